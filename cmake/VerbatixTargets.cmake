@@ -1,0 +1,41 @@
+# Helpers that give every library, test suite and benchmark the same shape.
+
+function(verbatix_set_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+endfunction()
+
+# verbatix_add_library(<name> [LIBS <libraries>...])
+# A static library "verbatix_<name>" from every .cpp in the calling folder.
+# Headers are included by their path below src/, e.g. "base/Graphemes.h".
+function(verbatix_add_library name)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    add_library(verbatix_${name} STATIC ${sources} ${headers})
+    target_include_directories(verbatix_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+    target_link_libraries(verbatix_${name} PUBLIC ${ARG_LIBS})
+    verbatix_set_warnings(verbatix_${name})
+endfunction()
+
+# verbatix_add_test_suite(<name> [LIBS <libraries>...] [ENVIRONMENT <VAR=value>...])
+# One GoogleTest executable "<name>_tests" from every .cpp in the calling
+# folder, linked with the shared test main, registered with CTest.
+function(verbatix_add_test_suite name)
+    cmake_parse_arguments(ARG "" "" "LIBS;ENVIRONMENT" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    add_executable(${name}_tests ${sources})
+    target_link_libraries(${name}_tests PRIVATE verbatix_testsupport ${ARG_LIBS})
+    verbatix_set_warnings(${name}_tests)
+    add_test(NAME ${name} COMMAND ${name}_tests)
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}"
+        TIMEOUT 600)
+endfunction()
+
+# verbatix_add_benchmark(<name> [LIBS <libraries>...])
+function(verbatix_add_benchmark name)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    add_executable(${name}_bench ${name}Bench.cpp)
+    target_link_libraries(${name}_bench PRIVATE benchmark::benchmark ${ARG_LIBS})
+    verbatix_set_warnings(${name}_bench)
+endfunction()

@@ -1,0 +1,119 @@
+#include "base/Graphemes.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/utext.h>
+
+#include <memory>
+
+namespace Graphemes {
+
+namespace {
+
+// Walks the cluster boundaries of text, calling visit(index) for each start
+// and the end, until visit returns false. The break iterator reads the
+// QString's UTF-16 buffer in place.
+template<typename Visitor>
+void forEachBoundary(QStringView text, Visitor visit)
+{
+    if (text.isEmpty()) {
+        visit(qsizetype(0));
+        return;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    thread_local std::unique_ptr<icu::BreakIterator> iterator(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    UText utext = UTEXT_INITIALIZER;
+    utext_openUChars(&utext, reinterpret_cast<const UChar *>(text.utf16()), text.size(), &status);
+    if (U_FAILURE(status) || !iterator) {
+        // Without ICU data every UTF-16 unit counts as one character.
+        for (qsizetype i = 0; i <= text.size(); ++i) {
+            if (!visit(i))
+                break;
+        }
+        utext_close(&utext);
+        return;
+    }
+    iterator->setText(&utext, status);
+    for (int32_t b = iterator->first(); b != icu::BreakIterator::DONE; b = iterator->next()) {
+        if (!visit(qsizetype(b)))
+            break;
+    }
+    utext_close(&utext);
+}
+
+} // namespace
+
+qsizetype count(QStringView text)
+{
+    qsizetype boundariesSeen = 0;
+    forEachBoundary(text, [&](qsizetype) {
+        ++boundariesSeen;
+        return true;
+    });
+    return boundariesSeen - 1;
+}
+
+QList<qsizetype> boundaries(QStringView text)
+{
+    QList<qsizetype> result;
+    forEachBoundary(text, [&](qsizetype index) {
+        result.append(index);
+        return true;
+    });
+    return result;
+}
+
+QList<QStringView> split(QStringView text)
+{
+    QList<QStringView> clusters;
+    qsizetype start = -1;
+    forEachBoundary(text, [&](qsizetype index) {
+        if (start >= 0)
+            clusters.append(text.sliced(start, index - start));
+        start = index;
+        return true;
+    });
+    return clusters;
+}
+
+qsizetype indexOfOffset(QStringView text, qsizetype graphemeOffset)
+{
+    if (graphemeOffset <= 0)
+        return 0;
+    qsizetype seen = 0;
+    qsizetype result = text.size();
+    forEachBoundary(text, [&](qsizetype index) {
+        if (seen == graphemeOffset) {
+            result = index;
+            return false;
+        }
+        ++seen;
+        return true;
+    });
+    return result;
+}
+
+qsizetype offsetOfIndex(QStringView text, qsizetype index)
+{
+    qsizetype passed = -1;
+    forEachBoundary(text, [&](qsizetype boundary) {
+        if (boundary > index)
+            return false;
+        ++passed;
+        return true;
+    });
+    return qMax<qsizetype>(passed, 0);
+}
+
+QStringView suffix(QStringView text, qsizetype graphemeCount)
+{
+    const QList<qsizetype> starts = boundaries(text);
+    const qsizetype clusters = starts.size() - 1;
+    if (graphemeCount >= clusters)
+        return text;
+    if (graphemeCount <= 0)
+        return text.sliced(text.size());
+    return text.sliced(starts[clusters - graphemeCount]);
+}
+
+} // namespace Graphemes

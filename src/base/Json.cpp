@@ -1,0 +1,160 @@
+#include "base/Json.h"
+
+#include <QTimeZone>
+
+namespace JsonText {
+
+namespace {
+
+bool readDigits(QStringView text, qsizetype at, int count, int *value)
+{
+    if (at + count > text.size())
+        return false;
+    int result = 0;
+    for (int i = 0; i < count; ++i) {
+        const QChar c = text[at + i];
+        if (c < u'0' || c > u'9')
+            return false;
+        result = result * 10 + (c.unicode() - u'0');
+    }
+    *value = result;
+    return true;
+}
+
+// "Z", "+HH:MM" or "+HHMM" (and "-") at the end of the text, as seconds east
+// of UTC.
+std::optional<int> parseZone(QStringView zone)
+{
+    if (zone == u"Z")
+        return 0;
+    if (zone.size() != 6 && zone.size() != 5)
+        return std::nullopt;
+    const QChar sign = zone[0];
+    if (sign != u'+' && sign != u'-')
+        return std::nullopt;
+    int hours = 0, minutes = 0;
+    const qsizetype minutesAt = zone.size() == 6 ? 4 : 3;
+    if (!readDigits(zone, 1, 2, &hours) || !readDigits(zone, minutesAt, 2, &minutes))
+        return std::nullopt;
+    if (zone.size() == 6 && zone[3] != u':')
+        return std::nullopt;
+    if (hours > 23 || minutes > 59)
+        return std::nullopt;
+    const int seconds = hours * 3600 + minutes * 60;
+    return sign == u'+' ? seconds : -seconds;
+}
+
+} // namespace
+
+QString isoDateTimeText(const QDateTime &dateTime)
+{
+    return dateTime.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'Z';
+}
+
+std::optional<QDateTime> parseIsoDateTime(QStringView text)
+{
+    // yyyy-MM-ddTHH:mm:ss followed by the zone
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (text.size() < 20 || !readDigits(text, 0, 4, &year) || text[4] != u'-'
+        || !readDigits(text, 5, 2, &month) || text[7] != u'-' || !readDigits(text, 8, 2, &day)
+        || text[10] != u'T' || !readDigits(text, 11, 2, &hour) || text[13] != u':'
+        || !readDigits(text, 14, 2, &minute) || text[16] != u':' || !readDigits(text, 17, 2, &second))
+        return std::nullopt;
+    const std::optional<int> offset = parseZone(text.sliced(19));
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!offset || !date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, QTimeZone(*offset)).toUTC();
+}
+
+QString uuidText(const QUuid &uuid)
+{
+    return uuid.toString(QUuid::WithoutBraces).toUpper();
+}
+
+std::optional<QUuid> parseUuid(QStringView text)
+{
+    // Only the canonical 36-character form: braces or other spellings that
+    // QUuid would accept are not identifiers the files ever held.
+    if (text.size() != 36)
+        return std::nullopt;
+    const QUuid uuid = QUuid::fromString(text);
+    if (uuid.isNull() && text != u"00000000-0000-0000-0000-000000000000")
+        return std::nullopt;
+    return uuid;
+}
+
+std::string typeName(const Json &value)
+{
+    return value.is_number() ? "number" : value.type_name();
+}
+
+QByteArray pretty(const Json &value)
+{
+    return QByteArray::fromStdString(value.dump(2));
+}
+
+QByteArray compact(const Json &value)
+{
+    return QByteArray::fromStdString(value.dump());
+}
+
+Json parse(const QByteArray &bytes)
+{
+    try {
+        return Json::parse(bytes.begin(), bytes.end());
+    } catch (const nlohmann::json::parse_error &error) {
+        throw JsonDecodeError(std::string("not valid JSON: ") + error.what());
+    }
+}
+
+} // namespace JsonText
+
+namespace nlohmann {
+
+namespace {
+
+const std::string &requireString(const json &j)
+{
+    if (!j.is_string())
+        throw JsonDecodeError("expected a string, found " + JsonText::typeName(j));
+    return j.get_ref<const std::string &>();
+}
+
+} // namespace
+
+void adl_serializer<QString>::from_json(const json &j, QString &value)
+{
+    value = QString::fromStdString(requireString(j));
+}
+
+void adl_serializer<QUuid>::from_json(const json &j, QUuid &value)
+{
+    const std::string &text = requireString(j);
+    const std::optional<QUuid> uuid = JsonText::parseUuid(QString::fromStdString(text));
+    if (!uuid)
+        throw JsonDecodeError("invalid UUID \"" + text + "\"");
+    value = *uuid;
+}
+
+void adl_serializer<QDateTime>::from_json(const json &j, QDateTime &value)
+{
+    const std::string &text = requireString(j);
+    const std::optional<QDateTime> dateTime = JsonText::parseIsoDateTime(QString::fromStdString(text));
+    if (!dateTime)
+        throw JsonDecodeError("invalid date \"" + text + "\" (expected ISO 8601 such as 2025-01-31T09:30:00Z)");
+    value = *dateTime;
+}
+
+void adl_serializer<QByteArray>::from_json(const json &j, QByteArray &value)
+{
+    const std::string &text = requireString(j);
+    auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(text),
+                                                  QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        throw JsonDecodeError(std::string("invalid Base64 data"));
+    value = std::move(*decoded);
+}
+
+} // namespace nlohmann

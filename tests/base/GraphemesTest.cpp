@@ -1,0 +1,69 @@
+#include "base/Graphemes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct GraphemeCase
+{
+    const char *name;
+    QString text;
+    qsizetype clusters;
+};
+
+class GraphemeCount : public ::testing::TestWithParam<GraphemeCase>
+{};
+
+TEST_P(GraphemeCount, CountsExtendedClusters)
+{
+    const GraphemeCase &c = GetParam();
+    EXPECT_EQ(Graphemes::count(c.text), c.clusters);
+    EXPECT_EQ(Graphemes::split(c.text).size(), c.clusters);
+    EXPECT_EQ(Graphemes::boundaries(c.text).size(), c.clusters + 1);
+    QString joined;
+    for (QStringView cluster : Graphemes::split(c.text))
+        joined += cluster;
+    EXPECT_EQ(joined, c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, GraphemeCount,
+    ::testing::Values(
+        GraphemeCase{"Empty", QString(), 0},
+        GraphemeCase{"Ascii", QStringLiteral("abc"), 3},
+        GraphemeCase{"CombiningAcute", QStringLiteral("e\u0301x"), 2},
+        GraphemeCase{"StackedCombiningMarks", QStringLiteral("a\u0301\u0323\u0308"), 1},
+        GraphemeCase{"FamilyZwjSequence", QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"), 1},
+        GraphemeCase{"RegionalFlags", QStringLiteral("\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7"), 2},
+        GraphemeCase{"SkinTone", QStringLiteral("\U0001F44B\U0001F3FD!"), 2},
+        GraphemeCase{"CrLfIsOne", QStringLiteral("a\r\nb"), 3},
+        GraphemeCase{"LoneSurrogate", QString(QChar(0xD800)) + u'a', 2}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Graphemes, ConvertsBetweenOffsetsAndIndices)
+{
+    // "👋🏽" is four UTF-16 units, "é" as e + U+0301 two.
+    const QString text = QStringLiteral("\U0001F44B\U0001F3FDe\u0301z");
+    EXPECT_EQ(Graphemes::indexOfOffset(text, 0), 0);
+    EXPECT_EQ(Graphemes::indexOfOffset(text, 1), 4);
+    EXPECT_EQ(Graphemes::indexOfOffset(text, 2), 6);
+    EXPECT_EQ(Graphemes::indexOfOffset(text, 3), 7);
+    EXPECT_EQ(Graphemes::indexOfOffset(text, 99), 7);
+    EXPECT_EQ(Graphemes::indexOfOffset(text, -1), 0);
+
+    EXPECT_EQ(Graphemes::offsetOfIndex(text, 0), 0);
+    EXPECT_EQ(Graphemes::offsetOfIndex(text, 2), 0); // inside the emoji
+    EXPECT_EQ(Graphemes::offsetOfIndex(text, 4), 1);
+    EXPECT_EQ(Graphemes::offsetOfIndex(text, 5), 1); // between e and its accent
+    EXPECT_EQ(Graphemes::offsetOfIndex(text, 7), 3);
+}
+
+TEST(Graphemes, SuffixKeepsWholeClusters)
+{
+    const QString text = QStringLiteral("ab\U0001F1E9\U0001F1EAe\u0301");
+    EXPECT_EQ(Graphemes::suffix(text, 2), QStringLiteral("\U0001F1E9\U0001F1EAe\u0301"));
+    EXPECT_EQ(Graphemes::suffix(text, 10), text);
+    EXPECT_TRUE(Graphemes::suffix(text, 0).isEmpty());
+}
+
+} // namespace
