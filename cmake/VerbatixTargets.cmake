@@ -5,16 +5,23 @@ function(verbatix_set_warnings target)
 endfunction()
 
 # verbatix_add_library(<name> [LIBS <libraries>...])
-# A static library "verbatix_<name>" from every .cpp in the calling folder.
-# Headers are included by their path below src/, e.g. "base/Graphemes.h".
+# A static library "verbatix_<name>" from every .cpp in the calling folder
+# (an interface library while the folder holds only headers). Headers are
+# included by their path below src/, e.g. "base/Graphemes.h".
 function(verbatix_add_library name)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
-    add_library(verbatix_${name} STATIC ${sources} ${headers})
-    target_include_directories(verbatix_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
-    target_link_libraries(verbatix_${name} PUBLIC ${ARG_LIBS})
-    verbatix_set_warnings(verbatix_${name})
+    if(sources)
+        add_library(verbatix_${name} STATIC ${sources} ${headers})
+        target_include_directories(verbatix_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+        target_link_libraries(verbatix_${name} PUBLIC ${ARG_LIBS})
+        verbatix_set_warnings(verbatix_${name})
+    else()
+        add_library(verbatix_${name} INTERFACE ${headers})
+        target_include_directories(verbatix_${name} INTERFACE "${PROJECT_SOURCE_DIR}/src")
+        target_link_libraries(verbatix_${name} INTERFACE ${ARG_LIBS})
+    endif()
 endfunction()
 
 # verbatix_add_test_suite(<name> [LIBS <libraries>...] [ENVIRONMENT <VAR=value>...])
