@@ -122,6 +122,17 @@ const std::string &requireString(const json &j)
     return j.get_ref<const std::string &>();
 }
 
+// Reads a string value through `parse`, which gives no value for bad text.
+template<typename T, typename Parser>
+T parseString(const json &j, Parser parse, const std::string &complaint)
+{
+    const std::string &text = requireString(j);
+    std::optional<T> parsed = parse(QString::fromStdString(text));
+    if (!parsed)
+        throw JsonDecodeError(complaint + " \"" + text + "\"");
+    return std::move(*parsed);
+}
+
 } // namespace
 
 void adl_serializer<QString>::from_json(const json &j, QString &value)
@@ -131,20 +142,13 @@ void adl_serializer<QString>::from_json(const json &j, QString &value)
 
 void adl_serializer<QUuid>::from_json(const json &j, QUuid &value)
 {
-    const std::string &text = requireString(j);
-    const std::optional<QUuid> uuid = JsonText::parseUuid(QString::fromStdString(text));
-    if (!uuid)
-        throw JsonDecodeError("invalid UUID \"" + text + "\"");
-    value = *uuid;
+    value = parseString<QUuid>(j, JsonText::parseUuid, "invalid UUID");
 }
 
 void adl_serializer<QDateTime>::from_json(const json &j, QDateTime &value)
 {
-    const std::string &text = requireString(j);
-    const std::optional<QDateTime> dateTime = JsonText::parseIsoDateTime(QString::fromStdString(text));
-    if (!dateTime)
-        throw JsonDecodeError("invalid date \"" + text + "\" (expected ISO 8601 such as 2025-01-31T09:30:00Z)");
-    value = *dateTime;
+    value = parseString<QDateTime>(j, JsonText::parseIsoDateTime,
+                                   "invalid date (expected ISO 8601 such as 2025-01-31T09:30:00Z):");
 }
 
 void adl_serializer<QByteArray>::from_json(const json &j, QByteArray &value)

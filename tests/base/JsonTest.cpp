@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
     Fields, MalformedField,
     ::testing::Values(
         BadField{"DateText", Json{{"value", "yesterday"}},
-                 R"("value": invalid date "yesterday" (expected ISO 8601 such as 2025-01-31T09:30:00Z))"},
+                 R"("value": invalid date (expected ISO 8601 such as 2025-01-31T09:30:00Z): "yesterday")"},
         BadField{"DateNumber", Json{{"value", 758000000.0}}, R"("value": expected a string, found number)"},
         BadField{"UuidText", Json{{"value", "not-a-uuid"}}, R"("value": invalid UUID "not-a-uuid")"},
         BadField{"DataBase64", Json{{"value", "@@@"}}, R"("value": invalid Base64 data)"},
