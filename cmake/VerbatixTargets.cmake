@@ -34,7 +34,7 @@ function(verbatix_add_test_suite name)
         return()
     endif()
     add_executable(${name}_tests ${sources})
-    target_link_libraries(${name}_tests PRIVATE verbatix_testsupport ${ARG_LIBS})
+    target_link_libraries(${name}_tests PRIVATE verbatix_testsupport Qt6::Test ${ARG_LIBS})
     verbatix_set_warnings(${name}_tests)
     add_test(NAME ${name} COMMAND ${name}_tests)
     set_tests_properties(${name} PROPERTIES
