@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/AccessibleElement.h"
+
+#include <QObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+// What the desktop's accessibility layer tells about other applications: is
+// this program allowed to watch the keyboard and read elements ("trusted"),
+// which element has the keyboard focus, and what is selected in it.
+//
+// The focused element is tracked from the desktop's focus events and served
+// from memory, so asking for it costs no round trip. Reads of an element's
+// text go to the element's application and give up after 0.1 s; they give no
+// value when the element is gone, does not answer, has no text, or is a
+// password field (whose text is never read). Text offsets count Unicode code
+// points of the element's text.
+class AccessibilityProvider : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct TextRange
+    {
+        int start = 0;
+        int end = 0; // exclusive
+        friend bool operator==(const TextRange &, const TextRange &) = default;
+    };
+
+    ~AccessibilityProvider() override;
+
+    // Probes the trust now: may ask the display and the session bus.
+    virtual bool isTrusted() = 0;
+    // Asks the desktop to grant the trust the way assistive technologies do;
+    // the answer arrives later through trustMayHaveChanged().
+    virtual void requestTrust() = 0;
+
+    // The element that has the keyboard focus, or none while nothing has it,
+    // its application does not take part in accessibility, or trust is missing.
+    const std::optional<AccessibleElement> &focusedElement() const { return m_focusedElement; }
+
+    virtual QCoro::Task<std::optional<QString>> selectedText(AccessibleElement element) = 0;
+    virtual QCoro::Task<std::optional<TextRange>> selectedRange(AccessibleElement element) = 0;
+    virtual QCoro::Task<std::optional<int>> caretOffset(AccessibleElement element) = 0;
+
+signals:
+    // The desktop signalled something that may have changed the trust;
+    // listeners probe isTrusted() again.
+    void trustMayHaveChanged();
+    void focusedElementChanged();
+
+protected:
+    explicit AccessibilityProvider(QObject *parent = nullptr);
+
+    void setFocusedElement(std::optional<AccessibleElement> element);
+
+private:
+    std::optional<AccessibleElement> m_focusedElement;
+};

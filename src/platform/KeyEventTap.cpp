@@ -1,0 +1,36 @@
+#include "platform/KeyEventTap.h"
+
+KeyEventTap::KeyEventTap(QObject *parent)
+    : QObject(parent)
+{
+}
+
+KeyEventTap::~KeyEventTap() = default;
+
+bool KeyEventTap::setEnabled(bool enabled)
+{
+    if (enabled == m_enabled)
+        return true;
+    if (enabled) {
+        if (!startSource())
+            return false;
+    } else {
+        stopSource();
+    }
+    m_enabled = enabled;
+    return true;
+}
+
+void KeyEventTap::deliver(const KeyEvent &event)
+{
+    if (m_enabled && m_handler)
+        m_handler(event);
+}
+
+void KeyEventTap::reportDisabledBySource()
+{
+    if (!m_enabled)
+        return;
+    m_enabled = false;
+    emit disabledBySource();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/KeyEvent.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+// A listen-only, system-wide tap on key events. It never changes or swallows
+// an event: every application still receives every key.
+//
+// A tap is created disabled. While enabled it calls its key handler on the
+// main thread, synchronously, once per key press and release, in the order the
+// keys were pressed. The source may switch the tap off by itself (its
+// recording ended); the tap then reports isEnabled() false, emits
+// disabledBySource() and delivers nothing until setEnabled(true).
+//
+// The base class does the bookkeeping; a back end overrides the two hooks and
+// feeds decoded events to deliver().
+class KeyEventTap : public QObject
+{
+    Q_OBJECT
+
+public:
+    using KeyHandler = std::function<void(const KeyEvent &)>;
+
+    ~KeyEventTap() override;
+
+    void setKeyHandler(KeyHandler handler) { m_handler = std::move(handler); }
+
+    // Starts or stops delivery. Returns false when the source cannot be
+    // (re)started; the tap then stays disabled.
+    bool setEnabled(bool enabled);
+    bool isEnabled() const { return m_enabled; }
+
+signals:
+    void disabledBySource();
+
+protected:
+    explicit KeyEventTap(QObject *parent = nullptr);
+
+    // Starts the source's recording; false when it cannot.
+    virtual bool startSource() = 0;
+    virtual void stopSource() = 0;
+
+    // Hands one event to the handler while the tap is enabled.
+    void deliver(const KeyEvent &event);
+    // The source stopped recording without being asked to.
+    void reportDisabledBySource();
+
+private:
+    KeyHandler m_handler;
+    bool m_enabled = false;
+};
+
+// Creates a new, disabled tap; returns null when no tap can be created (no
+// display, the display lacks the recording extension).
+using KeyEventTapFactory = std::function<std::unique_ptr<KeyEventTap>()>;

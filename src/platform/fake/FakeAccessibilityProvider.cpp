@@ -1,0 +1,46 @@
+#include "platform/fake/FakeAccessibilityProvider.h"
+
+FakeAccessibilityProvider::FakeAccessibilityProvider(QObject *parent)
+    : AccessibilityProvider(parent)
+{
+}
+
+bool FakeAccessibilityProvider::isTrusted()
+{
+    ++trustProbeCount;
+    return trusted;
+}
+
+QCoro::Task<std::optional<QString>> FakeAccessibilityProvider::selectedText(AccessibleElement)
+{
+    ++elementReadCount;
+    co_return selection;
+}
+
+QCoro::Task<std::optional<AccessibilityProvider::TextRange>> FakeAccessibilityProvider::selectedRange(AccessibleElement)
+{
+    ++elementReadCount;
+    co_return selectionRange;
+}
+
+QCoro::Task<std::optional<int>> FakeAccessibilityProvider::caretOffset(AccessibleElement)
+{
+    ++elementReadCount;
+    co_return caret;
+}
+
+void FakeAccessibilityProvider::setTrustedAndNotify(bool isTrusted)
+{
+    trusted = isTrusted;
+    emit trustMayHaveChanged();
+}
+
+AccessibleElement FakeAccessibilityProvider::textField(quint64 identity)
+{
+    return AccessibleElement(identity, QStringLiteral("text"), QStringLiteral("text"), false);
+}
+
+AccessibleElement FakeAccessibilityProvider::passwordField(quint64 identity)
+{
+    return AccessibleElement(identity, QStringLiteral("password text"), QStringLiteral("password text"), true);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/AccessibilityProvider.h"
+
+// An accessibility layer scripted by the test. It counts the reads that reach
+// an element, so tests can assert that a read never happened.
+class FakeAccessibilityProvider final : public AccessibilityProvider
+{
+    Q_OBJECT
+
+public:
+    explicit FakeAccessibilityProvider(QObject *parent = nullptr);
+
+    bool isTrusted() override;
+    void requestTrust() override { ++trustRequestCount; }
+
+    QCoro::Task<std::optional<QString>> selectedText(AccessibleElement element) override;
+    QCoro::Task<std::optional<TextRange>> selectedRange(AccessibleElement element) override;
+    QCoro::Task<std::optional<int>> caretOffset(AccessibleElement element) override;
+
+    // Changes the trust and, like the desktop, tells the listeners.
+    void setTrustedAndNotify(bool isTrusted);
+    void focus(std::optional<AccessibleElement> element) { setFocusedElement(std::move(element)); }
+
+    // A text field, and a password field, with distinct identities.
+    static AccessibleElement textField(quint64 identity = 1);
+    static AccessibleElement passwordField(quint64 identity = 2);
+
+    bool trusted = false;
+    int trustProbeCount = 0;
+    int trustRequestCount = 0;
+    // What the focused element answers; none makes the read fail.
+    std::optional<QString> selection;
+    std::optional<TextRange> selectionRange;
+    std::optional<int> caret;
+    int elementReadCount = 0;
+};

@@ -1,0 +1,42 @@
+#include "platform/fake/FakeKeyEventTap.h"
+
+FakeKeyEventTap::FakeKeyEventTap(QObject *parent)
+    : KeyEventTap(parent)
+{
+}
+
+void FakeKeyEventTap::pressKey(quint16 keyCode, const QString &characters, KeyModifiers modifiers)
+{
+    deliver(KeyEvent{KeyEvent::Type::KeyDown, keyCode, keyCode, modifiers, characters});
+}
+
+void FakeKeyEventTap::releaseKey(quint16 keyCode, KeyModifiers modifiers)
+{
+    deliver(KeyEvent{KeyEvent::Type::KeyUp, keyCode, keyCode, modifiers, {}});
+}
+
+bool FakeKeyEventTap::startSource()
+{
+    if (failsToStart)
+        return false;
+    ++startCount;
+    return true;
+}
+
+void FakeKeyEventTap::stopSource()
+{
+    ++stopCount;
+}
+
+KeyEventTapFactory FakeKeyEventTapFactory::function()
+{
+    return [this]() -> std::unique_ptr<KeyEventTap> {
+        if (failsToCreate)
+            return nullptr;
+        auto tap = std::make_unique<FakeKeyEventTap>();
+        tap->failsToStart = tapsFailToStart;
+        ++createdCount;
+        lastTap = tap.get();
+        return tap;
+    };
+}

@@ -1,0 +1,6 @@
+#include "platform/fake/FakeWorkspace.h"
+
+FakeWorkspace::FakeWorkspace(QObject *parent)
+    : Workspace(parent)
+{
+}

@@ -1,0 +1,131 @@
+#include "platform/linux/LibsecretSecretStore.h"
+
+#include "PrivateSecretService.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+
+#include <gtest/gtest.h>
+
+// libsecret keeps one connection to the session bus for the whole process,
+// so each case runs in a child process on a fresh private session: the
+// LibsecretSecretStoreTest cases start the session and run the matching
+// DISABLED_InPrivateSession case inside it.
+
+namespace {
+
+const QString service = QStringLiteral("com.corvenhale.Verbatix");
+
+void runInPrivateSession(const char *caseName)
+{
+    const PrivateSecretService session;
+    if (!session.startFailure().isEmpty())
+        GTEST_SKIP() << "no Secret Service can run here: " << session.startFailure().toStdString();
+    const std::optional<QString> failure
+        = session.runTestInside(QStringLiteral("DISABLED_InPrivateSession.") + QLatin1String(caseName));
+    EXPECT_FALSE(failure) << failure->toStdString();
+}
+
+TEST(LibsecretSecretStoreTest, MissingItemIsNotFound)
+{
+    runInPrivateSession("MissingItemIsNotFound");
+}
+
+TEST(LibsecretSecretStoreTest, KeepsBinaryValuesPerAccount)
+{
+    runInPrivateSession("KeepsBinaryValuesPerAccount");
+}
+
+TEST(LibsecretSecretStoreTest, LockedCollectionFailsInsteadOfLookingEmpty)
+{
+    runInPrivateSession("LockedCollectionFailsInsteadOfLookingEmpty");
+}
+
+TEST(LibsecretSecretStoreTest, NoServiceIsAFailure)
+{
+    const PrivateSecretService session;
+    if (!session.startFailure().isEmpty())
+        GTEST_SKIP() << "no private session bus can run here: " << session.startFailure().toStdString();
+    // Run the case on a bus where nothing offers the Secret Service.
+    runInPrivateSession("NoServiceIsAFailure");
+}
+
+QByteArray readBytes(SecretStore &store, const QString &account)
+{
+    const SecretStore::ReadResult result = store.read(service, account);
+    if (const auto *failure = std::get_if<SecretStore::Failure>(&result))
+        ADD_FAILURE() << "read failed: " << failure->message.toStdString();
+    const auto *bytes = std::get_if<QByteArray>(&result);
+    return bytes ? *bytes : QByteArray("<not found>");
+}
+
+// Locks the default collection, as the keyring does when the screen locks.
+// Unlocking needs a prompt, which this headless session cannot show.
+bool lockDefaultCollection()
+{
+    const QString name = QStringLiteral("org.freedesktop.secrets");
+    const QString path = QStringLiteral("/org/freedesktop/secrets");
+    const QString interface = QStringLiteral("org.freedesktop.Secret.Service");
+    QDBusConnection bus = QDBusConnection::sessionBus();
+
+    QDBusMessage readAlias = QDBusMessage::createMethodCall(name, path, interface, QStringLiteral("ReadAlias"));
+    readAlias << QStringLiteral("default");
+    const QDBusReply<QDBusObjectPath> collection = bus.call(readAlias);
+    if (!collection.isValid() || collection.value().path() == QStringLiteral("/"))
+        return false;
+
+    QDBusMessage lock = QDBusMessage::createMethodCall(name, path, interface, QStringLiteral("Lock"));
+    lock << QVariant::fromValue(QList<QDBusObjectPath>{collection.value()});
+    return bus.call(lock).type() == QDBusMessage::ReplyMessage;
+}
+
+TEST(DISABLED_InPrivateSession, MissingItemIsNotFound)
+{
+    LibsecretSecretStore store;
+    EXPECT_TRUE(std::holds_alternative<SecretStore::NotFound>(store.read(service, QStringLiteral("never"))));
+    EXPECT_FALSE(store.remove(service, QStringLiteral("never")));
+}
+
+TEST(DISABLED_InPrivateSession, KeepsBinaryValuesPerAccount)
+{
+    LibsecretSecretStore store;
+    const QByteArray binary("\x00\xff\x01 key\n", 7);
+    ASSERT_FALSE(store.write(service, QStringLiteral("a"), binary));
+    ASSERT_FALSE(store.write(service, QStringLiteral("b"), "other"));
+    EXPECT_EQ(readBytes(store, QStringLiteral("a")), binary);
+
+    ASSERT_FALSE(store.write(service, QStringLiteral("a"), "replaced"));
+    EXPECT_EQ(readBytes(store, QStringLiteral("a")), QByteArray("replaced"));
+    EXPECT_EQ(readBytes(store, QStringLiteral("b")), QByteArray("other"));
+    EXPECT_TRUE(std::holds_alternative<SecretStore::NotFound>(store.read(QStringLiteral("elsewhere"), "a")));
+
+    ASSERT_FALSE(store.remove(service, QStringLiteral("a")));
+    EXPECT_TRUE(std::holds_alternative<SecretStore::NotFound>(store.read(service, QStringLiteral("a"))));
+    EXPECT_EQ(readBytes(store, QStringLiteral("b")), QByteArray("other"));
+}
+
+TEST(DISABLED_InPrivateSession, LockedCollectionFailsInsteadOfLookingEmpty)
+{
+    LibsecretSecretStore store;
+    ASSERT_FALSE(store.write(service, QStringLiteral("key"), "secret"));
+    ASSERT_TRUE(lockDefaultCollection());
+
+    EXPECT_TRUE(std::holds_alternative<SecretStore::Failure>(store.read(service, QStringLiteral("key"))));
+    const std::optional<SecretStore::Failure> written = store.write(service, QStringLiteral("key"), "new");
+    ASSERT_TRUE(written);
+    EXPECT_FALSE(written->message.isEmpty());
+}
+
+TEST(DISABLED_InPrivateSession, NoServiceIsAFailure)
+{
+    // Ask under a bus name nobody owns: the service cannot be reached.
+    qputenv("SECRET_SERVICE_BUS_NAME", "com.corvenhale.Verbatix.NoSecretService");
+    LibsecretSecretStore store;
+    EXPECT_TRUE(std::holds_alternative<SecretStore::Failure>(store.read(service, QStringLiteral("key"))));
+    EXPECT_TRUE(store.write(service, QStringLiteral("key"), "secret"));
+    EXPECT_TRUE(store.remove(service, QStringLiteral("key")));
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+#include "PrivateSecretService.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QThread>
+#include <QUuid>
+
+namespace {
+
+constexpr int startupLimitMs = 15000;
+constexpr int childLimitMs = 120000;
+const QString connectionName = QStringLiteral("verbatix-private-secret-service");
+
+// A session bus that only this test's processes use: no activation of other
+// services, everything allowed between the peers.
+QByteArray busConfiguration(const QString &socketPath)
+{
+    return QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=%1</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)")
+        .arg(socketPath)
+        .toUtf8();
+}
+
+} // namespace
+
+PrivateSecretService::PrivateSecretService()
+{
+    m_startFailure = start();
+}
+
+PrivateSecretService::~PrivateSecretService()
+{
+    QDBusConnection::disconnectFromBus(connectionName);
+    for (QProcess *process : {&m_keyring, &m_bus}) {
+        if (process->state() != QProcess::NotRunning) {
+            process->terminate();
+            if (!process->waitForFinished(5000))
+                process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+}
+
+QString PrivateSecretService::start()
+{
+    if (!m_root.isValid())
+        return QStringLiteral("no temporary folder");
+    for (const char *program : {"dbus-daemon", "gnome-keyring-daemon"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
+            return QStringLiteral("%1 is not installed (scripts/install-deps installs it)").arg(program);
+    }
+    if (QString failure = startBus(); !failure.isEmpty())
+        return failure;
+    return startKeyring();
+}
+
+QString PrivateSecretService::startBus()
+{
+    const QString configPath = m_root.filePath(QStringLiteral("bus.conf"));
+    QFile config(configPath);
+    if (!config.open(QIODevice::WriteOnly) || config.write(busConfiguration(m_root.filePath(QStringLiteral("bus"))))
+                                                  < 0)
+        return QStringLiteral("cannot write the bus configuration");
+    config.close();
+    m_bus.start(QStringLiteral("dbus-daemon"),
+                {QStringLiteral("--config-file=") + configPath, QStringLiteral("--nofork"),
+                 QStringLiteral("--print-address=1")});
+    QDeadlineTimer deadline(startupLimitMs);
+    while (!m_bus.canReadLine() && !deadline.hasExpired() && m_bus.state() != QProcess::NotRunning)
+        m_bus.waitForReadyRead(int(deadline.remainingTime()));
+    m_busAddress = QString::fromUtf8(m_bus.readLine()).trimmed();
+    if (m_busAddress.isEmpty())
+        return QStringLiteral("dbus-daemon did not start: ") + QString::fromUtf8(m_bus.readAllStandardError());
+    return {};
+}
+
+QString PrivateSecretService::startKeyring()
+{
+    const QString home = m_root.filePath(QStringLiteral("home"));
+    const QString runtime = m_root.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(home);
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    m_keyring.setProcessEnvironment(environment);
+    m_keyring.start(QStringLiteral("gnome-keyring-daemon"),
+                    {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+    if (!m_keyring.waitForStarted(startupLimitMs))
+        return QStringLiteral("gnome-keyring-daemon did not start: ") + m_keyring.errorString();
+    // --unlock reads the new login keyring's password until end of input.
+    m_keyring.write(QUuid::createUuid().toByteArray());
+    m_keyring.waitForBytesWritten(startupLimitMs);
+    m_keyring.closeWriteChannel();
+
+    QDBusConnection::connectToBus(m_busAddress, connectionName);
+    QDeadlineTimer deadline(startupLimitMs);
+    while (!secretsNameOwned()) {
+        if (deadline.hasExpired() || m_keyring.state() == QProcess::NotRunning)
+            return QStringLiteral("gnome-keyring-daemon did not offer the Secret Service: ")
+                   + QString::fromUtf8(m_keyring.readAllStandardError());
+        QThread::msleep(20);
+    }
+    return {};
+}
+
+bool PrivateSecretService::secretsNameOwned()
+{
+    const QDBusConnection bus(connectionName);
+    return bus.isConnected() && bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"));
+}
+
+std::optional<QString> PrivateSecretService::runTestInside(const QString &testName) const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + testName});
+    if (!child.waitForFinished(childLimitMs)) {
+        child.kill();
+        child.waitForFinished();
+        return QStringLiteral("the child test did not finish");
+    }
+    const QString output = QString::fromUtf8(child.readAll());
+    // A filter that matched nothing also exits with 0.
+    const bool passedOne = output.contains(QStringLiteral("[  PASSED  ] 1 test."));
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || !passedOne)
+        return output;
+    return std::nullopt;
+}
