@@ -1,0 +1,23 @@
+#pragma once
+
+#include "macros/ParsedMacro.h"
+
+#include <QDebug>
+#include <QString>
+
+#include <ostream>
+#include <variant>
+
+// Readable gtest failure output for the macro records.
+inline void PrintTo(const ParsedMacro &macro, std::ostream *out)
+{
+    *out << "{kind " << macro.type.index() << " [" << macro.range.first << ".." << macro.range.last << "] "
+         << macro.originalText.toStdString() << "}";
+}
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
