@@ -1,0 +1,65 @@
+#include "providers/OllamaEndpoint.h"
+
+#include "base/UnicodeText.h"
+
+namespace {
+
+const QString pinnedHostName = QStringLiteral("localhost");
+const QString pinnedAddress = QStringLiteral("127.0.0.1");
+
+bool isLoopbackHost(const QString &host)
+{
+    QString bare = host.toLower();
+    while (bare.startsWith(QLatin1Char('[')))
+        bare.remove(0, 1);
+    while (bare.endsWith(QLatin1Char(']')))
+        bare.chop(1);
+    return bare == pinnedAddress || bare == pinnedHostName || bare == QLatin1String("::1");
+}
+
+bool isWebScheme(const QString &scheme)
+{
+    const QString lower = scheme.toLower();
+    return lower == QLatin1String("http") || lower == QLatin1String("https");
+}
+
+} // namespace
+
+std::variant<OllamaEndpoint, AIServiceError> OllamaEndpoint::parse(QStringView text)
+{
+    const QString trimmed = UnicodeText::trimmedWhitespace(text);
+    const QUrl url(trimmed, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return AIServiceError::invalidEndpointURL(trimmed);
+    if (!isWebScheme(url.scheme()) || !isLoopbackHost(url.host()))
+        return AIServiceError::nonLocalEndpointRejected(url.host());
+    return OllamaEndpoint(url);
+}
+
+bool OllamaEndpoint::isLocal(QStringView text)
+{
+    return std::holds_alternative<OllamaEndpoint>(parse(text));
+}
+
+QNetworkRequest OllamaEndpoint::generateRequest() const
+{
+    QUrl url = m_url;
+    QString path = url.path();
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    url.setPath(path + QLatin1String("api/generate"));
+
+    QNetworkRequest request;
+    if (url.host().compare(pinnedHostName, Qt::CaseInsensitive) == 0) {
+        // The server still sees the name the user wrote, and TLS checks it.
+        const int port = url.port();
+        request.setRawHeader(
+            "Host", (port < 0 ? pinnedHostName : pinnedHostName + QLatin1Char(':') + QString::number(port)).toLatin1());
+        request.setPeerVerifyName(pinnedHostName);
+        url.setHost(pinnedAddress);
+    }
+    request.setUrl(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    return request;
+}
