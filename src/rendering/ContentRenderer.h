@@ -1,0 +1,21 @@
+#pragma once
+
+#include "rendering/StyledText.h"
+
+#include <QStringView>
+
+#include <optional>
+
+// Turns code and Markdown snippets into styled text for pasting and previews.
+// Stateless; every function may run on any thread.
+namespace ContentRenderer {
+
+// The sizes, in points, at which snippets are pasted and previewed.
+inline constexpr double markdownFontSize = 13.0;
+inline constexpr double codeFontSize = 12.5;
+
+// `language` is a snippet's free-form language word; no word, or an auto
+// word, detects the language from the code.
+StyledText highlightCode(QStringView code, std::optional<QStringView> language, double fontSize);
+
+} // namespace ContentRenderer
