@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/AccessibilityProvider.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+// Keeps the program's view of the accessibility grant current and answers the
+// expansion pipeline's questions about the focused element: which element has
+// the focus, whether it is a password field, and what is selected in it.
+//
+// While the grant is missing the service probes it every poll interval and on
+// every signal of the desktop; once granted it only listens to the desktop.
+// Without the grant every element question gives no value and asks nothing.
+class AccessibilityService final : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isAccessibilityEnabled READ isAccessibilityEnabled NOTIFY isAccessibilityEnabledChanged)
+    Q_PROPERTY(
+        bool isRestartingForAccessibility READ isRestartingForAccessibility NOTIFY isRestartingForAccessibilityChanged)
+
+public:
+    static constexpr std::chrono::milliseconds defaultPollInterval {1500};
+
+    explicit AccessibilityService(AccessibilityProvider &provider,
+        std::chrono::milliseconds pollInterval = defaultPollInterval, QObject *parent = nullptr);
+
+    // The instance the application wires at start.
+    static AccessibilityService &shared();
+    static void setShared(AccessibilityService *service);
+
+    bool isAccessibilityEnabled() const { return m_isAccessibilityEnabled; }
+    // Set once, when the grant is first seen to arrive while the program runs.
+    bool isRestartingForAccessibility() const { return m_isRestartingForAccessibility; }
+    // Called once when the grant arrives while the program runs.
+    void setOnAccessibilityGranted(std::function<void()> callback) { m_onAccessibilityGranted = std::move(callback); }
+    bool isPollingForTrust() const { return m_pollTimer.isActive(); }
+
+    std::optional<AccessibleElement> focusedElement() const;
+    // Whether the element is a password field; false for none.
+    static bool isSecureTextField(const std::optional<AccessibleElement> &element);
+    // The selected text of the focused element; none without the grant, without
+    // a focused element, in a password field, or when the element does not answer.
+    QCoro::Task<std::optional<QString>> selectedText();
+
+    // Probes the grant again and applies what changed.
+    void refreshTrust();
+
+signals:
+    void isAccessibilityEnabledChanged(bool isEnabled);
+    void isRestartingForAccessibilityChanged(bool isRestarting);
+
+private:
+    void setAccessibilityEnabled(bool isEnabled);
+
+    AccessibilityProvider &m_provider;
+    bool m_isAccessibilityEnabled = false;
+    bool m_isRestartingForAccessibility = false;
+    std::function<void()> m_onAccessibilityGranted;
+    QTimer m_pollTimer;
+};

@@ -1,0 +1,151 @@
+#include "expansion/KeyboardMonitor.h"
+
+#include "base/Logging.h"
+#include "expansion/AccessibilityService.h"
+
+#include <QPointer>
+
+namespace {
+VERBATIX_LOGGING_CATEGORY(lcKeyboardMonitor, "KeyboardMonitor")
+
+// A key pressed with any of these is a command, not typing.
+constexpr KeyModifiers commandModifiers = KeyModifier::Control | KeyModifier::Option | KeyModifier::Command;
+QPointer<KeyboardMonitor> sharedMonitor;
+} // namespace
+
+KeyboardMonitor::KeyboardMonitor(AccessibilityService &accessibility, KeyEventTapFactory createTap, QObject *parent)
+    : QObject(parent)
+    , m_accessibility(accessibility)
+    , m_createTap(std::move(createTap))
+{ }
+
+KeyboardMonitor::~KeyboardMonitor()
+{
+    stopMonitoring();
+}
+
+KeyboardMonitor &KeyboardMonitor::shared()
+{
+    Q_ASSERT_X(sharedMonitor, "KeyboardMonitor::shared", "the application has not wired the monitor");
+    return *sharedMonitor;
+}
+
+void KeyboardMonitor::setShared(KeyboardMonitor *monitor)
+{
+    sharedMonitor = monitor;
+}
+
+void KeyboardMonitor::startMonitoring()
+{
+    if (m_isMonitoring) {
+        const KeyEventTap *tap = m_tapLifecycle.eventTap();
+        if (!tap || !tap->isEnabled()) {
+            qCInfo(lcKeyboardMonitor) << "Existing event tap is no longer enabled (likely AX revoked); reinstalling.";
+            m_tapLifecycle.teardown();
+            setMonitoring(false);
+        }
+    }
+    if (m_isMonitoring)
+        return;
+    if (!m_accessibility.isAccessibilityEnabled()) {
+        qCCritical(lcKeyboardMonitor) << "Cannot start keyboard monitoring: Accessibility not enabled";
+        return;
+    }
+    if (!m_tapLifecycle.eventTap() && !installTap()) {
+        qCCritical(lcKeyboardMonitor) << "Failed to create event tap";
+        return;
+    }
+    setMonitoring(true);
+}
+
+bool KeyboardMonitor::installTap()
+{
+    std::unique_ptr<KeyEventTap> tap = m_createTap ? m_createTap() : nullptr;
+    if (!tap)
+        return false;
+    tap->setKeyHandler([this](const KeyEvent &event) { handleTapEvent(event); });
+    connect(tap.get(), &KeyEventTap::disabledBySource, this, &KeyboardMonitor::handleTapDisabled);
+    m_tapLifecycle.hold(std::move(tap));
+    if (!m_tapLifecycle.eventTap()->setEnabled(true)) {
+        m_tapLifecycle.teardown();
+        return false;
+    }
+    return true;
+}
+
+void KeyboardMonitor::stopMonitoring()
+{
+    if (!m_isMonitoring)
+        return;
+    m_tapLifecycle.teardown();
+    setMonitoring(false);
+}
+
+void KeyboardMonitor::setMonitoring(bool isMonitoring)
+{
+    if (isMonitoring == m_isMonitoring)
+        return;
+    m_isMonitoring = isMonitoring;
+    emit isMonitoringChanged(isMonitoring);
+}
+
+void KeyboardMonitor::handleTapEvent(const KeyEvent &event)
+{
+    if (event.isKeyDown())
+        handleKeyDown(event);
+}
+
+// The display switched the recording off; it is switched on again at once so
+// that the very next key is seen. The state is unchanged.
+void KeyboardMonitor::handleTapDisabled()
+{
+    if (KeyEventTap *tap = m_tapLifecycle.eventTap())
+        tap->setEnabled(true);
+}
+
+void KeyboardMonitor::handleKeyDown(const KeyEvent &event)
+{
+    if (event.modifiers & commandModifiers) {
+        if (m_onSpecialKey)
+            m_onSpecialKey(SpecialKey::escape);
+        return;
+    }
+    if (const std::optional<SpecialKey> key = specialKey(event.keyCode)) {
+        if (m_onSpecialKey)
+            m_onSpecialKey(*key);
+        return;
+    }
+    if (event.characters.isEmpty())
+        return;
+    if (m_onKeyPress)
+        m_onKeyPress(event.characters.left(maxTextLength));
+}
+
+std::optional<KeyboardMonitor::SpecialKey> KeyboardMonitor::specialKey(quint16 keyCode)
+{
+    switch (keyCode) {
+    case VirtualKeyCode::backspace:
+        return SpecialKey::backspace;
+    case VirtualKeyCode::forwardDelete:
+        return SpecialKey::deleteKey;
+    case VirtualKeyCode::returnKey:
+    case VirtualKeyCode::keypadEnter:
+        return SpecialKey::returnKey;
+    case VirtualKeyCode::tab:
+        return SpecialKey::tab;
+    case VirtualKeyCode::escape:
+        return SpecialKey::escape;
+    case VirtualKeyCode::space:
+        return SpecialKey::space;
+    case VirtualKeyCode::arrowLeft:
+        return SpecialKey::arrowLeft;
+    case VirtualKeyCode::arrowRight:
+        return SpecialKey::arrowRight;
+    case VirtualKeyCode::arrowUp:
+        return SpecialKey::arrowUp;
+    case VirtualKeyCode::arrowDown:
+        return SpecialKey::arrowDown;
+    default:
+        return std::nullopt;
+    }
+}

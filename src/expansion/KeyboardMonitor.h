@@ -1,0 +1,81 @@
+#pragma once
+
+#include "expansion/CGEventTapLifecycle.h"
+#include "platform/KeyEventTap.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class AccessibilityService;
+
+// The entry of the expansion road: watches every key press of the user through
+// a listen-only tap and turns each key-down into exactly one notification, a
+// typed text or a special key. It never changes or swallows a key.
+//
+// Keys pressed with Control, Option (Alt) or Command (Super) arrive as the
+// reset signal `escape`, whatever the key; key-ups and modifier keys on their
+// own are not reported. The callbacks run on the main thread, synchronously,
+// inside the tap's delivery.
+class KeyboardMonitor final : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isMonitoring READ isMonitoring NOTIFY isMonitoringChanged)
+
+public:
+    enum class SpecialKey {
+        backspace,
+        deleteKey,
+        returnKey,
+        tab,
+        escape,
+        space,
+        arrowLeft,
+        arrowRight,
+        arrowUp,
+        arrowDown
+    };
+    Q_ENUM(SpecialKey)
+
+    // The most UTF-16 units one key press hands on.
+    static constexpr int maxTextLength = 32;
+
+    KeyboardMonitor(AccessibilityService &accessibility, KeyEventTapFactory createTap, QObject *parent = nullptr);
+    ~KeyboardMonitor() override;
+
+    // The instance the application wires at start.
+    static KeyboardMonitor &shared();
+    static void setShared(KeyboardMonitor *monitor);
+
+    // Installs and enables the tap unless it already works; failures are
+    // logged and leave the monitor idle.
+    void startMonitoring();
+    void stopMonitoring();
+    bool isMonitoring() const { return m_isMonitoring; }
+
+    void setOnKeyPress(std::function<void(const QString &)> callback) { m_onKeyPress = std::move(callback); }
+    void setOnSpecialKey(std::function<void(SpecialKey)> callback) { m_onSpecialKey = std::move(callback); }
+
+    static std::optional<SpecialKey> specialKey(quint16 keyCode);
+
+    const CGEventTapLifecycle &tapLifecycle() const { return m_tapLifecycle; }
+
+signals:
+    void isMonitoringChanged(bool isMonitoring);
+
+private:
+    void setMonitoring(bool isMonitoring);
+    bool installTap();
+    void handleTapEvent(const KeyEvent &event);
+    void handleTapDisabled();
+    void handleKeyDown(const KeyEvent &event);
+
+    AccessibilityService &m_accessibility;
+    KeyEventTapFactory m_createTap;
+    bool m_isMonitoring = false;
+    std::function<void(const QString &)> m_onKeyPress;
+    std::function<void(SpecialKey)> m_onSpecialKey;
+    CGEventTapLifecycle m_tapLifecycle;
+};

@@ -1,0 +1,150 @@
+#include "expansion/AccessibilityService.h"
+#include "platform/fake/FakeAccessibilityProvider.h"
+#include "testsupport/EventLoopWait.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(AccessibilityServiceTrustTest, TrustedAtCreationNeitherPollsNorCallsBack)
+{
+    FakeAccessibilityProvider provider;
+    provider.trusted = true;
+    AccessibilityService service(provider);
+    int grants = 0;
+    service.setOnAccessibilityGranted([&] { ++grants; });
+
+    EXPECT_TRUE(service.isAccessibilityEnabled());
+    EXPECT_FALSE(service.isPollingForTrust());
+    EXPECT_FALSE(service.isRestartingForAccessibility());
+    EXPECT_EQ(grants, 0);
+}
+
+TEST(AccessibilityServiceTrustTest, AGrantFoundByThePollStopsItAndCallsBackOnce)
+{
+    FakeAccessibilityProvider provider;
+    AccessibilityService service(provider, 1ms);
+    int grants = 0;
+    service.setOnAccessibilityGranted([&] { ++grants; });
+    ASSERT_TRUE(service.isPollingForTrust());
+
+    provider.trusted = true;
+    ASSERT_TRUE(waitUntil([&] { return service.isAccessibilityEnabled(); }));
+
+    EXPECT_FALSE(service.isPollingForTrust());
+    EXPECT_TRUE(service.isRestartingForAccessibility());
+    EXPECT_EQ(grants, 1);
+}
+
+TEST(AccessibilityServiceTrustTest, RevokingAndGrantingAgainCallsBackNoMoreAndStartsNoPoll)
+{
+    FakeAccessibilityProvider provider;
+    AccessibilityService service(provider, 1h);
+    int grants = 0;
+    service.setOnAccessibilityGranted([&] { ++grants; });
+    QSignalSpy enabledChanges(&service, &AccessibilityService::isAccessibilityEnabledChanged);
+
+    provider.setTrustedAndNotify(true);
+    EXPECT_TRUE(service.isAccessibilityEnabled());
+    provider.setTrustedAndNotify(false);
+    EXPECT_FALSE(service.isAccessibilityEnabled());
+    EXPECT_FALSE(service.isPollingForTrust());
+    provider.setTrustedAndNotify(true);
+
+    EXPECT_TRUE(service.isAccessibilityEnabled());
+    EXPECT_EQ(grants, 1);
+    EXPECT_EQ(enabledChanges.count(), 3);
+}
+
+TEST(AccessibilityServiceTrustTest, ALossWithoutTheDesktopsSignalGoesUnnoticed)
+{
+    FakeAccessibilityProvider provider;
+    provider.trusted = true;
+    AccessibilityService service(provider);
+    provider.trusted = false;
+    EXPECT_TRUE(service.isAccessibilityEnabled());
+}
+
+class AccessibilityServiceElementTest : public ::testing::Test
+{
+protected:
+    AccessibilityServiceElementTest()
+    {
+        provider.trusted = true;
+        provider.selection = QStringLiteral("chosen words");
+        service = std::make_unique<AccessibilityService>(provider);
+    }
+
+    std::optional<QString> selectedText() { return QCoro::waitFor(service->selectedText()); }
+
+    FakeAccessibilityProvider provider;
+    std::unique_ptr<AccessibilityService> service;
+};
+
+TEST_F(AccessibilityServiceElementTest, ReadsTheSelectionOfTheFocusedTextField)
+{
+    provider.focus(FakeAccessibilityProvider::textField());
+    EXPECT_EQ(service->focusedElement(), FakeAccessibilityProvider::textField());
+    EXPECT_EQ(selectedText(), QStringLiteral("chosen words"));
+}
+
+TEST_F(AccessibilityServiceElementTest, NeverReadsAPasswordField)
+{
+    provider.focus(FakeAccessibilityProvider::passwordField());
+    EXPECT_EQ(selectedText(), std::nullopt);
+    EXPECT_EQ(provider.elementReadCount, 0);
+}
+
+TEST_F(AccessibilityServiceElementTest, WithoutFocusOrGrantAsksNothing)
+{
+    EXPECT_EQ(selectedText(), std::nullopt);
+
+    provider.focus(FakeAccessibilityProvider::textField());
+    provider.trusted = false;
+    service = std::make_unique<AccessibilityService>(provider);
+    EXPECT_EQ(service->focusedElement(), std::nullopt);
+    EXPECT_EQ(selectedText(), std::nullopt);
+    EXPECT_EQ(provider.elementReadCount, 0);
+}
+
+TEST_F(AccessibilityServiceElementTest, AnElementThatDoesNotAnswerGivesNoText)
+{
+    provider.focus(FakeAccessibilityProvider::textField());
+    provider.selection.reset();
+    EXPECT_EQ(selectedText(), std::nullopt);
+}
+
+struct SecureCase
+{
+    const char *role;
+    const char *roleDescription;
+    bool isPasswordRole;
+    bool expected;
+};
+
+class SecureTextFieldTest : public ::testing::TestWithParam<SecureCase>
+{ };
+
+TEST_P(SecureTextFieldTest, RecognisesPasswordFields)
+{
+    const SecureCase &c = GetParam();
+    const AccessibleElement element(
+        7, QString::fromUtf8(c.role), QString::fromUtf8(c.roleDescription), c.isPasswordRole);
+    EXPECT_EQ(AccessibilityService::isSecureTextField(element), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roles, SecureTextFieldTest,
+    ::testing::Values(SecureCase {"password text", "password text", true, true},
+        SecureCase {"entry", "Password", false, true}, SecureCase {"entry", "Secure Text Field", false, true},
+        SecureCase {"text", "text field", false, false}, SecureCase {"text", "", false, false}));
+
+TEST(SecureTextFieldNoneTest, NoElementIsNoPasswordField)
+{
+    EXPECT_FALSE(AccessibilityService::isSecureTextField(std::nullopt));
+}
+
+} // namespace

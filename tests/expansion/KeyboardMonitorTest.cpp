@@ -1,0 +1,228 @@
+#include "expansion/KeyboardMonitor.h"
+#include "expansion/AccessibilityService.h"
+#include "platform/fake/FakeAccessibilityProvider.h"
+#include "platform/fake/FakeKeyEventTap.h"
+#include "testsupport/LogCapture.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using SpecialKey = KeyboardMonitor::SpecialKey;
+
+// What the monitor reported, as one readable line per notification.
+struct Notifications
+{
+    QStringList lines;
+
+    void connect(KeyboardMonitor &monitor)
+    {
+        monitor.setOnKeyPress([this](const QString &text) { lines.append(QStringLiteral("text ") + text); });
+        monitor.setOnSpecialKey([this](SpecialKey key) {
+            lines.append(QStringLiteral("special ")
+                + QString::fromLatin1(QMetaEnum::fromType<SpecialKey>().valueToKey(int(key))));
+        });
+    }
+};
+
+class KeyboardMonitorTest : public ::testing::Test
+{
+protected:
+    KeyboardMonitorTest() { notifications.connect(monitor); }
+
+    FakeKeyEventTap &tap()
+    {
+        EXPECT_TRUE(taps.lastTap);
+        return *taps.lastTap;
+    }
+
+    static FakeAccessibilityProvider *trusted(FakeAccessibilityProvider *provider)
+    {
+        provider->trusted = true;
+        return provider;
+    }
+
+    // The service probes the grant when it is made, so the provider is
+    // trusted before that.
+    FakeAccessibilityProvider provider;
+    AccessibilityService accessibility {*trusted(&provider)};
+    FakeKeyEventTapFactory taps;
+    KeyboardMonitor monitor {accessibility, taps.function()};
+    Notifications notifications;
+};
+
+struct KeyCase
+{
+    const char *name;
+    KeyEvent event;
+    QStringList expected;
+};
+
+KeyEvent down(quint16 keyCode, const QString &characters = {}, KeyModifiers modifiers = {})
+{
+    return KeyEvent {KeyEvent::Type::KeyDown, keyCode, keyCode, modifiers, characters};
+}
+
+const QString fortyUnits = QString(40, u'x');
+
+const KeyCase keyCases[] = {
+    {"plain letter", down(0, QStringLiteral("a")), {QStringLiteral("text a")}},
+    {"shifted letter", down(0, QStringLiteral("A"), KeyModifier::Shift), {QStringLiteral("text A")}},
+    {"caps lock is typing", down(0, QStringLiteral("A"), KeyModifier::CapsLock), {QStringLiteral("text A")}},
+    {"command c", down(8, QStringLiteral("c"), KeyModifier::Command), {QStringLiteral("special escape")}},
+    {"control a", down(0, QStringLiteral("\x01"), KeyModifier::Control), {QStringLiteral("special escape")}},
+    {"option e", down(14, QStringLiteral("e"), KeyModifier::Option), {QStringLiteral("special escape")}},
+    {"command return", down(36, {}, KeyModifier::Command), {QStringLiteral("special escape")}},
+    {"shift space is space", down(49, QStringLiteral(" "), KeyModifier::Shift), {QStringLiteral("special space")}},
+    {"return", down(36, QStringLiteral("\r")), {QStringLiteral("special returnKey")}},
+    {"keypad enter", down(76, QStringLiteral("\r")), {QStringLiteral("special returnKey")}},
+    {"forward delete", down(117, QStringLiteral("\x7f")), {QStringLiteral("special deleteKey")}},
+    {"backspace", down(51, QStringLiteral("\b")), {QStringLiteral("special backspace")}},
+    {"tab", down(48, QStringLiteral("\t")), {QStringLiteral("special tab")}},
+    {"escape", down(53, QStringLiteral("\x1b")), {QStringLiteral("special escape")}},
+    {"left", down(123), {QStringLiteral("special arrowLeft")}},
+    {"right", down(124), {QStringLiteral("special arrowRight")}},
+    {"down", down(125), {QStringLiteral("special arrowDown")}},
+    {"up", down(126), {QStringLiteral("special arrowUp")}},
+    {"no characters", down(122), {}},
+    {"dead key", down(24), {}},
+    {"long text is cut to 32 units", down(0, fortyUnits), {QStringLiteral("text ") + QString(32, u'x')}},
+    {"key-up", KeyEvent {KeyEvent::Type::KeyUp, 0, 0, {}, {}}, {}},
+};
+
+class KeyboardMonitorKeyTest : public KeyboardMonitorTest, public ::testing::WithParamInterface<KeyCase>
+{ };
+
+TEST_P(KeyboardMonitorKeyTest, ReportsEachKeyDownAsTextOrSpecialKey)
+{
+    monitor.startMonitoring();
+    tap().feed(GetParam().event);
+    EXPECT_EQ(notifications.lines, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyboardMonitorKeyTest, ::testing::ValuesIn(keyCases), [](const auto &info) {
+    std::string name = info.param.name;
+    std::replace(name.begin(), name.end(), ' ', '_');
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+});
+
+TEST_F(KeyboardMonitorTest, StartingTwiceKeepsTheTapAndLogsNothing)
+{
+    QSignalSpy changes(&monitor, &KeyboardMonitor::isMonitoringChanged);
+    monitor.startMonitoring();
+    LogCapture log;
+    monitor.startMonitoring();
+
+    EXPECT_TRUE(monitor.isMonitoring());
+    EXPECT_EQ(taps.createdCount, 1);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_TRUE(log.messages(QStringLiteral("KeyboardMonitor")).isEmpty());
+}
+
+TEST_F(KeyboardMonitorTest, WithoutTheGrantStaysIdleAndCreatesNoTap)
+{
+    provider.setTrustedAndNotify(false);
+    LogCapture log;
+    monitor.startMonitoring();
+
+    EXPECT_FALSE(monitor.isMonitoring());
+    EXPECT_EQ(taps.createdCount, 0);
+    EXPECT_EQ(log.messages(QStringLiteral("KeyboardMonitor")),
+        QStringList {QStringLiteral("Cannot start keyboard monitoring: Accessibility not enabled")});
+}
+
+TEST_F(KeyboardMonitorTest, ATapThatCannotBeCreatedOrStartedLeavesNothingInstalled)
+{
+    for (const bool failAtCreation : {true, false}) {
+        taps.failsToCreate = failAtCreation;
+        taps.tapsFailToStart = !failAtCreation;
+        LogCapture log;
+        monitor.startMonitoring();
+
+        EXPECT_FALSE(monitor.isMonitoring());
+        EXPECT_EQ(monitor.tapLifecycle().eventTap(), nullptr);
+        EXPECT_FALSE(taps.lastTap) << "a tap that failed to start is released";
+        EXPECT_EQ(log.messages(QStringLiteral("KeyboardMonitor")),
+            QStringList {QStringLiteral("Failed to create event tap")});
+    }
+}
+
+TEST_F(KeyboardMonitorTest, StoppingReleasesTheTapAndAFreshStartCreatesANewOne)
+{
+    monitor.startMonitoring();
+    monitor.stopMonitoring();
+
+    EXPECT_FALSE(monitor.isMonitoring());
+    EXPECT_EQ(monitor.tapLifecycle().eventTap(), nullptr);
+    EXPECT_FALSE(taps.lastTap) << "the stopped tap is destroyed";
+
+    monitor.startMonitoring();
+    EXPECT_TRUE(monitor.isMonitoring());
+    EXPECT_EQ(taps.createdCount, 2);
+    tap().pressKey(0, QStringLiteral("a"));
+    EXPECT_EQ(notifications.lines, QStringList {QStringLiteral("text a")});
+}
+
+TEST_F(KeyboardMonitorTest, StoppingWhileIdleDoesNothing)
+{
+    QSignalSpy changes(&monitor, &KeyboardMonitor::isMonitoringChanged);
+    monitor.stopMonitoring();
+    EXPECT_EQ(changes.count(), 0);
+}
+
+TEST_F(KeyboardMonitorTest, ATapDisabledByItsSourceIsEnabledAgainAtOnce)
+{
+    monitor.startMonitoring();
+    tap().disableFromSource();
+
+    EXPECT_TRUE(tap().isEnabled());
+    EXPECT_TRUE(monitor.isMonitoring());
+    tap().pressKey(0, QStringLiteral("a"));
+    EXPECT_EQ(notifications.lines, QStringList {QStringLiteral("text a")});
+}
+
+TEST_F(KeyboardMonitorTest, StartingAgainReinstallsATapThatStayedDisabled)
+{
+    monitor.startMonitoring();
+    tap().failsToStart = true;
+    tap().disableFromSource();
+    ASSERT_FALSE(tap().isEnabled());
+
+    LogCapture log;
+    monitor.startMonitoring();
+
+    EXPECT_TRUE(monitor.isMonitoring());
+    EXPECT_EQ(taps.createdCount, 2);
+    EXPECT_TRUE(tap().isEnabled());
+    EXPECT_EQ(log.messages(QStringLiteral("KeyboardMonitor")),
+        QStringList {QStringLiteral("Existing event tap is no longer enabled (likely AX revoked); reinstalling.")});
+}
+
+TEST_F(KeyboardMonitorTest, MissingCallbacksAreSkipped)
+{
+    monitor.setOnKeyPress({});
+    monitor.setOnSpecialKey({});
+    monitor.startMonitoring();
+    tap().pressKey(0, QStringLiteral("a"));
+    tap().pressKey(36);
+    EXPECT_TRUE(notifications.lines.isEmpty());
+}
+
+TEST(KeyboardMonitorLifetimeTest, DestroyingAMonitoringMonitorReleasesItsTap)
+{
+    FakeAccessibilityProvider provider;
+    provider.trusted = true;
+    AccessibilityService accessibility(provider);
+    FakeKeyEventTapFactory taps;
+    {
+        KeyboardMonitor monitor(accessibility, taps.function());
+        monitor.startMonitoring();
+        ASSERT_TRUE(taps.lastTap);
+    }
+    EXPECT_FALSE(taps.lastTap);
+}
+
+} // namespace
