@@ -1,0 +1,235 @@
+#include "expansion/SnippetCache.h"
+
+#include "base/Graphemes.h"
+
+#include <QThreadPool>
+
+#include <algorithm>
+
+namespace {
+
+QThreadPool &sharedRebuildQueue()
+{
+    static QThreadPool *queue = [] {
+        auto *pool = new QThreadPool;
+        pool->setObjectName(QStringLiteral("com.verbatix.snippetcache.rebuild"));
+        pool->setMaxThreadCount(1); // serial: rebuilds finish in the order asked
+        pool->setThreadPriority(QThread::HighPriority);
+        return pool;
+    }();
+    return *queue;
+}
+
+int characterCount(const QString &abbreviation)
+{
+    return int(Graphemes::count(abbreviation));
+}
+
+} // namespace
+
+SnippetCache::SnippetCache(QThreadPool *rebuildQueue)
+    : m_rebuildQueue(rebuildQueue ? rebuildQueue : &sharedRebuildQueue())
+{
+}
+
+SnippetCache &SnippetCache::shared()
+{
+    static const std::shared_ptr<SnippetCache> cache = std::make_shared<SnippetCache>();
+    return *cache;
+}
+
+QList<Snippet> SnippetCache::exactMatches(const QString &typed)
+{
+    const QString key = SnippetCacheTables::exactKey(typed);
+    const std::lock_guard guard(m_lock);
+    return m_tables.abbreviationCache.value(key);
+}
+
+QList<Snippet> SnippetCache::caseInsensitiveMatches(const QString &typed)
+{
+    const QString key = SnippetCacheTables::lowercaseKey(typed);
+    const std::lock_guard guard(m_lock);
+    const auto bucket = m_tables.lowercaseCache.constFind(key);
+    if (bucket == m_tables.lowercaseCache.cend()) {
+        ++m_misses;
+        return {};
+    }
+    ++m_hits;
+    return *bucket;
+}
+
+QList<Snippet> SnippetCache::candidates(const QString &typedPrefix, const std::optional<QString> &bundleId)
+{
+    if (typedPrefix.isEmpty())
+        return {};
+    const QString prefix = SnippetCacheTables::lowercaseKey(typedPrefix);
+    const qsizetype prefixCharacters = Graphemes::count(prefix);
+    QList<Snippet> found;
+    const std::lock_guard guard(m_lock);
+    for (auto bucket = m_tables.lowercaseCache.cbegin(); bucket != m_tables.lowercaseCache.cend(); ++bucket) {
+        const QString &key = bucket.key();
+        // Character-wise: the prefix must end on a character boundary of the key.
+        if (key.size() <= prefix.size() || !key.startsWith(prefix)
+            || Graphemes::indexOfOffset(key, prefixCharacters) != prefix.size())
+            continue;
+        for (const Snippet &snippet : bucket.value()) {
+            if (passesAppFilter(snippet, bundleId))
+                found.append(snippet);
+        }
+    }
+    return found;
+}
+
+QList<Snippet> SnippetCache::regexSnippets(const std::optional<QString> &bundleId)
+{
+    const std::lock_guard guard(m_lock);
+    if (m_lastBundleIdForRegex && *m_lastBundleIdForRegex == bundleId)
+        return m_cachedRegexBucket;
+    m_lastBundleIdForRegex = bundleId;
+    m_cachedRegexBucket.clear();
+    for (const Snippet &snippet : std::as_const(m_tables.regexSnippets)) {
+        if (passesAppFilter(snippet, bundleId))
+            m_cachedRegexBucket.append(snippet);
+    }
+    return m_cachedRegexBucket;
+}
+
+int SnippetCache::maxAbbreviationLength()
+{
+    const std::lock_guard guard(m_lock);
+    return m_maxAbbreviationLength;
+}
+
+qint64 SnippetCache::hitCount()
+{
+    const std::lock_guard guard(m_lock);
+    return m_hits;
+}
+
+qint64 SnippetCache::missCount()
+{
+    const std::lock_guard guard(m_lock);
+    return m_misses;
+}
+
+void SnippetCache::add(const Snippet &snippet)
+{
+    if (m_rebuildPending)
+        m_notedChanges.append({true, snippet});
+    file(snippet);
+}
+
+void SnippetCache::remove(const Snippet &filed)
+{
+    if (m_rebuildPending)
+        m_notedChanges.append({false, filed});
+    unfile(filed);
+}
+
+void SnippetCache::file(const Snippet &snippet)
+{
+    if (!SnippetCacheTables::qualifies(snippet))
+        return;
+    m_tables.insert(snippet);
+    if (snippet.matchType == AbbreviationMatchType::Regex) {
+        invalidateRegexBucket();
+        return;
+    }
+    const int length = characterCount(snippet.abbreviation);
+    ++m_abbreviationLengthCounts[length];
+    m_maxAbbreviationLength = std::max(m_maxAbbreviationLength, length);
+}
+
+void SnippetCache::unfile(const Snippet &filed)
+{
+    const bool leftExact = m_tables.erase(filed);
+    if (filed.matchType == AbbreviationMatchType::Regex) {
+        invalidateRegexBucket();
+        return;
+    }
+    const int length = characterCount(filed.abbreviation);
+    if (leftExact) {
+        const auto count = m_abbreviationLengthCounts.find(length);
+        if (count != m_abbreviationLengthCounts.end() && --*count < 1)
+            m_abbreviationLengthCounts.erase(count);
+    }
+    if (length == m_maxAbbreviationLength) {
+        const QList<int> lengths = m_abbreviationLengthCounts.keys();
+        m_maxAbbreviationLength = lengths.isEmpty() ? 0 : *std::max_element(lengths.cbegin(), lengths.cend());
+    }
+}
+
+void SnippetCache::installIndexes(SnippetCacheTables tables)
+{
+    // The caller installs tables of the whole current library, which already
+    // hold every change noted for an older rebuild.
+    m_rebuildPending = false;
+    m_notedChanges.clear();
+    installTables(std::move(tables));
+}
+
+void SnippetCache::installTables(SnippetCacheTables tables)
+{
+    m_tables = std::move(tables);
+    m_abbreviationLengthCounts.clear();
+    for (auto bucket = m_tables.abbreviationCache.cbegin(); bucket != m_tables.abbreviationCache.cend(); ++bucket)
+        m_abbreviationLengthCounts[characterCount(bucket.key())] += bucket.value().size();
+    const QList<int> lengths = m_abbreviationLengthCounts.keys();
+    m_maxAbbreviationLength = lengths.isEmpty() ? 0 : *std::max_element(lengths.cbegin(), lengths.cend());
+    invalidateRegexBucket();
+}
+
+void SnippetCache::invalidateRegexBucket()
+{
+    m_lastBundleIdForRegex.reset();
+    m_cachedRegexBucket.clear();
+}
+
+void SnippetCache::scheduleRebuild(const QList<Snippet> &snippets)
+{
+    qint64 generation = 0;
+    {
+        const std::lock_guard guard(m_lock);
+        generation = ++m_rebuildGeneration;
+        m_rebuildPending = true;
+        m_notedChanges.clear(); // the given list already holds them
+    }
+    m_rebuildQueue->start([weakCache = weak_from_this(), snippets, generation] {
+        SnippetCacheTables tables = SnippetCacheTables::build(snippets);
+        if (const std::shared_ptr<SnippetCache> cache = weakCache.lock())
+            cache->installScheduled(generation, std::move(tables));
+    });
+}
+
+void SnippetCache::installScheduled(qint64 generation, SnippetCacheTables tables)
+{
+    const std::lock_guard guard(m_lock);
+    if (generation != m_rebuildGeneration)
+        return; // superseded by a later rebuild
+    const QList<NotedChange> noted = std::exchange(m_notedChanges, {});
+    m_rebuildPending = false;
+    installTables(std::move(tables));
+    for (const NotedChange &change : noted) {
+        if (change.added)
+            file(change.snippet);
+        else
+            unfile(change.snippet);
+    }
+}
+
+void SnippetCache::rebuildNow(const QList<Snippet> &snippets)
+{
+    SnippetCacheTables tables = SnippetCacheTables::build(snippets);
+    const std::lock_guard guard(m_lock);
+    ++m_rebuildGeneration;
+    installIndexes(std::move(tables));
+}
+
+void SnippetCache::replace(const Snippet *filed, const Snippet *stored)
+{
+    const std::lock_guard guard(m_lock);
+    if (filed)
+        remove(*filed);
+    if (stored)
+        add(*stored);
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "expansion/SnippetCacheTables.h"
+#include "storage/SnippetStoreIndex.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class QThreadPool;
+
+// Lookup tables over the library for the abbreviation detector, so that a
+// keystroke costs a hash lookup instead of a scan. Holds copies of the
+// records as they were filed; never writes to the library.
+//
+// Locking: one plain mutex, lock(), guards everything. The lookups take it
+// themselves and must not be called while holding it; add(), remove() and
+// installIndexes() expect the caller to hold it (an update is remove then add
+// in one holding). Whoever installs tables raises rebuildGeneration() in the
+// same locked step, so a scheduled rebuild started earlier installs nothing.
+//
+// Changes filed while a scheduled rebuild is still building are noted and
+// applied again on top of its tables when it installs them, so no add or
+// remove is lost to a rebuild that started before it.
+class SnippetCache final : public SnippetStoreIndex, public std::enable_shared_from_this<SnippetCache>
+{
+public:
+    // Scheduled rebuilds run on `rebuildQueue`, which must run one task at a
+    // time; by default the shared "com.verbatix.snippetcache.rebuild" queue.
+    explicit SnippetCache(QThreadPool *rebuildQueue = nullptr);
+
+    static SnippetCache &shared();
+
+    std::mutex &lock() { return m_lock; }
+
+    // --- Lookups (take the lock) ---
+    QList<Snippet> exactMatches(const QString &typed);
+    // Counts a hit when a bucket is found, else a miss.
+    QList<Snippet> caseInsensitiveMatches(const QString &typed) override;
+    // Snippets whose lower-cased abbreviation is longer than the lower-cased
+    // text and begins with it, allowed in the application; no order.
+    QList<Snippet> candidates(const QString &typedPrefix, const std::optional<QString> &bundleId);
+    // Remembered while the application stays the same.
+    QList<Snippet> regexSnippets(const std::optional<QString> &bundleId);
+    int maxAbbreviationLength();
+    qint64 hitCount();
+    qint64 missCount();
+
+    // --- Maintenance (caller holds the lock) ---
+    void add(const Snippet &snippet);
+    void remove(const Snippet &filed);
+    void installIndexes(SnippetCacheTables tables);
+    void invalidateRegexBucket();
+    qint64 &rebuildGeneration() { return m_rebuildGeneration; }
+    // A copy of the tables, for inspection.
+    SnippetCacheTables tables() const { return m_tables; }
+
+    // --- Rebuilds ---
+    static SnippetCacheTables buildIndexes(const QList<Snippet> &snippets) { return SnippetCacheTables::build(snippets); }
+    // The cache must be owned by a shared_ptr for the background work to
+    // hold it weakly; a cache gone by then is left alone.
+    void scheduleRebuild(const QList<Snippet> &snippets) override;
+
+    // --- The store's view ---
+    void rebuildNow(const QList<Snippet> &snippets) override;
+    void replace(const Snippet *filed, const Snippet *stored) override;
+
+private:
+    struct NotedChange
+    {
+        bool added;
+        Snippet snippet;
+    };
+
+    void file(const Snippet &snippet);
+    void unfile(const Snippet &filed);
+    void installTables(SnippetCacheTables tables);
+    void installScheduled(qint64 generation, SnippetCacheTables tables);
+
+    std::mutex m_lock;
+    QThreadPool *m_rebuildQueue;
+    SnippetCacheTables m_tables;
+    int m_maxAbbreviationLength = 0;
+    QHash<int, qint64> m_abbreviationLengthCounts;
+    qint64 m_rebuildGeneration = 0;
+    // The memo of regexSnippets(): outer none = nothing remembered, inner
+    // none = remembered for no application.
+    std::optional<std::optional<QString>> m_lastBundleIdForRegex;
+    QList<Snippet> m_cachedRegexBucket;
+    qint64 m_hits = 0;
+    qint64 m_misses = 0;
+    // True while a scheduled rebuild may still install its tables.
+    bool m_rebuildPending = false;
+    QList<NotedChange> m_notedChanges;
+};

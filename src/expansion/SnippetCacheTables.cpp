@@ -1,0 +1,114 @@
+#include "expansion/SnippetCacheTables.h"
+
+#include "base/UnicodeText.h"
+
+#include <algorithm>
+
+namespace {
+
+bool newerFirst(const Snippet &a, const Snippet &b)
+{
+    return a.modifiedAt > b.modifiedAt;
+}
+
+// Before the first entry modified earlier, so equal dates keep filing order.
+void insertByDate(QList<Snippet> &bucket, const Snippet &snippet)
+{
+    const auto at = std::find_if(bucket.begin(), bucket.end(),
+                                 [&](const Snippet &entry) { return entry.modifiedAt < snippet.modifiedAt; });
+    bucket.insert(at, snippet);
+}
+
+template<typename Key>
+bool eraseFromBucket(QHash<Key, QList<Snippet>> &table, const Key &key, const QUuid &id)
+{
+    const auto bucket = table.find(key);
+    if (bucket == table.end())
+        return false;
+    const qsizetype removed = bucket->removeIf([&](const Snippet &entry) { return entry.id == id; });
+    if (bucket->isEmpty())
+        table.erase(bucket);
+    return removed > 0;
+}
+
+} // namespace
+
+bool SnippetCacheTables::qualifies(const Snippet &snippet)
+{
+    return snippet.isEnabled && !snippet.isDeleted() && Snippet::isValidAbbreviation(snippet.abbreviation);
+}
+
+QString SnippetCacheTables::exactKey(QStringView abbreviation)
+{
+    return UnicodeText::canonicalKey(abbreviation);
+}
+
+QString SnippetCacheTables::lowercaseKey(QStringView abbreviation)
+{
+    return UnicodeText::canonicalKey(UnicodeText::toLower(abbreviation));
+}
+
+SnippetCacheTables SnippetCacheTables::build(const QList<Snippet> &snippets)
+{
+    SnippetCacheTables tables;
+    for (const Snippet &snippet : snippets) {
+        if (!qualifies(snippet))
+            continue;
+        if (snippet.matchType == AbbreviationMatchType::Regex) {
+            tables.regexSnippets.append(snippet);
+        } else {
+            tables.abbreviationCache[exactKey(snippet.abbreviation)].append(snippet);
+            tables.lowercaseCache[lowercaseKey(snippet.abbreviation)].append(snippet);
+        }
+        if (snippet.groupId)
+            tables.groupCache[*snippet.groupId].append(snippet);
+    }
+    for (QList<Snippet> &bucket : tables.abbreviationCache)
+        std::stable_sort(bucket.begin(), bucket.end(), newerFirst);
+    for (QList<Snippet> &bucket : tables.lowercaseCache)
+        std::stable_sort(bucket.begin(), bucket.end(), newerFirst);
+    return tables;
+}
+
+void SnippetCacheTables::insert(const Snippet &snippet)
+{
+    if (snippet.matchType == AbbreviationMatchType::Regex) {
+        regexSnippets.append(snippet);
+    } else {
+        insertByDate(abbreviationCache[exactKey(snippet.abbreviation)], snippet);
+        insertByDate(lowercaseCache[lowercaseKey(snippet.abbreviation)], snippet);
+    }
+    if (snippet.groupId)
+        groupCache[*snippet.groupId].append(snippet);
+}
+
+bool SnippetCacheTables::erase(const Snippet &filed)
+{
+    bool leftExact = false;
+    if (filed.matchType == AbbreviationMatchType::Regex) {
+        regexSnippets.removeIf([&](const Snippet &entry) { return entry.id == filed.id; });
+    } else {
+        leftExact = eraseFromBucket(abbreviationCache, exactKey(filed.abbreviation), filed.id);
+        eraseFromBucket(lowercaseCache, lowercaseKey(filed.abbreviation), filed.id);
+    }
+    if (filed.groupId)
+        eraseFromBucket(groupCache, *filed.groupId, filed.id);
+    return leftExact;
+}
+
+bool passesAppFilter(const Snippet &snippet, const std::optional<QString> &bundleId)
+{
+    const auto listed = [&] {
+        return std::any_of(snippet.filteredApps.cbegin(), snippet.filteredApps.cend(),
+                           [&](const AppIdentifier &app) { return app.bundleId == *bundleId; });
+    };
+    switch (snippet.appFilterMode) {
+    case AppFilterMode::All:
+        return true;
+    case AppFilterMode::Whitelist:
+        return bundleId && listed();
+    case AppFilterMode::Blacklist:
+        return !bundleId || !listed();
+    }
+    return true;
+}

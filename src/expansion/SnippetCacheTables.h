@@ -1,0 +1,44 @@
+#pragma once
+
+#include "model/Snippet.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+// The lookup tables of the snippet cache. Keys are canonical (NFC) forms so
+// that canonically equal abbreviations meet in one bucket; lengths are
+// counted in user-perceived characters.
+struct SnippetCacheTables
+{
+    // Abbreviation as stored -> fixed-abbreviation snippets, newest modifiedAt first.
+    QHash<QString, QList<Snippet>> abbreviationCache;
+    // Lower-cased abbreviation -> the same snippets, for case-insensitive matching.
+    QHash<QString, QList<Snippet>> lowercaseCache;
+    // Group id -> the indexed snippets of that group (direct members), library order.
+    QHash<QUuid, QList<Snippet>> groupCache;
+    // Regular-expression snippets, library order.
+    QList<Snippet> regexSnippets;
+
+    // Only enabled, live snippets with a valid abbreviation are indexed; the
+    // state of their groups is the detector's concern.
+    static bool qualifies(const Snippet &snippet);
+    static QString exactKey(QStringView abbreviation);
+    static QString lowercaseKey(QStringView abbreviation);
+
+    // Pure: needs no lock and runs on any thread.
+    static SnippetCacheTables build(const QList<Snippet> &snippets);
+
+    // Files one qualifying snippet (a regular-expression one only in
+    // regexSnippets and its group bucket).
+    void insert(const Snippet &snippet);
+    // Takes out every entry with the record's id from the buckets its
+    // abbreviation, match type and group point to. Returns whether an entry
+    // left abbreviationCache.
+    bool erase(const Snippet &filed);
+};
+
+// Whether a snippet's application filter lets it expand in the given
+// application (none: no application is known).
+bool passesAppFilter(const Snippet &snippet, const std::optional<QString> &bundleId);

@@ -1,0 +1,279 @@
+#include "expansion/SnippetCache.h"
+
+#include "testsupport/SnippetFixtures.h"
+
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+using SnippetFixtures::fixedTime;
+using SnippetFixtures::snippet;
+
+namespace {
+
+QStringList labels(const QList<Snippet> &snippets)
+{
+    QStringList result;
+    for (const Snippet &s : snippets)
+        result << s.label;
+    return result;
+}
+
+class SnippetCacheTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_queue.setMaxThreadCount(1); }
+    void TearDown() override { m_queue.waitForDone(); }
+
+    void add(const Snippet &s)
+    {
+        const std::lock_guard guard(cache->lock());
+        cache->add(s);
+    }
+    void remove(const Snippet &s)
+    {
+        const std::lock_guard guard(cache->lock());
+        cache->remove(s);
+    }
+    // Holds the rebuild queue until the returned promise is fulfilled.
+    std::promise<void> blockQueue()
+    {
+        std::promise<void> release;
+        m_queue.start([gate = release.get_future().share()] { gate.wait(); });
+        return release;
+    }
+
+    QThreadPool m_queue;
+    std::shared_ptr<SnippetCache> cache = std::make_shared<SnippetCache>(&m_queue);
+};
+
+struct QualifyCase
+{
+    const char *name;
+    Snippet snippet;
+    bool indexed;
+};
+
+TEST_F(SnippetCacheTest, IndexesOnlyEnabledLiveSnippetsWithValidAbbreviations)
+{
+    Snippet disabled = snippet(";off");
+    disabled.isEnabled = false;
+    Snippet deleted = snippet(";gone");
+    deleted.deletedAt = fixedTime();
+    const QualifyCase cases[] = {
+        {"plain", snippet(";ok"), true},
+        {"disabled", disabled, false},
+        {"deleted", deleted, false},
+        {"spaces only", snippet(QStringLiteral("   ")), false},
+        {"holds a tab", snippet(QStringLiteral(";a\tb")), false},
+    };
+    for (const QualifyCase &c : cases) {
+        add(c.snippet);
+        EXPECT_EQ(cache->exactMatches(c.snippet.abbreviation).size(), c.indexed ? 1 : 0) << c.name;
+        const SnippetCacheTables built = SnippetCache::buildIndexes({c.snippet});
+        EXPECT_EQ(built.abbreviationCache.size(), c.indexed ? 1 : 0) << c.name;
+    }
+}
+
+TEST_F(SnippetCacheTest, KeysAreTheAbbreviationAsStoredUpToCanonicalEquivalence)
+{
+    add(snippet(QStringLiteral(" ;sig")));
+    add(snippet(QStringLiteral(";caf\u00e9")));
+    EXPECT_TRUE(cache->exactMatches(QStringLiteral(";sig")).isEmpty());
+    EXPECT_EQ(cache->exactMatches(QStringLiteral(" ;sig")).size(), 1);
+    EXPECT_EQ(cache->exactMatches(QStringLiteral(";cafe\u0301")).size(), 1);
+}
+
+TEST_F(SnippetCacheTest, BucketsListNewestModifiedFirstWhicheverWasFiledFirst)
+{
+    Snippet ten = snippet(";sig");
+    ten.label = QStringLiteral("10:00");
+    ten.modifiedAt = fixedTime(60);
+    Snippet eleven = snippet(";sig");
+    eleven.label = QStringLiteral("11:00");
+    eleven.modifiedAt = fixedTime(120);
+    Snippet alsoTen = snippet(";sig");
+    alsoTen.label = QStringLiteral("10:00 later");
+    alsoTen.modifiedAt = fixedTime(60);
+
+    add(ten);
+    add(eleven);
+    add(alsoTen);
+    const QStringList expected{"11:00", "10:00", "10:00 later"};
+    EXPECT_EQ(labels(cache->exactMatches(QStringLiteral(";sig"))), expected);
+
+    const SnippetCacheTables built = SnippetCache::buildIndexes({ten, eleven, alsoTen});
+    EXPECT_EQ(labels(built.abbreviationCache.value(QStringLiteral(";sig"))), expected);
+}
+
+TEST_F(SnippetCacheTest, CaseVariantsShareOneLowercaseBucketAndCountHitsAndMisses)
+{
+    cache->rebuildNow({snippet(QStringLiteral(";SIG")), snippet(QStringLiteral(";sig"))});
+    const SnippetCacheTables tables = cache->tables();
+    EXPECT_EQ(tables.abbreviationCache.size(), 2);
+    ASSERT_EQ(tables.lowercaseCache.size(), 1);
+    EXPECT_EQ(tables.lowercaseCache.value(QStringLiteral(";sig")).size(), 2);
+
+    EXPECT_EQ(cache->caseInsensitiveMatches(QStringLiteral(";Sig")).size(), 2);
+    EXPECT_TRUE(cache->caseInsensitiveMatches(QStringLiteral(";sig ")).isEmpty());
+    EXPECT_EQ(cache->hitCount(), 1);
+    EXPECT_EQ(cache->missCount(), 1);
+}
+
+TEST_F(SnippetCacheTest, CandidatesAreLongerAbbreviationsStartingWithTheText)
+{
+    add(snippet(QStringLiteral(";s")));
+    add(snippet(QStringLiteral(";SIG")));
+    add(snippet(QStringLiteral("e\u0301x"))); // é as e + combining accent
+    EXPECT_EQ(labels(cache->candidates(QStringLiteral(";s"), std::nullopt)), QStringList{";SIG label"});
+    EXPECT_TRUE(cache->candidates(QString(), std::nullopt).isEmpty());
+    // "e" is not a whole character of "é", so it is no prefix of it.
+    EXPECT_TRUE(cache->candidates(QStringLiteral("e"), std::nullopt).isEmpty());
+    EXPECT_EQ(cache->candidates(QStringLiteral("\u00e9"), std::nullopt).size(), 1);
+}
+
+struct FilterCase
+{
+    AppFilterMode mode;
+    std::optional<QString> bundleId;
+    bool offered;
+};
+
+TEST_F(SnippetCacheTest, ApplicationFilterDecidesWhereCandidatesAndRegexSnippetsApply)
+{
+    const FilterCase cases[] = {
+        {AppFilterMode::Whitelist, QStringLiteral("org.kde.kate"), true},
+        {AppFilterMode::Whitelist, QStringLiteral("firefox"), false},
+        {AppFilterMode::Whitelist, std::nullopt, false},
+        {AppFilterMode::Blacklist, QStringLiteral("org.kde.kate"), false},
+        {AppFilterMode::Blacklist, QStringLiteral("firefox"), true},
+        {AppFilterMode::Blacklist, std::nullopt, true},
+        {AppFilterMode::All, std::nullopt, true},
+    };
+    for (const FilterCase &c : cases) {
+        Snippet fixed = snippet(QStringLiteral(";long"));
+        fixed.appFilterMode = c.mode;
+        fixed.filteredApps = {AppIdentifier{QStringLiteral("org.kde.kate"), QStringLiteral("Kate"), {}}};
+        Snippet regex = fixed;
+        regex.id = QUuid::createUuid();
+        regex.abbreviation = QStringLiteral("\\d+x");
+        regex.matchType = AbbreviationMatchType::Regex;
+        cache->rebuildNow({fixed, regex});
+        EXPECT_EQ(cache->candidates(QStringLiteral(";l"), c.bundleId).size(), c.offered ? 1 : 0);
+        EXPECT_EQ(cache->regexSnippets(c.bundleId).size(), c.offered ? 1 : 0);
+    }
+}
+
+TEST_F(SnippetCacheTest, MaximumLengthFollowsRemovalsInCharacters)
+{
+    const Snippet family = snippet(QStringLiteral(";\U0001F468\u200D\U0001F469\u200D\U0001F467")); // 2 characters
+    const Snippet longest = snippet(QStringLiteral(";longest"));
+    const Snippet twin = snippet(QStringLiteral(";abc"));
+    const Snippet other = snippet(QStringLiteral(";xyz"));
+    for (const Snippet &s : {family, longest, twin, other})
+        add(s);
+    EXPECT_EQ(cache->maxAbbreviationLength(), 8);
+    remove(longest);
+    EXPECT_EQ(cache->maxAbbreviationLength(), 4);
+    remove(twin);
+    EXPECT_EQ(cache->maxAbbreviationLength(), 4);
+    remove(other);
+    EXPECT_EQ(cache->maxAbbreviationLength(), 2);
+    remove(family);
+    EXPECT_EQ(cache->maxAbbreviationLength(), 0);
+    EXPECT_TRUE(cache->tables().abbreviationCache.isEmpty());
+    EXPECT_TRUE(cache->tables().lowercaseCache.isEmpty());
+}
+
+TEST_F(SnippetCacheTest, GroupBucketsFollowAddsAndRemoves)
+{
+    const QUuid groupId = QUuid::createUuid();
+    Snippet member = snippet(QStringLiteral(";m"));
+    member.groupId = groupId;
+    Snippet regex = snippet(QStringLiteral("a+"));
+    regex.matchType = AbbreviationMatchType::Regex;
+    regex.groupId = groupId;
+    cache->rebuildNow({member, regex});
+    EXPECT_EQ(cache->tables().groupCache.value(groupId).size(), 2);
+    remove(member);
+    remove(regex);
+    EXPECT_FALSE(cache->tables().groupCache.contains(groupId));
+    EXPECT_TRUE(cache->tables().regexSnippets.isEmpty());
+}
+
+TEST_F(SnippetCacheTest, RegexBucketIsRememberedUntilRegexSnippetsOrTablesChange)
+{
+    Snippet first = snippet(QStringLiteral("a+"));
+    first.matchType = AbbreviationMatchType::Regex;
+    Snippet second = snippet(QStringLiteral("b+"));
+    second.matchType = AbbreviationMatchType::Regex;
+    add(first);
+    EXPECT_EQ(cache->regexSnippets(std::nullopt).size(), 1);
+    EXPECT_EQ(cache->regexSnippets(std::nullopt).size(), 1);
+    add(second);
+    EXPECT_EQ(cache->regexSnippets(std::nullopt).size(), 2);
+    remove(first);
+    EXPECT_EQ(labels(cache->regexSnippets(std::nullopt)), QStringList{"b+ label"});
+    cache->rebuildNow({});
+    EXPECT_TRUE(cache->regexSnippets(std::nullopt).isEmpty());
+}
+
+TEST_F(SnippetCacheTest, OnlyTheLatestRebuildInstalls)
+{
+    std::promise<void> release = blockQueue();
+    cache->scheduleRebuild({snippet(QStringLiteral(";first"))});
+    cache->scheduleRebuild({snippet(QStringLiteral(";second"))});
+    release.set_value();
+    m_queue.waitForDone();
+    EXPECT_TRUE(cache->exactMatches(QStringLiteral(";first")).isEmpty());
+    EXPECT_EQ(cache->exactMatches(QStringLiteral(";second")).size(), 1);
+
+    // A synchronous rebuild made while a scheduled one is pending wins.
+    release = blockQueue();
+    cache->scheduleRebuild({snippet(QStringLiteral(";scheduled"))});
+    cache->rebuildNow({snippet(QStringLiteral(";now"))});
+    release.set_value();
+    m_queue.waitForDone();
+    EXPECT_TRUE(cache->exactMatches(QStringLiteral(";scheduled")).isEmpty());
+    EXPECT_EQ(cache->exactMatches(QStringLiteral(";now")).size(), 1);
+}
+
+TEST_F(SnippetCacheTest, EditsMadeWhileARebuildRunsSurviveItsInstall)
+{
+    const Snippet kept = snippet(QStringLiteral(";kept"));
+    const Snippet deleted = snippet(QStringLiteral(";deleted"));
+    Snippet edited = snippet(QStringLiteral(";before"));
+    cache->rebuildNow({kept, deleted, edited});
+
+    std::promise<void> release = blockQueue();
+    cache->scheduleRebuild({kept, deleted, edited});
+    const Snippet added = snippet(QStringLiteral(";added"));
+    add(added);
+    remove(deleted);
+    Snippet renamed = edited;
+    renamed.abbreviation = QStringLiteral(";after");
+    cache->replace(&edited, &renamed);
+    release.set_value();
+    m_queue.waitForDone();
+
+    EXPECT_EQ(cache->exactMatches(QStringLiteral(";kept")).size(), 1);
+    EXPECT_EQ(cache->exactMatches(QStringLiteral(";added")).size(), 1);
+    EXPECT_TRUE(cache->exactMatches(QStringLiteral(";deleted")).isEmpty());
+    EXPECT_TRUE(cache->exactMatches(QStringLiteral(";before")).isEmpty());
+    EXPECT_EQ(cache->exactMatches(QStringLiteral(";after")).size(), 1);
+    EXPECT_EQ(cache->maxAbbreviationLength(), 6); // ";deleted" no longer counts
+}
+
+TEST_F(SnippetCacheTest, ARebuildOutlivingItsCacheDoesNothing)
+{
+    std::promise<void> release = blockQueue();
+    cache->scheduleRebuild({snippet(QStringLiteral(";x"))});
+    cache.reset();
+    release.set_value();
+    m_queue.waitForDone();
+    SUCCEED();
+}
+
+} // namespace
