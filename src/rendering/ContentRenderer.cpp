@@ -2,6 +2,8 @@
 
 #include "rendering/CodeHighlighter.h"
 #include "rendering/CodeLanguage.h"
+#include "rendering/MarkdownInline.h"
+#include "rendering/MarkdownRenderer.h"
 
 namespace ContentRenderer {
 
@@ -11,6 +13,16 @@ StyledText highlightCode(QStringView code, std::optional<QStringView> language, 
     if (resolved == CodeLanguage::Auto)
         resolved = CodeLanguage::detect(code);
     return CodeHighlighter::highlight(code, resolved, fontSize);
+}
+
+StyledText renderMarkdown(QStringView markdown, double fontSize)
+{
+    return MarkdownRenderer::render(markdown, fontSize);
+}
+
+StyledText renderInline(QStringView line, const TextFont &font)
+{
+    return MarkdownInline::render(line, font);
 }
 
 } // namespace ContentRenderer

@@ -18,4 +18,10 @@ inline constexpr double codeFontSize = 12.5;
 // word, detects the language from the code.
 StyledText highlightCode(QStringView code, std::optional<QStringView> language, double fontSize);
 
+// `fontSize` is the body size; headings, quotes and code derive from it.
+StyledText renderMarkdown(QStringView markdown, double fontSize);
+
+// The inline markup of one line (code spans, links, emphasis) in `font`.
+StyledText renderInline(QStringView line, const TextFont &font);
+
 } // namespace ContentRenderer

@@ -39,7 +39,8 @@ TEST(CodeHighlighter, ColoursOneSamplePerLanguageRunByRun)
 {
     const HighlightCase cases[] = {
         {u"swift",
-            QStringLiteral(R"(@MainActor func greet(_ name: String) -> Int { return "return".count + 1_000.5 } // done)"),
+            QStringLiteral(
+                R"(@MainActor func greet(_ name: String) -> Int { return "return".count + 1_000.5 } // done)"),
             {"@MainActor|orange", " ", "func|semibold pink", " ", "greet|blue", "(_ name: ", "String|teal", ") -> ",
                 "Int|teal", " { ", "return|semibold pink", " ", "\"|red", "return|semibold red", "\"|red", ".count + ",
                 "1_000.5|purple", " } ", "// done|italic green"}},
@@ -56,8 +57,8 @@ TEST(CodeHighlighter, ColoursOneSamplePerLanguageRunByRun)
             {"{", "\"a\"|red", ": ", "true|semibold pink", ", ", "\"b\"|red", ": ", "null|semibold pink", ", ",
                 "\"c\"|red", ": ", "1.5|purple", "}"}},
         {u"html", QStringLiteral(R"(<!-- c --><div class="x">Hi</div>)"),
-            {"<!-- c -->|italic green", "<div class=|semibold pink", "\"x\"|semibold red", ">|semibold pink",
-                "Hi|teal", "</div>|semibold pink"}},
+            {"<!-- c -->|italic green", "<div class=|semibold pink", "\"x\"|semibold red", ">|semibold pink", "Hi|teal",
+                "</div>|semibold pink"}},
         {u"css", QStringLiteral(".a { color: #fff; } # no"),
             {".a { ", "color|semibold pink", ": ", "#fff|orange", "; } # no"}},
         {u"sql", QStringLiteral("select Name from t -- all\n/* x */"),
@@ -66,8 +67,8 @@ TEST(CodeHighlighter, ColoursOneSamplePerLanguageRunByRun)
         {u"go", QStringLiteral(R"(func main() { fmt.Println("hi") })"),
             {"func|semibold pink", " ", "main|blue", "() { fmt.", "Println|teal", "(", "\"hi\"|red", ") }"}},
         {u"rust", QStringLiteral("fn main() { let mut v = Vec::new(); }"),
-            {"fn|semibold pink", " ", "main|blue", "() { ", "let|semibold pink", " ", "mut|semibold pink", " v = ",
-                "Vec|teal", "::", "new|blue", "(); }"}},
+            {"fn|semibold pink", " ", "main|blue", "() { ", "let|semibold pink", " ", "mut|semibold pink",
+                " v = ", "Vec|teal", "::", "new|blue", "(); }"}},
         {u"c", QStringLiteral("int main(void) { return 0; } // end"),
             {"int|semibold pink", " ", "main|blue", "(", "void|semibold pink", ") { ", "return|semibold pink", " ",
                 "0|purple", "; } ", "// end|italic green"}},
@@ -75,8 +76,8 @@ TEST(CodeHighlighter, ColoursOneSamplePerLanguageRunByRun)
             {"public|semibold pink", " ", "static|semibold pink", " ", "void|semibold pink", " ", "main|blue", "(",
                 "String|teal", "[] args) {}"}},
         {u"kotlin", QStringLiteral("fun f(): Int { val x = null; return 0 }"),
-            {"fun|semibold pink", " ", "f|blue", "(): ", "Int|teal", " { ", "val|semibold pink", " x = ",
-                "null|semibold pink", "; ", "return|semibold pink", " ", "0|purple", " }"}},
+            {"fun|semibold pink", " ", "f|blue", "(): ", "Int|teal", " { ", "val|semibold pink",
+                " x = ", "null|semibold pink", "; ", "return|semibold pink", " ", "0|purple", " }"}},
         {u"csharp", QStringLiteral(R"(public string Name => $"{x}";)"),
             {"public|semibold pink", " ", "string|semibold pink", " ", "Name|teal", " => $", "\"{x}\"|red", ";"}},
         {u"ruby", QStringLiteral("def f; nil; end # bye"),
@@ -101,8 +102,7 @@ TEST(CodeHighlighter, PaintsEdgeCasesOfThePasses)
         // "plain" detects nothing: no keywords, no single-quoted or backtick strings.
         {u"plain", QStringLiteral("let x = 'a' + `b` @A #b /* c */"),
             {"let x = 'a' + `b` ", "@A|orange", " ", "#b|orange", " ", "/* c */|italic green"}},
-        {u"sql", QStringLiteral("SELECT a FROM b"),
-            {"SELECT|semibold pink", " a ", "FROM|semibold pink", " b"}},
+        {u"sql", QStringLiteral("SELECT a FROM b"), {"SELECT|semibold pink", " a ", "FROM|semibold pink", " b"}},
         {u"python", QStringLiteral("x = true"), {"x = true"}},
         {u"swift", QStringLiteral("print(x)"), {"print|blue", "(x)"}},
         {u"swift", QStringLiteral("print (x)"), {"print|blue", " (x)"}},
@@ -117,8 +117,7 @@ TEST(CodeHighlighter, PaintsEdgeCasesOfThePasses)
         {u"c", QStringLiteral("x /* a\nb"), {"x /* a\nb"}},
         {u"c", QStringLiteral("/* a\nb */ x"), {"/* a\nb */|italic green", " x"}},
         // A keyword inside a string is red; inside a comment, green.
-        {u"swift", QStringLiteral("\"if\" // if"),
-            {"\"|red", "if|semibold red", "\"|red", " ", "// if|italic green"}},
+        {u"swift", QStringLiteral("\"if\" // if"), {"\"|red", "if|semibold red", "\"|red", " ", "// if|italic green"}},
         // A string cannot run over an escaped line break.
         {u"javascript", QStringLiteral("'a\\\nb'"), {"'a\\\nb'"}},
     };
