@@ -4,6 +4,18 @@
 #include "rendering/CodeLanguage.h"
 #include "rendering/MarkdownInline.h"
 #include "rendering/MarkdownRenderer.h"
+#include "rendering/RtfWriter.h"
+
+namespace {
+
+std::optional<QByteArray> rtfData(const StyledText &styled)
+{
+    if (styled.isEmpty())
+        return std::nullopt;
+    return RtfWriter::write(styled);
+}
+
+} // namespace
 
 namespace ContentRenderer {
 
@@ -15,9 +27,19 @@ StyledText highlightCode(QStringView code, std::optional<QStringView> language, 
     return CodeHighlighter::highlight(code, resolved, fontSize);
 }
 
+std::optional<QByteArray> codeRTFData(QStringView code, std::optional<QStringView> language, double fontSize)
+{
+    return rtfData(highlightCode(code, language, fontSize));
+}
+
 StyledText renderMarkdown(QStringView markdown, double fontSize)
 {
     return MarkdownRenderer::render(markdown, fontSize);
+}
+
+std::optional<QByteArray> markdownRTFData(QStringView markdown, double fontSize)
+{
+    return rtfData(renderMarkdown(markdown, fontSize));
 }
 
 StyledText renderInline(QStringView line, const TextFont &font)

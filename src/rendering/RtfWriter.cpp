@@ -1,0 +1,138 @@
+#include "rendering/RtfWriter.h"
+
+#include "rendering/RichTextFonts.h"
+
+#include <QUrl>
+
+namespace {
+
+constexpr std::array fontFamilies = {FontFamily::System, FontFamily::Monospaced};
+
+// Colour table entry 0 is the reader's automatic colour; ours follow in
+// SystemColor order.
+int colorIndex(SystemColor color)
+{
+    return int(color) + 1;
+}
+
+QByteArray header(const ColorPalette &palette)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
+    for (std::size_t i = 0; i < fontFamilies.size(); ++i) {
+        const bool mono = fontFamilies[i] == FontFamily::Monospaced;
+        rtf += "{\\f" + QByteArray::number(qsizetype(i)) + (mono ? "\\fmodern\\fprq1" : "\\fswiss") + "\\fcharset0 "
+            + RichTextFonts::familyName(fontFamilies[i]).toLatin1() + ";}";
+    }
+    rtf += "}\n{\\colortbl;";
+    for (std::size_t i = 0; i < systemColorCount; ++i) {
+        const QColor color = palette.color(SystemColor(i));
+        rtf += "\\red" + QByteArray::number(color.red()) + "\\green" + QByteArray::number(color.green()) + "\\blue"
+            + QByteArray::number(color.blue()) + ';';
+    }
+    rtf += "}\n\\pard\\plain\n";
+    return rtf;
+}
+
+QByteArray controlWords(const TextStyle &style)
+{
+    QByteArray words = "\\f" + QByteArray::number(style.font.family == FontFamily::Monospaced ? 1 : 0);
+    words += "\\fs" + QByteArray::number(RichTextFonts::halfPoints(style.font.pointSize));
+    if (RichTextFonts::isBold(style.font.weight))
+        words += "\\b";
+    if (style.font.italic)
+        words += "\\i";
+    if (style.underline)
+        words += "\\ul";
+    if (style.strikeThrough)
+        words += "\\strike";
+    words += "\\cf" + QByteArray::number(colorIndex(style.foreground));
+    if (style.background) {
+        // \cb for Apple's and LibreOffice's readers, \chcbpat for Word's.
+        const QByteArray index = QByteArray::number(colorIndex(*style.background));
+        words += "\\chcbpat" + index + "\\cb" + index;
+    }
+    return words;
+}
+
+// Escapes text for a run group. Line feeds, CR LF pairs and lone carriage
+// returns all end a paragraph.
+QByteArray escapedText(QStringView text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        switch (c) {
+        case u'\\':
+        case u'{':
+        case u'}':
+            out += '\\';
+            out += char(c);
+            break;
+        case u'\r':
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            [[fallthrough]];
+        case u'\n':
+        case u'\u2029':
+            out += "\\par\n";
+            break;
+        case u'\u2028':
+            out += "\\line ";
+            break;
+        case u'\t':
+            out += "\\tab ";
+            break;
+        default:
+            if (c >= 0x20 && c < 0x7F) {
+                out += char(c);
+            } else {
+                // One escape per UTF-16 unit (a surrogate pair gives two), as a
+                // signed 16-bit number, then "?" for readers without Unicode,
+                // written as a hex escape the way Word does: some readers take
+                // a literal "?" and the letters after it for part of \\u.
+                out += "\\u" + QByteArray::number(int(std::int16_t(c))) + "\\'3f";
+            }
+        }
+    }
+    return out;
+}
+
+// A field instruction quotes the target: percent-encoding keeps quotes,
+// spaces and non-ASCII out of it, and RTF's own specials are escaped.
+QByteArray hyperlinkField(const QString &link)
+{
+    QByteArray target = QUrl(link).toEncoded();
+    target.replace('"', "%22");
+    target.replace('\\', "\\\\").replace('{', "\\{").replace('}', "\\}");
+    return "{\\field{\\*\\fldinst{HYPERLINK \"" + target + "\"}}{\\fldrslt ";
+}
+
+} // namespace
+
+namespace RtfWriter {
+
+QByteArray write(const StyledText &text, const ColorPalette &palette)
+{
+    if (text.isEmpty())
+        return {};
+    QByteArray rtf = header(palette);
+    QString openLink;
+    for (const StyledRun &run : text.runs()) {
+        if (run.style.link != openLink) {
+            if (!openLink.isEmpty())
+                rtf += "}}";
+            if (!run.style.link.isEmpty())
+                rtf += hyperlinkField(run.style.link);
+            openLink = run.style.link;
+        }
+        rtf += '{' + controlWords(run.style) + ' ' + escapedText(QStringView(text.text()).mid(run.start, run.length))
+            + '}';
+    }
+    if (!openLink.isEmpty())
+        rtf += "}}";
+    rtf += "}\n";
+    return rtf;
+}
+
+} // namespace RtfWriter
