@@ -54,13 +54,13 @@ QByteArray controlWords(const TextStyle &style)
     return words;
 }
 
-// Escapes text for a run group. Line feeds, CR LF pairs and lone carriage
-// returns all end a paragraph.
-QByteArray escapedText(QStringView text)
+// Escapes the run [start, end) of `text`. Line feeds, CR LF pairs and lone
+// carriage returns all end a paragraph; a pair may straddle two runs.
+QByteArray escapedText(QStringView text, qsizetype start, qsizetype end)
 {
     QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    out.reserve(end - start);
+    for (qsizetype i = start; i < end; ++i) {
         const char16_t c = text[i].unicode();
         switch (c) {
         case u'\\':
@@ -69,11 +69,11 @@ QByteArray escapedText(QStringView text)
             out += '\\';
             out += char(c);
             break;
-        case u'\r':
-            if (i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-            [[fallthrough]];
         case u'\n':
+            if (i > 0 && text[i - 1] == u'\r')
+                break;
+            [[fallthrough]];
+        case u'\r':
         case u'\u2029':
             out += "\\par\n";
             break;
@@ -126,8 +126,7 @@ QByteArray write(const StyledText &text, const ColorPalette &palette)
                 rtf += hyperlinkField(run.style.link);
             openLink = run.style.link;
         }
-        rtf += '{' + controlWords(run.style) + ' ' + escapedText(QStringView(text.text()).mid(run.start, run.length))
-            + '}';
+        rtf += '{' + controlWords(run.style) + ' ' + escapedText(text.text(), run.start, run.start + run.length) + '}';
     }
     if (!openLink.isEmpty())
         rtf += "}}";
