@@ -1,0 +1,135 @@
+#include "rendering/HtmlWriter.h"
+#include "rendering/ContentRenderer.h"
+#include "rendering/RichTextFonts.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// One character with every attribute QTextDocument reads from our HTML.
+struct ReadCharacter
+{
+    QChar character;
+    QString family;
+    double pointSize = 0;
+    int weight = 0;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    QString foreground;
+    QString background;
+    QString href;
+
+    friend bool operator==(const ReadCharacter &, const ReadCharacter &) = default;
+};
+
+void PrintTo(const ReadCharacter &c, std::ostream *out)
+{
+    *out << QString(c.character).toStdString() << " " << c.family.toStdString() << " " << c.pointSize << "pt w"
+         << c.weight << (c.italic ? " italic" : "") << (c.underline ? " underline" : "") << (c.strike ? " strike" : "")
+         << " " << c.foreground.toStdString() << " bg:" << c.background.toStdString() << " " << c.href.toStdString();
+}
+
+// Sizes are written rounded (20.15, not 20.150000000000002).
+double hundredths(double pointSize)
+{
+    return std::round(pointSize * 100) / 100;
+}
+
+bool endsLine(QChar c)
+{
+    return c == u'\n' || c == u'\r';
+}
+
+std::vector<ReadCharacter> expectedCharacters(const StyledText &styled)
+{
+    const ColorPalette palette = ColorPalette::light();
+    std::vector<ReadCharacter> characters;
+    for (const StyledRun &run : styled.runs()) {
+        const TextStyle &style = run.style;
+        for (QChar c : QStringView(styled.text()).mid(run.start, run.length)) {
+            if (endsLine(c))
+                continue;
+            characters.push_back({c, RichTextFonts::familyName(style.font.family), hundredths(style.font.pointSize),
+                int(style.font.weight), style.font.italic, style.underline, style.strikeThrough,
+                palette.color(style.foreground).name(),
+                style.background ? palette.color(*style.background).name() : QString(), style.link});
+        }
+    }
+    return characters;
+}
+
+std::vector<ReadCharacter> readCharacters(const QTextDocument &document)
+{
+    std::vector<ReadCharacter> characters;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            const QBrush background = format.background();
+            for (QChar c : it.fragment().text()) {
+                characters.push_back({c, format.fontFamilies().toStringList().value(0),
+                    hundredths(format.fontPointSize()), format.fontWeight(), format.fontItalic(),
+                    format.fontUnderline(), format.fontStrikeOut(), format.foreground().color().name(),
+                    background.style() == Qt::NoBrush ? QString() : background.color().name(), format.anchorHref()});
+            }
+        }
+    }
+    return characters;
+}
+
+QString withLineFeeds(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+}
+
+void expectReadBack(const StyledText &styled)
+{
+    QTextDocument document;
+    document.setHtml(QString::fromUtf8(HtmlWriter::write(styled)));
+    EXPECT_EQ(document.toPlainText().toStdString(), withLineFeeds(styled.text()).toStdString());
+    const std::vector<ReadCharacter> read = readCharacters(document);
+    const std::vector<ReadCharacter> expected = expectedCharacters(styled);
+    ASSERT_EQ(read.size(), expected.size());
+    for (std::size_t i = 0; i < read.size(); ++i)
+        ASSERT_EQ(read[i], expected[i]) << "character " << i;
+}
+
+TEST(HtmlWriter, ReadsBackIntoQTextDocumentWithEveryAttribute)
+{
+    expectReadBack(ContentRenderer::renderMarkdown(u"# Caf\u00e9 <title> & \"more\"\n"
+                                                   u"Some **bold**,  *italic*\tand ***both*** with `code`\n"
+                                                   u"\n"
+                                                   u"> a quote with [a link](https://example.com/a?b=1&c=%22x%22)\n"
+                                                   u"- item ~~gone~~ \U0001F600\n"
+                                                   u"```swift\nlet x = \"s\" // c\n```",
+        ContentRenderer::markdownFontSize));
+}
+
+TEST(HtmlWriter, KeepsIndentationAndEveryKindOfLineEnd)
+{
+    expectReadBack(ContentRenderer::highlightCode(
+        u"int  x;\r\n\tif (a) {}\r\n\r\n// done\rreturn 0;\n", u"c", ContentRenderer::codeFontSize));
+}
+
+TEST(HtmlWriter, EndsOneLineForACrLfPairSplitBetweenRuns)
+{
+    StyledText styled(u"a\r", TextStyle {});
+    TextStyle bold;
+    bold.font.weight = FontWeight::Bold;
+    styled.append(u"\nb", bold);
+    QTextDocument document;
+    document.setHtml(QString::fromUtf8(HtmlWriter::write(styled)));
+    EXPECT_EQ(document.toPlainText(), QStringLiteral("a\nb"));
+}
+
+TEST(HtmlWriter, GivesNoBytesForEmptyText)
+{
+    EXPECT_TRUE(HtmlWriter::write(StyledText()).isEmpty());
+}
+
+} // namespace
