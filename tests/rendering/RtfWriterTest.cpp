@@ -176,6 +176,15 @@ TEST(RtfWriter, WritesPureAsciiWithEscapesAndBalancedGroups)
     EXPECT_EQ(depth, 0);
 }
 
+TEST(RtfWriter, EndsOneParagraphForACrLfPairSplitBetweenRuns)
+{
+    StyledText styled(u"a\r", TextStyle {});
+    TextStyle bold;
+    bold.font.weight = FontWeight::Bold;
+    styled.append(u"\nb", bold);
+    EXPECT_EQ(RtfWriter::write(styled).count("\\par\n"), 1);
+}
+
 TEST(RtfWriter, QuotesLinkTargetsSafely)
 {
     TextStyle style;
