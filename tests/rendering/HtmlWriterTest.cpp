@@ -101,7 +101,7 @@ void expectReadBack(const StyledText &styled)
 
 TEST(HtmlWriter, ReadsBackIntoQTextDocumentWithEveryAttribute)
 {
-    expectReadBack(ContentRenderer::renderMarkdown(u"# Caf\u00e9 <title> & \"more\"\n"
+    expectReadBack(ContentRenderer::renderMarkdown(u"# Caf\u00e9 <title> & \"more\" %1 %2\n"
                                                    u"Some **bold**,  *italic*\tand ***both*** with `code`\n"
                                                    u"\n"
                                                    u"> a quote with [a link](https://example.com/a?b=1&c=%22x%22)\n"
