@@ -4,9 +4,19 @@
 
 #include <QUrl>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
 namespace {
 
+// The font table, in order; \fN names entry N.
 constexpr std::array fontFamilies = {FontFamily::System, FontFamily::Monospaced};
+
+int fontIndex(FontFamily family)
+{
+    return int(std::find(fontFamilies.begin(), fontFamilies.end(), family) - fontFamilies.begin());
+}
 
 // Colour table entry 0 is the reader's automatic colour; ours follow in
 // SystemColor order.
@@ -35,7 +45,7 @@ QByteArray header(const ColorPalette &palette)
 
 QByteArray controlWords(const TextStyle &style)
 {
-    QByteArray words = "\\f" + QByteArray::number(style.font.family == FontFamily::Monospaced ? 1 : 0);
+    QByteArray words = "\\f" + QByteArray::number(fontIndex(style.font.family));
     words += "\\fs" + QByteArray::number(RichTextFonts::halfPoints(style.font.pointSize));
     if (RichTextFonts::isBold(style.font.weight))
         words += "\\b";
