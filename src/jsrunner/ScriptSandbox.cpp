@@ -1,0 +1,146 @@
+#include "jsrunner/ScriptSandbox.h"
+
+#include "jsrunner/JSRunnerProtocol.h"
+
+#include <seccomp.h>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <memory>
+
+namespace ScriptSandbox {
+
+namespace {
+
+// The engine reserves about 5.5 GiB of address space up front (its JIT pool
+// and compressed-pointer heaps) without using it; the rest is what a script
+// can really allocate.
+constexpr rlim_t addressSpaceBytes = rlim_t(8) << 30;
+// A backstop only: the application kills a run long before.
+constexpr rlim_t cpuSeconds = 10;
+constexpr rlim_t outputBytes = JSRunnerProtocol::maxMessageBytes + JSRunnerProtocol::frameHeaderBytes;
+
+bool lowerLimit(int resource, rlim_t value)
+{
+    rlimit limit {};
+    if (getrlimit(resource, &limit) != 0)
+        return false;
+    limit.rlim_max = std::min(limit.rlim_max, value);
+    limit.rlim_cur = limit.rlim_max;
+    return setrlimit(resource, &limit) == 0;
+}
+
+bool limitResources()
+{
+    return lowerLimit(RLIMIT_AS, addressSpaceBytes) && lowerLimit(RLIMIT_CPU, cpuSeconds)
+        && lowerLimit(RLIMIT_FSIZE, outputBytes) && lowerLimit(RLIMIT_CORE, 0);
+}
+
+void keepOnlyUserAndLang()
+{
+    const QByteArray user = qgetenv("USER");
+    const QByteArray lang = qgetenv("LANG");
+    const bool hasUser = qEnvironmentVariableIsSet("USER");
+    const bool hasLang = qEnvironmentVariableIsSet("LANG");
+    clearenv();
+    if (hasUser)
+        setenv("USER", user.constData(), 1);
+    if (hasLang)
+        setenv("LANG", lang.constData(), 1);
+}
+
+struct FilterRelease
+{
+    void operator()(void *filter) const { seccomp_release(filter); }
+};
+
+// System calls that create or change files regardless of their arguments.
+constexpr std::array fileChangingCalls {
+    SCMP_SYS(creat),
+    SCMP_SYS(mkdir),
+    SCMP_SYS(mkdirat),
+    SCMP_SYS(mknod),
+    SCMP_SYS(mknodat),
+    SCMP_SYS(link),
+    SCMP_SYS(linkat),
+    SCMP_SYS(symlink),
+    SCMP_SYS(symlinkat),
+    SCMP_SYS(rename),
+    SCMP_SYS(renameat),
+    SCMP_SYS(renameat2),
+    SCMP_SYS(unlink),
+    SCMP_SYS(unlinkat),
+    SCMP_SYS(rmdir),
+    SCMP_SYS(truncate),
+    // Opens a file by handle, with any flags.
+    SCMP_SYS(open_by_handle_at),
+};
+
+// Sockets of any family, new processes and programs, and io_uring, whose
+// operations would bypass every rule here.
+constexpr std::array forbiddenCalls {
+    SCMP_SYS(socket),
+    SCMP_SYS(socketpair),
+    SCMP_SYS(fork),
+    SCMP_SYS(vfork),
+    SCMP_SYS(execve),
+    SCMP_SYS(execveat),
+    SCMP_SYS(io_uring_setup),
+};
+
+bool addOpenRules(scmp_filter_ctx filter, int call, unsigned flagsArgument)
+{
+    const auto flagsMatch = [&](scmp_datum_t mask, scmp_datum_t value) {
+        return seccomp_rule_add(filter, SCMP_ACT_KILL_PROCESS, call, 1,
+                   scmp_arg_cmp {flagsArgument, SCMP_CMP_MASKED_EQ, mask, value})
+            == 0;
+    };
+    return flagsMatch(O_ACCMODE, O_WRONLY) && flagsMatch(O_ACCMODE, O_RDWR) && flagsMatch(O_ACCMODE, O_ACCMODE)
+        && flagsMatch(O_CREAT, O_CREAT) && flagsMatch(O_TRUNC, O_TRUNC) && flagsMatch(O_APPEND, O_APPEND);
+}
+
+bool loadFilter()
+{
+    const std::unique_ptr<void, FilterRelease> filter(seccomp_init(SCMP_ACT_ALLOW));
+    if (!filter)
+        return false;
+    scmp_filter_ctx context = filter.get();
+    for (const int call : fileChangingCalls) {
+        if (seccomp_rule_add(context, SCMP_ACT_KILL_PROCESS, call, 0) != 0)
+            return false;
+    }
+    for (const int call : forbiddenCalls) {
+        if (seccomp_rule_add(context, SCMP_ACT_KILL_PROCESS, call, 0) != 0)
+            return false;
+    }
+    // clone is allowed for threads only. clone3 hides its flags from the
+    // filter; refusing it as unknown makes the C library fall back to clone.
+    return addOpenRules(context, SCMP_SYS(open), 1) && addOpenRules(context, SCMP_SYS(openat), 2)
+        && seccomp_rule_add(context, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(openat2), 0) == 0
+        && seccomp_rule_add(context, SCMP_ACT_KILL_PROCESS, SCMP_SYS(clone), 1,
+               scmp_arg_cmp {0, SCMP_CMP_MASKED_EQ, CLONE_THREAD, 0})
+        == 0
+        && seccomp_rule_add(context, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0 && seccomp_load(context) == 0;
+}
+
+} // namespace
+
+bool confine()
+{
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || !limitResources())
+        return false;
+    keepOnlyUserAndLang();
+    return loadFilter();
+}
+
+} // namespace ScriptSandbox

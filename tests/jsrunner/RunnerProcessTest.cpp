@@ -1,0 +1,144 @@
+#include "jsrunner/JSRunnerProtocol.h"
+#include "testsupport/EventLoopWait.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// The real VerbatixJSRunner and the sandbox probe, run as processes.
+
+namespace {
+
+struct Finished
+{
+    QProcess::ExitStatus status;
+    int code;
+    QByteArray output;
+};
+
+QString programFromEnvironment(const char *variable)
+{
+    const QString path = qEnvironmentVariable(variable);
+    if (path.isEmpty())
+        ADD_FAILURE() << variable << " is not set; run the suite through ctest";
+    return path;
+}
+
+Finished run(const QString &program, const QStringList &arguments, const QByteArray &input = {})
+{
+    QProcess process;
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForStarted());
+    process.write(input);
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(30000));
+    return {process.exitStatus(), process.exitCode(), process.readAllStandardOutput()};
+}
+
+QByteArray frame(const QByteArray &json)
+{
+    return JSRunnerProtocol::frameHeader(quint32(json.size())) + json;
+}
+
+Finished runRunner(const QByteArray &input)
+{
+    return run(programFromEnvironment("VERBATIX_JSRUNNER_PATH"), {}, input);
+}
+
+TEST(RunnerProcessTest, AnswersOneRequestWithOneReplyFrame)
+{
+    const Finished finished
+        = runRunner(frame(R"x({"script":"name + getClipboard()","context":{"name":"Ada"},"clipboardContents":"!"})x"));
+
+    EXPECT_EQ(finished.status, QProcess::NormalExit);
+    EXPECT_EQ(finished.code, 0);
+    ASSERT_GE(finished.output.size(), JSRunnerProtocol::frameHeaderBytes);
+    const QByteArray body = finished.output.mid(JSRunnerProtocol::frameHeaderBytes);
+    EXPECT_EQ(JSRunnerProtocol::frameLength(finished.output.constData()), quint32(body.size()));
+    EXPECT_TRUE(body.contains(R"x("result":"Ada!")x")) << body.constData();
+}
+
+TEST(RunnerProcessTest, EndsWithoutAReplyOnABadRequest)
+{
+    const QByteArray unfinishedBody = JSRunnerProtocol::frameHeader(100) + "{\"script\":";
+    const QByteArray oversized = JSRunnerProtocol::frameHeader(JSRunnerProtocol::maxMessageBytes + 1) + "{}";
+    for (const QByteArray &input : {frame("not json"), unfinishedBody, oversized, QByteArray("\0\0", 2),
+             frame(R"({"script":"1","context":{"a":{"x":1}},"clipboardContents":""})")}) {
+        const Finished finished = runRunner(input);
+        EXPECT_EQ(finished.status, QProcess::NormalExit);
+        EXPECT_NE(finished.code, 0);
+        EXPECT_TRUE(finished.output.isEmpty());
+    }
+}
+
+TEST(RunnerProcessTest, EvaluatesOnlyOnceConfined)
+{
+    QProcess runner;
+    runner.start(programFromEnvironment("VERBATIX_JSRUNNER_PATH"), {});
+    ASSERT_TRUE(runner.waitForStarted());
+    runner.write(frame(R"({"script":"while (true) {}","context":{},"clipboardContents":""})"));
+    QByteArray status;
+    // The filter is in place before the request is read, so it is there by
+    // the time the script spins.
+    const bool confined = waitUntil([&] {
+        QFile file(QStringLiteral("/proc/%1/status").arg(runner.processId()));
+        status = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return status.contains("Seccomp:\t2");
+    });
+    runner.kill();
+    runner.waitForFinished();
+    EXPECT_TRUE(confined) << status.constData();
+    EXPECT_TRUE(status.contains("NoNewPrivs:\t1"));
+}
+
+class SandboxProbeTest : public ::testing::Test
+{
+protected:
+    Finished probe(const QString &action, const QString &path = {})
+    {
+        return run(programFromEnvironment("VERBATIX_SANDBOX_PROBE"), {action, path});
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(SandboxProbeTest, KillsTheProcessOnAnyForbiddenCall)
+{
+    const QString existing = folder.filePath(QStringLiteral("existing.txt"));
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("kept");
+    file.close();
+    const QString created = folder.filePath(QStringLiteral("created.txt"));
+
+    const std::pair<QString, QString> forbidden[] = {
+        {QStringLiteral("inet-socket"), {}},
+        {QStringLiteral("unix-socket"), {}},
+        {QStringLiteral("create-file"), created},
+        {QStringLiteral("write-file"), existing},
+        {QStringLiteral("remove-file"), existing},
+        {QStringLiteral("fork"), {}},
+        {QStringLiteral("exec"), {}},
+    };
+    for (const auto &[action, path] : forbidden) {
+        const Finished finished = probe(action, path);
+        EXPECT_EQ(finished.status, QProcess::CrashExit) << qPrintable(action) << " went through";
+    }
+    EXPECT_FALSE(QFile::exists(created));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "kept");
+}
+
+TEST_F(SandboxProbeTest, AllowsReadingAndThreads)
+{
+    for (const auto &[action, path] : {std::pair {QStringLiteral("read-file"), QStringLiteral("/etc/hostname")},
+             std::pair {QStringLiteral("thread"), QString()}}) {
+        const Finished finished = probe(action, path);
+        EXPECT_EQ(finished.status, QProcess::NormalExit) << qPrintable(action);
+        EXPECT_EQ(finished.code, 0) << qPrintable(action);
+    }
+}
+
+} // namespace
