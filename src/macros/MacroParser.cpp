@@ -216,7 +216,7 @@ std::optional<MacroType> MacroParser::parseDateOffset(QStringView content)
     if (!groups)
         return std::nullopt;
     const std::optional<qint64> magnitude = MacroText::toInteger(*(*groups)[1]);
-    const std::optional<DateOffsetUnit> unit = dateOffsetUnitFromRaw(*(*groups)[2]);
+    const std::optional<DateOffsetUnit> unit = fromRawValue<DateOffsetUnit>(*(*groups)[2]);
     if (!magnitude || !unit)
         return std::nullopt;
     const qint64 value = *(*groups)[0] == u"-" ? -*magnitude : *magnitude;

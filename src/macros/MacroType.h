@@ -1,8 +1,9 @@
 #pragma once
 
+#include "model/RawEnum.h"
+
 #include <QList>
 #include <QString>
-#include <QStringView>
 
 #include <cstdint>
 #include <optional>
@@ -10,10 +11,15 @@
 
 enum class DateOffsetUnit { Days, Weeks, Months, Years, Hours, Minutes };
 
-// Single letters, case-sensitive: "m" is months and "M" minutes. No unit for
-// any other text.
-std::optional<DateOffsetUnit> dateOffsetUnitFromRaw(QStringView raw);
-QString rawValue(DateOffsetUnit unit);
+// Single letters, case-sensitive: "m" is months and "M" minutes.
+template<>
+struct RawEnumCases<DateOffsetUnit>
+{
+    static constexpr std::array cases{
+        RawCase{DateOffsetUnit::Days, "d"},   RawCase{DateOffsetUnit::Weeks, "w"}, RawCase{DateOffsetUnit::Months, "m"},
+        RawCase{DateOffsetUnit::Years, "y"},  RawCase{DateOffsetUnit::Hours, "H"}, RawCase{DateOffsetUnit::Minutes, "M"},
+    };
+};
 
 struct DateOffset
 {
