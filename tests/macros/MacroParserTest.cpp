@@ -95,6 +95,36 @@ const ParseCase parseCases[] = {
     {"ai named and positional forms", str("{{ai:prompt=Translate: hello:model=llama3}}{{ai:  }}"),
      {macro(Macro::Ai{str("Translate: hello"), std::nullopt, str("llama3")}, 0,
             str("{{ai:prompt=Translate: hello:model=llama3}}"))}},
+    {"an offset format keeps its spaces, a plain format is trimmed", str("{{date+1d: yyyy}}{{date: yyyy}}{{Date:LONG}}"),
+     {macro(Macro::Date{str(" yyyy"), DateOffset{1, DateOffsetUnit::Days}}, 0, str("{{date+1d: yyyy}}")),
+      macro(Macro::Date{str("yyyy"), std::nullopt}, 17, str("{{date: yyyy}}")),
+      macro(Macro::Date{str("LONG"), std::nullopt}, 31, str("{{Date:LONG}}"))}},
+    {"offsets need ASCII digits and a one-line format",
+     str("{{date+\u0661d}}{{date+1d:a\nb}}{{date+1x}}{{date+-1d}}"), {}},
+    {"leading colons are passed over; colons alone are no macro", str("{{:date}}{{ :: }}"),
+     {macro(Macro::Date{}, 0, str("{{:date}}"))}},
+    {"arguments keep their letter case", str("{{Snippet:Sig}}{{if:name==val}}{{key: Space }}"),
+     {macro(Macro::Snippet{str("Sig")}, 0, str("{{Snippet:Sig}}")),
+      macro(Macro::ConditionalIf{str("name==val")}, 15, str("{{if:name==val}}")),
+      macro(Macro::Key{str("space")}, 31, str("{{key: Space }}"))}},
+    {"required arguments", str("{{ai}}{{js}}{{js:}}{{snippet}}{{elseif: }}"), {}},
+    {"positional input skips a leading colon and keeps the rest", str("{{input::Default}}{{input:a: b :c}}"),
+     {macro(Macro::Input{str("Default"), std::nullopt, std::nullopt}, 0, str("{{input::Default}}")),
+      macro(Macro::Input{str("a"), str(" b :c"), std::nullopt}, 18, str("{{input:a: b :c}}"))}},
+    {"escapes in key/value names and defaults", str("{{input:name=a\\:b:default=x\\ny}}"),
+     {macro(Macro::Input{str("a:b"), str("x\ny"), std::nullopt}, 0, str("{{input:name=a\\:b:default=x\\ny}}"))}},
+    {"textarea and optional take the whole argument as name", str("{{textarea:a:b}}{{optional:Sig nature}}{{optional}}"),
+     {macro(Macro::Textarea{str("a:b"), std::nullopt, std::nullopt, std::nullopt}, 0, str("{{textarea:a:b}}")),
+      macro(Macro::Optional{str("Sig nature"), false}, 16, str("{{optional:Sig nature}}")),
+      macro(Macro::Optional{}, 39, str("{{optional}}"))}},
+    {"select key/value form and a missing argument", str("{{select:name=Size:options=S, M ,L:default=M}}{{select:}}"),
+     {macro(Macro::Select{str("Size"), {str("S"), str("M"), str("L")}, str("M")}, 0,
+            str("{{select:name=Size:options=S, M ,L:default=M}}")),
+      macro(Macro::Select{}, 46, str("{{select:}}"))}},
+    {"random bounds are read as written", str("{{random: 7 }}{{random:5-1}}{{random:+3}}{{random:1.5}}"),
+     {macro(Macro::Random{0, 7}, 0, str("{{random: 7 }}")), macro(Macro::Random{5, 1}, 14, str("{{random:5-1}}")),
+      macro(Macro::Random{0, 3}, 28, str("{{random:+3}}")),
+      macro(Macro::Random{int64Max, int64Min}, 41, str("{{random:1.5}}"))}},
 };
 
 TEST(MacroParser, ParsesTheMacroForms)
@@ -111,6 +141,11 @@ TEST(MacroParser, CountsRangesInCharacters)
     ASSERT_EQ(macros.size(), 1);
     EXPECT_EQ(macros[0].range, (MacroRange{4, 13}));
     EXPECT_EQ(macros[0].originalText, QStringLiteral("{{cursor}}"));
+
+    // CR LF is one character; it ends a script line comment like a line feed.
+    const QList<ParsedMacro> script = MacroParser::parse(QStringLiteral("{{js:// }}\r\nreturn 1}}"));
+    ASSERT_EQ(script.size(), 1);
+    EXPECT_EQ(script[0].range, (MacroRange{0, 20}));
 }
 
 TEST(MacroParser, ReadsAiArguments)
