@@ -1,0 +1,147 @@
+#include "storage/PersistenceService.h"
+
+#include "storage/StorageLogging.h"
+
+#include "base/DataFolder.h"
+
+#include <QFileInfo>
+#include <QUuid>
+
+PersistenceService &PersistenceService::shared()
+{
+    static PersistenceService service;
+    return service;
+}
+
+PersistenceService::PersistenceService(SnippetImageStore &images, FileOperations &files)
+    : m_images(images)
+    , m_files(files)
+{ }
+
+QString PersistenceService::directoryPath()
+{
+    const QString folder = DataFolder::path();
+    if (!m_files.exists(folder))
+        m_files.makePath(folder);
+    return folder;
+}
+
+QString PersistenceService::filePath(LibraryFile file)
+{
+    return directoryPath() + u'/' + fileNameOf(file);
+}
+
+std::optional<StorageError> PersistenceService::saveSnippets(const QList<Snippet> &snippets)
+{
+    return save(LibraryFile::Snippets, snippets);
+}
+
+std::optional<StorageError> PersistenceService::saveGroups(const QList<SnippetGroup> &groups)
+{
+    return save(LibraryFile::Groups, groups);
+}
+
+std::optional<StorageError> PersistenceService::saveSettings(const AppSettings &settings)
+{
+    return save(LibraryFile::Settings, settings);
+}
+
+std::optional<StorageError> PersistenceService::saveVersions(const QList<SnippetVersion> &versions)
+{
+    return save(LibraryFile::Versions, versions);
+}
+
+template <typename T> std::optional<StorageError> PersistenceService::save(LibraryFile file, const T &value)
+{
+    const SaveTicket ticket = nextSaveSequence(file);
+    QByteArray bytes;
+    try {
+        bytes = encode(value);
+    } catch (const nlohmann::json::exception &error) {
+        // The number stays used, so an older save still in flight can land.
+        return StorageError::encoding(fileNameOf(file), QString::fromUtf8(error.what()));
+    }
+    return writeIfCurrent(file, ticket, bytes);
+}
+
+PersistenceService::SaveTicket PersistenceService::nextSaveSequence(LibraryFile file)
+{
+    const std::lock_guard guard(m_sequenceLock);
+    const qint64 sequence = ++m_saveSequence[indexOf(file)];
+    return {sequence, m_restoreInProgress ? -1 : m_writeEpoch};
+}
+
+bool PersistenceService::shouldWrite(LibraryFile file, SaveTicket ticket)
+{
+    const std::lock_guard guard(m_sequenceLock);
+    qint64 &lastWritten = m_lastWrittenSequence[indexOf(file)];
+    if (ticket.epoch != m_writeEpoch || ticket.sequence <= lastWritten)
+        return false;
+    // Recorded before the write, so that a save whose write fails still
+    // keeps every older save of the file from landing.
+    lastWritten = ticket.sequence;
+    return true;
+}
+
+std::optional<StorageError> PersistenceService::writeIfCurrent(
+    LibraryFile file, SaveTicket ticket, const QByteArray &bytes)
+{
+    const std::lock_guard guard(m_writeLock);
+    const QString path = filePath(file);
+    if (m_keptUnreadable[indexOf(file)])
+        return StorageError::keptUnreadableFile(path);
+    if (!shouldWrite(file, ticket))
+        return std::nullopt;
+    if (const std::optional<FileError> error = m_files.writeAtomically(path, bytes))
+        return StorageError::writing(*error);
+    return std::nullopt;
+}
+
+std::variant<std::monostate, QByteArray, StorageError> PersistenceService::readExisting(LibraryFile file)
+{
+    const QString path = filePath(file);
+    if (!m_files.exists(path))
+        return std::monostate {};
+    auto read = m_files.read(path);
+    if (const auto *error = std::get_if<FileError>(&read))
+        return StorageError::reading(*error);
+    return std::get<QByteArray>(std::move(read));
+}
+
+StorageError PersistenceService::keepUnusableFile(LibraryFile file, const StorageError &cause)
+{
+    const std::lock_guard guard(m_writeLock);
+    const QString path = filePath(file);
+    const QString keptPath = directoryPath() + u'/' + QFileInfo(path).completeBaseName()
+        + QStringLiteral("-unreadable-") + JsonText::uuidText(QUuid::createUuid()) + QStringLiteral(".json");
+    if (const std::optional<FileError> moveError = m_files.move(path, keptPath)) {
+        m_keptUnreadable[indexOf(file)] = true;
+        return cause.withNote(QStringLiteral("It was left in place and will not be overwritten."));
+    }
+    return cause.withNote(QStringLiteral("It was kept as “%1”.").arg(keptPath));
+}
+
+QList<Snippet> PersistenceService::loadSnippets(const QByteArray &bytes)
+{
+    const Json json = JsonText::parse(bytes);
+    if (!json.is_array())
+        throw JsonDecodeError("expected an array, found " + JsonText::typeName(json));
+    QList<Snippet> snippets;
+    snippets.reserve(qsizetype(json.size()));
+    qint64 dropped = 0;
+    for (const Json &element : json) {
+        if (!element.is_object()) {
+            ++dropped;
+            continue;
+        }
+        try {
+            snippets.append(element.get<Snippet>());
+        } catch (const std::exception &error) {
+            ++dropped;
+            qCInfo(lcPersistenceLoad, "Skipping malformed snippet during load: %s", error.what());
+        }
+    }
+    if (dropped > 0)
+        qCInfo(lcPersistenceLoad, "Dropped %lld malformed snippet(s) during load.", static_cast<long long>(dropped));
+    return snippets;
+}

@@ -1,0 +1,172 @@
+#pragma once
+
+#include "base/Json.h"
+#include "model/AppSettings.h"
+#include "model/Snippet.h"
+#include "model/SnippetGroup.h"
+#include "model/SnippetVersion.h"
+#include "storage/FileOperations.h"
+#include "storage/LibraryFile.h"
+#include "storage/SnippetImageStore.h"
+#include "storage/StorageError.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <mutex>
+#include <optional>
+#include <variant>
+
+// The one place that knows where the library lives and how its files are
+// written: the data folder, the JSON form of every library file and backup,
+// the four saves, and the tolerant reader of the snippet list.
+//
+// Every save is atomic and passes a stale-write check: it takes a per-file
+// sequence number and the write epoch before it encodes, and is written only
+// if no later save of that file was admitted meanwhile and no backup restore
+// began or committed since. So an older snapshot never replaces a newer one,
+// and nothing saved before or during a restore lands after it. Stores never
+// order their background saves themselves.
+//
+// Callable from any thread. Locks, in the only order in which they nest:
+// restore lock, the image store's accessLock, write lock, sequence lock.
+class PersistenceService final
+{
+public:
+    // A save's place in line, taken before it encodes.
+    struct SaveTicket
+    {
+        qint64 sequence = 0;
+        // -1 when taken while a restore was moving files into place.
+        qint64 epoch = 0;
+    };
+
+    // What a store's load found: the decoded value, or neither value nor
+    // error when the file does not exist yet.
+    template <typename T> struct Loaded
+    {
+        std::optional<T> value;
+        std::optional<StorageError> error;
+    };
+
+    static PersistenceService &shared();
+
+    explicit PersistenceService(
+        SnippetImageStore &images = SnippetImageStore::shared(), FileOperations &files = FileOperations::real());
+
+    // The data folder, created (with its parents) when missing; a failure to
+    // create it shows at the following read or write. Computed on every call.
+    QString directoryPath();
+    QString filePath(LibraryFile file);
+
+    // Each returns no error both when it wrote and when it dropped the save
+    // as stale; on an error the file keeps its previous contents.
+    [[nodiscard]] std::optional<StorageError> saveSnippets(const QList<Snippet> &snippets);
+    [[nodiscard]] std::optional<StorageError> saveGroups(const QList<SnippetGroup> &groups);
+    [[nodiscard]] std::optional<StorageError> saveSettings(const AppSettings &settings);
+    [[nodiscard]] std::optional<StorageError> saveVersions(const QList<SnippetVersion> &versions);
+
+    // The two halves of every save, for stores that encode themselves: take
+    // the ticket first, then hand over the encoded bytes.
+    SaveTicket nextSaveSequence(LibraryFile file);
+    [[nodiscard]] std::optional<StorageError> writeIfCurrent(
+        LibraryFile file, SaveTicket ticket, const QByteArray &bytes);
+
+    // Reads a library file for a store's load and decodes it with `decode`,
+    // which throws JsonDecodeError. A file that exists but cannot be read or
+    // decoded is never lost to a later save: it is renamed
+    // "<name>-unreadable-<UUID>.json" beside the others, or, when even that
+    // fails, saves of it are refused for the rest of the run. The error says
+    // which happened.
+    template <typename Decode> auto load(LibraryFile file, Decode decode) -> Loaded<decltype(decode(QByteArray()))>;
+
+    // The snippet list, skipping malformed records one by one with a log
+    // line each (category "PersistenceService.load"). Throws JsonDecodeError
+    // only when the bytes are no JSON or the top level is no array.
+    static QList<Snippet> loadSnippets(const QByteArray &bytes);
+
+    // The JSON form of the library files and backups: pretty-printed with
+    // sorted keys. Decoding throws JsonDecodeError.
+    template <typename T> static QByteArray encode(const T &value);
+    template <typename T> static QByteArray encode(const QList<T> &values);
+    template <typename T> static T decode(const QByteArray &bytes);
+    template <typename T> static QList<T> decodeList(const QByteArray &bytes);
+
+private:
+    template <typename T> std::optional<StorageError> save(LibraryFile file, const T &value);
+    bool shouldWrite(LibraryFile file, SaveTicket ticket);
+    std::variant<std::monostate, QByteArray, StorageError> readExisting(LibraryFile file);
+    StorageError keepUnusableFile(LibraryFile file, const StorageError &cause);
+
+    SnippetImageStore &m_images;
+    FileOperations &m_files;
+
+    std::mutex m_restoreLock;
+    // Serialises every write of a library file and a restore's commit step.
+    std::mutex m_writeLock;
+    // Guarded by m_writeLock: files that could not be read and stay in place.
+    std::array<bool, allLibraryFiles.size()> m_keptUnreadable {};
+
+    // Guards the four fields below; held only for a few field operations.
+    std::mutex m_sequenceLock;
+    std::array<qint64, allLibraryFiles.size()> m_saveSequence {};
+    std::array<qint64, allLibraryFiles.size()> m_lastWrittenSequence {};
+    qint64 m_writeEpoch = 0;
+    bool m_restoreInProgress = false;
+};
+
+template <typename T> QByteArray PersistenceService::encode(const T &value)
+{
+    return JsonText::pretty(Json(value));
+}
+
+template <typename T> QByteArray PersistenceService::encode(const QList<T> &values)
+{
+    Json array = Json::array();
+    for (const T &value : values)
+        array.push_back(Json(value));
+    return JsonText::pretty(array);
+}
+
+template <typename T> T PersistenceService::decode(const QByteArray &bytes)
+{
+    const Json json = JsonText::parse(bytes);
+    try {
+        return json.get<T>();
+    } catch (const nlohmann::json::exception &error) {
+        throw JsonDecodeError(error.what());
+    }
+}
+
+template <typename T> QList<T> PersistenceService::decodeList(const QByteArray &bytes)
+{
+    const Json json = JsonText::parse(bytes);
+    if (!json.is_array())
+        throw JsonDecodeError("expected an array, found " + JsonText::typeName(json));
+    QList<T> values;
+    values.reserve(qsizetype(json.size()));
+    try {
+        for (const Json &element : json)
+            values.append(element.get<T>());
+    } catch (const nlohmann::json::exception &error) {
+        throw JsonDecodeError(error.what());
+    }
+    return values;
+}
+
+template <typename Decode>
+auto PersistenceService::load(LibraryFile file, Decode decode) -> Loaded<decltype(decode(QByteArray()))>
+{
+    auto read = readExisting(file);
+    if (std::holds_alternative<std::monostate>(read))
+        return {};
+    if (const auto *error = std::get_if<StorageError>(&read))
+        return {std::nullopt, keepUnusableFile(file, *error)};
+    try {
+        return {decode(std::get<QByteArray>(read)), std::nullopt};
+    } catch (const JsonDecodeError &error) {
+        return {std::nullopt, keepUnusableFile(file, StorageError::decoding(filePath(file), error.message()))};
+    }
+}

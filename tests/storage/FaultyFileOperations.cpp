@@ -1,0 +1,63 @@
+#include "FaultyFileOperations.h"
+
+void FaultyFileOperations::failCall(Step step, int callNumber)
+{
+    const std::lock_guard guard(m_mutex);
+    m_failingCalls[step].insert(callNumber);
+}
+
+void FaultyFileOperations::failEveryCall(Step step)
+{
+    const std::lock_guard guard(m_mutex);
+    m_failingSteps.insert(step);
+}
+
+int FaultyFileOperations::callCount(Step step) const
+{
+    const std::lock_guard guard(m_mutex);
+    return m_calls.value(step);
+}
+
+std::optional<FileError> FaultyFileOperations::nextCall(Step step, const QString &path)
+{
+    const std::lock_guard guard(m_mutex);
+    const int call = ++m_calls[step];
+    if (m_failingSteps.contains(step) || m_failingCalls.value(step).contains(call))
+        return FileError {path, QStringLiteral("injected failure")};
+    return std::nullopt;
+}
+
+std::optional<FileError> FaultyFileOperations::makeFolder(const QString &path)
+{
+    if (auto failure = nextCall(Step::MakeFolder, path))
+        return failure;
+    return FileOperations::makeFolder(path);
+}
+
+std::variant<QByteArray, FileError> FaultyFileOperations::read(const QString &path)
+{
+    if (auto failure = nextCall(Step::Read, path))
+        return *failure;
+    return FileOperations::read(path);
+}
+
+std::optional<FileError> FaultyFileOperations::writeAtomically(const QString &path, const QByteArray &bytes)
+{
+    if (auto failure = nextCall(Step::Write, path))
+        return failure;
+    return FileOperations::writeAtomically(path, bytes);
+}
+
+std::optional<FileError> FaultyFileOperations::move(const QString &from, const QString &to)
+{
+    if (auto failure = nextCall(Step::Move, from))
+        return failure;
+    return FileOperations::move(from, to);
+}
+
+std::optional<FileError> FaultyFileOperations::remove(const QString &path)
+{
+    if (auto failure = nextCall(Step::Remove, path))
+        return failure;
+    return FileOperations::remove(path);
+}

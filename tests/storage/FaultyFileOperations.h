@@ -1,0 +1,36 @@
+#pragma once
+
+#include "storage/FileOperations.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <mutex>
+
+// The real file system, except that chosen calls of one kind of step fail
+// with a recognisable error, counted from 1 per step kind since the fixture
+// was made.
+class FaultyFileOperations final : public FileOperations
+{
+public:
+    enum class Step { MakeFolder, Read, Write, Move, Remove };
+
+    void failCall(Step step, int callNumber);
+    void failEveryCall(Step step);
+    int callCount(Step step) const;
+
+    std::optional<FileError> makeFolder(const QString &path) override;
+    std::variant<QByteArray, FileError> read(const QString &path) override;
+    std::optional<FileError> writeAtomically(const QString &path, const QByteArray &bytes) override;
+    std::optional<FileError> move(const QString &from, const QString &to) override;
+    std::optional<FileError> remove(const QString &path) override;
+
+private:
+    // The error to report when this call is to fail.
+    std::optional<FileError> nextCall(Step step, const QString &path);
+
+    mutable std::mutex m_mutex;
+    QHash<Step, int> m_calls;
+    QHash<Step, QSet<int>> m_failingCalls;
+    QSet<Step> m_failingSteps;
+};
