@@ -3,7 +3,7 @@
 
 #include "base/Graphemes.h"
 #include "base/UnicodeText.h"
-#include "macros/IcuRegex.h"
+#include "base/IcuRegex.h"
 #include "macros/MacroText.h"
 
 #include <limits>
@@ -236,7 +236,7 @@ MacroType MacroParser::parseRandom(const std::optional<QString> &argument)
 {
     if (!argument)
         return Macro::Random{0, 100};
-    thread_local const std::unique_ptr<icu::RegexPattern> rangePattern =
+    thread_local const std::unique_ptr<const icu::RegexPattern> rangePattern =
         IcuRegex::compile(u"^\\s*(-?\\d+)\\s*-\\s*(-?\\d+)\\s*$");
     if (rangePattern) {
         if (const auto groups = IcuRegex::firstMatchGroups(*rangePattern, *argument)) {

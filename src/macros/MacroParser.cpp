@@ -2,7 +2,7 @@
 
 #include "base/Graphemes.h"
 #include "base/UnicodeText.h"
-#include "macros/IcuRegex.h"
+#include "base/IcuRegex.h"
 #include "macros/MacroBodyScanner.h"
 #include "macros/MacroText.h"
 
@@ -208,7 +208,7 @@ std::optional<MacroType> MacroParser::macroType(QStringView content)
 
 std::optional<MacroType> MacroParser::parseDateOffset(QStringView content)
 {
-    thread_local const std::unique_ptr<icu::RegexPattern> pattern =
+    thread_local const std::unique_ptr<const icu::RegexPattern> pattern =
         IcuRegex::compile(u"^date([+-])(\\d+)([dwmyHM])(?::(.+))?$");
     if (!pattern || !content.startsWith(u"date"))
         return std::nullopt;

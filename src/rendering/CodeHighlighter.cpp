@@ -1,8 +1,8 @@
 #include "rendering/CodeHighlighter.h"
 
 #include "rendering/CodeKeywords.h"
-#include "rendering/IcuRegex.h"
 
+#include "base/IcuRegex.h"
 #include "base/IcuString.h"
 
 #include <array>

@@ -1,7 +1,6 @@
 #include "rendering/CodeLanguage.h"
 
-#include "rendering/IcuRegex.h"
-
+#include "base/IcuRegex.h"
 #include "base/IcuString.h"
 #include "base/UnicodeText.h"
 

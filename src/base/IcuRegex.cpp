@@ -1,0 +1,77 @@
+#include "base/IcuRegex.h"
+
+#include "base/IcuString.h"
+#include "base/Logging.h"
+
+namespace {
+
+VERBATIX_LOGGING_CATEGORY(lcRegularExpression, "RegularExpression")
+
+} // namespace
+
+namespace IcuRegex {
+
+std::unique_ptr<const icu::RegexPattern> compile(QStringView expression, std::uint32_t flags)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError parseError {};
+    std::unique_ptr<const icu::RegexPattern> pattern(
+        icu::RegexPattern::compile(icuAlias(expression), flags, parseError, status));
+    if (U_FAILURE(status)) {
+        qCWarning(lcRegularExpression) << "regular expression" << expression
+                                       << "does not compile:" << u_errorName(status);
+        return nullptr;
+    }
+    return pattern;
+}
+
+bool containsMatch(const icu::RegexPattern &pattern, const icu::UnicodeString &text, const MatchLimits &limits)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(text, status));
+    if (U_SUCCESS(status)) {
+        matcher->setTimeLimit(limits.timeSteps, status);
+        matcher->setStackLimit(limits.stackBytes, status);
+    }
+    const bool found = U_SUCCESS(status) && matcher->find(status);
+    if (U_FAILURE(status))
+        qCWarning(lcRegularExpression) << "regular expression search failed:" << u_errorName(status);
+    return found && U_SUCCESS(status);
+}
+
+void forEachMatch(const icu::RegexPattern &pattern, const icu::UnicodeString &text, int group,
+    const std::function<void(qsizetype start, qsizetype end)> &found)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(text, status));
+    while (U_SUCCESS(status) && matcher->find(status)) {
+        const int32_t start = matcher->start(group, status);
+        const int32_t end = matcher->end(group, status);
+        if (U_SUCCESS(status) && start >= 0)
+            found(start, end);
+    }
+    if (U_FAILURE(status))
+        qCWarning(lcRegularExpression) << "regular expression search stopped:" << u_errorName(status);
+}
+
+std::optional<QList<std::optional<QString>>> firstMatchGroups(const icu::RegexPattern &pattern, QStringView text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString subject = icuAlias(text);
+    const std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(subject, status));
+    if (U_FAILURE(status) || !matcher->find(status) || U_FAILURE(status))
+        return std::nullopt;
+    QList<std::optional<QString>> groups;
+    for (int32_t group = 1; group <= matcher->groupCount(); ++group) {
+        const int32_t start = matcher->start(group, status);
+        if (U_FAILURE(status) || start < 0) {
+            status = U_ZERO_ERROR;
+            groups.append(std::nullopt);
+            continue;
+        }
+        groups.append(text.sliced(start, matcher->end(group, status) - start).toString());
+    }
+    return groups;
+}
+
+} // namespace IcuRegex
