@@ -11,8 +11,9 @@ VERBATIX_LOGGING_CATEGORY(lcSnippetDecode, "SnippetDecode")
 
 namespace {
 
-// The text between double quotes, with quotes, backslashes and control
-// characters escaped, so that an invisible abbreviation shows in the error.
+// The text between double quotes, with both kinds of quotes, backslashes and
+// control characters escaped, so that an invisible abbreviation shows in the
+// error.
 QString quotedLiteral(const QString &text)
 {
     QString quoted = QStringLiteral("\"");
@@ -20,6 +21,9 @@ QString quotedLiteral(const QString &text)
         switch (scalar) {
         case U'"':
             quoted += QStringLiteral("\\\"");
+            break;
+        case U'\'':
+            quoted += QStringLiteral("\\'");
             break;
         case U'\\':
             quoted += QStringLiteral("\\\\");

@@ -180,6 +180,7 @@ TEST(SnippetAbbreviation, AcceptsTextWithoutControlsThatIsNotBlank)
         {QStringLiteral("\u00A0"), false, "\"\u00A0\""},
         {QStringLiteral(";s\u0007ig"), false, R"(";s\u{7}ig")"},
         {QStringLiteral("\"a\\\n"), false, R"("\"a\\\n")"},
+        {QStringLiteral("it's\r"), false, R"("it\'s\r")"},
         {QStringLiteral(" ;sig "), true, nullptr},
         {QStringLiteral(";sig\u200B"), true, nullptr},
         {QStringLiteral("a\u2028b"), true, nullptr},
