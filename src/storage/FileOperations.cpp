@@ -23,7 +23,7 @@ bool FileOperations::makePath(const QString &path)
 std::optional<FileError> FileOperations::makeFolder(const QString &path)
 {
     if (!QDir().mkdir(path))
-        return FileError {path, QStringLiteral("The folder could not be created.")};
+        return FileError{path, QStringLiteral("The folder could not be created.")};
     return std::nullopt;
 }
 
@@ -31,10 +31,10 @@ std::variant<QByteArray, FileError> FileOperations::read(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return FileError {path, file.errorString()};
+        return FileError{path, file.errorString()};
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return FileError {path, file.errorString()};
+        return FileError{path, file.errorString()};
     return bytes;
 }
 
@@ -47,7 +47,7 @@ std::optional<FileError> FileOperations::move(const QString &from, const QString
 {
     QFile file(from);
     if (!file.rename(to))
-        return FileError {from, file.errorString()};
+        return FileError{from, file.errorString()};
     return std::nullopt;
 }
 
@@ -56,6 +56,6 @@ std::optional<FileError> FileOperations::remove(const QString &path)
     const QFileInfo info(path);
     const bool removed = info.isDir() && !info.isSymLink() ? QDir(path).removeRecursively() : QFile::remove(path);
     if (!removed)
-        return FileError {path, QStringLiteral("The item could not be removed.")};
+        return FileError{path, QStringLiteral("The item could not be removed.")};
     return std::nullopt;
 }

@@ -51,7 +51,9 @@ std::optional<StorageError> PersistenceService::saveVersions(const QList<Snippet
     return save(LibraryFile::Versions, versions);
 }
 
-template <typename T> std::optional<StorageError> PersistenceService::save(LibraryFile file, const T &value)
+template<typename T>
+
+std::optional<StorageError> PersistenceService::save(LibraryFile file, const T &value)
 {
     const SaveTicket ticket = nextSaveSequence(file);
     QByteArray bytes;
@@ -68,7 +70,7 @@ PersistenceService::SaveTicket PersistenceService::nextSaveSequence(LibraryFile 
 {
     const std::lock_guard guard(m_sequenceLock);
     const qint64 sequence = ++m_saveSequence[indexOf(file)];
-    return {sequence, m_restoreInProgress ? -1 : m_writeEpoch};
+    return{sequence, m_restoreInProgress ? -1 : m_writeEpoch};
 }
 
 bool PersistenceService::shouldWrite(LibraryFile file, SaveTicket ticket)

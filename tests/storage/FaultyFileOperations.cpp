@@ -3,13 +3,19 @@
 void FaultyFileOperations::failCall(Step step, int callNumber)
 {
     const std::lock_guard guard(m_mutex);
-    m_failingCalls[step].insert(callNumber);
+    m_failingCalls[step].insert(m_calls.value(step) + callNumber);
 }
 
 void FaultyFileOperations::failEveryCall(Step step)
 {
     const std::lock_guard guard(m_mutex);
     m_failingSteps.insert(step);
+}
+
+void FaultyFileOperations::onCall(Step step, int callNumber, std::function<void()> action)
+{
+    const std::lock_guard guard(m_mutex);
+    m_actions[step].insert(m_calls.value(step) + callNumber, std::move(action));
 }
 
 int FaultyFileOperations::callCount(Step step) const
@@ -20,10 +26,18 @@ int FaultyFileOperations::callCount(Step step) const
 
 std::optional<FileError> FaultyFileOperations::nextCall(Step step, const QString &path)
 {
-    const std::lock_guard guard(m_mutex);
-    const int call = ++m_calls[step];
-    if (m_failingSteps.contains(step) || m_failingCalls.value(step).contains(call))
-        return FileError {path, QStringLiteral("injected failure")};
+    std::function<void()> action;
+    bool fails = false;
+    {
+        const std::lock_guard guard(m_mutex);
+        const int call = ++m_calls[step];
+        action = m_actions.value(step).value(call);
+        fails = m_failingSteps.contains(step) || m_failingCalls.value(step).contains(call);
+    }
+    if (action)
+        action();
+    if (fails)
+        return FileError{path, QStringLiteral("injected failure")};
     return std::nullopt;
 }
 

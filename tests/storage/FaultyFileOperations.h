@@ -5,11 +5,12 @@
 #include <QHash>
 #include <QSet>
 
+#include <functional>
 #include <mutex>
 
 // The real file system, except that chosen calls of one kind of step fail
-// with a recognisable error, counted from 1 per step kind since the fixture
-// was made.
+// with a recognisable error. Calls are counted per kind of step; a call
+// number counts from 1 for the next call after the choice is made.
 class FaultyFileOperations final : public FileOperations
 {
 public:
@@ -17,6 +18,9 @@ public:
 
     void failCall(Step step, int callNumber);
     void failEveryCall(Step step);
+    // Runs `action` inside the chosen call, before the step itself, on the
+    // calling thread: a view of the caller's state at that moment.
+    void onCall(Step step, int callNumber, std::function<void()> action);
     int callCount(Step step) const;
 
     std::optional<FileError> makeFolder(const QString &path) override;
@@ -33,4 +37,5 @@ private:
     QHash<Step, int> m_calls;
     QHash<Step, QSet<int>> m_failingCalls;
     QSet<Step> m_failingSteps;
+    QHash<Step, QHash<int, std::function<void()>>> m_actions;
 };

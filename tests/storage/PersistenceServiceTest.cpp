@@ -20,8 +20,8 @@ class PersistenceServiceTest : public IsolatedDataTest
 {
 protected:
     FaultyFileOperations files;
-    SnippetImageStore images {files};
-    PersistenceService persistence {images, files};
+    SnippetImageStore images{files};
+    PersistenceService persistence{images, files};
 
     QByteArray snippetsFile() { return readFile(dataPath(QStringLiteral("snippets.json"))); }
     QStringList dataFolderEntries() const { return QDir(dataFolder()).entryList(QDir::Files, QDir::Name); }
@@ -36,7 +36,7 @@ TEST_F(PersistenceServiceTest, WritesEachFileAsPrettyJsonWithSortedKeys)
     ASSERT_FALSE(persistence.saveVersions({SnippetVersion::make(snippet, std::nullopt)}));
 
     EXPECT_EQ(dataFolderEntries(),
-        (QStringList {QStringLiteral("groups.json"), QStringLiteral("settings.json"), QStringLiteral("snippets.json"),
+        (QStringList{QStringLiteral("groups.json"), QStringLiteral("settings.json"), QStringLiteral("snippets.json"),
             QStringLiteral("versions.json")}));
     const QString text = QString::fromUtf8(snippetsFile());
     EXPECT_TRUE(text.startsWith(QStringLiteral("[\n  {\n    \"abbreviation\": \";sig\",\n"))) << text.toStdString();
@@ -83,7 +83,7 @@ TEST_P(StaleSaveTest, AnOlderSaveNeverReplacesANewerOne)
 
 INSTANTIATE_TEST_SUITE_P(Orders, StaleSaveTest,
     ::testing::Values(
-        StaleSaveCase {"NewerFirstDropsOlder", true, "[2]"}, StaleSaveCase {"InOrderWritesBoth", false, "[2]"}),
+        StaleSaveCase{"NewerFirstDropsOlder", true, "[2]"}, StaleSaveCase{"InOrderWritesBoth", false, "[2]"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(PersistenceServiceTest, SequencesAreCountedPerFile)
@@ -99,7 +99,7 @@ TEST_F(PersistenceServiceTest, AFailedWriteStillBlocksOlderSaves)
     ASSERT_FALSE(persistence.saveSnippets({}));
     const QByteArray before = snippetsFile();
     const auto older = persistence.nextSaveSequence(LibraryFile::Snippets);
-    files.failCall(Step::Write, 2);
+    files.failCall(Step::Write, 1);
 
     const std::optional<StorageError> error = persistence.saveSnippets({makeSnippet(QStringLiteral("a"))});
     ASSERT_TRUE(error);
@@ -132,7 +132,7 @@ TEST_F(PersistenceServiceTest, AWriteCutShortLeavesTheOldFileByteIdentical)
     std::signal(SIGXFSZ, previousHandler);
     ASSERT_TRUE(error);
     EXPECT_EQ(snippetsFile(), before);
-    EXPECT_EQ(dataFolderEntries(), QStringList {QStringLiteral("snippets.json")});
+    EXPECT_EQ(dataFolderEntries(), QStringList{QStringLiteral("snippets.json")});
 }
 
 TEST_F(PersistenceServiceTest, SkipsMalformedSnippetsOneByOneWithLogLines)
@@ -147,7 +147,7 @@ TEST_F(PersistenceServiceTest, SkipsMalformedSnippetsOneByOneWithLogLines)
     ASSERT_EQ(snippets.size(), 1);
     EXPECT_EQ(snippets.first().abbreviation, QStringLiteral(";ok"));
     EXPECT_EQ(log.messages(QStringLiteral("PersistenceService.load")),
-        (QStringList {QStringLiteral("Skipping malformed snippet during load: missing key \"id\""),
+        (QStringList{QStringLiteral("Skipping malformed snippet during load: missing key \"id\""),
             QStringLiteral("Dropped 2 malformed snippet(s) during load.")}));
 }
 
