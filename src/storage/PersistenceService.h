@@ -5,6 +5,7 @@
 #include "model/Snippet.h"
 #include "model/SnippetGroup.h"
 #include "model/SnippetVersion.h"
+#include "storage/ExportData.h"
 #include "storage/FileOperations.h"
 #include "storage/LibraryFile.h"
 #include "storage/SnippetImageStore.h"
@@ -45,7 +46,8 @@ public:
 
     // What a store's load found: the decoded value, or neither value nor
     // error when the file does not exist yet.
-    template <typename T> struct Loaded
+    template<typename T>
+    struct Loaded
     {
         std::optional<T> value;
         std::optional<StorageError> error;
@@ -80,7 +82,8 @@ public:
     // "<name>-unreadable-<UUID>.json" beside the others, or, when even that
     // fails, saves of it are refused for the rest of the run. The error says
     // which happened.
-    template <typename Decode> auto load(LibraryFile file, Decode decode) -> Loaded<decltype(decode(QByteArray()))>;
+    template<typename Decode>
+    auto load(LibraryFile file, Decode decode) -> Loaded<decltype(decode(QByteArray()))>;
 
     // The snippet list, skipping malformed records one by one with a log
     // line each (category "PersistenceService.load"). Throws JsonDecodeError
@@ -89,13 +92,44 @@ public:
 
     // The JSON form of the library files and backups: pretty-printed with
     // sorted keys. Decoding throws JsonDecodeError.
-    template <typename T> static QByteArray encode(const T &value);
-    template <typename T> static QByteArray encode(const QList<T> &values);
-    template <typename T> static T decode(const QByteArray &bytes);
-    template <typename T> static QList<T> decodeList(const QByteArray &bytes);
+    template<typename T>
+    static QByteArray encode(const T &value);
+    template<typename T>
+    static QByteArray encode(const QList<T> &values);
+    template<typename T>
+    static T decode(const QByteArray &bytes);
+    template<typename T>
+    static QList<T> decodeList(const QByteArray &bytes);
+
+    // The snippets with the bytes of every image snippet read from its image
+    // file, under the image store's lock. An image snippet that names an
+    // image but whose bytes cannot be found fails the snapshot.
+    std::variant<QList<Snippet>, StorageError> snippetsForBackup(QList<Snippet> snippets);
+    // Writes a backup atomically to a file the user chose.
+    [[nodiscard]] std::optional<StorageError> writeBackup(const QString &path, const ExportData &data);
+    // Replaces "snippets.json", "groups.json", "settings.json" and the image
+    // files with a backup's contents as one unit: everything is checked,
+    // encoded and staged in ".backup-restore-<UUID>" before a live file is
+    // touched, then swapped in under the write lock; a failed swap puts back
+    // what it moved. Saves that took their number before the swap committed
+    // or while it ran are dropped. Gives the backup with its snippets' image
+    // bytes moved to their files. "versions.json" is never touched. Run it
+    // off the main thread.
+    std::variant<ExportData, StorageError> restoreBackup(const QString &backupPath);
 
 private:
-    template <typename T> std::optional<StorageError> save(LibraryFile file, const T &value);
+    // One file a restore replaces; no data means the file is to disappear.
+    struct Replacement
+    {
+        QString path;
+        std::optional<QByteArray> data;
+    };
+
+    std::variant<QList<Replacement>, StorageError> replacementsFor(ExportData &backup);
+    std::optional<StorageError> commitReplacements(const QList<Replacement> &replacements, const QString &staging);
+
+    template<typename T>
+    std::optional<StorageError> save(LibraryFile file, const T &value);
     bool shouldWrite(LibraryFile file, SaveTicket ticket);
     std::variant<std::monostate, QByteArray, StorageError> readExisting(LibraryFile file);
     StorageError keepUnusableFile(LibraryFile file, const StorageError &cause);
@@ -117,12 +151,16 @@ private:
     bool m_restoreInProgress = false;
 };
 
-template <typename T> QByteArray PersistenceService::encode(const T &value)
+template<typename T>
+
+QByteArray PersistenceService::encode(const T &value)
 {
     return JsonText::pretty(Json(value));
 }
 
-template <typename T> QByteArray PersistenceService::encode(const QList<T> &values)
+template<typename T>
+
+QByteArray PersistenceService::encode(const QList<T> &values)
 {
     Json array = Json::array();
     for (const T &value : values)
@@ -130,7 +168,9 @@ template <typename T> QByteArray PersistenceService::encode(const QList<T> &valu
     return JsonText::pretty(array);
 }
 
-template <typename T> T PersistenceService::decode(const QByteArray &bytes)
+template<typename T>
+
+T PersistenceService::decode(const QByteArray &bytes)
 {
     const Json json = JsonText::parse(bytes);
     try {
@@ -140,7 +180,9 @@ template <typename T> T PersistenceService::decode(const QByteArray &bytes)
     }
 }
 
-template <typename T> QList<T> PersistenceService::decodeList(const QByteArray &bytes)
+template<typename T>
+
+QList<T> PersistenceService::decodeList(const QByteArray &bytes)
 {
     const Json json = JsonText::parse(bytes);
     if (!json.is_array())
@@ -156,17 +198,17 @@ template <typename T> QList<T> PersistenceService::decodeList(const QByteArray &
     return values;
 }
 
-template <typename Decode>
+template<typename Decode>
 auto PersistenceService::load(LibraryFile file, Decode decode) -> Loaded<decltype(decode(QByteArray()))>
 {
     auto read = readExisting(file);
     if (std::holds_alternative<std::monostate>(read))
         return {};
     if (const auto *error = std::get_if<StorageError>(&read))
-        return {std::nullopt, keepUnusableFile(file, *error)};
+        return{std::nullopt, keepUnusableFile(file, *error)};
     try {
-        return {decode(std::get<QByteArray>(read)), std::nullopt};
+        return{decode(std::get<QByteArray>(read)), std::nullopt};
     } catch (const JsonDecodeError &error) {
-        return {std::nullopt, keepUnusableFile(file, StorageError::decoding(filePath(file), error.message()))};
+        return{std::nullopt, keepUnusableFile(file, StorageError::decoding(filePath(file), error.message()))};
     }
 }
