@@ -95,6 +95,8 @@ protected:
     // Called once by invalidate() when start() has run.
     virtual void stop() = 0;
 
+    // Whether an outcome was delivered or the connection invalidated.
+    bool hasEnded() const { return m_ended; }
     // Only the first outcome counts; later ones and those after
     // invalidate() are dropped.
     void deliverReply(const ScriptServiceReply &reply);
