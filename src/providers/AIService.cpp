@@ -112,7 +112,7 @@ std::optional<AIProvider> AIService::parseProviderOverride(QStringView word)
         if (lower == QLatin1StringView(entry.word))
             return entry.provider;
     }
-    return AIProviderText::fromRawValue(trimmed);
+    return fromRawValue<AIProvider>(trimmed);
 }
 
 bool AIService::isLocalEndpoint(QStringView endpoint)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "providers/AIProvider.h"
+#include "model/AppSettings.h"
 #include "providers/AIResult.h"
 #include "providers/AIServiceLimits.h"
 
