@@ -1,4 +1,4 @@
-#include "RunTask.h"
+#include "testsupport/RunTask.h"
 #include "StubHttpServer.h"
 
 #include "platform/fake/FakeOnDeviceModel.h"

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+class AccessibilityProvider;
+class JavaScriptRunner;
+
+// The outside world as macros see it: the clipboard, the selection in the
+// focused application, the script service and the random source. Every text
+// read here comes from outside the snippet, so it is handed back with the
+// marker characters of evaluated text removed: a copied or selected text, or
+// a script's output, can never open or close a section of the snippet.
+//
+// Used on the main thread.
+class MacroValueSources final
+{
+public:
+    // The plain text on the clipboard now; empty when there is none.
+    using ClipboardText = std::function<QString()>;
+    // 64 uniformly random bits per call.
+    using RandomBits = std::function<quint64()>;
+
+    struct Collaborators
+    {
+        ClipboardText clipboardText = systemClipboardText;
+        // Without one, no selection can be read.
+        AccessibilityProvider *accessibility = nullptr;
+        // Required for {{js:...}} macros.
+        JavaScriptRunner *scriptRunner = nullptr;
+        RandomBits randomBits = systemRandomBits;
+    };
+
+    explicit MacroValueSources(Collaborators collaborators);
+
+    QString readClipboardText() const;
+    // The selected text of the focused element; empty without the
+    // accessibility grant, without a focused element, in a password field, or
+    // when the element does not answer in time.
+    QCoro::Task<QString> readSelectedText() const;
+    // The script's output, or "[JS Error: <description>]" when it failed.
+    QCoro::Task<QString> runScriptMacro(QString code) const;
+
+    // {{random}} between two bounds, both included, in either order; the
+    // parser's inverted extreme pair gives "[invalid random range]".
+    QString randomText(qint64 min, qint64 max) const;
+    // Uniform in 0 ... bound - 1 without modulo bias (Lemire's multiply and
+    // reject); bound must not be 0.
+    quint64 randomBelow(quint64 bound) const;
+
+    // A new random UUID in upper-case hexadecimal with hyphens.
+    static QString newUuidText();
+
+    static QString systemClipboardText();
+    static quint64 systemRandomBits();
+
+private:
+    Collaborators m_collaborators;
+};
