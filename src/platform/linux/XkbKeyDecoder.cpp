@@ -1,0 +1,176 @@
+#include "platform/linux/XkbKeyDecoder.h"
+
+#include "platform/linux/XkbKeyNames.h"
+
+#include <xkbcommon/xkbcommon-compose.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <QtGlobal>
+
+#include <cstdlib>
+
+namespace {
+
+// The highest virtual key code a key can have.
+constexpr quint16 lastVirtualKeyCode = 127;
+
+struct ContextDeleter
+{
+    void operator()(xkb_context *context) const { xkb_context_unref(context); }
+};
+using Context = std::unique_ptr<xkb_context, ContextDeleter>;
+
+// The locale whose compose sequences apply, looked up the way the C library
+// does for LC_CTYPE.
+const char *composeLocale()
+{
+    for (const char *variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char *value = std::getenv(variable);
+        if (value && *value)
+            return value;
+    }
+    return "C";
+}
+
+xkb_compose_state *newComposeState()
+{
+    const Context context(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
+    if (!context)
+        return nullptr;
+    xkb_compose_table *table
+        = xkb_compose_table_new_from_locale(context.get(), composeLocale(), XKB_COMPOSE_COMPILE_NO_FLAGS);
+    if (!table)
+        return nullptr;
+    xkb_compose_state *state = xkb_compose_state_new(table, XKB_COMPOSE_STATE_NO_FLAGS);
+    xkb_compose_table_unref(table);
+    return state;
+}
+
+constexpr int textBufferSize = 64;
+
+// xkbcommon reports the length the whole text needs and cuts what does not
+// fit; one key never types that much.
+QString utf8Text(const char *buffer, int length)
+{
+    return length > 0 ? QString::fromUtf8(buffer, qMin(length, textBufferSize - 1)) : QString();
+}
+
+} // namespace
+
+void XkbKeyDecoder::Deleters::operator()(xkb_keymap *keymap) const
+{
+    xkb_keymap_unref(keymap);
+}
+
+void XkbKeyDecoder::Deleters::operator()(xkb_state *state) const
+{
+    xkb_state_unref(state);
+}
+
+void XkbKeyDecoder::Deleters::operator()(xkb_compose_state *state) const
+{
+    xkb_compose_state_unref(state);
+}
+
+std::unique_ptr<XkbKeyDecoder> XkbKeyDecoder::fromNames(const QByteArray &layout, const QByteArray &variant)
+{
+    const Context context(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
+    if (!context)
+        return nullptr;
+    const xkb_rule_names names {"evdev", "pc105", layout.constData(), variant.constData(), nullptr};
+    xkb_keymap *keymap = xkb_keymap_new_from_names(context.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    if (!keymap)
+        return nullptr;
+    return std::make_unique<XkbKeyDecoder>(keymap, xkb_state_new(keymap));
+}
+
+XkbKeyDecoder::XkbKeyDecoder(xkb_keymap *keymap, xkb_state *state)
+    : m_compose(newComposeState())
+{
+    replaceKeymap(keymap, state);
+}
+
+XkbKeyDecoder::~XkbKeyDecoder() = default;
+
+void XkbKeyDecoder::replaceKeymap(xkb_keymap *keymap, xkb_state *state)
+{
+    m_keymap.reset(keymap);
+    m_state.reset(state);
+    if (m_compose)
+        xkb_compose_state_reset(m_compose.get());
+    indexKeyCodes();
+}
+
+// Keys are matched to virtual key codes by their XKB names, which hold
+// whatever key-code set the server uses.
+void XkbKeyDecoder::indexKeyCodes()
+{
+    m_virtualKeyCodes.fill(VirtualKeyCode::none);
+    for (quint16 virtualKeyCode = 0; virtualKeyCode <= lastVirtualKeyCode; ++virtualKeyCode) {
+        const char *name = XkbKeyNames::forVirtualKeyCode(virtualKeyCode);
+        if (!name)
+            continue;
+        const xkb_keycode_t keyCode = xkb_keymap_key_by_name(m_keymap.get(), name);
+        if (keyCode != XKB_KEYCODE_INVALID && keyCode < m_virtualKeyCodes.size())
+            m_virtualKeyCodes[keyCode] = virtualKeyCode;
+    }
+}
+
+KeyEvent XkbKeyDecoder::decode(quint32 keyCode, KeyEvent::Type type)
+{
+    KeyEvent event;
+    event.type = type;
+    event.nativeKeyCode = keyCode;
+    event.keyCode = keyCode < m_virtualKeyCodes.size() ? m_virtualKeyCodes[keyCode] : VirtualKeyCode::none;
+    event.modifiers = activeModifiers();
+    if (type == KeyEvent::Type::KeyDown)
+        event.characters = typedCharacters(keyCode);
+    xkb_state_update_key(m_state.get(), keyCode, type == KeyEvent::Type::KeyDown ? XKB_KEY_DOWN : XKB_KEY_UP);
+    return event;
+}
+
+KeyModifiers XkbKeyDecoder::activeModifiers() const
+{
+    // Alt and Super are the real modifiers the evdev rules give them.
+    struct Modifier
+    {
+        const char *name;
+        KeyModifier modifier;
+    };
+    static constexpr Modifier modifiers[] = {
+        {XKB_MOD_NAME_CAPS, KeyModifier::CapsLock},
+        {XKB_MOD_NAME_SHIFT, KeyModifier::Shift},
+        {XKB_MOD_NAME_CTRL, KeyModifier::Control},
+        {XKB_MOD_NAME_ALT, KeyModifier::Option},
+        {XKB_MOD_NAME_LOGO, KeyModifier::Command},
+    };
+    KeyModifiers active;
+    for (const Modifier &modifier : modifiers) {
+        if (xkb_state_mod_name_is_active(m_state.get(), modifier.name, XKB_STATE_MODS_EFFECTIVE) > 0)
+            active |= modifier.modifier;
+    }
+    return active;
+}
+
+QString XkbKeyDecoder::typedCharacters(quint32 keyCode)
+{
+    char buffer[textBufferSize];
+    if (!m_compose)
+        return utf8Text(buffer, xkb_state_key_get_utf8(m_state.get(), keyCode, buffer, sizeof buffer));
+    xkb_compose_state_feed(m_compose.get(), xkb_state_key_get_one_sym(m_state.get(), keyCode));
+    switch (xkb_compose_state_get_status(m_compose.get())) {
+    case XKB_COMPOSE_COMPOSING:
+        return {};
+    case XKB_COMPOSE_COMPOSED: {
+        const int length = xkb_compose_state_get_utf8(m_compose.get(), buffer, sizeof buffer);
+        xkb_compose_state_reset(m_compose.get());
+        return utf8Text(buffer, length);
+    }
+    case XKB_COMPOSE_CANCELLED:
+        xkb_compose_state_reset(m_compose.get());
+        return {};
+    case XKB_COMPOSE_NOTHING:
+        break;
+    }
+    return utf8Text(buffer, xkb_state_key_get_utf8(m_state.get(), keyCode, buffer, sizeof buffer));
+}

@@ -1,0 +1,125 @@
+#include "platform/linux/XkbKeyDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// X key codes of the evdev key-code set, by the key's place on the keyboard.
+namespace XKey {
+constexpr quint32 grave = 49; // left of 1: the circumflex dead key on "de"
+constexpr quint32 q = 24;
+constexpr quint32 e = 26;
+constexpr quint32 y = 29; // "z" on "de"
+constexpr quint32 a = 38;
+constexpr quint32 c = 54;
+constexpr quint32 returnKey = 36;
+constexpr quint32 leftShift = 50;
+constexpr quint32 leftControl = 37;
+constexpr quint32 leftAlt = 64;
+constexpr quint32 rightAlt = 108; // AltGr on "de"
+constexpr quint32 leftSuper = 133;
+constexpr quint32 capsLock = 66;
+} // namespace XKey
+
+struct Stroke
+{
+    quint32 key;
+    bool down;
+};
+
+// Presses and releases one key.
+std::vector<Stroke> tap(quint32 key)
+{
+    return {{key, true}, {key, false}};
+}
+
+// Holds `modifier` while tapping `key`.
+std::vector<Stroke> chord(quint32 modifier, quint32 key)
+{
+    return {{modifier, true}, {key, true}, {key, false}, {modifier, false}};
+}
+
+std::vector<Stroke> operator+(std::vector<Stroke> first, const std::vector<Stroke> &second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+struct DecodeCase
+{
+    const char *name;
+    const char *layout;
+    std::vector<Stroke> strokes;
+    // The characters of all key-downs, in order.
+    QString typed;
+    // The virtual key code and modifiers of the last key-down that typed.
+    quint16 lastKeyCode;
+    KeyModifiers lastModifiers;
+};
+
+const DecodeCase decodeCases[] = {
+    {"plain letter", "us", tap(XKey::a), QStringLiteral("a"), 0, {}},
+    {"shifted letter", "us", chord(XKey::leftShift, XKey::a), QStringLiteral("A"), 0, KeyModifier::Shift},
+    {"shift released again", "us", chord(XKey::leftShift, XKey::a) + tap(XKey::a), QStringLiteral("Aa"), 0, {}},
+    {"caps lock", "us", tap(XKey::capsLock) + tap(XKey::a), QStringLiteral("A"), 0, KeyModifier::CapsLock},
+    {"german z where US has y", "de", tap(XKey::y), QStringLiteral("z"), 16, {}},
+    {"AltGr types without a modifier", "de", chord(XKey::rightAlt, XKey::q), QStringLiteral("@"), 12, {}},
+    {"right Alt on US is Option", "us", chord(XKey::rightAlt, XKey::e), QStringLiteral("e"), 14, KeyModifier::Option},
+    {"left Alt is Option", "de", chord(XKey::leftAlt, XKey::e), QStringLiteral("e"), 14, KeyModifier::Option},
+    {"control", "us", chord(XKey::leftControl, XKey::c), QStringLiteral("\x03"), 8, KeyModifier::Control},
+    {"super is Command", "us", chord(XKey::leftSuper, XKey::c), QStringLiteral("c"), 8, KeyModifier::Command},
+    {"dead key then letter", "de", tap(XKey::grave) + tap(XKey::a), QStringLiteral("\u00e2"), 0, {}},
+    {"dead key twice", "de", tap(XKey::grave) + tap(XKey::grave), QStringLiteral("^"), 50, {}},
+    {"return", "us", tap(XKey::returnKey), QStringLiteral("\r"), 36, {}},
+};
+
+class XkbKeyDecoderTest : public ::testing::TestWithParam<DecodeCase>
+{ };
+
+TEST_P(XkbKeyDecoderTest, DecodesUnderTheLayout)
+{
+    const DecodeCase &c = GetParam();
+    const std::unique_ptr<XkbKeyDecoder> decoder = XkbKeyDecoder::fromNames(c.layout);
+    ASSERT_TRUE(decoder) << "xkbcommon cannot compile the layout";
+
+    QString typed;
+    KeyEvent last;
+    for (const Stroke &stroke : c.strokes) {
+        const KeyEvent event
+            = decoder->decode(stroke.key, stroke.down ? KeyEvent::Type::KeyDown : KeyEvent::Type::KeyUp);
+        EXPECT_EQ(event.nativeKeyCode, stroke.key);
+        if (!stroke.down) {
+            EXPECT_TRUE(event.characters.isEmpty()) << "a key-up types nothing";
+            continue;
+        }
+        typed += event.characters;
+        if (!event.characters.isEmpty())
+            last = event;
+    }
+    EXPECT_EQ(typed, c.typed);
+    EXPECT_EQ(last.keyCode, c.lastKeyCode);
+    EXPECT_EQ(last.modifiers, c.lastModifiers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, XkbKeyDecoderTest, ::testing::ValuesIn(decodeCases), [](const auto &info) {
+    std::string name = info.param.name;
+    for (char &character : name) {
+        if (!std::isalnum(static_cast<unsigned char>(character)))
+            character = '_';
+    }
+    return name;
+});
+
+TEST(XkbKeyDecoderModifierTest, AModifierKeyAloneTypesNothing)
+{
+    const std::unique_ptr<XkbKeyDecoder> decoder = XkbKeyDecoder::fromNames("us");
+    ASSERT_TRUE(decoder);
+    const KeyEvent shift = decoder->decode(XKey::leftShift, KeyEvent::Type::KeyDown);
+    EXPECT_TRUE(shift.characters.isEmpty());
+    EXPECT_EQ(shift.keyCode, 56);
+    EXPECT_EQ(shift.modifiers, KeyModifiers()) << "the key's own modifier does not count";
+}
+
+} // namespace
