@@ -96,8 +96,6 @@ void XkbKeyDecoder::replaceKeymap(xkb_keymap *keymap, xkb_state *state)
 {
     m_keymap.reset(keymap);
     m_state.reset(state);
-    if (m_compose)
-        xkb_compose_state_reset(m_compose.get());
     indexKeyCodes();
 }
 

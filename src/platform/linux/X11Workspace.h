@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/Workspace.h"
+
+#include <memory>
+
+// The frontmost application of an X display, as the window manager names its
+// active window (_NET_ACTIVE_WINDOW). The window's own properties tell the
+// process, the window class and the desktop entry; changes are heard on a
+// connection of the workspace's own, on the main thread.
+class X11Workspace final : public Workspace
+{
+    Q_OBJECT
+
+public:
+    // None without a display.
+    static std::unique_ptr<X11Workspace> create();
+    ~X11Workspace() override;
+
+private:
+    struct Private;
+    explicit X11Workspace(std::unique_ptr<Private> d);
+
+    void readEvents();
+    void readActiveWindow();
+
+    std::unique_ptr<Private> d;
+};
