@@ -1,0 +1,93 @@
+#include "DesktopTest.h"
+#include "TypingTarget.h"
+
+#include "expansion/AccessibilityService.h"
+#include "platform/linux/AtspiAccessibilityProvider.h"
+#include "testsupport/EventLoopWait.h"
+
+#include <QCoro/QCoroTask>
+
+namespace {
+
+class AccessibilityEndToEndTest : public DesktopTest
+{
+protected:
+    void SetUp() override
+    {
+        DesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        provider = std::make_unique<AtspiAccessibilityProvider>();
+        provider->requestTrust();
+        ASSERT_TRUE(waitUntil([&] { return provider->isTrusted(); })) << "accessibility did not turn on";
+        service = std::make_unique<AccessibilityService>(*provider);
+        target = std::make_unique<TypingTarget>(session);
+        ASSERT_TRUE(target->startFailure().isEmpty()) << target->startFailure().toStdString();
+    }
+
+    // Focuses a field of the target and waits until AT-SPI reports it.
+    std::optional<AccessibleElement> focus(const QString &field, bool isPassword)
+    {
+        const std::optional<AccessibleElement> before = provider->focusedElement();
+        EXPECT_TRUE(target->focus(field));
+        const bool seen = waitUntil([&] {
+            const std::optional<AccessibleElement> &now = provider->focusedElement();
+            return now && now != before && now->isPasswordRole() == isPassword;
+        });
+        EXPECT_TRUE(seen) << "no focus event for " << field.toStdString();
+        return provider->focusedElement();
+    }
+
+    std::unique_ptr<AtspiAccessibilityProvider> provider;
+    std::unique_ptr<AccessibilityService> service;
+    std::unique_ptr<TypingTarget> target;
+};
+
+TEST_F(AccessibilityEndToEndTest, FocusMovesBetweenTheFieldsAreSeen)
+{
+    const std::optional<AccessibleElement> text = focus(QStringLiteral("textField"), false);
+    const std::optional<AccessibleElement> password = focus(QStringLiteral("passwordField"), true);
+    const std::optional<AccessibleElement> editor = focus(QStringLiteral("editor"), false);
+    ASSERT_TRUE(text && password && editor);
+
+    EXPECT_EQ(service->focusedElement(), editor);
+    EXPECT_NE(text, editor);
+    EXPECT_EQ(text->role(), QStringLiteral("text"));
+    EXPECT_FALSE(AccessibilityService::isSecureTextField(text));
+    EXPECT_TRUE(AccessibilityService::isSecureTextField(password));
+
+    const std::optional<AccessibleElement> textAgain = focus(QStringLiteral("textField"), false);
+    EXPECT_EQ(textAgain, text) << "the same field is the same element";
+}
+
+TEST_F(AccessibilityEndToEndTest, APasswordFieldIsSecureAndItsTextIsNeverRead)
+{
+    ASSERT_TRUE(target->setText(QStringLiteral("passwordField"), QStringLiteral("hunter2")));
+    const std::optional<AccessibleElement> password = focus(QStringLiteral("passwordField"), true);
+    ASSERT_TRUE(password);
+    ASSERT_TRUE(target->command(QStringLiteral("select passwordField 0 7")));
+
+    EXPECT_TRUE(AccessibilityService::isSecureTextField(service->focusedElement()));
+    EXPECT_EQ(QCoro::waitFor(service->selectedText()), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(provider->selectedText(*password)), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(provider->selectedRange(*password)), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(provider->caretOffset(*password)), std::nullopt);
+}
+
+TEST_F(AccessibilityEndToEndTest, TheEditorsSelectionIsReadBack)
+{
+    ASSERT_TRUE(target->setText(QStringLiteral("editor"), QStringLiteral("hello wide world")));
+    const std::optional<AccessibleElement> editor = focus(QStringLiteral("editor"), false);
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(target->command(QStringLiteral("select editor 6 10")));
+
+    EXPECT_EQ(QCoro::waitFor(service->selectedText()), QStringLiteral("wide"));
+    EXPECT_EQ(QCoro::waitFor(provider->selectedRange(*editor)), (AccessibilityProvider::TextRange {6, 10}));
+    EXPECT_EQ(QCoro::waitFor(provider->caretOffset(*editor)), 10);
+
+    ASSERT_TRUE(target->command(QStringLiteral("select editor 3 3")));
+    EXPECT_EQ(QCoro::waitFor(service->selectedText()), QString()) << "nothing selected is an empty text";
+    EXPECT_EQ(QCoro::waitFor(provider->selectedRange(*editor)), (AccessibilityProvider::TextRange {3, 3}));
+}
+
+} // namespace

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "testsupport/DesktopSession.h"
+
+#include <gtest/gtest.h>
+
+// A test on the program's own desktop; skipped where no X server can start.
+class DesktopTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!session.displayFailure().isEmpty())
+            GTEST_SKIP() << "no X server can run here: " << session.displayFailure().toStdString();
+        ASSERT_TRUE(session.busFailure().isEmpty()) << session.busFailure().toStdString();
+    }
+
+    // Runs a desktop tool and fails the test when it fails.
+    void run(const QString &program, const QStringList &arguments)
+    {
+        const QString failure = session.run(program, arguments);
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    }
+
+    DesktopSession &session = DesktopSession::shared();
+};

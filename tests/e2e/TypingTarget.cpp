@@ -1,0 +1,69 @@
+#include "TypingTarget.h"
+
+#include "testsupport/DesktopSession.h"
+#include "testsupport/EventLoopWait.h"
+
+#include <QUrl>
+
+TypingTarget::TypingTarget(const DesktopSession &session)
+{
+    QProcessEnvironment environment = session.environment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    m_process.setProcessEnvironment(environment);
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { readReports(); });
+    m_process.start(QStringLiteral(VERBATIX_TYPING_TARGET));
+    if (!waitUntil([this] { return m_windowId != 0 || m_process.state() == QProcess::NotRunning; }) || m_windowId == 0)
+        m_startFailure = QStringLiteral("the typing target did not start: ") + m_process.errorString();
+}
+
+TypingTarget::~TypingTarget()
+{
+    m_process.closeWriteChannel();
+    if (!m_process.waitForFinished(5000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+void TypingTarget::readReports()
+{
+    while (m_process.canReadLine()) {
+        const QStringList words = QString::fromUtf8(m_process.readLine()).trimmed().split(QLatin1Char(' '));
+        const QString &kind = words.constFirst();
+        if (kind == QLatin1String("ready") && words.size() == 2)
+            m_windowId = words[1].toULongLong();
+        else if (kind == QLatin1String("text") && words.size() >= 2)
+            m_texts.insert(words[1], words.size() == 3 ? QUrl::fromPercentEncoding(words[2].toLatin1()) : QString());
+        else if (kind == QLatin1String("focus") && words.size() == 2)
+            m_focusedField = words[1];
+        else if (kind == QLatin1String("done"))
+            m_done.append(words.mid(1).join(QLatin1Char(' ')));
+        else if (kind == QLatin1String("error"))
+            m_errors.append(words.mid(1).join(QLatin1Char(' ')));
+    }
+}
+
+bool TypingTarget::command(const QString &line)
+{
+    const qsizetype errorsBefore = m_errors.size();
+    m_process.write(line.toUtf8() + '\n');
+    return waitUntil([&] { return m_done.contains(line) || m_errors.size() > errorsBefore; })
+        && m_errors.size() == errorsBefore && m_done.removeOne(line);
+}
+
+bool TypingTarget::setText(const QString &field, const QString &text)
+{
+    return command(QStringLiteral("set %1 %2").arg(field, QString::fromLatin1(QUrl::toPercentEncoding(text))))
+        && waitForText(field, text);
+}
+
+bool TypingTarget::focus(const QString &field)
+{
+    return command(QStringLiteral("focus ") + field) && waitUntil([&] { return m_focusedField == field; });
+}
+
+bool TypingTarget::waitForText(const QString &field, const QString &text)
+{
+    return waitUntil([&] { return m_texts.value(field) == text; });
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QHash>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+class DesktopSession;
+
+// Runs the typing target (target/TypingTarget.cpp) on a test desktop and
+// follows what it reports: its fields' texts and which field has the focus.
+class TypingTarget
+{
+public:
+    explicit TypingTarget(const DesktopSession &session);
+    ~TypingTarget();
+    TypingTarget(const TypingTarget &) = delete;
+    TypingTarget &operator=(const TypingTarget &) = delete;
+
+    // Empty when the target runs and is ready.
+    const QString &startFailure() const { return m_startFailure; }
+    quint64 windowId() const { return m_windowId; }
+    qint64 processId() const { return m_process.processId(); }
+
+    // Sends one command ("focus textField", "select editor 0 4") and waits
+    // until it is done; false when it failed or took too long.
+    bool command(const QString &line);
+    // Replaces a field's text; the text may hold spaces.
+    bool setText(const QString &field, const QString &text);
+    // Focuses a field and waits until the target reports it focused.
+    bool focus(const QString &field);
+    // Waits until the field's text is `text`.
+    bool waitForText(const QString &field, const QString &text);
+    QString text(const QString &field) const { return m_texts.value(field); }
+
+private:
+    void readReports();
+
+    QProcess m_process;
+    QString m_startFailure;
+    quint64 m_windowId = 0;
+    QHash<QString, QString> m_texts;
+    QString m_focusedField;
+    QStringList m_done;
+    QStringList m_errors;
+};

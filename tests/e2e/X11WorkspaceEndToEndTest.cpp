@@ -1,0 +1,120 @@
+#include "DesktopTest.h"
+#include "TypingTarget.h"
+
+#include "platform/linux/X11Workspace.h"
+#include "testsupport/EventLoopWait.h"
+
+#include <QDir>
+#include <QFile>
+
+// Xlib's macros clash with Qt's names: X11 comes last.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+// Plays the window manager: names the active window and the window's
+// application id, as a desktop would.
+class WindowManagerStandIn
+{
+public:
+    WindowManagerStandIn()
+        : m_display(XOpenDisplay(nullptr))
+    { }
+    ~WindowManagerStandIn()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+
+    bool isConnected() const { return m_display; }
+
+    void activate(unsigned long window)
+    {
+        setProperty(DefaultRootWindow(m_display), "_NET_ACTIVE_WINDOW", XA_WINDOW, 32,
+            reinterpret_cast<const unsigned char *>(&window), 1);
+    }
+
+    void setApplicationId(unsigned long window, const QByteArray &id)
+    {
+        setProperty(window, "_GTK_APPLICATION_ID", XInternAtom(m_display, "UTF8_STRING", False), 8,
+            reinterpret_cast<const unsigned char *>(id.constData()), int(id.size()));
+    }
+
+private:
+    void setProperty(
+        unsigned long window, const char *name, Atom type, int format, const unsigned char *data, int count)
+    {
+        XChangeProperty(
+            m_display, window, XInternAtom(m_display, name, False), type, format, PropModeReplace, data, count);
+        XSync(m_display, False);
+    }
+
+    Display *m_display;
+};
+
+class X11WorkspaceEndToEndTest : public DesktopTest
+{
+protected:
+    void SetUp() override
+    {
+        DesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(windowManager.isConnected());
+        target = std::make_unique<TypingTarget>(session);
+        ASSERT_TRUE(target->startFailure().isEmpty()) << target->startFailure().toStdString();
+        workspace = X11Workspace::create();
+        ASSERT_TRUE(workspace);
+    }
+
+    // Writes a desktop entry that claims windows of the given class.
+    void installDesktopEntry(const QString &id, const QString &windowClass)
+    {
+        const QString folder
+            = session.environment().value(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/applications");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile entry(folder + QLatin1Char('/') + id + QStringLiteral(".desktop"));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=Typing\nExec=true\nStartupWMClass=%1\n")
+                        .arg(windowClass)
+                        .toUtf8());
+    }
+
+    // Activates the target's window and waits for the workspace to report it.
+    std::optional<RunningApplication> activateTarget()
+    {
+        windowManager.activate(target->windowId());
+        waitUntil([&] {
+            const std::optional<RunningApplication> &frontmost = workspace->frontmostApplication();
+            return frontmost && frontmost->processId == target->processId();
+        });
+        return workspace->frontmostApplication();
+    }
+
+    WindowManagerStandIn windowManager;
+    std::unique_ptr<TypingTarget> target;
+    std::unique_ptr<X11Workspace> workspace;
+};
+
+TEST_F(X11WorkspaceEndToEndTest, TheActiveWindowNamesTheFrontmostApplication)
+{
+    // Qt names the window class after the program.
+    const QString windowClass = QStringLiteral("verbatix_typing_target");
+    installDesktopEntry(QStringLiteral("org.example.TypingTarget"), windowClass);
+
+    const std::optional<RunningApplication> byClass = activateTarget();
+    ASSERT_TRUE(byClass);
+    EXPECT_EQ(byClass->name, windowClass);
+    EXPECT_EQ(byClass->bundleId, QStringLiteral("org.example.TypingTarget")) << "found through StartupWMClass";
+
+    windowManager.activate(None);
+    EXPECT_TRUE(waitUntil([&] { return !workspace->frontmostApplication(); }));
+
+    windowManager.setApplicationId(target->windowId(), "org.example.Typing");
+    const std::optional<RunningApplication> byApplicationId = activateTarget();
+    ASSERT_TRUE(byApplicationId);
+    EXPECT_EQ(byApplicationId->bundleId, QStringLiteral("org.example.Typing"));
+}
+
+} // namespace

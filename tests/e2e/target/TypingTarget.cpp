@@ -1,0 +1,141 @@
+// A small application for end-to-end tests: a text field, a password field
+// and a multi-line editor, published over AT-SPI. It reports on standard
+// output, one line each, when it is ready, which field has the focus and
+// every change of a field's text, and takes commands on standard input:
+//   focus <field>                 activates the window and focuses the field
+//   set <field> <text>            replaces the field's text
+//   select <field> <start> <end>  selects characters start..end
+// Texts on both sides are percent-encoded so that each stays on one line.
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSocketNotifier>
+#include <QTextCursor>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <iostream>
+
+#include <unistd.h>
+
+namespace {
+
+void report(const QString &line)
+{
+    std::cout << line.toStdString() << std::endl;
+}
+
+QString encoded(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QString decoded(const QString &text)
+{
+    return QUrl::fromPercentEncoding(text.toLatin1());
+}
+
+class TargetWindow final : public QWidget
+{
+public:
+    TargetWindow()
+    {
+        setWindowTitle(QStringLiteral("Typing target"));
+        auto *layout = new QVBoxLayout(this);
+        m_textField->setObjectName(QStringLiteral("textField"));
+        m_passwordField->setObjectName(QStringLiteral("passwordField"));
+        m_passwordField->setEchoMode(QLineEdit::Password);
+        m_editor->setObjectName(QStringLiteral("editor"));
+        for (QWidget *field : {static_cast<QWidget *>(m_textField), static_cast<QWidget *>(m_passwordField),
+                 static_cast<QWidget *>(m_editor)})
+            layout->addWidget(field);
+        for (QLineEdit *field : {m_textField, m_passwordField}) {
+            connect(field, &QLineEdit::textChanged, this, [field](const QString &text) {
+                report(QStringLiteral("text %1 %2").arg(field->objectName(), encoded(text)));
+            });
+        }
+        connect(m_editor, &QPlainTextEdit::textChanged, this,
+            [this] { report(QStringLiteral("text editor %1").arg(encoded(m_editor->toPlainText()))); });
+        connect(qApp, &QApplication::focusChanged, this, [](QWidget *, QWidget *now) {
+            if (now)
+                report(QStringLiteral("focus %1").arg(now->objectName()));
+        });
+    }
+
+    void perform(const QStringList &command)
+    {
+        QWidget *field = command.size() > 1 ? findChild<QWidget *>(command[1]) : nullptr;
+        if (!field) {
+            report(QStringLiteral("error unknown field"));
+            return;
+        }
+        if (command[0] == QLatin1String("focus") && command.size() == 2) {
+            activateWindow();
+            field->setFocus();
+        } else if (command[0] == QLatin1String("set") && command.size() <= 3) {
+            const QString text = command.size() == 3 ? decoded(command[2]) : QString();
+            if (auto *line = qobject_cast<QLineEdit *>(field))
+                line->setText(text);
+            else
+                m_editor->setPlainText(text);
+        } else if (command[0] == QLatin1String("select") && command.size() == 4) {
+            select(field, command[2].toInt(), command[3].toInt());
+        } else {
+            report(QStringLiteral("error unknown command"));
+            return;
+        }
+        report(QStringLiteral("done ") + command.join(QLatin1Char(' ')));
+    }
+
+private:
+    void select(QWidget *field, int start, int end)
+    {
+        if (auto *line = qobject_cast<QLineEdit *>(field)) {
+            line->setSelection(start, end - start);
+            return;
+        }
+        QTextCursor cursor = m_editor->textCursor();
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        m_editor->setTextCursor(cursor);
+    }
+
+    QLineEdit *m_textField = new QLineEdit(this);
+    QLineEdit *m_passwordField = new QLineEdit(this);
+    QPlainTextEdit *m_editor = new QPlainTextEdit(this);
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Published over AT-SPI whatever the desktop's setting says.
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    QApplication application(argc, argv);
+    TargetWindow window;
+    window.show();
+    window.activateWindow();
+
+    // Read unbuffered: a buffered reader could keep a second command where
+    // the notifier never looks.
+    QByteArray pending;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &window, [&] {
+        char buffer[4096];
+        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (count <= 0) {
+            QApplication::quit();
+            return;
+        }
+        pending.append(buffer, count);
+        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            const QString line = QString::fromUtf8(pending.left(end));
+            pending.remove(0, end + 1);
+            window.perform(line.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+        }
+    });
+    report(QStringLiteral("ready %1").arg(window.winId()));
+    return application.exec();
+}
