@@ -1,8 +1,8 @@
 #include "macros/MacroParser.h"
 
-#include "base/Graphemes.h"
 #include "base/UnicodeText.h"
 #include "base/IcuRegex.h"
+#include "macros/ClusterText.h"
 #include "macros/MacroBodyScanner.h"
 #include "macros/MacroText.h"
 
@@ -43,20 +43,6 @@ Token tokenOf(QStringView cluster)
         return Token::Other;
     }
 }
-
-// The clusters of a text with their UTF-16 starts, so that spans of clusters
-// can be cut out of the text without copying cluster by cluster.
-struct ClusterText
-{
-    QStringView text;
-    QList<qsizetype> starts; // cluster starts followed by text.size()
-
-    qsizetype count() const { return starts.size() - 1; }
-    QStringView span(qsizetype first, qsizetype end) const
-    {
-        return text.sliced(starts[first], starts[end] - starts[first]);
-    }
-};
 
 // Script bodies ("{{js:...}}", "{{javascript:...}}") are scanned as code so that
 // braces in their strings and comments do not close the macro.
@@ -154,12 +140,12 @@ QList<ParsedMacro> MacroParser::parse(QStringView text)
     if (!text.contains(u"{{"))
         return macros;
 
-    const ClusterText clusters{text, Graphemes::boundaries(text)};
+    const ClusterText clusters(text);
     const qsizetype n = clusters.count();
     std::vector<Token> tokens;
     tokens.reserve(size_t(n));
     for (qsizetype c = 0; c < n; ++c)
-        tokens.push_back(tokenOf(clusters.span(c, c + 1)));
+        tokens.push_back(tokenOf(clusters.at(c)));
     MacroBodyScanner scanner(tokens);
 
     qsizetype i = 0;
