@@ -18,8 +18,9 @@ std::unique_ptr<const icu::RegexPattern> compile(QStringView expression, std::ui
     std::unique_ptr<const icu::RegexPattern> pattern(
         icu::RegexPattern::compile(icuAlias(expression), flags, parseError, status));
     if (U_FAILURE(status)) {
-        qCWarning(lcRegularExpression) << "regular expression" << expression
-                                       << "does not compile:" << u_errorName(status);
+        // The pattern itself is not logged: it may be outside text.
+        qCWarning(lcRegularExpression) << "regular expression does not compile:" << u_errorName(status) << "at offset"
+                                       << parseError.offset;
         return nullptr;
     }
     return pattern;

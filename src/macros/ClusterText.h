@@ -13,8 +13,9 @@ struct ClusterText
     explicit ClusterText(QStringView text)
         : text(text)
         , starts(Graphemes::boundaries(text))
-    {
-    }
+    { }
+    // A view of a temporary would dangle.
+    explicit ClusterText(QString &&) = delete;
 
     QStringView text;
     QList<qsizetype> starts; // cluster starts followed by text.size()
