@@ -1,0 +1,191 @@
+#include "storage/SettingsStore.h"
+
+#include "storage/StorageLogging.h"
+
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
+#include <QCoroSignal>
+
+SettingsStore &SettingsStore::shared()
+{
+    static SettingsStore store(PersistenceService::shared());
+    return store;
+}
+
+SettingsStore::SettingsStore(PersistenceService &persistence, std::chrono::milliseconds saveDelay, QObject *parent)
+    : QObject(parent)
+    , m_persistence(persistence)
+{
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(saveDelay);
+    connect(&m_saveTimer, &QTimer::timeout, this, [this] {
+        if (m_isHydrated)
+            saveInBackground();
+    });
+    hydrate();
+}
+
+SettingsStore::~SettingsStore()
+{
+    m_fileWork.waitForDone();
+}
+
+void SettingsStore::setSettings(const AppSettings &settings)
+{
+    assign(settings);
+}
+
+QCoro::Task<> SettingsStore::waitUntilHydrated()
+{
+    if (!m_isHydrated)
+        co_await qCoro(this, &SettingsStore::hydrated);
+}
+
+void SettingsStore::assign(const AppSettings &settings)
+{
+    const AppSettings previous = m_settings;
+    m_settings = settings;
+    settingsDidChange(previous);
+    if (!(previous == m_settings))
+        emit settingsChanged();
+}
+
+void SettingsStore::settingsDidChange(const AppSettings &previous)
+{
+    if (m_isHydrating)
+        return;
+    if (!m_isHydrated) {
+        // Counted even when the value went back to what it was: the field
+        // was touched, so the file's value must not replace it.
+        ++m_preHydrationMutationGeneration;
+        m_preHydrationChangedFields.unite(recordChangedFields(previous, m_settings));
+        return;
+    }
+    scheduleSave();
+}
+
+void SettingsStore::scheduleSave()
+{
+    if (m_isHydrated)
+        m_saveTimer.start();
+}
+
+void SettingsStore::cancelPendingSave()
+{
+    m_saveTimer.stop();
+}
+
+std::optional<StorageError> SettingsStore::flush()
+{
+    cancelPendingSave();
+    if (!m_isHydrated)
+        return std::nullopt;
+    return m_persistence.saveSettings(m_settings);
+}
+
+QCoro::Task<> SettingsStore::saveInBackground()
+{
+    const QPointer<SettingsStore> self(this);
+    PersistenceService *persistence = &m_persistence;
+    const AppSettings snapshot = m_settings;
+    // Awaited through a named future: g++ 12 mishandles temporaries inside a
+    // co_await expression.
+    QFuture<std::optional<StorageError>> writing
+        = QtConcurrent::run(&m_fileWork, [persistence, snapshot] { return persistence->saveSettings(snapshot); });
+    std::optional<StorageError> error = co_await writing;
+    if (!self)
+        co_return;
+    if (error)
+        qCCritical(lcSettingsStore, "Failed to save settings: %s", qUtf8Printable(error->description));
+    setLastError(std::move(error));
+}
+
+QCoro::Task<> SettingsStore::hydrate()
+{
+    const QPointer<SettingsStore> self(this);
+    const qint64 generationAtStart = m_replacementGeneration;
+    PersistenceService *persistence = &m_persistence;
+    QFuture<PersistenceService::Loaded<AppSettings>> reading = QtConcurrent::run(&m_fileWork, [persistence] {
+        return persistence->load(LibraryFile::Settings, PersistenceService::decode<AppSettings>);
+    });
+    const PersistenceService::Loaded<AppSettings> loaded = co_await reading;
+    if (!self)
+        co_return;
+    if (loaded.error) {
+        // The file was set aside (or is held back from saves), so later
+        // changes may be saved without losing it.
+        setLastError(loaded.error);
+        finishHydration();
+        emit loadFinished();
+        co_return;
+    }
+    if (m_replacementGeneration != generationAtStart) {
+        emit loadFinished();
+        co_return;
+    }
+
+    AppSettings fromFile = loaded.value.value_or(AppSettings());
+    fromFile.ensureReachable();
+    const qint64 changesBeforeLoad = m_preHydrationMutationGeneration;
+    m_isHydrating = true;
+    assign(changesBeforeLoad != 0 ? mergedSettings(m_settings, fromFile, m_preHydrationChangedFields) : fromFile);
+    m_preHydrationMutationGeneration = 0;
+    m_preHydrationChangedFields.clear();
+    finishHydration();
+    emit loadFinished();
+    if (changesBeforeLoad >= 1)
+        scheduleSave();
+}
+
+void SettingsStore::replaceSettings(const AppSettings &restored)
+{
+    ++m_replacementGeneration;
+    AppSettings installed = restored;
+    installed.ensureReachable();
+    m_isHydrating = true;
+    assign(installed);
+    m_preHydrationMutationGeneration = 0;
+    m_preHydrationChangedFields.clear();
+    setLastError(std::nullopt);
+    finishHydration();
+}
+
+void SettingsStore::finishHydration()
+{
+    m_isHydrating = false;
+    const bool first = !m_isHydrated;
+    m_isHydrated = true;
+    if (first)
+        emit hydrated();
+}
+
+void SettingsStore::setLastError(std::optional<StorageError> error)
+{
+    const bool changed = error.has_value() || m_lastError.has_value();
+    m_lastError = std::move(error);
+    if (changed)
+        emit lastErrorChanged();
+}
+
+QSet<SettingField> SettingsStore::recordChangedFields(const AppSettings &from, const AppSettings &to)
+{
+    QSet<SettingField> changed;
+    forEachSettingField([&](SettingField field, auto member) {
+        if (!(from.*member == to.*member))
+            changed.insert(field);
+    });
+    return changed;
+}
+
+AppSettings SettingsStore::mergedSettings(const AppSettings &current, const AppSettings &loaded,
+                                          const QSet<SettingField> &changedFields)
+{
+    AppSettings merged = loaded;
+    forEachSettingField([&](SettingField field, auto member) {
+        if (changedFields.contains(field))
+            merged.*member = current.*member;
+    });
+    return merged;
+}

@@ -1,0 +1,217 @@
+#include "storage/SettingsStore.h"
+
+#include "FaultyFileOperations.h"
+
+#include "testsupport/EventLoopWait.h"
+#include "testsupport/IsolatedDataTest.h"
+#include "testsupport/LogCapture.h"
+
+#include <QDir>
+
+#include <memory>
+
+namespace {
+
+using Step = FaultyFileOperations::Step;
+
+// Saves fire on the next turn of the event loop: the debounce is exercised by
+// restarts, never by waiting out real time.
+class SettingsStoreTest : public IsolatedDataTest
+{
+protected:
+    void TearDown() override
+    {
+        store.reset();
+        IsolatedDataTest::TearDown();
+    }
+
+    QString settingsPath() const { return dataPath(QStringLiteral("settings.json")); }
+
+    void writeSettingsFile(const AppSettings &settings) { writeFile(settingsPath(), PersistenceService::encode(settings)); }
+
+    AppSettings settingsOnDisk() const { return PersistenceService::decode<AppSettings>(readFile(settingsPath())); }
+
+    // Creates the store; its load starts at once but finishes only once the
+    // event loop runs, so changes made right after count as made while loading.
+    SettingsStore &createStore()
+    {
+        store = std::make_unique<SettingsStore>(persistence, std::chrono::milliseconds(0));
+        return *store;
+    }
+
+    void waitForLoad()
+    {
+        bool finished = false;
+        QObject::connect(store.get(), &SettingsStore::loadFinished, [&] { finished = true; });
+        ASSERT_TRUE(waitUntil([&] { return finished; }));
+    }
+
+    void change(void (*edit)(AppSettings &))
+    {
+        AppSettings settings = store->settings();
+        edit(settings);
+        store->setSettings(settings);
+    }
+
+    FaultyFileOperations files;
+    SnippetImageStore images{files};
+    PersistenceService persistence{images, files};
+    std::unique_ptr<SettingsStore> store;
+};
+
+TEST_F(SettingsStoreTest, AChangeMadeWhileLoadingWinsFieldByField)
+{
+    AppSettings onDisk;
+    onDisk.ollamaModel = QStringLiteral("mistral");
+    writeSettingsFile(onDisk);
+    createStore();
+    change([](AppSettings &s) { s.iCloudSyncEnabled = true; });
+    EXPECT_EQ(files.callCount(Step::Write), 0);
+
+    waitForLoad();
+
+    EXPECT_TRUE(store->isHydrated());
+    EXPECT_TRUE(store->settings().iCloudSyncEnabled);
+    EXPECT_EQ(store->settings().ollamaModel, QStringLiteral("mistral"));
+    ASSERT_TRUE(waitUntil([&] { return settingsOnDisk().iCloudSyncEnabled; }));
+    EXPECT_EQ(settingsOnDisk().ollamaModel, QStringLiteral("mistral"));
+}
+
+TEST_F(SettingsStoreTest, AFieldChangedAndChangedBackWhileLoadingKeepsItsValue)
+{
+    AppSettings onDisk;
+    onDisk.ollamaModel = QStringLiteral("mistral");
+    writeSettingsFile(onDisk);
+    createStore();
+    change([](AppSettings &s) { s.ollamaModel = QStringLiteral("other"); });
+    change([](AppSettings &s) { s.ollamaModel = QStringLiteral("llama3.2"); });
+
+    waitForLoad();
+
+    EXPECT_EQ(store->settings().ollamaModel, QStringLiteral("llama3.2"));
+    ASSERT_TRUE(waitUntil([&] { return settingsOnDisk().ollamaModel == QStringLiteral("llama3.2"); }));
+}
+
+TEST_F(SettingsStoreTest, ABurstOfChangesIsWrittenOnce)
+{
+    createStore();
+    waitForLoad();
+    for (int i = 0; i < 10; ++i)
+        change([](AppSettings &s) { s.smartCaseEnabled = !s.smartCaseEnabled; });
+    // The file appears whole: it is renamed into place.
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(settingsPath()); }));
+    EXPECT_FALSE(settingsOnDisk().smartCaseEnabled);
+    EXPECT_EQ(files.callCount(Step::Write), 1);
+}
+
+TEST_F(SettingsStoreTest, NothingIsSavedWithoutChangesAndTheMissingFileGivesDefaults)
+{
+    createStore();
+    waitForLoad();
+    EXPECT_EQ(store->settings(), AppSettings());
+    EXPECT_FALSE(store->lastError());
+    EXPECT_EQ(files.callCount(Step::Write), 0);
+}
+
+TEST_F(SettingsStoreTest, ABackupInstalledWhileLoadingWins)
+{
+    AppSettings onDisk;
+    onDisk.ollamaModel = QStringLiteral("from-file");
+    writeSettingsFile(onDisk);
+    createStore();
+    AppSettings restored;
+    restored.ollamaModel = QStringLiteral("restored");
+    restored.showInMenuBar = false;
+    restored.showInDock = false;
+    store->replaceSettings(restored);
+
+    waitForLoad();
+
+    EXPECT_EQ(store->settings().ollamaModel, QStringLiteral("restored"));
+    EXPECT_TRUE(store->settings().showInMenuBar);
+    EXPECT_EQ(files.callCount(Step::Write), 0);
+}
+
+TEST_F(SettingsStoreTest, AFileHidingBothEntriesLoadsWithTheTrayItemShown)
+{
+    AppSettings onDisk;
+    onDisk.showInMenuBar = false;
+    onDisk.showInDock = false;
+    writeSettingsFile(onDisk);
+    createStore();
+    waitForLoad();
+    EXPECT_TRUE(store->settings().showInMenuBar);
+}
+
+TEST_F(SettingsStoreTest, AnUndecodableFileIsKeptAsideAndReported)
+{
+    const QByteArray broken = "{\"showInDock\": \"yes\"}";
+    writeFile(settingsPath(), broken);
+    createStore();
+    waitForLoad();
+
+    ASSERT_TRUE(store->lastError());
+    EXPECT_EQ(store->lastError()->kind, StorageError::Kind::Decoding);
+    EXPECT_EQ(store->settings(), AppSettings());
+    EXPECT_EQ(files.callCount(Step::Write), 0);
+    const QStringList kept = QDir(dataFolder()).entryList({QStringLiteral("settings-unreadable-*.json")});
+    ASSERT_EQ(kept.size(), 1);
+
+    change([](AppSettings &s) { s.smartCaseEnabled = true; });
+    ASSERT_FALSE(store->flush());
+    EXPECT_TRUE(settingsOnDisk().smartCaseEnabled);
+    EXPECT_EQ(readFile(dataPath(kept.first())), broken);
+}
+
+TEST_F(SettingsStoreTest, AnUnreadableFileThatStaysInPlaceIsNeverOverwritten)
+{
+    writeSettingsFile(AppSettings());
+    const QByteArray original = readFile(settingsPath());
+    files.failCall(Step::Read, 1);
+    files.failEveryCall(Step::Move);
+    createStore();
+    waitForLoad();
+    ASSERT_TRUE(store->lastError());
+
+    change([](AppSettings &s) { s.smartCaseEnabled = true; });
+    const std::optional<StorageError> flushed = store->flush();
+    ASSERT_TRUE(flushed);
+    EXPECT_EQ(flushed->kind, StorageError::Kind::KeptUnreadableFile);
+    EXPECT_EQ(readFile(settingsPath()), original);
+}
+
+TEST_F(SettingsStoreTest, AFailedSaveIsReportedAndLoggedUntilTheNextSucceeds)
+{
+    createStore();
+    waitForLoad();
+    files.failCall(Step::Write, 1);
+    const LogCapture log;
+
+    change([](AppSettings &s) { s.smartCaseEnabled = true; });
+    ASSERT_TRUE(waitUntil([&] { return store->lastError().has_value(); }));
+    EXPECT_EQ(log.messages(QStringLiteral("SettingsStore")),
+              QStringList{QStringLiteral("Failed to save settings: The file “settings.json” could not be saved: "
+                                         "injected failure")});
+
+    change([](AppSettings &s) { s.smartCaseEnabled = false; });
+    ASSERT_TRUE(waitUntil([&] { return !store->lastError().has_value(); }));
+    EXPECT_FALSE(settingsOnDisk().smartCaseEnabled);
+}
+
+TEST_F(SettingsStoreTest, FlushWritesOnlyOnceTheFileWasLoaded)
+{
+    AppSettings onDisk;
+    onDisk.ollamaModel = QStringLiteral("mistral");
+    writeSettingsFile(onDisk);
+    createStore();
+    change([](AppSettings &s) { s.smartCaseEnabled = true; });
+    EXPECT_FALSE(store->flush());
+    EXPECT_EQ(files.callCount(Step::Write), 0);
+
+    waitForLoad();
+    ASSERT_FALSE(store->flush());
+    EXPECT_EQ(settingsOnDisk().ollamaModel, QStringLiteral("mistral"));
+    EXPECT_TRUE(settingsOnDisk().smartCaseEnabled);
+}
+
+} // namespace
