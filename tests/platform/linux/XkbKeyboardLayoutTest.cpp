@@ -99,11 +99,17 @@ public:
 
     bool setLayout(const QString &layout) const
     {
-        QProcess setxkbmap;
-        setxkbmap.start(
-            QStringLiteral("setxkbmap"), {QStringLiteral("-display"), QString::fromLatin1(m_display), layout});
-        return setxkbmap.waitForFinished() && setxkbmap.exitStatus() == QProcess::NormalExit
-            && setxkbmap.exitCode() == 0;
+        // Xvfb now and then drops a connection made just as another client
+        // leaves, so a failed run is tried again.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            QProcess setxkbmap;
+            setxkbmap.start(QStringLiteral("setxkbmap"),
+                            {QStringLiteral("-display"), QString::fromLatin1(m_display), layout});
+            if (setxkbmap.waitForFinished() && setxkbmap.exitStatus() == QProcess::NormalExit
+                && setxkbmap.exitCode() == 0)
+                return true;
+        }
+        return false;
     }
 
 private:
@@ -117,9 +123,10 @@ TEST(XkbLayoutOfServer, FollowsTheServersKeymapAsItChanges)
     const XvfbServer server;
     if (!server.failure().empty())
         GTEST_SKIP() << server.failure();
-    ASSERT_TRUE(server.setLayout(QStringLiteral("us")));
+    // Connected first, while no other client has come and gone.
     const auto layout = XkbKeyboardLayout::fromServer(server.display());
     ASSERT_TRUE(layout);
+    ASSERT_TRUE(server.setLayout(QStringLiteral("us")));
     EXPECT_EQ(layout->character(keyY), QStringLiteral("y"));
 
     ASSERT_TRUE(server.setLayout(QStringLiteral("de")));
