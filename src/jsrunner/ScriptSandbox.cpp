@@ -18,6 +18,15 @@
 #include <cerrno>
 #include <memory>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The leak checker inspects the process from a helper it clones at exit,
+// which the sandbox forbids; a confined process does without it.
+extern "C" int __lsan_is_turned_off()
+{
+    return 1;
+}
+#endif
+
 namespace ScriptSandbox {
 
 namespace {
@@ -42,8 +51,14 @@ bool lowerLimit(int resource, rlim_t value)
 
 bool limitResources()
 {
-    return lowerLimit(RLIMIT_AS, addressSpaceBytes) && lowerLimit(RLIMIT_CPU, cpuSeconds)
-        && lowerLimit(RLIMIT_FSIZE, outputBytes) && lowerLimit(RLIMIT_CORE, 0);
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's shadow memory alone needs terabytes of address space.
+    const bool addressSpaceLimited = true;
+#else
+    const bool addressSpaceLimited = lowerLimit(RLIMIT_AS, addressSpaceBytes);
+#endif
+    return addressSpaceLimited && lowerLimit(RLIMIT_CPU, cpuSeconds) && lowerLimit(RLIMIT_FSIZE, outputBytes)
+        && lowerLimit(RLIMIT_CORE, 0);
 }
 
 void keepOnlyUserAndLang()
