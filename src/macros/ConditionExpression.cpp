@@ -18,13 +18,14 @@ namespace ConditionalBlockProcessor {
 
 namespace {
 
-// Deeper nesting (parentheses, negations, grouped || and &&) reads as false,
-// so that no condition can exhaust the stack or take quadratic time.
+// Deeper nesting (parenthesised groups, negated groups, || and && inside
+// groups) reads as false, so that no condition can exhaust the stack or take
+// quadratic time.
 constexpr int maximumNesting = 64;
 
 // A pattern may come from an imported snippet and the text from the
-// clipboard: a search that backtracks for longer than about a tenth of a
-// second counts as no match.
+// clipboard: a search that backtracks past about a hundred match steps (tens
+// of milliseconds) or a megabyte of stack counts as no match.
 constexpr IcuRegex::MatchLimits patternLimits {100, 1024 * 1024};
 
 QString trimmed(QStringView text)
