@@ -10,8 +10,10 @@
 #include <stdlib.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QByteArray>
+#include <QList>
 
 #include <algorithm>
 #include <array>
@@ -63,15 +65,15 @@ bool limitResources()
 
 void keepOnlyUserAndLang()
 {
-    const QByteArray user = qgetenv("USER");
-    const QByteArray lang = qgetenv("LANG");
-    const bool hasUser = qEnvironmentVariableIsSet("USER");
-    const bool hasLang = qEnvironmentVariableIsSet("LANG");
-    clearenv();
-    if (hasUser)
-        setenv("USER", user.constData(), 1);
-    if (hasLang)
-        setenv("LANG", lang.constData(), 1);
+    // Removed one by one rather than with clearenv(), which leaves `environ`
+    // null; the engine walks it without checking.
+    QList<QByteArray> names;
+    for (char **variable = environ; variable && *variable; ++variable)
+        names.append(QByteArray(*variable).split('=').value(0));
+    for (const QByteArray &name : names) {
+        if (name != "USER" && name != "LANG")
+            unsetenv(name.constData());
+    }
 }
 
 struct FilterRelease

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -26,9 +27,11 @@ QString programFromEnvironment(const char *variable)
     return path;
 }
 
-Finished run(const QString &program, const QStringList &arguments, const QByteArray &input = {})
+Finished run(const QString &program, const QStringList &arguments, const QByteArray &input = {},
+    const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     EXPECT_TRUE(process.waitForStarted());
     process.write(input);
@@ -42,9 +45,18 @@ QByteArray frame(const QByteArray &json)
     return JSRunnerProtocol::frameHeader(quint32(json.size())) + json;
 }
 
-Finished runRunner(const QByteArray &input)
+Finished runRunner(
+    const QByteArray &input, const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
-    return run(programFromEnvironment("VERBATIX_JSRUNNER_PATH"), {}, input);
+    return run(programFromEnvironment("VERBATIX_JSRUNNER_PATH"), {}, input, environment);
+}
+
+QProcessEnvironment environmentOf(const QStringList &assignments)
+{
+    QProcessEnvironment environment;
+    for (const QString &assignment : assignments)
+        environment.insert(assignment.section(u'=', 0, 0), assignment.section(u'=', 1));
+    return environment;
 }
 
 TEST(RunnerProcessTest, AnswersOneRequestWithOneReplyFrame)
@@ -58,6 +70,19 @@ TEST(RunnerProcessTest, AnswersOneRequestWithOneReplyFrame)
     const QByteArray body = finished.output.mid(JSRunnerProtocol::frameHeaderBytes);
     EXPECT_EQ(JSRunnerProtocol::frameLength(finished.output.constData()), quint32(body.size()));
     EXPECT_TRUE(body.contains(R"x("result":"Ada!")x")) << body.constData();
+}
+
+TEST(RunnerProcessTest, AnswersWhateverItsEnvironment)
+{
+    const QStringList environments[] = {{}, {QStringLiteral("UNRELATED=1")},
+        {QStringLiteral("USER=ada"), QStringLiteral("LANG=de_DE.UTF-8"), QStringLiteral("TZ=Asia/Tokyo")}};
+    for (const QStringList &assignments : environments) {
+        const Finished finished = runRunner(
+            frame(R"x({"script":"[getEnv('USER'), getEnv('LANG')].join()","context":{},"clipboardContents":""})x"),
+            environmentOf(assignments));
+        EXPECT_EQ(finished.status, QProcess::NormalExit) << qPrintable(assignments.join(u' '));
+        EXPECT_EQ(finished.code, 0) << qPrintable(assignments.join(u' '));
+    }
 }
 
 TEST(RunnerProcessTest, EndsWithoutAReplyOnABadRequest)
@@ -129,6 +154,19 @@ TEST_F(SandboxProbeTest, KillsTheProcessOnAnyForbiddenCall)
     EXPECT_FALSE(QFile::exists(created));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "kept");
+}
+
+TEST_F(SandboxProbeTest, KeepsOnlyUserAndLangInTheEnvironment)
+{
+    const Finished finished
+        = run(programFromEnvironment("VERBATIX_SANDBOX_PROBE"), {QStringLiteral("print-environment")}, {},
+            environmentOf({QStringLiteral("USER=ada"), QStringLiteral("LANG=C.UTF-8"), QStringLiteral("TOKEN=secret"),
+                QStringLiteral("PATH=/bin")}));
+
+    EXPECT_EQ(finished.code, 0);
+    QStringList variables = QString::fromUtf8(finished.output).split(u'\n', Qt::SkipEmptyParts);
+    variables.sort();
+    EXPECT_EQ(variables, (QStringList {QStringLiteral("LANG=C.UTF-8"), QStringLiteral("USER=ada")}));
 }
 
 TEST_F(SandboxProbeTest, AllowsReadingAndThreads)

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string_view>
 #include <thread>
 
@@ -34,6 +35,11 @@ int main(int argc, char **argv)
         return execl("/bin/true", "true", nullptr) == 0 ? 0 : 1;
     if (action == "read-file")
         return open(path, O_RDONLY) >= 0 ? 0 : 1;
+    if (action == "print-environment") {
+        for (char **variable = environ; *variable; ++variable)
+            std::printf("%s\n", *variable);
+        return 0;
+    }
     if (action == "thread") {
         std::thread thread([] {});
         thread.join();
