@@ -41,8 +41,7 @@ std::optional<QString> valueText(JSContextRef context, JSValueRef value, JSValue
 
 void setGlobal(JSContextRef context, const char *name, JSValueRef value)
 {
-    JSObjectSetProperty(
-        context, JSContextGetGlobalObject(context), String(name).get(), value, kJSPropertyAttributeNone, nullptr);
+    setGlobal(context, QString::fromLatin1(name), value);
 }
 
 void setGlobal(JSContextRef context, QStringView name, JSValueRef value)
