@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-class SnippetStore;
+class SnippetLookup;
 
 // The inputs of one evaluation. A value: it is copied for each nested snippet
 // and each pass, while every copy keeps pointing at the same plan.
@@ -19,7 +19,7 @@ struct EvaluationContext
     // Where {{snippet:...}} abbreviations are looked up; without a store nested
     // snippets cannot be resolved. Not owned: the application's store outlives
     // every evaluation.
-    SnippetStore *snippetStore = nullptr;
+    const SnippetLookup *snippetStore = nullptr;
     // 0 for the snippet being expanded, one more per {{snippet:...}} level.
     int nestingDepth = 0;
     // Abbreviations of the enclosing snippets, to refuse circular references.

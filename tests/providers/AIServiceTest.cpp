@@ -1,5 +1,5 @@
-#include "testsupport/RunTask.h"
 #include "StubHttpServer.h"
+#include "testsupport/RunTask.h"
 
 #include "platform/fake/FakeOnDeviceModel.h"
 #include "platform/linux/LinuxOnDeviceModel.h"
@@ -17,7 +17,9 @@ class AIServiceTest : public ::testing::Test
 protected:
     AIResult generate(AIProvider provider)
     {
-        return runTask(service.generate(provider, AIRequest {u"Hi"_qs, u"Sys"_qs, server.endpoint(), {}}));
+        // Named: GCC 12 mishandles braced temporaries as coroutine arguments.
+        AIRequest request {u"Hi"_qs, u"Sys"_qs, server.endpoint(), {}};
+        return runTask(service.generate(provider, std::move(request)));
     }
 
     FakeOnDeviceModel onDevice;
@@ -101,8 +103,9 @@ TEST(LinuxOnDeviceModelTest, DefaultProviderFallsBackToTheLocalServer)
     AIService service {linuxModel};
     StubHttpServer server;
     server.respond(200, R"({"response":"served"})");
-    const AIResult result = runTask(service.generate(
-        AIProvider::AppleIntelligenceWithOllamaFallback, AIRequest {u"Hi"_qs, u"Sys"_qs, server.endpoint(), {}}));
+    AIRequest request {u"Hi"_qs, u"Sys"_qs, server.endpoint(), {}};
+    const AIResult result
+        = runTask(service.generate(AIProvider::AppleIntelligenceWithOllamaFallback, std::move(request)));
     EXPECT_EQ(result, AIResult(u"served"_qs));
 }
 

@@ -1,0 +1,148 @@
+// The replacement rules of the macro kinds: what each macro contributes to
+// the output of MacroEvaluator::evaluate.
+
+#include "macros/MacroEvaluator.h"
+
+#include "macros/MacroEvaluation_p.h"
+#include "macros/MarkerCharacters.h"
+#include "macros/SnippetLookup.h"
+#include "model/RawEnum.h"
+#include "providers/AIService.h"
+
+namespace {
+
+// Ten levels of snippets nested below the one being expanded.
+constexpr int deepestNestingDepth = 9;
+
+template <typename... Ts> struct Overloaded : Ts...
+{
+    using Ts::operator()...;
+};
+
+QString marked(char16_t open, QStringView text, char16_t close)
+{
+    return QChar(open) + text.toString() + QChar(close);
+}
+
+bool canBeNested(ContentType type)
+{
+    return type == ContentType::PlainText || type == ContentType::Markdown || type == ContentType::Code;
+}
+
+} // namespace
+
+QCoro::Task<QString> MacroEvaluator::replacement(Evaluation &evaluation, qsizetype index)
+{
+    const MacroType type = evaluation.macros[index].type;
+    const EvaluationContext &context = evaluation.context;
+    using namespace MarkerCharacters;
+
+    if (std::holds_alternative<Macro::Clipboard>(type))
+        co_return context.capturedClipboard ? strip(*context.capturedClipboard) : m_values.readClipboardText();
+    if (std::holds_alternative<Macro::SelectedText>(type)) {
+        if (context.capturedSelectedText)
+            co_return strip(*context.capturedSelectedText);
+        co_return co_await m_values.readSelectedText();
+    }
+    if (const auto *script = std::get_if<Macro::Javascript>(&type))
+        co_return co_await m_values.runScriptMacro(script->code);
+    if (const auto *snippet = std::get_if<Macro::Snippet>(&type))
+        co_return co_await nestedSnippet(evaluation, index, snippet->abbreviation);
+
+    co_return std::visit(
+        Overloaded {
+            [&](const Macro::Date &date) { return m_dates.formatDate(date.format, date.offset, DateMacroKind::Date); },
+            [&](const Macro::Today &day) { return m_dates.formatDate(day.format, std::nullopt, DateMacroKind::Date); },
+            [&](const Macro::Tomorrow &day) {
+                return m_dates.formatDate(day.format, DateOffset {1, DateOffsetUnit::Days}, DateMacroKind::Date);
+            },
+            [&](const Macro::Yesterday &day) {
+                return m_dates.formatDate(day.format, DateOffset {-1, DateOffsetUnit::Days}, DateMacroKind::Date);
+            },
+            [&](const Macro::Time &time) { return m_dates.formatDate(time.format, std::nullopt, DateMacroKind::Time); },
+            [&](const Macro::Now &now) {
+                return m_dates.formatDate(now.format, std::nullopt, DateMacroKind::DateTime);
+            },
+            [&](const Macro::Random &random) { return m_values.randomText(random.min, random.max); },
+            [](const Macro::Uuid &) { return MacroValueSources::newUuidText(); },
+            [&](const Macro::Input &input) { return fillInReplacement(evaluation, index, u"input", input.name); },
+            [&](const Macro::Textarea &area) { return fillInReplacement(evaluation, index, u"textarea", area.name); },
+            [&](const Macro::Select &select) { return fillInReplacement(evaluation, index, u"select", select.name); },
+            [&](const Macro::Optional &optional) {
+                // Always asked: whether the section shows is decided when the
+                // markers are resolved, from the answers or the default.
+                const QString key = fillInValueKey(optional.name, u"optional", index, evaluation.context.fillInPath);
+                evaluation.fields.append(*FillInField::forMacro(optional, key));
+                return marked(optionalStart, key, optionalKeyEnd);
+            },
+            [](const Macro::OptionalEnd &) { return QString(QChar(optionalEnd)); },
+            [](const Macro::ConditionalIf &branch) { return marked(conditionalIf, branch.condition, conditionEnd); },
+            [](const Macro::ConditionalElseIf &branch) {
+                return marked(conditionalElseIf, branch.condition, conditionEnd);
+            },
+            [](const Macro::ConditionalElse &) { return QString(QChar(conditionalElse)); },
+            [](const Macro::ConditionalEnd &) { return QString(QChar(conditionalEnd)); },
+            [&](const Macro::Ai &ai) { return aiReplacement(evaluation, index, ai); },
+            // Positions only, recorded during assembly; the values above
+            // were handled before the visit.
+            [](const auto &) { return QString(); },
+        },
+        type);
+}
+
+QString MacroEvaluator::fillInReplacement(
+    Evaluation &evaluation, qsizetype index, QStringView kind, const std::optional<QString> &name)
+{
+    const QString key = fillInValueKey(name, kind, index, evaluation.context.fillInPath);
+    const std::optional<QHash<QString, QString>> &values = evaluation.context.fillInValues;
+    if (values && values->contains(key))
+        return MarkerCharacters::strip(values->value(key));
+    const FillInField field = *FillInField::forMacro(evaluation.macros[index].type, key);
+    evaluation.fields.append(field);
+    return u'[' + field.name + u']';
+}
+
+QCoro::Task<QString> MacroEvaluator::nestedSnippet(Evaluation &evaluation, qsizetype index, const QString &abbreviation)
+{
+    const EvaluationContext &context = evaluation.context;
+    if (context.visitedAbbreviations.contains(abbreviation))
+        co_return QStringLiteral("[Circular snippet reference: ") + abbreviation + u']';
+    const std::optional<Snippet> snippet
+        = context.snippetStore ? context.snippetStore->enabledSnippet(abbreviation) : std::nullopt;
+    if (!snippet)
+        co_return QStringLiteral("[Unknown snippet: ") + abbreviation + u']';
+    if (!canBeNested(snippet->contentType))
+        co_return QStringLiteral("[Cannot nest ") + rawValue(snippet->contentType) + QStringLiteral(" snippet]");
+    if (context.nestingDepth > deepestNestingDepth)
+        co_return QStringLiteral("[Max nesting depth reached]");
+
+    EvaluationContext nested = context;
+    nested.nestingDepth += 1;
+    nested.visitedAbbreviations.insert(abbreviation);
+    nested.fillInPath.append(QStringLiteral("snippet") + QString::number(index) + u':' + abbreviation);
+    nested.hasAncestorFillInMacros = evaluation.hasFillIn || !evaluation.fields.isEmpty();
+
+    MacroEvaluationResult result = co_await evaluate(snippet->content, std::move(nested), evaluation.cancellation);
+    evaluation.fields.append(result.fillInFields);
+    evaluation.pendingAIRequests.insert(result.pendingAIRequests);
+    const QString text = result.expandedContent;
+    evaluation.nestedResults.insert_or_assign(index, std::move(result));
+    co_return text;
+}
+
+QString MacroEvaluator::aiReplacement(Evaluation &evaluation, qsizetype index, const Macro::Ai &macro)
+{
+    const EvaluationContext &context = evaluation.context;
+    // While fill-in answers are still to come, the prompt cannot be final.
+    const bool answersPending = !context.fillInValues && (evaluation.hasFillIn || !evaluation.fields.isEmpty());
+    if (context.isPreviewOnly || answersPending) {
+        const QString prompt = AIService::substitutePromptVariables(
+            macro.prompt, context.capturedClipboard, context.capturedSelectedText, promptVariables(context));
+        return MarkerCharacters::strip(QStringLiteral("[AI: ") + prompt + u']');
+    }
+    QStringList parts = context.fillInPath;
+    parts.append(QStringLiteral("ai") + QString::number(index));
+    const QString key = parts.join(u'/');
+    evaluation.pendingAIRequests.insert(key, PendingAIRequest {macro.prompt, macro.provider, macro.model, context});
+    return QChar(MarkerCharacters::aiStart) + key + QChar(MarkerCharacters::aiEnd);
+}
