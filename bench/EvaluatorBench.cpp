@@ -1,0 +1,54 @@
+#include "macros/DateMacroFormatter.h"
+#include "macros/MacroEvaluator.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// About 10 KB of prose with 100 date, random and UUID macros: none of them
+// waits for anything outside, so this measures the evaluator's own work.
+QString tenKilobyteContent()
+{
+    const QStringList macros {u"{{date}}"_qs, u"{{time:short}}"_qs, u"{{date+1m:iso}}"_qs, u"{{now:%Y-%m-%d %H:%M}}"_qs,
+        u"{{random:1-6}}"_qs, u"{{uuid}}"_qs, u"{{tomorrow:EEEE}}"_qs};
+    const QString prose = u"Dear customer, thank you for your order; it ships soon. "_qs.repeated(2);
+    QString content;
+    for (int i = 0; i < 100; ++i)
+        content += prose.left(100 - 12) + macros[i % macros.size()] + u' ';
+    return content;
+}
+
+void BM_EvaluateTenKilobytesWithHundredMacros(benchmark::State &state)
+{
+    MacroEvaluator evaluator {MacroEvaluator::Services {}};
+    const QString content = tenKilobyteContent();
+    for (auto _ : state) {
+        const MacroEvaluationResult result = QCoro::waitFor(evaluator.evaluate(content));
+        benchmark::DoNotOptimize(result.expandedContent.size());
+    }
+    state.SetBytesProcessed(state.iterations() * content.size() * 2);
+}
+BENCHMARK(BM_EvaluateTenKilobytesWithHundredMacros)->Unit(benchmark::kMillisecond);
+
+// The default {{date}} takes the cached long-date formatter.
+void BM_OneDateMacroWithCachedFormatter(benchmark::State &state)
+{
+    const DateMacroFormatter dates;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dates.formatDate(std::nullopt, std::nullopt, DateMacroKind::Date));
+}
+BENCHMARK(BM_OneDateMacroWithCachedFormatter)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Evaluation is a coroutine that runs on an event loop.
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
