@@ -162,10 +162,22 @@ template<typename T>
 
 QByteArray PersistenceService::encode(const QList<T> &values)
 {
-    Json array = Json::array();
-    for (const T &value : values)
-        array.push_back(Json(value));
-    return JsonText::pretty(array);
+    // The same text as pretty-printing the whole array, built one record at
+    // a time: a document of every record at once costs several times the
+    // file's size in memory and dominates the save of a large library.
+    if (values.isEmpty())
+        return QByteArrayLiteral("[]");
+    QByteArray text = QByteArrayLiteral("[\n");
+    for (qsizetype index = 0; index < values.size(); ++index) {
+        if (index > 0)
+            text += ",\n";
+        // Text values never hold a raw line break, so every one of these
+        // starts a line that takes the array's indentation.
+        text += "  ";
+        text += QByteArray::fromStdString(Json(values.at(index)).dump(2)).replace('\n', "\n  ");
+    }
+    text += "\n]";
+    return text;
 }
 
 template<typename T>

@@ -47,6 +47,16 @@ TEST_F(PersistenceServiceTest, WritesEachFileAsPrettyJsonWithSortedKeys)
     EXPECT_EQ(read.first().abbreviation, QStringLiteral(";sig"));
 }
 
+TEST_F(PersistenceServiceTest, ListsAreWrittenAsTheWholeArrayPrettyPrinted)
+{
+    Snippet multiline = makeSnippet(QStringLiteral(";two"), QStringLiteral("line one\nline two"));
+    multiline.tags = {QStringLiteral("a"), QStringLiteral("b")};
+    const QList<Snippet> lists[] = {
+        {}, {makeSnippet(QStringLiteral(";one"))}, {multiline, makeSnippet(QStringLiteral(";x"))}};
+    for (const QList<Snippet> &list : lists)
+        EXPECT_EQ(PersistenceService::encode(list), JsonText::pretty(Json(list)));
+}
+
 TEST_F(PersistenceServiceTest, RecreatesADeletedDataFolderBeforeWriting)
 {
     ASSERT_TRUE(QDir(dataFolder()).removeRecursively());
