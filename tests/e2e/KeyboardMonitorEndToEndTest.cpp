@@ -140,4 +140,20 @@ TEST_F(KeyboardMonitorEndToEndTest, CommandChordsAndSpecialKeysArriveAsTheirSign
         << "F5 types nothing and reports nothing";
 }
 
+TEST_F(KeyboardMonitorEndToEndTest, AStoppedMonitorHearsNothingAndAFreshStartHearsAgain)
+{
+    start(QStringLiteral("us"));
+    if (HasFatalFailure())
+        return;
+
+    monitor->stopMonitoring();
+    xdotool({QStringLiteral("type"), QStringLiteral("a")});
+    ASSERT_TRUE(target->waitForText(QStringLiteral("textField"), QStringLiteral("a")));
+    monitor->startMonitoring();
+    ASSERT_TRUE(monitor->isMonitoring());
+    xdotool({QStringLiteral("type"), QStringLiteral("b")});
+
+    EXPECT_EQ(reported(1), QStringList {QStringLiteral("text b")});
+}
+
 } // namespace
