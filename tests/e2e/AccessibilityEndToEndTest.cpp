@@ -25,16 +25,23 @@ protected:
         ASSERT_TRUE(target->startFailure().isEmpty()) << target->startFailure().toStdString();
     }
 
-    // Focuses a field of the target and waits until AT-SPI reports it.
+    // Focuses a field of the target and waits until AT-SPI reports it. The
+    // target connects to the accessibility bus in the background after it
+    // starts, so a first focus change may go unreported: the focus then
+    // moves to the window and back.
     std::optional<AccessibleElement> focus(const QString &field, bool isPassword)
     {
         const std::optional<AccessibleElement> before = provider->focusedElement();
-        EXPECT_TRUE(target->focus(field));
-        const bool seen = waitUntil([&] {
+        const auto seen = [&] {
             const std::optional<AccessibleElement> &now = provider->focusedElement();
             return now && now != before && now->isPasswordRole() == isPassword;
-        });
-        EXPECT_TRUE(seen) << "no focus event for " << field.toStdString();
+        };
+        for (int attempt = 0; attempt < 5 && !seen(); ++attempt) {
+            EXPECT_TRUE(target->focus(QStringLiteral("window")));
+            EXPECT_TRUE(target->focus(field));
+            waitUntil(seen, std::chrono::milliseconds(2000));
+        }
+        EXPECT_TRUE(seen()) << "no focus event for " << field.toStdString();
         return provider->focusedElement();
     }
 

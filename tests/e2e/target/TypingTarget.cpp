@@ -3,6 +3,7 @@
 // output, one line each, when it is ready, which field has the focus and
 // every change of a field's text, and takes commands on standard input:
 //   focus <field>                 activates the window and focuses the field
+//                                 ("window" focuses the window itself)
 //   set <field> <text>            replaces the field's text
 //   select <field> <start> <end>  selects characters start..end
 // Texts on both sides are percent-encoded so that each stays on one line.
@@ -43,6 +44,10 @@ public:
     TargetWindow()
     {
         setWindowTitle(QStringLiteral("Typing target"));
+        // The window itself can hold the focus, so that focusing a field is
+        // always a change that the accessibility layer reports.
+        setObjectName(QStringLiteral("window"));
+        setFocusPolicy(Qt::StrongFocus);
         auto *layout = new QVBoxLayout(this);
         m_textField->setObjectName(QStringLiteral("textField"));
         m_passwordField->setObjectName(QStringLiteral("passwordField"));
@@ -66,7 +71,9 @@ public:
 
     void perform(const QStringList &command)
     {
-        QWidget *field = command.size() > 1 ? findChild<QWidget *>(command[1]) : nullptr;
+        QWidget *field = command.size() < 2 ? nullptr
+            : command[1] == objectName()    ? this
+                                            : findChild<QWidget *>(command[1]);
         if (!field) {
             report(QStringLiteral("error unknown field"));
             return;
@@ -117,6 +124,7 @@ int main(int argc, char **argv)
     TargetWindow window;
     window.show();
     window.activateWindow();
+    window.setFocus();
 
     // Read unbuffered: a buffered reader could keep a second command where
     // the notifier never looks.
