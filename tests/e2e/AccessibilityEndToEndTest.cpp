@@ -5,6 +5,8 @@
 #include "platform/linux/AtspiAccessibilityProvider.h"
 #include "testsupport/EventLoopWait.h"
 
+#include <QSignalSpy>
+
 #include <QCoro/QCoroTask>
 
 namespace {
@@ -18,8 +20,11 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         provider = std::make_unique<AtspiAccessibilityProvider>();
+        // Waits for the answer too, so that it does not arrive in a test.
+        QSignalSpy answered(provider.get(), &AccessibilityProvider::trustMayHaveChanged);
         provider->requestTrust();
-        ASSERT_TRUE(waitUntil([&] { return provider->isTrusted(); })) << "accessibility did not turn on";
+        ASSERT_TRUE(waitUntil([&] { return !answered.isEmpty() && provider->isTrusted(); }))
+            << "accessibility did not turn on";
         service = std::make_unique<AccessibilityService>(*provider);
         target = std::make_unique<TypingTarget>(session);
         ASSERT_TRUE(target->startFailure().isEmpty()) << target->startFailure().toStdString();
@@ -95,6 +100,24 @@ TEST_F(AccessibilityEndToEndTest, TheEditorsSelectionIsReadBack)
     ASSERT_TRUE(target->command(QStringLiteral("select editor 3 3")));
     EXPECT_EQ(QCoro::waitFor(service->selectedText()), QString()) << "nothing selected is an empty text";
     EXPECT_EQ(QCoro::waitFor(provider->selectedRange(*editor)), (AccessibilityProvider::TextRange {3, 3}));
+}
+
+TEST_F(AccessibilityEndToEndTest, TheSessionsAccessibilitySwitchIsHeardAndRequestTurnsItOn)
+{
+    QSignalSpy changes(provider.get(), &AccessibilityProvider::trustMayHaveChanged);
+    run(QStringLiteral("dbus-send"),
+        {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=org.a11y.Bus"),
+            QStringLiteral("/org/a11y/bus"), QStringLiteral("org.freedesktop.DBus.Properties.Set"),
+            QStringLiteral("string:org.a11y.Status"), QStringLiteral("string:IsEnabled"),
+            QStringLiteral("variant:boolean:false")});
+    EXPECT_TRUE(waitUntil([&] { return !changes.isEmpty(); })) << "the switch-off was not announced";
+    EXPECT_FALSE(provider->isTrusted());
+    EXPECT_FALSE(provider->focusedElement()) << "no focus is served without the trust";
+
+    changes.clear();
+    provider->requestTrust();
+    EXPECT_TRUE(waitUntil([&] { return !changes.isEmpty(); }));
+    EXPECT_TRUE(provider->isTrusted());
 }
 
 } // namespace
