@@ -16,13 +16,10 @@ public:
     {
         if (piece.isEmpty())
             return;
-        if (m_text.isEmpty()) {
-            m_count = Graphemes::count(piece);
-        } else {
-            QString joint = Graphemes::suffix(m_text, 1).toString();
-            joint += piece;
-            m_count += Graphemes::count(joint) - 1;
-        }
+        QString joint = m_lastCharacter;
+        joint += piece;
+        m_count += Graphemes::count(joint) - (m_lastCharacter.isEmpty() ? 0 : 1);
+        m_lastCharacter = Graphemes::suffix(joint, 1).toString();
         m_text += piece;
     }
 
@@ -31,5 +28,6 @@ public:
 
 private:
     QString m_text;
+    QString m_lastCharacter;
     qsizetype m_count = 0;
 };
