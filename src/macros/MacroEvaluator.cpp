@@ -1,6 +1,7 @@
 #include "macros/MacroEvaluator.h"
 
 #include "base/Graphemes.h"
+#include "macros/ConditionalBlockProcessor.h"
 #include "macros/CountedText.h"
 #include "macros/MacroEvaluation_p.h"
 #include "macros/MarkerCharacters.h"
@@ -59,6 +60,27 @@ std::optional<QHash<QString, bool>> sectionValues(
     return values;
 }
 
+// What conditions test: the fields' defaults under their keys and names, the
+// captured clipboard and selection, and, above all, the user's answers.
+ConditionalBlockProcessor::Variables conditionVariables(
+    const EvaluationContext &context, const QList<FillInField> &fields)
+{
+    ConditionalBlockProcessor::Variables variables;
+    for (const FillInField &field : fields) {
+        variables.insert(field.valueKey, field.defaultValue);
+        variables.insert(field.name, field.defaultValue);
+    }
+    if (context.capturedClipboard)
+        variables.insert(QStringLiteral("clipboard"), *context.capturedClipboard);
+    if (context.capturedSelectedText) {
+        variables.insert(QStringLiteral("selected"), *context.capturedSelectedText);
+        variables.insert(QStringLiteral("selection"), *context.capturedSelectedText);
+    }
+    if (context.fillInValues)
+        variables.insert(*context.fillInValues);
+    return variables;
+}
+
 } // namespace
 
 MacroEvaluator::MacroEvaluator(Services services)
@@ -75,7 +97,9 @@ QCoro::Task<MacroEvaluationResult> MacroEvaluator::evaluate(
     evaluation.cancellation = cancellation;
     evaluation.content = MarkerCharacters::strip(std::move(content));
     evaluation.characterStarts = Graphemes::boundaries(evaluation.content);
-    evaluation.macros = m_parser.parse(evaluation.content);
+    // Conditional macros outside complete groups are not evaluated and stay
+    // as written.
+    evaluation.macros = ConditionalBlockProcessor::balancedConditionalMacros(m_parser.parse(evaluation.content));
     evaluation.hasFillIn = evaluation.context.hasAncestorFillInMacros
         || std::any_of(evaluation.macros.cbegin(), evaluation.macros.cend(),
             [](const ParsedMacro &macro) { return isFillInMacro(macro.type); });
@@ -156,14 +180,20 @@ void MacroEvaluator::assemble(Evaluation &evaluation)
 QCoro::Task<> MacroEvaluator::resolve(Evaluation &evaluation)
 {
     using namespace PositionTables;
-    if (const auto values = sectionValues(evaluation.context, evaluation.fields, evaluation.output)) {
-        const ResolvedText resolved = resolveOptionalSections(evaluation.output, *values);
+    // A pass that removed structure: positions in removed text are dropped,
+    // the rest move along.
+    const auto takeResolvedText = [&evaluation](const ResolvedText &resolved) {
         evaluation.output = resolved.text;
         evaluation.cursorCandidates
             = mapPositions(keepIncludedPositions(evaluation.cursorCandidates, resolved.visibility), resolved.offsets);
         evaluation.keystrokes
             = mapKeystrokes(keepIncludedKeystrokes(evaluation.keystrokes, resolved.visibility), resolved.offsets);
-    }
+    };
+    if (const auto values = sectionValues(evaluation.context, evaluation.fields, evaluation.output))
+        takeResolvedText(resolveOptionalSections(evaluation.output, *values));
+    if (ConditionalBlockProcessor::containsMarker(evaluation.output))
+        takeResolvedText(ConditionalBlockProcessor::resolve(
+            evaluation.output, conditionVariables(evaluation.context, evaluation.fields)));
     if (evaluation.output.contains(QChar(MarkerCharacters::aiStart))) {
         const PlaceholderResolution resolved
             = co_await resolveAIPlaceholders(evaluation.output, evaluation.pendingAIRequests, evaluation.cancellation);

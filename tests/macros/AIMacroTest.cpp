@@ -50,6 +50,7 @@ TEST_F(AIMacros, RemovedTextIsNeverSent)
     EvaluationContext context;
     context.fillInValues = QHash<QString, QString> {{u"S"_qs, u"false"_qs}};
     EXPECT_EQ(evaluate(u"a{{optional:S}}{{ai:hidden}}{{/optional}}b"_qs, context).expandedContent, "ab");
+    EXPECT_EQ(evaluate(u"{{if:S == true}}{{ai:hidden}}{{else}}c{{/if}}"_qs, context).expandedContent, "c");
     EXPECT_TRUE(onDevice.requests().isEmpty());
 }
 

@@ -38,7 +38,48 @@ INSTANTIATE_TEST_SUITE_P(Assembly, Positions,
         PositionCase {"KeyAfterReplacement", u"{{random:5-5}}{{key:space}}"_qs, u"5"_qs, {}, {{1, Key::Space}}},
         PositionCase {"UnknownKeyRecordsNothing", u"{{key:esc}}x"_qs, u"x"_qs, {}, {}},
         PositionCase {"MarkersInContentRemoved", u"a\uE000b\uE009c{{cursor}}"_qs, u"abc"_qs, {3}, {}},
-        PositionCase {"UnrecognisedStaysLiteral", u"{{nope}} {{cursor}}"_qs, u"{{nope}} "_qs, {9}, {}}),
+        PositionCase {
+            "UnrecognisedStaysLiteral", u"{{nope}} {{else}}{{cursor}}"_qs, u"{{nope}} {{else}}"_qs, {17}, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct ConditionCase
+{
+    const char *name;
+    QString content;
+    std::optional<QHash<QString, QString>> values;
+    QString expanded;
+    QList<qsizetype> cursorCandidates;
+};
+
+class Conditions : public EvaluatorFixture, public ::testing::WithParamInterface<ConditionCase>
+{ };
+
+TEST_P(Conditions, KeepOneBranchAndMovePositions)
+{
+    EvaluationContext context = withStore();
+    context.fillInValues = GetParam().values;
+    context.capturedClipboard = u"yes"_qs;
+    snippets.add(u";tier"_qs, u"{{if:plan == pro}}Pro{{cursor}}{{else}}Free{{/if}}"_qs);
+    const MacroEvaluationResult result = evaluate(GetParam().content, context);
+    EXPECT_EQ(result.expandedContent, GetParam().expanded);
+    EXPECT_EQ(result.cursorCandidates, GetParam().cursorCandidates);
+}
+
+using Answers = QHash<QString, QString>;
+INSTANTIATE_TEST_SUITE_P(Blocks, Conditions,
+    ::testing::Values(
+        ConditionCase {"AnswerChoosesTheBranch", u"{{if:plan == pro}}P{{cursor}}{{else}}F{{/if}}!{{cursor}}"_qs,
+            Answers {{u"plan"_qs, u"pro"_qs}}, u"P!"_qs, {1, 2}},
+        ConditionCase {"RemovedBranchDropsItsCursor", u"{{if:plan == pro}}P{{cursor}}{{else}}F{{/if}}!{{cursor}}"_qs,
+            Answers {{u"plan"_qs, u"free"_qs}}, u"F!"_qs, {2}},
+        ConditionCase {"FieldDefaultBeforeAnswers",
+            u"{{select:name=plan:options=free,pro}}{{if:plan == free}}:F{{/if}}"_qs, std::nullopt, u"[plan]:F"_qs, {}},
+        ConditionCase {"CapturedClipboard", u"{{if:clipboard == yes}}C{{elseif:clipboard == no}}N{{/if}}"_qs,
+            std::nullopt, u"C"_qs, {}},
+        ConditionCase {"IncompleteGroupStaysLiteral", u"{{if:x}}a"_qs, std::nullopt, u"{{if:x}}a"_qs, {}},
+        // A nested snippet's block is decided with the outermost answers.
+        ConditionCase {"NestedBlockUsesOutermostAnswers", u"[{{snippet:;tier}}]"_qs, Answers {{u"plan"_qs, u"pro"_qs}},
+            u"[Pro]"_qs, {4}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(EvaluatorFixture, DateMacrosUseTheInjectedClock)
