@@ -66,6 +66,18 @@ TEST_F(AIMacros, WaitsForFillInAnswersAndUsesThem)
     EXPECT_EQ(prompts(), QStringList {u"Explain tides"_qs});
 }
 
+TEST_F(AIMacros, NestedSnippetWaitsForTheEnclosingFillIns)
+{
+    snippets.add(u";ask"_qs, u"{{ai:Hi}}"_qs);
+    EXPECT_EQ(evaluate(u"{{input:X}} {{snippet:;ask}}"_qs, withStore()).expandedContent, "[X] [AI: Hi]");
+    EXPECT_TRUE(onDevice.requests().isEmpty());
+
+    EvaluationContext answered = withStore();
+    answered.fillInValues = QHash<QString, QString> {{u"X"_qs, u"x"_qs}};
+    EXPECT_EQ(evaluate(u"{{input:X}} {{snippet:;ask}}"_qs, answered).expandedContent, "x answer");
+    EXPECT_EQ(onDevice.requests().size(), 1);
+}
+
 TEST_F(AIMacros, FailuresLeaveNoTextAndOneMessage)
 {
     LogCapture log;
