@@ -37,12 +37,15 @@ protected:
     std::optional<AccessibleElement> focus(const QString &field, bool isPassword)
     {
         const std::optional<AccessibleElement> before = provider->focusedElement();
+        const QString role = isPassword ? QStringLiteral("password text") : QStringLiteral("text");
         const auto seen = [&] {
             const std::optional<AccessibleElement> &now = provider->focusedElement();
-            return now && now != before && now->isPasswordRole() == isPassword;
+            return now && now != before && now->role() == role && now->isPasswordRole() == isPassword;
         };
         for (int attempt = 0; attempt < 5 && !seen(); ++attempt) {
-            EXPECT_TRUE(target->focus(QStringLiteral("window")));
+            if (attempt > 0) {
+                EXPECT_TRUE(target->focus(QStringLiteral("window")));
+            }
             EXPECT_TRUE(target->focus(field));
             waitUntil(seen, std::chrono::milliseconds(2000));
         }
