@@ -115,8 +115,8 @@ X11KeyEventTap::X11KeyEventTap(std::unique_ptr<Private> d)
 
 X11KeyEventTap::~X11KeyEventTap()
 {
-    if (isEnabled())
-        stopSource();
+    // Also ends a recording that the display ended by itself.
+    stopSource();
     // Before the connection it watches closes.
     delete d->controlNotifier;
 }
