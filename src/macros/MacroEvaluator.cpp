@@ -13,20 +13,20 @@
 
 namespace {
 
+template <typename T, typename... Kinds> constexpr bool isOneOf = (std::is_same_v<T, Kinds> || ...);
+
 // Macros whose value must not change between the evaluations of one
 // expansion: the second pass after the fill-in panel shows the same time,
 // number and clipboard as the first.
 bool isStableWithinPlan(const MacroType &type)
 {
-    return std::
-        visit(
-            [](const auto &macro) {
-                using T = std::decay_t<decltype(macro)>;
-                return std::
-                           is_same_v<T,
-                               Macro::Date> || std::is_same_v<T, Macro::Time> || std::is_same_v<T, Macro::Today> || std::is_same_v<T, Macro::Tomorrow> || std::is_same_v<T, Macro::Yesterday> || std::is_same_v<T, Macro::Now> || std::is_same_v<T, Macro::Javascript> || std::is_same_v<T, Macro::Random> || std::is_same_v<T, Macro::Clipboard> || std::is_same_v<T, Macro::SelectedText> || std::is_same_v<T, Macro::Uuid>;
-            },
-            type);
+    return std::visit(
+        [](const auto &macro) {
+            return isOneOf<std::decay_t<decltype(macro)>, Macro::Date, Macro::Time, Macro::Today, Macro::Tomorrow,
+                Macro::Yesterday, Macro::Now, Macro::Javascript, Macro::Random, Macro::Clipboard, Macro::SelectedText,
+                Macro::Uuid>;
+        },
+        type);
 }
 
 QString planKey(const QStringList &path, qsizetype index, const QString &originalText)
