@@ -1,3 +1,6 @@
+#include "platform/KeyboardLayout.h"
+#include "platform/linux/XkbKeyboardLayout.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 
@@ -9,5 +12,8 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("com.corvenhale.Verbatix"));
     // The tray menu keeps the application alive without a window.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Without an X11 display there is no layout; shortcut texts then show the
+    // stored key names.
+    KeyboardLayout::setCurrent(XkbKeyboardLayout::fromServer());
     return application.exec();
 }
