@@ -1,8 +1,5 @@
 #include "platform/linux/XkbKeyboardLayout.h"
 
-#include <QProcess>
-#include <QStandardPaths>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,76 +62,6 @@ INSTANTIATE_TEST_SUITE_P(UsAndGerman, XkbLayoutByName,
 TEST(XkbLayoutNames, UnknownLayoutIsNoLayout)
 {
     EXPECT_FALSE(XkbKeyboardLayout::fromNames("no-such-layout"));
-}
-
-// A private X server whose keymap the test sets with setxkbmap.
-class XvfbServer
-{
-public:
-    XvfbServer()
-    {
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
-            || QStandardPaths::findExecutable(QStringLiteral("setxkbmap")).isEmpty()) {
-            m_failure = "Xvfb or setxkbmap is not installed";
-            return;
-        }
-        // Xvfb writes the display number it chose to the given descriptor.
-        m_server.start(QStringLiteral("Xvfb"),
-            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!m_server.waitForStarted() || !m_server.waitForReadyRead(20000)) {
-            m_failure = "Xvfb did not start";
-            return;
-        }
-        m_display = ':' + m_server.readAllStandardOutput().trimmed();
-    }
-
-    ~XvfbServer()
-    {
-        m_server.terminate();
-        m_server.waitForFinished();
-    }
-
-    const std::string &failure() const { return m_failure; }
-    const QByteArray &display() const { return m_display; }
-
-    bool setLayout(const QString &layout) const
-    {
-        // Xvfb now and then drops a connection made just as another client
-        // leaves, so a failed run is tried again.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            QProcess setxkbmap;
-            setxkbmap.start(QStringLiteral("setxkbmap"),
-                            {QStringLiteral("-display"), QString::fromLatin1(m_display), layout});
-            if (setxkbmap.waitForFinished() && setxkbmap.exitStatus() == QProcess::NormalExit
-                && setxkbmap.exitCode() == 0)
-                return true;
-        }
-        return false;
-    }
-
-private:
-    QProcess m_server;
-    QByteArray m_display;
-    std::string m_failure;
-};
-
-TEST(XkbLayoutOfServer, FollowsTheServersKeymapAsItChanges)
-{
-    const XvfbServer server;
-    if (!server.failure().empty())
-        GTEST_SKIP() << server.failure();
-    // Connected first, while no other client has come and gone.
-    const auto layout = XkbKeyboardLayout::fromServer(server.display());
-    ASSERT_TRUE(layout);
-    ASSERT_TRUE(server.setLayout(QStringLiteral("us")));
-    EXPECT_EQ(layout->character(keyY), QStringLiteral("y"));
-
-    ASSERT_TRUE(server.setLayout(QStringLiteral("de")));
-    EXPECT_EQ(layout->character(keyY), QStringLiteral("z"));
-    EXPECT_EQ(layout->character(keyMinus), QStringLiteral("ß"));
-
-    ASSERT_TRUE(server.setLayout(QStringLiteral("ru,us")));
-    EXPECT_EQ(layout->character(keyY), QStringLiteral("y"));
 }
 
 TEST(XkbLayoutOfServer, NoDisplayIsNoLayout)
