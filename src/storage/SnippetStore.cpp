@@ -1,0 +1,274 @@
+#include "storage/SnippetStore.h"
+
+#include "storage/SnippetStoreIndex.h"
+#include "storage/SnippetStoreSyncHook.h"
+
+#include "base/NotificationBus.h"
+#include "base/UserDefaults.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorosignal.h>
+
+#include <algorithm>
+
+namespace {
+
+SnippetStore *sharedStore = nullptr;
+
+template<typename Record>
+void sortStable(QList<Record> &records, auto key)
+{
+    std::stable_sort(records.begin(), records.end(), [&](const Record &a, const Record &b) { return key(a) < key(b); });
+}
+
+// By id: a later record of `loaded` replaces an earlier one, and every
+// in-memory record replaces a loaded one.
+template<typename Record>
+QList<Record> mergedById(const QList<Record> &loaded, const QList<Record> &inMemory)
+{
+    QHash<QUuid, Record> byId;
+    for (const Record &record : loaded)
+        byId.insert(record.id, record);
+    for (const Record &record : inMemory)
+        byId.insert(record.id, record);
+    return byId.values();
+}
+
+QHash<QUuid, Snippet> validById(const QList<Snippet> &snippets)
+{
+    QHash<QUuid, Snippet> byId;
+    for (const Snippet &snippet : snippets) {
+        if (Snippet::isValidAbbreviation(snippet.abbreviation))
+            byId.insert(snippet.id, snippet);
+    }
+    return byId;
+}
+
+} // namespace
+
+SnippetStore::SnippetStore(Collaborators collaborators, QObject *parent)
+    : QObject(parent)
+    , m_collaborators(std::move(collaborators))
+{
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(m_collaborators.saveDelay);
+    connect(&m_saveTimer, &QTimer::timeout, this, [this] { saveNow(); });
+    hydrate();
+}
+
+SnippetStore &SnippetStore::shared()
+{
+    Q_ASSERT_X(sharedStore, "SnippetStore::shared", "wired at start");
+    return *sharedStore;
+}
+
+void SnippetStore::setShared(SnippetStore *store)
+{
+    sharedStore = store;
+}
+
+QCoro::Task<> SnippetStore::hydrationTask()
+{
+    if (!m_hydrationFinished)
+        co_await qCoro(this, &SnippetStore::hydrationFinished);
+}
+
+UserDefaults &SnippetStore::defaults() const
+{
+    return m_collaborators.defaults ? *m_collaborators.defaults : UserDefaults::shared();
+}
+
+void SnippetStore::hydrate()
+{
+    const qint64 startingGeneration = m_replacementGeneration;
+    setLoading(true);
+    SnippetStoreFiles *files = &m_collaborators.files;
+    QtConcurrent::run([files] { return files->loadLibrary(); })
+        .then(this, [this, startingGeneration](std::variant<LoadedLibrary, SnippetStoreError> loaded) {
+            finishHydration(startingGeneration, std::move(loaded));
+            m_hydrationFinished = true;
+            emit hydrationFinished();
+        });
+}
+
+void SnippetStore::finishHydration(qint64 startingGeneration, std::variant<LoadedLibrary, SnippetStoreError> loaded)
+{
+    if (auto *error = std::get_if<SnippetStoreError>(&loaded)) {
+        // Neither file is written over this run: the snippets file holds the
+        // user's library, and the groups were never read.
+        m_isHydrated = true;
+        m_keepSnippetsFile = true;
+        m_keepGroupsFile = true;
+        setLastError(*error);
+        setLoading(false);
+        return;
+    }
+    if (m_replacementGeneration != startingGeneration) {
+        setLoading(false); // a restored library replaced it meanwhile
+        return;
+    }
+
+    LoadedLibrary &library = std::get<LoadedLibrary>(loaded);
+    installLoaded(library);
+    m_isHydrated = true;
+    m_lastPersistableSnippets = validById(m_snippets);
+    m_keepGroupsFile = !library.groups.has_value();
+    setLastError(library.groupsReadError
+                     ? std::optional(SnippetStoreError::groupsUnreadable(*library.groupsReadError))
+                     : std::nullopt);
+
+    const bool saveNeeded = library.movedImagesToFiles || m_needsSaveAfterHydration;
+    m_preHydrationMutationGeneration = 0;
+    m_needsSaveAfterHydration = false;
+    if (saveNeeded)
+        scheduleSave();
+
+    ensureDateTimeGroup();
+    purgeExpiredRecentlyDeleted();
+    rebuildCacheSynchronously();
+    m_collaborators.prewarmRegexCache(m_snippets);
+    setLoading(false);
+}
+
+void SnippetStore::installLoaded(LoadedLibrary &loaded)
+{
+    if (m_preHydrationMutationGeneration == 0) {
+        m_snippets = std::move(loaded.snippets);
+        if (loaded.groups)
+            m_groups = std::move(*loaded.groups);
+    } else {
+        m_snippets = mergedById(loaded.snippets, m_snippets);
+        sortStable(m_snippets, [](const Snippet &s) { return s.createdAt; });
+        if (loaded.groups) {
+            m_groups = mergedById(*loaded.groups, m_groups);
+            sortStable(m_groups, [](const SnippetGroup &g) { return g.sortOrder; });
+        }
+    }
+    emit snippetsChanged();
+    emit groupsChanged();
+}
+
+void SnippetStore::scheduleSave()
+{
+    if (!m_isHydrated) {
+        ++m_preHydrationMutationGeneration;
+        m_needsSaveAfterHydration = true;
+        return;
+    }
+    m_saveTimer.start();
+}
+
+QFuture<void> SnippetStore::saveNow()
+{
+    if (!m_isHydrated) {
+        m_needsSaveAfterHydration = true;
+        return QtFuture::makeReadyFuture();
+    }
+    if (m_keepSnippetsFile)
+        return QtFuture::makeReadyFuture();
+    std::optional<QList<SnippetGroup>> groups;
+    if (!m_keepGroupsFile)
+        groups = m_groups;
+    SnippetStoreFiles *files = &m_collaborators.files;
+    return QtConcurrent::run([files, snippets = persistableSnippets(), groups] {
+               return files->saveLibrary(snippets, groups);
+           })
+        .then(this, [this](const std::optional<SnippetStoreError> &error) { setLastError(error); });
+}
+
+std::optional<SnippetStoreError> SnippetStore::flushNow()
+{
+    m_saveTimer.stop();
+    if (!m_isHydrated || m_keepSnippetsFile)
+        return std::nullopt;
+    std::optional<QList<SnippetGroup>> groups;
+    if (!m_keepGroupsFile)
+        groups = m_groups;
+    return m_collaborators.files.saveLibrary(persistableSnippets(), groups);
+}
+
+QList<Snippet> SnippetStore::persistableSnippets()
+{
+    QSet<QUuid> present;
+    for (const Snippet &snippet : std::as_const(m_snippets))
+        present.insert(snippet.id);
+    m_lastPersistableSnippets.removeIf([&](const auto &entry) { return !present.contains(entry.key()); });
+
+    QList<Snippet> result;
+    result.reserve(m_snippets.size());
+    for (const Snippet &snippet : std::as_const(m_snippets)) {
+        if (Snippet::isValidAbbreviation(snippet.abbreviation)) {
+            m_lastPersistableSnippets.insert(snippet.id, snippet);
+            result.append(snippet);
+        } else if (const auto last = m_lastPersistableSnippets.constFind(snippet.id);
+                   last != m_lastPersistableSnippets.cend()) {
+            result.append(*last);
+        }
+    }
+    return result;
+}
+
+void SnippetStore::replaceAllSnippets(const QList<Snippet> &snippets, const QList<SnippetGroup> &groups)
+{
+    ++m_replacementGeneration;
+    m_snippets = snippets;
+    m_groups = groups;
+    emit snippetsChanged();
+    emit groupsChanged();
+    m_isHydrated = true;
+    m_preHydrationMutationGeneration = 0;
+    m_needsSaveAfterHydration = false;
+    // The restore wrote both files anew, so later saves may replace them.
+    m_keepSnippetsFile = false;
+    m_keepGroupsFile = false;
+    m_lastPersistableSnippets = validById(m_snippets);
+    rebuildCacheSynchronously();
+    m_collaborators.prewarmRegexCache(m_snippets);
+    NotificationBus::shared().post(Notifications::snippetsDidChange);
+    setLastError(std::nullopt);
+}
+
+void SnippetStore::rebuildCacheSynchronously()
+{
+    m_collaborators.index.rebuildNow(m_snippets);
+}
+
+void SnippetStore::notifyChanged(const QUuid &id)
+{
+    notifyChanged(id, OutboxAction::Change);
+}
+
+void SnippetStore::notifyChanged(const QUuid &id, OutboxAction action)
+{
+    NotificationBus::shared().post(Notifications::snippetsDidChange);
+    SnippetStoreSyncHook *sync = m_collaborators.sync;
+    if (!m_collaborators.isSyncEnabled() || sync->isApplyingRemote(id))
+        return;
+    if (action == OutboxAction::Change)
+        sync->enqueueChange(id);
+    else
+        sync->enqueueDeletion(id);
+}
+
+void SnippetStore::setLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    emit isLoadingChanged();
+}
+
+void SnippetStore::setLastError(std::optional<SnippetStoreError> error)
+{
+    if (m_lastError == error)
+        return;
+    m_lastError = std::move(error);
+    emit lastErrorChanged();
+}
+
+qsizetype SnippetStore::indexOf(const QUuid &id) const
+{
+    const auto found = std::find_if(m_snippets.cbegin(), m_snippets.cend(), [&](const Snippet &s) { return s.id == id; });
+    return found == m_snippets.cend() ? -1 : found - m_snippets.cbegin();
+}

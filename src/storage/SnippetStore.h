@@ -1,0 +1,193 @@
+#pragma once
+
+#include "model/Snippet.h"
+#include "model/SnippetGroup.h"
+#include "model/SnippetVersion.h"
+#include "storage/SnippetStoreError.h"
+#include "storage/SnippetStoreFiles.h"
+#include "storage/SnippetStoreSyncHook.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+#include <QUuid>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class SnippetStoreIndex;
+class SnippetVersionStore;
+class UserDefaults;
+
+// Five counts over the live snippets.
+struct SnippetUsageStatistics
+{
+    qint64 totalSnippets = 0;
+    qint64 usedSnippets = 0;
+    qint64 unusedSnippets = 0;
+    qint64 totalExpansions = 0;
+    qint64 keystrokesSaved = 0;
+
+    bool operator==(const SnippetUsageStatistics &) const = default;
+};
+
+// Whether an abbreviation being edited is already taken.
+struct SnippetConflictCheckResult
+{
+    enum class Kind { ExactMatch, CaseInsensitiveMatch, NoConflict };
+
+    Kind kind = Kind::NoConflict;
+    QList<Snippet> snippets;
+
+    // The warning sentence; none without a conflict.
+    std::optional<QString> message() const;
+};
+
+// The snippet library while the program runs: the snippets and groups, in
+// memory on the main thread, loaded from "snippets.json" and "groups.json"
+// in the background at creation and written back half a second after the
+// last change.
+//
+// Operations work before the load has finished; what they change is merged
+// with what is loaded (in-memory state wins). After every change the store
+// posts "VerbatixSnippetsDidChange" and, while sync is on, queues the id in
+// the sync outbox; the start-up load and the starter group post nothing.
+//
+// A library file that could not be read at start is never written over in
+// that run, neither by saves nor by the shutdown flush.
+//
+// Lives on the main thread; every member is called there.
+class SnippetStore final : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+
+public:
+    struct Collaborators
+    {
+        SnippetStoreFiles &files;
+        SnippetStoreIndex &index;
+        SnippetVersionStore &versions;
+        SnippetStoreSyncHook *sync = &SnippetStoreSyncHook::none();
+        // The iCloudSyncEnabled setting, read at each change.
+        std::function<bool()> isSyncEnabled = [] { return false; };
+        // Compiles the regular-expression snippets' patterns ahead of use.
+        std::function<void(const QList<Snippet> &)> prewarmRegexCache = [](const QList<Snippet> &) {};
+        UserDefaults *defaults = nullptr; // none: the shared user defaults
+        std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
+        std::chrono::milliseconds saveDelay{500};
+    };
+
+    // Starts loading the library files at once.
+    explicit SnippetStore(Collaborators collaborators, QObject *parent = nullptr);
+
+    // The instance the application wires at start.
+    static SnippetStore &shared();
+    static void setShared(SnippetStore *store);
+
+    const QList<Snippet> &snippets() const { return m_snippets; }
+    const QList<SnippetGroup> &groups() const { return m_groups; }
+    bool isLoading() const { return m_isLoading; }
+    bool isHydrated() const { return m_isHydrated; }
+    const std::optional<SnippetStoreError> &lastError() const { return m_lastError; }
+
+    // Ends once the start-up load has ended, successfully or not; for parts
+    // that must not answer before the library is loaded.
+    QCoro::Task<> hydrationTask();
+
+    // --- Saving ---
+    // Asks for a write half a second from now; a new request restarts the wait.
+    void scheduleSave();
+    // Writes now, in the background; the future ends when the write has.
+    QFuture<void> saveNow();
+    // For shutdown: drops the pending save and writes synchronously (each
+    // file only if its start-up read did not fail, nothing before the load ended).
+    std::optional<SnippetStoreError> flushNow();
+    // What "snippets.json" gets: each snippet in its last state with a valid
+    // abbreviation; one that never had one is left out.
+    QList<Snippet> persistableSnippets();
+    // Installs a restored library; the restore has written the files.
+    void replaceAllSnippets(const QList<Snippet> &snippets, const QList<SnippetGroup> &groups);
+    void rebuildCacheSynchronously();
+
+    // --- Change notification ---
+    void notifyChanged(const QUuid &id);
+
+    // --- Queries (fresh copies, store order unless said) ---
+    QList<Snippet> activeSnippets() const;
+    QList<Snippet> search(const QString &query) const;
+    QList<Snippet> recentlyUsedSnippets() const;
+    QList<Snippet> mostUsedSnippets() const;
+    QList<Snippet> recentlyDeletedSnippets() const;
+    std::optional<Snippet> enabledSnippet(const QString &abbreviation) const;
+    std::optional<Snippet> snippet(const QUuid &id) const;
+    std::optional<Snippet> snippet(const SnippetHotkey &hotkey, const std::optional<QUuid> &excluding) const;
+    QHash<QString, QList<Snippet>> duplicateAbbreviations() const;
+    SnippetUsageStatistics usageStatistics() const;
+    SnippetConflictCheckResult checkAbbreviationConflict(const QString &abbreviation,
+                                                         const std::optional<QUuid> &excluding) const;
+
+    // --- Snippet operations (an unknown id does nothing) ---
+    void addSnippet(Snippet snippet);
+    void updateSnippet(Snippet snippet, bool saveVersion, bool preserveModifiedAt);
+    void recordUsage(const Snippet &snippet);
+    void moveToRecentlyDeleted(const QUuid &id);
+    void restoreFromRecentlyDeleted(const QUuid &id);
+    void deleteSnippetPermanently(const QUuid &id);
+    void deleteSnippetsPermanently(const QList<Snippet> &snippets);
+    std::optional<Snippet> duplicateSnippet(const Snippet &snippet);
+    void restoreVersion(const QUuid &snippetId, const SnippetVersion &version);
+
+    // --- Groups ---
+    void addGroup(SnippetGroup group);
+    std::optional<SnippetGroup> group(const QUuid &id) const;
+    QList<Snippet> snippetsInGroup(const std::optional<QUuid> &groupId) const;
+    std::optional<QUuid> validatedParentId(const SnippetGroup &group) const;
+    void updateGroup(SnippetGroup group, bool preserveModifiedAt);
+    void deleteGroup(const QUuid &id, bool deleteSnippets);
+
+    // --- After each successful load ---
+    void ensureDateTimeGroup();
+    void purgeExpiredRecentlyDeleted();
+
+signals:
+    void snippetsChanged();
+    void groupsChanged();
+    void isLoadingChanged();
+    void lastErrorChanged();
+    void hydrationFinished();
+
+private:
+    enum class OutboxAction { Change, Deletion };
+
+    void hydrate();
+    void finishHydration(qint64 startingGeneration, std::variant<LoadedLibrary, SnippetStoreError> loaded);
+    void installLoaded(LoadedLibrary &loaded);
+    void notifyChanged(const QUuid &id, OutboxAction action);
+    void setLoading(bool loading);
+    void setLastError(std::optional<SnippetStoreError> error);
+    qsizetype indexOf(const QUuid &id) const;
+    QDateTime now() const { return m_collaborators.clock(); }
+    UserDefaults &defaults() const;
+
+    Collaborators m_collaborators;
+    QList<Snippet> m_snippets;
+    QList<SnippetGroup> m_groups;
+    bool m_isLoading = false;
+    std::optional<SnippetStoreError> m_lastError;
+    QTimer m_saveTimer;
+    bool m_isHydrated = false;
+    bool m_hydrationFinished = false;
+    qint64 m_preHydrationMutationGeneration = 0;
+    bool m_needsSaveAfterHydration = false;
+    qint64 m_replacementGeneration = 0;
+    QHash<QUuid, Snippet> m_lastPersistableSnippets;
+    // Set when the start-up read of that file failed: the file is kept.
+    bool m_keepSnippetsFile = false;
+    bool m_keepGroupsFile = false;
+};

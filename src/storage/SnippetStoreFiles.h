@@ -1,0 +1,53 @@
+#pragma once
+
+#include "model/Snippet.h"
+#include "model/SnippetGroup.h"
+#include "model/SnippetVersion.h"
+#include "storage/SnippetStoreError.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QUuid>
+
+#include <optional>
+#include <variant>
+
+// What a load of "snippets.json" and "groups.json" hands back.
+struct LoadedLibrary
+{
+    QList<Snippet> snippets; // file order
+    // Absent when "groups.json" exists but could not be read or decoded.
+    std::optional<QList<SnippetGroup>> groups;
+    std::optional<QString> groupsReadError;
+    // Embedded image bytes were moved to their sidecar files during the load.
+    bool movedImagesToFiles = false;
+};
+
+// The file steps of the snippet and version stores: the library files, the
+// versions file and the image sidecar files. The loads and saves run off
+// the main thread and must be safe to call from any thread; the image steps
+// each hold the image files' lock for their one step.
+class SnippetStoreFiles
+{
+public:
+    virtual ~SnippetStoreFiles() = default;
+
+    // Reads both library files (a missing file is an empty list) and moves
+    // embedded image bytes to sidecar files. Fails when "snippets.json"
+    // cannot be read or decoded even record by record.
+    virtual std::variant<LoadedLibrary, SnippetStoreError> loadLibrary() = 0;
+    // Writes "snippets.json" and, if that worked, "groups.json" (when given).
+    virtual std::optional<SnippetStoreError> saveLibrary(const QList<Snippet> &snippets,
+                                                         const std::optional<QList<SnippetGroup>> &groups) = 0;
+
+    // A missing "versions.json" is an empty history.
+    virtual std::variant<QList<SnippetVersion>, SnippetStoreError> loadVersions() = 0;
+    virtual std::optional<SnippetStoreError> saveVersions(const QList<SnippetVersion> &versions) = 0;
+
+    // On success the bytes leave the record; on failure they stay.
+    virtual std::optional<SnippetStoreError> writeImage(Snippet &snippet) = 0;
+    // The sidecar file's bytes; none when it is missing or unreadable.
+    virtual std::optional<QByteArray> readImage(const QUuid &snippetId) = 0;
+    // Removes the sidecar file if there is one; failures are ignored.
+    virtual void deleteImage(const QUuid &snippetId) = 0;
+};

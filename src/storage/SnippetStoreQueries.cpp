@@ -1,0 +1,210 @@
+// The read-only questions the rest of the program asks the library.
+
+#include "storage/SnippetStore.h"
+
+#include "storage/SnippetStoreIndex.h"
+
+#include "base/Graphemes.h"
+#include "base/UnicodeText.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr qsizetype usedListLimit = 20;
+
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Case-insensitive substring search. Plain ASCII on both sides is settled
+// by Qt's fast comparison; anything else goes through full Unicode case
+// folding.
+class CaseInsensitiveNeedle
+{
+public:
+    explicit CaseInsensitiveNeedle(const QString &needle)
+        : m_needle(needle)
+        , m_asciiNeedle(isAscii(needle))
+    {
+    }
+
+    bool isFoundIn(const QString &haystack) const
+    {
+        if (haystack.contains(m_needle, Qt::CaseInsensitive))
+            return true;
+        if (m_asciiNeedle && isAscii(haystack))
+            return false;
+        return UnicodeText::containsCaseInsensitive(haystack, m_needle);
+    }
+
+private:
+    QString m_needle;
+    bool m_asciiNeedle;
+};
+
+// Newest first; an absent date counts as the earliest one.
+QList<Snippet> sortedNewestFirst(QList<Snippet> snippets, std::optional<QDateTime> Snippet::*date)
+{
+    std::stable_sort(snippets.begin(), snippets.end(), [date](const Snippet &a, const Snippet &b) {
+        return (a.*date).value_or(QDateTime()) > (b.*date).value_or(QDateTime());
+    });
+    return snippets;
+}
+
+} // namespace
+
+QList<Snippet> SnippetStore::activeSnippets() const
+{
+    QList<Snippet> live;
+    for (const Snippet &snippet : m_snippets) {
+        if (!snippet.isDeleted())
+            live.append(snippet);
+    }
+    return live;
+}
+
+QList<Snippet> SnippetStore::search(const QString &query) const
+{
+    if (query.isEmpty())
+        return activeSnippets();
+    const CaseInsensitiveNeedle needle(query);
+    // The display title is made of the searched texts, save for its fallback.
+    const bool fallbackTitleMatches = needle.isFoundIn(QStringLiteral("Untitled Snippet"));
+    QList<Snippet> found;
+    for (const Snippet &snippet : m_snippets) {
+        if (snippet.isDeleted())
+            continue;
+        const bool matches = needle.isFoundIn(snippet.abbreviation) || needle.isFoundIn(snippet.label)
+                             || needle.isFoundIn(snippet.content)
+                             || std::any_of(snippet.tags.cbegin(), snippet.tags.cend(),
+                                            [&](const QString &tag) { return needle.isFoundIn(tag); })
+                             || (fallbackTitleMatches && needle.isFoundIn(snippet.displayTitle()));
+        if (matches)
+            found.append(snippet);
+    }
+    return found;
+}
+
+QList<Snippet> SnippetStore::recentlyUsedSnippets() const
+{
+    QList<Snippet> used;
+    for (const Snippet &snippet : m_snippets) {
+        if (!snippet.isDeleted() && snippet.lastUsedAt)
+            used.append(snippet);
+    }
+    return sortedNewestFirst(std::move(used), &Snippet::lastUsedAt).mid(0, usedListLimit);
+}
+
+QList<Snippet> SnippetStore::mostUsedSnippets() const
+{
+    QList<Snippet> used;
+    for (const Snippet &snippet : m_snippets) {
+        if (!snippet.isDeleted() && snippet.useCount >= 1)
+            used.append(snippet);
+    }
+    std::stable_sort(used.begin(), used.end(), [](const Snippet &a, const Snippet &b) { return a.useCount > b.useCount; });
+    return used.mid(0, usedListLimit);
+}
+
+QList<Snippet> SnippetStore::recentlyDeletedSnippets() const
+{
+    QList<Snippet> deleted;
+    for (const Snippet &snippet : m_snippets) {
+        if (snippet.isDeleted())
+            deleted.append(snippet);
+    }
+    return sortedNewestFirst(std::move(deleted), &Snippet::deletedAt);
+}
+
+std::optional<Snippet> SnippetStore::enabledSnippet(const QString &abbreviation) const
+{
+    for (const Snippet &snippet : m_snippets) {
+        if (!snippet.isDeleted() && snippet.isEnabled
+            && UnicodeText::canonicallyEqual(snippet.abbreviation, abbreviation))
+            return snippet;
+    }
+    return std::nullopt;
+}
+
+std::optional<Snippet> SnippetStore::snippet(const QUuid &id) const
+{
+    const qsizetype index = indexOf(id);
+    if (index < 0)
+        return std::nullopt;
+    return m_snippets.at(index);
+}
+
+std::optional<Snippet> SnippetStore::snippet(const SnippetHotkey &hotkey, const std::optional<QUuid> &excluding) const
+{
+    for (const Snippet &snippet : m_snippets) {
+        if (!snippet.isDeleted() && snippet.id != excluding && snippet.hotkey == hotkey)
+            return snippet;
+    }
+    return std::nullopt;
+}
+
+QHash<QString, QList<Snippet>> SnippetStore::duplicateAbbreviations() const
+{
+    QHash<QString, QList<Snippet>> byLowercase;
+    for (const Snippet &snippet : m_snippets) {
+        if (!snippet.isDeleted())
+            byLowercase[UnicodeText::toLower(snippet.abbreviation)].append(snippet);
+    }
+    byLowercase.removeIf([](const auto &entry) { return entry.value().size() < 2; });
+    return byLowercase;
+}
+
+SnippetUsageStatistics SnippetStore::usageStatistics() const
+{
+    SnippetUsageStatistics statistics;
+    for (const Snippet &snippet : m_snippets) {
+        if (snippet.isDeleted())
+            continue;
+        ++statistics.totalSnippets;
+        if (snippet.useCount >= 1)
+            ++statistics.usedSnippets;
+        else
+            ++statistics.unusedSnippets;
+        statistics.totalExpansions += snippet.useCount;
+        if (snippet.useCount != 0) {
+            const qint64 saved = Graphemes::count(snippet.content) - Graphemes::count(snippet.abbreviation);
+            statistics.keystrokesSaved += snippet.useCount * std::max<qint64>(0, saved);
+        }
+    }
+    return statistics;
+}
+
+SnippetConflictCheckResult SnippetStore::checkAbbreviationConflict(const QString &abbreviation,
+                                                                   const std::optional<QUuid> &excluding) const
+{
+    QList<Snippet> others = m_collaborators.index.caseInsensitiveMatches(abbreviation);
+    if (excluding)
+        others.removeIf([&](const Snippet &s) { return s.id == *excluding; });
+    if (others.isEmpty())
+        return {};
+    const bool exact = std::any_of(others.cbegin(), others.cend(), [&](const Snippet &s) {
+        return UnicodeText::canonicallyEqual(s.abbreviation, abbreviation);
+    });
+    using Kind = SnippetConflictCheckResult::Kind;
+    return {exact ? Kind::ExactMatch : Kind::CaseInsensitiveMatch, others};
+}
+
+std::optional<QString> SnippetConflictCheckResult::message() const
+{
+    QStringList items;
+    switch (kind) {
+    case Kind::NoConflict:
+        return std::nullopt;
+    case Kind::ExactMatch:
+        for (const Snippet &s : snippets)
+            items << s.label;
+        return QStringLiteral("This abbreviation is already used by: ") + items.join(QStringLiteral(", "));
+    case Kind::CaseInsensitiveMatch:
+        for (const Snippet &s : snippets)
+            items << s.label + QStringLiteral(" (") + s.abbreviation + u')';
+        return QStringLiteral("Similar abbreviation exists: ") + items.join(QStringLiteral(", "));
+    }
+    return std::nullopt;
+}

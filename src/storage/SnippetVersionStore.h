@@ -1,0 +1,97 @@
+#pragma once
+
+#include "model/Snippet.h"
+#include "model/SnippetVersion.h"
+#include "storage/SnippetStoreError.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+#include <QUuid>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class SnippetStoreFiles;
+
+struct SnippetVersionStoreOptions
+{
+    std::chrono::milliseconds saveDelay{500};
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
+};
+
+// The version history of every snippet: per snippet, its earlier states,
+// newest first, at most maxVersionsPerSnippet. Read from "versions.json"
+// once, in the background, when the store is created; written back as one
+// flat list a moment after the last change.
+//
+// Changes made before the file has been read show in memory at once and are
+// replayed onto the loaded history when it arrives. A file that could not be
+// read is never written over in that run: its versions are the user's, and
+// one save would replace them with only the versions made since the start.
+//
+// Lives on the main thread; every member is called there.
+class SnippetVersionStore final : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+
+public:
+    static constexpr int maxVersionsPerSnippet = 50;
+
+    // Starts reading the versions file at once.
+    explicit SnippetVersionStore(SnippetStoreFiles &files, SnippetVersionStoreOptions options = {}, QObject *parent = nullptr);
+
+    // The instance the application wires at start.
+    static SnippetVersionStore &shared();
+    static void setShared(SnippetVersionStore *store);
+
+    QList<SnippetVersion> versions(const QUuid &snippetId) const { return m_versions.value(snippetId); }
+    const QHash<QUuid, QList<SnippetVersion>> &allVersions() const { return m_versions; }
+    bool isLoading() const { return m_isLoading; }
+    bool isHydrated() const { return m_isHydrated; }
+
+    // Records the snippet's current state as its newest version. An image
+    // snippet whose bytes live in their sidecar file gets them from there.
+    void saveVersion(const Snippet &snippet, const std::optional<QString> &changeDescription);
+    void deleteAllVersions(const QUuid &snippetId);
+
+    // Writes now, in the background; the future ends when the write has.
+    QFuture<void> saveNow();
+    // For shutdown: drops the pending save and writes synchronously, unless
+    // the file has not been read yet or could not be read.
+    std::optional<SnippetStoreError> flushNow();
+
+signals:
+    void versionsChanged();
+    void isLoadingChanged();
+    // Loading has ended, successfully or not.
+    void hydrationFinished();
+
+private:
+    struct PendingOperation
+    {
+        std::optional<SnippetVersion> saved; // else: every version of deletedId dropped
+        QUuid deletedId;
+    };
+
+    void hydrate();
+    void finishHydration(const std::variant<QList<SnippetVersion>, SnippetStoreError> &loaded);
+    void insertNewest(const SnippetVersion &version);
+    void scheduleSave();
+    bool mayWrite() const { return m_isHydrated && !m_loadFailed; }
+    QList<SnippetVersion> flatList() const;
+    void setLoading(bool loading);
+
+    SnippetStoreFiles &m_files;
+    SnippetVersionStoreOptions m_options;
+    QHash<QUuid, QList<SnippetVersion>> m_versions;
+    bool m_isLoading = false;
+    bool m_isHydrated = false;
+    bool m_loadFailed = false;
+    QList<PendingOperation> m_preHydrationOperations;
+    QTimer m_saveTimer;
+};

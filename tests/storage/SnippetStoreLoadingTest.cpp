@@ -1,0 +1,229 @@
+#include "SnippetStoreFixture.h"
+
+using SnippetFixtures::fixedTime;
+using SnippetFixtures::snippet;
+
+namespace {
+
+QStringList abbreviations(const QList<Snippet> &snippets)
+{
+    QStringList result;
+    for (const Snippet &s : snippets)
+        result << s.abbreviation;
+    return result;
+}
+
+class SnippetStoreLoadingTest : public SnippetStoreTestBase
+{
+};
+
+TEST_F(SnippetStoreLoadingTest, ChangesBeforeTheLoadEndsAreMergedInMemoryFirst)
+{
+    Snippet loadedFirst = snippet(QStringLiteral(";b"));
+    loadedFirst.createdAt = fixedTime(20);
+    Snippet changedEarly = snippet(QStringLiteral(";c"));
+    changedEarly.createdAt = fixedTime(30);
+    Snippet staleTwin = loadedFirst; // the same id twice in the file: the later one counts
+    staleTwin.content = QStringLiteral("later in file");
+    SnippetGroup laterGroup = SnippetFixtures::group(QStringLiteral("Work"));
+    laterGroup.sortOrder = 5;
+    files.library = LoadedLibrary{{loadedFirst, changedEarly, staleTwin}, QList{laterGroup}, {}, false};
+    files.holdLoads();
+    createStore();
+
+    Snippet added = snippet(QStringLiteral(";a"));
+    added.createdAt = fixedTime(10);
+    store->addSnippet(added);
+    Snippet changed = changedEarly;
+    changed.content = QStringLiteral("changed before the load");
+    store->addSnippet(changed);
+    SnippetGroup earlyGroup = SnippetFixtures::group(QStringLiteral("Early"));
+    store->addGroup(earlyGroup);
+    files.releaseLoads();
+    waitForLoad();
+
+    EXPECT_EQ(abbreviations(store->snippets()), (QStringList{";a", ";b", ";c"}));
+    EXPECT_EQ(store->snippets().at(1).content, QStringLiteral("later in file"));
+    EXPECT_EQ(store->snippets().at(2).content, QStringLiteral("changed before the load"));
+    ASSERT_EQ(store->groups().size(), 2);
+    EXPECT_EQ(store->groups().first().name, QStringLiteral("Early"));
+    EXPECT_EQ(settledLibrarySaves(1), 1); // nothing was written before the load
+    EXPECT_EQ(files.librarySaves().first().snippets.size(), 3);
+}
+
+TEST_F(SnippetStoreLoadingTest, AnUnchangedLoadKeepsTheFileAsItIsAndWritesNothing)
+{
+    const Snippet once = snippet(QStringLiteral(";x"));
+    Snippet twice = once;
+    twice.content = QStringLiteral("again");
+    createLoadedStore({once, twice});
+    EXPECT_EQ(store->snippets().size(), 2);
+    EXPECT_EQ(notifications, 0);
+    EXPECT_EQ(index.rebuilt, QList<qsizetype>{2});
+    EXPECT_EQ(settledLibrarySaves(0), 0);
+}
+
+TEST_F(SnippetStoreLoadingTest, UnreadableGroupsAreReportedAndTheirFileIsNeverWritten)
+{
+    files.library = LoadedLibrary{{snippet(QStringLiteral(";s"))}, std::nullopt, QStringLiteral("bad JSON"), false};
+    createStore();
+    waitForLoad();
+    ASSERT_TRUE(store->lastError());
+    EXPECT_EQ(store->lastError()->domain, QStringLiteral("Verbatix.SnippetStore"));
+    EXPECT_EQ(store->lastError()->code, 2);
+    EXPECT_EQ(store->lastError()->description, QStringLiteral("Snippets loaded, but groups could not be read: bad JSON"));
+    EXPECT_EQ(store->snippets().size(), 1);
+
+    store->addGroup(SnippetFixtures::group(QStringLiteral("New")));
+    ASSERT_EQ(settledLibrarySaves(1), 1);
+    EXPECT_EQ(files.librarySaves().first().snippets.size(), 1);
+    EXPECT_FALSE(files.librarySaves().first().groups);
+    ASSERT_TRUE(store->flushNow() == std::nullopt);
+    EXPECT_FALSE(files.librarySaves().last().groups);
+}
+
+TEST_F(SnippetStoreLoadingTest, AFailedLoadWritesNeitherLibraryFileNorAddsTheStarterGroup)
+{
+    UserDefaults::shared().remove(QStringLiteral("dateTimeGroupCreated"));
+    files.library = SnippetStoreError::files(QStringLiteral("The file is damaged."));
+    files.holdLoads();
+    createStore();
+    store->addSnippet(snippet(QStringLiteral(";early")));
+    files.releaseLoads();
+    waitForLoad();
+
+    ASSERT_TRUE(store->lastError());
+    EXPECT_EQ(store->lastError()->description, QStringLiteral("The file is damaged."));
+    EXPECT_EQ(store->snippets().size(), 1);
+    EXPECT_TRUE(store->groups().isEmpty());
+    EXPECT_FALSE(UserDefaults::shared().boolValue(QStringLiteral("dateTimeGroupCreated")));
+    store->addSnippet(snippet(QStringLiteral(";later")));
+    store->flushNow();
+    EXPECT_EQ(settledLibrarySaves(0), 0);
+}
+
+TEST_F(SnippetStoreLoadingTest, FlushingBeforeTheLoadEndsWritesNothingAndSavesAfterIt)
+{
+    files.holdLoads();
+    createStore();
+    store->saveNow();
+    EXPECT_EQ(store->flushNow(), std::nullopt);
+    EXPECT_TRUE(files.librarySaves().isEmpty());
+    files.releaseLoads();
+    waitForLoad();
+    EXPECT_EQ(settledLibrarySaves(1), 1);
+}
+
+TEST_F(SnippetStoreLoadingTest, ABurstOfChangesGivesOneWrite)
+{
+    createLoadedStore({snippet(QStringLiteral(";a"))});
+    const QUuid id = store->snippets().first().id;
+    for (int use = 0; use < 3; ++use)
+        store->recordUsage(store->snippets().first());
+    ASSERT_EQ(settledLibrarySaves(1), 1);
+    EXPECT_EQ(files.librarySaves().first().snippets.first().useCount, 3);
+    EXPECT_EQ(store->snippet(id)->useCount, 3);
+}
+
+TEST_F(SnippetStoreLoadingTest, WritesEachSnippetInItsLastValidState)
+{
+    createLoadedStore({snippet(QStringLiteral(";keep"))});
+    Snippet blanked = store->snippets().first();
+    blanked.abbreviation = QStringLiteral("   ");
+    store->updateSnippet(blanked, false, false);
+    Snippet neverValid = snippet(QString());
+    store->addSnippet(neverValid);
+
+    const QList<Snippet> written = store->persistableSnippets();
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_EQ(written.first().abbreviation, QStringLiteral(";keep"));
+    EXPECT_EQ(store->snippets().size(), 2);
+    EXPECT_EQ(store->snippets().first().abbreviation, QStringLiteral("   "));
+}
+
+TEST_F(SnippetStoreLoadingTest, ImagesMovedOutDuringTheLoadAreFollowedByASave)
+{
+    files.library = LoadedLibrary{{snippet(QStringLiteral(";img"))}, QList<SnippetGroup>{}, {}, true};
+    createStore();
+    waitForLoad();
+    EXPECT_EQ(settledLibrarySaves(1), 1);
+}
+
+TEST_F(SnippetStoreLoadingTest, AReplacementDuringTheLoadWinsAndIsAnnouncedOnce)
+{
+    files.library = LoadedLibrary{{snippet(QStringLiteral(";old"))}, QList<SnippetGroup>{}, {}, false};
+    files.holdLoads();
+    createStore();
+    store->replaceAllSnippets({snippet(QStringLiteral(";restored"))}, {SnippetFixtures::group(QStringLiteral("G"))});
+    EXPECT_EQ(notifications, 1);
+    files.releaseLoads();
+    waitForLoad();
+    EXPECT_EQ(abbreviations(store->snippets()), QStringList{";restored"});
+    EXPECT_EQ(store->groups().size(), 1);
+    EXPECT_TRUE(sync.entries.isEmpty());
+    EXPECT_EQ(settledLibrarySaves(0), 0);
+}
+
+TEST_F(SnippetStoreLoadingTest, TheStarterGroupIsAddedOncePerInstallationWithoutAnnouncement)
+{
+    UserDefaults::shared().remove(QStringLiteral("dateTimeGroupCreated"));
+    createLoadedStore({snippet(QStringLiteral(";date"))});
+    ASSERT_EQ(store->groups().size(), 1);
+    const SnippetGroup group = store->groups().first();
+    EXPECT_EQ(group.name, QStringLiteral("Date & Time"));
+    EXPECT_EQ(group.sortOrder, -1);
+    ASSERT_EQ(store->snippets().size(), 13);
+    const Snippet &nextMonth = store->snippets().last();
+    EXPECT_EQ(nextMonth.abbreviation, QStringLiteral(";nextmonth"));
+    EXPECT_EQ(nextMonth.label, QStringLiteral("Next Month"));
+    EXPECT_EQ(nextMonth.content, QStringLiteral("{{date+1m:MMMM d, yyyy}}"));
+    EXPECT_EQ(nextMonth.groupId, group.id);
+    EXPECT_EQ(store->snippets().at(4).tags, (QStringList{"date", "time"}));
+    // The user's own ";date" comes first in store order and wins lookups.
+    EXPECT_EQ(store->enabledSnippet(QStringLiteral(";date"))->id, store->snippets().first().id);
+    EXPECT_EQ(notifications, 0);
+    EXPECT_EQ(index.scheduled.size(), 1);
+    EXPECT_TRUE(UserDefaults::shared().boolValue(QStringLiteral("dateTimeGroupCreated")));
+    EXPECT_EQ(settledLibrarySaves(1), 1);
+
+    store.reset();
+    createLoadedStore({});
+    EXPECT_TRUE(store->groups().isEmpty());
+}
+
+TEST_F(SnippetStoreLoadingTest, PurgesOnlySnippetsDeletedMoreThanThirtyDaysAgo)
+{
+    Snippet old = snippet(QStringLiteral(";old"));
+    old.deletedAt = now.addDays(-31);
+    Snippet recent = snippet(QStringLiteral(";recent"));
+    recent.deletedAt = now.addDays(-29);
+    files.putImage(old.id, "old image");
+    files.putImage(recent.id, "recent image");
+    files.versionsFile = QList{SnippetVersion::make(old, std::nullopt), SnippetVersion::make(recent, std::nullopt)};
+    createLoadedStore({old, recent});
+
+    EXPECT_EQ(abbreviations(store->snippets()), QStringList{";recent"});
+    EXPECT_TRUE(versions->versions(old.id).isEmpty());
+    EXPECT_EQ(versions->versions(recent.id).size(), 1);
+    EXPECT_TRUE(waitUntil([&] { return !files.images().contains(old.id); }));
+    EXPECT_TRUE(files.images().contains(recent.id));
+    EXPECT_EQ(settledLibrarySaves(1), 1);
+}
+
+TEST_F(SnippetStoreLoadingTest, HydrationTaskEndsWhenTheLoadHasEnded)
+{
+    files.holdLoads();
+    createStore();
+    bool ended = false;
+    auto waiter = [&]() -> QCoro::Task<> {
+        co_await store->hydrationTask();
+        ended = true;
+    };
+    waiter();
+    QTest::qWait(10);
+    EXPECT_FALSE(ended);
+    files.releaseLoads();
+    EXPECT_TRUE(waitUntil([&] { return ended; }));
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "storage/SnippetStoreFiles.h"
+
+#include <QHash>
+
+#include <future>
+#include <mutex>
+
+// The snippet and version stores' files in memory, for the stores' unit
+// tests: scripted loads that can be held back until the test releases them,
+// and a record of every save. Safe to call from the stores' background work.
+class FakeSnippetStoreFiles final : public SnippetStoreFiles
+{
+public:
+    struct LibrarySave
+    {
+        QList<Snippet> snippets;
+        std::optional<QList<SnippetGroup>> groups;
+    };
+
+    // What the next loads give.
+    std::variant<LoadedLibrary, SnippetStoreError> library = LoadedLibrary{{}, QList<SnippetGroup>{}, {}, false};
+    std::variant<QList<SnippetVersion>, SnippetStoreError> versionsFile = QList<SnippetVersion>{};
+    bool failImageWrites = false;
+
+    // Loads wait until releaseLoads(); call before the store is created.
+    void holdLoads() { m_gate = m_release.get_future().share(); }
+    void releaseLoads() { m_release.set_value(); }
+
+    std::variant<LoadedLibrary, SnippetStoreError> loadLibrary() override
+    {
+        waitAtGate();
+        return library;
+    }
+    std::optional<SnippetStoreError> saveLibrary(const QList<Snippet> &snippets,
+                                                 const std::optional<QList<SnippetGroup>> &groups) override
+    {
+        const std::lock_guard guard(m_mutex);
+        m_librarySaves.append({snippets, groups});
+        return std::nullopt;
+    }
+    std::variant<QList<SnippetVersion>, SnippetStoreError> loadVersions() override
+    {
+        waitAtGate();
+        return versionsFile;
+    }
+    std::optional<SnippetStoreError> saveVersions(const QList<SnippetVersion> &versions) override
+    {
+        const std::lock_guard guard(m_mutex);
+        m_versionSaves.append(versions);
+        return std::nullopt;
+    }
+    std::optional<SnippetStoreError> writeImage(Snippet &snippet) override
+    {
+        if (!snippet.imageData)
+            return std::nullopt;
+        if (failImageWrites)
+            return SnippetStoreError::files(QStringLiteral("The disk is full."));
+        const std::lock_guard guard(m_mutex);
+        m_images.insert(snippet.id, *snippet.imageData);
+        snippet.imageData.reset();
+        return std::nullopt;
+    }
+    std::optional<QByteArray> readImage(const QUuid &snippetId) override
+    {
+        const std::lock_guard guard(m_mutex);
+        if (!m_images.contains(snippetId))
+            return std::nullopt;
+        return m_images.value(snippetId);
+    }
+    void deleteImage(const QUuid &snippetId) override
+    {
+        const std::lock_guard guard(m_mutex);
+        m_images.remove(snippetId);
+    }
+
+    QList<LibrarySave> librarySaves() const
+    {
+        const std::lock_guard guard(m_mutex);
+        return m_librarySaves;
+    }
+    QList<QList<SnippetVersion>> versionSaves() const
+    {
+        const std::lock_guard guard(m_mutex);
+        return m_versionSaves;
+    }
+    QHash<QUuid, QByteArray> images() const
+    {
+        const std::lock_guard guard(m_mutex);
+        return m_images;
+    }
+    void putImage(const QUuid &snippetId, const QByteArray &bytes)
+    {
+        const std::lock_guard guard(m_mutex);
+        m_images.insert(snippetId, bytes);
+    }
+
+private:
+    void waitAtGate()
+    {
+        if (m_gate.valid())
+            m_gate.wait();
+    }
+
+    mutable std::mutex m_mutex;
+    std::promise<void> m_release;
+    std::shared_future<void> m_gate;
+    QList<LibrarySave> m_librarySaves;
+    QList<QList<SnippetVersion>> m_versionSaves;
+    QHash<QUuid, QByteArray> m_images;
+};
