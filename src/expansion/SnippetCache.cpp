@@ -29,8 +29,7 @@ int characterCount(const QString &abbreviation)
 
 SnippetCache::SnippetCache(QThreadPool *rebuildQueue)
     : m_rebuildQueue(rebuildQueue ? rebuildQueue : &sharedRebuildQueue())
-{
-}
+{ }
 
 SnippetCache &SnippetCache::shared()
 {

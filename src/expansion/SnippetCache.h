@@ -60,7 +60,10 @@ public:
     SnippetCacheTables tables() const { return m_tables; }
 
     // --- Rebuilds ---
-    static SnippetCacheTables buildIndexes(const QList<Snippet> &snippets) { return SnippetCacheTables::build(snippets); }
+    static SnippetCacheTables buildIndexes(const QList<Snippet> &snippets)
+    {
+        return SnippetCacheTables::build(snippets);
+    }
     // The cache must be owned by a shared_ptr for the background work to
     // hold it weakly; a cache gone by then is left alone.
     void scheduleRebuild(const QList<Snippet> &snippets) override;

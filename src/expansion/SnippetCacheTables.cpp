@@ -14,13 +14,12 @@ bool newerFirst(const Snippet &a, const Snippet &b)
 // Before the first entry modified earlier, so equal dates keep filing order.
 void insertByDate(QList<Snippet> &bucket, const Snippet &snippet)
 {
-    const auto at = std::find_if(bucket.begin(), bucket.end(),
-                                 [&](const Snippet &entry) { return entry.modifiedAt < snippet.modifiedAt; });
+    const auto at = std::find_if(
+        bucket.begin(), bucket.end(), [&](const Snippet &entry) { return entry.modifiedAt < snippet.modifiedAt; });
     bucket.insert(at, snippet);
 }
 
-template<typename Key>
-bool eraseFromBucket(QHash<Key, QList<Snippet>> &table, const Key &key, const QUuid &id)
+template <typename Key> bool eraseFromBucket(QHash<Key, QList<Snippet>> &table, const Key &key, const QUuid &id)
 {
     const auto bucket = table.find(key);
     if (bucket == table.end())
@@ -100,7 +99,7 @@ bool passesAppFilter(const Snippet &snippet, const std::optional<QString> &bundl
 {
     const auto listed = [&] {
         return std::any_of(snippet.filteredApps.cbegin(), snippet.filteredApps.cend(),
-                           [&](const AppIdentifier &app) { return app.bundleId == *bundleId; });
+            [&](const AppIdentifier &app) { return app.bundleId == *bundleId; });
     };
     switch (snippet.appFilterMode) {
     case AppFilterMode::All:

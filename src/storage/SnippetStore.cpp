@@ -16,16 +16,14 @@ namespace {
 
 SnippetStore *sharedStore = nullptr;
 
-template<typename Record>
-void sortStable(QList<Record> &records, auto key)
+template <typename Record> void sortStable(QList<Record> &records, auto key)
 {
     std::stable_sort(records.begin(), records.end(), [&](const Record &a, const Record &b) { return key(a) < key(b); });
 }
 
 // By id: a later record of `loaded` replaces an earlier one, and every
 // in-memory record replaces a loaded one.
-template<typename Record>
-QList<Record> mergedById(const QList<Record> &loaded, const QList<Record> &inMemory)
+template <typename Record> QList<Record> mergedById(const QList<Record> &loaded, const QList<Record> &inMemory)
 {
     QHash<QUuid, Record> byId;
     for (const Record &record : loaded)
@@ -84,12 +82,13 @@ void SnippetStore::hydrate()
     const qint64 startingGeneration = m_replacementGeneration;
     setLoading(true);
     SnippetStoreFiles *files = &m_collaborators.files;
-    QtConcurrent::run([files] { return files->loadLibrary(); })
-        .then(this, [this, startingGeneration](std::variant<LoadedLibrary, SnippetStoreError> loaded) {
-            finishHydration(startingGeneration, std::move(loaded));
-            m_hydrationFinished = true;
-            emit hydrationFinished();
-        });
+    QtConcurrent::run([files] {
+        return files->loadLibrary();
+    }).then(this, [this, startingGeneration](std::variant<LoadedLibrary, SnippetStoreError> loaded) {
+        finishHydration(startingGeneration, std::move(loaded));
+        m_hydrationFinished = true;
+        emit hydrationFinished();
+    });
 }
 
 void SnippetStore::finishHydration(qint64 startingGeneration, std::variant<LoadedLibrary, SnippetStoreError> loaded)
@@ -114,9 +113,8 @@ void SnippetStore::finishHydration(qint64 startingGeneration, std::variant<Loade
     m_isHydrated = true;
     m_lastPersistableSnippets = validById(m_snippets);
     m_keepGroupsFile = !library.groups.has_value();
-    setLastError(library.groupsReadError
-                     ? std::optional(SnippetStoreError::groupsUnreadable(*library.groupsReadError))
-                     : std::nullopt);
+    setLastError(library.groupsReadError ? std::optional(SnippetStoreError::groupsUnreadable(*library.groupsReadError))
+                                         : std::nullopt);
 
     const bool saveNeeded = library.movedImagesToFiles || m_needsSaveAfterHydration;
     m_preHydrationMutationGeneration = 0;
@@ -172,9 +170,8 @@ QFuture<void> SnippetStore::saveNow()
         groups = m_groups;
     SnippetStoreFiles *files = &m_collaborators.files;
     return QtConcurrent::run([files, snippets = persistableSnippets(), groups] {
-               return files->saveLibrary(snippets, groups);
-           })
-        .then(this, [this](const std::optional<SnippetStoreError> &error) { setLastError(error); });
+        return files->saveLibrary(snippets, groups);
+    }).then(this, [this](const std::optional<SnippetStoreError> &error) { setLastError(error); });
 }
 
 std::optional<SnippetStoreError> SnippetStore::flushNow()
@@ -269,6 +266,7 @@ void SnippetStore::setLastError(std::optional<SnippetStoreError> error)
 
 qsizetype SnippetStore::indexOf(const QUuid &id) const
 {
-    const auto found = std::find_if(m_snippets.cbegin(), m_snippets.cend(), [&](const Snippet &s) { return s.id == id; });
+    const auto found
+        = std::find_if(m_snippets.cbegin(), m_snippets.cend(), [&](const Snippet &s) { return s.id == id; });
     return found == m_snippets.cend() ? -1 : found - m_snippets.cbegin();
 }

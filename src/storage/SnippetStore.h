@@ -80,7 +80,7 @@ public:
         std::function<void(const QList<Snippet> &)> prewarmRegexCache = [](const QList<Snippet> &) {};
         UserDefaults *defaults = nullptr; // none: the shared user defaults
         std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
-        std::chrono::milliseconds saveDelay{500};
+        std::chrono::milliseconds saveDelay {500};
     };
 
     // Starts loading the library files at once.
@@ -129,8 +129,8 @@ public:
     std::optional<Snippet> snippet(const SnippetHotkey &hotkey, const std::optional<QUuid> &excluding) const;
     QHash<QString, QList<Snippet>> duplicateAbbreviations() const;
     SnippetUsageStatistics usageStatistics() const;
-    SnippetConflictCheckResult checkAbbreviationConflict(const QString &abbreviation,
-                                                         const std::optional<QUuid> &excluding) const;
+    SnippetConflictCheckResult checkAbbreviationConflict(
+        const QString &abbreviation, const std::optional<QUuid> &excluding) const;
 
     // --- Snippet operations (an unknown id does nothing) ---
     void addSnippet(Snippet snippet);

@@ -23,7 +23,7 @@ struct SnippetStoreError
     static SnippetStoreError duplicateImageMissing(const QString &label)
     {
         return {storeDomain, -1,
-                QStringLiteral("Couldn't load the image for ") + label + QStringLiteral(". Duplicate not created.")};
+            QStringLiteral("Couldn't load the image for ") + label + QStringLiteral(". Duplicate not created.")};
     }
     static SnippetStoreError files(const QString &description) { return {filesDomain, 1, description}; }
 

@@ -37,8 +37,9 @@ public:
     // cannot be read or decoded even record by record.
     virtual std::variant<LoadedLibrary, SnippetStoreError> loadLibrary() = 0;
     // Writes "snippets.json" and, if that worked, "groups.json" (when given).
-    virtual std::optional<SnippetStoreError> saveLibrary(const QList<Snippet> &snippets,
-                                                         const std::optional<QList<SnippetGroup>> &groups) = 0;
+    virtual std::optional<SnippetStoreError> saveLibrary(
+        const QList<Snippet> &snippets, const std::optional<QList<SnippetGroup>> &groups)
+        = 0;
 
     // A missing "versions.json" is an empty history.
     virtual std::variant<QList<SnippetVersion>, SnippetStoreError> loadVersions() = 0;

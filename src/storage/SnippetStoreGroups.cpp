@@ -32,7 +32,7 @@ std::optional<QUuid> SnippetStore::validatedParentId(const SnippetGroup &group) 
     // Walked through the stored groups, so moving a group under one of its
     // own descendants meets the group itself on the way up.
     const QHash<QUuid, const SnippetGroup *> lookup = groupLookup(m_groups);
-    QSet<QUuid> visited{group.id};
+    QSet<QUuid> visited {group.id};
     std::optional<QUuid> current = group.parentId;
     while (current) {
         if (visited.contains(*current))
@@ -72,7 +72,7 @@ void SnippetStore::updateGroup(SnippetGroup group, bool preserveModifiedAt)
 void SnippetStore::deleteGroup(const QUuid &id, bool deleteSnippets)
 {
     QSet<QUuid> subtree;
-    QList<QUuid> work{id};
+    QList<QUuid> work {id};
     while (!work.isEmpty()) {
         const QUuid current = work.takeLast();
         if (subtree.contains(current))

@@ -27,8 +27,7 @@ public:
     explicit CaseInsensitiveNeedle(const QString &needle)
         : m_needle(needle)
         , m_asciiNeedle(isAscii(needle))
-    {
-    }
+    { }
 
     bool isFoundIn(const QString &haystack) const
     {
@@ -77,10 +76,10 @@ QList<Snippet> SnippetStore::search(const QString &query) const
         if (snippet.isDeleted())
             continue;
         const bool matches = needle.isFoundIn(snippet.abbreviation) || needle.isFoundIn(snippet.label)
-                             || needle.isFoundIn(snippet.content)
-                             || std::any_of(snippet.tags.cbegin(), snippet.tags.cend(),
-                                            [&](const QString &tag) { return needle.isFoundIn(tag); })
-                             || (fallbackTitleMatches && needle.isFoundIn(snippet.displayTitle()));
+            || needle.isFoundIn(snippet.content)
+            || std::any_of(
+                snippet.tags.cbegin(), snippet.tags.cend(), [&](const QString &tag) { return needle.isFoundIn(tag); })
+            || (fallbackTitleMatches && needle.isFoundIn(snippet.displayTitle()));
         if (matches)
             found.append(snippet);
     }
@@ -104,7 +103,8 @@ QList<Snippet> SnippetStore::mostUsedSnippets() const
         if (!snippet.isDeleted() && snippet.useCount >= 1)
             used.append(snippet);
     }
-    std::stable_sort(used.begin(), used.end(), [](const Snippet &a, const Snippet &b) { return a.useCount > b.useCount; });
+    std::stable_sort(
+        used.begin(), used.end(), [](const Snippet &a, const Snippet &b) { return a.useCount > b.useCount; });
     return used.mid(0, usedListLimit);
 }
 
@@ -176,17 +176,16 @@ SnippetUsageStatistics SnippetStore::usageStatistics() const
     return statistics;
 }
 
-SnippetConflictCheckResult SnippetStore::checkAbbreviationConflict(const QString &abbreviation,
-                                                                   const std::optional<QUuid> &excluding) const
+SnippetConflictCheckResult SnippetStore::checkAbbreviationConflict(
+    const QString &abbreviation, const std::optional<QUuid> &excluding) const
 {
     QList<Snippet> others = m_collaborators.index.caseInsensitiveMatches(abbreviation);
     if (excluding)
         others.removeIf([&](const Snippet &s) { return s.id == *excluding; });
     if (others.isEmpty())
         return {};
-    const bool exact = std::any_of(others.cbegin(), others.cend(), [&](const Snippet &s) {
-        return UnicodeText::canonicallyEqual(s.abbreviation, abbreviation);
-    });
+    const bool exact = std::any_of(others.cbegin(), others.cend(),
+        [&](const Snippet &s) { return UnicodeText::canonicallyEqual(s.abbreviation, abbreviation); });
     using Kind = SnippetConflictCheckResult::Kind;
     return {exact ? Kind::ExactMatch : Kind::CaseInsensitiveMatch, others};
 }

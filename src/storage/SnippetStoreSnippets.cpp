@@ -6,8 +6,8 @@
 #include "storage/SnippetStoreIndex.h"
 #include "storage/SnippetVersionStore.h"
 
-#include <QTimer>
 #include <QThreadPool>
+#include <QTimer>
 
 void SnippetStore::addSnippet(Snippet snippet)
 {

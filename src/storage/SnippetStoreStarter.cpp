@@ -22,8 +22,8 @@ struct StarterSnippet
 
 const QList<StarterSnippet> &dateTimeStarters()
 {
-    static const QStringList date{QStringLiteral("date")};
-    static const QList<StarterSnippet> starters{
+    static const QStringList date {QStringLiteral("date")};
+    static const QList<StarterSnippet> starters {
         {";today", "Today's Date", "{{today}}", date},
         {";tomorrow", "Tomorrow's Date", "{{tomorrow}}", date},
         {";yesterday", "Yesterday's Date", "{{yesterday}}", date},

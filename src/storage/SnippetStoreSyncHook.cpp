@@ -6,8 +6,8 @@ class NoSyncHook final : public SnippetStoreSyncHook
 {
 public:
     bool isApplyingRemote(const QUuid &) const override { return false; }
-    void enqueueChange(const QUuid &) override {}
-    void enqueueDeletion(const QUuid &) override {}
+    void enqueueChange(const QUuid &) override { }
+    void enqueueDeletion(const QUuid &) override { }
 };
 
 } // namespace

@@ -48,10 +48,11 @@ void SnippetVersionStore::hydrate()
 {
     setLoading(true);
     SnippetStoreFiles *files = &m_files;
-    QtConcurrent::run([files] { return files->loadVersions(); })
-        .then(this, [this](const std::variant<QList<SnippetVersion>, SnippetStoreError> &loaded) {
-            finishHydration(loaded);
-        });
+    QtConcurrent::run([files] {
+        return files->loadVersions();
+    }).then(this, [this](const std::variant<QList<SnippetVersion>, SnippetStoreError> &loaded) {
+        finishHydration(loaded);
+    });
 }
 
 void SnippetVersionStore::finishHydration(const std::variant<QList<SnippetVersion>, SnippetStoreError> &loaded)
@@ -72,7 +73,7 @@ void SnippetVersionStore::finishHydration(const std::variant<QList<SnippetVersio
         grouped[version.snippetId].append(version);
     for (QList<SnippetVersion> &list : grouped) {
         std::stable_sort(list.begin(), list.end(),
-                         [](const SnippetVersion &a, const SnippetVersion &b) { return a.savedAt > b.savedAt; });
+            [](const SnippetVersion &a, const SnippetVersion &b) { return a.savedAt > b.savedAt; });
     }
     m_versions = std::move(grouped);
 

@@ -19,7 +19,7 @@ class SnippetStoreFiles;
 
 struct SnippetVersionStoreOptions
 {
-    std::chrono::milliseconds saveDelay{500};
+    std::chrono::milliseconds saveDelay {500};
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
 };
 
@@ -43,7 +43,8 @@ public:
     static constexpr int maxVersionsPerSnippet = 50;
 
     // Starts reading the versions file at once.
-    explicit SnippetVersionStore(SnippetStoreFiles &files, SnippetVersionStoreOptions options = {}, QObject *parent = nullptr);
+    explicit SnippetVersionStore(
+        SnippetStoreFiles &files, SnippetVersionStoreOptions options = {}, QObject *parent = nullptr);
 
     // The instance the application wires at start.
     static SnippetVersionStore &shared();

@@ -9,17 +9,10 @@
 #include <future>
 
 using SnippetFixtures::fixedTime;
+using SnippetFixtures::labels;
 using SnippetFixtures::snippet;
 
 namespace {
-
-QStringList labels(const QList<Snippet> &snippets)
-{
-    QStringList result;
-    for (const Snippet &s : snippets)
-        result << s.label;
-    return result;
-}
 
 class SnippetCacheTest : public ::testing::Test
 {
@@ -101,7 +94,7 @@ TEST_F(SnippetCacheTest, BucketsListNewestModifiedFirstWhicheverWasFiledFirst)
     add(ten);
     add(eleven);
     add(alsoTen);
-    const QStringList expected{"11:00", "10:00", "10:00 later"};
+    const QStringList expected {"11:00", "10:00", "10:00 later"};
     EXPECT_EQ(labels(cache->exactMatches(QStringLiteral(";sig"))), expected);
 
     const SnippetCacheTables built = SnippetCache::buildIndexes({ten, eleven, alsoTen});
@@ -127,7 +120,7 @@ TEST_F(SnippetCacheTest, CandidatesAreLongerAbbreviationsStartingWithTheText)
     add(snippet(QStringLiteral(";s")));
     add(snippet(QStringLiteral(";SIG")));
     add(snippet(QStringLiteral("e\u0301x"))); // é as e + combining accent
-    EXPECT_EQ(labels(cache->candidates(QStringLiteral(";s"), std::nullopt)), QStringList{";SIG label"});
+    EXPECT_EQ(labels(cache->candidates(QStringLiteral(";s"), std::nullopt)), QStringList {";SIG label"});
     EXPECT_TRUE(cache->candidates(QString(), std::nullopt).isEmpty());
     // "e" is not a whole character of "é", so it is no prefix of it.
     EXPECT_TRUE(cache->candidates(QStringLiteral("e"), std::nullopt).isEmpty());
@@ -155,7 +148,7 @@ TEST_F(SnippetCacheTest, ApplicationFilterDecidesWhereCandidatesAndRegexSnippets
     for (const FilterCase &c : cases) {
         Snippet fixed = snippet(QStringLiteral(";long"));
         fixed.appFilterMode = c.mode;
-        fixed.filteredApps = {AppIdentifier{QStringLiteral("org.kde.kate"), QStringLiteral("Kate"), {}}};
+        fixed.filteredApps = {AppIdentifier {QStringLiteral("org.kde.kate"), QStringLiteral("Kate"), {}}};
         Snippet regex = fixed;
         regex.id = QUuid::createUuid();
         regex.abbreviation = QStringLiteral("\\d+x");
@@ -215,7 +208,7 @@ TEST_F(SnippetCacheTest, RegexBucketIsRememberedUntilRegexSnippetsOrTablesChange
     add(second);
     EXPECT_EQ(cache->regexSnippets(std::nullopt).size(), 2);
     remove(first);
-    EXPECT_EQ(labels(cache->regexSnippets(std::nullopt)), QStringList{"b+ label"});
+    EXPECT_EQ(labels(cache->regexSnippets(std::nullopt)), QStringList {"b+ label"});
     cache->rebuildNow({});
     EXPECT_TRUE(cache->regexSnippets(std::nullopt).isEmpty());
 }

@@ -50,16 +50,15 @@ public:
 class SnippetStoreTestBase : public IsolatedDataTest
 {
 protected:
-    static constexpr std::chrono::milliseconds saveDelay{20};
+    static constexpr std::chrono::milliseconds saveDelay {20};
 
     void SetUp() override
     {
         IsolatedDataTest::SetUp();
         // Most tests are about the user's own library, not the starter group.
         UserDefaults::shared().setValue(QStringLiteral("dateTimeGroupCreated"), true);
-        NotificationBus::shared().subscribe(Notifications::snippetsDidChange, &m_context, [this](const QVariant &) {
-            ++notifications;
-        });
+        NotificationBus::shared().subscribe(
+            Notifications::snippetsDidChange, &m_context, [this](const QVariant &) { ++notifications; });
     }
 
     void TearDown() override
@@ -72,8 +71,8 @@ protected:
     // Creates the stores; the library load starts at once.
     void createStore()
     {
-        versions = std::make_unique<SnippetVersionStore>(files, SnippetVersionStoreOptions{saveDelay, clock()});
-        store = std::make_unique<SnippetStore>(SnippetStore::Collaborators{
+        versions = std::make_unique<SnippetVersionStore>(files, SnippetVersionStoreOptions {saveDelay, clock()});
+        store = std::make_unique<SnippetStore>(SnippetStore::Collaborators {
             .files = files,
             .index = index,
             .versions = *versions,
@@ -88,7 +87,7 @@ protected:
 
     void createLoadedStore(const QList<Snippet> &snippets = {}, const QList<SnippetGroup> &groups = {})
     {
-        files.library = LoadedLibrary{snippets, groups, {}, false};
+        files.library = LoadedLibrary {snippets, groups, {}, false};
         createStore();
         waitForLoad();
         notifications = 0;

@@ -1,21 +1,13 @@
 #include "SnippetStoreFixture.h"
 
+using SnippetFixtures::abbreviations;
 using SnippetFixtures::fixedTime;
 using SnippetFixtures::snippet;
 
 namespace {
 
-QStringList abbreviations(const QList<Snippet> &snippets)
-{
-    QStringList result;
-    for (const Snippet &s : snippets)
-        result << s.abbreviation;
-    return result;
-}
-
 class SnippetStoreLoadingTest : public SnippetStoreTestBase
-{
-};
+{ };
 
 TEST_F(SnippetStoreLoadingTest, ChangesBeforeTheLoadEndsAreMergedInMemoryFirst)
 {
@@ -27,7 +19,7 @@ TEST_F(SnippetStoreLoadingTest, ChangesBeforeTheLoadEndsAreMergedInMemoryFirst)
     staleTwin.content = QStringLiteral("later in file");
     SnippetGroup laterGroup = SnippetFixtures::group(QStringLiteral("Work"));
     laterGroup.sortOrder = 5;
-    files.library = LoadedLibrary{{loadedFirst, changedEarly, staleTwin}, QList{laterGroup}, {}, false};
+    files.library = LoadedLibrary {{loadedFirst, changedEarly, staleTwin}, QList {laterGroup}, {}, false};
     files.holdLoads();
     createStore();
 
@@ -42,7 +34,7 @@ TEST_F(SnippetStoreLoadingTest, ChangesBeforeTheLoadEndsAreMergedInMemoryFirst)
     files.releaseLoads();
     waitForLoad();
 
-    EXPECT_EQ(abbreviations(store->snippets()), (QStringList{";a", ";b", ";c"}));
+    EXPECT_EQ(abbreviations(store->snippets()), (QStringList {";a", ";b", ";c"}));
     EXPECT_EQ(store->snippets().at(1).content, QStringLiteral("later in file"));
     EXPECT_EQ(store->snippets().at(2).content, QStringLiteral("changed before the load"));
     ASSERT_EQ(store->groups().size(), 2);
@@ -59,19 +51,20 @@ TEST_F(SnippetStoreLoadingTest, AnUnchangedLoadKeepsTheFileAsItIsAndWritesNothin
     createLoadedStore({once, twice});
     EXPECT_EQ(store->snippets().size(), 2);
     EXPECT_EQ(notifications, 0);
-    EXPECT_EQ(index.rebuilt, QList<qsizetype>{2});
+    EXPECT_EQ(index.rebuilt, QList<qsizetype> {2});
     EXPECT_EQ(settledLibrarySaves(0), 0);
 }
 
 TEST_F(SnippetStoreLoadingTest, UnreadableGroupsAreReportedAndTheirFileIsNeverWritten)
 {
-    files.library = LoadedLibrary{{snippet(QStringLiteral(";s"))}, std::nullopt, QStringLiteral("bad JSON"), false};
+    files.library = LoadedLibrary {{snippet(QStringLiteral(";s"))}, std::nullopt, QStringLiteral("bad JSON"), false};
     createStore();
     waitForLoad();
     ASSERT_TRUE(store->lastError());
     EXPECT_EQ(store->lastError()->domain, QStringLiteral("Verbatix.SnippetStore"));
     EXPECT_EQ(store->lastError()->code, 2);
-    EXPECT_EQ(store->lastError()->description, QStringLiteral("Snippets loaded, but groups could not be read: bad JSON"));
+    EXPECT_EQ(
+        store->lastError()->description, QStringLiteral("Snippets loaded, but groups could not be read: bad JSON"));
     EXPECT_EQ(store->snippets().size(), 1);
 
     store->addGroup(SnippetFixtures::group(QStringLiteral("New")));
@@ -143,7 +136,7 @@ TEST_F(SnippetStoreLoadingTest, WritesEachSnippetInItsLastValidState)
 
 TEST_F(SnippetStoreLoadingTest, ImagesMovedOutDuringTheLoadAreFollowedByASave)
 {
-    files.library = LoadedLibrary{{snippet(QStringLiteral(";img"))}, QList<SnippetGroup>{}, {}, true};
+    files.library = LoadedLibrary {{snippet(QStringLiteral(";img"))}, QList<SnippetGroup> {}, {}, true};
     createStore();
     waitForLoad();
     EXPECT_EQ(settledLibrarySaves(1), 1);
@@ -151,14 +144,14 @@ TEST_F(SnippetStoreLoadingTest, ImagesMovedOutDuringTheLoadAreFollowedByASave)
 
 TEST_F(SnippetStoreLoadingTest, AReplacementDuringTheLoadWinsAndIsAnnouncedOnce)
 {
-    files.library = LoadedLibrary{{snippet(QStringLiteral(";old"))}, QList<SnippetGroup>{}, {}, false};
+    files.library = LoadedLibrary {{snippet(QStringLiteral(";old"))}, QList<SnippetGroup> {}, {}, false};
     files.holdLoads();
     createStore();
     store->replaceAllSnippets({snippet(QStringLiteral(";restored"))}, {SnippetFixtures::group(QStringLiteral("G"))});
     EXPECT_EQ(notifications, 1);
     files.releaseLoads();
     waitForLoad();
-    EXPECT_EQ(abbreviations(store->snippets()), QStringList{";restored"});
+    EXPECT_EQ(abbreviations(store->snippets()), QStringList {";restored"});
     EXPECT_EQ(store->groups().size(), 1);
     EXPECT_TRUE(sync.entries.isEmpty());
     EXPECT_EQ(settledLibrarySaves(0), 0);
@@ -178,7 +171,7 @@ TEST_F(SnippetStoreLoadingTest, TheStarterGroupIsAddedOncePerInstallationWithout
     EXPECT_EQ(nextMonth.label, QStringLiteral("Next Month"));
     EXPECT_EQ(nextMonth.content, QStringLiteral("{{date+1m:MMMM d, yyyy}}"));
     EXPECT_EQ(nextMonth.groupId, group.id);
-    EXPECT_EQ(store->snippets().at(4).tags, (QStringList{"date", "time"}));
+    EXPECT_EQ(store->snippets().at(4).tags, (QStringList {"date", "time"}));
     // The user's own ";date" comes first in store order and wins lookups.
     EXPECT_EQ(store->enabledSnippet(QStringLiteral(";date"))->id, store->snippets().first().id);
     EXPECT_EQ(notifications, 0);
@@ -199,10 +192,10 @@ TEST_F(SnippetStoreLoadingTest, PurgesOnlySnippetsDeletedMoreThanThirtyDaysAgo)
     recent.deletedAt = now.addDays(-29);
     files.putImage(old.id, "old image");
     files.putImage(recent.id, "recent image");
-    files.versionsFile = QList{SnippetVersion::make(old, std::nullopt), SnippetVersion::make(recent, std::nullopt)};
+    files.versionsFile = QList {SnippetVersion::make(old, std::nullopt), SnippetVersion::make(recent, std::nullopt)};
     createLoadedStore({old, recent});
 
-    EXPECT_EQ(abbreviations(store->snippets()), QStringList{";recent"});
+    EXPECT_EQ(abbreviations(store->snippets()), QStringList {";recent"});
     EXPECT_TRUE(versions->versions(old.id).isEmpty());
     EXPECT_EQ(versions->versions(recent.id).size(), 1);
     EXPECT_TRUE(waitUntil([&] { return !files.images().contains(old.id); }));

@@ -20,8 +20,8 @@ public:
     };
 
     // What the next loads give.
-    std::variant<LoadedLibrary, SnippetStoreError> library = LoadedLibrary{{}, QList<SnippetGroup>{}, {}, false};
-    std::variant<QList<SnippetVersion>, SnippetStoreError> versionsFile = QList<SnippetVersion>{};
+    std::variant<LoadedLibrary, SnippetStoreError> library = LoadedLibrary {{}, QList<SnippetGroup> {}, {}, false};
+    std::variant<QList<SnippetVersion>, SnippetStoreError> versionsFile = QList<SnippetVersion> {};
     bool failImageWrites = false;
 
     // Loads wait until releaseLoads(); call before the store is created.
@@ -33,8 +33,8 @@ public:
         waitAtGate();
         return library;
     }
-    std::optional<SnippetStoreError> saveLibrary(const QList<Snippet> &snippets,
-                                                 const std::optional<QList<SnippetGroup>> &groups) override
+    std::optional<SnippetStoreError> saveLibrary(
+        const QList<Snippet> &snippets, const std::optional<QList<SnippetGroup>> &groups) override
     {
         const std::lock_guard guard(m_mutex);
         m_librarySaves.append({snippets, groups});

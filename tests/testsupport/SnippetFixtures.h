@@ -4,6 +4,7 @@
 #include "model/SnippetGroup.h"
 
 #include <QDateTime>
+#include <QStringList>
 #include <QTimeZone>
 #include <QUuid>
 
@@ -37,6 +38,23 @@ inline SnippetGroup group(const QString &name, std::optional<QUuid> parentId = s
     g.createdAt = fixedTime();
     g.modifiedAt = fixedTime();
     return g;
+}
+
+// One field of each snippet, in order, for readable comparisons.
+inline QStringList abbreviations(const QList<Snippet> &snippets)
+{
+    QStringList result;
+    for (const Snippet &s : snippets)
+        result << s.abbreviation;
+    return result;
+}
+
+inline QStringList labels(const QList<Snippet> &snippets)
+{
+    QStringList result;
+    for (const Snippet &s : snippets)
+        result << s.label;
+    return result;
 }
 
 } // namespace SnippetFixtures

@@ -1,0 +1,177 @@
+#include "SnippetStoreFixture.h"
+
+using SnippetFixtures::abbreviations;
+using SnippetFixtures::fixedTime;
+using SnippetFixtures::snippet;
+
+namespace {
+
+class SnippetStoreQueriesTest : public SnippetStoreTestBase
+{
+protected:
+    void SetUp() override
+    {
+        SnippetStoreTestBase::SetUp();
+        createLoadedStore();
+    }
+
+    Snippet add(const QString &abbreviation, auto adjust)
+    {
+        Snippet s = snippet(abbreviation);
+        adjust(s);
+        store->addSnippet(s);
+        return s;
+    }
+    Snippet add(const QString &abbreviation)
+    {
+        return add(abbreviation, [](Snippet &) {});
+    }
+};
+
+TEST_F(SnippetStoreQueriesTest, AnEmptyLibraryAnswersNothing)
+{
+    EXPECT_TRUE(store->activeSnippets().isEmpty());
+    EXPECT_TRUE(store->search(QStringLiteral("x")).isEmpty());
+    EXPECT_TRUE(store->recentlyUsedSnippets().isEmpty());
+    EXPECT_TRUE(store->mostUsedSnippets().isEmpty());
+    EXPECT_TRUE(store->recentlyDeletedSnippets().isEmpty());
+    EXPECT_FALSE(store->enabledSnippet(QStringLiteral(";a")));
+    EXPECT_TRUE(store->duplicateAbbreviations().isEmpty());
+    EXPECT_EQ(store->usageStatistics(), SnippetUsageStatistics {});
+}
+
+struct SearchCase
+{
+    const char *query;
+    QStringList found;
+};
+
+TEST_F(SnippetStoreQueriesTest, SearchLooksIntoEveryTextIgnoringCase)
+{
+    add(QStringLiteral(";sig"), [](Snippet &s) { s.content = QStringLiteral("Best regards"); });
+    add(QStringLiteral(";addr"), [](Snippet &s) { s.tags = {QStringLiteral("postal")}; });
+    add(QStringLiteral(";stra\u00dfe"), [](Snippet &s) { s.label = QStringLiteral("Stra\u00dfe"); });
+    add(QStringLiteral(";gone"), [&](Snippet &s) { s.deletedAt = now; });
+    add(QStringLiteral("   "), [](Snippet &s) {
+        s.label.clear();
+        s.content.clear();
+    });
+    const SearchCase cases[] = {
+        {"", {";sig", ";addr", ";straße", "   "}},
+        {";SIG", {";sig"}},
+        {"REGARDS", {";sig"}},
+        {"postal", {";addr"}},
+        {" ", {";sig", ";addr", "   "}}, // "Best regards" and two labels hold one
+        {"STRASSE", {";straße"}},
+        {"untitled", {"   "}},
+        {"gone", {}},
+        {"resume\u0301", {}},
+    };
+    for (const SearchCase &c : cases)
+        EXPECT_EQ(abbreviations(store->search(QString::fromUtf8(c.query))), c.found) << c.query;
+}
+
+TEST_F(SnippetStoreQueriesTest, UsedListsAreCappedSortedAndStable)
+{
+    for (int i = 0; i < 25; ++i) {
+        add(QStringLiteral(";u%1").arg(i), [&](Snippet &s) {
+            s.useCount = i % 5 + 1;
+            s.lastUsedAt = fixedTime(i % 3);
+        });
+    }
+    add(QStringLiteral(";never"));
+    const QList<Snippet> recent = store->recentlyUsedSnippets();
+    ASSERT_EQ(recent.size(), 20);
+    EXPECT_EQ(recent.at(0).abbreviation, QStringLiteral(";u2"));
+    EXPECT_EQ(recent.at(1).abbreviation, QStringLiteral(";u5")); // same instant: store order
+    const QList<Snippet> most = store->mostUsedSnippets();
+    ASSERT_EQ(most.size(), 20);
+    EXPECT_EQ(abbreviations(most.mid(0, 3)), (QStringList {";u4", ";u9", ";u14"}));
+    EXPECT_FALSE(abbreviations(most).contains(QStringLiteral(";never")));
+}
+
+TEST_F(SnippetStoreQueriesTest, RecentlyDeletedListsNewestDeletionFirst)
+{
+    add(QStringLiteral(";live"));
+    add(QStringLiteral(";first"), [](Snippet &s) { s.deletedAt = fixedTime(1); });
+    add(QStringLiteral(";second"), [](Snippet &s) { s.deletedAt = fixedTime(2); });
+    EXPECT_EQ(abbreviations(store->recentlyDeletedSnippets()), (QStringList {";second", ";first"}));
+    EXPECT_EQ(abbreviations(store->activeSnippets()), QStringList {";live"});
+}
+
+TEST_F(SnippetStoreQueriesTest, AbbreviationLookupIsExactAndTakesTheFirstEnabledLiveSnippet)
+{
+    const Snippet disabled = add(QStringLiteral(";sig"), [](Snippet &s) { s.isEnabled = false; });
+    const Snippet enabled = add(QStringLiteral(";sig"));
+    add(QStringLiteral(";sig"));
+    add(QStringLiteral(";caf\u00e9"));
+    EXPECT_EQ(store->enabledSnippet(QStringLiteral(";sig"))->id, enabled.id);
+    EXPECT_FALSE(store->enabledSnippet(QStringLiteral(";SIG")));
+    EXPECT_FALSE(store->enabledSnippet(QStringLiteral(";sig ")));
+    EXPECT_TRUE(store->enabledSnippet(QStringLiteral(";cafe\u0301")));
+    EXPECT_EQ(store->snippet(disabled.id)->id, disabled.id);
+}
+
+TEST_F(SnippetStoreQueriesTest, HotkeyLookupSkipsTheEditedSnippetAndDeletedOnes)
+{
+    const SnippetHotkey hotkey {17, 1 << 20};
+    add(QStringLiteral(";deleted"), [&](Snippet &s) {
+        s.hotkey = hotkey;
+        s.deletedAt = now;
+    });
+    const Snippet holder = add(QStringLiteral(";holder"), [&](Snippet &s) {
+        s.hotkey = hotkey;
+        s.isEnabled = false;
+    });
+    EXPECT_EQ(store->snippet(hotkey, std::nullopt)->id, holder.id);
+    EXPECT_FALSE(store->snippet(hotkey, holder.id));
+    EXPECT_FALSE(store->snippet(SnippetHotkey {17, (1 << 20) | (1 << 17)}, std::nullopt));
+}
+
+TEST_F(SnippetStoreQueriesTest, DuplicateMapGroupsAbbreviationsByLowerCase)
+{
+    add(QStringLiteral(";Sig"));
+    add(QStringLiteral(";SIG"));
+    add(QStringLiteral(";sig"));
+    add(QStringLiteral(";single"));
+    add(QStringLiteral(";sig"), [&](Snippet &s) { s.deletedAt = now; });
+    const QHash<QString, QList<Snippet>> duplicates = store->duplicateAbbreviations();
+    ASSERT_EQ(duplicates.size(), 1);
+    EXPECT_EQ(abbreviations(duplicates.value(QStringLiteral(";sig"))), (QStringList {";Sig", ";SIG", ";sig"}));
+}
+
+TEST_F(SnippetStoreQueriesTest, UsageStatisticsCountLiveSnippetsInCharacters)
+{
+    add(QStringLiteral(";ab"), [](Snippet &s) {
+        s.content = QStringLiteral("Hello world"); // 11 characters
+        s.abbreviation = QStringLiteral(";ab"); // 3
+        s.useCount = 2;
+    });
+    add(QStringLiteral(";longer"), [](Snippet &s) {
+        s.content = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"); // one character
+        s.useCount = 5;
+    });
+    add(QStringLiteral(";unused"));
+    add(QStringLiteral(";gone"), [&](Snippet &s) {
+        s.useCount = 9;
+        s.deletedAt = now;
+    });
+    const SnippetUsageStatistics expected {3, 2, 1, 7, 16};
+    EXPECT_EQ(store->usageStatistics(), expected);
+}
+
+TEST(SnippetConflictCheckResultTest, MessagesNameTheOtherSnippets)
+{
+    Snippet first = SnippetFixtures::snippet(QStringLiteral(";sig"));
+    first.label = QStringLiteral("Signature");
+    Snippet second = SnippetFixtures::snippet(QStringLiteral(";SIG"));
+    second.label.clear();
+    using Kind = SnippetConflictCheckResult::Kind;
+    EXPECT_EQ(SnippetConflictCheckResult({Kind::ExactMatch, {first, second}}).message(),
+        QStringLiteral("This abbreviation is already used by: Signature, "));
+    EXPECT_EQ(SnippetConflictCheckResult({Kind::CaseInsensitiveMatch, {first, second}}).message(),
+        QStringLiteral("Similar abbreviation exists: Signature (;sig),  (;SIG)"));
+    EXPECT_EQ(SnippetConflictCheckResult {}.message(), std::nullopt);
+}
+
+} // namespace
