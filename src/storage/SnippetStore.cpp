@@ -94,11 +94,10 @@ void SnippetStore::hydrate()
 void SnippetStore::finishHydration(qint64 startingGeneration, std::variant<LoadedLibrary, SnippetStoreError> loaded)
 {
     if (auto *error = std::get_if<SnippetStoreError>(&loaded)) {
-        // Neither file is written over this run: the snippets file holds the
+        // Nothing is written this run: what the store holds is not the
         // user's library, and the groups were never read.
         m_isHydrated = true;
-        m_keepSnippetsFile = true;
-        m_keepGroupsFile = true;
+        m_loadFailed = true;
         setLastError(*error);
         setLoading(false);
         return;
@@ -112,7 +111,6 @@ void SnippetStore::finishHydration(qint64 startingGeneration, std::variant<Loade
     installLoaded(library);
     m_isHydrated = true;
     m_lastPersistableSnippets = validById(m_snippets);
-    m_keepGroupsFile = !library.groups.has_value();
     setLastError(library.groupsReadError ? std::optional(SnippetStoreError::groupsUnreadable(*library.groupsReadError))
                                          : std::nullopt);
 
@@ -163,13 +161,10 @@ QFuture<void> SnippetStore::saveNow()
         m_needsSaveAfterHydration = true;
         return QtFuture::makeReadyFuture();
     }
-    if (m_keepSnippetsFile)
+    if (m_loadFailed)
         return QtFuture::makeReadyFuture();
-    std::optional<QList<SnippetGroup>> groups;
-    if (!m_keepGroupsFile)
-        groups = m_groups;
     SnippetStoreFiles *files = &m_collaborators.files;
-    return QtConcurrent::run([files, snippets = persistableSnippets(), groups] {
+    return QtConcurrent::run([files, snippets = persistableSnippets(), groups = m_groups] {
         return files->saveLibrary(snippets, groups);
     }).then(this, [this](const std::optional<SnippetStoreError> &error) { setLastError(error); });
 }
@@ -177,12 +172,9 @@ QFuture<void> SnippetStore::saveNow()
 std::optional<SnippetStoreError> SnippetStore::flushNow()
 {
     m_saveTimer.stop();
-    if (!m_isHydrated || m_keepSnippetsFile)
+    if (!m_isHydrated || m_loadFailed)
         return std::nullopt;
-    std::optional<QList<SnippetGroup>> groups;
-    if (!m_keepGroupsFile)
-        groups = m_groups;
-    return m_collaborators.files.saveLibrary(persistableSnippets(), groups);
+    return m_collaborators.files.saveLibrary(persistableSnippets(), m_groups);
 }
 
 QList<Snippet> SnippetStore::persistableSnippets()
@@ -217,8 +209,7 @@ void SnippetStore::replaceAllSnippets(const QList<Snippet> &snippets, const QLis
     m_preHydrationMutationGeneration = 0;
     m_needsSaveAfterHydration = false;
     // The restore wrote both files anew, so later saves may replace them.
-    m_keepSnippetsFile = false;
-    m_keepGroupsFile = false;
+    m_loadFailed = false;
     m_lastPersistableSnippets = validById(m_snippets);
     rebuildCacheSynchronously();
     m_collaborators.prewarmRegexCache(m_snippets);

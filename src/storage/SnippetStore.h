@@ -58,8 +58,8 @@ struct SnippetConflictCheckResult
 // posts "VerbatixSnippetsDidChange" and, while sync is on, queues the id in
 // the sync outbox; the start-up load and the starter group post nothing.
 //
-// A library file that could not be read at start is never written over in
-// that run, neither by saves nor by the shutdown flush.
+// After a failed start-up load the store writes neither library file in that
+// run, neither by saves nor by the shutdown flush.
 //
 // Lives on the main thread; every member is called there.
 class SnippetStore final : public QObject
@@ -105,8 +105,8 @@ public:
     void scheduleSave();
     // Writes now, in the background; the future ends when the write has.
     QFuture<void> saveNow();
-    // For shutdown: drops the pending save and writes synchronously (each
-    // file only if its start-up read did not fail, nothing before the load ended).
+    // For shutdown: drops the pending save and writes synchronously; nothing
+    // before the load has ended or after it failed.
     std::optional<SnippetStoreError> flushNow();
     // What "snippets.json" gets: each snippet in its last state with a valid
     // abbreviation; one that never had one is left out.
@@ -187,7 +187,6 @@ private:
     bool m_needsSaveAfterHydration = false;
     qint64 m_replacementGeneration = 0;
     QHash<QUuid, Snippet> m_lastPersistableSnippets;
-    // Set when the start-up read of that file failed: the file is kept.
-    bool m_keepSnippetsFile = false;
-    bool m_keepGroupsFile = false;
+    // The start-up read failed: the library files are kept as they are.
+    bool m_loadFailed = false;
 };

@@ -36,9 +36,9 @@ public:
     // embedded image bytes to sidecar files. Fails when "snippets.json"
     // cannot be read or decoded even record by record.
     virtual std::variant<LoadedLibrary, SnippetStoreError> loadLibrary() = 0;
-    // Writes "snippets.json" and, if that worked, "groups.json" (when given).
+    // Writes "snippets.json" and, if that worked, "groups.json".
     virtual std::optional<SnippetStoreError> saveLibrary(
-        const QList<Snippet> &snippets, const std::optional<QList<SnippetGroup>> &groups)
+        const QList<Snippet> &snippets, const QList<SnippetGroup> &groups)
         = 0;
 
     // A missing "versions.json" is an empty history.

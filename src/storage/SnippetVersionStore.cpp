@@ -2,15 +2,13 @@
 
 #include "storage/SnippetStoreFiles.h"
 
-#include "base/Logging.h"
+#include "storage/SnippetStoreLogging.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
 namespace {
-
-VERBATIX_LOGGING_CATEGORY(lcSnippetVersionStore, "SnippetVersionStore")
 
 SnippetVersionStore *sharedStore = nullptr;
 

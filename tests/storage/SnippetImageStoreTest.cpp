@@ -14,7 +14,7 @@ class SnippetImageStoreTest : public IsolatedDataTest
 {
 protected:
     FaultyFileOperations files;
-    SnippetImageStore images{files};
+    SnippetImageStore images {files};
 
     QString imagesFolder() const { return dataPath(QStringLiteral("snippet-images")); }
 };
@@ -22,8 +22,8 @@ protected:
 TEST_F(SnippetImageStoreTest, NamesFilesByUpperCaseIdInTheImageFolder)
 {
     const QUuid id = QUuid::fromString(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"));
-    EXPECT_EQ(SnippetImageStore::filePath(id),
-              imagesFolder() + QStringLiteral("/0F8FAD5B-D9CB-469F-A165-70867728950E.bin"));
+    EXPECT_EQ(
+        SnippetImageStore::filePath(id), imagesFolder() + QStringLiteral("/0F8FAD5B-D9CB-469F-A165-70867728950E.bin"));
     EXPECT_TRUE(QFileInfo(imagesFolder()).isDir());
 }
 
@@ -32,10 +32,10 @@ TEST_F(SnippetImageStoreTest, ListsOnlyVisibleUuidNamedBinFiles)
     const QUuid stored = QUuid::createUuid();
     const QString uuidText = JsonText::uuidText(QUuid::createUuid());
     for (const QString &name : {QStringLiteral("picture.bin"), QStringLiteral(".") + uuidText + QStringLiteral(".bin"),
-                                uuidText + QStringLiteral(".png"), JsonText::uuidText(stored) + QStringLiteral(".bin")})
+             uuidText + QStringLiteral(".png"), JsonText::uuidText(stored) + QStringLiteral(".bin")})
         writeFile(imagesFolder() + u'/' + name, "bytes");
 
-    EXPECT_EQ(images.storedImageIds(), QSet<QUuid>{stored});
+    EXPECT_EQ(images.storedImageIds(), QSet<QUuid> {stored});
 }
 
 TEST_F(SnippetImageStoreTest, AMissingFolderListsAsEmpty)
@@ -53,7 +53,7 @@ TEST_F(SnippetImageStoreTest, WritesTheBytesAndClearsThemFromTheRecord)
     EXPECT_TRUE(std::get<bool>(written));
     EXPECT_FALSE(snippet.imageData);
     EXPECT_EQ(readFile(SnippetImageStore::filePath(snippet.id)), QByteArray("\x89PNG\r\n", 6));
-    EXPECT_EQ(images.storedImageIds(), QSet<QUuid>{snippet.id});
+    EXPECT_EQ(images.storedImageIds(), QSet<QUuid> {snippet.id});
 
     images.deleteImage(snippet.id);
     images.deleteImage(snippet.id);

@@ -55,7 +55,7 @@ TEST_F(SnippetStoreLoadingTest, AnUnchangedLoadKeepsTheFileAsItIsAndWritesNothin
     EXPECT_EQ(settledLibrarySaves(0), 0);
 }
 
-TEST_F(SnippetStoreLoadingTest, UnreadableGroupsAreReportedAndTheirFileIsNeverWritten)
+TEST_F(SnippetStoreLoadingTest, UnreadableGroupsAreReportedAndTheSnippetsKept)
 {
     files.library = LoadedLibrary {{snippet(QStringLiteral(";s"))}, std::nullopt, QStringLiteral("bad JSON"), false};
     createStore();
@@ -67,12 +67,7 @@ TEST_F(SnippetStoreLoadingTest, UnreadableGroupsAreReportedAndTheirFileIsNeverWr
         store->lastError()->description, QStringLiteral("Snippets loaded, but groups could not be read: bad JSON"));
     EXPECT_EQ(store->snippets().size(), 1);
 
-    store->addGroup(SnippetFixtures::group(QStringLiteral("New")));
-    ASSERT_EQ(settledLibrarySaves(1), 1);
-    EXPECT_EQ(files.librarySaves().first().snippets.size(), 1);
-    EXPECT_FALSE(files.librarySaves().first().groups);
-    ASSERT_TRUE(store->flushNow() == std::nullopt);
-    EXPECT_FALSE(files.librarySaves().last().groups);
+    EXPECT_TRUE(store->groups().isEmpty());
 }
 
 TEST_F(SnippetStoreLoadingTest, AFailedLoadWritesNeitherLibraryFileNorAddsTheStarterGroup)

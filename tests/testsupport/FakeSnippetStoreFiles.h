@@ -16,7 +16,7 @@ public:
     struct LibrarySave
     {
         QList<Snippet> snippets;
-        std::optional<QList<SnippetGroup>> groups;
+        QList<SnippetGroup> groups;
     };
 
     // What the next loads give.
@@ -34,7 +34,7 @@ public:
         return library;
     }
     std::optional<SnippetStoreError> saveLibrary(
-        const QList<Snippet> &snippets, const std::optional<QList<SnippetGroup>> &groups) override
+        const QList<Snippet> &snippets, const QList<SnippetGroup> &groups) override
     {
         const std::lock_guard guard(m_mutex);
         m_librarySaves.append({snippets, groups});

@@ -1,0 +1,120 @@
+#include "storage/SnippetStoreDiskFiles.h"
+
+#include "storage/PersistenceService.h"
+#include "storage/SnippetImageStore.h"
+#include "storage/SnippetStoreLogging.h"
+
+namespace {
+
+std::optional<SnippetStoreError> filesError(const std::optional<StorageError> &error)
+{
+    if (!error)
+        return std::nullopt;
+    return SnippetStoreError::files(error->description);
+}
+
+// Strict first, as the list was written; record by record when that fails.
+QList<Snippet> decodeSnippets(const QByteArray &bytes)
+{
+    try {
+        return PersistenceService::decodeList<Snippet>(bytes);
+    } catch (const JsonDecodeError &) {
+        return PersistenceService::loadSnippets(bytes);
+    }
+}
+
+QList<SnippetVersion> decodeVersions(const QByteArray &bytes)
+{
+    const Json json = JsonText::parse(bytes);
+    if (!json.is_array())
+        throw JsonDecodeError("expected an array, found " + JsonText::typeName(json));
+    QList<SnippetVersion> versions;
+    versions.reserve(qsizetype(json.size()));
+    for (const Json &element : json) {
+        try {
+            versions.append(element.get<SnippetVersion>());
+        } catch (const std::exception &error) {
+            qCWarning(lcSnippetVersionStore, "Skipping malformed snippet version during load: %s", error.what());
+        }
+    }
+    return versions;
+}
+
+} // namespace
+
+SnippetStoreDiskFiles::SnippetStoreDiskFiles(PersistenceService &persistence, SnippetImageStore &images)
+    : m_persistence(persistence)
+    , m_images(images)
+{ }
+
+std::variant<LoadedLibrary, SnippetStoreError> SnippetStoreDiskFiles::loadLibrary()
+{
+    auto snippets = m_persistence.load(LibraryFile::Snippets, decodeSnippets);
+    if (snippets.error)
+        return SnippetStoreError::files(snippets.error->description);
+
+    LoadedLibrary library;
+    library.snippets = snippets.value.value_or(QList<Snippet>());
+    auto groups = m_persistence.load(LibraryFile::Groups, PersistenceService::decodeList<SnippetGroup>);
+    if (groups.error)
+        library.groupsReadError = groups.error->description;
+    else
+        library.groups = groups.value.value_or(QList<SnippetGroup>());
+
+    for (Snippet &snippet : library.snippets) {
+        if (!snippet.imageData)
+            continue;
+        // A failed write keeps the bytes in the record; the next load tries again.
+        const auto written = m_images.writeImage(snippet);
+        if (const bool *moved = std::get_if<bool>(&written); moved && *moved)
+            library.movedImagesToFiles = true;
+    }
+    return library;
+}
+
+std::optional<SnippetStoreError> SnippetStoreDiskFiles::saveLibrary(
+    const QList<Snippet> &snippets, const QList<SnippetGroup> &groups)
+{
+    if (std::optional<StorageError> error = m_persistence.saveSnippets(snippets))
+        return filesError(error);
+    return filesError(m_persistence.saveGroups(groups));
+}
+
+std::variant<QList<SnippetVersion>, SnippetStoreError> SnippetStoreDiskFiles::loadVersions()
+{
+    auto versions = m_persistence.load(LibraryFile::Versions, decodeVersions);
+    if (versions.error)
+        return SnippetStoreError::files(versions.error->description);
+    return versions.value.value_or(QList<SnippetVersion>());
+}
+
+std::optional<SnippetStoreError> SnippetStoreDiskFiles::saveVersions(const QList<SnippetVersion> &versions)
+{
+    return filesError(m_persistence.saveVersions(versions));
+}
+
+std::optional<SnippetStoreError> SnippetStoreDiskFiles::writeImage(Snippet &snippet)
+{
+    const auto written = m_images.writeImage(snippet);
+    if (const auto *error = std::get_if<StorageError>(&written))
+        return SnippetStoreError::files(error->description);
+    return std::nullopt;
+}
+
+std::optional<QByteArray> SnippetStoreDiskFiles::readImage(const QUuid &snippetId)
+{
+    const std::lock_guard guard(m_images.accessLock());
+    const QString path = SnippetImageStore::filePath(snippetId);
+    FileOperations &files = FileOperations::real();
+    if (!files.exists(path))
+        return std::nullopt;
+    auto read = files.read(path);
+    if (auto *bytes = std::get_if<QByteArray>(&read))
+        return std::move(*bytes);
+    return std::nullopt;
+}
+
+void SnippetStoreDiskFiles::deleteImage(const QUuid &snippetId)
+{
+    m_images.deleteImage(snippetId);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "storage/SnippetStoreFiles.h"
+
+class PersistenceService;
+class SnippetImageStore;
+
+// The snippet and version stores' files on disk, through the file layer:
+// atomic, stale-checked saves, and loads that set an unreadable file aside
+// instead of losing it.
+class SnippetStoreDiskFiles final : public SnippetStoreFiles
+{
+public:
+    explicit SnippetStoreDiskFiles(PersistenceService &persistence, SnippetImageStore &images);
+
+    std::variant<LoadedLibrary, SnippetStoreError> loadLibrary() override;
+    std::optional<SnippetStoreError> saveLibrary(
+        const QList<Snippet> &snippets, const QList<SnippetGroup> &groups) override;
+    // Malformed version records are skipped one by one, each logged, so
+    // that one bad record does not cost the whole history.
+    std::variant<QList<SnippetVersion>, SnippetStoreError> loadVersions() override;
+    std::optional<SnippetStoreError> saveVersions(const QList<SnippetVersion> &versions) override;
+    std::optional<SnippetStoreError> writeImage(Snippet &snippet) override;
+    std::optional<QByteArray> readImage(const QUuid &snippetId) override;
+    void deleteImage(const QUuid &snippetId) override;
+
+private:
+    PersistenceService &m_persistence;
+    SnippetImageStore &m_images;
+};

@@ -1,0 +1,5 @@
+#include "storage/SnippetStoreLogging.h"
+
+#include "base/Logging.h"
+
+VERBATIX_LOGGING_CATEGORY(lcSnippetVersionStore, "SnippetVersionStore")

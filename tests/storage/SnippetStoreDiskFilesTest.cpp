@@ -1,0 +1,91 @@
+#include "storage/SnippetStoreDiskFiles.h"
+
+#include "storage/PersistenceService.h"
+#include "storage/SnippetImageStore.h"
+#include "storage/SnippetStore.h"
+#include "storage/SnippetStoreIndex.h"
+#include "storage/SnippetVersionStore.h"
+
+#include "testsupport/EventLoopWait.h"
+#include "testsupport/IsolatedDataTest.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/SnippetFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+class NoIndex final : public SnippetStoreIndex
+{
+public:
+    void rebuildNow(const QList<Snippet> &) override { }
+    void scheduleRebuild(const QList<Snippet> &) override { }
+    void replace(const Snippet *, const Snippet *) override { }
+    QList<Snippet> caseInsensitiveMatches(const QString &) override { return {}; }
+};
+
+class SnippetStoreDiskFilesTest : public IsolatedDataTest
+{
+protected:
+    SnippetImageStore images;
+    PersistenceService persistence {images};
+    SnippetStoreDiskFiles files {persistence, images};
+};
+
+TEST_F(SnippetStoreDiskFilesTest, OneMalformedVersionCostsOnlyItself)
+{
+    const Snippet snippet = SnippetFixtures::snippet(QStringLiteral(";v"));
+    Json versions = Json::array();
+    versions.push_back(Json(SnippetVersion::make(snippet, std::nullopt)));
+    Json broken = Json(SnippetVersion::make(snippet, std::nullopt));
+    broken.erase("savedAt");
+    versions.push_back(broken);
+    versions.push_back(Json(SnippetVersion::make(snippet, std::nullopt)));
+    writeFile(dataPath(QStringLiteral("versions.json")), QByteArray::fromStdString(versions.dump()));
+
+    LogCapture log;
+    const auto loaded = files.loadVersions();
+    ASSERT_TRUE(std::holds_alternative<QList<SnippetVersion>>(loaded));
+    EXPECT_EQ(std::get<QList<SnippetVersion>>(loaded).size(), 2);
+    const QStringList lines = log.messages(QStringLiteral("SnippetVersionStore"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("Skipping malformed snippet version during load: ")));
+}
+
+TEST_F(SnippetStoreDiskFilesTest, EmbeddedImagesMoveToTheirFilesDuringTheLoad)
+{
+    Snippet image = SnippetFixtures::snippet(QStringLiteral(";img"));
+    image.contentType = ContentType::Image;
+    image.imageData = QByteArray("png bytes");
+    ASSERT_EQ(persistence.saveSnippets({image}), std::nullopt);
+
+    const auto loaded = files.loadLibrary();
+    ASSERT_TRUE(std::holds_alternative<LoadedLibrary>(loaded));
+    const LoadedLibrary &library = std::get<LoadedLibrary>(loaded);
+    EXPECT_TRUE(library.movedImagesToFiles);
+    EXPECT_FALSE(library.snippets.first().imageData);
+    EXPECT_EQ(library.groups, QList<SnippetGroup> {});
+    EXPECT_EQ(files.readImage(image.id), QByteArray("png bytes"));
+}
+
+TEST_F(SnippetStoreDiskFilesTest, AnUnreadableLibraryIsNeverReplacedByTheStore)
+{
+    writeFile(dataPath(QStringLiteral("snippets.json")), "{ not json");
+    SnippetVersionStore versions(files);
+    NoIndex index;
+    SnippetStore store(SnippetStore::Collaborators {.files = files, .index = index, .versions = versions});
+    ASSERT_TRUE(waitUntil([&] { return store.isHydrated() && !store.isLoading(); }));
+    ASSERT_TRUE(store.lastError());
+
+    store.addSnippet(SnippetFixtures::snippet(QStringLiteral(";new")));
+    EXPECT_EQ(store.flushNow(), std::nullopt);
+    QTest::qWait(50);
+    const QStringList kept = QDir(dataFolder()).entryList({QStringLiteral("snippets*.json")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(readFile(dataPath(kept.first())), QByteArray("{ not json"));
+    EXPECT_FALSE(QFile::exists(dataPath(QStringLiteral("groups.json"))));
+}
+
+} // namespace
