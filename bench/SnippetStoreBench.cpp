@@ -1,0 +1,129 @@
+#include "GeneratedLibrary.h"
+
+#include "base/UserDefaults.h"
+#include "expansion/SnippetCache.h"
+#include "model/SnippetGroup.h"
+#include "storage/PersistenceService.h"
+#include "storage/SnippetImageStore.h"
+#include "storage/SnippetStore.h"
+#include "storage/SnippetStoreDiskFiles.h"
+#include "storage/SnippetVersionStore.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+// The library store over real files in a temporary data folder, with the
+// real lookup cache.
+class StoreRig
+{
+public:
+    StoreRig()
+    {
+        qputenv("VERBATIX_DATA_DIR", m_folder.path().toUtf8());
+        UserDefaults::setSharedFilePath(m_folder.path() + QStringLiteral("/defaults.conf"));
+    }
+
+    void start()
+    {
+        m_versions = std::make_unique<SnippetVersionStore>(m_files);
+        m_store = std::make_unique<SnippetStore>(
+            SnippetStore::Collaborators {.files = m_files, .index = *m_cache, .versions = *m_versions});
+        while (!m_store->isHydrated() || m_store->isLoading() || !m_versions->isHydrated())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+
+    PersistenceService &persistence() { return m_persistence; }
+    SnippetStore &store() { return *m_store; }
+
+private:
+    QTemporaryDir m_folder;
+    SnippetImageStore m_images;
+    PersistenceService m_persistence {m_images};
+    SnippetStoreDiskFiles m_files {m_persistence, m_images};
+    std::shared_ptr<SnippetCache> m_cache = std::make_shared<SnippetCache>();
+    std::unique_ptr<SnippetVersionStore> m_versions;
+    std::unique_ptr<SnippetStore> m_store;
+};
+
+void BM_Hydration(benchmark::State &state)
+{
+    const QList<Snippet> library = generatedLibrary(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        StoreRig rig;
+        (void)rig.persistence().saveSnippets(library);
+        state.ResumeTiming();
+        rig.start();
+        benchmark::DoNotOptimize(rig.store().snippets().size());
+    }
+}
+
+void BM_Search(benchmark::State &state)
+{
+    StoreRig rig;
+    rig.start();
+    rig.store().replaceAllSnippets(generatedLibrary(state.range(0)), {});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rig.store().search(QStringLiteral("request #42")));
+}
+
+void BM_RecordUsage(benchmark::State &state)
+{
+    StoreRig rig;
+    rig.start();
+    rig.store().replaceAllSnippets(generatedLibrary(state.range(0)), {});
+    const Snippet used = rig.store().snippets().at(state.range(0) / 2);
+    for (auto _ : state)
+        rig.store().recordUsage(used);
+}
+
+void BM_CacheBuild(benchmark::State &state)
+{
+    const QList<Snippet> library = generatedLibrary(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SnippetCache::buildIndexes(library));
+}
+
+// The detector's per-candidate questions with 1,000 groups, the snippet three
+// levels down.
+void BM_IsActiveAndEffectiveSettings(benchmark::State &state)
+{
+    QList<SnippetGroup> groups;
+    for (int i = 0; i < 1000; ++i) {
+        SnippetGroup group;
+        group.id = QUuid::createUuid();
+        if (i % 10 != 0)
+            group.parentId = groups.at(i - 1).id;
+        groups.append(group);
+    }
+    Snippet snippet = generatedLibrary(1).first();
+    snippet.groupId = groups.at(3).id;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(snippet.isActive(groups));
+        benchmark::DoNotOptimize(
+            snippet.effectiveTriggerSettings(groups, TriggerMode::Immediate, CaseSensitivity::Insensitive));
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Hydration)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Search)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordUsage)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CacheBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IsActiveAndEffectiveSettings)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
