@@ -4,6 +4,18 @@ function(verbatix_set_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
 endfunction()
 
+# With Ninja, AUTOMOC reruns only when a file it saw on its last run changes,
+# so a source or header that arrives later (a pull, a rebase) would go without
+# its meta-object code. When the set of files changes, drop its stamp so that
+# it runs again.
+function(verbatix_rerun_automoc_on_new_files target)
+    string(SHA1 file_set "${ARGN}")
+    if(NOT file_set STREQUAL "${VERBATIX_AUTOMOC_FILES_${target}}")
+        file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+        set(VERBATIX_AUTOMOC_FILES_${target} "${file_set}" CACHE INTERNAL "")
+    endif()
+endfunction()
+
 # verbatix_add_library(<name> [LIBS <libraries>...])
 # A static library "verbatix_<name>" from every .cpp in the calling folder
 # (an interface library while the folder holds only headers). Headers are
@@ -17,6 +29,7 @@ function(verbatix_add_library name)
         target_include_directories(verbatix_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
         target_link_libraries(verbatix_${name} PUBLIC ${ARG_LIBS})
         verbatix_set_warnings(verbatix_${name})
+        verbatix_rerun_automoc_on_new_files(verbatix_${name} ${sources} ${headers})
     else()
         add_library(verbatix_${name} INTERFACE ${headers})
         target_include_directories(verbatix_${name} INTERFACE "${PROJECT_SOURCE_DIR}/src")
@@ -36,6 +49,7 @@ function(verbatix_add_test_suite name)
     add_executable(${name}_tests ${sources})
     target_link_libraries(${name}_tests PRIVATE verbatix_testsupport Qt6::Test ${ARG_LIBS})
     verbatix_set_warnings(${name}_tests)
+    verbatix_rerun_automoc_on_new_files(${name}_tests ${sources})
     add_test(NAME ${name} COMMAND ${name}_tests)
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}"
