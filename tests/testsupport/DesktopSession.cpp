@@ -1,6 +1,7 @@
 #include "testsupport/DesktopSession.h"
 
-#include <QDeadlineTimer>
+#include "testsupport/HelperProcess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -9,26 +10,6 @@ namespace {
 
 constexpr int startupLimitMs = 15000;
 constexpr int toolLimitMs = 30000;
-
-// Reads one line that a starting program prints, or gives up when it ends
-// or the time is up.
-QString readStartupLine(QProcess &process)
-{
-    const QDeadlineTimer deadline(startupLimitMs);
-    while (!process.canReadLine() && !deadline.hasExpired() && process.state() != QProcess::NotRunning)
-        process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-    return QString::fromUtf8(process.readLine()).trimmed();
-}
-
-void stop(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000))
-        process.kill();
-    process.waitForFinished(5000);
-}
 
 } // namespace
 
@@ -55,8 +36,8 @@ DesktopSession::DesktopSession()
 
 DesktopSession::~DesktopSession()
 {
-    stop(m_bus);
-    stop(m_xvfb);
+    stopHelperProcess(m_bus);
+    stopHelperProcess(m_xvfb);
 }
 
 QString DesktopSession::startDisplay()
@@ -70,7 +51,7 @@ QString DesktopSession::startDisplay()
     m_xvfb.start(QStringLiteral("Xvfb"),
         {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
             QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    const QString display = readStartupLine(m_xvfb);
+    const QString display = readStartupLine(m_xvfb, startupLimitMs);
     if (display.isEmpty())
         return QStringLiteral("Xvfb did not start: ") + QString::fromUtf8(m_xvfb.readAllStandardError());
     m_environment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + display);
@@ -99,7 +80,7 @@ QString DesktopSession::startBus()
     m_bus.setProcessEnvironment(m_environment);
     m_bus.start(QStringLiteral("dbus-daemon"),
         {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    const QString address = readStartupLine(m_bus);
+    const QString address = readStartupLine(m_bus, startupLimitMs);
     if (address.isEmpty())
         return QStringLiteral("dbus-daemon did not start: ") + QString::fromUtf8(m_bus.readAllStandardError());
     m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);

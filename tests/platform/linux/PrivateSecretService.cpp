@@ -1,5 +1,7 @@
 #include "PrivateSecretService.h"
 
+#include "testsupport/HelperProcess.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -47,14 +49,8 @@ PrivateSecretService::PrivateSecretService()
 PrivateSecretService::~PrivateSecretService()
 {
     QDBusConnection::disconnectFromBus(connectionName);
-    for (QProcess *process : {&m_keyring, &m_bus}) {
-        if (process->state() != QProcess::NotRunning) {
-            process->terminate();
-            if (!process->waitForFinished(5000))
-                process->kill();
-            process->waitForFinished(5000);
-        }
-    }
+    stopHelperProcess(m_keyring);
+    stopHelperProcess(m_bus);
 }
 
 QString PrivateSecretService::start()
@@ -81,10 +77,7 @@ QString PrivateSecretService::startBus()
     m_bus.start(QStringLiteral("dbus-daemon"),
                 {QStringLiteral("--config-file=") + configPath, QStringLiteral("--nofork"),
                  QStringLiteral("--print-address=1")});
-    QDeadlineTimer deadline(startupLimitMs);
-    while (!m_bus.canReadLine() && !deadline.hasExpired() && m_bus.state() != QProcess::NotRunning)
-        m_bus.waitForReadyRead(int(deadline.remainingTime()));
-    m_busAddress = QString::fromUtf8(m_bus.readLine()).trimmed();
+    m_busAddress = readStartupLine(m_bus, startupLimitMs);
     if (m_busAddress.isEmpty())
         return QStringLiteral("dbus-daemon did not start: ") + QString::fromUtf8(m_bus.readAllStandardError());
     return {};
