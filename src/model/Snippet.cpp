@@ -31,11 +31,11 @@ QString firstNonBlankLine(const QString &content)
 // Calls visit(group) for each group from `groupId` upwards until visit
 // returns false, the chain reaches a missing group, or it comes round again.
 template<typename Visit>
-void walkGroupChain(const std::optional<QUuid> &groupId, const QList<SnippetGroup> &groups, Visit visit)
+void walkGroupChain(const std::optional<QUuid> &groupId, const QHash<QUuid, const SnippetGroup *> &lookup,
+                    Visit visit)
 {
     if (!groupId)
         return;
-    const QHash<QUuid, const SnippetGroup *> lookup = groupLookup(groups);
     QSet<QUuid> visited;
     std::optional<QUuid> current = groupId;
     while (current && !visited.contains(*current)) {
@@ -67,10 +67,15 @@ QString Snippet::displayTitle() const
 
 bool Snippet::isActive(const QList<SnippetGroup> &groups) const
 {
+    return isActive(groupLookup(groups));
+}
+
+bool Snippet::isActive(const QHash<QUuid, const SnippetGroup *> &groupsById) const
+{
     if (!isEnabled || isDeleted() || !isValidAbbreviation(abbreviation))
         return false;
     bool allEnabled = true;
-    walkGroupChain(groupId, groups, [&](const SnippetGroup &group) {
+    walkGroupChain(groupId, groupsById, [&](const SnippetGroup &group) {
         allEnabled = group.isEnabled;
         return allEnabled;
     });
@@ -81,13 +86,20 @@ EffectiveTriggerSettings Snippet::effectiveTriggerSettings(const QList<SnippetGr
                                                            TriggerMode defaultTriggerMode,
                                                            CaseSensitivity defaultCaseSensitivity) const
 {
+    return effectiveTriggerSettings(groupLookup(groups), defaultTriggerMode, defaultCaseSensitivity);
+}
+
+EffectiveTriggerSettings Snippet::effectiveTriggerSettings(const QHash<QUuid, const SnippetGroup *> &groupsById,
+                                                           TriggerMode defaultTriggerMode,
+                                                           CaseSensitivity defaultCaseSensitivity) const
+{
     std::optional<TriggerMode> trigger = triggerMode;
     std::optional<CaseSensitivity> sensitivity;
     if (caseSensitivity != CaseSensitivity::Auto)
         sensitivity = caseSensitivity;
     if (trigger && sensitivity)
         return {*trigger, *sensitivity};
-    walkGroupChain(groupId, groups, [&](const SnippetGroup &group) {
+    walkGroupChain(groupId, groupsById, [&](const SnippetGroup &group) {
         if (!trigger)
             trigger = group.defaultTriggerMode;
         // A group's own Auto is a choice and ends the search.

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
@@ -76,11 +77,17 @@ struct Snippet
     // the way up from its group. A missing group or a cycle of parents ends
     // the walk; of two groups sharing an id the first counts.
     bool isActive(const QList<SnippetGroup> &groups) const;
+    // The same over a lookup built once with groupLookup(), for callers that
+    // ask about many snippets.
+    bool isActive(const QHash<QUuid, const SnippetGroup *> &groupsById) const;
 
     // Each value is settled by the nearest level that sets it: the snippet
     // (whose own Auto counts as unset), its group and the group's ancestors,
     // then the given settings defaults.
     EffectiveTriggerSettings effectiveTriggerSettings(const QList<SnippetGroup> &groups,
+                                                      TriggerMode defaultTriggerMode,
+                                                      CaseSensitivity defaultCaseSensitivity) const;
+    EffectiveTriggerSettings effectiveTriggerSettings(const QHash<QUuid, const SnippetGroup *> &groupsById,
                                                       TriggerMode defaultTriggerMode,
                                                       CaseSensitivity defaultCaseSensitivity) const;
 
