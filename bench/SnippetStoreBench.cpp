@@ -104,10 +104,13 @@ void BM_IsActiveAndEffectiveSettings(benchmark::State &state)
     }
     Snippet snippet = generatedLibrary(1).first();
     snippet.groupId = groups.at(3).id;
+    StoreRig rig;
+    rig.start();
+    rig.store().replaceAllSnippets({snippet}, groups);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(snippet.isActive(groups));
+        benchmark::DoNotOptimize(rig.store().isActive(snippet));
         benchmark::DoNotOptimize(
-            snippet.effectiveTriggerSettings(groups, TriggerMode::Immediate, CaseSensitivity::Insensitive));
+            rig.store().effectiveTriggerSettings(snippet, TriggerMode::Immediate, CaseSensitivity::Insensitive));
     }
 }
 

@@ -52,6 +52,7 @@ SnippetStore::SnippetStore(Collaborators collaborators, QObject *parent)
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(m_collaborators.saveDelay);
     connect(&m_saveTimer, &QTimer::timeout, this, [this] { saveNow(); });
+    connect(this, &SnippetStore::groupsChanged, this, [this] { m_groupIndex.reset(); });
     hydrate();
 }
 

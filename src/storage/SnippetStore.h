@@ -129,6 +129,11 @@ public:
     std::optional<Snippet> snippet(const SnippetHotkey &hotkey, const std::optional<QUuid> &excluding) const;
     QHash<QString, QList<Snippet>> duplicateAbbreviations() const;
     SnippetUsageStatistics usageStatistics() const;
+    // Whether a snippet may expand, and its trigger settings, answered over
+    // a group index kept until the groups change.
+    bool isActive(const Snippet &snippet) const;
+    EffectiveTriggerSettings effectiveTriggerSettings(
+        const Snippet &snippet, TriggerMode defaultTriggerMode, CaseSensitivity defaultCaseSensitivity) const;
     SnippetConflictCheckResult checkAbbreviationConflict(
         const QString &abbreviation, const std::optional<QUuid> &excluding) const;
 
@@ -174,6 +179,7 @@ private:
     qsizetype indexOf(const QUuid &id) const;
     QDateTime now() const { return m_collaborators.clock(); }
     UserDefaults &defaults() const;
+    const QHash<QUuid, const SnippetGroup *> &groupIndex() const;
 
     Collaborators m_collaborators;
     QList<Snippet> m_snippets;
@@ -187,6 +193,8 @@ private:
     bool m_needsSaveAfterHydration = false;
     qint64 m_replacementGeneration = 0;
     QHash<QUuid, Snippet> m_lastPersistableSnippets;
+    // Points into m_groups; dropped whenever groupsChanged is emitted.
+    mutable std::optional<QHash<QUuid, const SnippetGroup *>> m_groupIndex;
     // The start-up read failed: the library files are kept as they are.
     bool m_loadFailed = false;
 };

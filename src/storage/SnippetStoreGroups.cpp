@@ -25,6 +25,24 @@ QList<Snippet> SnippetStore::snippetsInGroup(const std::optional<QUuid> &groupId
     return members;
 }
 
+const QHash<QUuid, const SnippetGroup *> &SnippetStore::groupIndex() const
+{
+    if (!m_groupIndex)
+        m_groupIndex = groupLookup(m_groups);
+    return *m_groupIndex;
+}
+
+bool SnippetStore::isActive(const Snippet &snippet) const
+{
+    return snippet.isActive(groupIndex());
+}
+
+EffectiveTriggerSettings SnippetStore::effectiveTriggerSettings(
+    const Snippet &snippet, TriggerMode defaultTriggerMode, CaseSensitivity defaultCaseSensitivity) const
+{
+    return snippet.effectiveTriggerSettings(groupIndex(), defaultTriggerMode, defaultCaseSensitivity);
+}
+
 std::optional<QUuid> SnippetStore::validatedParentId(const SnippetGroup &group) const
 {
     if (!group.parentId || *group.parentId == group.id)

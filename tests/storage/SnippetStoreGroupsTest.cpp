@@ -118,4 +118,27 @@ TEST_F(SnippetStoreGroupsTest, MembersAreTheLiveDirectSnippets)
     EXPECT_EQ(store->snippetsInGroup(std::nullopt).first().id, loose.id);
 }
 
+TEST_F(SnippetStoreGroupsTest, ActiveAndEffectiveSettingsFollowGroupChanges)
+{
+    SnippetGroup parent = group(QStringLiteral("Parent"));
+    parent.defaultTriggerMode = TriggerMode::Delimiter;
+    const SnippetGroup child = group(QStringLiteral("Child"), parent.id);
+    store->addGroup(parent);
+    store->addGroup(child);
+    Snippet member = snippet(QStringLiteral(";m"));
+    member.groupId = child.id;
+    EXPECT_TRUE(store->isActive(member));
+    EXPECT_EQ(store->effectiveTriggerSettings(member, TriggerMode::Immediate, CaseSensitivity::Sensitive),
+        (EffectiveTriggerSettings {TriggerMode::Delimiter, CaseSensitivity::Sensitive}));
+
+    parent.isEnabled = false;
+    parent.defaultTriggerMode = TriggerMode::Manual;
+    store->updateGroup(parent, false);
+    EXPECT_FALSE(store->isActive(member));
+    EXPECT_EQ(store->effectiveTriggerSettings(member, TriggerMode::Immediate, CaseSensitivity::Sensitive).triggerMode,
+        TriggerMode::Manual);
+    store->deleteGroup(parent.id, false);
+    EXPECT_TRUE(store->isActive(member)); // its group is gone: nothing disables it
+}
+
 } // namespace
