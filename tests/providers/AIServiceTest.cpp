@@ -80,6 +80,10 @@ TEST_F(AIServiceTest, FallbackAsksTheServerAfterAnOnDeviceTimeOut)
     EXPECT_EQ(generate(AIProvider::AppleIntelligenceWithOllamaFallback), AIResult(u"from server"_qs));
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_TRUE(server.requests().first().body.contains(R"("prompt":"Hi","system":"Sys")"));
+
+    // The abandoned generation still ends, so nothing is left waiting.
+    onDevice.release();
+    EXPECT_TRUE(waitUntil([this] { return onDevice.completedCount() == 1; }));
 }
 
 TEST_F(AIServiceTest, FallbackJoinsBothFailures)
