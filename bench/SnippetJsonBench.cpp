@@ -1,14 +1,16 @@
 #include "GeneratedLibrary.h"
 
 #include "model/Snippet.h"
+#include "storage/PersistenceService.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
+// The file text as the library's saves write it.
 QByteArray encoded(const QList<Snippet> &library)
 {
-    return JsonText::pretty(Json(library));
+    return PersistenceService::encode(library);
 }
 
 void BM_EncodeSnippets(benchmark::State &state)
