@@ -1,8 +1,6 @@
 #include "macros/DateMacroFormatter.h"
 #include "macros/MacroEvaluator.h"
 
-#include <QCoreApplication>
-
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -55,13 +53,3 @@ void BM_OneDateMacroWithCachedFormatter(benchmark::State &state)
 BENCHMARK(BM_OneDateMacroWithCachedFormatter)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    // Evaluation is a coroutine that runs on an event loop.
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

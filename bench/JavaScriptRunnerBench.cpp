@@ -1,8 +1,6 @@
 #include "platform/linux/LinuxScriptServiceConnection.h"
 #include "providers/JavaScriptRunner.h"
 
-#include <QCoreApplication>
-
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,6 +22,8 @@ double percentile(const std::vector<double> &samples, double fraction)
 
 JavaScriptRunner &runner()
 {
+    if (qEnvironmentVariableIsEmpty("VERBATIX_JSRUNNER_PATH"))
+        qputenv("VERBATIX_JSRUNNER_PATH", VERBATIX_JSRUNNER_BUILD_PATH);
     static JavaScriptRunner instance(LinuxScriptServiceConnection::connector(), [] { return QString(); });
     return instance;
 }
@@ -55,14 +55,3 @@ BENCHMARK(BM_TrivialScriptRoundTrip)
     ->UseRealTime();
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    if (qEnvironmentVariableIsEmpty("VERBATIX_JSRUNNER_PATH"))
-        qputenv("VERBATIX_JSRUNNER_PATH", VERBATIX_JSRUNNER_BUILD_PATH);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
