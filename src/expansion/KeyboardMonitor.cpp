@@ -105,20 +105,34 @@ void KeyboardMonitor::handleTapDisabled()
 
 void KeyboardMonitor::handleKeyDown(const KeyEvent &event)
 {
+    // This tap also sees modifier keys go down (Shift pressed while Control
+    // is held); on their own they neither type nor move the caret.
+    if (event.isModifierKey)
+        return;
     if (event.modifiers & commandModifiers) {
-        if (m_onSpecialKey)
-            m_onSpecialKey(SpecialKey::escape);
+        reportSpecialKey(SpecialKey::escape);
         return;
     }
     if (const std::optional<SpecialKey> key = specialKey(event.keyCode)) {
-        if (m_onSpecialKey)
-            m_onSpecialKey(*key);
+        reportSpecialKey(*key);
         return;
     }
-    if (event.characters.isEmpty())
+    if (event.characters.isEmpty()) {
+        // Home, End, Page Up/Down, Insert and function keys may move the caret
+        // or change the field: what was typed before no longer ends at the
+        // caret. A dead key's text comes with the next key.
+        if (!event.isComposing)
+            reportSpecialKey(SpecialKey::escape);
         return;
+    }
     if (m_onKeyPress)
         m_onKeyPress(event.characters.left(maxTextLength));
+}
+
+void KeyboardMonitor::reportSpecialKey(SpecialKey key)
+{
+    if (m_onSpecialKey)
+        m_onSpecialKey(key);
 }
 
 std::optional<KeyboardMonitor::SpecialKey> KeyboardMonitor::specialKey(quint16 keyCode)

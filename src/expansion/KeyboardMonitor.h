@@ -16,8 +16,9 @@ class AccessibilityService;
 // typed text or a special key. It never changes or swallows a key.
 //
 // Keys pressed with Control, Option (Alt) or Command (Super) arrive as the
-// reset signal `escape`, whatever the key; key-ups and modifier keys on their
-// own are not reported. The callbacks run on the main thread, synchronously,
+// reset signal `escape`, whatever the key, and so do keys that type nothing
+// (Home, End, Page Up, function keys); key-ups, modifier keys on their own and
+// dead keys are not reported. The callbacks run on the main thread, synchronously,
 // inside the tap's delivery.
 class KeyboardMonitor final : public QObject
 {
@@ -71,6 +72,7 @@ private:
     void handleTapEvent(const KeyEvent &event);
     void handleTapDisabled();
     void handleKeyDown(const KeyEvent &event);
+    void reportSpecialKey(SpecialKey key);
 
     AccessibilityService &m_accessibility;
     KeyEventTapFactory m_createTap;

@@ -52,6 +52,12 @@ struct KeyEvent
     // sequences resolved: empty for modifiers, dead keys, keys in the middle of
     // a compose sequence and keys that type nothing. Always empty on key-up.
     QString characters;
+    // The key is itself a modifier (Shift, Control, AltGr, Caps Lock, Num
+    // Lock, a group switch): it changes what later keys do and types nothing.
+    bool isModifierKey = false;
+    // A dead key or a key inside a compose sequence: its text, if any, comes
+    // with a later key.
+    bool isComposing = false;
 
     bool isKeyDown() const { return type == Type::KeyDown; }
 };

@@ -129,15 +129,17 @@ TEST_F(KeyboardMonitorEndToEndTest, CommandChordsAndSpecialKeysArriveAsTheirSign
         QStringLiteral("ctrl+Return"), QStringLiteral("shift+Tab"), QStringLiteral("Return"),
         QStringLiteral("KP_Enter"), QStringLiteral("BackSpace"), QStringLiteral("Delete"), QStringLiteral("Escape"),
         QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Up"), QStringLiteral("Down"),
-        QStringLiteral("shift+space"), QStringLiteral("F5")});
+        QStringLiteral("shift+space"), QStringLiteral("F5"), QStringLiteral("Home"), QStringLiteral("ctrl+shift"),
+        QStringLiteral("End")});
 
-    EXPECT_EQ(reported(15),
+    EXPECT_EQ(reported(18),
         (QStringList {specialLine(SpecialKey::escape), specialLine(SpecialKey::escape), specialLine(SpecialKey::escape),
             specialLine(SpecialKey::escape), specialLine(SpecialKey::tab), specialLine(SpecialKey::returnKey),
             specialLine(SpecialKey::returnKey), specialLine(SpecialKey::backspace), specialLine(SpecialKey::deleteKey),
             specialLine(SpecialKey::escape), specialLine(SpecialKey::arrowLeft), specialLine(SpecialKey::arrowRight),
-            specialLine(SpecialKey::arrowUp), specialLine(SpecialKey::arrowDown), specialLine(SpecialKey::space)}))
-        << "F5 types nothing and reports nothing";
+            specialLine(SpecialKey::arrowUp), specialLine(SpecialKey::arrowDown), specialLine(SpecialKey::space),
+            specialLine(SpecialKey::escape), specialLine(SpecialKey::escape), specialLine(SpecialKey::escape)}))
+        << "F5, Home and End type nothing and reset; Shift pressed while Control is held reports nothing";
 }
 
 TEST_F(KeyboardMonitorEndToEndTest, AStoppedMonitorHearsNothingAndAFreshStartHearsAgain)

@@ -65,6 +65,20 @@ KeyEvent down(quint16 keyCode, const QString &characters = {}, KeyModifiers modi
     return KeyEvent {KeyEvent::Type::KeyDown, keyCode, keyCode, modifiers, characters};
 }
 
+KeyEvent modifierKey(quint16 keyCode, KeyModifiers held = {})
+{
+    KeyEvent event = down(keyCode, {}, held);
+    event.isModifierKey = true;
+    return event;
+}
+
+KeyEvent deadKey(quint16 keyCode)
+{
+    KeyEvent event = down(keyCode);
+    event.isComposing = true;
+    return event;
+}
+
 const QString fortyUnits = QString(40, u'x');
 
 const KeyCase keyCases[] = {
@@ -86,8 +100,20 @@ const KeyCase keyCases[] = {
     {"right", down(124), {QStringLiteral("special arrowRight")}},
     {"down", down(125), {QStringLiteral("special arrowDown")}},
     {"up", down(126), {QStringLiteral("special arrowUp")}},
-    {"no characters", down(122), {}},
-    {"dead key", down(24), {}},
+    {"home resets", down(115), {QStringLiteral("special escape")}},
+    {"end resets", down(119), {QStringLiteral("special escape")}},
+    {"page up resets", down(116), {QStringLiteral("special escape")}},
+    {"page down resets", down(121), {QStringLiteral("special escape")}},
+    {"insert resets", down(114), {QStringLiteral("special escape")}},
+    {"F1 resets", down(122), {QStringLiteral("special escape")}},
+    {"F5 resets", down(96), {QStringLiteral("special escape")}},
+    {"key without a code resets", down(VirtualKeyCode::none), {QStringLiteral("special escape")}},
+    {"shift alone", modifierKey(56), {}},
+    {"shift while control is held", modifierKey(56, KeyModifier::Control), {}},
+    {"control alone", modifierKey(59), {}},
+    {"caps lock key", modifierKey(57), {}},
+    {"super alone", modifierKey(55), {}},
+    {"dead key", deadKey(24), {}},
     {"long text is cut to 32 units", down(0, fortyUnits), {QStringLiteral("text ") + QString(32, u'x')}},
     {"key-up", KeyEvent {KeyEvent::Type::KeyUp, 0, 0, {}, {}}, {}},
 };

@@ -55,6 +55,14 @@ QString utf8Text(const char *buffer, int length)
     return length > 0 ? QString::fromUtf8(buffer, qMin(length, textBufferSize - 1)) : QString();
 }
 
+// The keysyms X11 counts as modifier keys (Xutil's IsModifierKey).
+bool isModifierKeysym(xkb_keysym_t keysym)
+{
+    return (keysym >= XKB_KEY_Shift_L && keysym <= XKB_KEY_Hyper_R)
+        || (keysym >= XKB_KEY_ISO_Lock && keysym <= XKB_KEY_ISO_Level5_Lock) || keysym == XKB_KEY_Mode_switch
+        || keysym == XKB_KEY_Num_Lock;
+}
+
 } // namespace
 
 void XkbKeyDecoder::Deleters::operator()(xkb_keymap *keymap) const
@@ -121,8 +129,10 @@ KeyEvent XkbKeyDecoder::decode(quint32 keyCode, KeyEvent::Type type)
     event.nativeKeyCode = keyCode;
     event.keyCode = keyCode < m_virtualKeyCodes.size() ? m_virtualKeyCodes[keyCode] : VirtualKeyCode::none;
     event.modifiers = activeModifiers();
-    if (type == KeyEvent::Type::KeyDown)
-        event.characters = typedCharacters(keyCode);
+    if (type == KeyEvent::Type::KeyDown) {
+        event.isModifierKey = isModifierKeysym(xkb_state_key_get_one_sym(m_state.get(), keyCode));
+        readCharacters(keyCode, event);
+    }
     xkb_state_update_key(m_state.get(), keyCode, type == KeyEvent::Type::KeyDown ? XKB_KEY_DOWN : XKB_KEY_UP);
     return event;
 }
@@ -150,25 +160,27 @@ KeyModifiers XkbKeyDecoder::activeModifiers() const
     return active;
 }
 
-QString XkbKeyDecoder::typedCharacters(quint32 keyCode)
+void XkbKeyDecoder::readCharacters(quint32 keyCode, KeyEvent &event)
 {
     char buffer[textBufferSize];
-    if (!m_compose)
-        return utf8Text(buffer, xkb_state_key_get_utf8(m_state.get(), keyCode, buffer, sizeof buffer));
-    xkb_compose_state_feed(m_compose.get(), xkb_state_key_get_one_sym(m_state.get(), keyCode));
-    switch (xkb_compose_state_get_status(m_compose.get())) {
-    case XKB_COMPOSE_COMPOSING:
-        return {};
-    case XKB_COMPOSE_COMPOSED: {
-        const int length = xkb_compose_state_get_utf8(m_compose.get(), buffer, sizeof buffer);
-        xkb_compose_state_reset(m_compose.get());
-        return utf8Text(buffer, length);
+    if (m_compose) {
+        xkb_compose_state_feed(m_compose.get(), xkb_state_key_get_one_sym(m_state.get(), keyCode));
+        switch (xkb_compose_state_get_status(m_compose.get())) {
+        case XKB_COMPOSE_COMPOSING:
+            event.isComposing = true;
+            return;
+        case XKB_COMPOSE_COMPOSED: {
+            const int length = xkb_compose_state_get_utf8(m_compose.get(), buffer, sizeof buffer);
+            xkb_compose_state_reset(m_compose.get());
+            event.characters = utf8Text(buffer, length);
+            return;
+        }
+        case XKB_COMPOSE_CANCELLED:
+            xkb_compose_state_reset(m_compose.get());
+            return;
+        case XKB_COMPOSE_NOTHING:
+            break;
+        }
     }
-    case XKB_COMPOSE_CANCELLED:
-        xkb_compose_state_reset(m_compose.get());
-        return {};
-    case XKB_COMPOSE_NOTHING:
-        break;
-    }
-    return utf8Text(buffer, xkb_state_key_get_utf8(m_state.get(), keyCode, buffer, sizeof buffer));
+    event.characters = utf8Text(buffer, xkb_state_key_get_utf8(m_state.get(), keyCode, buffer, sizeof buffer));
 }

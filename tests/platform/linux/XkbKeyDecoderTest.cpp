@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -121,5 +122,55 @@ TEST(XkbKeyDecoderModifierTest, AModifierKeyAloneTypesNothing)
     EXPECT_EQ(shift.keyCode, 56);
     EXPECT_EQ(shift.modifiers, KeyModifiers()) << "the key's own modifier does not count";
 }
+
+// What a key-down that types nothing is: a modifier, a step of a compose
+// sequence, or neither (a caret or function key).
+enum class Silent { Modifier, Composing, Neither };
+
+struct SilentKeyCase
+{
+    const char *name;
+    const char *layout;
+    quint32 key;
+    Silent kind;
+};
+
+const SilentKeyCase silentKeyCases[] = {
+    {"left shift", "us", XKey::leftShift, Silent::Modifier},
+    {"left control", "us", XKey::leftControl, Silent::Modifier},
+    {"left alt", "us", XKey::leftAlt, Silent::Modifier},
+    {"super", "us", XKey::leftSuper, Silent::Modifier},
+    {"caps lock", "us", XKey::capsLock, Silent::Modifier},
+    {"num lock", "us", 77, Silent::Modifier},
+    {"AltGr", "de", XKey::rightAlt, Silent::Modifier},
+    {"dead circumflex", "de", XKey::grave, Silent::Composing},
+    {"home", "us", 110, Silent::Neither},
+    {"end", "us", 115, Silent::Neither},
+    {"page up", "us", 112, Silent::Neither},
+    {"page down", "us", 117, Silent::Neither},
+    {"insert", "us", 118, Silent::Neither},
+    {"F1", "us", 67, Silent::Neither},
+    {"F12", "us", 96, Silent::Neither},
+};
+
+class XkbSilentKeyTest : public ::testing::TestWithParam<SilentKeyCase>
+{ };
+
+TEST_P(XkbSilentKeyTest, TellsModifiersAndComposeStepsFromOtherSilentKeys)
+{
+    const SilentKeyCase &c = GetParam();
+    const std::unique_ptr<XkbKeyDecoder> decoder = XkbKeyDecoder::fromNames(c.layout);
+    ASSERT_TRUE(decoder);
+    const KeyEvent event = decoder->decode(c.key, KeyEvent::Type::KeyDown);
+    EXPECT_TRUE(event.characters.isEmpty());
+    EXPECT_EQ(event.isModifierKey, c.kind == Silent::Modifier);
+    EXPECT_EQ(event.isComposing, c.kind == Silent::Composing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, XkbSilentKeyTest, ::testing::ValuesIn(silentKeyCases), [](const auto &info) {
+    std::string name = info.param.name;
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return name;
+});
 
 } // namespace
