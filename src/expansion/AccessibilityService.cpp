@@ -1,8 +1,14 @@
 #include "expansion/AccessibilityService.h"
 
+#include "base/Logging.h"
+
 #include <QPointer>
 
+#include <utility>
+
 namespace {
+VERBATIX_LOGGING_CATEGORY(lcAccessibilityService, "Accessibility")
+
 QPointer<AccessibilityService> sharedService;
 } // namespace
 
@@ -60,6 +66,34 @@ std::optional<AccessibleElement> AccessibilityService::focusedElement() const
     if (!m_isAccessibilityEnabled)
         return std::nullopt;
     return m_provider.focusedElement();
+}
+
+AccessibilityService::TypingFocus AccessibilityService::typingFocus(
+    const std::optional<RunningApplication> &frontmost) const
+{
+    using Kind = TypingFocus::Kind;
+    if (!m_isAccessibilityEnabled)
+        return {Kind::Unreadable, std::nullopt};
+    if (!m_provider.isBusAvailable()) {
+        if (!std::exchange(m_toldBusMissing, true))
+            qCWarning(lcAccessibilityService)
+                << "the session has no accessibility bus: password fields cannot be recognised";
+        return {Kind::Field, std::nullopt};
+    }
+    const std::optional<AccessibleElement> &element = m_provider.focusedElement();
+    const qint64 frontmostProcess = frontmost ? frontmost->processId : 0;
+    if (frontmostProcess != 0 && m_provider.isRegisteredProcess(frontmostProcess)) {
+        // The focus events are about another application than the one in
+        // front, or none came: what is typed into cannot be seen.
+        if (!element || element->processId() != frontmostProcess)
+            return {Kind::Unreadable, std::nullopt};
+    } else if (frontmostProcess != 0) {
+        // Not on the bus: a terminal or a toolkit without accessibility.
+        return {Kind::Field, std::nullopt};
+    }
+    if (element && isSecureTextField(element))
+        return {Kind::PasswordField, element};
+    return {Kind::Field, element};
 }
 
 bool AccessibilityService::isSecureTextField(const std::optional<AccessibleElement> &element)

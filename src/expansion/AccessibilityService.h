@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AccessibilityProvider.h"
+#include "platform/Workspace.h"
 
 #include <QObject>
 #include <QTimer>
@@ -43,6 +44,31 @@ public:
     bool isPollingForTrust() const { return m_pollTimer.isActive(); }
 
     std::optional<AccessibleElement> focusedElement() const;
+
+    // What typing goes into, for every road that must not act in a password
+    // field or in a field it cannot see.
+    struct TypingFocus
+    {
+        enum class Kind {
+            // An ordinary text field; also any application that does not take
+            // part in accessibility (terminals), and every field when the
+            // session has no accessibility bus.
+            Field,
+            PasswordField,
+            // The frontmost application is on the accessibility bus, but its
+            // focused element is not known, or the known one belongs to
+            // another process.
+            Unreadable,
+        };
+        Kind kind = Kind::Field;
+        // The element typed into, when it is known.
+        std::optional<AccessibleElement> element;
+
+        bool isGuarded() const { return kind != Kind::Field; }
+    };
+    // The focus of the frontmost application (none when no window is active
+    // or it names no process). Without the grant the focus is unreadable.
+    TypingFocus typingFocus(const std::optional<RunningApplication> &frontmost) const;
     // Whether the element is a password field; false for none.
     static bool isSecureTextField(const std::optional<AccessibleElement> &element);
     // The selected text of the focused element; none without the grant, without
@@ -64,4 +90,5 @@ private:
     bool m_isRestartingForAccessibility = false;
     std::function<void()> m_onAccessibilityGranted;
     QTimer m_pollTimer;
+    mutable bool m_toldBusMissing = false;
 };

@@ -3,6 +3,7 @@
 #include "platform/AccessibleElement.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -43,6 +44,13 @@ public:
     // its application does not take part in accessibility, or trust is missing.
     const std::optional<AccessibleElement> &focusedElement() const { return m_focusedElement; }
 
+    // Whether the session has an accessibility bus at all. Without one no
+    // application publishes its elements, and password fields cannot be told.
+    bool isBusAvailable() const { return m_isBusAvailable; }
+    // Whether the process has registered with the accessibility bus, so that
+    // its focused element can be known. Kept from the bus's registry events.
+    bool isRegisteredProcess(qint64 processId) const { return m_registeredProcesses.contains(processId); }
+
     virtual QCoro::Task<std::optional<QString>> selectedText(AccessibleElement element) = 0;
     virtual QCoro::Task<std::optional<TextRange>> selectedRange(AccessibleElement element) = 0;
     virtual QCoro::Task<std::optional<int>> caretOffset(AccessibleElement element) = 0;
@@ -57,7 +65,11 @@ protected:
     explicit AccessibilityProvider(QObject *parent = nullptr);
 
     void setFocusedElement(std::optional<AccessibleElement> element);
+    void setBusAvailable(bool isAvailable) { m_isBusAvailable = isAvailable; }
+    void setRegisteredProcesses(QSet<qint64> processIds) { m_registeredProcesses = std::move(processIds); }
 
 private:
     std::optional<AccessibleElement> m_focusedElement;
+    bool m_isBusAvailable = true;
+    QSet<qint64> m_registeredProcesses;
 };

@@ -21,14 +21,14 @@ public:
 
     AccessibleElement() = default;
     AccessibleElement(quint64 identity, QString role, QString roleDescription, bool isPasswordRole,
-                      std::shared_ptr<const Handle> handle = {})
+        std::shared_ptr<const Handle> handle = {}, qint64 processId = 0)
         : m_identity(identity)
         , m_role(std::move(role))
         , m_roleDescription(std::move(roleDescription))
         , m_isPasswordRole(isPasswordRole)
+        , m_processId(processId)
         , m_handle(std::move(handle))
-    {
-    }
+    { }
 
     // Equal for two sightings of the same element, different for two elements.
     quint64 identity() const { return m_identity; }
@@ -38,6 +38,9 @@ public:
     const QString &roleDescription() const { return m_roleDescription; }
     // The element's role is the platform's password-field role.
     bool isPasswordRole() const { return m_isPasswordRole; }
+    // The process of the element's application when it took the focus; 0
+    // when the back end could not tell.
+    qint64 processId() const { return m_processId; }
     const Handle *handle() const { return m_handle.get(); }
 
     friend bool operator==(const AccessibleElement &a, const AccessibleElement &b)
@@ -50,5 +53,6 @@ private:
     QString m_role;
     QString m_roleDescription;
     bool m_isPasswordRole = false;
+    qint64 m_processId = 0;
     std::shared_ptr<const Handle> m_handle;
 };

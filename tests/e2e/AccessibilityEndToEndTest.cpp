@@ -75,6 +75,34 @@ TEST_F(AccessibilityEndToEndTest, FocusMovesBetweenTheFieldsAreSeen)
     EXPECT_EQ(textAgain, text) << "the same field is the same element";
 }
 
+TEST_F(AccessibilityEndToEndTest, TheFieldFocusedBeforeTrackingStartsIsKnownAtOnce)
+{
+    ASSERT_TRUE(focus(QStringLiteral("textField"), false));
+    service.reset();
+    provider = std::make_unique<AtspiAccessibilityProvider>();
+    ASSERT_FALSE(provider->focusedElement());
+
+    ASSERT_TRUE(provider->isTrusted());
+
+    const std::optional<AccessibleElement> &known = provider->focusedElement();
+    ASSERT_TRUE(known) << "the focused field is looked up when the trust is first seen";
+    EXPECT_EQ(known->role(), QStringLiteral("text"));
+    EXPECT_EQ(known->processId(), target->processId());
+}
+
+TEST_F(AccessibilityEndToEndTest, AnApplicationThatQuitsLeavesTheRegistryAndTheFocus)
+{
+    ASSERT_TRUE(focus(QStringLiteral("textField"), false));
+    const qint64 targetProcess = target->processId();
+    ASSERT_TRUE(waitUntil([&] { return provider->isRegisteredProcess(targetProcess); }))
+        << "the registry's list holds the target";
+
+    target.reset();
+
+    EXPECT_TRUE(waitUntil([&] { return !provider->isRegisteredProcess(targetProcess); }));
+    EXPECT_TRUE(waitUntil([&] { return !provider->focusedElement(); })) << "the quit application's field is dropped";
+}
+
 TEST_F(AccessibilityEndToEndTest, APasswordFieldIsSecureAndItsTextIsNeverRead)
 {
     ASSERT_TRUE(target->setText(QStringLiteral("passwordField"), QStringLiteral("hunter2")));

@@ -1,6 +1,7 @@
 #include "expansion/AccessibilityService.h"
 #include "platform/fake/FakeAccessibilityProvider.h"
 #include "testsupport/EventLoopWait.h"
+#include "testsupport/LogCapture.h"
 
 #include <QSignalSpy>
 
@@ -145,6 +146,84 @@ INSTANTIATE_TEST_SUITE_P(Roles, SecureTextFieldTest,
 TEST(SecureTextFieldNoneTest, NoElementIsNoPasswordField)
 {
     EXPECT_FALSE(AccessibilityService::isSecureTextField(std::nullopt));
+}
+
+} // namespace
+
+namespace {
+
+using FocusKind = AccessibilityService::TypingFocus::Kind;
+
+// The typing target is process 100, on the bus; a terminal is process 200,
+// not on it.
+constexpr qint64 onBus = 100;
+constexpr qint64 offBus = 200;
+
+struct TypingFocusCase
+{
+    const char *name;
+    std::optional<AccessibleElement> element;
+    qint64 frontmostProcess; // 0: no frontmost application known
+    FocusKind expected;
+};
+
+const TypingFocusCase typingFocusCases[] = {
+    {"field of the frontmost application", FakeAccessibilityProvider::textField(1, onBus), onBus, FocusKind::Field},
+    {"password field", FakeAccessibilityProvider::passwordField(2, onBus), onBus, FocusKind::PasswordField},
+    {"registered application without a known focus", std::nullopt, onBus, FocusKind::Unreadable},
+    {"focus of another process is stale", FakeAccessibilityProvider::textField(1, 300), onBus, FocusKind::Unreadable},
+    {"application not on the bus", std::nullopt, offBus, FocusKind::Field},
+    {"stale password field behind a terminal", FakeAccessibilityProvider::passwordField(2, onBus), offBus,
+        FocusKind::Field},
+    {"no frontmost application, known field", FakeAccessibilityProvider::passwordField(2, onBus), 0,
+        FocusKind::PasswordField},
+    {"no frontmost application, nothing known", std::nullopt, 0, FocusKind::Field},
+};
+
+class TypingFocusTest : public ::testing::TestWithParam<TypingFocusCase>
+{ };
+
+TEST_P(TypingFocusTest, TellsFieldsPasswordFieldsAndUnreadableFocus)
+{
+    FakeAccessibilityProvider provider;
+    provider.trusted = true;
+    provider.setRegisteredProcesses({onBus, 300});
+    provider.focus(GetParam().element);
+    AccessibilityService service(provider);
+    std::optional<RunningApplication> frontmost;
+    if (GetParam().frontmostProcess != 0)
+        frontmost = RunningApplication {QStringLiteral("app"), QStringLiteral("App"), GetParam().frontmostProcess};
+
+    EXPECT_EQ(service.typingFocus(frontmost).kind, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Focus, TypingFocusTest, ::testing::ValuesIn(typingFocusCases), [](const auto &info) {
+    std::string name = info.param.name;
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    return name;
+});
+
+TEST(TypingFocusBusTest, WithoutAnAccessibilityBusEveryFieldIsOrdinaryAndThatIsLoggedOnce)
+{
+    FakeAccessibilityProvider provider;
+    provider.trusted = true;
+    provider.setBusAvailable(false);
+    AccessibilityService service(provider);
+    const RunningApplication frontmost {QStringLiteral("app"), QStringLiteral("App"), onBus};
+    LogCapture log;
+
+    EXPECT_EQ(service.typingFocus(frontmost).kind, FocusKind::Field);
+    EXPECT_EQ(service.typingFocus(frontmost).kind, FocusKind::Field);
+    EXPECT_EQ(log.messages(QStringLiteral("Accessibility")).size(), 1);
+}
+
+TEST(TypingFocusBusTest, WithoutTheGrantTheFocusIsUnreadable)
+{
+    FakeAccessibilityProvider provider;
+    AccessibilityService service(provider, std::chrono::hours(1));
+
+    EXPECT_EQ(service.typingFocus(std::nullopt).kind, FocusKind::Unreadable);
 }
 
 } // namespace

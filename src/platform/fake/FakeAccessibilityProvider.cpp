@@ -2,8 +2,7 @@
 
 FakeAccessibilityProvider::FakeAccessibilityProvider(QObject *parent)
     : AccessibilityProvider(parent)
-{
-}
+{ }
 
 bool FakeAccessibilityProvider::isTrusted()
 {
@@ -35,12 +34,13 @@ void FakeAccessibilityProvider::setTrustedAndNotify(bool isTrusted)
     emit trustMayHaveChanged();
 }
 
-AccessibleElement FakeAccessibilityProvider::textField(quint64 identity)
+AccessibleElement FakeAccessibilityProvider::textField(quint64 identity, qint64 processId)
 {
-    return AccessibleElement(identity, QStringLiteral("text"), QStringLiteral("text"), false);
+    return AccessibleElement(identity, QStringLiteral("text"), QStringLiteral("text"), false, {}, processId);
 }
 
-AccessibleElement FakeAccessibilityProvider::passwordField(quint64 identity)
+AccessibleElement FakeAccessibilityProvider::passwordField(quint64 identity, qint64 processId)
 {
-    return AccessibleElement(identity, QStringLiteral("password text"), QStringLiteral("password text"), true);
+    return AccessibleElement(
+        identity, QStringLiteral("password text"), QStringLiteral("password text"), true, {}, processId);
 }

@@ -21,10 +21,16 @@ public:
     // Changes the trust and, like the desktop, tells the listeners.
     void setTrustedAndNotify(bool isTrusted);
     void focus(std::optional<AccessibleElement> element) { setFocusedElement(std::move(element)); }
+    void setBusAvailable(bool isAvailable) { AccessibilityProvider::setBusAvailable(isAvailable); }
+    void setRegisteredProcesses(QSet<qint64> processIds)
+    {
+        AccessibilityProvider::setRegisteredProcesses(std::move(processIds));
+    }
 
-    // A text field, and a password field, with distinct identities.
-    static AccessibleElement textField(quint64 identity = 1);
-    static AccessibleElement passwordField(quint64 identity = 2);
+    // A text field, and a password field, with distinct identities, of the
+    // given process.
+    static AccessibleElement textField(quint64 identity = 1, qint64 processId = 0);
+    static AccessibleElement passwordField(quint64 identity = 2, qint64 processId = 0);
 
     bool trusted = false;
     int trustProbeCount = 0;

@@ -2,10 +2,16 @@
 
 #include "base/Logging.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QHash>
+
+#include <optional>
 
 // Xlib's macros (Bool, None, Status) clash with Qt's names: X11 comes last.
 #include "platform/linux/X11Display.h"
@@ -21,6 +27,8 @@ const QString a11yBusService = QStringLiteral("org.a11y.Bus");
 const QString a11yBusPath = QStringLiteral("/org/a11y/bus");
 const QString statusInterface = QStringLiteral("org.a11y.Status");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString registryService = QStringLiteral("org.a11y.atspi.Registry");
+const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 const char *const focusEvent = "object:state-changed:focused";
 
 // How long a trust probe waits for the accessibility bus launcher.
@@ -40,15 +48,24 @@ bool displayCanRecordAndType()
         && XQueryExtension(display.get(), "XTEST", &opcode, &event, &error);
 }
 
-bool accessibilityBusEnabled()
+enum class BusState { Enabled, Disabled, Missing };
+
+BusState accessibilityBusState()
 {
+    QDBusConnection session = QDBusConnection::sessionBus();
+    if (!session.isConnected())
+        return BusState::Missing;
     QDBusMessage get
         = QDBusMessage::createMethodCall(a11yBusService, a11yBusPath, propertiesInterface, QStringLiteral("Get"));
     get << statusInterface << QStringLiteral("IsEnabled");
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, busCallTimeoutMs);
+    const QDBusMessage reply = session.call(get, QDBus::Block, busCallTimeoutMs);
+    if (reply.type() == QDBusMessage::ErrorMessage
+        && reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown"))
+        return BusState::Missing;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return false;
-    return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+        return BusState::Disabled;
+    return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool() ? BusState::Enabled
+                                                                                   : BusState::Disabled;
 }
 
 // Keeps the element's AT-SPI object alive for later reads.
@@ -87,12 +104,80 @@ QString takeString(gchar *text)
     return result;
 }
 
-AccessibleElement elementOf(AtspiAccessible *accessible)
+QString busNameOf(AtspiAccessible *accessible)
+{
+    const AtspiObject &object = accessible->parent;
+    return QString::fromUtf8(object.app ? object.app->bus_name : "");
+}
+
+AccessibleElement elementOf(AtspiAccessible *accessible, qint64 processId)
 {
     const AtspiRole role = atspi_accessible_get_role(accessible, nullptr);
     return AccessibleElement(identityOf(accessible), takeString(atspi_accessible_get_role_name(accessible, nullptr)),
         takeString(atspi_accessible_get_localized_role_name(accessible, nullptr)), role == ATSPI_ROLE_PASSWORD_TEXT,
-        std::make_shared<AtspiHandle>(accessible));
+        std::make_shared<AtspiHandle>(accessible), processId);
+}
+
+bool hasState(AtspiAccessible *accessible, AtspiStateType state)
+{
+    AtspiStateSet *states = atspi_accessible_get_state_set(accessible);
+    const bool contains = states && atspi_state_set_contains(states, state);
+    if (states)
+        g_object_unref(states);
+    return contains;
+}
+
+// The first element at or below `root` with the state, depth first, among at
+// most `budget` elements; the caller owns the reference it gets.
+AtspiAccessible *findDescendant(AtspiAccessible *root, int &budget, AtspiStateType state)
+{
+    if (budget-- <= 0)
+        return nullptr;
+    if (hasState(root, state))
+        return ATSPI_ACCESSIBLE(g_object_ref(root));
+    const int children = atspi_accessible_get_child_count(root, nullptr);
+    for (int i = 0; i < children && budget > 0; ++i) {
+        AtspiAccessible *child = atspi_accessible_get_child_at_index(root, i, nullptr);
+        if (!child)
+            continue;
+        AtspiAccessible *found = findDescendant(child, budget, state);
+        g_object_unref(child);
+        if (found)
+            return found;
+    }
+    return nullptr;
+}
+
+// The focused element of the desktop's active window, looked for among at
+// most this many elements: a start-up question, asked before any focus event.
+constexpr int focusSearchBudget = 400;
+
+AtspiAccessible *findFocusedElement()
+{
+    AtspiAccessible *desktop = atspi_get_desktop(0);
+    if (!desktop)
+        return nullptr;
+    AtspiAccessible *focused = nullptr;
+    const int applications = atspi_accessible_get_child_count(desktop, nullptr);
+    for (int a = 0; a < applications && !focused; ++a) {
+        AtspiAccessible *application = atspi_accessible_get_child_at_index(desktop, a, nullptr);
+        if (!application)
+            continue;
+        const int windows = atspi_accessible_get_child_count(application, nullptr);
+        for (int w = 0; w < windows && !focused; ++w) {
+            AtspiAccessible *window = atspi_accessible_get_child_at_index(application, w, nullptr);
+            if (!window)
+                continue;
+            if (hasState(window, ATSPI_STATE_ACTIVE)) {
+                int budget = focusSearchBudget;
+                focused = findDescendant(window, budget, ATSPI_STATE_FOCUSED);
+            }
+            g_object_unref(window);
+        }
+        g_object_unref(application);
+    }
+    g_object_unref(desktop);
+    return focused;
 }
 
 // Reads an element's text through its AT-SPI text interface. Every read is
@@ -183,6 +268,11 @@ private:
 struct AtspiAccessibilityProvider::Private
 {
     AtspiEventListener *focusListener = nullptr;
+    bool wasTrusted = false;
+    // Our own connection to the accessibility bus, for the registry's events.
+    std::optional<QDBusConnection> accessibilityBus;
+    // Bus name -> process of every application registered on that bus.
+    QHash<QString, qint64> registeredApplications;
 };
 
 AtspiAccessibilityProvider::AtspiAccessibilityProvider(QObject *parent)
@@ -204,11 +294,19 @@ AtspiAccessibilityProvider::~AtspiAccessibilityProvider()
 
 bool AtspiAccessibilityProvider::isTrusted()
 {
-    const bool trusted = displayCanRecordAndType() && accessibilityBusEnabled();
-    if (trusted)
+    const BusState bus = accessibilityBusState();
+    setBusAvailable(bus != BusState::Missing);
+    // Without any accessibility bus nothing can be read, but typing can
+    // still be watched and keys sent.
+    const bool trusted = bus != BusState::Disabled && displayCanRecordAndType();
+    if (trusted && bus == BusState::Enabled) {
         startFocusTracking();
-    else
+        if (!d->wasTrusted)
+            lookUpFocusedElement();
+    }
+    if (!trusted)
         setFocusedElement(std::nullopt);
+    d->wasTrusted = trusted;
     return trusted;
 }
 
@@ -248,16 +346,151 @@ void AtspiAccessibilityProvider::startFocusTracking()
         qCWarning(lcAccessibility) << "cannot listen to focus changes:" << (error ? error->message : "");
         g_clear_error(&error);
         g_clear_object(&d->focusListener);
+        return;
     }
+    startRegistryTracking();
 }
 
 void AtspiAccessibilityProvider::handleFocusChange(void *source, bool focused)
 {
     auto *accessible = static_cast<AtspiAccessible *>(source);
     if (focused)
-        setFocusedElement(elementOf(accessible));
+        setFocusedElement(elementOf(accessible, processOf(accessible)));
     else if (focusedElement() && focusedElement()->identity() == identityOf(accessible))
         setFocusedElement(std::nullopt);
+}
+
+// Focus events only tell of changes: the element that has the focus when
+// tracking starts or the grant arrives is looked up once.
+void AtspiAccessibilityProvider::lookUpFocusedElement()
+{
+    if (!d->focusListener)
+        return;
+    if (AtspiAccessible *focused = findFocusedElement()) {
+        setFocusedElement(elementOf(focused, processOf(focused)));
+        g_object_unref(focused);
+    }
+}
+
+qint64 AtspiAccessibilityProvider::processOf(void *source) const
+{
+    auto *accessible = static_cast<AtspiAccessible *>(source);
+    if (const qint64 known = d->registeredApplications.value(busNameOf(accessible)))
+        return known;
+    // The focus event came before the registry's news of the application.
+    GError *error = nullptr;
+    const guint processId = atspi_accessible_get_process_id(accessible, &error);
+    if (error) {
+        g_clear_error(&error);
+        return 0;
+    }
+    return processId;
+}
+
+void AtspiAccessibilityProvider::startRegistryTracking()
+{
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall(a11yBusService, a11yBusPath, a11yBusService, QStringLiteral("GetAddress")),
+        QDBus::Block, busCallTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        qCWarning(lcAccessibility) << "cannot find the accessibility bus";
+        return;
+    }
+    QDBusConnection bus = QDBusConnection::connectToBus(
+        reply.arguments().constFirst().toString(), QStringLiteral("com.verbatix.Verbatix.accessibility"));
+    if (!bus.isConnected()) {
+        qCWarning(lcAccessibility) << "cannot connect to the accessibility bus";
+        return;
+    }
+    d->accessibilityBus = bus;
+    bus.connect(registryService, rootPath, QStringLiteral("org.a11y.atspi.Event.Object"),
+        QStringLiteral("ChildrenChanged"), this, SLOT(handleRegistryChange(QDBusMessage)));
+    bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
+        SLOT(handleNameOwnerChange(QString, QString, QString)));
+    const QDBusMessage children
+        = bus.call(QDBusMessage::createMethodCall(registryService, rootPath,
+                       QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetChildren")),
+            QDBus::Block, busCallTimeoutMs);
+    if (children.type() != QDBusMessage::ReplyMessage || children.arguments().isEmpty())
+        return;
+    const QDBusArgument list = children.arguments().constFirst().value<QDBusArgument>();
+    list.beginArray();
+    while (!list.atEnd()) {
+        QString busName;
+        QDBusObjectPath path;
+        list.beginStructure();
+        list >> busName >> path;
+        list.endStructure();
+        addApplication(busName);
+    }
+    list.endArray();
+}
+
+// The registry announces each application that registers ("add") or leaves
+// ("remove") as a child of the desktop: (detail, index, 0, (bus name, path)).
+void AtspiAccessibilityProvider::handleRegistryChange(const QDBusMessage &message)
+{
+    const QList<QVariant> arguments = message.arguments();
+    if (arguments.size() < 4)
+        return;
+    const QDBusArgument child = arguments.at(3).value<QDBusVariant>().variant().value<QDBusArgument>();
+    QString busName;
+    QDBusObjectPath path;
+    child.beginStructure();
+    child >> busName >> path;
+    child.endStructure();
+    const QString detail = arguments.at(0).toString();
+    if (detail.startsWith(QLatin1String("add")))
+        addApplication(busName);
+    else if (detail.startsWith(QLatin1String("remove")))
+        removeApplication(busName);
+}
+
+void AtspiAccessibilityProvider::handleNameOwnerChange(
+    const QString &name, const QString & /*oldOwner*/, const QString &newOwner)
+{
+    if (newOwner.isEmpty())
+        removeApplication(name);
+}
+
+void AtspiAccessibilityProvider::addApplication(const QString &busName)
+{
+    if (busName.isEmpty() || !d->accessibilityBus)
+        return;
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("GetConnectionUnixProcessID"));
+    call << busName;
+    auto *watcher = new QDBusPendingCallWatcher(d->accessibilityBus->asyncCall(call, busCallTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, busName] {
+        watcher->deleteLater();
+        const QDBusPendingReply<uint> reply = *watcher;
+        if (reply.isError())
+            return;
+        d->registeredApplications.insert(busName, qint64(reply.value()));
+        publishRegisteredProcesses();
+    });
+}
+
+void AtspiAccessibilityProvider::removeApplication(const QString &busName)
+{
+    if (!d->registeredApplications.remove(busName))
+        return;
+    publishRegisteredProcesses();
+    if (const std::optional<AccessibleElement> &focused = focusedElement()) {
+        AtspiAccessible *accessible = accessibleOf(*focused);
+        if (accessible && busNameOf(accessible) == busName)
+            setFocusedElement(std::nullopt);
+    }
+}
+
+void AtspiAccessibilityProvider::publishRegisteredProcesses()
+{
+    QSet<qint64> processes;
+    for (const qint64 processId : std::as_const(d->registeredApplications))
+        processes.insert(processId);
+    setRegisteredProcesses(std::move(processes));
 }
 
 QCoro::Task<std::optional<QString>> AtspiAccessibilityProvider::selectedText(AccessibleElement element)

@@ -4,17 +4,23 @@
 
 #include <memory>
 
+class QDBusMessage;
+
 // Accessibility of an X11 session through AT-SPI 2.
 //
 // Trusted means the program can do its work: the X display offers RECORD
 // (to watch keys) and XTEST (to type), and the session's AT-SPI bus answers
 // with accessibility enabled (org.a11y.Status), so that applications publish
-// their elements. Without an X display (a Wayland session) it is never
-// trusted. Asking for the trust enables accessibility for the session, as
-// assistive technologies do.
+// their elements; a session without any AT-SPI bus is trusted too (nothing
+// can be read there, isBusAvailable() is false). Without an X display (a
+// Wayland session) it is never trusted. Asking for the trust enables
+// accessibility for the session, as assistive technologies do.
 //
-// The focused element follows the applications' focus events; element reads
-// are D-Bus calls to the element's application, each given up after 0.1 s.
+// The focused element is looked up when the trust arrives and then follows
+// the applications' focus events; it is dropped when its application leaves
+// the bus. The registered applications come from the registry's events.
+// Element reads are D-Bus calls to the element's application, each given up
+// after 0.1 s.
 class AtspiAccessibilityProvider final : public AccessibilityProvider
 {
     Q_OBJECT
@@ -30,11 +36,21 @@ public:
     QCoro::Task<std::optional<TextRange>> selectedRange(AccessibleElement element) override;
     QCoro::Task<std::optional<int>> caretOffset(AccessibleElement element) override;
 
+private Q_SLOTS:
+    void handleRegistryChange(const QDBusMessage &message);
+    void handleNameOwnerChange(const QString &name, const QString &oldOwner, const QString &newOwner);
+
 private:
     struct Private;
 
     void startFocusTracking();
     void handleFocusChange(void *accessible, bool focused);
+    void lookUpFocusedElement();
+    qint64 processOf(void *accessible) const;
+    void startRegistryTracking();
+    void addApplication(const QString &busName);
+    void removeApplication(const QString &busName);
+    void publishRegisteredProcesses();
 
     std::unique_ptr<Private> d;
 };
