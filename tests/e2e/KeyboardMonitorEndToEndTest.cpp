@@ -1,5 +1,5 @@
 #include "DesktopTest.h"
-#include "TypingTarget.h"
+#include "testsupport/TypingTarget.h"
 
 #include "expansion/AccessibilityService.h"
 #include "expansion/KeyboardMonitor.h"

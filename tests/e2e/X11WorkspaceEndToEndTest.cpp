@@ -1,5 +1,5 @@
 #include "DesktopTest.h"
-#include "TypingTarget.h"
+#include "testsupport/TypingTarget.h"
 
 #include "platform/linux/X11Workspace.h"
 #include "testsupport/EventLoopWait.h"

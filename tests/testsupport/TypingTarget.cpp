@@ -1,4 +1,4 @@
-#include "TypingTarget.h"
+#include "testsupport/TypingTarget.h"
 
 #include "testsupport/DesktopSession.h"
 #include "testsupport/EventLoopWait.h"
