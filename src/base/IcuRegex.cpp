@@ -7,6 +7,21 @@ namespace {
 
 VERBATIX_LOGGING_CATEGORY(lcRegularExpression, "RegularExpression")
 
+QList<std::optional<QString>> matchedGroups(icu::RegexMatcher &matcher, QStringView text, int firstGroup)
+{
+    QList<std::optional<QString>> groups;
+    for (int32_t group = firstGroup; group <= matcher.groupCount(); ++group) {
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t start = matcher.start(group, status);
+        const int32_t end = matcher.end(group, status);
+        if (U_FAILURE(status) || start < 0)
+            groups.append(std::nullopt);
+        else
+            groups.append(text.sliced(start, end - start).toString());
+    }
+    return groups;
+}
+
 } // namespace
 
 namespace IcuRegex {
@@ -55,23 +70,33 @@ void forEachMatch(const icu::RegexPattern &pattern, const icu::UnicodeString &te
         qCWarning(lcRegularExpression) << "regular expression search stopped:" << u_errorName(status);
 }
 
-std::optional<QList<std::optional<QString>>> firstMatchGroups(const icu::RegexPattern &pattern, QStringView text)
+std::optional<QList<std::optional<QString>>> firstMatchGroups(
+    const icu::RegexPattern &pattern, QStringView text, const MatchLimits &limits, int firstGroup)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(status));
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return firstMatchGroups(*matcher, text, limits, firstGroup);
+}
+
+std::optional<QList<std::optional<QString>>> firstMatchGroups(
+    icu::RegexMatcher &matcher, QStringView text, const MatchLimits &limits, int firstGroup)
 {
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString subject = icuAlias(text);
-    const std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(subject, status));
-    if (U_FAILURE(status) || !matcher->find(status) || U_FAILURE(status))
-        return std::nullopt;
-    QList<std::optional<QString>> groups;
-    for (int32_t group = 1; group <= matcher->groupCount(); ++group) {
-        const int32_t start = matcher->start(group, status);
-        if (U_FAILURE(status) || start < 0) {
-            status = U_ZERO_ERROR;
-            groups.append(std::nullopt);
-            continue;
-        }
-        groups.append(text.sliced(start, matcher->end(group, status) - start).toString());
-    }
+    matcher.reset(subject);
+    matcher.setTimeLimit(limits.timeSteps, status);
+    matcher.setStackLimit(limits.stackBytes, status);
+    const bool found = U_SUCCESS(status) && matcher.find(status);
+    std::optional<QList<std::optional<QString>>> groups;
+    if (U_FAILURE(status))
+        qCWarning(lcRegularExpression) << "regular expression search failed:" << u_errorName(status);
+    else if (found)
+        groups = matchedGroups(matcher, text, firstGroup);
+    // The matcher keeps no reference to the text once the search is over.
+    static const icu::UnicodeString noText;
+    matcher.reset(noText);
     return groups;
 }
 

@@ -39,8 +39,16 @@ bool containsMatch(const icu::RegexPattern &pattern, const icu::UnicodeString &t
 void forEachMatch(const icu::RegexPattern &pattern, const icu::UnicodeString &text, int group,
     const std::function<void(qsizetype start, qsizetype end)> &found);
 
-// The capture groups (1 and up) of the first match in text; a group that did
-// not take part is absent. No value when nothing matches.
-std::optional<QList<std::optional<QString>>> firstMatchGroups(const icu::RegexPattern &pattern, QStringView text);
+// The capture groups (firstGroup and up; 0 is the whole match) of the first
+// match in text; a group that did not take part is absent. No value when
+// nothing matches, or when the search fails or runs out of time or stack
+// (logged).
+std::optional<QList<std::optional<QString>>> firstMatchGroups(
+    const icu::RegexPattern &pattern, QStringView text, const MatchLimits &limits = {}, int firstGroup = 1);
+// The same with a matcher of the pattern kept for many searches, so that a
+// search on every keystroke allocates nothing. The matcher is left without
+// a text.
+std::optional<QList<std::optional<QString>>> firstMatchGroups(
+    icu::RegexMatcher &matcher, QStringView text, const MatchLimits &limits = {}, int firstGroup = 1);
 
 } // namespace IcuRegex

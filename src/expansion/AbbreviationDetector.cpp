@@ -1,0 +1,221 @@
+#include "expansion/AbbreviationDetector.h"
+
+#include "expansion/AbbreviationDetector_p.h"
+#include "expansion/AccessibilityService.h"
+#include "expansion/SnippetCache.h"
+#include "macros/InlineParameterParser.h"
+#include "storage/SettingsStore.h"
+#include "storage/SnippetStore.h"
+
+#include <QPointer>
+
+namespace {
+
+QPointer<AbbreviationDetector> sharedDetector;
+
+// A keystroke ends with a delimiter when its whole text is one of these.
+const QString delimiterCharacters
+    = QStringLiteral(" \t\n\r.,!?;:()[]{}\u201C\u201D\u2018\u2019\u2014\u2013\u00A0\u2028\u2029");
+
+bool isLetterOrNumber(QStringView character)
+{
+    if (character.isEmpty())
+        return false;
+    const char32_t codePoint = character.size() > 1 && character[0].isHighSurrogate()
+        ? QChar::surrogateToUcs4(character[0], character[1])
+        : character[0].unicode();
+    return QChar::isLetterOrNumber(codePoint);
+}
+
+} // namespace
+
+AbbreviationDetector::AbbreviationDetector(
+    Collaborators collaborators, std::chrono::milliseconds prefixCollisionDelay, QObject *parent)
+    : QObject(parent)
+    , m_collaborators(collaborators)
+    , m_prefixCollisionDelay(prefixCollisionDelay)
+{
+    m_holdTimer.setSingleShot(true);
+    connect(&m_holdTimer, &QTimer::timeout, this, [this] { flushPendingExpansion(); });
+}
+
+AbbreviationDetector &AbbreviationDetector::shared()
+{
+    Q_ASSERT_X(sharedDetector, "AbbreviationDetector::shared", "the application has not wired the detector");
+    return *sharedDetector;
+}
+
+void AbbreviationDetector::setShared(AbbreviationDetector *detector)
+{
+    sharedDetector = detector;
+}
+
+void AbbreviationDetector::handleTypedText(const QString &text)
+{
+    if (m_pending) {
+        if (!canContinuePendingExpansion(*m_pending, text)) {
+            flushPendingExpansion(text);
+            return;
+        }
+        cancelPendingExpansion();
+    }
+    if (!m_collaborators.settings.settings().expandInPasswordFields
+        && m_collaborators.accessibility.typingFocus(m_collaborators.workspace.frontmostApplication()).isGuarded()) {
+        cancelPendingExpansion();
+        m_buffer.clear();
+        return;
+    }
+    appendToBuffer(text);
+    evaluateBuffer(text.size() == 1 && delimiterCharacters.contains(text.front()));
+}
+
+void AbbreviationDetector::handleSpecialKey(KeyboardMonitor::SpecialKey key)
+{
+    using SpecialKey = KeyboardMonitor::SpecialKey;
+    const QString space = QStringLiteral(" ");
+    switch (key) {
+    case SpecialKey::space:
+        if (m_pending && !canContinuePendingExpansion(*m_pending, space)) {
+            flushPendingExpansion(space);
+            return;
+        }
+        cancelPendingExpansion();
+        appendToBuffer(space);
+        evaluateBuffer(true);
+        return;
+    case SpecialKey::returnKey:
+        // Return expands a delimiter abbreviation but is not inserted after
+        // it; whatever follows starts on a new line.
+        cancelPendingExpansion();
+        appendToBuffer(space);
+        evaluateBuffer(true);
+        cancelPendingExpansion();
+        m_buffer.clear();
+        return;
+    case SpecialKey::backspace:
+        cancelPendingExpansion();
+        m_buffer.chop(Graphemes::suffix(m_buffer, 1).size());
+        return;
+    case SpecialKey::tab:
+    case SpecialKey::deleteKey:
+    case SpecialKey::escape:
+    case SpecialKey::arrowLeft:
+    case SpecialKey::arrowRight:
+    case SpecialKey::arrowUp:
+    case SpecialKey::arrowDown:
+        cancelPendingExpansion();
+        m_buffer.clear();
+        return;
+    }
+}
+
+void AbbreviationDetector::updateCurrentApp(const std::optional<QString> &bundleId)
+{
+    cancelPendingExpansion();
+    m_currentAppBundleId = bundleId;
+}
+
+void AbbreviationDetector::appendToBuffer(const QString &text)
+{
+    m_buffer += text;
+    // Fewer UTF-16 units than the limit are fewer characters too.
+    if (m_buffer.size() > maxBufferLength)
+        m_buffer = Graphemes::suffix(m_buffer, maxBufferLength).toString();
+}
+
+// The first stage that accepts a candidate, or refuses it, ends the
+// evaluation.
+void AbbreviationDetector::evaluateBuffer(bool endsWithDelimiter)
+{
+    const Characters characters(m_buffer);
+    if (matchInlineInvocation(characters, endsWithDelimiter))
+        return;
+    if (matchExact(characters, characters.size(), TriggerMode::Immediate))
+        return;
+    if (endsWithDelimiter && characters.size() >= 2
+        && matchExact(characters, characters.size() - 1, TriggerMode::Delimiter))
+        return;
+    matchRegularExpressions(characters, endsWithDelimiter);
+}
+
+// An abbreviation ending at `end`, longest first; within one length the exact
+// letter case before the case-insensitive index.
+bool AbbreviationDetector::matchExact(const Characters &characters, qsizetype end, TriggerMode trigger)
+{
+    SnippetCache &cache = m_collaborators.cache;
+    const auto qualifies = [&](const Snippet &snippet, bool exactCase) {
+        if (!isAllowedInCurrentApp(snippet))
+            return false;
+        const EffectiveTriggerSettings settings = effectiveSettings(snippet);
+        return settings.triggerMode == trigger && (exactCase || settings.caseSensitivity != CaseSensitivity::Sensitive);
+    };
+    for (qsizetype length = qMin<qsizetype>(cache.maxAbbreviationLength(), end); length >= 1; --length) {
+        const qsizetype start = end - length;
+        if (!isWordBoundary(characters, start))
+            continue;
+        const QString typed = characters.range(start, end).toString();
+        std::optional<Snippet> found;
+        for (const Snippet &snippet : cache.exactMatches(typed)) {
+            if (qualifies(snippet, true)) {
+                found = snippet;
+                break;
+            }
+        }
+        if (!found) {
+            for (const Snippet &snippet : cache.caseInsensitiveMatches(typed)) {
+                if (qualifies(snippet, false)) {
+                    found = snippet;
+                    break;
+                }
+            }
+        }
+        if (!found)
+            continue;
+        if (trigger == TriggerMode::Immediate)
+            schedulePendingExpansion(*found, typed);
+        else
+            acceptMatch(*found, typed, {});
+        return true;
+    }
+    return false;
+}
+
+EffectiveTriggerSettings AbbreviationDetector::effectiveSettings(const Snippet &snippet) const
+{
+    const AppSettings &settings = m_collaborators.settings.settings();
+    return m_collaborators.store.effectiveTriggerSettings(
+        snippet, settings.defaultTriggerMode, settings.defaultCaseSensitivity);
+}
+
+bool AbbreviationDetector::isAllowedInCurrentApp(const Snippet &snippet) const
+{
+    return passesAppFilter(snippet, m_currentAppBundleId);
+}
+
+// A candidate may start the buffer, start with a character that is no letter
+// or number (";sig" after a word), or follow one that is none.
+bool AbbreviationDetector::isWordBoundary(const Characters &characters, qsizetype index)
+{
+    return index == 0 || !isLetterOrNumber(characters.at(index)) || !isLetterOrNumber(characters.at(index - 1));
+}
+
+int AbbreviationDetector::parameterSlots(const Snippet &snippet) const
+{
+    const SnippetStore &store = m_collaborators.store;
+    QSet<QString> names;
+    return InlineParameterParser::countParameterSlots(
+        snippet.content, [&store](const QString &abbreviation) { return store.enabledSnippet(abbreviation); }, {}, 0,
+        names);
+}
+
+// A snippet that may not expand (disabled itself or through any of its
+// groups) ends the evaluation too, with the buffer emptied.
+void AbbreviationDetector::acceptMatch(const Snippet &snippet, const QString &typed, const QStringList &arguments)
+{
+    cancelPendingExpansion();
+    m_buffer.clear();
+    if (!m_collaborators.store.isActive(snippet))
+        return;
+    if (m_onDetected)
+        m_onDetected(snippet, typed, arguments);
+}

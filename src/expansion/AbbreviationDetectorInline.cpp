@@ -1,0 +1,81 @@
+// Typed arguments: "greet<Ann<" gives Ann to the first fill-in field of the
+// snippet "greet"; a delimiter snippet may also be closed by its delimiter.
+
+#include "expansion/AbbreviationDetector.h"
+
+#include "base/UnicodeText.h"
+#include "expansion/AbbreviationDetector_p.h"
+#include "expansion/SnippetCache.h"
+#include "macros/InlineParameterParser.h"
+
+namespace {
+const QString opening = QStringLiteral("<");
+const QString closing = QStringLiteral(">");
+} // namespace
+
+bool AbbreviationDetector::matchInlineInvocation(const Characters &characters, bool endsWithDelimiter)
+{
+    const qsizetype count = characters.size();
+    if (count < 3)
+        return false;
+    const QStringView last = characters.at(count - 1);
+    if (last == opening || last == closing) {
+        for (qsizetype i = 1; i <= count - 2; ++i) {
+            if (characters.at(i) == opening && matchInlineAt(characters, count, i, true))
+                return true;
+        }
+    }
+    if (endsWithDelimiter && count != 3) {
+        // Without the delimiter, which is not part of the invocation.
+        const qsizetype end = count - 1;
+        for (qsizetype i = 1; i <= end - 1; ++i) {
+            if (characters.at(i) == opening && matchInlineAt(characters, end, i, false))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The invocation runs from an abbreviation just before the "<" at `opening`
+// to `end`, closing character included in the closing form.
+bool AbbreviationDetector::matchInlineAt(
+    const Characters &characters, qsizetype end, qsizetype openingIndex, bool closingForm)
+{
+    SnippetCache &cache = m_collaborators.cache;
+    const qsizetype longest = qMin<qsizetype>(openingIndex, cache.maxAbbreviationLength());
+    for (qsizetype length = longest; length >= 1; --length) {
+        const qsizetype start = openingIndex - length;
+        if (!isWordBoundary(characters, start))
+            continue;
+        const QString abbreviation = characters.range(start, openingIndex).toString();
+        const QString invocation = characters.range(start, end).toString();
+        for (const Snippet &snippet : cache.caseInsensitiveMatches(abbreviation)) {
+            if (!isAllowedInCurrentApp(snippet))
+                continue;
+            const EffectiveTriggerSettings settings = effectiveSettings(snippet);
+            if (closingForm ? settings.triggerMode == TriggerMode::Manual
+                            : settings.triggerMode != TriggerMode::Delimiter)
+                continue;
+            const bool caseSensitive = settings.caseSensitivity == CaseSensitivity::Sensitive;
+            if (caseSensitive && !UnicodeText::canonicallyEqual(snippet.abbreviation, abbreviation))
+                continue;
+            const int slotCount = parameterSlots(snippet);
+            if (slotCount < 1)
+                continue;
+            const std::optional<InlineParameterParser::ParsedInlineInvocation> parsed
+                = InlineParameterParser::parseInvocation(invocation, snippet.abbreviation, caseSensitive);
+            if (!parsed)
+                continue;
+            if (closingForm) {
+                // "<" closes only once every slot has its argument; ">" at once.
+                if (!parsed->hasExplicitClosingBracket)
+                    continue;
+                if (characters.at(end - 1) == opening && parsed->arguments.size() < slotCount)
+                    continue;
+            }
+            acceptMatch(snippet, invocation, parsed->arguments);
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,284 @@
+#include "DetectorFixture.h"
+
+#include "testsupport/LogCapture.h"
+#include "testsupport/SnippetFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using SnippetFixtures::snippet;
+
+Snippet withTrigger(Snippet s, TriggerMode trigger, CaseSensitivity caseSensitivity = CaseSensitivity::Auto)
+{
+    s.triggerMode = trigger;
+    s.caseSensitivity = caseSensitivity;
+    return s;
+}
+
+Snippet regex(const QString &pattern, TriggerMode trigger)
+{
+    Snippet s = withTrigger(snippet(pattern), trigger);
+    s.matchType = AbbreviationMatchType::Regex;
+    return s;
+}
+
+Snippet filtered(const QString &abbreviation, AppFilterMode mode)
+{
+    Snippet s = withTrigger(snippet(abbreviation), TriggerMode::Immediate);
+    s.appFilterMode = mode;
+    s.filteredApps = {AppIdentifier {QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), std::nullopt}};
+    return s;
+}
+
+// A repeating text without any abbreviation or repeated character in it.
+QString filler(qsizetype length)
+{
+    QString text;
+    for (qsizetype i = 0; i < length; ++i)
+        text += QLatin1Char("uvwxyz"[i % 6]);
+    return text;
+}
+
+SnippetGroup disabledGroup = [] {
+    SnippetGroup group = SnippetFixtures::group(QStringLiteral("Off"));
+    group.isEnabled = false;
+    return group;
+}();
+SnippetGroup enabledChild = SnippetFixtures::group(QStringLiteral("Child"), disabledGroup.id);
+
+Snippet inGroup(const QString &abbreviation, const SnippetGroup &group)
+{
+    Snippet s = withTrigger(snippet(abbreviation), TriggerMode::Immediate);
+    s.groupId = group.id;
+    return s;
+}
+
+QList<Snippet> library()
+{
+    return {
+        withTrigger(snippet(QStringLiteral("addr")), TriggerMode::Immediate),
+        withTrigger(snippet(QStringLiteral(";sig")), TriggerMode::Immediate),
+        withTrigger(snippet(QStringLiteral("btw")), TriggerMode::Delimiter),
+        withTrigger(snippet(QStringLiteral("ab")), TriggerMode::Immediate),
+        withTrigger(snippet(QStringLiteral("abc")), TriggerMode::Immediate),
+        withTrigger(snippet(QStringLiteral("Sig")), TriggerMode::Immediate, CaseSensitivity::Sensitive),
+        withTrigger(snippet(QStringLiteral("sig")), TriggerMode::Immediate, CaseSensitivity::Insensitive),
+        withTrigger(snippet(QStringLiteral("greet"), QStringLiteral("Hi {{input:name}}")), TriggerMode::Delimiter),
+        withTrigger(
+            snippet(QStringLiteral("greet2"), QStringLiteral("{{input:a}} and {{input:b}}")), TriggerMode::Delimiter),
+        regex(QStringLiteral("\\d+k"), TriggerMode::Immediate),
+        regex(QStringLiteral("#(\\w+)"), TriggerMode::Delimiter),
+        regex(QStringLiteral("(\\w)\\1\\1"), TriggerMode::Immediate),
+        filtered(QStringLiteral(";white"), AppFilterMode::Whitelist),
+        filtered(QStringLiteral(";black"), AppFilterMode::Blacklist),
+        withTrigger(snippet(QStringLiteral("off")), TriggerMode::Immediate),
+        inGroup(QStringLiteral(";off"), disabledGroup),
+        withTrigger(snippet(QStringLiteral("par")), TriggerMode::Immediate),
+        inGroup(QStringLiteral(";par"), enabledChild),
+        withTrigger(snippet(filler(101)), TriggerMode::Immediate),
+    };
+}
+
+// How the focus looks while typing.
+enum class Focus {
+    TextField,
+    PasswordField,
+    // The editor is on the bus, its focus unknown.
+    Unreadable,
+    // The known focus belongs to another process.
+    Stale,
+    // The frontmost application is a terminal, not on the bus.
+    OffBus,
+    NoBus,
+    // No frontmost application known to the detector's app filter.
+    NoAppKnown,
+};
+
+struct DetectionCase
+{
+    const char *name;
+    QString keys;
+    QStringList expected;
+    // What the buffer holds afterwards, where that matters.
+    std::optional<QString> buffer = std::nullopt;
+    Focus focus = Focus::TextField;
+    bool delayAmbiguous = false;
+    bool expandInPasswordFields = false;
+};
+
+const DetectionCase detectionCases[] = {
+    {"immediate", QStringLiteral("addr"), {QStringLiteral("addr: addr")}, QString()},
+    {"after a parenthesis", QStringLiteral("(addr"), {QStringLiteral("addr: addr")}},
+    {"symbol may follow a letter", QStringLiteral("x;sig"), {QStringLiteral(";sig: ;sig")}},
+    {"backspace", QStringLiteral("adx\u232Bdr"), {QStringLiteral("addr: addr")}},
+    {"inside a word", QStringLiteral("maddr"), {}},
+    {"ctrl chord resets", QStringLiteral("ad\u238Bdr"), {}, QStringLiteral("dr")},
+    {"delimiter snippet alone", QStringLiteral("btw"), {}},
+    {"delimiter space", QStringLiteral("btw "), {QStringLiteral("btw: btw")}},
+    {"delimiter full stop", QStringLiteral("btw."), {QStringLiteral("btw: btw")}},
+    {"delimiter return", QStringLiteral("btw\u23CE"), {QStringLiteral("btw: btw")}, QString()},
+    {"hyphen is no delimiter", QStringLiteral("btw- "), {}},
+    {"shorter immediate wins", QStringLiteral("abc"), {QStringLiteral("ab: ab")}, QStringLiteral("c")},
+    {"case insensitive index", QStringLiteral("SIG"), {QStringLiteral("sig: SIG")}},
+    {"exact case first", QStringLiteral("Sig"), {QStringLiteral("Sig: Sig")}},
+    {"hold released by time", QStringLiteral("ab\u231B"), {QStringLiteral("ab: ab")}, QString(), Focus::TextField,
+        true},
+    {"hold dropped for the longer", QStringLiteral("abc"), {QStringLiteral("abc: abc")}, QString(), Focus::TextField,
+        true},
+    {"hold released by a key", QStringLiteral("abx"), {QStringLiteral("flushed ab: ab + x")}, QString(),
+        Focus::TextField, true},
+    {"hold dropped by return", QStringLiteral("ab\u23CE\u231B"), {}, QString(), Focus::TextField, true},
+    {"typed arguments closed", QStringLiteral("greet<Ann<"), {QStringLiteral("greet: greet<Ann< [Ann]")}},
+    {"typed arguments by delimiter", QStringLiteral("greet<Ann "), {QStringLiteral("greet: greet<Ann [Ann]")}},
+    {"typed arguments no delimiter", QStringLiteral("greet<Ann-"), {}},
+    {"too few arguments", QStringLiteral("greet2<Ann<"), {}},
+    {"two arguments", QStringLiteral("greet2<Ann<Bob<"), {QStringLiteral("greet2: greet2<Ann<Bob< [Ann, Bob]")}},
+    {"closed early", QStringLiteral("greet2<Ann>"), {QStringLiteral("greet2: greet2<Ann> [Ann]")}},
+    {"escaped bracket", QStringLiteral("greet<a\\<b<"), {QStringLiteral("greet: greet<a\\<b< [a<b]")}},
+    {"arguments inside a word", QStringLiteral("xgreet<Ann<"), {}},
+    {"regex too short", QStringLiteral("a 9k"), {}},
+    {"regex immediate", QStringLiteral("a 19k"), {QStringLiteral("\\d+k: 19k")}},
+    {"regex delimiter capture", QStringLiteral("#tag "), {QStringLiteral("#(\\w+): #tag [tag]")}},
+    {"regex back-reference", QStringLiteral("xzzz"), {QStringLiteral("(\\w)\\1\\1: zzz [z]")}},
+    {"password field", QStringLiteral(";sig"), {}, QString(), Focus::PasswordField},
+    {"password field allowed", QStringLiteral(";sig"), {QStringLiteral(";sig: ;sig")}, QString(), Focus::PasswordField,
+        false, true},
+    {"unreadable focus", QStringLiteral(";sig"), {}, QString(), Focus::Unreadable},
+    {"unreadable focus allowed", QStringLiteral(";sig"), {QStringLiteral(";sig: ;sig")}, QString(), Focus::Unreadable,
+        false, true},
+    {"stale focus", QStringLiteral(";sig"), {}, QString(), Focus::Stale},
+    {"application off the bus", QStringLiteral(";sig"), {QStringLiteral(";sig: ;sig")}, QString(), Focus::OffBus},
+    {"no accessibility bus", QStringLiteral(";sig"), {QStringLiteral(";sig: ;sig")}, QString(), Focus::NoBus},
+    {"whitelist in its application", QStringLiteral(";white"), {QStringLiteral(";white: ;white")}},
+    {"whitelist without application", QStringLiteral(";white"), {}, std::nullopt, Focus::NoAppKnown},
+    {"blacklist without application", QStringLiteral(";black"), {QStringLiteral(";black: ;black")}, std::nullopt,
+        Focus::NoAppKnown},
+    {"blacklist in its application", QStringLiteral(";black"), {}},
+    {"own group disabled", QStringLiteral(";off"), {}, QString()},
+    {"parent group disabled", QStringLiteral(";par"), {}, QString()},
+    {"buffer keeps 100", filler(150), {}, filler(150).right(100)},
+    {"abbreviation over 100", filler(101), {}},
+};
+
+class AbbreviationDetectionTest : public DetectorFixture, public ::testing::WithParamInterface<DetectionCase>
+{ };
+
+TEST_P(AbbreviationDetectionTest, DetectsWhatIsTyped)
+{
+    const DetectionCase &c = GetParam();
+    createDetector(library(), {disabledGroup, enabledChild});
+    if (HasFatalFailure())
+        return;
+    const bool delay = c.delayAmbiguous;
+    const bool password = c.expandInPasswordFields;
+    AppSettings changed = settings->settings();
+    changed.delayAmbiguousExpansions = delay;
+    changed.expandInPasswordFields = password;
+    settings->setSettings(changed);
+    switch (c.focus) {
+    case Focus::TextField:
+        break;
+    case Focus::PasswordField:
+        provider.focus(FakeAccessibilityProvider::passwordField(2, editorProcess));
+        break;
+    case Focus::Unreadable:
+        provider.focus(std::nullopt);
+        break;
+    case Focus::Stale:
+        provider.focus(FakeAccessibilityProvider::textField(3, 300));
+        break;
+    case Focus::OffBus:
+        workspace.activate(RunningApplication {QStringLiteral("xterm"), QStringLiteral("XTerm"), 200});
+        break;
+    case Focus::NoBus:
+        provider.setBusAvailable(false);
+        provider.focus(std::nullopt);
+        break;
+    case Focus::NoAppKnown:
+        detector->updateCurrentApp(std::nullopt);
+        break;
+    }
+
+    type(c.keys);
+
+    EXPECT_EQ(lines, c.expected);
+    if (c.buffer) {
+        EXPECT_EQ(detector->typedBuffer(), *c.buffer);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Typing, AbbreviationDetectionTest, ::testing::ValuesIn(detectionCases), [](const auto &info) {
+    std::string name = info.param.name;
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    return name;
+});
+
+class AbbreviationDetectorTest : public DetectorFixture
+{ };
+
+TEST_F(AbbreviationDetectorTest, AHoldWhoseFocusMovedExpandsNothing)
+{
+    createDetector(library());
+    changeSettings([](AppSettings &s) { s.delayAmbiguousExpansions = true; });
+    QList<bool> holdChanges;
+    detector->setOnPendingExpansionChanged([&](bool holding) { holdChanges << holding; });
+
+    type(QStringLiteral("ab"));
+    provider.focus(FakeAccessibilityProvider::textField(7, editorProcess));
+    type(QStringLiteral("\u231B"));
+
+    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_TRUE(detector->typedBuffer().isEmpty());
+    EXPECT_EQ(holdChanges, (QList<bool> {true, false}));
+}
+
+// The runaway pattern comes first, so it runs on every delimiter before the
+// other one; it must neither stall typing nor stop the other patterns.
+TEST_F(AbbreviationDetectorTest, ARunawayPatternIsAbandonedAndLaterPatternsStillMatch)
+{
+    createDetector({regex(QStringLiteral("(a+)+$"), TriggerMode::Delimiter),
+        regex(QStringLiteral("#(\\w+)"), TriggerMode::Delimiter)});
+    LogCapture log;
+
+    type(QString(30, u'a') + QStringLiteral("b "));
+    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_TRUE(log.lines().join(u'\n').contains(QLatin1String("U_REGEX_TIME_OUT")));
+    for (int i = 0; i < 5; ++i)
+        type(QStringLiteral("#tag "));
+
+    EXPECT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines.value(0), QStringLiteral("#(\\w+): #tag [tag]"));
+}
+
+TEST_F(AbbreviationDetectorTest, APatternThatDoesNotCompileIsTriedAndLoggedOnce)
+{
+    LogCapture log;
+    createDetector({regex(QStringLiteral("(unclosed"), TriggerMode::Immediate)});
+    ASSERT_TRUE(waitUntil([this] { return detector->regexCache().keys().size() == 1; }));
+
+    type(QStringLiteral("abc def"));
+
+    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_EQ(log.messages(QStringLiteral("RegularExpression")).size(), 1);
+}
+
+TEST_F(AbbreviationDetectorTest, TheStoresWarmUpFillsTheRegexCacheWithoutReplacingEntries)
+{
+    createDetector({regex(QStringLiteral("#(\\w+)"), TriggerMode::Delimiter),
+        regex(QStringLiteral("x\\d"), TriggerMode::Immediate)});
+    ASSERT_TRUE(waitUntil([this] { return detector->regexCache().keys().size() == 2; }))
+        << "the store warms the patterns after loading";
+    type(QStringLiteral("#tag "));
+
+    EXPECT_EQ(lines, QStringList {QStringLiteral("#(\\w+): #tag [tag]")});
+    store->replaceAllSnippets(store->snippets(), store->groups());
+    QThreadPool::globalInstance()->waitForDone();
+    waitUntil([] { return false; }, std::chrono::milliseconds(20));
+    const QList<RegexMatchCache::Key> keys = detector->regexCache().keys();
+    ASSERT_EQ(keys.size(), 2);
+    EXPECT_EQ(keys.last().pattern, QStringLiteral("#(\\w+)")) << "warming again leaves the order as it was";
+}
+
+} // namespace
