@@ -1,7 +1,7 @@
 #include "jsrunner/ContextValues.h"
 
-#include "jsrunner/JSRunnerProtocol.h"
 #include "jsrunner/JSText.h"
+#include "scriptprotocol/JSRunnerProtocol.h"
 
 #include <QString>
 

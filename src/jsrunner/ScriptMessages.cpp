@@ -1,7 +1,7 @@
 #include "jsrunner/ScriptMessages.h"
 
 #include "base/Json.h"
-#include "jsrunner/JSRunnerProtocol.h"
+#include "scriptprotocol/JSRunnerProtocol.h"
 
 #include <algorithm>
 

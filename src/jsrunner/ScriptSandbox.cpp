@@ -1,6 +1,6 @@
 #include "jsrunner/ScriptSandbox.h"
 
-#include "jsrunner/JSRunnerProtocol.h"
+#include "scriptprotocol/JSRunnerProtocol.h"
 
 #include <seccomp.h>
 

@@ -1,8 +1,8 @@
-#include "jsrunner/JSRunnerProtocol.h"
 #include "jsrunner/JSRunnerService.h"
 #include "jsrunner/ScriptEnvironment.h"
 #include "jsrunner/ScriptMessages.h"
 #include "jsrunner/ScriptSandbox.h"
+#include "scriptprotocol/JSRunnerProtocol.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "jsrunner/JSRunnerProtocol.h"
+#include "scriptprotocol/JSRunnerProtocol.h"
 #include "testsupport/EventLoopWait.h"
 
 #include <QFile>

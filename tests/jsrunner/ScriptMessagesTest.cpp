@@ -1,5 +1,5 @@
 #include "jsrunner/ScriptMessages.h"
-#include "jsrunner/JSRunnerProtocol.h"
+#include "scriptprotocol/JSRunnerProtocol.h"
 
 #include <gtest/gtest.h>
 

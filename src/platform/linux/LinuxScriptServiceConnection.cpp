@@ -1,8 +1,8 @@
 #include "platform/linux/LinuxScriptServiceConnection.h"
 
 #include "base/Logging.h"
-#include "jsrunner/JSRunnerProtocol.h"
 #include "platform/linux/ScriptServiceWire.h"
+#include "scriptprotocol/JSRunnerProtocol.h"
 
 #include <QCoreApplication>
 #include <QProcessEnvironment>

@@ -1,7 +1,7 @@
 #include "platform/linux/ScriptServiceWire.h"
 
 #include "base/Json.h"
-#include "jsrunner/JSRunnerProtocol.h"
+#include "scriptprotocol/JSRunnerProtocol.h"
 
 #include <QDateTime>
 

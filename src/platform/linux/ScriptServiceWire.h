@@ -6,7 +6,7 @@
 
 #include <optional>
 
-// The application's half of the runner's wire format (jsrunner/JSRunnerProtocol.h).
+// The application's half of the runner's wire format (scriptprotocol/JSRunnerProtocol.h).
 namespace ScriptServiceWire {
 
 // The whole request frame, header included. No value when it would exceed

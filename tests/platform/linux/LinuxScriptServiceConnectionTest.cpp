@@ -1,5 +1,5 @@
 #include "platform/linux/LinuxScriptServiceConnection.h"
-#include "jsrunner/JSRunnerProtocol.h"
+#include "scriptprotocol/JSRunnerProtocol.h"
 #include "testsupport/ChildProcesses.h"
 #include "testsupport/EventLoopWait.h"
 
