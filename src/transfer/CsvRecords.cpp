@@ -1,0 +1,75 @@
+#include "transfer/CsvRecords.h"
+
+#include "base/UnicodeText.h"
+
+namespace CsvRecords {
+
+QList<QStringList> parse(QStringView text)
+{
+    QList<QStringList> records;
+    QStringList record;
+    QString field;
+    bool inQuotes = false;
+    const qsizetype length = text.size();
+    const auto endRecord = [&] {
+        record.append(std::exchange(field, {}));
+        records.append(std::exchange(record, {}));
+    };
+    for (qsizetype at = 0; at < length; ++at) {
+        const QChar unit = text[at];
+        if (inQuotes) {
+            if (unit != u'"') {
+                field.append(unit);
+            } else if (at + 1 == length) {
+                break;
+            } else if (text[at + 1] == u'"') {
+                field.append(u'"');
+                ++at;
+            } else {
+                inQuotes = false;
+            }
+            continue;
+        }
+        switch (unit.unicode()) {
+        case u'\n':
+            endRecord();
+            break;
+        case u'\r':
+            endRecord();
+            if (at + 1 < length && text[at + 1] == u'\n')
+                ++at;
+            break;
+        case u'"':
+            inQuotes = true;
+            break;
+        case u',':
+            record.append(std::exchange(field, {}));
+            break;
+        default:
+            field.append(unit);
+        }
+    }
+    if (!field.isEmpty() || !record.isEmpty())
+        endRecord();
+    return records;
+}
+
+QString escapeField(QStringView field)
+{
+    QString escaped;
+    escaped.reserve(field.size() + 2);
+    qsizetype firstVisible = 0;
+    while (firstVisible < field.size() && UnicodeText::isWhitespace(field[firstVisible].unicode()))
+        ++firstVisible;
+    if (firstVisible < field.size() && QStringView(u"=+-@").contains(field[firstVisible])) {
+        escaped.append(field.left(firstVisible)).append(u'\'').append(field.mid(firstVisible));
+    } else {
+        escaped.append(field);
+    }
+    escaped.replace(u'"', QStringLiteral("\"\""));
+    if (escaped.contains(u',') || escaped.contains(u'"') || escaped.contains(u'\n') || escaped.contains(u'\r'))
+        return u'"' + escaped + u'"';
+    return escaped;
+}
+
+} // namespace CsvRecords

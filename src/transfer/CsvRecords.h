@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+#include <QStringView>
+
+// Comma-separated text as the importers read it and the export writes it.
+namespace CsvRecords {
+
+// Splits text into records of fields. Quotes may open mid-field, "" inside
+// quotes is one quote, CR, LF and CR LF end a record outside quotes, fields
+// are never trimmed, and a text that ends inside quotes keeps what was read.
+QList<QStringList> parse(QStringView text);
+
+// A field as the export writes it: a leading "=", "+", "-" or "@" (after
+// white space) gets an apostrophe so spreadsheets do not run it as a
+// formula; quotes are doubled; a field holding a comma, quote, CR or LF is
+// quoted.
+QString escapeField(QStringView field);
+
+} // namespace CsvRecords

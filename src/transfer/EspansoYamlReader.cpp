@@ -1,0 +1,254 @@
+#include "transfer/EspansoYamlReader.h"
+
+#include "transfer/ImportError.h"
+#include "transfer/ImportLimits.h"
+
+#include <yaml.h>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// A YAML document as a tree; an alias shares the anchored node, and
+// `expandedSize` counts it once per use.
+struct Node
+{
+    enum class Kind { Scalar, Sequence, Mapping };
+    Kind kind = Kind::Scalar;
+    QString text;
+    std::vector<std::shared_ptr<const Node>> items; // a mapping: key, value, key, value, ...
+    qint64 expandedSize = 1;
+    std::string anchor;
+};
+
+using NodePointer = std::shared_ptr<const Node>;
+
+[[noreturn]] void refuse(const QString &why)
+{
+    throw ImportError::parseError(QStringLiteral("The Espanso file ") + why + u'.');
+}
+
+class TreeBuilder
+{
+public:
+    explicit TreeBuilder(const QByteArray &utf8)
+    {
+        yaml_parser_initialize(&m_parser);
+        yaml_parser_set_input_string(
+            &m_parser, reinterpret_cast<const unsigned char *>(utf8.constData()), size_t(utf8.size()));
+    }
+    ~TreeBuilder() { yaml_parser_delete(&m_parser); }
+    TreeBuilder(const TreeBuilder &) = delete;
+    TreeBuilder &operator=(const TreeBuilder &) = delete;
+
+    // The first document's root, or none for an empty stream.
+    NodePointer firstDocument()
+    {
+        for (;;) {
+            yaml_event_t event;
+            if (!yaml_parser_parse(&m_parser, &event))
+                syntaxError();
+            const auto guard = std::unique_ptr<yaml_event_t, decltype(&yaml_event_delete)>(&event, yaml_event_delete);
+            switch (event.type) {
+            case YAML_STREAM_END_EVENT:
+                return m_root;
+            case YAML_DOCUMENT_END_EVENT:
+                return m_root;
+            case YAML_SCALAR_EVENT: {
+                auto node = std::make_shared<Node>();
+                node->text = QString::fromUtf8(
+                    reinterpret_cast<const char *>(event.data.scalar.value), qsizetype(event.data.scalar.length));
+                remember(event.data.scalar.anchor, node);
+                attach(node);
+                break;
+            }
+            case YAML_ALIAS_EVENT: {
+                const auto found = m_anchors.find(reinterpret_cast<const char *>(event.data.alias.anchor));
+                if (found == m_anchors.end())
+                    refuse(QStringLiteral("refers to an anchor it has not defined"));
+                attach(found->second);
+                break;
+            }
+            case YAML_SEQUENCE_START_EVENT:
+                open(Node::Kind::Sequence, event.data.sequence_start.anchor);
+                break;
+            case YAML_MAPPING_START_EVENT:
+                open(Node::Kind::Mapping, event.data.mapping_start.anchor);
+                break;
+            case YAML_SEQUENCE_END_EVENT:
+            case YAML_MAPPING_END_EVENT:
+                close();
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+private:
+    [[noreturn]] void syntaxError()
+    {
+        refuse(QStringLiteral("is not valid YAML (line %1: %2)")
+                   .arg(m_parser.problem_mark.line + 1)
+                   .arg(QString::fromUtf8(m_parser.problem ? m_parser.problem : "unreadable")));
+    }
+
+    void remember(const yaml_char_t *anchor, const std::shared_ptr<Node> &node)
+    {
+        if (anchor)
+            node->anchor = reinterpret_cast<const char *>(anchor);
+    }
+
+    void open(Node::Kind kind, const yaml_char_t *anchor)
+    {
+        if (qsizetype(m_open.size()) >= ImportLimits::maxNesting)
+            refuse(QStringLiteral("is nested more than %1 levels deep").arg(ImportLimits::maxNesting));
+        auto node = std::make_shared<Node>();
+        node->kind = kind;
+        remember(anchor, node);
+        m_open.push_back(node);
+    }
+
+    void close()
+    {
+        NodePointer done = m_open.back();
+        m_open.pop_back();
+        if (!done->anchor.empty())
+            m_anchors[done->anchor] = done;
+        attach(done);
+    }
+
+    void attach(const NodePointer &node)
+    {
+        if (node->kind == Node::Kind::Scalar && !node->anchor.empty())
+            m_anchors[node->anchor] = node;
+        if (m_open.empty()) {
+            if (!m_root)
+                m_root = node;
+            return;
+        }
+        Node &parent = *m_open.back();
+        parent.items.push_back(node);
+        parent.expandedSize += node->expandedSize;
+        if (parent.expandedSize > ImportLimits::maxNodes)
+            refuse(QStringLiteral("expands to more than %1 values").arg(ImportLimits::maxNodes));
+    }
+
+    yaml_parser_t m_parser;
+    std::vector<std::shared_ptr<Node>> m_open;
+    std::unordered_map<std::string, NodePointer> m_anchors;
+    NodePointer m_root;
+};
+
+const QString *scalarText(const NodePointer &node)
+{
+    return node->kind == Node::Kind::Scalar ? &node->text : nullptr;
+}
+
+// The non-empty scalar items of a sequence.
+QStringList scalarItems(const NodePointer &node)
+{
+    QStringList items;
+    if (node->kind != Node::Kind::Sequence)
+        return items;
+    for (const auto &item : node->items) {
+        if (const QString *text = scalarText(item); text && !text->isEmpty())
+            items.append(*text);
+    }
+    return items;
+}
+
+template <typename Visit> void forEachEntry(const NodePointer &mapping, Visit visit)
+{
+    if (mapping->kind != Node::Kind::Mapping)
+        return;
+    for (size_t index = 0; index + 1 < mapping->items.size(); index += 2) {
+        if (const QString *key = scalarText(mapping->items[index]))
+            visit(*key, mapping->items[index + 1]);
+    }
+}
+
+// Espanso nests a variable's settings under "params"; they are read there and
+// at the variable's own level alike.
+void readVariableSettings(const NodePointer &mapping, EspansoVariable &variable)
+{
+    forEachEntry(mapping, [&](const QString &key, const NodePointer &value) {
+        const QString *text = scalarText(value);
+        if (key == u"format" && text)
+            variable.format = *text;
+        else if (key == u"echo" && text)
+            variable.echo = *text;
+        else if (key == u"values" || key == u"choices")
+            variable.values = scalarItems(value);
+        else if (key == u"params")
+            readVariableSettings(value, variable);
+    });
+}
+
+void readVariables(const NodePointer &list, RawEspansoMatch &match)
+{
+    if (list->kind != Node::Kind::Sequence)
+        return;
+    for (const auto &entry : list->items) {
+        EspansoVariable variable;
+        forEachEntry(entry, [&](const QString &key, const NodePointer &value) {
+            if (const QString *text = scalarText(value); text && key == u"name")
+                variable.name = *text;
+            else if (text && key == u"type")
+                variable.type = *text;
+        });
+        readVariableSettings(entry, variable);
+        if (!variable.name.isEmpty())
+            match.variables.insert(variable.name, variable);
+    }
+}
+
+RawEspansoMatch readMatch(const NodePointer &item)
+{
+    RawEspansoMatch match;
+    forEachEntry(item, [&](const QString &key, const NodePointer &value) {
+        const QString *text = scalarText(value);
+        if (key == u"trigger" && text && !text->isEmpty())
+            match.triggers.append(*text);
+        else if (key == u"triggers")
+            match.triggers.append(scalarItems(value));
+        else if (key == u"label" && text)
+            match.label = *text;
+        else if ((key == u"replace" || key == u"form") && text)
+            match.replace = *text;
+        else if (key == u"vars")
+            readVariables(value, match);
+    });
+    return match;
+}
+
+void appendMatches(const NodePointer &list, QList<RawEspansoMatch> &matches)
+{
+    if (list->kind != Node::Kind::Sequence)
+        return;
+    for (const auto &item : list->items)
+        matches.append(readMatch(item));
+}
+
+} // namespace
+
+namespace EspansoYamlReader {
+
+QList<RawEspansoMatch> parseMatches(const QByteArray &utf8)
+{
+    const NodePointer root = TreeBuilder(utf8).firstDocument();
+    QList<RawEspansoMatch> matches;
+    if (!root)
+        return matches;
+    if (root->kind == Node::Kind::Sequence)
+        appendMatches(root, matches);
+    forEachEntry(root, [&](const QString &key, const NodePointer &value) {
+        if (key == u"matches")
+            appendMatches(value, matches);
+    });
+    return matches;
+}
+
+} // namespace EspansoYamlReader

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "transfer/PropertyList.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <variant>
+
+// Why bytes were not accepted as a property list. `unsafe` marks a document
+// refused for its shape (nesting, expansion, cycles, entity declarations)
+// rather than for being no property list at all.
+struct PropertyListReadError
+{
+    bool unsafe = false;
+    QString detail;
+};
+
+// Reads XML ("<plist>") and binary ("bplist00") property lists. Nesting is
+// bounded, every use of a shared binary object counts towards the node limit,
+// and XML documents that declare entities are refused.
+namespace PropertyListReader {
+
+using Result = std::variant<PropertyList, PropertyListReadError>;
+
+Result read(const QByteArray &bytes);
+Result readXml(const QByteArray &bytes);
+Result readBinary(const QByteArray &bytes);
+
+} // namespace PropertyListReader

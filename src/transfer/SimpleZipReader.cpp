@@ -1,0 +1,231 @@
+#include "transfer/SimpleZipReader.h"
+
+#include "transfer/ImportError.h"
+
+#include <zlib.h>
+
+namespace SimpleZipReader {
+namespace {
+
+constexpr qsizetype endRecordSize = 22;
+constexpr qsizetype centralRecordSize = 46;
+constexpr qsizetype localHeaderSize = 30;
+constexpr qsizetype longestComment = 65535;
+
+quint32 readUInt16(const QByteArray &bytes, qsizetype at)
+{
+    return quint32(quint8(bytes[at])) | quint32(quint8(bytes[at + 1])) << 8;
+}
+
+quint32 readUInt32(const QByteArray &bytes, qsizetype at)
+{
+    return readUInt16(bytes, at) | readUInt16(bytes, at + 2) << 16;
+}
+
+bool hasSignature(const QByteArray &bytes, qsizetype at, quint32 signature)
+{
+    return at >= 0 && at + 4 <= bytes.size() && readUInt32(bytes, at) == signature;
+}
+
+bool fits(const QByteArray &bytes, qint64 at, qint64 length)
+{
+    return at >= 0 && length >= 0 && at <= bytes.size() && length <= bytes.size() - at;
+}
+
+[[noreturn]] void corrupt(const QString &reason)
+{
+    throw ImportError::parseError(
+        QStringLiteral("The Alfred archive is corrupt or truncated (") + reason + QStringLiteral(")."));
+}
+
+[[noreturn]] void corruptEntry(const QString &name, const QString &reason)
+{
+    corrupt(u'\'' + name + QStringLiteral("' ") + reason);
+}
+
+QString entryName(const QByteArray &bytes, qsizetype at, qsizetype length)
+{
+    QString name;
+    const QByteArrayView raw(bytes.constData() + at, length);
+    if (raw.isValidUtf8())
+        name = QString::fromUtf8(raw);
+    return name;
+}
+
+bool isLeftOut(const QString &name)
+{
+    return name.endsWith(u'/') || name.startsWith(QStringLiteral("__MACOSX/"));
+}
+
+// Names that would reach outside a folder they were unpacked into.
+bool escapesFolder(const QString &name)
+{
+    if (name.startsWith(u'/') || name.startsWith(u'\\'))
+        return true;
+    if (name.size() >= 2 && name[1] == u':' && name[0].isLetter())
+        return true;
+    for (const auto &part : QStringView(name).split(u'/')) {
+        for (const auto &piece : part.split(u'\\')) {
+            if (piece == u"..")
+                return true;
+        }
+    }
+    return false;
+}
+
+struct Declared
+{
+    quint32 method;
+    qint64 compressedSize;
+    qint64 uncompressedSize;
+};
+
+class Extractor
+{
+public:
+    explicit Extractor(const QByteArray &archive)
+        : m_archive(archive)
+    { }
+
+    // Appends the entry unless it is left out or uses another method.
+    void take(const QString &name, const Declared &declared, qsizetype dataAt, QList<ZipEntry> &out)
+    {
+        if (isLeftOut(name))
+            return;
+        if (escapesFolder(name))
+            throw ImportError::parseError(
+                u'\'' + name + QStringLiteral("' in the Alfred archive has a path outside the archive."));
+        if (declared.uncompressedSize > maxEntryBytes)
+            throw ImportError::parseError(
+                u'\'' + name + QStringLiteral("' in the Alfred archive exceeds the 16 MB per-file size limit."));
+        if (m_total + declared.uncompressedSize > maxTotalBytes)
+            throw ImportError::parseError(QStringLiteral("The Alfred archive exceeds the 64 MB total size limit."));
+        if ((declared.method & ~0x8u) != 0)
+            return;
+        if (declared.uncompressedSize > ratioCheckedFromBytes
+            && declared.uncompressedSize > declared.compressedSize * maxInflationRatio)
+            throw ImportError::parseError(
+                u'\'' + name + QStringLiteral("' in the Alfred archive is compressed too far to unpack safely."));
+        const QByteArray compressed = m_archive.mid(dataAt, qsizetype(declared.compressedSize));
+        std::optional<QByteArray> contents;
+        if (declared.method == 0)
+            contents = compressed;
+        else if (declared.uncompressedSize == 0)
+            contents = QByteArray();
+        else
+            contents = inflate(compressed, declared.uncompressedSize);
+        if (!contents || contents->size() != declared.uncompressedSize)
+            corruptEntry(name, QStringLiteral("does not match its declared size"));
+        m_total += contents->size();
+        out.append({name, std::move(*contents)});
+    }
+
+private:
+    const QByteArray &m_archive;
+    qint64 m_total = 0;
+};
+
+QList<ZipEntry> walkCentralDirectory(const QByteArray &archive, qsizetype endRecord, Extractor &extractor)
+{
+    QList<ZipEntry> found;
+    const quint32 count = readUInt16(archive, endRecord + 10);
+    qint64 at = readUInt32(archive, endRecord + 16);
+    const QString incomplete = QStringLiteral("central directory is incomplete");
+    for (quint32 index = 0; index < count; ++index) {
+        if (!fits(archive, at, centralRecordSize) || !hasSignature(archive, qsizetype(at), 0x02014B50))
+            corrupt(incomplete);
+        const qsizetype record = qsizetype(at);
+        const Declared declared {
+            readUInt16(archive, record + 10), readUInt32(archive, record + 20), readUInt32(archive, record + 24)};
+        const qsizetype nameLength = readUInt16(archive, record + 28);
+        const qsizetype extraLength = readUInt16(archive, record + 30);
+        const qsizetype commentLength = readUInt16(archive, record + 32);
+        const qint64 localHeader = readUInt32(archive, record + 42);
+        if (!fits(archive, record + centralRecordSize, nameLength))
+            corrupt(incomplete);
+        const QString name = entryName(archive, record + centralRecordSize, nameLength);
+        at = record + centralRecordSize + nameLength + extraLength + commentLength;
+        if (isLeftOut(name))
+            continue;
+        if (!fits(archive, localHeader, localHeaderSize) || !hasSignature(archive, qsizetype(localHeader), 0x04034B50))
+            corruptEntry(name, QStringLiteral("has no valid local header"));
+        const qint64 dataAt = localHeader + localHeaderSize + readUInt16(archive, qsizetype(localHeader) + 26)
+            + readUInt16(archive, qsizetype(localHeader) + 28);
+        if (!fits(archive, dataAt, declared.compressedSize))
+            corruptEntry(name, QStringLiteral("is cut off"));
+        extractor.take(name, declared, qsizetype(dataAt), found);
+    }
+    return found;
+}
+
+QList<ZipEntry> scanLocalHeaders(const QByteArray &archive, Extractor &extractor)
+{
+    QList<ZipEntry> found;
+    qsizetype at = 0;
+    const QString headerCutOff = QStringLiteral("a file header is cut off");
+    while (hasSignature(archive, at, 0x04034B50)) {
+        if (!fits(archive, at, localHeaderSize))
+            corrupt(headerCutOff);
+        const Declared declared {
+            readUInt16(archive, at + 8), readUInt32(archive, at + 18), readUInt32(archive, at + 22)};
+        const qsizetype nameLength = readUInt16(archive, at + 26);
+        const qsizetype extraLength = readUInt16(archive, at + 28);
+        if (!fits(archive, at + localHeaderSize, nameLength + extraLength))
+            corrupt(headerCutOff);
+        const QString name = entryName(archive, at + localHeaderSize, nameLength);
+        const qsizetype dataAt = at + localHeaderSize + nameLength + extraLength;
+        if (!fits(archive, dataAt, declared.compressedSize))
+            corruptEntry(name, QStringLiteral("is cut off"));
+        extractor.take(name, declared, dataAt, found);
+        at = dataAt + qsizetype(declared.compressedSize);
+    }
+    return found;
+}
+
+} // namespace
+
+std::optional<qsizetype> findEndOfCentralDirectory(const QByteArray &archive)
+{
+    if (archive.size() < endRecordSize)
+        return std::nullopt;
+    const qsizetype lowest = qMax<qsizetype>(0, archive.size() - endRecordSize - longestComment);
+    for (qsizetype at = archive.size() - endRecordSize; at >= lowest; --at) {
+        if (hasSignature(archive, at, 0x06054B50)
+            && at + endRecordSize + qsizetype(readUInt16(archive, at + 20)) == archive.size())
+            return at;
+    }
+    return std::nullopt;
+}
+
+std::optional<QByteArray> inflate(const QByteArray &compressed, qint64 uncompressedSize)
+{
+    // One byte of room beyond the declared size shows a stream that goes on.
+    QByteArray output(qsizetype(uncompressedSize + 1), Qt::Uninitialized);
+    z_stream stream {};
+    if (inflateInit2(&stream, -15) != Z_OK)
+        return std::nullopt;
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.constData()));
+    stream.avail_in = uInt(compressed.size());
+    stream.next_out = reinterpret_cast<Bytef *>(output.data());
+    stream.avail_out = uInt(output.size());
+    const int status = ::inflate(&stream, Z_FINISH);
+    const qint64 produced = qint64(stream.total_out);
+    inflateEnd(&stream);
+    if (status != Z_STREAM_END || produced != uncompressedSize)
+        return std::nullopt;
+    output.truncate(qsizetype(produced));
+    return output;
+}
+
+QList<ZipEntry> entries(const QByteArray &archive)
+{
+    Extractor extractor(archive);
+    if (const auto endRecord = findEndOfCentralDirectory(archive)) {
+        auto found = walkCentralDirectory(archive, *endRecord, extractor);
+        if (!found.isEmpty())
+            return found;
+    }
+    return scanLocalHeaders(archive, extractor);
+}
+
+} // namespace SimpleZipReader

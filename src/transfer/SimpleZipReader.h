@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Unpacks a ZIP archive held in memory: stored and deflated entries, through
+// the central directory, or by scanning local headers from the start when the
+// directory yields nothing. Directories and "__MACOSX/" entries are left out.
+// Every failure throws an ImportError parse error naming the Alfred archive,
+// its only user.
+namespace SimpleZipReader {
+
+struct ZipEntry
+{
+    QString fileName;
+    QByteArray data;
+
+    bool operator==(const ZipEntry &) const = default;
+};
+
+inline constexpr qint64 maxEntryBytes = 16LL * 1024 * 1024;
+inline constexpr qint64 maxTotalBytes = 64LL * 1024 * 1024;
+// Entries above this size must not inflate by more than maxInflationRatio.
+inline constexpr qint64 ratioCheckedFromBytes = 1024LL * 1024;
+inline constexpr qint64 maxInflationRatio = 100;
+
+QList<ZipEntry> entries(const QByteArray &archive);
+
+// The offset of the end-of-central-directory record: the one nearest the
+// end whose comment reaches exactly to the end of the archive.
+std::optional<qsizetype> findEndOfCentralDirectory(const QByteArray &archive);
+
+// Raw DEFLATE into exactly `uncompressedSize` bytes; none when the stream is
+// broken, ends early or would produce more.
+std::optional<QByteArray> inflate(const QByteArray &compressed, qint64 uncompressedSize);
+
+} // namespace SimpleZipReader

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Decodes bytes in a named ICU encoding, refusing (rather than replacing)
+// any byte sequence the encoding does not define.
+namespace TextDecoding {
+
+std::optional<QString> decode(const QByteArray &bytes, const char *encoding);
+
+// UTF-8 only, without a byte-order mark being dropped.
+std::optional<QString> decodeUtf8(const QByteArray &bytes);
+
+// The UTF-16 flavour worth trying: by the byte-order mark, else by where the
+// NUL bytes of ASCII text fall; none when neither points to UTF-16, so that
+// 8-bit text is never read as UTF-16.
+const char *likelyUtf16(const QByteArray &bytes);
+
+// Tries UTF-8, plausible UTF-16, Mac OS Roman and ISO Latin 1 in this order;
+// the first that decodes to a non-empty text wins.
+std::optional<QString> decodeLegacyText(const QByteArray &bytes);
+
+} // namespace TextDecoding

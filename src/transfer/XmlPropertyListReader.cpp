@@ -1,0 +1,186 @@
+#include "transfer/ImportLimits.h"
+#include "transfer/PropertyListReader.h"
+
+#include <QXmlStreamReader>
+
+#include <optional>
+
+namespace {
+
+struct Refused
+{
+    PropertyListReadError error;
+};
+
+class XmlReader
+{
+public:
+    explicit XmlReader(const QByteArray &bytes)
+        : m_xml(bytes)
+    { }
+
+    PropertyList document()
+    {
+        if (!nextElement())
+            fail(QStringLiteral("no root element"));
+        if (m_xml.name() == u"plist") {
+            if (!nextElement())
+                fail(QStringLiteral("empty plist element"));
+            PropertyList root = value(1);
+            expectEndOf(u"plist");
+            return finish(std::move(root));
+        }
+        return finish(value(1));
+    }
+
+private:
+    PropertyList finish(PropertyList root)
+    {
+        while (!m_xml.atEnd()) {
+            const auto token = m_xml.readNext();
+            if (token == QXmlStreamReader::StartElement)
+                fail(QStringLiteral("content after the root value"));
+            checkToken(token);
+        }
+        if (m_xml.hasError())
+            fail(m_xml.errorString());
+        return root;
+    }
+
+    // Advances to the next start element; false at an end element or the end.
+    bool nextElement()
+    {
+        while (!m_xml.atEnd()) {
+            const auto token = m_xml.readNext();
+            checkToken(token);
+            if (token == QXmlStreamReader::StartElement)
+                return true;
+            if (token == QXmlStreamReader::EndElement)
+                return false;
+            if (token == QXmlStreamReader::Characters && !m_xml.isWhitespace())
+                fail(QStringLiteral("stray text"));
+        }
+        if (m_xml.hasError())
+            fail(m_xml.errorString());
+        return false;
+    }
+
+    void checkToken(QXmlStreamReader::TokenType token)
+    {
+        if (token == QXmlStreamReader::DTD && !m_xml.entityDeclarations().isEmpty())
+            refuse(QStringLiteral("it declares XML entities"));
+        if (token == QXmlStreamReader::EntityReference)
+            fail(QStringLiteral("undeclared entity"));
+        if (token == QXmlStreamReader::Invalid)
+            fail(m_xml.errorString());
+    }
+
+    void expectEndOf(QStringView name)
+    {
+        if (nextElement() || m_xml.name() != name)
+            fail(QStringLiteral("unexpected element"));
+    }
+
+    QString text()
+    {
+        QString result = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+        if (m_xml.hasError())
+            fail(m_xml.errorString());
+        return result;
+    }
+
+    // At a start element: reads it and everything up to its end element.
+    PropertyList value(int depth)
+    {
+        if (depth > ImportLimits::maxNesting)
+            refuse(QStringLiteral("it is nested more than %1 levels deep").arg(ImportLimits::maxNesting));
+        if (++m_nodes > ImportLimits::maxNodes)
+            refuse(QStringLiteral("it holds more than %1 values").arg(ImportLimits::maxNodes));
+        const QString name = m_xml.name().toString();
+        if (name == u"string")
+            return PropertyList(text());
+        if (name == u"true" || name == u"false") {
+            if (!text().isEmpty())
+                fail(QStringLiteral("text inside a Boolean"));
+            return PropertyList(name == u"true");
+        }
+        if (name == u"integer")
+            return integer(text().trimmed());
+        if (name == u"real")
+            return real(text().trimmed());
+        if (name == u"date") {
+            QDateTime date = QDateTime::fromString(text().trimmed(), Qt::ISODate);
+            if (!date.isValid())
+                fail(QStringLiteral("bad date"));
+            return PropertyList(std::move(date));
+        }
+        if (name == u"data") {
+            auto decoded = QByteArray::fromBase64Encoding(text().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            if (!decoded)
+                fail(QStringLiteral("bad base64 data"));
+            return PropertyList(std::move(*decoded));
+        }
+        if (name == u"array") {
+            PropertyList::Array items;
+            while (nextElement())
+                items.push_back(value(depth + 1));
+            return PropertyList(std::move(items));
+        }
+        if (name == u"dict")
+            return dictionary(depth);
+        fail(QStringLiteral("unknown element <%1>").arg(name));
+    }
+
+    PropertyList dictionary(int depth)
+    {
+        PropertyList::Dictionary entries;
+        while (nextElement()) {
+            if (m_xml.name() != u"key")
+                fail(QStringLiteral("dictionary value without a key"));
+            QString key = text();
+            if (!nextElement())
+                fail(QStringLiteral("dictionary key without a value"));
+            entries.insert(std::move(key), value(depth + 1));
+        }
+        return PropertyList(std::move(entries));
+    }
+
+    PropertyList integer(const QString &digits)
+    {
+        bool ok = false;
+        const qint64 number = digits.startsWith(u"0x") ? digits.mid(2).toLongLong(&ok, 16) : digits.toLongLong(&ok, 10);
+        if (!ok)
+            fail(QStringLiteral("bad integer"));
+        return PropertyList(PropertyList::Integer {number});
+    }
+
+    PropertyList real(const QString &digits)
+    {
+        bool ok = false;
+        const double number = digits.toDouble(&ok);
+        if (!ok)
+            fail(QStringLiteral("bad real number"));
+        return PropertyList(number);
+    }
+
+    [[noreturn]] void fail(const QString &detail) { throw Refused {{false, detail}}; }
+    [[noreturn]] void refuse(const QString &detail) { throw Refused {{true, detail}}; }
+
+    QXmlStreamReader m_xml;
+    qint64 m_nodes = 0;
+};
+
+} // namespace
+
+namespace PropertyListReader {
+
+Result readXml(const QByteArray &bytes)
+{
+    try {
+        return XmlReader(bytes).document();
+    } catch (const Refused &refused) {
+        return refused.error;
+    }
+}
+
+} // namespace PropertyListReader

@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""Writes the binary fixtures (binary property lists, zip archives) from
+scratch. Run from this folder; the outputs are committed, so this only needs
+running again when a fixture changes."""
+
+import os
+import plistlib
+import struct
+import zipfile
+
+
+def raw_bplist(objects, root=0):
+    """A binary property list from pre-encoded objects (1-byte references)."""
+    body = b"bplist00"
+    offsets = []
+    for encoded in objects:
+        offsets.append(len(body))
+        body += encoded
+    table_start = len(body)
+    body += bytes(offsets) if max(offsets) < 256 else b"".join(struct.pack(">H", o) for o in offsets)
+    width = 1 if max(offsets) < 256 else 2
+    body += bytes(6) + bytes([width, 1]) + struct.pack(">QQQ", len(objects), root, table_start)
+    return body
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+# --- property lists -------------------------------------------------------
+sample = {
+    "name": "Sample",
+    "flag": True,
+    "count": 1,
+    "ratio": 0.5,
+    "when": __import__("datetime").datetime(2024, 5, 1, 12, 30, 0),
+    "blob": b"\x00\x01\xff",
+    "list": ["caf\u00e9", "\U0001F600 smile", ""],
+}
+write("plist/sample.bplist", plistlib.dumps(sample, fmt=plistlib.FMT_BINARY, sort_keys=False))
+
+# An array that holds itself.
+write("plist/cycle.bplist", raw_bplist([bytes([0xA1, 0x00])]))
+
+# Ten arrays, each holding the next one ten times: 10^10 values once expanded.
+laughs = [bytes([0xAA]) + bytes([i + 1] * 10) for i in range(10)] + [bytes([0x51, ord("x")])]
+write("plist/laughs.bplist", raw_bplist(laughs))
+
+# 70 arrays, each holding the next.
+deep = [bytes([0xA1, i + 1]) for i in range(69)] + [bytes([0xA0])]
+write("plist/deep.bplist", raw_bplist(deep))
+
+# --- zip archives -----------------------------------------------------------
+def zip_with(path, entries, method=zipfile.ZIP_DEFLATED, comment=b""):
+    with zipfile.ZipFile(path, "w", compression=method) as z:
+        for name, data in entries:
+            z.writestr(name, data)
+        z.comment = comment
+
+
+os.makedirs("zip", exist_ok=True)
+zip_with("zip/deflated.zip", [("a.json", b'{"a": 1}'), ("folder/", b""), ("folder/b.txt", b"hello " * 50),
+                              ("__MACOSX/._a.json", b"junk")])
+zip_with("zip/stored.zip", [("one.txt", b"first"), ("two.txt", b"")], method=zipfile.ZIP_STORED)
+zip_with("zip/long-comment.zip", [("c.txt", b"comment follows")], comment=b"#" * 65535)
+zip_with("zip/traversal.zip", [("../escape.json", b"{}")])
+zip_with("zip/absolute.zip", [("/etc/escape.json", b"{}")])
+zip_with("zip/bomb.zip", [("zeros.bin", bytes(4 * 1024 * 1024))])
+zip_with("zip/bzip2-only.zip", [("b.txt", b"bzip2 " * 20)], method=zipfile.ZIP_BZIP2)
+
+# A stored entry whose data is longer than its declared size.
+with open("zip/stored.zip", "rb") as f:
+    stored = bytearray(f.read())
+header = stored.index(b"PK\x03\x04")
+struct.pack_into("<I", stored, header + 22, 3)
+central = stored.index(b"PK\x01\x02")
+struct.pack_into("<I", stored, central + 24, 3)
+write("zip/size-mismatch.zip", bytes(stored))
+
+# An end record whose comment length does not reach the end of the file: the
+# archive is read by its local headers instead.
+with open("zip/deflated.zip", "rb") as f:
+    good = bytearray(f.read())
+write("zip/trailing-garbage.zip", bytes(good) + b"trailing bytes")
