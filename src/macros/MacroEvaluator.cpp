@@ -5,6 +5,7 @@
 #include "macros/CountedText.h"
 #include "macros/MacroEvaluation_p.h"
 #include "macros/MarkerCharacters.h"
+#include "macros/NestedSnippets.h"
 #include "macros/OptionalSections.h"
 #include "macros/ResolvedText.h"
 #include "model/RawEnum.h"
@@ -27,13 +28,6 @@ bool isStableWithinPlan(const MacroType &type)
                 Macro::Uuid>;
         },
         type);
-}
-
-QString planKey(const QStringList &path, qsizetype index, const QString &originalText)
-{
-    QStringList parts = path;
-    parts.append(QStringLiteral("macro") + QString::number(index) + u':' + originalText);
-    return parts.join(u'/');
 }
 
 // The answers that decide which optional sections stay: the user's, or in a
@@ -109,7 +103,7 @@ QCoro::Task<MacroEvaluationResult> MacroEvaluator::evaluate(
             break;
         const ParsedMacro &macro = evaluation.macros[index];
         const bool isStable = isStableWithinPlan(macro.type);
-        const QString key = planKey(evaluation.context.fillInPath, index, macro.originalText);
+        const QString key = NestedSnippets::planKey(evaluation.context.fillInPath, index, macro.originalText);
         QString text;
         if (const auto kept = evaluation.plan().replacements.constFind(key);
             isStable && kept != evaluation.plan().replacements.cend())

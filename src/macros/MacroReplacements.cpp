@@ -5,14 +5,11 @@
 
 #include "macros/MacroEvaluation_p.h"
 #include "macros/MarkerCharacters.h"
+#include "macros/NestedSnippets.h"
 #include "macros/SnippetLookup.h"
-#include "model/RawEnum.h"
 #include "providers/AIService.h"
 
 namespace {
-
-// Ten levels of snippets nested below the one being expanded.
-constexpr int deepestNestingDepth = 9;
 
 template <typename... Ts> struct Overloaded : Ts...
 {
@@ -22,11 +19,6 @@ template <typename... Ts> struct Overloaded : Ts...
 QString marked(char16_t open, QStringView text, char16_t close)
 {
     return QChar(open) + text.toString() + QChar(close);
-}
-
-bool canBeNested(ContentType type)
-{
-    return type == ContentType::PlainText || type == ContentType::Markdown || type == ContentType::Code;
 }
 
 } // namespace
@@ -106,20 +98,16 @@ QCoro::Task<QString> MacroEvaluator::nestedSnippet(Evaluation &evaluation, qsize
 {
     const EvaluationContext &context = evaluation.context;
     if (context.visitedAbbreviations.contains(abbreviation))
-        co_return QStringLiteral("[Circular snippet reference: ") + abbreviation + u']';
+        co_return NestedSnippets::circularReferenceText(abbreviation);
     const std::optional<Snippet> snippet
         = context.snippetStore ? context.snippetStore->enabledSnippet(abbreviation) : std::nullopt;
-    if (!snippet)
-        co_return QStringLiteral("[Unknown snippet: ") + abbreviation + u']';
-    if (!canBeNested(snippet->contentType))
-        co_return QStringLiteral("[Cannot nest ") + rawValue(snippet->contentType) + QStringLiteral(" snippet]");
-    if (context.nestingDepth > deepestNestingDepth)
-        co_return QStringLiteral("[Max nesting depth reached]");
+    if (const std::optional<QString> refused = NestedSnippets::refusal(snippet, abbreviation, context.nestingDepth))
+        co_return *refused;
 
     EvaluationContext nested = context;
     nested.nestingDepth += 1;
     nested.visitedAbbreviations.insert(abbreviation);
-    nested.fillInPath.append(QStringLiteral("snippet") + QString::number(index) + u':' + abbreviation);
+    nested.fillInPath.append(NestedSnippets::pathComponent(index, abbreviation));
     nested.hasAncestorFillInMacros = evaluation.hasFillIn || !evaluation.fields.isEmpty();
 
     MacroEvaluationResult result = co_await evaluate(snippet->content, std::move(nested), evaluation.cancellation);
