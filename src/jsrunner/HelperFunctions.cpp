@@ -10,6 +10,7 @@
 
 #include <unicode/datefmt.h>
 #include <unicode/stringoptions.h>
+#include <unicode/uchar.h>
 
 #include <array>
 #include <cmath>
@@ -219,34 +220,33 @@ qint64 randomInt(qint64 a, qint64 b)
 
 QString capitalize(QStringView text)
 {
-    QString result;
-    result.reserve(text.size());
-    qsizetype wordStart = -1;
-    const auto flushWord = [&](qsizetype end) {
+    const icu::UnicodeString source = icuAlias(text);
+    icu::UnicodeString result;
+    int32_t wordStart = -1;
+    const auto endWord = [&](int32_t end) {
         if (wordStart < 0)
             return;
-        icu::UnicodeString word = icuAlias(text.mid(wordStart, end - wordStart));
-        word.toTitle(nullptr, icu::Locale::getRoot(), U_TITLECASE_WHOLE_STRING);
-        result += fromIcu(word);
+        icu::UnicodeString word(source, wordStart, end - wordStart);
+        // The word begins with its letter, so no adjustment past leading
+        // characters is wanted; the rest of the word goes to lower case.
+        word.toTitle(nullptr, icu::Locale::getRoot(), U_TITLECASE_WHOLE_STRING | U_TITLECASE_NO_BREAK_ADJUSTMENT);
+        result.append(word);
         wordStart = -1;
     };
-    for (qsizetype index = 0; index < text.size();) {
-        char32_t codePoint = text[index].unicode();
-        qsizetype width = 1;
-        if (text[index].isHighSurrogate() && index + 1 < text.size() && text[index + 1].isLowSurrogate()) {
-            codePoint = QChar::surrogateToUcs4(text[index], text[index + 1]);
-            width = 2;
+    for (int32_t index = 0; index < source.length();) {
+        const UChar32 codePoint = source.char32At(index);
+        const int32_t next = source.moveIndex32(index, 1);
+        if (u_isalpha(codePoint)) {
+            if (wordStart < 0)
+                wordStart = index;
+        } else if (wordStart < 0 || !u_hasBinaryProperty(codePoint, UCHAR_CASE_IGNORABLE)) {
+            endWord(index);
+            result.append(source, index, next - index);
         }
-        if (UnicodeText::isWhitespace(codePoint)) {
-            flushWord(index);
-            result += text.mid(index, width);
-        } else if (wordStart < 0) {
-            wordStart = index;
-        }
-        index += width;
+        index = next;
     }
-    flushWord(text.size());
-    return result;
+    endWord(source.length());
+    return fromIcu(result);
 }
 
 } // namespace HelperFunctions

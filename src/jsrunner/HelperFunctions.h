@@ -27,8 +27,11 @@ void install(JSContextRef context, State *state);
 // A uniformly distributed integer from the smaller to the larger bound, both
 // included, from the system random source.
 qint64 randomInt(qint64 a, qint64 b);
-// Every word — a run of characters between white space — with its first
-// letter in title case and its other letters in lower case.
+// Every word with its first letter in title case ("ǆ" gives "ǅ") and its
+// other letters in lower case. A word starts at a letter that follows
+// anything but a letter or a case-ignorable character (an apostrophe, a
+// combining mark): "hello-world 1st a_b don't" gives "Hello-World 1St A_B
+// Don't".
 QString capitalize(QStringView text);
 
 } // namespace HelperFunctions

@@ -78,6 +78,12 @@ INSTANTIATE_TEST_SUITE_P(ContextEntries, JSRunnerServiceTableTest,
             {{"t", "x"}, {"n", 2.5}, {"b", true}, {"z", nullptr},
                 {"a", Json::array({"first", {{"map", {{"k", "v"}}}}})}, {"o", {{"map", {{"list", {1, 2}}}}}},
                 {"d", {{"date", 86400000}}}}},
+        ScriptCase {"ProtoKeysAreOwnDataProperties",
+            u"[Object.getPrototypeOf(o) === Object.prototype, Object.hasOwn(o, '__proto__'), o.__proto__.inner, "
+            u"typeof polluted, Object.hasOwn(globalThis, '__proto__')]"_s,
+            u"true,true,1,undefined,true"_s, std::nullopt,
+            {{"o", {{"map", {{"__proto__", {{"map", {{"inner", 1}}}}}}}}},
+                {"__proto__", {{"map", {{"polluted", 2}}}}}}},
         ScriptCase {"ReplacesAHelperFunction", u"typeof trim"_s, u"number"_s, std::nullopt, {{"trim", 3}}},
         ScriptCase {"ReplacesGetDate", u"getDate"_s, u"mine"_s, std::nullopt, {{"getDate", "mine"}}},
         ScriptCase {"IsHiddenByNow", u"now"_s, u"1717337109.25"_s, std::nullopt, {{"now", 5}}},
@@ -150,10 +156,26 @@ TEST(HelperFunctionsTest, RandomIntStaysWithinItsBoundsInEitherOrder)
     HelperFunctions::randomInt(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
 }
 
-TEST(HelperFunctionsTest, CapitalizeWorksWordByWord)
+struct CapitalizeCase
 {
-    EXPECT_EQ(HelperFunctions::capitalize(u"hELLO  wORLD\tüBER-all"), u"Hello  World\tÜber-all"_s);
-    EXPECT_EQ(HelperFunctions::capitalize(u""), QString());
+    QString text;
+    QString capitalized;
+};
+
+class CapitalizeTest : public ::testing::TestWithParam<CapitalizeCase>
+{ };
+
+TEST_P(CapitalizeTest, StartsAWordAfterAnythingButALetterOrACaseIgnorable)
+{
+    EXPECT_EQ(HelperFunctions::capitalize(GetParam().text), GetParam().capitalized);
 }
+
+INSTANTIATE_TEST_SUITE_P(Texts, CapitalizeTest,
+    ::testing::Values(CapitalizeCase {u"hELLO  wORLD\tüBER"_s, u"Hello  World\tÜber"_s},
+        CapitalizeCase {u"hello-world"_s, u"Hello-World"_s}, CapitalizeCase {u"1st"_s, u"1St"_s},
+        CapitalizeCase {u"a_b"_s, u"A_B"_s}, CapitalizeCase {u"(x)y"_s, u"(X)Y"_s},
+        CapitalizeCase {u"don't STOP"_s, u"Don't Stop"_s}, CapitalizeCase {u"'quoted'"_s, u"'Quoted'"_s},
+        CapitalizeCase {u"e\u0301COLE"_s, u"E\u0301cole"_s}, CapitalizeCase {u"ǆEMAL"_s, u"ǅemal"_s},
+        CapitalizeCase {u"ßa"_s, u"Ssa"_s}, CapitalizeCase {u"𐐨𐐨 x"_s, u"𐐀𐐨 X"_s}, CapitalizeCase {u""_s, u""_s}));
 
 } // namespace
