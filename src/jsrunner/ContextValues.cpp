@@ -15,8 +15,7 @@ JSObjectRef makeObject(JSContextRef context, const nlohmann::json &members)
 {
     JSObjectRef object = JSObjectMake(context, nullptr, nullptr);
     for (const auto &[key, value] : members.items()) {
-        JSObjectSetProperty(context, object, JSText::String(QString::fromStdString(key)).get(),
-            toJSValue(context, value), kJSPropertyAttributeNone, nullptr);
+        JSText::setOwnProperty(context, object, QString::fromStdString(key), toJSValue(context, value));
     }
     return object;
 }

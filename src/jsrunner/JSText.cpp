@@ -1,5 +1,7 @@
 #include "jsrunner/JSText.h"
 
+#include <iterator>
+
 namespace JSText {
 
 String::String(QStringView text)
@@ -46,8 +48,29 @@ void setGlobal(JSContextRef context, const char *name, JSValueRef value)
 
 void setGlobal(JSContextRef context, QStringView name, JSValueRef value)
 {
-    JSObjectSetProperty(
-        context, JSContextGetGlobalObject(context), String(name).get(), value, kJSPropertyAttributeNone, nullptr);
+    setOwnProperty(context, JSContextGetGlobalObject(context), name, value);
+}
+
+void setOwnProperty(JSContextRef context, JSObjectRef object, QStringView name, JSValueRef value)
+{
+    const String property(name);
+    if (name != u"__proto__") {
+        JSObjectSetProperty(context, object, property.get(), value, kJSPropertyAttributeNone, nullptr);
+        return;
+    }
+    const JSObjectRef descriptor = JSObjectMake(context, nullptr, nullptr);
+    JSObjectSetProperty(context, descriptor, String("value").get(), value, kJSPropertyAttributeNone, nullptr);
+    for (const char *flag : {"writable", "enumerable", "configurable"}) {
+        JSObjectSetProperty(context, descriptor, String(flag).get(), JSValueMakeBoolean(context, true),
+            kJSPropertyAttributeNone, nullptr);
+    }
+    const auto member = [context](JSObjectRef owner, const char *memberName) {
+        return JSValueToObject(
+            context, JSObjectGetProperty(context, owner, String(memberName).get(), nullptr), nullptr);
+    };
+    const JSObjectRef defineProperty = member(member(JSContextGetGlobalObject(context), "Object"), "defineProperty");
+    const JSValueRef arguments[] = {object, JSValueMakeString(context, property.get()), descriptor};
+    JSObjectCallAsFunction(context, defineProperty, nullptr, std::size(arguments), arguments, nullptr);
 }
 
 } // namespace JSText

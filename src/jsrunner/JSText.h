@@ -37,4 +37,9 @@ std::optional<QString> valueText(JSContextRef context, JSValueRef value, JSValue
 void setGlobal(JSContextRef context, const char *name, JSValueRef value);
 void setGlobal(JSContextRef context, QStringView name, JSValueRef value);
 
+// Gives the object an own, plain data property, whatever the name: a plain
+// assignment to "__proto__" would instead replace the object's prototype.
+// Only before a script runs, while Object.defineProperty is the engine's own.
+void setOwnProperty(JSContextRef context, JSObjectRef object, QStringView name, JSValueRef value);
+
 } // namespace JSText
