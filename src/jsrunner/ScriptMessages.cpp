@@ -48,6 +48,17 @@ std::optional<QString> textMember(const Json &object, const char *key)
     return QString::fromStdString(member->get<std::string>());
 }
 
+QByteArray encodeReplyBody(const ScriptReply &reply)
+{
+    Json message {
+        {JSRunnerProtocol::resultKey, reply.result},
+        {JSRunnerProtocol::executionTimeKey, reply.executionTime},
+    };
+    if (reply.error)
+        message[JSRunnerProtocol::errorKey] = *reply.error;
+    return JsonText::compact(message);
+}
+
 } // namespace
 
 std::optional<ScriptRequest> parseRequest(const QByteArray &json)
@@ -75,13 +86,12 @@ std::optional<ScriptRequest> parseRequest(const QByteArray &json)
 
 QByteArray encodeReply(const ScriptReply &reply)
 {
-    Json message {
-        {JSRunnerProtocol::resultKey, reply.result},
-        {JSRunnerProtocol::executionTimeKey, reply.executionTime},
-    };
-    if (reply.error)
-        message[JSRunnerProtocol::errorKey] = *reply.error;
-    return JsonText::compact(message);
+    const QByteArray body = encodeReplyBody(reply);
+    if (body.size() <= JSRunnerProtocol::maxMessageBytes)
+        return body;
+    const QString tooLarge = QStringLiteral("The script's result is too large to return (more than %1 MiB as text)")
+                                 .arg(JSRunnerProtocol::maxMessageBytes / (1024 * 1024));
+    return encodeReplyBody({QString(), reply.executionTime, tooLarge});
 }
 
 } // namespace ScriptMessages

@@ -30,6 +30,8 @@ namespace ScriptMessages {
 // No value for anything but one well-formed request within the limits of the
 // channel (see JSRunnerProtocol.h).
 std::optional<ScriptRequest> parseRequest(const QByteArray &json);
+// Always within the size limit: a reply whose encoded form would pass it is
+// replaced by an error reply saying the result is too large.
 QByteArray encodeReply(const ScriptReply &reply);
 
 } // namespace ScriptMessages

@@ -68,4 +68,17 @@ TEST(ScriptMessagesTest, LeavesTheErrorOutOfASuccessfulReply)
         R"({"error":"Error: x","executionTime":0.25,"result":""})");
 }
 
+TEST(ScriptMessagesTest, ReplacesAReplyOverTheSizeLimitByAnError)
+{
+    // Fewer characters than the limit has bytes, but more bytes as UTF-8.
+    const QString twoByteCharacters(JSRunnerProtocol::maxMessageBytes / 2 + 1, u'é');
+    const QByteArray tooLarge = ScriptMessages::encodeReply({twoByteCharacters, 0.5});
+    EXPECT_LE(tooLarge.size(), JSRunnerProtocol::maxMessageBytes);
+    EXPECT_EQ(tooLarge,
+        R"x({"error":"The script's result is too large to return (more than 16 MiB as text)","executionTime":0.5,"result":""})x");
+
+    const QString fitting(JSRunnerProtocol::maxMessageBytes / 2 - 64, u'é');
+    EXPECT_TRUE(ScriptMessages::encodeReply({fitting, 0.5}).contains(fitting.toUtf8()));
+}
+
 } // namespace
