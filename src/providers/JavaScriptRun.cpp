@@ -28,6 +28,8 @@ JavaScriptRun::JavaScriptRun(ScriptServiceRequest request, ScriptServiceConnecto
 {
     m_clock.start();
     m_timeLimit.setSingleShot(true);
+    // A coarse timer may fire a twentieth of its interval early.
+    m_timeLimit.setTimerType(Qt::PreciseTimer);
     connect(&m_timeLimit, &QTimer::timeout, this, &JavaScriptRun::handleTimeout);
 }
 
@@ -70,6 +72,13 @@ void JavaScriptRun::handleFailure(const ScriptServiceFailure &failure)
 
 void JavaScriptRun::handleTimeout()
 {
+    // The limit is measured on the monotonic clock, and a run is never cut
+    // short of it, however the timer rounds.
+    const auto remaining = m_timeLimitDuration - std::chrono::nanoseconds(m_clock.nsecsElapsed());
+    if (remaining > std::chrono::nanoseconds::zero()) {
+        m_timeLimit.start(std::chrono::ceil<std::chrono::milliseconds>(remaining));
+        return;
+    }
     const double limitSeconds = std::chrono::duration<double>(m_timeLimitDuration).count();
     finish({QString(), limitSeconds, JavaScriptError::timeout()});
 }

@@ -3,6 +3,7 @@
 #include "testsupport/EventLoopWait.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QPoint>
 
 #include <gtest/gtest.h>
@@ -164,6 +165,23 @@ TEST_F(JavaScriptRunnerTest, ARunawayTimesOutAtExactlyTheLimitAndIsStopped)
     // The service's late answer is dropped.
     service.answer(0, ScriptServiceReply {QStringLiteral("late")});
     EXPECT_EQ(service.openConnections(), 0);
+}
+
+TEST_F(JavaScriptRunnerTest, TheTimeLimitNeverEndsARunEarly)
+{
+    service.setHandler([](const ScriptServiceRequest &) -> Outcome { return FakeScriptService::NoAnswer {}; });
+    constexpr auto limit = 110ms;
+    auto runner = makeRunner(limit);
+
+    // Timers of a coarse kind fire up to a twentieth early, depending on when
+    // they start; runs at several moments meet that.
+    for (int run = 0; run < 8; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        const JavaScriptResult result = QCoro::waitFor(runner.execute(QStringLiteral("while (true) {}")));
+        ASSERT_EQ(result.error, JavaScriptError::timeout());
+        EXPECT_GE(std::chrono::nanoseconds(clock.nsecsElapsed()), limit) << "run " << run;
+    }
 }
 
 TEST_F(JavaScriptRunnerTest, FiveRunawaysHoldAtMostFourConnectionsAndAllTimeOut)
