@@ -56,6 +56,11 @@ SnippetStore::SnippetStore(Collaborators collaborators, QObject *parent)
     hydrate();
 }
 
+SnippetStore::~SnippetStore()
+{
+    m_fileWork.waitForDone();
+}
+
 SnippetStore &SnippetStore::shared()
 {
     Q_ASSERT_X(sharedStore, "SnippetStore::shared", "wired at start");
@@ -83,7 +88,7 @@ void SnippetStore::hydrate()
     const qint64 startingGeneration = m_replacementGeneration;
     setLoading(true);
     SnippetStoreFiles *files = &m_collaborators.files;
-    QtConcurrent::run([files] {
+    QtConcurrent::run(&m_fileWork, [files] {
         return files->loadLibrary();
     }).then(this, [this, startingGeneration](std::variant<LoadedLibrary, SnippetStoreError> loaded) {
         finishHydration(startingGeneration, std::move(loaded));
@@ -165,7 +170,7 @@ QFuture<void> SnippetStore::saveNow()
     if (m_loadFailed)
         return QtFuture::makeReadyFuture();
     SnippetStoreFiles *files = &m_collaborators.files;
-    return QtConcurrent::run([files, snippets = persistableSnippets(), groups = m_groups] {
+    return QtConcurrent::run(&m_fileWork, [files, snippets = persistableSnippets(), groups = m_groups] {
         return files->saveLibrary(snippets, groups);
     }).then(this, [this](const std::optional<SnippetStoreError> &error) { setLastError(error); });
 }

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUuid>
 
@@ -85,6 +86,8 @@ public:
 
     // Starts loading the library files at once.
     explicit SnippetStore(Collaborators collaborators, QObject *parent = nullptr);
+    // Waits for a running load or save, whose result is then dropped.
+    ~SnippetStore() override;
 
     // The instance the application wires at start.
     static SnippetStore &shared();
@@ -187,6 +190,8 @@ private:
     bool m_isLoading = false;
     std::optional<SnippetStoreError> m_lastError;
     QTimer m_saveTimer;
+    // Loads and saves; a store never goes while one of its file steps runs.
+    QThreadPool m_fileWork;
     bool m_isHydrated = false;
     bool m_hydrationFinished = false;
     qint64 m_preHydrationMutationGeneration = 0;

@@ -31,6 +31,11 @@ SnippetVersionStore::SnippetVersionStore(SnippetStoreFiles &files, SnippetVersio
     hydrate();
 }
 
+SnippetVersionStore::~SnippetVersionStore()
+{
+    m_fileWork.waitForDone();
+}
+
 SnippetVersionStore &SnippetVersionStore::shared()
 {
     Q_ASSERT_X(sharedStore, "SnippetVersionStore::shared", "wired at start");
@@ -46,7 +51,7 @@ void SnippetVersionStore::hydrate()
 {
     setLoading(true);
     SnippetStoreFiles *files = &m_files;
-    QtConcurrent::run([files] {
+    QtConcurrent::run(&m_fileWork, [files] {
         return files->loadVersions();
     }).then(this, [this](const std::variant<QList<SnippetVersion>, SnippetStoreError> &loaded) {
         finishHydration(loaded);
@@ -140,7 +145,7 @@ QFuture<void> SnippetVersionStore::saveNow()
     if (!mayWrite())
         return QtFuture::makeReadyFuture();
     SnippetStoreFiles *files = &m_files;
-    return QtConcurrent::run([files, versions = flatList()] { logSaveFailure(files->saveVersions(versions)); });
+    return QtConcurrent::run(&m_fileWork, [files, versions = flatList()] { logSaveFailure(files->saveVersions(versions)); });
 }
 
 std::optional<SnippetStoreError> SnippetVersionStore::flushNow()

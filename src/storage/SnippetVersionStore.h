@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUuid>
 
@@ -45,6 +46,8 @@ public:
     // Starts reading the versions file at once.
     explicit SnippetVersionStore(
         SnippetStoreFiles &files, SnippetVersionStoreOptions options = {}, QObject *parent = nullptr);
+    // Waits for a running load or save, whose result is then dropped.
+    ~SnippetVersionStore() override;
 
     // The instance the application wires at start.
     static SnippetVersionStore &shared();
@@ -95,4 +98,6 @@ private:
     bool m_loadFailed = false;
     QList<PendingOperation> m_preHydrationOperations;
     QTimer m_saveTimer;
+    // Loads and saves; a store never goes while one of its file steps runs.
+    QThreadPool m_fileWork;
 };

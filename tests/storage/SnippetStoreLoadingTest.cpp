@@ -1,5 +1,7 @@
 #include "SnippetStoreFixture.h"
 
+#include <thread>
+
 using SnippetFixtures::abbreviations;
 using SnippetFixtures::fixedTime;
 using SnippetFixtures::snippet;
@@ -215,3 +217,19 @@ TEST_F(SnippetStoreLoadingTest, HydrationTaskEndsWhenTheLoadHasEnded)
 }
 
 } // namespace
+
+TEST_F(SnippetStoreLoadingTest, StoresGoingWhileTheirLoadRunsWaitForItAndDropItsResult)
+{
+    files.holdLoads();
+    createStore();
+    // The loads are still reading when both stores go; they end a moment later.
+    std::thread releaser([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        files.releaseLoads();
+    });
+    store.reset();
+    versions.reset();
+    releaser.join();
+    QTest::qWait(20);
+    EXPECT_TRUE(files.librarySaves().isEmpty());
+}
