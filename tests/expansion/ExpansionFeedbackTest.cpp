@@ -1,0 +1,142 @@
+#include "LibraryStores.h"
+
+#include "expansion/ExpansionFeedback.h"
+#include "expansion/ExpansionNotifier.h"
+#include "platform/fake/FakeSoundPlayer.h"
+#include "testsupport/IsolatedDataTest.h"
+#include "testsupport/SnippetFixtures.h"
+
+#include <QTest>
+
+namespace {
+
+using Kind = ExpansionFeedback::NotificationKind;
+
+// Notes each notice as "<abbreviation> <style> [copied] [message]".
+class RecordingNotifier final : public ExpansionNotifier
+{
+public:
+    void show(const Snippet &snippet, NotificationStyle style, bool copiedMode,
+        const std::optional<QString> &errorMessage) override
+    {
+        QString line = snippet.abbreviation + u' ' + rawValue(style);
+        if (copiedMode)
+            line += QStringLiteral(" copied");
+        if (errorMessage)
+            line += u' ' + *errorMessage;
+        shown << line;
+    }
+
+    QStringList shown;
+};
+
+class ExpansionFeedbackTest : public IsolatedDataTest
+{
+protected:
+    static constexpr std::chrono::milliseconds noticeDelay {20};
+
+    void SetUp() override
+    {
+        IsolatedDataTest::SetUp();
+        library = std::make_unique<LibraryStores>(QList<Snippet> {sig, mail});
+        feedback = std::make_unique<ExpansionFeedback>(ExpansionFeedback::Collaborators {
+                                                           .snippetStore = *library->snippetStore,
+                                                           .settingsStore = *library->settingsStore,
+                                                           .soundPlayer = sounds,
+                                                           .notifier = notifier,
+                                                           .now = [this] { return now; },
+                                                           .timeZone = [] { return QTimeZone("Europe/Berlin"); },
+                                                       },
+            noticeDelay);
+        library->changeSettings([](AppSettings &s) {
+            s.expansionSound = ExpansionSound::Pop;
+            s.notificationStyle = NotificationStyle::Subtle;
+        });
+    }
+    void TearDown() override
+    {
+        feedback.reset();
+        library.reset();
+        IsolatedDataTest::TearDown();
+    }
+
+    int useCount(const Snippet &snippet) const { return library->snippetStore->snippet(snippet.id)->useCount; }
+    void waitPastNoticeDelay() { QTest::qWait(int(noticeDelay.count()) * 4); }
+
+    Snippet sig = SnippetFixtures::snippet(QStringLiteral(";sig"));
+    Snippet mail = SnippetFixtures::snippet(QStringLiteral(";mail"));
+    QDateTime now = QDateTime(QDate(2026, 3, 1), QTime(23, 59), QTimeZone("Europe/Berlin"));
+    FakeSoundPlayer sounds;
+    RecordingNotifier notifier;
+    std::unique_ptr<LibraryStores> library;
+    std::unique_ptr<ExpansionFeedback> feedback;
+};
+
+TEST_F(ExpansionFeedbackTest, ABurstOfOneKindCountsEveryUseButShowsTheLastNotice)
+{
+    feedback->recordExpansion(sig, Kind::Expansion);
+    feedback->recordExpansion(mail, Kind::Expansion);
+    waitPastNoticeDelay();
+
+    EXPECT_EQ(useCount(sig), 1);
+    EXPECT_EQ(useCount(mail), 1);
+    EXPECT_EQ(feedback->expansionCount(), 2);
+    EXPECT_EQ(feedback->lastExpandedSnippet()->id, mail.id);
+    EXPECT_EQ(sounds.played, QStringList({"pop", "pop"}));
+    EXPECT_EQ(notifier.shown, QStringList({";mail subtle"}));
+}
+
+TEST_F(ExpansionFeedbackTest, AnExpansionAndACopyEachShowTheirNotice)
+{
+    feedback->recordExpansion(sig, Kind::Expansion);
+    feedback->recordExpansion(mail, Kind::Copy);
+    waitPastNoticeDelay();
+
+    EXPECT_EQ(notifier.shown, QStringList({";sig subtle", ";mail subtle copied"}));
+}
+
+TEST_F(ExpansionFeedbackTest, StyleNoneStillPlaysTheSoundAndSoundNoneStillNotifies)
+{
+    library->changeSettings([](AppSettings &s) { s.notificationStyle = NotificationStyle::None; });
+    feedback->recordExpansion(sig, Kind::Expansion);
+    waitPastNoticeDelay();
+    EXPECT_EQ(sounds.played, QStringList({"pop"}));
+    EXPECT_TRUE(notifier.shown.isEmpty());
+
+    library->changeSettings([](AppSettings &s) {
+        s.notificationStyle = NotificationStyle::Popup;
+        s.expansionSound = ExpansionSound::None;
+    });
+    feedback->recordExpansion(sig, Kind::Expansion);
+    waitPastNoticeDelay();
+    EXPECT_EQ(sounds.played, QStringList({"pop"}));
+    EXPECT_EQ(notifier.shown, QStringList({";sig popup"}));
+}
+
+TEST_F(ExpansionFeedbackTest, TheDailyCountStartsAgainOnANewDayInTheFirstUsesTimeZone)
+{
+    EXPECT_TRUE(feedback->dailyCountDate().isEmpty());
+    feedback->recordExpansion(sig, Kind::Expansion);
+    feedback->recordExpansion(sig, Kind::Expansion);
+    EXPECT_EQ(feedback->dailyCountDate(), QStringLiteral("2026-03-01"));
+    EXPECT_EQ(feedback->dailyExpansionCount(), 2);
+
+    now = now.addSecs(120); // 00:01 the next day in Berlin
+    feedback->recordExpansion(sig, Kind::Copy);
+    EXPECT_EQ(feedback->dailyCountDate(), QStringLiteral("2026-03-02"));
+    EXPECT_EQ(feedback->dailyExpansionCount(), 1);
+    EXPECT_EQ(feedback->expansionCount(), 3);
+}
+
+TEST_F(ExpansionFeedbackTest, MacroFailuresShowAtOnceAsAPopup)
+{
+    library->changeSettings([](AppSettings &s) { s.notificationStyle = NotificationStyle::None; });
+    feedback->showMacroFailures({"e1", "e1", "e2"}, sig);
+    feedback->showMacroFailures({}, sig);
+
+    EXPECT_EQ(notifier.shown, QStringList({";sig popup 2 macros failed: e1"}));
+    EXPECT_TRUE(sounds.played.isEmpty());
+    EXPECT_EQ(useCount(sig), 0);
+}
+
+} // namespace
