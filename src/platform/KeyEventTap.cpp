@@ -2,8 +2,7 @@
 
 KeyEventTap::KeyEventTap(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 KeyEventTap::~KeyEventTap() = default;
 
@@ -19,6 +18,12 @@ bool KeyEventTap::setEnabled(bool enabled)
     }
     m_enabled = enabled;
     return true;
+}
+
+void KeyEventTap::drain()
+{
+    if (m_enabled)
+        drainSource();
 }
 
 void KeyEventTap::deliver(const KeyEvent &event)

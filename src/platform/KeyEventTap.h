@@ -33,6 +33,11 @@ public:
     // (re)started; the tap then stays disabled.
     bool setEnabled(bool enabled);
     bool isEnabled() const { return m_enabled; }
+    // Hands every key that the source has seen so far to the handler before
+    // it returns: with a round trip to the source first, so that keys the
+    // source processed before the call are among them. Does nothing while
+    // the tap is disabled.
+    void drain();
 
 signals:
     void disabledBySource();
@@ -43,6 +48,8 @@ protected:
     // Starts the source's recording; false when it cannot.
     virtual bool startSource() = 0;
     virtual void stopSource() = 0;
+    // Delivers what the source has recorded up to now.
+    virtual void drainSource() = 0;
 
     // Hands one event to the handler while the tap is enabled.
     void deliver(const KeyEvent &event);

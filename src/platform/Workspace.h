@@ -16,6 +16,9 @@ struct RunningApplication
     QString name;
     // 0 when the window does not tell.
     qint64 processId = 0;
+    // A terminal emulator, where Ctrl+V types a control character instead of
+    // pasting.
+    bool isTerminalEmulator = false;
 
     friend bool operator==(const RunningApplication &, const RunningApplication &) = default;
 };

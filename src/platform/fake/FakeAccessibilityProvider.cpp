@@ -44,3 +44,11 @@ AccessibleElement FakeAccessibilityProvider::passwordField(quint64 identity, qin
     return AccessibleElement(
         identity, QStringLiteral("password text"), QStringLiteral("password text"), true, {}, processId);
 }
+
+bool FakeAccessibilityProvider::setCaretOffset(const AccessibleElement &, int offset)
+{
+    caretMoveRequests.append(offset);
+    if (caretMoves)
+        caret = offset;
+    return caretMoves;
+}

@@ -17,6 +17,8 @@ public:
     QCoro::Task<std::optional<QString>> selectedText(AccessibleElement element) override;
     QCoro::Task<std::optional<TextRange>> selectedRange(AccessibleElement element) override;
     QCoro::Task<std::optional<int>> caretOffset(AccessibleElement element) override;
+    // Moves `caret` unless `caretMoves` is false.
+    bool setCaretOffset(const AccessibleElement &element, int offset) override;
 
     // Changes the trust and, like the desktop, tells the listeners.
     void setTrustedAndNotify(bool isTrusted);
@@ -40,4 +42,6 @@ public:
     std::optional<TextRange> selectionRange;
     std::optional<int> caret;
     int elementReadCount = 0;
+    bool caretMoves = true;
+    QList<int> caretMoveRequests;
 };

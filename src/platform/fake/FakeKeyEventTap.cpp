@@ -1,18 +1,30 @@
 #include "platform/fake/FakeKeyEventTap.h"
 
+#include <utility>
+
 FakeKeyEventTap::FakeKeyEventTap(QObject *parent)
     : KeyEventTap(parent)
-{
-}
+{ }
 
 void FakeKeyEventTap::pressKey(quint16 keyCode, const QString &characters, KeyModifiers modifiers)
 {
-    deliver(KeyEvent{KeyEvent::Type::KeyDown, keyCode, keyCode, modifiers, characters});
+    deliver(KeyEvent {KeyEvent::Type::KeyDown, keyCode, keyCode, modifiers, characters});
 }
 
 void FakeKeyEventTap::releaseKey(quint16 keyCode, KeyModifiers modifiers)
 {
-    deliver(KeyEvent{KeyEvent::Type::KeyUp, keyCode, keyCode, modifiers, {}});
+    deliver(KeyEvent {KeyEvent::Type::KeyUp, keyCode, keyCode, modifiers, {}});
+}
+
+void FakeKeyEventTap::queueKey(quint16 keyCode, const QString &characters, KeyModifiers modifiers)
+{
+    m_queued.append(KeyEvent {KeyEvent::Type::KeyDown, keyCode, keyCode, modifiers, characters});
+}
+
+void FakeKeyEventTap::drainSource()
+{
+    for (const KeyEvent &event : std::exchange(m_queued, {}))
+        deliver(event);
 }
 
 bool FakeKeyEventTap::startSource()

@@ -2,6 +2,7 @@
 
 #include "platform/KeyEventTap.h"
 
+#include <QList>
 #include <QPointer>
 
 // A tap fed by the test: type() and the other feeders deliver events while
@@ -17,6 +18,9 @@ public:
     void pressKey(quint16 keyCode, const QString &characters = {}, KeyModifiers modifiers = {});
     void releaseKey(quint16 keyCode, KeyModifiers modifiers = {});
     void feed(const KeyEvent &event) { deliver(event); }
+    // Holds a key-down back until the next drain, like a key the source has
+    // recorded but not yet handed over.
+    void queueKey(quint16 keyCode, const QString &characters = {}, KeyModifiers modifiers = {});
     // The source stops on its own, as when the display ends the recording.
     void disableFromSource() { reportDisabledBySource(); }
 
@@ -28,6 +32,10 @@ public:
 protected:
     bool startSource() override;
     void stopSource() override;
+    void drainSource() override;
+
+private:
+    QList<KeyEvent> m_queued;
 };
 
 // Creates fake taps and remembers the last one, for tests of tap owners.

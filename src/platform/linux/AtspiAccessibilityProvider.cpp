@@ -234,6 +234,15 @@ public:
         return result;
     }
 
+    bool setCaretOffset(int offset) const
+    {
+        if (!m_text)
+            return false;
+        GError *error = nullptr;
+        const bool moved = atspi_text_set_caret_offset(m_text, offset, &error);
+        return !failed(error) && moved;
+    }
+
     // Empty when nothing is selected.
     std::optional<QString> selectedText() const
     {
@@ -513,4 +522,9 @@ QCoro::Task<std::optional<int>> AtspiAccessibilityProvider::caretOffset(Accessib
     if (element.isPasswordRole())
         co_return std::nullopt;
     co_return AtspiTextReader(accessibleOf(element)).caretOffset();
+}
+
+bool AtspiAccessibilityProvider::setCaretOffset(const AccessibleElement &element, int offset)
+{
+    return AtspiTextReader(accessibleOf(element)).setCaretOffset(offset);
 }

@@ -35,6 +35,7 @@ public:
     QCoro::Task<std::optional<QString>> selectedText(AccessibleElement element) override;
     QCoro::Task<std::optional<TextRange>> selectedRange(AccessibleElement element) override;
     QCoro::Task<std::optional<int>> caretOffset(AccessibleElement element) override;
+    bool setCaretOffset(const AccessibleElement &element, int offset) override;
 
 private Q_SLOTS:
     void handleRegistryChange(const QDBusMessage &message);

@@ -15,22 +15,32 @@ QString entryId(const QString &applicationsFolder, const QString &path)
     return relative.replace(u'/', u'-');
 }
 
-// The StartupWMClass key of the entry's main group, or empty.
-QString startupWindowClass(const QString &path)
+struct EntryKeys
 {
+    QString startupWindowClass;
+    QStringList categories;
+};
+
+// The keys of the entry's main group that identify the application.
+EntryKeys readEntryKeys(const QString &path)
+{
+    EntryKeys keys;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    const QByteArray key = "StartupWMClass=";
+        return keys;
+    const QByteArray classKey = "StartupWMClass=";
+    const QByteArray categoriesKey = "Categories=";
     bool inMainGroup = false;
     while (!file.atEnd()) {
         const QByteArray line = file.readLine().trimmed();
         if (line.startsWith('['))
             inMainGroup = line == "[Desktop Entry]";
-        else if (inMainGroup && line.startsWith(key))
-            return QString::fromUtf8(line.mid(key.size())).trimmed();
+        else if (inMainGroup && line.startsWith(classKey))
+            keys.startupWindowClass = QString::fromUtf8(line.mid(classKey.size())).trimmed();
+        else if (inMainGroup && line.startsWith(categoriesKey))
+            keys.categories = QString::fromUtf8(line.mid(categoriesKey.size())).split(u';', Qt::SkipEmptyParts);
     }
-    return {};
+    return keys;
 }
 
 } // namespace
@@ -44,9 +54,11 @@ DesktopEntries::DesktopEntries()
             const QString path = files.next();
             const QString id = entryId(folder, path);
             m_idByLowerCaseId.insert(id.toLower(), m_idByLowerCaseId.value(id.toLower(), id));
-            const QString windowClass = startupWindowClass(path);
-            if (!windowClass.isEmpty() && !m_idByStartupClass.contains(windowClass))
-                m_idByStartupClass.insert(windowClass, id);
+            const EntryKeys keys = readEntryKeys(path);
+            if (!keys.startupWindowClass.isEmpty() && !m_idByStartupClass.contains(keys.startupWindowClass))
+                m_idByStartupClass.insert(keys.startupWindowClass, id);
+            if (keys.categories.contains(QLatin1String("TerminalEmulator")))
+                m_terminalEmulatorIds.insert(id);
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 // The XDG desktop entries installed for the user and the system, looked up by
@@ -16,8 +17,11 @@ public:
     // StartupWMClass, else the entry whose id is the class ignoring case.
     // Empty when none matches.
     QString idForWindowClass(const QString &windowClass) const;
+    // Whether the entry lists the category "TerminalEmulator".
+    bool isTerminalEmulator(const QString &id) const { return m_terminalEmulatorIds.contains(id); }
 
 private:
     QHash<QString, QString> m_idByStartupClass;
     QHash<QString, QString> m_idByLowerCaseId;
+    QSet<QString> m_terminalEmulatorIds;
 };

@@ -198,6 +198,19 @@ void X11KeyEventTap::stopSource()
     d->stopping = false;
 }
 
+// A round trip on the control connection: the server has recorded every key
+// it processed before it answers, and written the records out by then.
+void X11KeyEventTap::drainSource()
+{
+    if (!d->data)
+        return;
+    XSync(d->control.get(), False);
+    pollfd socket {ConnectionNumber(d->data.get()), POLLIN, 0};
+    do {
+        readRecordedData();
+    } while (d->data && poll(&socket, 1, 0) > 0 && (socket.revents & POLLIN));
+}
+
 void X11KeyEventTap::readRecordedData()
 {
     if (!d->data)

@@ -22,6 +22,7 @@ public:
 protected:
     bool startSource() override;
     void stopSource() override;
+    void drainSource() override;
 
 private:
     struct Private;

@@ -105,6 +105,13 @@ void X11Workspace::readEvents()
         readActiveWindow();
 }
 
+const DesktopEntries &X11Workspace::desktopEntries()
+{
+    if (!d->desktopEntries)
+        d->desktopEntries.emplace();
+    return *d->desktopEntries;
+}
+
 void X11Workspace::readActiveWindow()
 {
     Display *display = d->display.get();
@@ -128,13 +135,13 @@ void X11Workspace::readActiveWindow()
     application.processId = qint64(cardinalProperty(display, *window, d->processId, XA_CARDINAL).value_or(0));
     if (const std::optional<QByteArray> id = windowProperty(display, *window, d->gtkApplicationId, d->utf8String, 8))
         application.bundleId = QString::fromUtf8(*id);
-    if (application.bundleId.isEmpty()) {
-        if (!d->desktopEntries)
-            d->desktopEntries.emplace();
-        application.bundleId = d->desktopEntries->idForWindowClass(application.name);
-    }
+    if (application.bundleId.isEmpty())
+        application.bundleId = desktopEntries().idForWindowClass(application.name);
     if (application.bundleId.isEmpty())
         application.bundleId = application.name;
+    // xterm and rxvt-unicode often come without a desktop entry.
+    application.isTerminalEmulator = application.name == QLatin1String("XTerm")
+        || application.name == QLatin1String("URxvt") || desktopEntries().isTerminalEmulator(application.bundleId);
     XSync(display, False);
     setFrontmostApplication(std::move(application));
 }

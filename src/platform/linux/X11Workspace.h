@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class DesktopEntries;
+
 // The frontmost application of an X display, as the window manager names its
 // active window (_NET_ACTIVE_WINDOW). The window's own properties tell the
 // process, the window class and the desktop entry; changes are heard on a
@@ -23,6 +25,8 @@ private:
 
     void readEvents();
     void readActiveWindow();
+    // Read on first use.
+    const DesktopEntries &desktopEntries();
 
     std::unique_ptr<Private> d;
 };

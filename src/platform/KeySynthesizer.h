@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QHashFunctions>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// The keys the program types into other applications.
+enum class SyntheticKey {
+    backspace,
+    tab,
+    returnKey,
+    escape,
+    space,
+    up,
+    down,
+    left,
+    right,
+    forwardDelete,
+    // The parts of the paste chords.
+    control,
+    shift,
+    v,
+    insert,
+};
+
+inline size_t qHash(SyntheticKey key, size_t seed = 0)
+{
+    return ::qHash(int(key), seed);
+}
+
+// Synthetic key events, delivered to whatever window has the keyboard focus as
+// if typed on the keyboard. Keys are named, not coded: each back end finds them
+// in the live keyboard layout.
+//
+// Not bound to a thread, but used by one thread at a time.
+class KeySynthesizer
+{
+public:
+    virtual ~KeySynthesizer();
+
+    // Finds every key in the live layout; false when one of them has no key
+    // there, and then none of them may be sent.
+    virtual bool prepare(const QList<SyntheticKey> &keys) = 0;
+    // Releases every modifier key that is held down, so that the keys sent
+    // next type plainly; they are not pressed again afterwards.
+    virtual void releaseHeldModifiers() = 0;
+    // Presses or releases one prepared key; false when it could not be sent.
+    virtual bool send(SyntheticKey key, bool down) = 0;
+};
+
+// Creates the synthesizer the application types with; null when keys cannot
+// be synthesised here.
+using KeySynthesizerFactory = std::function<std::unique_ptr<KeySynthesizer>()>;
+
+// The key's name as logs and test records write it ("BS", "Tab", "V").
+QString syntheticKeyName(SyntheticKey key);

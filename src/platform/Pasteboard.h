@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// One format of a selection's content and its bytes ("text/plain", UTF-8).
+struct PasteboardItem
+{
+    QString format;
+    QByteArray data;
+
+    friend bool operator==(const PasteboardItem &, const PasteboardItem &) = default;
+};
+
+// Everything a selection offers, one item per format, in the owner's order.
+using PasteboardContent = QList<PasteboardItem>;
+
+// The desktop's selections, which other applications paste from: the
+// clipboard, and the primary selection that some terminals paste.
+//
+// Used on the main thread only, except where a member says otherwise.
+class Pasteboard
+{
+public:
+    enum class Selection { clipboard, primary };
+
+    virtual ~Pasteboard();
+
+    // Every format the selection's owner offers, with its bytes. A format
+    // whose bytes cannot be read is left out; an owner that stops answering is
+    // asked nothing more. Empty when nobody owns the selection.
+    virtual PasteboardContent snapshot(Selection selection) = 0;
+    // Offers the content from this process until another program takes the
+    // selection; empty content gives the selection up, leaving it empty.
+    // False when the selection could not be taken.
+    virtual bool write(Selection selection, const PasteboardContent &content) = 0;
+    // Puts a snapshot back, offered from this process; an empty one gives the
+    // selection up.
+    virtual bool restore(Selection selection, const PasteboardContent &snapshot) = 0;
+    // Whether another program has taken the selection since the last write.
+    virtual bool changedSinceOurWrite(Selection selection) = 0;
+    // Whether an application has fetched the bytes of the last write. Safe
+    // to ask from any thread.
+    virtual bool wasFetched(Selection selection) const = 0;
+};
+
+// Plain text as the selections carry it.
+PasteboardContent plainTextContent(const QString &text);

@@ -1,0 +1,56 @@
+#include "platform/fake/FakeKeySynthesizer.h"
+
+namespace {
+
+bool isModifier(SyntheticKey key)
+{
+    return key == SyntheticKey::control || key == SyntheticKey::shift;
+}
+
+} // namespace
+
+FakeKeySynthesizer::FakeKeySynthesizer(FakeEventLog &log)
+    : m_log(log)
+{ }
+
+bool FakeKeySynthesizer::prepare(const QList<SyntheticKey> &keys)
+{
+    m_prepared.clear();
+    for (const SyntheticKey key : keys) {
+        if (missingKeys.contains(key)) {
+            m_prepared.clear();
+            return false;
+        }
+        m_prepared.insert(key);
+    }
+    return true;
+}
+
+void FakeKeySynthesizer::releaseHeldModifiers()
+{
+    ++modifierReleaseCount;
+}
+
+bool FakeKeySynthesizer::send(SyntheticKey key, bool down)
+{
+    if (!m_prepared.contains(key) || failingKeys.contains(key))
+        return false;
+    if (isModifier(key)) {
+        if (down)
+            m_heldModifiers.insert(key);
+        else
+            m_heldModifiers.remove(key);
+        return true;
+    }
+    if (down) {
+        QString entry = syntheticKeyName(key);
+        if (m_heldModifiers.contains(SyntheticKey::shift))
+            entry.prepend(QStringLiteral("⇧"));
+        if (m_heldModifiers.contains(SyntheticKey::control))
+            entry.prepend(QLatin1Char('^'));
+        m_log.append(entry);
+        if (onKeyDown)
+            onKeyDown(key);
+    }
+    return true;
+}

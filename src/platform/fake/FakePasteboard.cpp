@@ -1,0 +1,72 @@
+#include "platform/fake/FakePasteboard.h"
+
+namespace {
+
+QString describe(Pasteboard::Selection selection, const QString &action, const PasteboardContent &content)
+{
+    QString entry = action;
+    if (selection == Pasteboard::Selection::primary)
+        entry += QStringLiteral(" primary");
+    for (const PasteboardItem &item : content) {
+        entry += item.format == QLatin1String("text/plain")
+            ? QStringLiteral(" \"%1\"").arg(QString::fromUtf8(item.data))
+            : QLatin1Char(' ') + item.format;
+    }
+    return entry;
+}
+
+} // namespace
+
+FakePasteboard::FakePasteboard(FakeEventLog &log)
+    : m_log(log)
+{ }
+
+PasteboardContent FakePasteboard::snapshot(Selection selection)
+{
+    return m_selections[index(selection)].content;
+}
+
+bool FakePasteboard::write(Selection selection, const PasteboardContent &content)
+{
+    return offer(selection, content, describe(selection, QStringLiteral("write"), content));
+}
+
+bool FakePasteboard::restore(Selection selection, const PasteboardContent &snapshot)
+{
+    return offer(selection, snapshot, describe(selection, QStringLiteral("restore"), snapshot));
+}
+
+bool FakePasteboard::offer(Selection selection, const PasteboardContent &content, const QString &entry)
+{
+    if (refusesWrites)
+        return false;
+    State &state = m_selections[index(selection)];
+    state.content = content;
+    state.changed = false;
+    state.fetched = fetchesAtOnce;
+    m_log.append(entry);
+    return true;
+}
+
+bool FakePasteboard::changedSinceOurWrite(Selection selection)
+{
+    return m_selections[index(selection)].changed;
+}
+
+bool FakePasteboard::wasFetched(Selection selection) const
+{
+    return m_selections[index(selection)].fetched;
+}
+
+void FakePasteboard::copyByAnotherProgram(Selection selection, const PasteboardContent &content)
+{
+    State &state = m_selections[index(selection)];
+    state.content = content;
+    state.changed = true;
+    state.fetched = false;
+}
+
+void FakePasteboard::fetch(Selection selection)
+{
+    m_selections[index(selection)].fetched = true;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/Pasteboard.h"
+#include "platform/fake/FakeEventLog.h"
+
+#include <atomic>
+
+// Two in-memory selections. Writes and restores go into the event log with
+// what they offer (text/plain as its text, other formats by name), marked
+// "primary" for the primary selection: write "He" · restore primary "old".
+// The test plays the other programs.
+class FakePasteboard final : public Pasteboard
+{
+public:
+    explicit FakePasteboard(FakeEventLog &log);
+
+    PasteboardContent snapshot(Selection selection) override;
+    bool write(Selection selection, const PasteboardContent &content) override;
+    bool restore(Selection selection, const PasteboardContent &snapshot) override;
+    bool changedSinceOurWrite(Selection selection) override;
+    bool wasFetched(Selection selection) const override;
+
+    // Another program copies.
+    void copyByAnotherProgram(Selection selection, const PasteboardContent &content);
+    // An application fetches our offer.
+    void fetch(Selection selection);
+    PasteboardContent content(Selection selection) const { return m_selections[index(selection)].content; }
+
+    // Whether applications fetch every offer at once, as a quick target does.
+    bool fetchesAtOnce = true;
+    // Makes writes fail, as when the display refuses the selection.
+    bool refusesWrites = false;
+
+private:
+    struct State
+    {
+        PasteboardContent content;
+        bool changed = false;
+        std::atomic_bool fetched = false;
+    };
+    static int index(Selection selection) { return selection == Selection::clipboard ? 0 : 1; }
+    bool offer(Selection selection, const PasteboardContent &content, const QString &entry);
+
+    FakeEventLog &m_log;
+    State m_selections[2];
+};

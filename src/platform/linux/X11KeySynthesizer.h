@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/KeySynthesizer.h"
+
+#include <memory>
+
+// Synthetic keys through the XTEST extension, on a connection of the
+// synthesizer's own, so that they can be sent from the insertion thread. Keys
+// are looked up by keysym in the display's current keymap. Each key is
+// processed by the server before send() returns, so that a later round trip
+// of another connection sees it.
+class X11KeySynthesizer final : public KeySynthesizer
+{
+public:
+    // None without a display, or when it lacks the XTEST extension.
+    static std::unique_ptr<X11KeySynthesizer> create();
+    ~X11KeySynthesizer() override;
+
+    bool prepare(const QList<SyntheticKey> &keys) override;
+    void releaseHeldModifiers() override;
+    bool send(SyntheticKey key, bool down) override;
+
+private:
+    struct Private;
+    explicit X11KeySynthesizer(std::unique_ptr<Private> d);
+
+    std::unique_ptr<Private> d;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/Pasteboard.h"
+
+#include <memory>
+
+// The X selections through QClipboard, on the main thread of an application
+// on the xcb platform. Ownership is asked of the server on every question
+// (Qt's GetSelectionOwner round trip), so that another program's copy shows
+// before Qt has read the notice that it lost the selection.
+class X11Pasteboard final : public Pasteboard
+{
+public:
+    // None when the application does not run on xcb.
+    static std::unique_ptr<X11Pasteboard> create();
+    ~X11Pasteboard() override;
+
+    PasteboardContent snapshot(Selection selection) override;
+    bool write(Selection selection, const PasteboardContent &content) override;
+    bool restore(Selection selection, const PasteboardContent &snapshot) override { return write(selection, snapshot); }
+    bool changedSinceOurWrite(Selection selection) override;
+    bool wasFetched(Selection selection) const override;
+
+private:
+    struct Private;
+    explicit X11Pasteboard(std::unique_ptr<Private> d);
+
+    std::unique_ptr<Private> d;
+};
