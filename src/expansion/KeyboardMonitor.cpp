@@ -125,14 +125,27 @@ void KeyboardMonitor::handleKeyDown(const KeyEvent &event)
             reportSpecialKey(SpecialKey::escape);
         return;
     }
+    const QString text = event.characters.left(maxTextLength);
+    const QPointer<KeyboardMonitor> alive(this);
     if (m_onKeyPress)
-        m_onKeyPress(event.characters.left(maxTextLength));
+        m_onKeyPress(text);
+    if (alive)
+        emit keyPressed(text);
 }
 
 void KeyboardMonitor::reportSpecialKey(SpecialKey key)
 {
+    const QPointer<KeyboardMonitor> alive(this);
     if (m_onSpecialKey)
         m_onSpecialKey(key);
+    if (alive)
+        emit specialKeyPressed(key);
+}
+
+void KeyboardMonitor::drain()
+{
+    if (KeyEventTap *tap = m_tapLifecycle.eventTap(); m_isMonitoring && tap)
+        tap->drain();
 }
 
 std::optional<KeyboardMonitor::SpecialKey> KeyboardMonitor::specialKey(quint16 keyCode)

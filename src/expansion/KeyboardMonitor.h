@@ -61,10 +61,19 @@ public:
 
     static std::optional<SpecialKey> specialKey(quint16 keyCode);
 
+    // Hands every key that the tap has recorded so far to the callbacks and
+    // signals before it returns; does nothing while idle.
+    void drain();
+
     const CGEventTapLifecycle &tapLifecycle() const { return m_tapLifecycle; }
 
 signals:
     void isMonitoringChanged(bool isMonitoring);
+    // Each notification also goes out as a signal, after its callback, for
+    // observers besides the engine (the text inserter watches what is typed
+    // while it inserts).
+    void keyPressed(const QString &text);
+    void specialKeyPressed(KeyboardMonitor::SpecialKey key);
 
 private:
     void setMonitoring(bool isMonitoring);

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "expansion/TextInserter.h"
+#include "platform/KeySynthesizer.h"
+
+#include <QList>
+
+#include <array>
+#include <chrono>
+#include <functional>
+
+// What one insertion pastes and how it paces itself.
+struct InsertionPlan
+{
+    QString typedText;
+    bool deletesDelimiter = false;
+    // One entry per piece. Text pieces carry their text and may take trailing
+    // text; other pieces carry their content and an empty text.
+    QList<PasteboardContent> contents;
+    QStringList texts;
+    bool isText = false;
+    QList<KeystrokeAction> keystrokes;
+    std::optional<qsizetype> cursorPosition;
+    // After the Backspaces (paste at the caret: none).
+    std::chrono::milliseconds pauseAfterDeletion {5};
+    // After each paste key's first 30 ms: the segmented insertion lets the
+    // application settle before the next piece, longer after the last.
+    std::chrono::milliseconds settleBetweenPieces {0};
+    std::chrono::milliseconds settleAfterLastPiece {0};
+};
+
+// One insertion from its first write to its restore, on the inserter's
+// thread, holding the inserter's lock. It keeps its own snapshots.
+class InsertionRun
+{
+public:
+    InsertionRun(TextInserter &inserter, InsertionPlan plan);
+
+    bool perform();
+
+private:
+    static constexpr int selectionCount = 2;
+    enum class Chord { controlV, shiftInsert };
+
+    bool hop(const std::function<void()> &work);
+    QList<SyntheticKey> requiredKeys() const;
+    qsizetype firstPieceToPaste() const;
+    bool hasContent(qsizetype piece) const;
+    PasteboardContent contentOf(qsizetype piece) const;
+
+    // Main-thread steps.
+    bool snapshotAndWriteFirst(qsizetype piece);
+    bool writePiece(qsizetype piece);
+    void restore();
+    QString takeTrailingText();
+
+    bool pressKey(SyntheticKey key);
+    bool pressKeys(SyntheticKey key, qsizetype count);
+    bool pressBackspaces(qsizetype count);
+    bool sendPasteChord();
+    bool absorbTrailingText(qsizetype piece);
+    void waitUntilFetched(std::chrono::milliseconds pasteKeyAt);
+    void placeCaret();
+    bool moveCaretThroughAccessibility(qsizetype back);
+    void stopWatching();
+    void endWatch();
+
+    TextInserter &m_inserter;
+    InsertionPlan m_plan;
+    KeySynthesizer *m_keys;
+    Pasteboard &m_pasteboard;
+    InsertionPacer &m_pacer;
+
+    Chord m_chord = Chord::controlV;
+    QList<Pasteboard::Selection> m_selections;
+    bool m_wroteAny = false;
+    std::array<PasteboardContent, selectionCount> m_firstSnapshots;
+    std::array<std::optional<PasteboardContent>, selectionCount> m_secondSnapshots;
+    bool m_watching = false;
+    int m_backspacesSent = 0;
+    int m_resetsSent = 0;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+// Runs a piece of work on the main thread for a caller on another thread,
+// or not at all: when the main thread has not started the work within the
+// limit, the work is dropped and will never run. Work that has started is
+// waited for to its end, however long it takes.
+//
+// Returns whether the work ran. Must not be called on the main thread.
+bool runOnMainWithTimeout(const std::function<void()> &work, std::chrono::milliseconds limit);

@@ -1,0 +1,186 @@
+#include "expansion/TextInserter.h"
+
+#include "expansion/InsertionRun_p.h"
+#include "expansion/TrailingKeyWatcher.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImage>
+#include <QPointer>
+#include <QThread>
+
+namespace {
+
+using std::chrono::milliseconds;
+
+QPointer<TextInserter> sharedInserter;
+
+// The segmented insertion's settling pauses after each paste.
+constexpr milliseconds settleBetweenSegments {100};
+constexpr milliseconds settleAfterLastSegment {250};
+// A single paste at the caret waits less before its paste key.
+constexpr milliseconds pasteAtCaretPause {0};
+
+bool onMainThread()
+{
+    return QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+InsertionPlan singlePiecePlan(const QString &typedText, bool deletesDelimiter, const PasteboardContent &content)
+{
+    InsertionPlan plan;
+    plan.typedText = typedText;
+    plan.deletesDelimiter = deletesDelimiter;
+    plan.contents = {content};
+    plan.texts = {QString()};
+    return plan;
+}
+
+} // namespace
+
+// Counts an insertion in progress for as long as it lives.
+class TextInserter::InFlight
+{
+public:
+    explicit InFlight(TextInserter &inserter)
+        : m_inserter(inserter)
+    {
+        std::lock_guard lock(m_inserter.m_inFlightMutex);
+        ++m_inserter.m_inFlightDepth;
+    }
+    ~InFlight()
+    {
+        std::lock_guard lock(m_inserter.m_inFlightMutex);
+        --m_inserter.m_inFlightDepth;
+    }
+    InFlight(const InFlight &) = delete;
+    InFlight &operator=(const InFlight &) = delete;
+
+private:
+    TextInserter &m_inserter;
+};
+
+TextInserter::TextInserter(Collaborators collaborators, std::unique_ptr<InsertionPacer> pacer,
+    std::chrono::milliseconds gateLimit, QObject *parent)
+    : QObject(parent)
+    , m_collaborators(collaborators)
+    , m_pacer(std::move(pacer))
+    , m_gateLimit(gateLimit)
+    , m_trailingKeys(new TrailingKeyWatcher(collaborators.monitor, this))
+{ }
+
+TextInserter::~TextInserter() = default;
+
+TextInserter &TextInserter::shared()
+{
+    Q_ASSERT_X(sharedInserter, "TextInserter::shared", "the application has not wired the inserter");
+    return *sharedInserter;
+}
+
+void TextInserter::setShared(TextInserter *inserter)
+{
+    sharedInserter = inserter;
+}
+
+void TextInserter::noteDecision()
+{
+    m_trailingKeys->start();
+}
+
+int TextInserter::inFlightDepth() const
+{
+    std::lock_guard lock(m_inFlightMutex);
+    return m_inFlightDepth;
+}
+
+bool TextInserter::insertTextSegments(const TextInsertion &insertion)
+{
+    Q_ASSERT_X(!onMainThread(), "TextInserter::insertTextSegments", "insertions block their thread");
+    Q_ASSERT(insertion.segments.size() == insertion.keystrokes.size() + 1);
+    // Counted and locked twice, nested, as every segmented insertion is.
+    const InFlight outer(*this);
+    const std::lock_guard outerLock(m_expansionLock);
+    const InFlight inner(*this);
+    const std::lock_guard innerLock(m_expansionLock);
+
+    InsertionPlan plan;
+    plan.typedText = insertion.typedText;
+    plan.deletesDelimiter = insertion.deletesDelimiter;
+    plan.isText = true;
+    plan.texts = insertion.segments;
+    plan.contents.resize(insertion.segments.size());
+    plan.keystrokes = insertion.keystrokes;
+    plan.cursorPosition = insertion.cursorPosition;
+    plan.settleBetweenPieces = settleBetweenSegments;
+    plan.settleAfterLastPiece = settleAfterLastSegment;
+    return InsertionRun(*this, std::move(plan)).perform();
+}
+
+bool TextInserter::pasteTextSegments(const QString &text)
+{
+    return insertTextSegments(TextInsertion {{}, false, {text}, {}, std::nullopt});
+}
+
+bool TextInserter::insertSinglePiece(const QString &typedText, bool deletesDelimiter, const PasteboardContent &content)
+{
+    Q_ASSERT_X(!onMainThread(), "TextInserter::insertSinglePiece", "insertions block their thread");
+    const InFlight inFlight(*this);
+    const std::lock_guard lock(m_expansionLock);
+    return InsertionRun(*this, singlePiecePlan(typedText, deletesDelimiter, content)).perform();
+}
+
+bool TextInserter::insertImage(const QString &typedText, bool deletesDelimiter, const QByteArray &image)
+{
+    const std::optional<PasteboardContent> content = imageContent(image);
+    return content && insertSinglePiece(typedText, deletesDelimiter, *content);
+}
+
+bool TextInserter::insertRichText(const QString &typedText, bool deletesDelimiter, const RichTextContent &content)
+{
+    PasteboardContent items {{QStringLiteral("text/rtf"), content.rtf}};
+    if (!content.html.isEmpty())
+        items.append({QStringLiteral("text/html"), content.html.toUtf8()});
+    items.append(plainTextContent(content.plainText));
+    return insertSinglePiece(typedText, deletesDelimiter, items);
+}
+
+// Takes the lock like every other insertion, so that two pastes never
+// restore each other's content over the user's; it is not counted in flight.
+bool TextInserter::paste(const PasteboardContent &content)
+{
+    Q_ASSERT_X(!onMainThread(), "TextInserter::paste", "insertions block their thread");
+    const std::lock_guard lock(m_expansionLock);
+    InsertionPlan plan = singlePiecePlan({}, false, content);
+    plan.pauseAfterDeletion = pasteAtCaretPause;
+    return InsertionRun(*this, std::move(plan)).perform();
+}
+
+bool TextInserter::pasteImage(const QByteArray &image)
+{
+    const std::optional<PasteboardContent> content = imageContent(image);
+    return content && paste(*content);
+}
+
+bool TextInserter::copyImage(const QByteArray &image)
+{
+    const std::optional<PasteboardContent> content = imageContent(image);
+    return content && m_collaborators.pasteboard.write(Pasteboard::Selection::clipboard, *content);
+}
+
+std::optional<PasteboardContent> TextInserter::imageContent(const QByteArray &image)
+{
+    const QImage decoded = QImage::fromData(image);
+    if (decoded.isNull())
+        return std::nullopt;
+    // PNG bytes go out as they came; other formats are converted.
+    static const QByteArray pngSignature("\x89PNG\r\n\x1a\n", 8);
+    QByteArray png = image;
+    if (!image.startsWith(pngSignature)) {
+        png.clear();
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!decoded.save(&buffer, "PNG"))
+            return std::nullopt;
+    }
+    return PasteboardContent {{QStringLiteral("image/png"), png}};
+}

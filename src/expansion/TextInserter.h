@@ -1,0 +1,132 @@
+#pragma once
+
+#include "expansion/InsertionPacer.h"
+#include "macros/KeystrokeAction.h"
+#include "platform/Pasteboard.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class AccessibilityProvider;
+class KeyboardMonitor;
+class KeySynthesizer;
+class TrailingKeyWatcher;
+class Workspace;
+
+// A text to insert in pieces: the typed abbreviation is deleted, each segment
+// is pasted with its own paste chord, keystroke i is pressed after segment i,
+// and the caret goes back to the cursor position.
+struct TextInsertion
+{
+    // The abbreviation as typed: one Backspace per character.
+    QString typedText;
+    // One more Backspace for the delimiter that ended the abbreviation.
+    bool deletesDelimiter = false;
+    // One more than there are keystrokes; any may be empty.
+    QStringList segments;
+    // In text order, each belonging after the segment that ends at its position.
+    QList<KeystrokeAction> keystrokes;
+    // Characters into the whole text; not a cut between segments.
+    std::optional<qsizetype> cursorPosition;
+};
+
+// The rich-text forms a rich-text insertion offers together.
+struct RichTextContent
+{
+    QByteArray rtf;
+    // Empty when the caller has no HTML form.
+    QString html;
+    QString plainText;
+};
+
+// Inserts text, rich text and images into the focused application the way a
+// user would paste them: the content goes on the clipboard, the typed
+// abbreviation is deleted with Backspace keys, the paste chord goes to the
+// application (Ctrl+V; Shift+Insert in terminal emulators, which paste the
+// primary selection, so both selections are written), and the selections get
+// back what they held before, unless another program has written to them in
+// the meantime: then that program's content stays, or is put back when it
+// came between two pieces.
+//
+// Insertions run on a background thread and block it with short pauses; they
+// hold one lock from start to end, so that two never interleave. Selections
+// are touched only on the main thread, through a hop that is dropped when the
+// main thread has not started it within the gate limit. Keys are all looked
+// up before anything is written, and a failure after the first write puts the
+// selections back. A restore, or the next piece, waits until the application
+// has fetched the pasted content (at most a second after the paste key).
+class TextInserter final : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Collaborators
+    {
+        Pasteboard &pasteboard;
+        // None when keys cannot be synthesised: every insertion then fails
+        // before it writes anything.
+        KeySynthesizer *keys = nullptr;
+        // Tells terminal emulators apart; none counts as no terminal.
+        Workspace *workspace = nullptr;
+        // Moves the caret over long distances; none means Left-arrow keys.
+        AccessibilityProvider *accessibility = nullptr;
+        // Reports what the user types during an insertion; none ignores it.
+        KeyboardMonitor *monitor = nullptr;
+    };
+
+    static constexpr std::chrono::milliseconds defaultGateLimit {500};
+    // The longest wait, from the paste key, for the application to fetch.
+    static constexpr std::chrono::milliseconds fetchLimit {1000};
+
+    TextInserter(Collaborators collaborators, std::unique_ptr<InsertionPacer> pacer,
+        std::chrono::milliseconds gateLimit = defaultGateLimit, QObject *parent = nullptr);
+    ~TextInserter() override;
+
+    // The instance the application wires at start.
+    static TextInserter &shared();
+    static void setShared(TextInserter *inserter);
+
+    // Main thread, when the detector decides on a typed abbreviation: what
+    // is typed from now on until the last paste key becomes trailing text.
+    void noteDecision();
+
+    // The insertions. All run off the main thread; each returns whether
+    // every piece was written and pasted and the selections were put back.
+    bool insertTextSegments(const TextInsertion &insertion);
+    // Pastes the text at the caret as one piece, deleting nothing.
+    bool pasteTextSegments(const QString &text);
+    // False at once when the bytes are no image.
+    bool insertImage(const QString &typedText, bool deletesDelimiter, const QByteArray &image);
+    bool insertRichText(const QString &typedText, bool deletesDelimiter, const RichTextContent &content);
+    // Pastes the content at the caret, deleting nothing.
+    bool paste(const PasteboardContent &content);
+    bool pasteImage(const QByteArray &image);
+    // Main thread: puts the image on the clipboard and leaves it there.
+    bool copyImage(const QByteArray &image);
+
+    // Insertions in progress; safe to read from any thread.
+    int inFlightDepth() const;
+
+private:
+    friend class InsertionRun;
+    class InFlight;
+
+    // The image as the selections offer it; none when the bytes are no image.
+    static std::optional<PasteboardContent> imageContent(const QByteArray &image);
+    bool insertSinglePiece(const QString &typedText, bool deletesDelimiter, const PasteboardContent &content);
+
+    Collaborators m_collaborators;
+    std::unique_ptr<InsertionPacer> m_pacer;
+    std::chrono::milliseconds m_gateLimit;
+    TrailingKeyWatcher *m_trailingKeys;
+    std::recursive_mutex m_expansionLock;
+    mutable std::mutex m_inFlightMutex;
+    int m_inFlightDepth = 0;
+};

@@ -1,0 +1,359 @@
+#include "expansion/TextInserter.h"
+#include "expansion/AccessibilityService.h"
+#include "expansion/KeyboardMonitor.h"
+#include "expansion/MainThreadGate.h"
+#include "platform/fake/FakeAccessibilityProvider.h"
+#include "platform/fake/FakeEventLog.h"
+#include "platform/fake/FakeKeyEventTap.h"
+#include "platform/fake/FakeKeySynthesizer.h"
+#include "platform/fake/FakePasteboard.h"
+#include "platform/fake/FakeWorkspace.h"
+#include "testsupport/EventLoopWait.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <numeric>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Key = KeystrokeAction::SimulatedKey;
+using Selection = Pasteboard::Selection;
+
+// Records the pauses and keeps time by them alone.
+class RecordingPacer final : public InsertionPacer
+{
+public:
+    void start() override { m_elapsed = 0ms; }
+    void pause(std::chrono::milliseconds duration) override
+    {
+        pauses.append(int(duration.count()));
+        m_elapsed += duration;
+    }
+    std::chrono::milliseconds elapsed() const override { return m_elapsed; }
+
+    QList<int> pauses;
+
+private:
+    std::chrono::milliseconds m_elapsed {0};
+};
+
+const PasteboardContent usersClipboard {
+    {QStringLiteral("text/plain"), "mine"}, {QStringLiteral("text/html"), "<b>mine</b>"}};
+
+class TextInserterTest : public ::testing::Test
+{
+protected:
+    TextInserterTest()
+    {
+        provider.trusted = true;
+        accessibility = std::make_unique<AccessibilityService>(provider);
+        monitor = std::make_unique<KeyboardMonitor>(*accessibility, taps.function());
+        monitor->startMonitoring();
+        pasteboard.copyByAnotherProgram(Selection::clipboard, usersClipboard);
+        makeInserter(&keys);
+    }
+
+    void makeInserter(KeySynthesizer *synthesizer, std::chrono::milliseconds gateLimit = 500ms)
+    {
+        auto ownedPacer = std::make_unique<RecordingPacer>();
+        pacer = ownedPacer.get();
+        inserter = std::make_unique<TextInserter>(
+            TextInserter::Collaborators {pasteboard, synthesizer, &workspace, &provider, monitor.get()},
+            std::move(ownedPacer), gateLimit);
+    }
+
+    // Runs the insertion on its own thread while the event loop serves its
+    // hops to the main thread.
+    static bool run(const std::function<bool()> &insertion)
+    {
+        auto result = std::async(std::launch::async, insertion);
+        EXPECT_TRUE(waitUntil([&] { return result.wait_for(0s) == std::future_status::ready; }));
+        return result.get();
+    }
+
+    bool insert(const TextInsertion &insertion)
+    {
+        return run([&] { return inserter->insertTextSegments(insertion); });
+    }
+
+    // Our own keys come back through the tap, as the display records them.
+    void echoOwnKeys()
+    {
+        keys.onKeyDown = [this](SyntheticKey key) {
+            if (key == SyntheticKey::backspace)
+                tap().queueKey(VirtualKeyCode::backspace);
+            else if (key == SyntheticKey::v)
+                tap().queueKey(9, QString(), KeyModifier::Control);
+        };
+    }
+
+    FakeKeyEventTap &tap() { return *taps.lastTap; }
+
+    FakeEventLog log;
+    FakePasteboard pasteboard {log};
+    FakeKeySynthesizer keys {log};
+    FakeWorkspace workspace;
+    FakeAccessibilityProvider provider;
+    std::unique_ptr<AccessibilityService> accessibility;
+    FakeKeyEventTapFactory taps;
+    std::unique_ptr<KeyboardMonitor> monitor;
+    RecordingPacer *pacer = nullptr;
+    std::unique_ptr<TextInserter> inserter;
+};
+
+TEST_F(TextInserterTest, PastesEachSegmentWithTheKeyBetweenAndRestoresTheClipboard)
+{
+    EXPECT_TRUE(
+        insert({QStringLiteral(";x"), true, {QStringLiteral("He"), QStringLiteral("llo")}, {{2, Key::Tab}}, {}}));
+
+    EXPECT_EQ(
+        log.line(), QStringLiteral("write \"He\" · BS×3 · ^V · Tab · write \"llo\" · ^V · restore \"mine\" text/html"));
+    // Backspaces, the pause after them, then per piece: before the key, in
+    // the chord, after it, and the settling pause (longer after the last).
+    EXPECT_EQ(pacer->pauses, QList<int>({5, 1, 5, 1, 5, 1, 5, 5, 10, 30, 100, 5, 1, 5, 10, 30, 250}));
+    EXPECT_EQ(pasteboard.content(Selection::clipboard), usersClipboard);
+    EXPECT_EQ(keys.modifierReleaseCount, 1);
+}
+
+struct SegmentCase
+{
+    const char *name;
+    QString typedText;
+    QStringList segments;
+    QList<KeystrokeAction> keystrokes;
+    std::optional<qsizetype> cursorPosition;
+    QString expectedLog;
+};
+
+// With an empty clipboard, which the restore leaves empty.
+class SegmentedInsertionTest : public TextInserterTest, public ::testing::WithParamInterface<SegmentCase>
+{
+protected:
+    SegmentedInsertionTest() { pasteboard.copyByAnotherProgram(Selection::clipboard, {}); }
+};
+
+TEST_P(SegmentedInsertionTest, SendsThePiecesKeysAndCaretMoves)
+{
+    const SegmentCase &c = GetParam();
+    EXPECT_TRUE(insert({c.typedText, false, c.segments, c.keystrokes, c.cursorPosition}));
+    EXPECT_EQ(log.line(), c.expectedLog);
+}
+
+const QString twentyCharacters = QStringLiteral("abcdefghijklmnopqrst");
+
+INSTANTIATE_TEST_SUITE_P(Cases, SegmentedInsertionTest,
+    ::testing::Values(SegmentCase {"EnterAtTheEnd", {}, {QStringLiteral("Hi"), {}}, {{2, Key::Enter}}, {},
+                          QStringLiteral("write \"Hi\" · ^V · Return · restore")},
+        SegmentCase {"CaretThreeBeforeTheEnd", {}, {twentyCharacters}, {}, 17,
+            QStringLiteral("write \"abcdefghijklmnopqrst\" · ^V · Left×3 · restore")},
+        SegmentCase {"CaretAtTheEnd", {}, {twentyCharacters}, {}, 20,
+            QStringLiteral("write \"abcdefghijklmnopqrst\" · ^V · restore")},
+        // Moving the caret before the key would type the rest into the middle.
+        SegmentCase {"KeyAfterTheCaretMark", {}, {QStringLiteral("AB"), QStringLiteral("C")}, {{2, Key::Tab}}, 1,
+            QStringLiteral("write \"AB\" · ^V · Tab · write \"C\" · ^V · restore")},
+        SegmentCase {"CaretMarkAfterTheLastKey", {}, {QStringLiteral("A"), QStringLiteral("BC")}, {{1, Key::Tab}}, 2,
+            QStringLiteral("write \"A\" · ^V · Tab · write \"BC\" · ^V · Left · restore")},
+        SegmentCase {
+            "AllSegmentsEmpty", QStringLiteral("ab"), {{}, {}}, {{0, Key::Tab}}, {}, QStringLiteral("BS×2 · Tab")},
+        SegmentCase {"CharactersCountAsGraphemes", QStringLiteral("e\u0301🇫🇷"), {QStringLiteral("x")}, {}, {},
+            QStringLiteral("write \"x\" · BS×2 · ^V · restore")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(TextInserterTest, LongCaretMovesGoThroughAccessibilityFirst)
+{
+    provider.focus(FakeAccessibilityProvider::textField());
+    const QString text = QString(700, QLatin1Char('a'));
+    for (const bool moves : {true, false}) {
+        log.clear();
+        provider.caret = 700;
+        provider.caretMoves = moves;
+        provider.caretMoveRequests.clear();
+        EXPECT_TRUE(insert({{}, false, {text}, {}, 100}));
+        EXPECT_EQ(provider.caretMoveRequests, QList<int>({100}));
+        EXPECT_EQ(log.line().contains(QStringLiteral("Left×600")), !moves);
+    }
+}
+
+TEST_F(TextInserterTest, AnotherProgramsCopyBetweenPiecesIsWhatComesBack)
+{
+    const PasteboardContent theirs = plainTextContent(QStringLiteral("theirs"));
+    keys.onKeyDown = [&](SyntheticKey key) {
+        if (key == SyntheticKey::tab)
+            pasteboard.copyByAnotherProgram(Selection::clipboard, theirs);
+    };
+    EXPECT_TRUE(insert({{}, false, {QStringLiteral("A"), QStringLiteral("B")}, {{1, Key::Tab}}, {}}));
+    EXPECT_EQ(log.line(), QStringLiteral("write \"A\" · ^V · Tab · write \"B\" · ^V · restore \"theirs\""));
+    EXPECT_EQ(pasteboard.content(Selection::clipboard), theirs);
+}
+
+TEST_F(TextInserterTest, ACopyAfterTheLastPasteStays)
+{
+    const PasteboardContent theirs = plainTextContent(QStringLiteral("theirs"));
+    keys.onKeyDown = [&](SyntheticKey key) {
+        if (key == SyntheticKey::v)
+            pasteboard.copyByAnotherProgram(Selection::clipboard, theirs);
+    };
+    EXPECT_TRUE(insert({{}, false, {QStringLiteral("A")}, {}, {}}));
+    EXPECT_EQ(log.line(), QStringLiteral("write \"A\" · ^V"));
+    EXPECT_EQ(pasteboard.content(Selection::clipboard), theirs);
+}
+
+TEST_F(TextInserterTest, EmptyClipboardStaysEmpty)
+{
+    pasteboard.copyByAnotherProgram(Selection::clipboard, {});
+    EXPECT_TRUE(insert({{}, false, {QStringLiteral("A")}, {}, {}}));
+    EXPECT_TRUE(pasteboard.content(Selection::clipboard).isEmpty());
+}
+
+TEST_F(TextInserterTest, TerminalsGetShiftInsertAndBothSelections)
+{
+    pasteboard.copyByAnotherProgram(Selection::primary, plainTextContent(QStringLiteral("selected")));
+    workspace.activate(RunningApplication {QStringLiteral("xterm"), QStringLiteral("XTerm"), 0, true});
+    EXPECT_TRUE(insert({QStringLiteral("ab"), false, {QStringLiteral("Hi")}, {}, {}}));
+    EXPECT_EQ(log.line(),
+        QStringLiteral("write \"Hi\" · write primary \"Hi\" · BS×2 · ⇧Ins · restore \"mine\" text/html · restore "
+                       "primary \"selected\""));
+}
+
+TEST_F(TextInserterTest, ADroppedHopWritesAndTypesNothing)
+{
+    makeInserter(&keys, 20ms);
+    // The main thread is busy: nobody serves the hop.
+    auto result = std::async(std::launch::async, [&] {
+        return inserter->insertTextSegments({QStringLiteral(";x"), false, {QStringLiteral("Hi")}, {}, {}});
+    });
+    EXPECT_FALSE(result.get());
+    // The dropped work never runs, also once the main thread is free again.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.line(), QString());
+    EXPECT_EQ(pasteboard.content(Selection::clipboard), usersClipboard);
+}
+
+TEST_F(TextInserterTest, AHopThatStartedInTimeRunsToItsEnd)
+{
+    std::atomic_bool finished = false;
+    const bool ran = run([&] {
+        return runOnMainWithTimeout(
+            [&] {
+                std::this_thread::sleep_for(60ms);
+                finished = true;
+            },
+            20ms);
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(finished);
+}
+
+TEST_F(TextInserterTest, KeysAreResolvedBeforeAnythingIsWritten)
+{
+    keys.missingKeys = {SyntheticKey::tab};
+    EXPECT_FALSE(insert({QStringLiteral(";x"), false, {QStringLiteral("A"), {}}, {{1, Key::Tab}}, {}}));
+    EXPECT_EQ(log.line(), QString());
+
+    makeInserter(nullptr);
+    EXPECT_FALSE(insert({QStringLiteral(";x"), false, {QStringLiteral("A")}, {}, {}}));
+    EXPECT_EQ(log.line(), QString());
+    EXPECT_EQ(pasteboard.content(Selection::clipboard), usersClipboard);
+}
+
+TEST_F(TextInserterTest, AFailedPasteKeyPutsTheClipboardBack)
+{
+    keys.failingKeys = {SyntheticKey::v};
+    EXPECT_FALSE(insert({QStringLiteral(";x"), true, {QStringLiteral("He")}, {}, {}}));
+    EXPECT_EQ(log.line(), QStringLiteral("write \"He\" · BS×3 · restore \"mine\" text/html"));
+    EXPECT_EQ(pasteboard.content(Selection::clipboard), usersClipboard);
+}
+
+TEST_F(TextInserterTest, TheRestoreWaitsForTheFetchAtMostASecond)
+{
+    pasteboard.fetchesAtOnce = false;
+    EXPECT_TRUE(run([&] { return inserter->insertRichText({}, false, {"{\\rtf1 Hi}", {}, QStringLiteral("Hi")}); }));
+    EXPECT_EQ(log.line(), QStringLiteral("write text/rtf \"Hi\" · ^V · restore \"mine\" text/html"));
+    // From the paste key: the chord, 30 ms, then polls until a second is up.
+    const QList<int> fromPasteKey = pacer->pauses.mid(pacer->pauses.indexOf(10));
+    EXPECT_EQ(std::accumulate(fromPasteKey.begin(), fromPasteKey.end(), 0), 1000);
+
+    pacer->pauses.clear();
+    pasteboard.fetchesAtOnce = true;
+    EXPECT_TRUE(run([&] { return inserter->insertRichText({}, false, {"{\\rtf1 Hi}", {}, QStringLiteral("Hi")}); }));
+    EXPECT_EQ(pacer->pauses, QList<int>({5, 5, 10, 30}));
+}
+
+TEST_F(TextInserterTest, RichTextAndImagesGoOutInTheirFormats)
+{
+    EXPECT_TRUE(run([&] {
+        return inserter->insertRichText(
+            QStringLiteral(";r"), false, {"{\\rtf1 Hi}", QStringLiteral("<b>Hi</b>"), QStringLiteral("Hi")});
+    }));
+    EXPECT_EQ(log.line(), QStringLiteral("write text/rtf text/html \"Hi\" · BS×2 · ^V · restore \"mine\" text/html"));
+
+    log.clear();
+    EXPECT_FALSE(run([&] { return inserter->insertImage(QStringLiteral(";i"), false, "not an image"); }));
+    EXPECT_EQ(log.line(), QString());
+}
+
+TEST_F(TextInserterTest, TrailingCharactersAreDeletedAndPastedAfterTheExpansion)
+{
+    echoOwnKeys();
+    inserter->noteDecision();
+    tap().queueKey(0, QStringLiteral("a"));
+    bool typedDuringBackspaces = false;
+    keys.onKeyDown = [&, echo = keys.onKeyDown](SyntheticKey key) {
+        echo(key);
+        if (key == SyntheticKey::backspace && !std::exchange(typedDuringBackspaces, true)) {
+            tap().queueKey(0, QStringLiteral("b"));
+            tap().queueKey(VirtualKeyCode::space);
+        }
+    };
+    EXPECT_TRUE(insert({QStringLiteral(";x"), true, {QStringLiteral("Hello")}, {}, {}}));
+    EXPECT_EQ(log.line(),
+        QStringLiteral("write \"Helloa\" · BS×4 · write \"Helloab \" · BS×2 · ^V · restore \"mine\" text/html"));
+}
+
+TEST_F(TextInserterTest, AReturnEndsTheTrailingText)
+{
+    echoOwnKeys();
+    inserter->noteDecision();
+    bool typed = false;
+    keys.onKeyDown = [&, echo = keys.onKeyDown](SyntheticKey key) {
+        echo(key);
+        if (key == SyntheticKey::backspace && !std::exchange(typed, true)) {
+            tap().queueKey(0, QStringLiteral("b"));
+            tap().queueKey(VirtualKeyCode::returnKey);
+            tap().queueKey(0, QStringLiteral("c"));
+        }
+    };
+    EXPECT_TRUE(insert({QStringLiteral(";x"), false, {QStringLiteral("Hello")}, {}, {}}));
+    EXPECT_EQ(
+        log.line(), QStringLiteral("write \"Hello\" · BS×2 · write \"Hellob\" · BS · ^V · restore \"mine\" text/html"));
+}
+
+TEST_F(TextInserterTest, InsertionsAndPastesNeverInterleave)
+{
+    std::future<bool> second;
+    std::atomic_bool started = false;
+    keys.onKeyDown = [&](SyntheticKey key) {
+        if (key != SyntheticKey::backspace || started.exchange(true))
+            return;
+        second = std::async(std::launch::async, [&] {
+            return inserter->insertRichText({}, false, {"{\\rtf1 B}", {}, QStringLiteral("B")});
+        });
+        // Counted while it waits for the first to end.
+        while (inserter->inFlightDepth() != 3)
+            std::this_thread::yield();
+    };
+    EXPECT_TRUE(insert({QStringLiteral("x"), false, {QStringLiteral("A")}, {}, {}}));
+    EXPECT_TRUE(waitUntil([&] { return second.wait_for(0s) == std::future_status::ready; }));
+    EXPECT_TRUE(second.get());
+    EXPECT_EQ(inserter->inFlightDepth(), 0);
+    EXPECT_EQ(log.line(),
+        QStringLiteral(
+            "write \"A\" · BS · ^V · restore \"mine\" text/html · write text/rtf \"B\" · ^V · restore \"mine\" "
+            "text/html"));
+}
+
+} // namespace
