@@ -14,6 +14,12 @@
 namespace {
 VERBATIX_LOGGING_CATEGORY(lcPasteboard, "Pasteboard")
 
+// Targets of the selection protocol itself, which Qt lists among the owner's
+// formats; every owner answers them for its own content.
+const QStringList protocolTargets {QStringLiteral("TARGETS"), QStringLiteral("MULTIPLE"), QStringLiteral("TIMESTAMP"),
+    QStringLiteral("SAVE_TARGETS"), QStringLiteral("DELETE"), QStringLiteral("INSERT_SELECTION"),
+    QStringLiteral("INSERT_PROPERTY")};
+
 // Qt gives up on an owner after its own time-out and returns no bytes; a read
 // this slow means the owner no longer answers.
 constexpr qint64 unansweredReadMs = 1000;
@@ -85,7 +91,8 @@ PasteboardContent X11Pasteboard::snapshot(Selection selection)
     if (!offered)
         return {};
     PasteboardContent content;
-    const QStringList formats = offered->formats();
+    QStringList formats = offered->formats();
+    formats.removeIf([](const QString &format) { return protocolTargets.contains(format); });
     for (qsizetype index = 0; index < formats.size(); ++index) {
         QElapsedTimer read;
         read.start();
