@@ -6,10 +6,16 @@
 //                                 ("window" focuses the window itself)
 //   set <field> <text>            replaces the field's text
 //   select <field> <start> <end>  selects characters start..end
+//   copy                          puts text, HTML, a PNG image and a private
+//                                 type on the clipboard (ownedClipboard())
 // Texts on both sides are percent-encoded so that each stays on one line.
 
 #include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QImage>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSocketNotifier>
 #include <QTextCursor>
@@ -36,6 +42,20 @@ QString encoded(const QString &text)
 QString decoded(const QString &text)
 {
     return QUrl::fromPercentEncoding(text.toLatin1());
+}
+
+// What "copy" offers, one entry per format.
+QList<std::pair<QString, QByteArray>> ownedClipboard()
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return {{QStringLiteral("text/plain"), "The target's text"},
+        {QStringLiteral("text/html"), "<p>The target's <b>text</b></p>"}, {QStringLiteral("image/png"), png},
+        {QStringLiteral("application/x-verbatix-private"), QByteArray::fromHex("70726976617465000102ff")}};
 }
 
 class TargetWindow final : public QWidget
@@ -71,6 +91,14 @@ public:
 
     void perform(const QStringList &command)
     {
+        if (command == QStringList {QStringLiteral("copy")}) {
+            auto *data = new QMimeData;
+            for (const auto &[format, bytes] : ownedClipboard())
+                data->setData(format, bytes);
+            QGuiApplication::clipboard()->setMimeData(data);
+            report(QStringLiteral("done copy"));
+            return;
+        }
         QWidget *field = command.size() < 2 ? nullptr
             : command[1] == objectName()    ? this
                                             : findChild<QWidget *>(command[1]);

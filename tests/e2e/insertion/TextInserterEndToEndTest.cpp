@@ -1,0 +1,262 @@
+#include "e2e/DesktopTest.h"
+#include "expansion/TextInserter.h"
+#include "platform/fake/FakeWorkspace.h"
+#include "platform/linux/X11KeySynthesizer.h"
+#include "platform/linux/X11Pasteboard.h"
+#include "testsupport/EventLoopWait.h"
+#include "testsupport/TypingTarget.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <future>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Key = KeystrokeAction::SimulatedKey;
+using Selection = Pasteboard::Selection;
+
+// The X11 selections, with a hook before each ownership check, where a test
+// plays a program that copies in the middle of an insertion.
+class ObservedPasteboard final : public Pasteboard
+{
+public:
+    explicit ObservedPasteboard(Pasteboard &pasteboard)
+        : m_pasteboard(pasteboard)
+    { }
+
+    PasteboardContent snapshot(Selection selection) override { return m_pasteboard.snapshot(selection); }
+    bool write(Selection selection, const PasteboardContent &content) override
+    {
+        return m_pasteboard.write(selection, content);
+    }
+    bool restore(Selection selection, const PasteboardContent &snapshot) override
+    {
+        return m_pasteboard.restore(selection, snapshot);
+    }
+    bool changedSinceOurWrite(Selection selection) override
+    {
+        if (beforeOwnershipCheck)
+            beforeOwnershipCheck(ownershipChecks);
+        ++ownershipChecks;
+        return m_pasteboard.changedSinceOurWrite(selection);
+    }
+    bool wasFetched(Selection selection) const override { return m_pasteboard.wasFetched(selection); }
+
+    std::function<void(int check)> beforeOwnershipCheck;
+    int ownershipChecks = 0;
+
+private:
+    Pasteboard &m_pasteboard;
+};
+
+class TextInserterEndToEndTest : public DesktopTest
+{
+protected:
+    void SetUp() override
+    {
+        DesktopTest::SetUp();
+        if (IsSkipped())
+            return;
+        pasteboard = X11Pasteboard::create();
+        ASSERT_TRUE(pasteboard);
+        keys = X11KeySynthesizer::create();
+        ASSERT_TRUE(keys);
+        observed = std::make_unique<ObservedPasteboard>(*pasteboard);
+        inserter = std::make_unique<TextInserter>(
+            TextInserter::Collaborators {*observed, keys.get(), &workspace, nullptr, nullptr},
+            std::make_unique<SteadyInsertionPacer>());
+        ASSERT_TRUE(files.isValid());
+    }
+
+    bool insert(const TextInsertion &insertion)
+    {
+        auto result = std::async(std::launch::async, [&] { return inserter->insertTextSegments(insertion); });
+        EXPECT_TRUE(waitUntil([&] { return result.wait_for(0s) == std::future_status::ready; }));
+        return result.get();
+    }
+
+    // A target whose text field holds `text` with the caret at its end.
+    std::unique_ptr<TypingTarget> targetWithText(const QString &text)
+    {
+        auto target = std::make_unique<TypingTarget>(session);
+        EXPECT_TRUE(target->startFailure().isEmpty()) << target->startFailure().toStdString();
+        EXPECT_TRUE(target->focus(QStringLiteral("textField")));
+        EXPECT_TRUE(target->setText(QStringLiteral("textField"), text));
+        return target;
+    }
+
+    // What the clipboard offers in that type, read by another program while
+    // the event loop runs, since this program may be the owner.
+    std::optional<QByteArray> readClipboard(const QString &type = {})
+    {
+        QProcess xclip;
+        xclip.setProcessEnvironment(session.environment());
+        QStringList arguments {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")};
+        if (!type.isEmpty())
+            arguments << QStringLiteral("-t") << type;
+        xclip.start(QStringLiteral("xclip"), arguments);
+        if (!waitUntil([&] { return xclip.state() == QProcess::NotRunning; }) || xclip.exitCode() != 0)
+            return std::nullopt;
+        return xclip.readAllStandardOutput();
+    }
+
+    QStringList clipboardTargets()
+    {
+        return QString::fromUtf8(readClipboard(QStringLiteral("TARGETS")).value_or(QByteArray()))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // Another program copies the file's bytes in that type and keeps them
+    // until it loses the clipboard.
+    void copyByAnotherProgram(const QByteArray &bytes, const QString &type)
+    {
+        const QString path = files.filePath(QStringLiteral("copy"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        run(QStringLiteral("xclip"),
+            {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), type,
+                QStringLiteral("-i"), path});
+    }
+
+    QTemporaryDir files;
+    FakeWorkspace workspace;
+    std::unique_ptr<X11Pasteboard> pasteboard;
+    std::unique_ptr<X11KeySynthesizer> keys;
+    std::unique_ptr<ObservedPasteboard> observed;
+    std::unique_ptr<TextInserter> inserter;
+};
+
+TEST_F(TextInserterEndToEndTest, TypesTheExactTextWithKeysBetweenPieces)
+{
+    const auto target = targetWithText(QStringLiteral("Say ;x"));
+    EXPECT_TRUE(
+        insert({QStringLiteral(";x"), false, {QStringLiteral("He"), QStringLiteral("llo")}, {{2, Key::Left}}, {}}));
+    EXPECT_TRUE(target->waitForText(QStringLiteral("textField"), QStringLiteral("Say Hlloe")))
+        << target->text(QStringLiteral("textField")).toStdString();
+}
+
+TEST_F(TextInserterEndToEndTest, AHeldControlKeyDoesNotMakeBackspaceDeleteWords)
+{
+    const auto target = targetWithText(QStringLiteral("one two ;x"));
+    run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("ctrl")});
+    EXPECT_TRUE(insert({QStringLiteral(";x"), false, {QStringLiteral("3")}, {}, {}}));
+    EXPECT_TRUE(target->waitForText(QStringLiteral("textField"), QStringLiteral("one two 3")))
+        << target->text(QStringLiteral("textField")).toStdString();
+    run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("ctrl")});
+}
+
+TEST_F(TextInserterEndToEndTest, TheCaretEndsOnTheMark)
+{
+    const auto target = targetWithText(QStringLiteral(";c"));
+    EXPECT_TRUE(insert({QStringLiteral(";c"), false, {QStringLiteral("(…)")}, {}, 1}));
+    ASSERT_TRUE(target->waitForText(QStringLiteral("textField"), QStringLiteral("(…)")));
+    run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("x")});
+    EXPECT_TRUE(target->waitForText(QStringLiteral("textField"), QStringLiteral("(x…)")))
+        << target->text(QStringLiteral("textField")).toStdString();
+}
+
+TEST_F(TextInserterEndToEndTest, EveryFormatOfTheClipboardComesBackAndOutlivesItsOwner)
+{
+    const QStringList types {QStringLiteral("text/plain"), QStringLiteral("text/html"), QStringLiteral("image/png"),
+        QStringLiteral("application/x-verbatix-private")};
+    QHash<QString, QByteArray> before;
+    {
+        const auto target = targetWithText(QStringLiteral(";x"));
+        ASSERT_TRUE(target->command(QStringLiteral("copy")));
+        ASSERT_TRUE(waitUntil([&] { return clipboardTargets().contains(QStringLiteral("image/png")); }));
+        for (const QString &type : types)
+            before.insert(type, readClipboard(type).value_or(QByteArray()));
+        EXPECT_TRUE(insert({QStringLiteral(";x"), false, {QStringLiteral("pasted")}, {}, {}}));
+        EXPECT_TRUE(target->waitForText(QStringLiteral("textField"), QStringLiteral("pasted")));
+        for (const QString &type : types) {
+            EXPECT_TRUE(clipboardTargets().contains(type)) << type.toStdString();
+            EXPECT_EQ(readClipboard(type), before.value(type)) << type.toStdString();
+        }
+    }
+    for (const QString &type : types)
+        EXPECT_EQ(readClipboard(type), before.value(type)) << "after the target exited: " << type.toStdString();
+}
+
+TEST_F(TextInserterEndToEndTest, AnImageOwnerGetsItsImageBack)
+{
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    copyByAnotherProgram(png, QStringLiteral("image/png"));
+    ASSERT_TRUE(waitUntil([&] { return clipboardTargets().contains(QStringLiteral("image/png")); }));
+
+    const auto target = targetWithText(QStringLiteral(";x"));
+    EXPECT_TRUE(insert({QStringLiteral(";x"), false, {QStringLiteral("pasted")}, {}, {}}));
+    EXPECT_TRUE(target->waitForText(QStringLiteral("textField"), QStringLiteral("pasted")));
+    EXPECT_EQ(readClipboard(QStringLiteral("image/png")), png);
+}
+
+TEST_F(TextInserterEndToEndTest, AnEmptyClipboardStaysEmpty)
+{
+    QGuiApplication::clipboard()->clear();
+    ASSERT_TRUE(pasteboard->snapshot(Selection::clipboard).isEmpty());
+    const auto target = targetWithText(QStringLiteral(";x"));
+    EXPECT_TRUE(insert({QStringLiteral(";x"), false, {QStringLiteral("pasted")}, {}, {}}));
+    EXPECT_TRUE(target->waitForText(QStringLiteral("textField"), QStringLiteral("pasted")));
+    EXPECT_TRUE(pasteboard->snapshot(Selection::clipboard).isEmpty());
+    EXPECT_EQ(readClipboard(), std::nullopt);
+}
+
+// The first ownership check comes before the second piece is written, the
+// last before the restore.
+class CopyDuringInsertionTest : public TextInserterEndToEndTest, public ::testing::WithParamInterface<int>
+{ };
+
+TEST_P(CopyDuringInsertionTest, AnotherProgramsCopyIsKept)
+{
+    const auto target = targetWithText(QStringLiteral(";x"));
+    const int copyAtCheck = GetParam();
+    observed->beforeOwnershipCheck = [&](int check) {
+        if (check == copyAtCheck)
+            copyByAnotherProgram("theirs", QStringLiteral("UTF8_STRING"));
+    };
+    EXPECT_TRUE(
+        insert({QStringLiteral(";x"), false, {QStringLiteral("A"), QStringLiteral("B")}, {{1, Key::Right}}, {}}));
+    EXPECT_TRUE(target->waitForText(QStringLiteral("textField"), QStringLiteral("AB")))
+        << target->text(QStringLiteral("textField")).toStdString();
+    EXPECT_EQ(observed->ownershipChecks, 2);
+    EXPECT_EQ(readClipboard(), QByteArray("theirs"));
+}
+
+INSTANTIATE_TEST_SUITE_P(BetweenOrAfterPieces, CopyDuringInsertionTest, ::testing::Values(0, 1));
+
+TEST_F(TextInserterEndToEndTest, ATerminalGetsTheExactTextByShiftInsert)
+{
+    const QString path = files.filePath(QStringLiteral("typed"));
+    QProcess xterm;
+    xterm.setProcessEnvironment(session.environment());
+    xterm.start(QStringLiteral("xterm"),
+        {QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("cat > \"$0\""), path});
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--class"), QStringLiteral("XTerm"),
+            QStringLiteral("windowfocus"), QStringLiteral("--sync")});
+    workspace.activate(RunningApplication {QStringLiteral("xterm"), QStringLiteral("XTerm"), xterm.processId(), true});
+
+    const QString text = QStringLiteral("echo 'a b' $HOME ^V");
+    EXPECT_TRUE(insert({{}, false, {text, {}}, {{text.size(), Key::Return}}, {}}));
+    QFile typed(path);
+    EXPECT_TRUE(waitUntil([&] {
+        return typed.open(QIODevice::ReadOnly) && typed.readAll() == text.toUtf8() + '\n' ? true
+                                                                                          : (typed.close(), false);
+    })) << "typed: "
+        << typed.readAll().toStdString();
+    xterm.kill();
+    xterm.waitForFinished();
+}
+
+} // namespace
