@@ -4,7 +4,14 @@
 #include <QFile>
 #include <QString>
 
+#include <ostream>
+
 #include "transfer/ImportError.h"
+
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 // Files under tests/data/import/, named relative to it ("zip/stored.zip").
 inline QString importFixture(const QString &relative)

@@ -53,10 +53,17 @@ deep = [bytes([0xA1, i + 1]) for i in range(69)] + [bytes([0xA0])]
 write("plist/deep.bplist", raw_bplist(deep))
 
 # --- zip archives -----------------------------------------------------------
+def add(z, name, data, method):
+    """An entry with a fixed time stamp, so that runs give the same bytes."""
+    info = zipfile.ZipInfo(name, date_time=(2024, 1, 1, 0, 0, 0))
+    info.compress_type = method
+    z.writestr(info, data)
+
+
 def zip_with(path, entries, method=zipfile.ZIP_DEFLATED, comment=b""):
-    with zipfile.ZipFile(path, "w", compression=method) as z:
+    with zipfile.ZipFile(path, "w") as z:
         for name, data in entries:
-            z.writestr(name, data)
+            add(z, name, data, method)
         z.comment = comment
 
 
@@ -84,3 +91,17 @@ write("zip/size-mismatch.zip", bytes(stored))
 with open("zip/deflated.zip", "rb") as f:
     good = bytearray(f.read())
 write("zip/trailing-garbage.zip", bytes(good) + b"trailing bytes")
+
+# --- peers' binary forms ------------------------------------------------------
+# The TextExpander library again, as a binary property list.
+with open("textexpander/library.xml", "rb") as f:
+    write("textexpander/library.textexpander", plistlib.dumps(plistlib.load(f), fmt=plistlib.FMT_BINARY))
+
+# The Alfred collection folder as an exported archive, snippets in a sub-folder.
+folder = "alfred/Work Snippets"
+with zipfile.ZipFile("alfred/Work Snippets.alfredsnippets", "w", compression=zipfile.ZIP_DEFLATED) as z:
+    add(z, "snippets/", b"", zipfile.ZIP_STORED)
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), "rb") as f:
+            add(z, "snippets/" + name, f.read(), zipfile.ZIP_DEFLATED)
+    add(z, "__MACOSX/snippets/._info.plist", b"resource fork", zipfile.ZIP_DEFLATED)

@@ -1,0 +1,87 @@
+#include "transfer/AlfredImporter.h"
+
+#include "base/UnicodeText.h"
+#include "model/Snippet.h"
+#include "transfer/CompetitorMacroConverter.h"
+#include "transfer/ImportJson.h"
+
+namespace AlfredImporter {
+namespace {
+
+const Json &unwrapped(const Json &object)
+{
+    const auto inner = object.find("alfredsnippet");
+    return inner != object.end() && inner->is_object() ? *inner : object;
+}
+
+std::vector<const Json *> snippetObjects(const Json &document)
+{
+    std::vector<const Json *> objects;
+    const auto eachUnwrapped = [&](const Json &array) {
+        for (const auto &element : array)
+            objects.push_back(&unwrapped(element));
+    };
+    if (document.is_object()) {
+        const auto single = document.find("alfredsnippet");
+        if (single != document.end() && single->is_object())
+            objects.push_back(&*single);
+        else if (const Json *list = ImportJson::objectArray(document, "alfredsnippets"))
+            eachUnwrapped(*list);
+        else if (document.contains("snippet") && document.contains("keyword"))
+            objects.push_back(&document);
+    } else if (ImportJson::isObjectArray(document)) {
+        eachUnwrapped(document);
+    }
+    return objects;
+}
+
+} // namespace
+
+SnippetFile parseSnippetJSON(
+    const QByteArray &bytes, const QString &keywordPrefix, const QString &keywordSuffix, const QString &collectionName)
+{
+    const auto document = ImportJson::parse(bytes, collectionName, true);
+    if (!document)
+        throw ImportError::invalidFormat(QStringLiteral("Alfred"));
+    const auto objects = snippetObjects(*document);
+    if (objects.empty())
+        throw ImportError::invalidFormat(QStringLiteral("Alfred"));
+    SnippetFile file;
+    for (size_t index = 0; index < objects.size(); ++index) {
+        const Json &object = *objects[index];
+        const QString title = QStringLiteral("Alfred item #%1").arg(index + 1);
+        const auto text = ImportJson::firstString(object, {QStringLiteral("snippet")});
+        if (!text) {
+            file.warnings.append(title + QStringLiteral(": Missing snippet text"));
+            continue;
+        }
+        const QString keyword = UnicodeText::trimmedWhitespace(
+            ImportJson::firstString(object, {QStringLiteral("keyword")}).value_or(QString()));
+        std::optional<QString> name = ImportJson::firstString(object, {QStringLiteral("name")});
+        if (name)
+            name = UnicodeText::trimmedWhitespace(*name);
+        QString abbreviation;
+        bool placeholder = false;
+        if (!keyword.isEmpty()) {
+            abbreviation = keywordPrefix + keyword + keywordSuffix;
+        } else if (const auto made = CompetitorMacroConverter::placeholderAbbreviation(name)) {
+            abbreviation = *made;
+            placeholder = true;
+        }
+        if (!Snippet::isValidAbbreviation(abbreviation)) {
+            file.warnings.append(
+                title + QStringLiteral(": Skipped snippet with invalid keyword '") + abbreviation + u'\'');
+            continue;
+        }
+        if (placeholder)
+            file.warnings.append(ImportModel::placeholderWarning(title, *name, abbreviation));
+        const auto dontExpand = object.find("dontautoexpand");
+        const bool disabled = dontExpand != object.end() && dontExpand->is_boolean() && dontExpand->get<bool>();
+        file.snippets.append(
+            ImportedSnippet {QUuid::createUuid(), abbreviation, CompetitorMacroConverter::convertAlfred(*text),
+                name && !name->isEmpty() ? *name : abbreviation, collectionName, !disabled && !placeholder});
+    }
+    return file;
+}
+
+} // namespace AlfredImporter

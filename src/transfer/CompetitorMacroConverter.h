@@ -1,0 +1,36 @@
+#pragma once
+
+#include "transfer/RawEspansoMatch.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// Rewrites the placeholders of Raycast, Alfred, Espanso and aText snippets
+// into macros, and makes the placeholder abbreviation for keywordless
+// entries. Unknown placeholders stay exactly as written.
+namespace CompetitorMacroConverter {
+
+QString convertRaycast(const QString &text);
+QString convertAlfred(const QString &text);
+QString convertEspanso(const QString &text, const QHash<QString, EspansoVariable> &variables);
+QString convertAText(const QString &text);
+
+// ";;" and the name's lower-cased words joined by "-"; none without words.
+std::optional<QString> placeholderAbbreviation(const std::optional<QString> &name);
+
+// A strftime-style date format as a date pattern; letters outside the codes
+// are quoted so that they stay text ("%d de %B" keeps its "de").
+QString convertPercentDateFormat(const QString &format);
+
+std::optional<QString> raycastPlaceholder(const QString &placeholder);
+std::optional<QString> bracePlaceholder(const QString &placeholder);
+std::optional<QString> aTextPlaceholder(const QString &placeholder);
+std::optional<QString> dateOffsetMacro(const QString &offset, const QString &format);
+QHash<QString, QString> parseRaycastAttributes(const QString &placeholder);
+QString replaceBracePlaceholders(
+    const QString &text, const std::function<std::optional<QString>(const QString &)> &rule);
+
+} // namespace CompetitorMacroConverter

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "transfer/ImportModel.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+
+// The comma-separated snippet import that TextExpander and TypeIt4Me files
+// share: abbreviation, content and an optional label per record, all
+// ungrouped, a first record of header words skipped.
+namespace CsvSnippetImport {
+
+struct Options
+{
+    QSet<QString> headerKeywords; // lower-case
+    ImportSourceType sourceType;
+    std::function<QString(const QString &)> convert;
+};
+
+// Throws ImportError when the bytes are not UTF-8.
+ImportResult importCSV(const QByteArray &bytes, const QString &fileName, const Options &options);
+
+} // namespace CsvSnippetImport

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "base/Json.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// JSON as the importers read it.
+namespace ImportJson {
+
+// The document, or none when the bytes are not JSON or `containersOnly` is
+// set and the top level is not an object or array. Throws an ImportError
+// parse error naming the file when the document nests deeper than the
+// import limit.
+std::optional<Json> parse(const QByteArray &bytes, const QString &fileName, bool containersOnly);
+
+// The first key, in order, whose value is a string.
+std::optional<QString> firstString(const Json &object, const QStringList &keys);
+// A JSON Boolean under the key, else true.
+bool enabledFlag(const Json &object, const char *key);
+// Whether the value is an array whose every element is an object.
+bool isObjectArray(const Json &value);
+// The value under the key when it is an array of objects.
+const Json *objectArray(const Json &object, const char *key);
+
+} // namespace ImportJson

@@ -1,0 +1,52 @@
+#include "transfer/ImportModel.h"
+
+#include "base/Graphemes.h"
+
+qsizetype ImportResult::totalSnippetCount() const
+{
+    qsizetype total = ungroupedSnippets.size();
+    for (const auto &group : groups)
+        total += group.snippets.size();
+    return total;
+}
+
+namespace ImportModel {
+
+std::optional<QString> firstString(const QStringList &keys, const PropertyList::Dictionary &dictionary)
+{
+    for (const auto &key : keys) {
+        if (const PropertyList *value = dictionary.value(key); value && value->string())
+            return *value->string();
+    }
+    return std::nullopt;
+}
+
+std::optional<bool> firstBool(const QStringList &keys, const PropertyList::Dictionary &dictionary)
+{
+    for (const auto &key : keys) {
+        if (const PropertyList *value = dictionary.value(key); value && value->boolean())
+            return *value->boolean();
+    }
+    return std::nullopt;
+}
+
+QString placeholderWarning(const QString &item, const QString &name, const QString &placeholder)
+{
+    return item + QStringLiteral(": '") + name
+        + QStringLiteral("' has no keyword, so it was imported disabled with the placeholder abbreviation '")
+        + placeholder + QStringLiteral("'. Give it an abbreviation and enable it to use it.");
+}
+
+std::optional<TriggerMode> triggerMode(QStringView abbreviation)
+{
+    if (abbreviation.startsWith(u':') && abbreviation.endsWith(u':') && Graphemes::count(abbreviation) >= 3)
+        return TriggerMode::Immediate;
+    return std::nullopt;
+}
+
+ImportSource sourceOf(ImportSourceType type, const QString &fileName)
+{
+    return ImportSource {type, fileName, QDateTime::currentDateTimeUtc()};
+}
+
+} // namespace ImportModel
