@@ -1,4 +1,5 @@
 #include "DesktopTest.h"
+#include "FocusedField.h"
 #include "testsupport/TypingTarget.h"
 
 #include "expansion/AccessibilityService.h"
@@ -30,27 +31,9 @@ protected:
         ASSERT_TRUE(target->startFailure().isEmpty()) << target->startFailure().toStdString();
     }
 
-    // Focuses a field of the target and waits until AT-SPI reports it. The
-    // target connects to the accessibility bus in the background after it
-    // starts, so a first focus change may go unreported: the focus then
-    // moves to the window and back.
     std::optional<AccessibleElement> focus(const QString &field, bool isPassword)
     {
-        const std::optional<AccessibleElement> before = provider->focusedElement();
-        const QString role = isPassword ? QStringLiteral("password text") : QStringLiteral("text");
-        const auto seen = [&] {
-            const std::optional<AccessibleElement> &now = provider->focusedElement();
-            return now && now != before && now->role() == role && now->isPasswordRole() == isPassword;
-        };
-        for (int attempt = 0; attempt < 5 && !seen(); ++attempt) {
-            if (attempt > 0) {
-                EXPECT_TRUE(target->focus(QStringLiteral("window")));
-            }
-            EXPECT_TRUE(target->focus(field));
-            waitUntil(seen, std::chrono::milliseconds(2000));
-        }
-        EXPECT_TRUE(seen()) << "no focus event for " << field.toStdString();
-        return provider->focusedElement();
+        return focusField(*provider, *target, field, isPassword);
     }
 
     std::unique_ptr<AtspiAccessibilityProvider> provider;

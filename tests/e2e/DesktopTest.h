@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 // A test on the program's own desktop; skipped where no X server can start.
-class DesktopTest : public ::testing::Test
+// Base is the fixture it extends (IsolatedDataTest for a data folder).
+template <typename Base = ::testing::Test> class DesktopTestOn : public Base
 {
 protected:
     void SetUp() override
     {
+        Base::SetUp();
         if (!session.displayFailure().isEmpty())
             GTEST_SKIP() << "no X server can run here: " << session.displayFailure().toStdString();
         ASSERT_TRUE(session.busFailure().isEmpty()) << session.busFailure().toStdString();
@@ -24,3 +26,5 @@ protected:
 
     DesktopSession &session = DesktopSession::shared();
 };
+
+using DesktopTest = DesktopTestOn<>;

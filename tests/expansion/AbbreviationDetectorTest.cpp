@@ -202,7 +202,7 @@ TEST_P(AbbreviationDetectionTest, DetectsWhatIsTyped)
 
     type(c.keys);
 
-    EXPECT_EQ(lines, c.expected);
+    EXPECT_EQ(lines(), c.expected);
     if (c.buffer) {
         EXPECT_EQ(detector->typedBuffer(), *c.buffer);
     }
@@ -229,7 +229,7 @@ TEST_F(AbbreviationDetectorTest, AHoldWhoseFocusMovedExpandsNothing)
     provider.focus(FakeAccessibilityProvider::textField(7, editorProcess));
     type(QStringLiteral("\u231B"));
 
-    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_TRUE(lines().isEmpty());
     EXPECT_TRUE(detector->typedBuffer().isEmpty());
     EXPECT_EQ(holdChanges, (QList<bool> {true, false}));
 }
@@ -243,13 +243,13 @@ TEST_F(AbbreviationDetectorTest, ARunawayPatternIsAbandonedAndLaterPatternsStill
     LogCapture log;
 
     type(QString(30, u'a') + QStringLiteral("b "));
-    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_TRUE(lines().isEmpty());
     EXPECT_TRUE(log.lines().join(u'\n').contains(QLatin1String("U_REGEX_TIME_OUT")));
     for (int i = 0; i < 5; ++i)
         type(QStringLiteral("#tag "));
 
-    EXPECT_EQ(lines.size(), 5);
-    EXPECT_EQ(lines.value(0), QStringLiteral("#(\\w+): #tag [tag]"));
+    EXPECT_EQ(lines().size(), 5);
+    EXPECT_EQ(lines().value(0), QStringLiteral("#(\\w+): #tag [tag]"));
 }
 
 TEST_F(AbbreviationDetectorTest, APatternThatDoesNotCompileIsTriedAndLoggedOnce)
@@ -260,7 +260,7 @@ TEST_F(AbbreviationDetectorTest, APatternThatDoesNotCompileIsTriedAndLoggedOnce)
 
     type(QStringLiteral("abc def"));
 
-    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_TRUE(lines().isEmpty());
     EXPECT_EQ(log.messages(QStringLiteral("RegularExpression")).size(), 1);
 }
 
@@ -272,7 +272,7 @@ TEST_F(AbbreviationDetectorTest, TheStoresWarmUpFillsTheRegexCacheWithoutReplaci
         << "the store warms the patterns after loading";
     type(QStringLiteral("#tag "));
 
-    EXPECT_EQ(lines, QStringList {QStringLiteral("#(\\w+): #tag [tag]")});
+    EXPECT_EQ(lines(), QStringList {QStringLiteral("#(\\w+): #tag [tag]")});
     store->replaceAllSnippets(store->snippets(), store->groups());
     QThreadPool::globalInstance()->waitForDone();
     waitUntil([] { return false; }, std::chrono::milliseconds(20));
