@@ -153,6 +153,10 @@ public:
 
     // --- Groups ---
     void addGroup(SnippetGroup group);
+    // Adds many groups and snippets as one change: one save and one
+    // notification, and every id queued for sync. Groups are appended as
+    // given (the caller has settled their parents), before the snippets.
+    void addGroupsAndSnippets(const QList<SnippetGroup> &groups, const QList<Snippet> &snippets);
     std::optional<SnippetGroup> group(const QUuid &id) const;
     QList<Snippet> snippetsInGroup(const std::optional<QUuid> &groupId) const;
     std::optional<QUuid> validatedParentId(const SnippetGroup &group) const;
@@ -177,6 +181,9 @@ private:
     void finishHydration(qint64 startingGeneration, std::variant<LoadedLibrary, SnippetStoreError> loaded);
     void installLoaded(LoadedLibrary &loaded);
     void notifyChanged(const QUuid &id, OutboxAction action);
+    // Files a snippet's image and puts it in the list and the index, in the
+    // place of a stored record with its id.
+    void insertSnippet(Snippet snippet);
     void setLoading(bool loading);
     void setLastError(std::optional<SnippetStoreError> error);
     qsizetype indexOf(const QUuid &id) const;

@@ -9,7 +9,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
-void SnippetStore::addSnippet(Snippet snippet)
+void SnippetStore::insertSnippet(Snippet snippet)
 {
     m_collaborators.files.writeImage(snippet); // a failure keeps the bytes in the record
     // A record whose id is already stored takes that place instead of
@@ -22,6 +22,11 @@ void SnippetStore::addSnippet(Snippet snippet)
         m_snippets.append(snippet);
         m_collaborators.index.replace(nullptr, &snippet);
     }
+}
+
+void SnippetStore::addSnippet(Snippet snippet)
+{
+    insertSnippet(snippet);
     emit snippetsChanged();
     scheduleSave();
     // A new snippet is written at once as well, not only after the wait.

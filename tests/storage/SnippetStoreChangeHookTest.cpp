@@ -177,3 +177,22 @@ TEST_F(SnippetStoreChangeHookTest, ABatchDeleteAnnouncesEachSnippetAndSavesOnce)
 }
 
 } // namespace
+
+TEST_F(SnippetStoreChangeHookTest, ABulkAddSavesAndAnnouncesOnceAndQueuesEveryId)
+{
+    syncEnabled = true;
+    const qsizetype savesBefore = settledLibrarySaves(0);
+    const SnippetGroup added = SnippetFixtures::group(QStringLiteral("Imported"));
+    Snippet first = snippet(QStringLiteral(";one"));
+    first.groupId = added.id;
+    const Snippet second = snippet(QStringLiteral(";two"));
+    store->addGroupsAndSnippets({added}, {first, second});
+
+    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(sync.entries, (QStringList {QStringLiteral("change ") + added.id.toString(),
+                                QStringLiteral("change ") + first.id.toString(),
+                                QStringLiteral("change ") + second.id.toString()}));
+    EXPECT_EQ(store->groups().last().id, added.id);
+    EXPECT_EQ(store->snippets().size(), 4);
+    EXPECT_EQ(settledLibrarySaves(savesBefore + 1), savesBefore + 1);
+}
