@@ -73,6 +73,12 @@ PersistenceService::SaveTicket PersistenceService::nextSaveSequence(LibraryFile 
     return{sequence, m_restoreInProgress ? -1 : m_writeEpoch};
 }
 
+qint64 PersistenceService::currentEpoch()
+{
+    const std::lock_guard guard(m_sequenceLock);
+    return m_restoreInProgress ? -1 : m_writeEpoch;
+}
+
 bool PersistenceService::shouldWrite(LibraryFile file, SaveTicket ticket)
 {
     const std::lock_guard guard(m_sequenceLock);
@@ -110,10 +116,14 @@ std::variant<std::monostate, QByteArray, StorageError> PersistenceService::readE
     return std::get<QByteArray>(std::move(read));
 }
 
-StorageError PersistenceService::keepUnusableFile(LibraryFile file, const StorageError &cause)
+StorageError PersistenceService::keepUnusableFile(LibraryFile file, qint64 epochOfRead, const StorageError &cause)
 {
     const std::lock_guard guard(m_writeLock);
     const QString path = filePath(file);
+    // A restore that committed since the read put a new file at the path;
+    // the next load reads that one.
+    if (epochOfRead != currentEpoch())
+        return cause.withNote(QStringLiteral("A restored library has replaced it since."));
     const QString keptPath = directoryPath() + u'/' + QFileInfo(path).completeBaseName()
         + QStringLiteral("-unreadable-") + JsonText::uuidText(QUuid::createUuid()) + QStringLiteral(".json");
     if (const std::optional<FileError> moveError = m_files.move(path, keptPath)) {

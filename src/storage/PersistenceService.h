@@ -81,7 +81,8 @@ public:
     // decoded is never lost to a later save: it is renamed
     // "<name>-unreadable-<UUID>.json" beside the others, or, when even that
     // fails, saves of it are refused for the rest of the run. The error says
-    // which happened.
+    // which happened. A file that a backup restore replaced after the read
+    // began is left alone: it is not the one that failed.
     template<typename Decode>
     auto load(LibraryFile file, Decode decode) -> Loaded<decltype(decode(QByteArray()))>;
 
@@ -132,7 +133,9 @@ private:
     std::optional<StorageError> save(LibraryFile file, const T &value);
     bool shouldWrite(LibraryFile file, SaveTicket ticket);
     std::variant<std::monostate, QByteArray, StorageError> readExisting(LibraryFile file);
-    StorageError keepUnusableFile(LibraryFile file, const StorageError &cause);
+    // The write epoch, or -1 while a restore is moving files into place.
+    qint64 currentEpoch();
+    StorageError keepUnusableFile(LibraryFile file, qint64 epochOfRead, const StorageError &cause);
 
     SnippetImageStore &m_images;
     FileOperations &m_files;
@@ -213,14 +216,16 @@ QList<T> PersistenceService::decodeList(const QByteArray &bytes)
 template<typename Decode>
 auto PersistenceService::load(LibraryFile file, Decode decode) -> Loaded<decltype(decode(QByteArray()))>
 {
+    const qint64 epochOfRead = currentEpoch();
     auto read = readExisting(file);
     if (std::holds_alternative<std::monostate>(read))
         return {};
     if (const auto *error = std::get_if<StorageError>(&read))
-        return{std::nullopt, keepUnusableFile(file, *error)};
+        return{std::nullopt, keepUnusableFile(file, epochOfRead, *error)};
     try {
         return{decode(std::get<QByteArray>(read)), std::nullopt};
     } catch (const JsonDecodeError &error) {
-        return{std::nullopt, keepUnusableFile(file, StorageError::decoding(filePath(file), error.message()))};
+        return{std::nullopt,
+            keepUnusableFile(file, epochOfRead, StorageError::decoding(filePath(file), error.message()))};
     }
 }

@@ -252,5 +252,24 @@ TEST_F(BackupRestoreTest, ASaveNumberedDuringTheSwapIsDroppedAfterwards)
     EXPECT_FALSE(persistence.writeIfCurrent(LibraryFile::Snippets, *numberedDuring, "[\"during\"]"));
     EXPECT_EQ(readFile(dataPath(QStringLiteral("snippets.json"))), before);
 }
+TEST_F(BackupRestoreTest, AFileRestoredWhileALoadReadsIsNotSetAside)
+{
+    writeBackup();
+    // The load's read fails, and a restore commits before the load can set
+    // the file aside.
+    files.failCall(Step::Read, 1);
+    files.onCall(Step::Read, 1,
+        [&] { ASSERT_TRUE(std::holds_alternative<ExportData>(persistence.restoreBackup(backupPath()))); });
+
+    const auto loaded = persistence.load(LibraryFile::Snippets, PersistenceService::decodeList<Snippet>);
+
+    ASSERT_TRUE(loaded.error);
+    EXPECT_TRUE(QDir(dataFolder()).entryList({QStringLiteral("*-unreadable-*")}).isEmpty());
+    const QByteArray snippetsFile = readFile(dataPath(QStringLiteral("snippets.json")));
+    EXPECT_EQ(PersistenceService::decodeList<Snippet>(snippetsFile).at(1).abbreviation, QStringLiteral(";restored"));
+    // Its saves are not refused either.
+    ASSERT_FALSE(persistence.saveSnippets({}));
+    EXPECT_EQ(readFile(dataPath(QStringLiteral("snippets.json"))), QByteArray("[]"));
+}
 
 } // namespace
