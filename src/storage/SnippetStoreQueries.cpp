@@ -18,28 +18,30 @@ bool isAscii(QStringView text)
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
-// Case-insensitive substring search. Plain ASCII on both sides is settled
-// by Qt's fast comparison; anything else goes through full Unicode case
-// folding.
+// Case-insensitive substring search of canonical texts: a decomposed
+// accent is the same letter as its precomposed form, so "cafe" does not find
+// "cafe\u0301" any more than "caf\u00e9". Plain ASCII on both sides is
+// settled by Qt's fast comparison; anything else goes through full Unicode
+// case folding in NFC.
 class CaseInsensitiveNeedle
 {
 public:
     explicit CaseInsensitiveNeedle(const QString &needle)
         : m_needle(needle)
+        , m_foldedNeedle(UnicodeText::caseFoldKey(needle))
         , m_asciiNeedle(isAscii(needle))
     { }
 
     bool isFoundIn(const QString &haystack) const
     {
-        if (haystack.contains(m_needle, Qt::CaseInsensitive))
-            return true;
         if (m_asciiNeedle && isAscii(haystack))
-            return false;
-        return UnicodeText::containsCaseInsensitive(haystack, m_needle);
+            return haystack.contains(m_needle, Qt::CaseInsensitive);
+        return UnicodeText::caseFoldKey(haystack).contains(m_foldedNeedle);
     }
 
 private:
     QString m_needle;
+    QString m_foldedNeedle;
     bool m_asciiNeedle;
 };
 

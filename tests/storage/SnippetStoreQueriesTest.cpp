@@ -51,21 +51,18 @@ TEST_F(SnippetStoreQueriesTest, SearchLooksIntoEveryTextIgnoringCase)
     add(QStringLiteral(";sig"), [](Snippet &s) { s.content = QStringLiteral("Best regards"); });
     add(QStringLiteral(";addr"), [](Snippet &s) { s.tags = {QStringLiteral("postal")}; });
     add(QStringLiteral(";stra\u00dfe"), [](Snippet &s) { s.label = QStringLiteral("Stra\u00dfe"); });
+    add(QStringLiteral(";coffee"), [](Snippet &s) { s.label = QStringLiteral("cafe\u0301"); });
     add(QStringLiteral(";gone"), [&](Snippet &s) { s.deletedAt = now; });
     add(QStringLiteral("   "), [](Snippet &s) {
         s.label.clear();
         s.content.clear();
     });
     const SearchCase cases[] = {
-        {"", {";sig", ";addr", ";straße", "   "}},
-        {";SIG", {";sig"}},
-        {"REGARDS", {";sig"}},
-        {"postal", {";addr"}},
-        {" ", {";sig", ";addr", "   "}}, // "Best regards" and two labels hold one
-        {"STRASSE", {";straße"}},
-        {"untitled", {"   "}},
-        {"gone", {}},
-        {"resume\u0301", {}},
+        {"", {";sig", ";addr", ";straße", ";coffee", "   "}}, {";SIG", {";sig"}}, {"REGARDS", {";sig"}},
+        {"postal", {";addr"}}, {" ", {";sig", ";addr", "   "}}, // "Best regards" and two labels hold one
+        {"STRASSE", {";straße"}}, {"untitled", {"   "}}, {"gone", {}},
+        {"cafe", {}}, // the label is "cafe\u0301": an accent is never folded away
+        {"CAF\u00c9", {";coffee"}}, // canonically equal to the decomposed label
     };
     for (const SearchCase &c : cases)
         EXPECT_EQ(abbreviations(store->search(QString::fromUtf8(c.query))), c.found) << c.query;
