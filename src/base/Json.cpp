@@ -1,10 +1,14 @@
 #include "base/Json.h"
 
+#include "base/Logging.h"
+
 #include <QTimeZone>
 
 namespace JsonText {
 
 namespace {
+
+VERBATIX_LOGGING_CATEGORY(lcJson, "Json")
 
 bool readDigits(QStringView text, qsizetype at, int count, int *value)
 {
@@ -48,7 +52,14 @@ std::optional<int> parseZone(QStringView zone)
 
 QString isoDateTimeText(const QDateTime &dateTime)
 {
-    return dateTime.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'Z';
+    QDateTime utc = dateTime.toUTC();
+    // The readers take four-digit years only; a date they refuse would make
+    // the whole file unreadable at the next start.
+    if (!utc.isValid() || utc.date().year() < 1 || utc.date().year() > 9999) {
+        qCWarning(lcJson, "Writing the current time in place of a date that cannot be stored.");
+        utc = QDateTime::currentDateTimeUtc();
+    }
+    return utc.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'Z';
 }
 
 std::optional<QDateTime> parseIsoDateTime(QStringView text)

@@ -36,6 +36,8 @@ public:
 
 namespace JsonText {
 
+// An invalid date, or one outside the years 1 to 9999, is never written:
+// it is logged and the current time takes its place.
 QString isoDateTimeText(const QDateTime &dateTime);
 // No value when the text is not an ISO 8601 internet date-time.
 std::optional<QDateTime> parseIsoDateTime(QStringView text);

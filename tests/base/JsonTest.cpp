@@ -1,5 +1,7 @@
 #include "base/Json.h"
 
+#include "testsupport/LogCapture.h"
+
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -45,6 +47,19 @@ TEST(Json, ReadsDatesAsTheOriginalWriterDoes)
     for (const char *text : {"2025-01-31", "2025-01-31T09:30:00", "2025-01-31T09:30:00.123Z", "2025-02-30T09:30:00Z",
                              "2025-01-31 09:30:00Z", "2025-01-31T25:00:00Z", "2025-01-31T09:30:00+24:00", "x"}) {
         EXPECT_FALSE(JsonText::parseIsoDateTime(QString::fromLatin1(text))) << text;
+    }
+}
+
+TEST(Json, NeverWritesADateItCannotReadBack)
+{
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    for (const QDateTime &unwritable : {QDateTime(), QDateTime(QDate(10000, 1, 1), QTime(0, 0), QTimeZone::utc()),
+             QDateTime(QDate(-1, 1, 1), QTime(0, 0), QTimeZone::utc())}) {
+        LogCapture log;
+        const std::optional<QDateTime> read = JsonText::parseIsoDateTime(JsonText::isoDateTimeText(unwritable));
+        ASSERT_TRUE(read) << JsonText::isoDateTimeText(unwritable).toStdString();
+        EXPECT_GE(*read, before);
+        EXPECT_EQ(log.messages(QStringLiteral("Json")).size(), 1);
     }
 }
 
