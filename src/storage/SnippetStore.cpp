@@ -99,6 +99,12 @@ void SnippetStore::hydrate()
 
 void SnippetStore::finishHydration(qint64 startingGeneration, std::variant<LoadedLibrary, SnippetStoreError> loaded)
 {
+    if (m_replacementGeneration != startingGeneration) {
+        // A restored library replaced the files meanwhile; what this load
+        // read, or failed to read, no longer matters.
+        setLoading(false);
+        return;
+    }
     if (auto *error = std::get_if<SnippetStoreError>(&loaded)) {
         // Nothing is written this run: what the store holds is not the
         // user's library, and the groups were never read.
@@ -106,10 +112,6 @@ void SnippetStore::finishHydration(qint64 startingGeneration, std::variant<Loade
         m_loadFailed = true;
         setLastError(*error);
         setLoading(false);
-        return;
-    }
-    if (m_replacementGeneration != startingGeneration) {
-        setLoading(false); // a restored library replaced it meanwhile
         return;
     }
 

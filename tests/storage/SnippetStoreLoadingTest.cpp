@@ -92,6 +92,22 @@ TEST_F(SnippetStoreLoadingTest, AFailedLoadWritesNeitherLibraryFileNorAddsTheSta
     EXPECT_EQ(settledLibrarySaves(0), 0);
 }
 
+TEST_F(SnippetStoreLoadingTest, AFailedLoadOvertakenByARestoreNeitherReportsNorBlocksSaves)
+{
+    files.library = SnippetStoreError::files(QStringLiteral("The file is damaged."));
+    files.holdLoads();
+    createStore();
+    store->replaceAllSnippets({snippet(QStringLiteral(";restored"))}, {});
+    files.releaseLoads();
+    waitForLoad();
+
+    EXPECT_FALSE(store->lastError());
+    store->addSnippet(snippet(QStringLiteral(";later")));
+    EXPECT_EQ(store->flushNow(), std::nullopt);
+    ASSERT_EQ(files.librarySaves().size(), 1);
+    EXPECT_EQ(abbreviations(files.librarySaves().first().snippets), (QStringList {";restored", ";later"}));
+}
+
 TEST_F(SnippetStoreLoadingTest, FlushingBeforeTheLoadEndsWritesNothingAndSavesAfterIt)
 {
     files.holdLoads();
