@@ -153,6 +153,12 @@ void SnippetStore::installLoaded(LoadedLibrary &loaded)
     emit groupsChanged();
 }
 
+void SnippetStore::cancelPendingSave()
+{
+    m_saveTimer.stop();
+    m_promptSavePending = false;
+}
+
 void SnippetStore::scheduleSave()
 {
     if (!m_isHydrated) {
@@ -179,7 +185,7 @@ QFuture<void> SnippetStore::saveNow()
 
 std::optional<SnippetStoreError> SnippetStore::flushNow()
 {
-    m_saveTimer.stop();
+    cancelPendingSave();
     if (!m_isHydrated || m_loadFailed)
         return std::nullopt;
     return m_collaborators.files.saveLibrary(persistableSnippets(), m_groups);

@@ -108,6 +108,10 @@ public:
     void scheduleSave();
     // Writes now, in the background; the future ends when the write has.
     QFuture<void> saveNow();
+    // Drops the pending save without writing; a write already under way
+    // finishes. A backup restore calls it first, so that no save of the
+    // library it replaces lands after it.
+    void cancelPendingSave();
     // For shutdown: drops the pending save and writes synchronously; nothing
     // before the load has ended or after it failed.
     std::optional<SnippetStoreError> flushNow();
@@ -197,6 +201,8 @@ private:
     bool m_isLoading = false;
     std::optional<SnippetStoreError> m_lastError;
     QTimer m_saveTimer;
+    // A new snippet's write is due at the next turn of the event loop.
+    bool m_promptSavePending = false;
     // Loads and saves; a store never goes while one of its file steps runs.
     QThreadPool m_fileWork;
     bool m_isHydrated = false;

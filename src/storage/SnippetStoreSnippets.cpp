@@ -30,7 +30,11 @@ void SnippetStore::addSnippet(Snippet snippet)
     emit snippetsChanged();
     scheduleSave();
     // A new snippet is written at once as well, not only after the wait.
-    QTimer::singleShot(0, this, [this] { saveNow(); });
+    m_promptSavePending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (std::exchange(m_promptSavePending, false))
+            saveNow();
+    });
     notifyChanged(snippet.id, OutboxAction::Change);
 }
 

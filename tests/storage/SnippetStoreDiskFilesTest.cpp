@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -86,6 +87,34 @@ TEST_F(SnippetStoreDiskFilesTest, AnUnreadableLibraryIsNeverReplacedByTheStore)
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(readFile(dataPath(kept.first())), QByteArray("{ not json"));
     EXPECT_FALSE(QFile::exists(dataPath(QStringLiteral("groups.json"))));
+}
+
+TEST_F(SnippetStoreDiskFilesTest, ARestoreThatCancelsThePendingSaveFirstKeepsTheRestoredFiles)
+{
+    const QString backupPath = QFileInfo(dataFolder()).path() + QStringLiteral("/Verbatix Backup.json");
+    ExportData backup {{SnippetFixtures::snippet(QStringLiteral(";restored"))}, {}, AppSettings(),
+        SnippetFixtures::fixedTime(), QString::fromLatin1(ExportData::currentVersion)};
+    ASSERT_EQ(persistence.writeBackup(backupPath, backup), std::nullopt);
+    constexpr std::chrono::milliseconds saveDelay {20};
+    SnippetVersionStore versions(files);
+    NoIndex index;
+    SnippetStore store(
+        SnippetStore::Collaborators {.files = files, .index = index, .versions = versions, .saveDelay = saveDelay});
+    ASSERT_TRUE(waitUntil([&] { return store.isHydrated() && !store.isLoading(); }));
+    store.addSnippet(SnippetFixtures::snippet(QStringLiteral(";added"))); // two saves are now pending
+
+    // The restore command's order: cancel, restore off the main thread
+    // (which keeps running meanwhile), then install.
+    store.cancelPendingSave();
+    const auto restored = persistence.restoreBackup(backupPath);
+    ASSERT_TRUE(std::holds_alternative<ExportData>(restored));
+    QTest::qWait(int(saveDelay.count()) * 5);
+    store.replaceAllSnippets(std::get<ExportData>(restored).snippets, std::get<ExportData>(restored).groups);
+    QTest::qWait(int(saveDelay.count()) * 5);
+
+    const QByteArray written = readFile(dataPath(QStringLiteral("snippets.json")));
+    EXPECT_EQ(SnippetFixtures::abbreviations(PersistenceService::decodeList<Snippet>(written)),
+        QStringList {QStringLiteral(";restored")});
 }
 
 } // namespace
