@@ -192,6 +192,15 @@ private:
     void setLastError(std::optional<SnippetStoreError> error);
     qsizetype indexOf(const QUuid &id) const;
     QDateTime now() const { return m_collaborators.clock(); }
+    // A record handed over without its creation or modification date gets
+    // the current time: the files cannot hold a missing date.
+    template <typename Record> void fillMissingDates(Record &record) const
+    {
+        if (!record.createdAt.isValid())
+            record.createdAt = now();
+        if (!record.modifiedAt.isValid())
+            record.modifiedAt = now();
+    }
     UserDefaults &defaults() const;
     const QHash<QUuid, const SnippetGroup *> &groupIndex() const;
 

@@ -66,6 +66,7 @@ std::optional<QUuid> SnippetStore::validatedParentId(const SnippetGroup &group) 
 
 void SnippetStore::addGroup(SnippetGroup group)
 {
+    fillMissingDates(group);
     group.parentId = validatedParentId(group);
     m_groups.append(group);
     emit groupsChanged();
@@ -81,6 +82,7 @@ void SnippetStore::updateGroup(SnippetGroup group, bool preserveModifiedAt)
     group.parentId = validatedParentId(group);
     if (!preserveModifiedAt)
         group.modifiedAt = now();
+    fillMissingDates(group);
     *stored = group;
     emit groupsChanged();
     scheduleSave();

@@ -11,6 +11,7 @@
 
 void SnippetStore::insertSnippet(Snippet snippet)
 {
+    fillMissingDates(snippet);
     m_collaborators.files.writeImage(snippet); // a failure keeps the bytes in the record
     // A record whose id is already stored takes that place instead of
     // becoming a second copy.
@@ -48,6 +49,7 @@ void SnippetStore::updateSnippet(Snippet snippet, bool saveVersion, bool preserv
         m_collaborators.versions.saveVersion(previous, std::nullopt);
     if (!preserveModifiedAt)
         snippet.modifiedAt = now();
+    fillMissingDates(snippet);
     const bool broughtImage = snippet.imageData.has_value();
     m_collaborators.files.writeImage(snippet);
     m_snippets[index] = snippet;

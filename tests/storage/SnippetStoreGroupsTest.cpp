@@ -15,6 +15,23 @@ protected:
     }
 };
 
+TEST_F(SnippetStoreGroupsTest, RecordsWithoutDatesAreGivenTheCurrentTime)
+{
+    SnippetGroup undated;
+    undated.id = QUuid::createUuid();
+    undated.name = QStringLiteral("Undated");
+    store->addGroup(undated);
+    Snippet unstamped = snippet(QStringLiteral(";u"));
+    unstamped.createdAt = unstamped.modifiedAt = QDateTime();
+    store->addSnippet(unstamped);
+    store->updateGroup(undated, true);
+
+    EXPECT_EQ(store->group(undated.id)->createdAt, now);
+    EXPECT_EQ(store->group(undated.id)->modifiedAt, now);
+    EXPECT_EQ(store->snippet(unstamped.id)->createdAt, now);
+    EXPECT_EQ(store->snippet(unstamped.id)->modifiedAt, now);
+}
+
 TEST_F(SnippetStoreGroupsTest, ParentsThatWouldFormACycleAreDropped)
 {
     SnippetGroup self = group(QStringLiteral("Self"));
