@@ -43,8 +43,9 @@ QCoro::Task<QString> MacroValueSources::runScriptMacro(QString code) const
 {
     Q_ASSERT_X(m_collaborators.scriptRunner, "MacroValueSources", "script macros need a script runner");
     const JavaScriptResult result = co_await m_collaborators.scriptRunner->execute(std::move(code));
+    // The script writes its error's description as freely as its output.
     if (result.error)
-        co_return QStringLiteral("[JS Error: ") + result.error->description() + QLatin1Char(']');
+        co_return MarkerCharacters::strip(QStringLiteral("[JS Error: ") + result.error->description() + u']');
     co_return MarkerCharacters::strip(result.output);
 }
 

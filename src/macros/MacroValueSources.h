@@ -13,7 +13,8 @@ class JavaScriptRunner;
 // focused application, the script service and the random source. Every text
 // read here comes from outside the snippet, so it is handed back with the
 // marker characters of evaluated text removed: a copied or selected text, or
-// a script's output, can never open or close a section of the snippet.
+// a script's output or error, can never open or close a section of the
+// snippet.
 //
 // Used on the main thread.
 class MacroValueSources final

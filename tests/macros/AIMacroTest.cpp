@@ -54,6 +54,17 @@ TEST_F(AIMacros, RemovedTextIsNeverSent)
     EXPECT_TRUE(onDevice.requests().isEmpty());
 }
 
+TEST_F(AIMacros, AScriptErrorCannotUncoverAHiddenRequest)
+{
+    // The error's description closes the block early, which would leave
+    // the request outside it.
+    scripts.setHandler([](const ScriptServiceRequest &) { return ScriptServiceReply {{}, 0, u"\uE007"_qs}; });
+    EvaluationContext context;
+    context.fillInValues = QHash<QString, QString> {{u"S"_qs, u"false"_qs}};
+    EXPECT_EQ(evaluate(u"a{{if:S == true}}{{js:throw x}}{{ai:hidden}}{{/if}}b"_qs, context).expandedContent, "ab");
+    EXPECT_TRUE(onDevice.requests().isEmpty());
+}
+
 TEST_F(AIMacros, WaitsForFillInAnswersAndUsesThem)
 {
     const QString content = u"{{input:Topic}}: {{ai:Explain $Topic}}"_qs;
