@@ -169,7 +169,7 @@ private:
     QString nested(const PlacedMacro &entry, const QString &abbreviation, const QStringList &path,
         const QSet<QString> &visited) const
     {
-        if (visited.contains(abbreviation))
+        if (NestedSnippets::isCircular(visited, abbreviation))
             return NestedSnippets::circularReferenceText(abbreviation);
         if (!m_context || !m_context->snippetStore)
             return entry.macro->originalText;

@@ -97,7 +97,7 @@ QString MacroEvaluator::fillInReplacement(
 QCoro::Task<QString> MacroEvaluator::nestedSnippet(Evaluation &evaluation, qsizetype index, const QString &abbreviation)
 {
     const EvaluationContext &context = evaluation.context;
-    if (context.visitedAbbreviations.contains(abbreviation))
+    if (NestedSnippets::isCircular(context.visitedAbbreviations, abbreviation))
         co_return NestedSnippets::circularReferenceText(abbreviation);
     const std::optional<Snippet> snippet
         = context.snippetStore ? context.snippetStore->enabledSnippet(abbreviation) : std::nullopt;

@@ -1,6 +1,9 @@
 #include "macros/NestedSnippets.h"
 
+#include "base/UnicodeText.h"
 #include "model/RawEnum.h"
+
+#include <algorithm>
 
 namespace NestedSnippets {
 
@@ -12,6 +15,12 @@ bool canBeNested(ContentType type)
 }
 
 } // namespace
+
+bool isCircular(const QSet<QString> &visited, const QString &abbreviation)
+{
+    return std::any_of(visited.cbegin(), visited.cend(),
+        [&](const QString &enclosing) { return UnicodeText::canonicallyEqual(enclosing, abbreviation); });
+}
 
 QString circularReferenceText(const QString &abbreviation)
 {

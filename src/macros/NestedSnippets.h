@@ -2,6 +2,7 @@
 
 #include "model/Snippet.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,10 @@ namespace NestedSnippets {
 // Ten levels of snippets nested below the one being expanded.
 inline constexpr int deepestNestingDepth = 9;
 
+// Whether the abbreviation names one of the enclosing snippets. Compared
+// as the lookup compares, so that a cycle spelled once precomposed and once
+// decomposed is still one cycle; case matters.
+bool isCircular(const QSet<QString> &visited, const QString &abbreviation);
 QString circularReferenceText(const QString &abbreviation);
 
 // The text that stands in for a nested snippet at this depth (the count of

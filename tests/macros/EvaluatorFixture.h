@@ -2,6 +2,7 @@
 
 #include "MacroTestPrinters.h"
 
+#include "base/UnicodeText.h"
 #include "macros/MacroEvaluator.h"
 #include "macros/SnippetLookup.h"
 #include "platform/fake/FakeAccessibilityProvider.h"
@@ -17,7 +18,8 @@
 
 #include <memory>
 
-// Snippets by abbreviation, standing in for the library.
+// Snippets by abbreviation, standing in for the library, which compares
+// abbreviations canonically.
 class TableSnippetLookup final : public SnippetLookup
 {
 public:
@@ -27,11 +29,11 @@ public:
         snippet.abbreviation = abbreviation;
         snippet.content = content;
         snippet.contentType = type;
-        m_snippets.insert(abbreviation, snippet);
+        m_snippets.insert(UnicodeText::canonicalKey(abbreviation), snippet);
     }
     std::optional<Snippet> enabledSnippet(const QString &abbreviation) const override
     {
-        const auto found = m_snippets.constFind(abbreviation);
+        const auto found = m_snippets.constFind(UnicodeText::canonicalKey(abbreviation));
         return found == m_snippets.cend() ? std::nullopt : std::optional<Snippet>(*found);
     }
 

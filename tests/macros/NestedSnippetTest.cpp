@@ -25,6 +25,8 @@ protected:
         snippets.add(u";img"_qs, {}, ContentType::Image);
         snippets.add(u";a"_qs, u"A[{{snippet:;b}}]"_qs);
         snippets.add(u";b"_qs, u"B[{{snippet:;a}}]"_qs);
+        snippets.add(u";caf\u00e9"_qs, u"C[{{snippet:;d}}]"_qs);
+        snippets.add(u";d"_qs, u"D[{{snippet:;cafe\u0301}}]"_qs);
         // ;l0 includes ;l1, which includes ;l2, ... up to ;l11.
         for (int level = 0; level < 12; ++level)
             snippets.add(u";l"_qs + QString::number(level),
@@ -45,6 +47,8 @@ INSTANTIATE_TEST_SUITE_P(Rules, NestingRules,
         NestingCase {"Script", u"{{snippet:;js}}"_qs, u"[Cannot nest javaScript snippet]"_qs},
         NestingCase {"Image", u"{{snippet:;img}}"_qs, u"[Cannot nest image snippet]"_qs},
         NestingCase {"Cycle", u"A[{{snippet:;b}}]"_qs, u"A[B[A[[Circular snippet reference: ;b]]]]"_qs},
+        NestingCase {
+            "CycleSpelledTwoWays", u"{{snippet:;caf\u00e9}}"_qs, u"C[D[[Circular snippet reference: ;cafe\u0301]]]"_qs},
         // Ten levels below the content are expanded; the eleventh is refused.
         NestingCase {"TenLevelsDeep", u"{{snippet:;l0}}"_qs, u"0123456789[Max nesting depth reached]"_qs}),
     [](const auto &info) { return std::string(info.param.name); });
