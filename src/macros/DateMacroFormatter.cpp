@@ -139,6 +139,33 @@ double approximateDays(DateOffsetUnit unit)
     return 1;
 }
 
+// The calendar's offset from UTC, daylight saving included, in milliseconds.
+int32_t zoneOffset(const icu::Calendar &calendar)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t offset = calendar.get(UCAL_ZONE_OFFSET, status) + calendar.get(UCAL_DST_OFFSET, status);
+    return U_SUCCESS(status) ? offset : 0;
+}
+
+// ICU moves a day or week step by elapsed time, so a clock time that occurs
+// twice keeps the occurrence with the start's offset; a month or year step
+// resolves it afresh to the later one. This gives month and year steps the
+// occurrence that day steps give: the same clock time at the start's
+// offset, when the zone has one.
+void keepZoneOffsetInRepeatedHour(icu::Calendar &calendar, int32_t startOffset)
+{
+    const int32_t movedOffset = zoneOffset(calendar);
+    if (movedOffset == startOffset)
+        return;
+    UErrorCode status = U_ZERO_ERROR;
+    const UDate moved = calendar.getTime(status);
+    calendar.setTime(moved + movedOffset - startOffset, status);
+    if (U_FAILURE(status) || zoneOffset(calendar) != startOffset) {
+        status = U_ZERO_ERROR;
+        calendar.setTime(moved, status); // the clock time occurs once
+    }
+}
+
 } // namespace
 
 DateMacroFormatter::DateMacroFormatter(DateEnvironment environment)
@@ -172,9 +199,12 @@ bool DateMacroFormatter::applyDateOffset(const DateOffset &offset, icu::Calendar
         || std::abs(offset.value) > std::numeric_limits<int32_t>::max())
         return false;
     UErrorCode status = U_ZERO_ERROR;
+    const int32_t startOffset = zoneOffset(calendar);
     calendar.add(calendarField(offset.unit), int32_t(offset.value), status);
     if (U_FAILURE(status))
         return false;
+    if (offset.unit == DateOffsetUnit::Months || offset.unit == DateOffsetUnit::Years)
+        keepZoneOffsetInRepeatedHour(calendar, startOffset);
     // A lenient calendar pins a moment beyond its range to the range's end
     // instead of failing; such a moment is no answer either.
     const UDate moved = calendar.getTime(status);

@@ -57,6 +57,13 @@ INSTANTIATE_TEST_SUITE_P(Calendar, DateOffsets,
             "DayKeepsClockTimeOverDst", "2026-03-28T11:00:00Z", offset(1, U::Days), "2026-03-29T12:00:00+02:00"},
         OffsetCase {
             "HoursAreElapsedOverDst", "2026-03-28T11:00:00Z", offset(24, U::Hours), "2026-03-29T13:00:00+02:00"},
+        // 02:30 on 25 October 2026 happens twice, at +02:00 and then at
+        // +01:00; every calendar step picks the one with the start's offset.
+        OffsetCase {"DayIntoRepeatedHour", "2026-10-24T00:30:00Z", offset(1, U::Days), "2026-10-25T02:30:00+02:00"},
+        OffsetCase {"MonthIntoRepeatedHour", "2026-09-25T00:30:00Z", offset(1, U::Months), "2026-10-25T02:30:00+02:00"},
+        OffsetCase {"YearIntoRepeatedHour", "2025-10-25T00:30:00Z", offset(1, U::Years), "2026-10-25T02:30:00+02:00"},
+        OffsetCase {
+            "MonthBackIntoRepeatedHour", "2026-11-25T01:30:00Z", offset(-1, U::Months), "2026-10-25T02:30:00+01:00"},
         OffsetCase {"MinutesCarry", "2026-01-31T22:50:00Z", offset(75, U::Minutes), "2026-02-01T01:05:00+01:00"}),
     [](const auto &info) { return std::string(info.param.name); });
 
