@@ -17,6 +17,29 @@ bool isLoopbackHost(const QString &host)
     return bare == pinnedAddress || bare == pinnedHostName || bare == QLatin1String("::1");
 }
 
+// The host as the text spells it; QUrl gives it lower-cased and decoded.
+// An IPv6 address is given without its brackets, as QUrl gives it.
+QString hostAsWritten(QStringView text, const QUrl &url)
+{
+    const qsizetype schemeEnd = text.indexOf(u"//");
+    if (schemeEnd < 0)
+        return url.host();
+    QStringView authority = text.sliced(schemeEnd + 2);
+    for (const char16_t end : {u'/', u'?', u'#'}) {
+        if (const qsizetype at = authority.indexOf(QChar(end)); at >= 0)
+            authority = authority.first(at);
+    }
+    authority = authority.sliced(authority.lastIndexOf(u'@') + 1);
+    QStringView host = authority;
+    if (authority.startsWith(u'[')) {
+        const qsizetype close = authority.indexOf(u']');
+        host = close > 0 ? authority.sliced(1, close - 1) : QStringView();
+    } else if (const qsizetype colon = authority.lastIndexOf(u':'); colon >= 0) {
+        host = authority.first(colon);
+    }
+    return host.isEmpty() ? url.host() : host.toString();
+}
+
 bool isWebScheme(const QString &scheme)
 {
     const QString lower = scheme.toLower();
@@ -32,7 +55,7 @@ std::variant<OllamaEndpoint, AIServiceError> OllamaEndpoint::parse(QStringView t
     if (!url.isValid() || url.host().isEmpty())
         return AIServiceError::invalidEndpointURL(trimmed);
     if (!isWebScheme(url.scheme()) || !isLoopbackHost(url.host()))
-        return AIServiceError::nonLocalEndpointRejected(url.host());
+        return AIServiceError::nonLocalEndpointRejected(hostAsWritten(trimmed, url));
     return OllamaEndpoint(url);
 }
 

@@ -161,6 +161,8 @@ INSTANTIATE_TEST_SUITE_P(Guard, RefusedEndpoints,
     ::testing::Values(
         RefusedCase {"RemoteHost", "http://example.com:%1",
             "Privacy guard rejected non-local Ollama host 'example.com' (only 127.0.0.1 / localhost allowed)"},
+        RefusedCase {"HostAsWritten", "http://me@Example.COM:%1/api",
+            "Privacy guard rejected non-local Ollama host 'Example.COM' (only 127.0.0.1 / localhost allowed)"},
         RefusedCase {"OtherLoopbackAddress", "http://127.0.0.2:%1",
             "Privacy guard rejected non-local Ollama host '127.0.0.2' (only 127.0.0.1 / localhost allowed)"},
         RefusedCase {"FtpScheme", "ftp://127.0.0.1:%1",
