@@ -88,25 +88,33 @@ QCoro::Task<AIResult> OllamaClient::generate(QString prompt, QString system, QSt
     if (const auto *refused = std::get_if<AIServiceError>(&parsed))
         co_return *refused;
 
-    QNetworkRequest request = std::get<OllamaEndpoint>(parsed).generateRequest();
-    request.setTransferTimeout(int(m_limits.serverIdle.count()));
     QString modelName = UnicodeText::trimmedWhitespace(model);
     if (modelName.isEmpty())
         modelName = defaultModel;
+    const QByteArray body = generateBody(modelName, prompt, system);
 
-    const std::unique_ptr<QNetworkReply, DeleteLater> reply(
-        m_network->post(request, generateBody(modelName, prompt, system)));
+    // One limit for the whole exchange, whichever address answers.
+    std::unique_ptr<QNetworkReply, DeleteLater> reply;
     bool timedOut = false;
     QTimer exchangeLimit;
     exchangeLimit.setSingleShot(true);
-    connect(&exchangeLimit, &QTimer::timeout, reply.get(), [&timedOut, &reply] {
+    connect(&exchangeLimit, &QTimer::timeout, this, [&timedOut, &reply] {
         timedOut = true;
         // Queued, so that this coroutine, which owns the timer, does not
         // resume and end inside the timer's own signal.
         QMetaObject::invokeMethod(reply.get(), &QNetworkReply::abort, Qt::QueuedConnection);
     });
+    const QList<QNetworkRequest> requests = std::get<OllamaEndpoint>(parsed).generateRequests();
     exchangeLimit.start(m_limits.serverExchange);
-    co_await qCoro(reply.get()).waitForFinished();
+    for (QNetworkRequest request : requests) {
+        request.setTransferTimeout(int(m_limits.serverIdle.count()));
+        reply.reset(m_network->post(request, body));
+        co_await qCoro(reply.get()).waitForFinished();
+        // Only an address where nothing listens sends the request on to
+        // the next one.
+        if (timedOut || reply->error() != QNetworkReply::ConnectionRefusedError)
+            break;
+    }
     exchangeLimit.stop();
 
     if (timedOut)
@@ -115,9 +123,9 @@ QCoro::Task<AIResult> OllamaClient::generate(QString prompt, QString system, QSt
     if (isTransportFailure(reply->error()) || !status.isValid())
         co_return AIServiceError::ollamaConnectionFailed(reply->errorString());
     const int statusCode = status.toInt();
-    const QByteArray body = reply->readAll();
+    const QByteArray answer = reply->readAll();
     // A redirect is an error too: following it could leave this machine.
     if (statusCode < 200 || statusCode > 299)
-        co_return AIServiceError::ollamaHTTPError(statusCode, errorBodyText(body));
-    co_return decodeAnswer(body);
+        co_return AIServiceError::ollamaHTTPError(statusCode, errorBodyText(answer));
+    co_return decodeAnswer(answer);
 }

@@ -5,7 +5,8 @@
 namespace {
 
 const QString pinnedHostName = QStringLiteral("localhost");
-const QString pinnedAddress = QStringLiteral("127.0.0.1");
+const QString ipv4Loopback = QStringLiteral("127.0.0.1");
+const QString ipv6Loopback = QStringLiteral("::1");
 
 bool isLoopbackHost(const QString &host)
 {
@@ -14,7 +15,7 @@ bool isLoopbackHost(const QString &host)
         bare.remove(0, 1);
     while (bare.endsWith(QLatin1Char(']')))
         bare.chop(1);
-    return bare == pinnedAddress || bare == pinnedHostName || bare == QLatin1String("::1");
+    return bare == ipv4Loopback || bare == pinnedHostName || bare == ipv6Loopback;
 }
 
 // The host as the text spells it; QUrl gives it lower-cased and decoded.
@@ -38,6 +39,14 @@ QString hostAsWritten(QStringView text, const QUrl &url)
         host = authority.first(colon);
     }
     return host.isEmpty() ? url.host() : host.toString();
+}
+
+QNetworkRequest postTo(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    return request;
 }
 
 bool isWebScheme(const QString &scheme)
@@ -64,25 +73,27 @@ bool OllamaEndpoint::isLocal(QStringView text)
     return std::holds_alternative<OllamaEndpoint>(parse(text));
 }
 
-QNetworkRequest OllamaEndpoint::generateRequest() const
+QList<QNetworkRequest> OllamaEndpoint::generateRequests() const
 {
     QUrl url = m_url;
     QString path = url.path();
     if (!path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
     url.setPath(path + QLatin1String("api/generate"));
+    if (url.host().compare(pinnedHostName, Qt::CaseInsensitive) != 0)
+        return {postTo(url)};
 
-    QNetworkRequest request;
-    if (url.host().compare(pinnedHostName, Qt::CaseInsensitive) == 0) {
-        // The server still sees the name the user wrote, and TLS checks it.
-        const int port = url.port();
-        request.setRawHeader(
-            "Host", (port < 0 ? pinnedHostName : pinnedHostName + QLatin1Char(':') + QString::number(port)).toLatin1());
+    // The server still sees the name the user wrote, and TLS checks it.
+    const int port = url.port();
+    const QByteArray hostHeader
+        = (port < 0 ? pinnedHostName : pinnedHostName + QLatin1Char(':') + QString::number(port)).toLatin1();
+    QList<QNetworkRequest> requests;
+    for (const QString &address : {ipv4Loopback, ipv6Loopback}) {
+        url.setHost(address);
+        QNetworkRequest request = postTo(url);
+        request.setRawHeader("Host", hostHeader);
         request.setPeerVerifyName(pinnedHostName);
-        url.setHost(pinnedAddress);
+        requests.append(request);
     }
-    request.setUrl(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    return request;
+    return requests;
 }

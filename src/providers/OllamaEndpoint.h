@@ -2,6 +2,7 @@
 
 #include "providers/AIServiceError.h"
 
+#include <QList>
 #include <QNetworkRequest>
 #include <QStringView>
 #include <QUrl>
@@ -12,9 +13,10 @@
 // this machine: scheme http or https and host 127.0.0.1, ::1 or localhost.
 //
 // The guard holds for the connection, not only for the text: "localhost" is
-// never handed to the resolver but pinned to 127.0.0.1, so an altered hosts
-// file or resolver cannot send a prompt elsewhere; the request it builds
-// follows no redirect, and the client that sends it uses no proxy.
+// never handed to the resolver but pinned to the loopback addresses, so an
+// altered hosts file or resolver cannot send a prompt elsewhere; the
+// requests it builds follow no redirect, and the client that sends them uses
+// no proxy.
 class OllamaEndpoint final
 {
 public:
@@ -23,9 +25,11 @@ public:
     static std::variant<OllamaEndpoint, AIServiceError> parse(QStringView text);
     static bool isLocal(QStringView text);
 
-    // The POST of the generate call: the endpoint's path with "api/generate"
-    // appended, a JSON body, redirects not followed.
-    QNetworkRequest generateRequest() const;
+    // The POST of the generate call, one per address to try in turn: the
+    // endpoint's path with "api/generate" appended, a JSON body, redirects
+    // not followed. "localhost" gives 127.0.0.1 and then ::1, since a server
+    // may listen on only one of them.
+    QList<QNetworkRequest> generateRequests() const;
 
 private:
     explicit OllamaEndpoint(QUrl url)

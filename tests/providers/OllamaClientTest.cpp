@@ -61,6 +61,18 @@ TEST_F(OllamaClientTest, LocalhostIsPinnedToTheLoopbackAddress)
     EXPECT_EQ(server.requests().first().headers.value("host"), "localhost:" + QByteArray::number(server.port()));
 }
 
+TEST_F(OllamaClientTest, LocalhostReachesAServerListeningOnlyOnIpv6)
+{
+    StubHttpServer ipv6Only {QHostAddress::LocalHostIPv6};
+    if (ipv6Only.port() == 0)
+        GTEST_SKIP() << "this machine has no IPv6 loopback";
+    ipv6Only.respond(200, R"({"response":"ok"})");
+    const AIResult result = ask(service, u"http://localhost:%1"_qs.arg(ipv6Only.port()));
+    ASSERT_TRUE(result.succeeded()) << result.error().description().toStdString();
+    ASSERT_EQ(ipv6Only.requests().size(), 1);
+    EXPECT_EQ(ipv6Only.requests().first().headers.value("host"), "localhost:" + QByteArray::number(ipv6Only.port()));
+}
+
 struct AnswerCase
 {
     const char *name;
