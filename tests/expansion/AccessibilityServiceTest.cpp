@@ -4,6 +4,7 @@
 #include "testsupport/LogCapture.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -65,9 +66,13 @@ TEST(AccessibilityServiceTrustTest, ALossWithoutTheDesktopsSignalGoesUnnoticed)
 {
     FakeAccessibilityProvider provider;
     provider.trusted = true;
-    AccessibilityService service(provider);
+    AccessibilityService service(provider, 1ms);
     provider.trusted = false;
+    // Many poll intervals pass: once granted, only the desktop's signal
+    // makes the service look again.
+    QTest::qWait(20);
     EXPECT_TRUE(service.isAccessibilityEnabled());
+    EXPECT_FALSE(service.isPollingForTrust());
 }
 
 class AccessibilityServiceElementTest : public ::testing::Test

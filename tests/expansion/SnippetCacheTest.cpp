@@ -263,10 +263,13 @@ TEST_F(SnippetCacheTest, ARebuildOutlivingItsCacheDoesNothing)
 {
     std::promise<void> release = blockQueue();
     cache->scheduleRebuild({snippet(QStringLiteral(";x"))});
+    const std::weak_ptr<SnippetCache> released = cache;
     cache.reset();
+    // The queued rebuild holds no share of the cache, so it goes at once;
+    // the rebuild then runs to its end without reaching it.
+    EXPECT_TRUE(released.expired());
     release.set_value();
     m_queue.waitForDone();
-    SUCCEED();
 }
 
 } // namespace
