@@ -3,6 +3,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/utext.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace Graphemes {
@@ -12,11 +13,26 @@ namespace {
 // Walks the cluster boundaries of text, calling visit(index) for each start
 // and the end, until visit returns false. The break iterator reads the
 // QString's UTF-16 buffer in place.
-template<typename Visitor>
-void forEachBoundary(QStringView text, Visitor visit)
+// Below U+0300 no character extends or joins its neighbour except CR LF, so
+// such text needs no break iterator: the typing buffer, mostly.
+bool breaksAtEveryUnitButCrLf(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar unit) { return unit.unicode() < 0x300; });
+}
+
+template <typename Visitor> void forEachBoundary(QStringView text, Visitor visit)
 {
     if (text.isEmpty()) {
         visit(qsizetype(0));
+        return;
+    }
+    if (breaksAtEveryUnitButCrLf(text)) {
+        for (qsizetype i = 0; i <= text.size(); ++i) {
+            if (i > 0 && i < text.size() && text[i - 1] == u'\r' && text[i] == u'\n')
+                continue;
+            if (!visit(i))
+                break;
+        }
         return;
     }
     UErrorCode status = U_ZERO_ERROR;
