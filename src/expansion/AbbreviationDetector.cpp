@@ -154,15 +154,19 @@ bool AbbreviationDetector::matchExact(const Characters &characters, qsizetype en
         if (!isWordBoundary(characters, start))
             continue;
         const QString typed = characters.range(start, end).toString();
+        // Iterated as const: the lists share the cache's buckets, which a
+        // mutable iteration would copy.
+        const QList<Snippet> exact = cache.exactMatches(typed);
         std::optional<Snippet> found;
-        for (const Snippet &snippet : cache.exactMatches(typed)) {
+        for (const Snippet &snippet : exact) {
             if (qualifies(snippet, true)) {
                 found = snippet;
                 break;
             }
         }
         if (!found) {
-            for (const Snippet &snippet : cache.caseInsensitiveMatches(typed)) {
+            const QList<Snippet> insensitive = cache.caseInsensitiveMatches(typed);
+            for (const Snippet &snippet : insensitive) {
                 if (qualifies(snippet, false)) {
                     found = snippet;
                     break;

@@ -30,7 +30,8 @@ bool AbbreviationDetector::hasLongerCandidate(
 {
     const QString &typed = typedSoFar ? *typedSoFar : abbreviation;
     QString lowercaseTyped;
-    for (const Snippet &candidate : m_collaborators.cache.candidates(abbreviation, m_currentAppBundleId)) {
+    const QList<Snippet> candidates = m_collaborators.cache.candidates(abbreviation, m_currentAppBundleId);
+    for (const Snippet &candidate : candidates) {
         if (candidate.id == matched.id || !m_collaborators.store.isActive(candidate))
             continue;
         const EffectiveTriggerSettings settings = effectiveSettings(candidate);

@@ -49,7 +49,8 @@ bool AbbreviationDetector::matchInlineAt(
             continue;
         const QString abbreviation = characters.range(start, openingIndex).toString();
         const QString invocation = characters.range(start, end).toString();
-        for (const Snippet &snippet : cache.caseInsensitiveMatches(abbreviation)) {
+        const QList<Snippet> matches = cache.caseInsensitiveMatches(abbreviation);
+        for (const Snippet &snippet : matches) {
             if (!isAllowedInCurrentApp(snippet))
                 continue;
             const EffectiveTriggerSettings settings = effectiveSettings(snippet);

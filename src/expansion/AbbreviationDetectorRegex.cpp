@@ -12,7 +12,10 @@
 
 bool AbbreviationDetector::matchRegularExpressions(const Characters &characters, bool endsWithDelimiter)
 {
-    for (const Snippet &snippet : m_collaborators.cache.regexSnippets(m_currentAppBundleId)) {
+    // Iterated as const: the list shares the cache's, which a mutable
+    // iteration would copy on every keystroke.
+    const QList<Snippet> snippets = m_collaborators.cache.regexSnippets(m_currentAppBundleId);
+    for (const Snippet &snippet : snippets) {
         if (const std::optional<RegexMatch> match
             = matchRegex(snippet, characters, endsWithDelimiter, effectiveSettings(snippet))) {
             acceptMatch(snippet, match->matched, match->captures);
