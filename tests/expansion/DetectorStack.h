@@ -38,9 +38,14 @@ public:
             .prewarmRegexCache = [this](const QList<Snippet> &all) {
                 if (detector)
                     detector->prewarmRegexCache(all);
+                else
+                    m_unwarmed = all;
             }});
         detector = std::make_unique<AbbreviationDetector>(
             AbbreviationDetector::Collaborators {*store, *settings, accessibility, workspace, *cache}, holdDelay);
+        // A load that ended before the detector existed warms it now.
+        if (m_unwarmed)
+            detector->prewarmRegexCache(*m_unwarmed);
         detector->setOnAbbreviationDetected(
             [this](const Snippet &snippet, const QString &typed, const QStringList &args) {
                 QString line = snippet.abbreviation + QStringLiteral(": ") + typed;
@@ -81,4 +86,7 @@ public:
     std::unique_ptr<AbbreviationDetector> detector;
     // "abbreviation: typed [arguments]", or "flushed abbreviation: held + key".
     QStringList lines;
+
+private:
+    std::optional<QList<Snippet>> m_unwarmed;
 };
