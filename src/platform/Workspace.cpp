@@ -2,15 +2,25 @@
 
 Workspace::Workspace(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 Workspace::~Workspace() = default;
 
+namespace {
+
+bool isSameApplication(const std::optional<RunningApplication> &left, const std::optional<RunningApplication> &right)
+{
+    if (!left || !right)
+        return !left && !right;
+    return left->bundleId == right->bundleId && left->name == right->name && left->processId == right->processId;
+}
+
+} // namespace
+
 void Workspace::setFrontmostApplication(std::optional<RunningApplication> application)
 {
-    if (application == m_frontmost)
-        return;
+    const bool applicationChanged = !isSameApplication(application, m_frontmost);
     m_frontmost = std::move(application);
-    emit frontmostApplicationChanged();
+    if (applicationChanged)
+        emit frontmostApplicationChanged();
 }

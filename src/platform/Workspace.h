@@ -19,11 +19,15 @@ struct RunningApplication
     // A terminal emulator, where Ctrl+V types a control character instead of
     // pasting.
     bool isTerminalEmulator = false;
+    // The application's window that was active, where activate() hands the
+    // focus back; 0 when unknown.
+    quint64 windowId = 0;
 
     friend bool operator==(const RunningApplication &, const RunningApplication &) = default;
 };
 
-// The frontmost application and its changes.
+// The frontmost application and its changes, and the two requests our
+// floating panels make of the window manager.
 class Workspace : public QObject
 {
     Q_OBJECT
@@ -31,16 +35,31 @@ class Workspace : public QObject
 public:
     ~Workspace() override;
 
-    // None while no window is active or the active window names no application.
+    // None while no window is active or the active window names no
+    // application. Follows the active window, also within one application.
     const std::optional<RunningApplication> &frontmostApplication() const { return m_frontmost; }
 
+    // Asks for the application's window to come forward with the keyboard
+    // focus, as a pager would, so that focus-stealing prevention lets it
+    // through. Does nothing without a window id; whether the window manager
+    // obeys is its own business.
+    virtual void activate(const RunningApplication &application) = 0;
+
+    // Shows one of our top-level windows on every virtual desktop. Window
+    // managers forget this when a window is hidden, so it is asked again on
+    // every show.
+    virtual void keepOnAllDesktops(quint64 window) = 0;
+
 signals:
+    // Another application is frontmost (a switch between windows of one
+    // application is not a change of application).
     void frontmostApplicationChanged();
 
 protected:
     explicit Workspace(QObject *parent = nullptr);
 
-    // Stores the application and signals when it differs from the last one.
+    // Stores the application with its active window, and signals when the
+    // application differs from the last one.
     void setFrontmostApplication(std::optional<RunningApplication> application);
 
 private:

@@ -63,6 +63,12 @@ struct X11Workspace::Private
     Atom processId = None;
     Atom gtkApplicationId = None;
     Atom utf8String = None;
+    Atom supportingWmCheck = None;
+    Atom desktop = None;
+    Atom timestamp = None;
+    // An input-only window of our own, whose property changes tell the
+    // server's current time; made on first need.
+    Window clock = None;
     std::optional<DesktopEntries> desktopEntries;
 };
 
@@ -78,6 +84,9 @@ std::unique_ptr<X11Workspace> X11Workspace::create()
     d->processId = XInternAtom(display, "_NET_WM_PID", False);
     d->gtkApplicationId = XInternAtom(display, "_GTK_APPLICATION_ID", False);
     d->utf8String = XInternAtom(display, "UTF8_STRING", False);
+    d->supportingWmCheck = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    d->desktop = XInternAtom(display, "_NET_WM_DESKTOP", False);
+    d->timestamp = XInternAtom(display, "_VERBATIX_TIMESTAMP", False);
     XSelectInput(display, d->root, PropertyChangeMask);
     return std::unique_ptr<X11Workspace>(new X11Workspace(std::move(d)));
 }
@@ -90,7 +99,11 @@ X11Workspace::X11Workspace(std::unique_ptr<Private> d)
     readActiveWindow();
 }
 
-X11Workspace::~X11Workspace() = default;
+X11Workspace::~X11Workspace()
+{
+    if (d->clock != None)
+        XDestroyWindow(d->display.get(), d->clock);
+}
 
 void X11Workspace::readEvents()
 {
@@ -142,6 +155,97 @@ void X11Workspace::readActiveWindow()
     // xterm and rxvt-unicode often come without a desktop entry.
     application.isTerminalEmulator = application.name == QLatin1String("XTerm")
         || application.name == QLatin1String("URxvt") || desktopEntries().isTerminalEmulator(application.bundleId);
+    application.windowId = *window;
     XSync(display, False);
     setFrontmostApplication(std::move(application));
+}
+
+void X11Workspace::activate(const RunningApplication &application)
+{
+    if (application.windowId == 0)
+        return;
+    Display *display = d->display.get();
+    const XErrorHandler previousHandler = XSetErrorHandler(ignoreErrors);
+    const auto restoreHandler = qScopeGuard([previousHandler] { XSetErrorHandler(previousHandler); });
+    const unsigned long time = currentServerTime();
+    const auto window = Window(application.windowId);
+    if (hasEwmhWindowManager()) {
+        // Source 2: a pager, which the user directs; with a current time
+        // focus-stealing prevention has no reason to refuse.
+        sendToWindowManager(window, "_NET_ACTIVE_WINDOW", {2, long(time), 0});
+    } else {
+        XRaiseWindow(display, window);
+        XSetInputFocus(display, window, RevertToParent, time);
+    }
+    XSync(display, False);
+}
+
+void X11Workspace::keepOnAllDesktops(quint64 window)
+{
+    Display *display = d->display.get();
+    const XErrorHandler previousHandler = XSetErrorHandler(ignoreErrors);
+    const auto restoreHandler = qScopeGuard([previousHandler] { XSetErrorHandler(previousHandler); });
+    constexpr long allDesktops = 0xFFFFFFFF;
+    // The property is read when the window is mapped; a mapped window is
+    // moved by asking the window manager.
+    XChangeProperty(display, Window(window), d->desktop, XA_CARDINAL, 32, PropModeReplace,
+        reinterpret_cast<const unsigned char *>(&allDesktops), 1);
+    if (hasEwmhWindowManager())
+        sendToWindowManager(Window(window), "_NET_WM_DESKTOP", {allDesktops, 2, 0});
+    XSync(display, False);
+}
+
+bool X11Workspace::hasEwmhWindowManager() const
+{
+    // The manager's check window names itself; a stale one from a manager
+    // that has gone does not.
+    Display *display = d->display.get();
+    const std::optional<unsigned long> check = cardinalProperty(display, d->root, d->supportingWmCheck, XA_WINDOW);
+    return check && *check != None
+        && cardinalProperty(display, Window(*check), d->supportingWmCheck, XA_WINDOW) == check;
+}
+
+unsigned long X11Workspace::currentServerTime()
+{
+    Display *display = d->display.get();
+    if (d->clock == None) {
+        XSetWindowAttributes attributes {};
+        attributes.event_mask = PropertyChangeMask;
+        d->clock = XCreateWindow(
+            display, d->root, -1, -1, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent, CWEventMask, &attributes);
+    }
+    // Appending nothing changes nothing but still reports a change, stamped
+    // with the server's time.
+    XChangeProperty(display, d->clock, d->timestamp, XA_CARDINAL, 32, PropModeAppend, nullptr, 0);
+    struct Match
+    {
+        Window window;
+        Atom atom;
+    } match {d->clock, d->timestamp};
+    XEvent event;
+    XIfEvent(
+        display, &event,
+        [](Display *, XEvent *candidate, XPointer argument) -> int {
+            const auto *wanted = reinterpret_cast<const Match *>(argument);
+            return candidate->type == PropertyNotify && candidate->xproperty.window == wanted->window
+                && candidate->xproperty.atom == wanted->atom;
+        },
+        reinterpret_cast<XPointer>(&match));
+    // Waiting may have queued other events that the socket will not announce
+    // again.
+    QMetaObject::invokeMethod(this, &X11Workspace::readEvents, Qt::QueuedConnection);
+    return event.xproperty.time;
+}
+
+void X11Workspace::sendToWindowManager(unsigned long window, const char *message, const std::array<long, 3> &data)
+{
+    Display *display = d->display.get();
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, message, False);
+    event.xclient.format = 32;
+    for (size_t index = 0; index < data.size(); ++index)
+        event.xclient.data.l[index] = data[index];
+    XSendEvent(display, d->root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Workspace.h"
 
+#include <array>
 #include <memory>
 
 class DesktopEntries;
@@ -10,6 +11,9 @@ class DesktopEntries;
 // active window (_NET_ACTIVE_WINDOW). The window's own properties tell the
 // process, the window class and the desktop entry; changes are heard on a
 // connection of the workspace's own, on the main thread.
+//
+// Activation and desktops go through the window manager's EWMH requests;
+// without a window manager the window is raised and focused directly.
 class X11Workspace final : public Workspace
 {
     Q_OBJECT
@@ -19,6 +23,9 @@ public:
     static std::unique_ptr<X11Workspace> create();
     ~X11Workspace() override;
 
+    void activate(const RunningApplication &application) override;
+    void keepOnAllDesktops(quint64 window) override;
+
 private:
     struct Private;
     explicit X11Workspace(std::unique_ptr<Private> d);
@@ -27,6 +34,9 @@ private:
     void readActiveWindow();
     // Read on first use.
     const DesktopEntries &desktopEntries();
+    bool hasEwmhWindowManager() const;
+    unsigned long currentServerTime();
+    void sendToWindowManager(unsigned long window, const char *message, const std::array<long, 3> &data);
 
     std::unique_ptr<Private> d;
 };
