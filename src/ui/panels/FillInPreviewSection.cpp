@@ -1,0 +1,68 @@
+#include "ui/panels/FillInPreviewSection.h"
+
+#include "ui/panels/PanelStyle.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int areaMinimumHeight = 44;
+constexpr int areaMaximumHeight = 100;
+
+} // namespace
+
+FillInPreviewSection::FillInPreviewSection(QWidget *parent)
+    : QWidget(parent)
+    , m_area(new QPlainTextEdit(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    const QMargins defaults = layout->contentsMargins();
+    layout->setContentsMargins(defaults.left(), 10, defaults.right(), 10);
+    layout->setSpacing(6);
+
+    auto *caption = new QHBoxLayout;
+    caption->setSpacing(4);
+    auto *icon = new QLabel(this);
+    const int iconSize = PanelStyle::captionMedium().pointSize() + 4;
+    icon->setPixmap(PanelStyle::symbol(QStringLiteral("view-visible"), QStyle::SP_FileDialogContentsView)
+                        .pixmap(iconSize, iconSize));
+    auto *title = new QLabel(QStringLiteral("Preview"), this);
+    title->setFont(PanelStyle::captionMedium());
+    PanelStyle::useSecondaryText(title);
+    caption->addWidget(icon);
+    caption->addWidget(title);
+    caption->addStretch();
+    layout->addLayout(caption);
+
+    m_area->setObjectName(QStringLiteral("fill-in-preview"));
+    m_area->setAccessibleName(QStringLiteral("Live Preview"));
+    m_area->setReadOnly(true);
+    m_area->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Out of the Tab chain, which runs through the fields to the buttons.
+    m_area->setFocusPolicy(Qt::NoFocus);
+    m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_area->setBackgroundVisible(false);
+    layout->addWidget(m_area);
+    setPreviewText({});
+}
+
+void FillInPreviewSection::setPreviewText(const QString &text)
+{
+    m_text = text;
+    // An empty preview keeps one blank line, in the faintest text style.
+    if (text.isEmpty())
+        PanelStyle::useTertiaryText(m_area);
+    else
+        m_area->setPalette(palette());
+    m_area->setPlainText(text.isEmpty() ? QStringLiteral(" ") : text);
+    // As high as the text, within bounds; longer text scrolls.
+    const qreal lines = m_area->document()->size().height();
+    const int frame = 2 * (m_area->frameWidth() + int(m_area->document()->documentMargin()));
+    const int fitting = int(lines * m_area->fontMetrics().lineSpacing()) + frame;
+    m_area->setFixedHeight(std::clamp(fitting, areaMinimumHeight, areaMaximumHeight));
+}

@@ -1,0 +1,154 @@
+#include "ui/panels/FillInWindow.h"
+
+#include "expansion/FillInViewModel.h"
+#include "ui/library/Theme.h"
+#include "ui/panels/FillInFieldView.h"
+#include "ui/panels/FillInPreviewSection.h"
+#include "ui/panels/PanelStyle.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+} // namespace
+
+FillInWindow::FillInWindow(FillInViewModel &viewModel, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_preview(new FillInPreviewSection(this))
+{
+    setObjectName(QStringLiteral("fill-in-window"));
+    setMinimumSize(500, 360);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(makeTitleBar());
+    layout->addWidget(divider(this));
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("fill-in-fields"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    auto *fields = new QWidget(scroll);
+    m_rowLayout = new QVBoxLayout(fields);
+    m_rowLayout->setSpacing(16);
+    m_rowLayout->addStretch();
+    scroll->setWidget(fields);
+    layout->addWidget(scroll, 1);
+
+    layout->addWidget(divider(this));
+    layout->addWidget(m_preview);
+    layout->addWidget(divider(this));
+    layout->addWidget(makeButtonRow());
+
+    connect(&m_viewModel, &FillInViewModel::fieldsChanged, this, &FillInWindow::rebuildRows);
+    connect(&m_viewModel, &FillInViewModel::previewChanged, this,
+        [this] { m_preview->setPreviewText(m_viewModel.previewText()); });
+    rebuildRows();
+    m_preview->setPreviewText(m_viewModel.previewText());
+}
+
+QWidget *FillInWindow::makeTitleBar()
+{
+    auto *bar = new QWidget(this);
+    bar->setAutoFillBackground(true);
+    bar->setBackgroundRole(QPalette::AlternateBase);
+    auto *layout = new QHBoxLayout(bar);
+    auto *icon = new QLabel(bar);
+    const int iconSize = QFontMetrics(Theme::Font::appHeadline()).height();
+    icon->setPixmap(PanelStyle::symbol(QStringLiteral("insert-text"), QStyle::SP_FileDialogDetailedView)
+                        .pixmap(iconSize, iconSize));
+    auto *title = new QLabel(QStringLiteral("Fill In"), bar);
+    title->setObjectName(QStringLiteral("fill-in-title"));
+    title->setFont(Theme::Font::appHeadline());
+    auto *close = new QToolButton(bar);
+    close->setObjectName(QStringLiteral("fill-in-close"));
+    close->setAccessibleName(QStringLiteral("Close"));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setIcon(PanelStyle::symbol(QStringLiteral("window-close"), QStyle::SP_TitleBarCloseButton));
+    close->setAutoRaise(true);
+    // Escape does the same from the keyboard.
+    close->setFocusPolicy(Qt::NoFocus);
+    connect(close, &QToolButton::clicked, &m_viewModel, &FillInViewModel::cancel);
+    layout->addWidget(icon);
+    layout->addWidget(title);
+    layout->addStretch();
+    layout->addWidget(close);
+    return bar;
+}
+
+QWidget *FillInWindow::makeButtonRow()
+{
+    auto *row = new QWidget(this);
+    auto *layout = new QHBoxLayout(row);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), row);
+    m_cancel->setObjectName(QStringLiteral("fill-in-cancel"));
+    m_insert = new QPushButton(QStringLiteral("Insert"), row);
+    m_insert->setObjectName(QStringLiteral("fill-in-insert"));
+    m_insert->setAccessibleDescription(QStringLiteral("Inserts the filled-in snippet"));
+    // Shortcuts of the window rather than of the buttons, which would click
+    // only after showing the press.
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, &m_viewModel, &FillInViewModel::cancel);
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this, &m_viewModel, &FillInViewModel::submit);
+    // No default button: Return in a line must not insert.
+    for (QPushButton *button : {m_cancel, m_insert})
+        button->setAutoDefault(false);
+    connect(m_cancel, &QPushButton::clicked, &m_viewModel, &FillInViewModel::cancel);
+    connect(m_insert, &QPushButton::clicked, &m_viewModel, &FillInViewModel::submit);
+    layout->addStretch();
+    layout->addWidget(m_cancel);
+    layout->addWidget(m_insert);
+    return row;
+}
+
+void FillInWindow::rebuildRows()
+{
+    for (FillInFieldView *row : std::as_const(m_rows)) {
+        row->hide();
+        row->deleteLater();
+    }
+    m_rows.clear();
+    QWidget *previous = nullptr;
+    for (FillInFieldViewModel *field : m_viewModel.fields()) {
+        auto *row = new FillInFieldView(*field, m_rowLayout->parentWidget());
+        m_rowLayout->insertWidget(m_rowLayout->count() - 1, row);
+        if (previous)
+            setTabOrder(previous, row->control());
+        previous = row->control();
+        m_rows.append(row);
+    }
+    if (previous) {
+        setTabOrder(previous, m_cancel);
+        setTabOrder(m_cancel, m_insert);
+    }
+    if (isVisible())
+        focusFirstField();
+}
+
+void FillInWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    focusFirstField();
+}
+
+void FillInWindow::focusFirstField()
+{
+    if (!m_rows.isEmpty())
+        m_rows.constFirst()->control()->setFocus(Qt::OtherFocusReason);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class FillInFieldView;
+class FillInPreviewSection;
+class FillInViewModel;
+class QPushButton;
+class QVBoxLayout;
+
+// The content of the fill-in panel: a title bar with a close button, one row
+// per field, the live preview and the Cancel and Insert buttons. It keeps no
+// data of its own: values live in the view model, and every action is its
+// submit() or cancel(). Keyboard first: the first field has the focus, Tab
+// runs through the fields to Cancel and Insert, Escape cancels, Ctrl+Return
+// inserts, and Return in a line does nothing.
+class FillInWindow final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FillInWindow(FillInViewModel &viewModel, QWidget *parent = nullptr);
+
+    const QList<FillInFieldView *> &rows() const { return m_rows; }
+    const FillInPreviewSection &preview() const { return *m_preview; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *makeTitleBar();
+    QWidget *makeButtonRow();
+    void rebuildRows();
+    void focusFirstField();
+
+    FillInViewModel &m_viewModel;
+    QVBoxLayout *m_rowLayout;
+    QList<FillInFieldView *> m_rows;
+    FillInPreviewSection *m_preview;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_insert = nullptr;
+};

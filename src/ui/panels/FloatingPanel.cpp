@@ -1,0 +1,102 @@
+#include "ui/panels/FloatingPanel.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+#include <memory>
+
+FloatingPanel::FloatingPanel(Workspace &workspace, std::chrono::milliseconds focusLimit, QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_workspace(workspace)
+{
+    m_focusLimit.setSingleShot(true);
+    m_focusLimit.setInterval(focusLimit);
+    connect(&m_focusLimit, &QTimer::timeout, this, &FloatingPanel::finishHandBack);
+    connect(&m_workspace, &Workspace::frontmostApplicationChanged, this, [this] {
+        const std::optional<RunningApplication> &frontmost = m_workspace.frontmostApplication();
+        if (m_isHandingBack && frontmost && m_previous && frontmost->windowId == m_previous->windowId)
+            finishHandBack();
+    });
+}
+
+FloatingPanel::~FloatingPanel() = default;
+
+void FloatingPanel::present()
+{
+    if (!isVisible()) {
+        // Still the other application's window: the panel is not active yet.
+        m_previous = m_workspace.frontmostApplication();
+        centreOnScreen();
+    }
+    m_isHandingBack = false;
+    m_focusLimit.stop();
+    m_workspace.keepOnAllDesktops(winId());
+    show();
+    raise();
+    activateWindow();
+    // The window manager may refuse a program that the user has not just
+    // used; a pager's request, sent once our window is mapped, it grants.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            return;
+        RunningApplication self;
+        self.windowId = quint64(winId());
+        m_workspace.activate(self);
+    });
+}
+
+void FloatingPanel::dismiss()
+{
+    hide();
+    if (!m_previous) {
+        emit focusHandedBack();
+        return;
+    }
+    m_isHandingBack = true;
+    m_focusLimit.start();
+    m_workspace.activate(*m_previous);
+    const std::optional<RunningApplication> &frontmost = m_workspace.frontmostApplication();
+    if (m_isHandingBack && frontmost && frontmost->windowId == m_previous->windowId)
+        finishHandBack();
+}
+
+void FloatingPanel::finishHandBack()
+{
+    if (!m_isHandingBack)
+        return;
+    m_isHandingBack = false;
+    m_focusLimit.stop();
+    m_previous.reset();
+    emit focusHandedBack();
+}
+
+void FloatingPanel::closeEvent(QCloseEvent *event)
+{
+    // Hidden, never destroyed: the next request reuses the panel.
+    event->accept();
+    emit closedByUser();
+}
+
+void FloatingPanel::centreOnScreen()
+{
+    QScreen *screen = nullptr;
+    // Window ids name X11 windows; other platforms (offscreen tests) have
+    // no foreign windows to look at.
+    if (m_previous && m_previous->windowId != 0 && QGuiApplication::platformName() == u"xcb") {
+        // Another program's window, seen through Qt only to find its screen.
+        const std::unique_ptr<QWindow> earlier(QWindow::fromWinId(WId(m_previous->windowId)));
+        if (earlier)
+            screen
+                = QGuiApplication::screenAt(earlier->mapToGlobal(QPoint(earlier->width() / 2, earlier->height() / 2)));
+    }
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QSize size = frameSize();
+    move(available.x() + (available.width() - size.width()) / 2,
+        available.y() + (available.height() - size.height()) / 2);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/Workspace.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <optional>
+
+// A small window over other applications that the keyboard drives: a tool
+// window on top and on every virtual desktop, centred on the screen the user
+// works on, which hands the focus back to the window that was active when it
+// opened. Closing only hides it, so one panel serves every request.
+class FloatingPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // `focusLimit`: how long dismiss() waits for the window manager to make
+    // the earlier window active before it reports anyway.
+    explicit FloatingPanel(Workspace &workspace, std::chrono::milliseconds focusLimit = std::chrono::milliseconds(500),
+        QWidget *parent = nullptr);
+    ~FloatingPanel() override;
+
+    // Shows the panel in front with the keyboard focus. The first show of a
+    // visit remembers the window that was active, and centres the panel on
+    // its screen.
+    void present();
+    // Hides the panel and asks for the remembered window to be active again;
+    // focusHandedBack() follows once it is (or the window manager took too
+    // long, or nothing was remembered).
+    void dismiss();
+
+signals:
+    // The user closed the panel (its close button, the window manager).
+    void closedByUser();
+    void focusHandedBack();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void centreOnScreen();
+    void finishHandBack();
+
+    Workspace &m_workspace;
+    std::optional<RunningApplication> m_previous;
+    QTimer m_focusLimit;
+    bool m_isHandingBack = false;
+};

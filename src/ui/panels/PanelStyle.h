@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QString>
+#include <QStyle>
+
+class QWidget;
+
+// Text styles and symbols of the panels, derived from the desktop's font,
+// palette and icon theme, so that they follow the user's desktop.
+namespace PanelStyle {
+
+// Labels above controls: one point below the desktop's font.
+QFont subheadline();
+// Small section labels: two points below, medium weight.
+QFont captionMedium();
+
+// Draws the widget's text in the palette's secondary or tertiary strength.
+void useSecondaryText(QWidget *widget);
+void useTertiaryText(QWidget *widget);
+
+// The icon theme's symbol, else the style's own.
+QIcon symbol(const QString &themeName, QStyle::StandardPixmap fallback);
+
+} // namespace PanelStyle

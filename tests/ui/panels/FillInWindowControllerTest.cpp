@@ -1,0 +1,96 @@
+#include "FillInPanelFixture.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class FillInWindowControllerTest : public FillInPanelFixture
+{
+protected:
+    FillInWindowControllerTest()
+        : FillInPanelFixture(20ms)
+    {
+        QObject::connect(&model, &FillInViewModel::panelClosed, [this] { log << u"panel closed"_qs; });
+    }
+
+    bool waitForPanelClosed()
+    {
+        return waitUntil([this] { return log.contains(u"panel closed"_qs); });
+    }
+};
+
+TEST_F(FillInWindowControllerTest, ARequestEndedWithinTheDelayNeverShowsThePanel)
+{
+    open(u"{{input:Name}}"_qs);
+    model.cancel();
+    ASSERT_TRUE(waitForPanelClosed());
+    EXPECT_EQ(controller.panel(), nullptr);
+    EXPECT_TRUE(workspace.activations().isEmpty());
+    EXPECT_EQ(log, (QStringList {u"cancelled"_qs, u"panel closed"_qs}));
+}
+
+TEST_F(FillInWindowControllerTest, ThePanelOpensCentredOnTopAndHandsTheFocusBack)
+{
+    ASSERT_TRUE(openAndShow(u"{{input:Name}}"_qs));
+    FloatingPanel *panel = controller.panel();
+    EXPECT_EQ(panel->windowTitle(), u"Fill In"_qs);
+    EXPECT_EQ(panel->size(), QSize(550, 400));
+    EXPECT_TRUE(panel->windowFlags().testFlags(Qt::Tool | Qt::WindowStaysOnTopHint));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    // Centred as far as the window frame, which is known only once shown.
+    const QPoint offCentre = panel->geometry().center() - available.center();
+    EXPECT_LE(std::abs(offCentre.x()), 10);
+    EXPECT_LE(std::abs(offCentre.y()), 10);
+    EXPECT_TRUE(workspace.windowsOnAllDesktops().contains(quint64(panel->winId())));
+
+    model.submit();
+    ASSERT_TRUE(waitForPanelClosed());
+    EXPECT_FALSE(panel->isVisible());
+    ASSERT_FALSE(workspace.activations().isEmpty());
+    EXPECT_EQ(workspace.activations().constLast(), editor) << "the window typed in is active again";
+    EXPECT_EQ(log, (QStringList {u"inserted "_qs, u"panel closed"_qs}));
+
+    log.clear();
+    ASSERT_TRUE(openAndShow(u"again {{input:Name}}"_qs));
+    EXPECT_EQ(controller.panel(), panel) << "reused";
+    EXPECT_EQ(window().rows().size(), 1);
+}
+
+TEST_F(FillInWindowControllerTest, ClosingThePanelCancelsOnce)
+{
+    ASSERT_TRUE(openAndShow(u"{{input:Name}}"_qs));
+    controller.panel()->close();
+    ASSERT_TRUE(waitForPanelClosed());
+    EXPECT_EQ(log, (QStringList {u"cancelled"_qs, u"panel closed"_qs}));
+    EXPECT_EQ(workspace.activations().constLast(), editor);
+
+    log.clear();
+    ASSERT_TRUE(openAndShow(u"{{input:Name}}"_qs));
+    auto *close = window().findChild<QToolButton *>(u"fill-in-close"_qs);
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->accessibleName(), u"Close"_qs);
+    close->click();
+    ASSERT_TRUE(waitForPanelClosed());
+    EXPECT_EQ(log, (QStringList {u"cancelled"_qs, u"panel closed"_qs}));
+}
+
+TEST_F(FillInWindowControllerTest, AnotherApplicationTakingTheFocusCancels)
+{
+    ASSERT_TRUE(openAndShow(u"{{input:Name}}"_qs));
+    const RunningApplication other {
+        .bundleId = u"org.example.Other"_qs, .name = u"Other"_qs, .processId = 77, .windowId = 0x3000001};
+    workspace.setFrontmost(other);
+    // What the desktop tells Qt when the user clicks into that application.
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    ASSERT_TRUE(waitForPanelClosed());
+    EXPECT_EQ(log, (QStringList {u"cancelled"_qs, u"panel closed"_qs}));
+    EXPECT_EQ(workspace.activations().constLast(), editor) << "the window remembered when the panel opened";
+}
+
+} // namespace
