@@ -10,6 +10,8 @@
 //                                 type on the clipboard (ownedClipboard())
 // Texts on both sides are percent-encoded so that each stays on one line.
 
+#include "CommandInput.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -17,15 +19,12 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QSocketNotifier>
 #include <QTextCursor>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <iostream>
-
-#include <unistd.h>
 
 namespace {
 
@@ -154,24 +153,7 @@ int main(int argc, char **argv)
     window.activateWindow();
     window.setFocus();
 
-    // Read unbuffered: a buffered reader could keep a second command where
-    // the notifier never looks.
-    QByteArray pending;
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &window, [&] {
-        char buffer[4096];
-        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (count <= 0) {
-            QApplication::quit();
-            return;
-        }
-        pending.append(buffer, count);
-        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
-            const QString line = QString::fromUtf8(pending.left(end));
-            pending.remove(0, end + 1);
-            window.perform(line.split(QLatin1Char(' '), Qt::SkipEmptyParts));
-        }
-    });
+    const CommandInput input([&window](const QStringList &command) { window.perform(command); });
     report(QStringLiteral("ready %1").arg(window.winId()));
     return application.exec();
 }
