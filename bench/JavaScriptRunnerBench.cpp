@@ -1,15 +1,21 @@
 #include "platform/linux/LinuxScriptServiceConnection.h"
+#include "platform/linux/ScriptRunnerLauncher.h"
 #include "providers/JavaScriptRunner.h"
+
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
-// Round trips of a trivial script through real runner processes: process
-// start, fresh context, evaluation and reply. Reports the median and the 95th
-// percentile over the repetitions. The runner is the one next to this
-// program's build tree, or VERBATIX_JSRUNNER_PATH.
+// Round trips of a trivial script through real runner processes: fresh
+// context, evaluation and reply, from a runner started ahead (each repetition
+// waits, untimed, until the spare is ready) or, for comparison, from a runner
+// started for the run. Reports the median and the 95th percentile over the
+// repetitions. The runner is the one next to this program's build tree, or
+// VERBATIX_JSRUNNER_PATH.
 
 namespace {
 
@@ -20,21 +26,37 @@ double percentile(const std::vector<double> &samples, double fraction)
     return sorted[size_t(fraction * double(sorted.size() - 1))];
 }
 
-JavaScriptRunner &runner()
+QString runnerPath()
 {
     if (qEnvironmentVariableIsEmpty("VERBATIX_JSRUNNER_PATH"))
         qputenv("VERBATIX_JSRUNNER_PATH", VERBATIX_JSRUNNER_BUILD_PATH);
-    static JavaScriptRunner instance(LinuxScriptServiceConnection::connector(), [] { return QString(); });
-    return instance;
+    return ScriptRunnerLauncher::defaultRunnerPath();
 }
 
-void BM_TrivialScriptRoundTrip(benchmark::State &state)
+struct Client
+{
+    explicit Client(ScriptRunnerLauncher::Spare spare)
+        : launcher(std::make_shared<ScriptRunnerLauncher>(runnerPath(), spare))
+        , runner(LinuxScriptServiceConnection::connector(launcher), [] { return QString(); })
+    { }
+
+    std::shared_ptr<ScriptRunnerLauncher> launcher;
+    JavaScriptRunner runner;
+};
+
+void roundTrips(benchmark::State &state, Client &client, bool waitForSpare)
 {
     const int parallel = int(state.range(0));
     for (auto _ : state) {
+        if (waitForSpare) {
+            state.PauseTiming();
+            while (!client.launcher->isSpareReady())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            state.ResumeTiming();
+        }
         std::vector<QCoro::Task<JavaScriptResult>> runs;
         for (int i = 0; i < parallel; ++i)
-            runs.push_back(runner().execute(QStringLiteral("1 + 2")));
+            runs.push_back(client.runner.execute(QStringLiteral("1 + 2")));
         for (auto &run : runs) {
             const JavaScriptResult result = QCoro::waitFor(run);
             if (result.output != QStringLiteral("3"))
@@ -43,15 +65,33 @@ void BM_TrivialScriptRoundTrip(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_TrivialScriptRoundTrip)
-    ->Arg(1)
-    ->Arg(4)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(40)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p50", [](const std::vector<double> &samples) { return percentile(samples, 0.5); })
-    ->ComputeStatistics("p95", [](const std::vector<double> &samples) { return percentile(samples, 0.95); })
-    ->UseRealTime();
+void BM_TrivialScriptRoundTripWithReadyRunner(benchmark::State &state)
+{
+    static Client client(ScriptRunnerLauncher::Spare::Kept);
+    // The first run starts the first spare.
+    if (!client.launcher->spareProcessId())
+        QCoro::waitFor(client.runner.execute(QStringLiteral("0")));
+    roundTrips(state, client, true);
+}
+
+void BM_TrivialScriptRoundTripStartingTheRunner(benchmark::State &state)
+{
+    static Client client(ScriptRunnerLauncher::Spare::None);
+    roundTrips(state, client, false);
+}
+
+void statistics(benchmark::internal::Benchmark *benchmark)
+{
+    benchmark->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(40)
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics("p50", [](const std::vector<double> &samples) { return percentile(samples, 0.5); })
+        ->ComputeStatistics("p95", [](const std::vector<double> &samples) { return percentile(samples, 0.95); })
+        ->UseRealTime();
+}
+
+BENCHMARK(BM_TrivialScriptRoundTripWithReadyRunner)->Arg(1)->Apply(statistics);
+BENCHMARK(BM_TrivialScriptRoundTripStartingTheRunner)->Arg(1)->Arg(4)->Apply(statistics);
 
 } // namespace

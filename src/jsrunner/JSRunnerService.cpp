@@ -40,7 +40,7 @@ QString exceptionText(JSContextRef context, JSValueRef exception)
 
 } // namespace
 
-ScriptReply evaluate(const ScriptRequest &request, const ScriptEnvironment &environment)
+ScriptReply evaluate(const ScriptRequest &request, const ScriptEnvironment &environment, JSContextGroupRef group)
 {
     const auto start = std::chrono::steady_clock::now();
     const auto elapsedSeconds
@@ -48,7 +48,7 @@ ScriptReply evaluate(const ScriptRequest &request, const ScriptEnvironment &envi
 
     // Declared first so that it outlives the context that points to it.
     HelperFunctions::State helperState {request.clipboardContents, &environment};
-    const std::unique_ptr<OpaqueJSContext, ContextRelease> context(JSGlobalContextCreate(globalClass()));
+    const std::unique_ptr<OpaqueJSContext, ContextRelease> context(JSGlobalContextCreateInGroup(group, globalClass()));
     if (!context)
         return {QString(), elapsedSeconds(), noContextText};
 

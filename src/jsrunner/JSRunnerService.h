@@ -3,6 +3,8 @@
 #include "jsrunner/ScriptEnvironment.h"
 #include "jsrunner/ScriptMessages.h"
 
+#include <JavaScriptCore/JavaScript.h>
+
 // Evaluates one request in a fresh JavaScript context and answers it exactly
 // once. Nothing survives from one call to the next: the context, the helper
 // functions' state and everything the script defined go with the reply.
@@ -16,6 +18,10 @@ namespace JSRunnerService {
 // result and the exception's text as error — "Uncaught exception" when the
 // thrown value has no text. A result whose text conversion throws is reported
 // the same way.
-ScriptReply evaluate(const ScriptRequest &request, const ScriptEnvironment &environment);
+//
+// The context joins `group`, the engine's virtual machine, or a machine of
+// its own when there is none.
+ScriptReply evaluate(
+    const ScriptRequest &request, const ScriptEnvironment &environment, JSContextGroupRef group = nullptr);
 
 } // namespace JSRunnerService

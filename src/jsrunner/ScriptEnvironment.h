@@ -16,7 +16,13 @@ struct ScriptEnvironment
     icu::Locale locale;
     std::shared_ptr<const icu::TimeZone> timeZone;
 
-    // The system clock and the process's default locale and time zone, which
-    // come from the environment the runner was started with (LANG, LC_*, TZ).
-    static ScriptEnvironment current();
+    // The system clock, the time zone named by TZ (else the system's), and
+    // the locale the user's environment gives dates: LC_ALL, else LC_TIME,
+    // else LANG ("C" and "POSIX" count as American English). That locale also
+    // becomes the C library's LC_CTYPE, from which the engine takes the
+    // default of Intl and toLocale…String, so that a script's own Date and
+    // Intl agree with the helpers. Where the system lacks the locale, the
+    // engine falls back to American English. Call once, before the sandbox
+    // clears the variables.
+    static ScriptEnvironment adoptUsers();
 };

@@ -19,6 +19,7 @@
 #include <array>
 #include <cerrno>
 #include <memory>
+#include <optional>
 
 #if defined(__SANITIZE_ADDRESS__)
 // The leak checker inspects the process from a helper it clones at exit,
@@ -63,7 +64,7 @@ bool limitResources()
         && lowerLimit(RLIMIT_CORE, 0);
 }
 
-void keepOnlyUserAndLang()
+void keepOnlyUserLangAndTimeZone()
 {
     // Removed one by one rather than with clearenv(), which leaves `environ`
     // null; the engine walks it without checking.
@@ -71,7 +72,8 @@ void keepOnlyUserAndLang()
     for (char **variable = environ; variable && *variable; ++variable)
         names.append(QByteArray(*variable).split('=').value(0));
     for (const QByteArray &name : names) {
-        if (name != "USER" && name != "LANG")
+        // The engine reads the time zone from TZ whenever it needs it.
+        if (name != "USER" && name != "LANG" && name != "TZ")
             unsetenv(name.constData());
     }
 }
@@ -156,8 +158,45 @@ bool confine()
 {
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || !limitResources())
         return false;
-    keepOnlyUserAndLang();
+    keepOnlyUserLangAndTimeZone();
     return loadFilter();
+}
+
+std::optional<rlim_t> limitMemory()
+{
+    const std::optional<rlim_t> inUse = dataBytesInUse();
+    if (!inUse)
+        return std::nullopt;
+    const rlim_t limit = *inUse + memoryCeilingBytes;
+    if (!lowerLimit(RLIMIT_DATA, limit))
+        return std::nullopt;
+    return limit;
+}
+
+std::optional<rlim_t> dataBytesInUse()
+{
+    // Only system calls and plain arithmetic: this also runs in a signal
+    // handler. The sixth field of statm counts the pages that RLIMIT_DATA
+    // limits (with the main stack's few).
+    const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    char text[256];
+    const ssize_t size = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (size <= 0)
+        return std::nullopt;
+    int field = 0;
+    rlim_t pages = 0;
+    for (ssize_t index = 0; index < size && field <= 5; ++index) {
+        if (text[index] == ' ')
+            ++field;
+        else if (field == 5 && text[index] >= '0' && text[index] <= '9')
+            pages = pages * 10 + rlim_t(text[index] - '0');
+    }
+    if (field < 5)
+        return std::nullopt;
+    return pages * rlim_t(getpagesize());
 }
 
 } // namespace ScriptSandbox

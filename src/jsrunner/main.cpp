@@ -1,4 +1,6 @@
 #include "jsrunner/JSRunnerService.h"
+#include "jsrunner/OutOfMemoryReply.h"
+#include "jsrunner/ScriptEngine.h"
 #include "jsrunner/ScriptEnvironment.h"
 #include "jsrunner/ScriptMessages.h"
 #include "jsrunner/ScriptSandbox.h"
@@ -11,10 +13,12 @@
 #include <cerrno>
 #include <optional>
 
-// VerbatixJSRunner: evaluates one script for the application. It reads one
-// request frame from standard input, answers with one reply frame on standard
-// output and exits. It writes no log and keeps no files. A request that is
-// malformed or too large ends it without a reply.
+// VerbatixJSRunner: evaluates one script for the application. It confines
+// itself, starts the engine, says it is ready with an empty frame on standard
+// output, then reads one request frame from standard input, answers with one
+// reply frame and exits. So the application can start it ahead of the
+// request. It writes no log and keeps no files. A request that is malformed
+// or too large ends it without a reply.
 
 namespace {
 
@@ -23,7 +27,16 @@ enum ExitCode {
     RequestRefused = 2,
     NotConfined = 3,
     ReplyNotWritten = 4,
+    // OutOfMemoryReply::exitCode = 5
 };
+
+const QString outOfMemoryText = QStringLiteral("The script ran out of memory (it may use up to %1 MiB)")
+                                    .arg(ScriptSandbox::memoryCeilingBytes / (1024 * 1024));
+
+QByteArray frame(const QByteArray &body)
+{
+    return JSRunnerProtocol::frameHeader(quint32(body.size())) + body;
+}
 
 bool readExactly(int fd, char *buffer, qsizetype size)
 {
@@ -74,16 +87,30 @@ std::optional<QByteArray> readFrame(int fd)
 int main()
 {
     // Read before confinement clears the variables they come from.
-    const ScriptEnvironment environment = ScriptEnvironment::current();
+    const ScriptEnvironment environment = ScriptEnvironment::adoptUsers();
+    OutOfMemoryReply::install();
     if (!ScriptSandbox::confine())
         return NotConfined;
+    const JSContextGroupRef engine = ScriptEngine::start(environment);
+    const auto dataLimit = ScriptSandbox::limitMemory();
+    if (!dataLimit)
+        return NotConfined;
+    OutOfMemoryReply::arm(frame(ScriptMessages::encodeReply({QString(), 0, outOfMemoryText})), *dataLimit,
+        ScriptSandbox::memoryCeilingBytes);
+    if (!writeAll(STDOUT_FILENO, frame({})))
+        return ReplyNotWritten;
 
-    const auto frame = readFrame(STDIN_FILENO);
-    const auto request = frame ? ScriptMessages::parseRequest(*frame) : std::nullopt;
+    const auto body = readFrame(STDIN_FILENO);
+    const auto request = body ? ScriptMessages::parseRequest(*body) : std::nullopt;
     if (!request)
         return RequestRefused;
 
-    const QByteArray reply = ScriptMessages::encodeReply(JSRunnerService::evaluate(*request, environment));
-    const bool written = writeAll(STDOUT_FILENO, JSRunnerProtocol::frameHeader(quint32(reply.size())) + reply);
-    return written ? Answered : ReplyNotWritten;
+    const QByteArray reply
+        = frame(ScriptMessages::encodeReply(JSRunnerService::evaluate(*request, environment, engine)));
+    if (!OutOfMemoryReply::claimReply()) {
+        // A crash on another thread is answering; it ends the process.
+        for (;;)
+            pause();
+    }
+    return writeAll(STDOUT_FILENO, reply) ? Answered : ReplyNotWritten;
 }

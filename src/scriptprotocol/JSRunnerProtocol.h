@@ -5,12 +5,14 @@
 #include <QtGlobal>
 
 // The channel between the application and VerbatixJSRunner. The application
-// starts one runner process per run, writes one request frame to its standard
-// input and reads one reply frame from its standard output; nothing else
-// passes either way, and there is no socket or file to connect through.
+// starts one runner process per run, possibly ahead of the run, writes one
+// request frame to its standard input and reads one reply frame from its
+// standard output; nothing else passes either way, and there is no socket or
+// file to connect through.
 //
 // A frame is a 4-byte big-endian length followed by that many bytes of UTF-8
-// JSON.
+// JSON. Before it reads its request the runner writes an empty frame (length
+// 0) to say it is ready: confined, with its engine started.
 // - Request: {"script": text, "context": {name: value, …}, "clipboardContents": text}.
 //   Context values: JSON strings, numbers, booleans, null and arrays stand for
 //   themselves; an object is a wrapper with exactly one member, {"map": {…}}
@@ -18,7 +20,8 @@
 // - Reply: {"result": text, "executionTime": seconds, "error": text}, with
 //   "error" left out on success.
 // A receiver refuses a frame longer than maxMessageBytes or nested deeper than
-// maxNestingDepth; the runner then ends without a reply.
+// maxNestingDepth; the runner then ends without a reply. The runner never
+// sends a reply over the limit: it answers with an error instead.
 namespace JSRunnerProtocol {
 
 inline constexpr qsizetype frameHeaderBytes = 4;

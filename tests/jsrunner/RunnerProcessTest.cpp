@@ -51,6 +51,24 @@ Finished runRunner(
     return run(programFromEnvironment("VERBATIX_JSRUNNER_PATH"), {}, input, environment);
 }
 
+const QByteArray readyFrame = JSRunnerProtocol::frameHeader(0);
+
+// The body of the reply frame that follows the runner's ready frame.
+QByteArray replyBody(const Finished &finished)
+{
+    EXPECT_TRUE(finished.output.startsWith(readyFrame));
+    const QByteArray reply = finished.output.mid(readyFrame.size());
+    EXPECT_GE(reply.size(), JSRunnerProtocol::frameHeaderBytes);
+    const QByteArray body = reply.mid(JSRunnerProtocol::frameHeaderBytes);
+    EXPECT_EQ(JSRunnerProtocol::frameLength(reply.constData()), quint32(body.size()));
+    return body;
+}
+
+QByteArray request(const QByteArray &script)
+{
+    return frame(R"({"script":")" + script + R"(","context":{},"clipboardContents":""})");
+}
+
 QProcessEnvironment environmentOf(const QStringList &assignments)
 {
     QProcessEnvironment environment;
@@ -66,10 +84,51 @@ TEST(RunnerProcessTest, AnswersOneRequestWithOneReplyFrame)
 
     EXPECT_EQ(finished.status, QProcess::NormalExit);
     EXPECT_EQ(finished.code, 0);
-    ASSERT_GE(finished.output.size(), JSRunnerProtocol::frameHeaderBytes);
-    const QByteArray body = finished.output.mid(JSRunnerProtocol::frameHeaderBytes);
-    EXPECT_EQ(JSRunnerProtocol::frameLength(finished.output.constData()), quint32(body.size()));
+    const QByteArray body = replyBody(finished);
     EXPECT_TRUE(body.contains(R"x("result":"Ada!")x")) << body.constData();
+}
+
+struct UserCase
+{
+    const char *name;
+    QStringList environment;
+    QByteArray expected;
+};
+
+class RunnerUserEnvironmentTest : public ::testing::TestWithParam<UserCase>
+{ };
+
+// The script's own Date and Intl use the user's time zone and date locale and
+// agree with the date globals and the date helpers.
+TEST_P(RunnerUserEnvironmentTest, DateAndIntlFollowTheUsersZoneAndLocale)
+{
+    const QByteArray script = "const d = new Date(now * 1000);"
+                              "const options = Intl.DateTimeFormat().resolvedOptions();"
+                              "[d.getHours() === hour && d.getDate() === day && d.getMonth() + 1 === month,"
+                              " getDate() === new Date().toLocaleDateString(undefined, {dateStyle: 'long'}),"
+                              " options.timeZone, options.locale, new Date(0).toLocaleString()].join('|')";
+    QStringList environment = GetParam().environment;
+    environment << QStringLiteral("LOCPATH=") + qEnvironmentVariable("VERBATIX_TEST_LOCALES");
+
+    const QByteArray body = replyBody(runRunner(request(script), environmentOf(environment)));
+
+    EXPECT_TRUE(body.contains(R"("result":")" + GetParam().expected + '"')) << body.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, RunnerUserEnvironmentTest,
+    ::testing::Values(UserCase {"TokyoGerman", {QStringLiteral("TZ=Asia/Tokyo"), QStringLiteral("LANG=de_DE.UTF-8")},
+                          "true|true|Asia/Tokyo|de-DE|1.1.1970, 09:00:00"},
+        UserCase {"NewYorkFrenchDates",
+            {QStringLiteral("TZ=America/New_York"), QStringLiteral("LANG=de_DE.UTF-8"),
+                QStringLiteral("LC_TIME=fr_FR.UTF-8")},
+            "true|true|America/New_York|fr-FR|31/12/1969 19:00:00"},
+        UserCase {"PosixLocale", {QStringLiteral("TZ=UTC"), QStringLiteral("LANG=C.UTF-8")},
+            "true|true|UTC|en-US|1/1/1970, 12:00:00 AM"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(RunnerProcessTest, OffersNoWebAssembly)
+{
+    EXPECT_TRUE(replyBody(runRunner(request("typeof WebAssembly"))).contains(R"("result":"undefined")"));
 }
 
 TEST(RunnerProcessTest, AnswersWhateverItsEnvironment)
@@ -94,7 +153,7 @@ TEST(RunnerProcessTest, EndsWithoutAReplyOnABadRequest)
         const Finished finished = runRunner(input);
         EXPECT_EQ(finished.status, QProcess::NormalExit);
         EXPECT_NE(finished.code, 0);
-        EXPECT_TRUE(finished.output.isEmpty());
+        EXPECT_EQ(finished.output, readyFrame);
     }
 }
 
@@ -156,17 +215,18 @@ TEST_F(SandboxProbeTest, KillsTheProcessOnAnyForbiddenCall)
     EXPECT_EQ(file.readAll(), "kept");
 }
 
-TEST_F(SandboxProbeTest, KeepsOnlyUserAndLangInTheEnvironment)
+TEST_F(SandboxProbeTest, KeepsOnlyUserLangAndTimeZoneInTheEnvironment)
 {
     const Finished finished
         = run(programFromEnvironment("VERBATIX_SANDBOX_PROBE"), {QStringLiteral("print-environment")}, {},
             environmentOf({QStringLiteral("USER=ada"), QStringLiteral("LANG=C.UTF-8"), QStringLiteral("TOKEN=secret"),
-                QStringLiteral("PATH=/bin")}));
+                QStringLiteral("PATH=/bin"), QStringLiteral("TZ=Asia/Tokyo"), QStringLiteral("LC_TIME=de_DE.UTF-8")}));
 
     EXPECT_EQ(finished.code, 0);
     QStringList variables = QString::fromUtf8(finished.output).split(u'\n', Qt::SkipEmptyParts);
     variables.sort();
-    EXPECT_EQ(variables, (QStringList {QStringLiteral("LANG=C.UTF-8"), QStringLiteral("USER=ada")}));
+    EXPECT_EQ(variables,
+        (QStringList {QStringLiteral("LANG=C.UTF-8"), QStringLiteral("TZ=Asia/Tokyo"), QStringLiteral("USER=ada")}));
 }
 
 TEST_F(SandboxProbeTest, AllowsReadingAndThreads)

@@ -3,6 +3,8 @@
 #include "testsupport/ChildProcesses.h"
 #include "testsupport/EventLoopWait.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -22,16 +24,49 @@ const QString runnerName = QStringLiteral("VerbatixJSRunner");
 class JavaScriptRunnerWithRunnerTest : public ::testing::Test
 {
 protected:
-    JavaScriptRunner makeRunner(std::chrono::milliseconds limit, QString runnerPath = {})
+    JavaScriptRunner makeRunner(
+        std::chrono::milliseconds limit, QString runnerPath = ScriptRunnerLauncher::defaultRunnerPath())
     {
-        if (runnerPath.isEmpty())
-            runnerPath = LinuxScriptServiceConnection::defaultRunnerPath();
+        launcher = std::make_shared<ScriptRunnerLauncher>(runnerPath);
         return JavaScriptRunner(
-            LinuxScriptServiceConnection::connector(runnerPath), [] { return QStringLiteral("copied"); }, limit,
+            LinuxScriptServiceConnection::connector(launcher), [] { return QStringLiteral("copied"); }, limit,
             runSlots);
     }
 
+    // Runners serving a run: the launcher's spare is waiting, and a runner
+    // that was killed has ended even while the kernel still tears it down.
+    QList<qint64> runningRunners() const
+    {
+        QList<qint64> running = childProcesses(runnerName);
+        if (const auto spare = launcher ? launcher->spareProcessId() : std::nullopt)
+            running.removeAll(*spare);
+        running.removeIf([](qint64 id) { return isEnding(id); });
+        return running;
+    }
+
+    // Killed (the kill is pending) or already exiting (the kernel's
+    // PF_EXITING flag in stat) or a zombie.
+    static bool isEnding(qint64 id)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(id));
+        QFile status(QStringLiteral("/proc/%1/status").arg(id));
+        if (!stat.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray statLine = stat.readAll();
+        const QList<QByteArray> fields = statLine.mid(statLine.lastIndexOf(')') + 2).split(' ');
+        constexpr quint64 exitingFlag = 0x4;
+        if (fields.size() < 7 || fields[0] == "Z" || (fields[6].toULongLong() & exitingFlag) != 0)
+            return true;
+        constexpr quint64 killBit = quint64(1) << (SIGKILL - 1);
+        const QList<QByteArray> lines = status.readAll().split('\n');
+        return std::any_of(lines.begin(), lines.end(), [](const QByteArray &line) {
+            return (line.startsWith("SigPnd:") || line.startsWith("ShdPnd:"))
+                && (line.mid(7).trimmed().toULongLong(nullptr, 16) & killBit) != 0;
+        });
+    }
+
     JavaScriptRunSlots runSlots {4};
+    std::shared_ptr<ScriptRunnerLauncher> launcher;
 };
 
 TEST_F(JavaScriptRunnerWithRunnerTest, RunsScriptsInTheRunner)
@@ -46,7 +81,39 @@ TEST_F(JavaScriptRunnerWithRunnerTest, RunsScriptsInTheRunner)
     EXPECT_EQ(thrown.output, QString());
     ASSERT_TRUE(thrown.error.has_value());
     EXPECT_EQ(thrown.error->description(), QStringLiteral("JavaScript error: Error: x"));
-    EXPECT_TRUE(waitUntil([] { return childProcesses(runnerName).isEmpty(); }));
+    EXPECT_TRUE(waitUntil([this] { return runningRunners().isEmpty(); }));
+}
+
+TEST_F(JavaScriptRunnerWithRunnerTest, AResultTooLargeToReturnIsAnErrorOfItsOwn)
+{
+    auto runner = makeRunner(30s);
+
+    // Under the engine's limits, but more bytes than the channel carries.
+    const JavaScriptResult result = QCoro::waitFor(runner.execute(QStringLiteral("'é'.repeat(9 * 1024 * 1024)")));
+
+    ASSERT_TRUE(result.error.has_value());
+    EXPECT_EQ(result.error->description(),
+        QStringLiteral("JavaScript error: The script's result is too large to return (more than 16 MiB as text)"));
+}
+
+TEST_F(JavaScriptRunnerWithRunnerTest, MemoryBombsEndInTimeWithAnOutOfMemoryErrorAndTheNextRunWorks)
+{
+    // Well within the 5 seconds the application gives a script.
+    auto runner = makeRunner(JavaScriptRunner::defaultMaxExecutionTime);
+    const QString bombs[] = {
+        // The engine answers a single huge buffer with an exception...
+        QStringLiteral("new Uint8Array(4 * 2 ** 30).fill(1).length"),
+        // ...but crashes when many small objects exhaust its heap.
+        QStringLiteral("const kept = []; for (;;) kept.push({n: kept.length}); 0"),
+    };
+    for (const QString &bomb : bombs) {
+        const JavaScriptResult result = QCoro::waitFor(runner.execute(bomb));
+        ASSERT_TRUE(result.error.has_value()) << qPrintable(bomb);
+        EXPECT_TRUE(result.error->description().contains(QStringLiteral("out of memory"), Qt::CaseInsensitive))
+            << qPrintable(result.error->description());
+
+        EXPECT_EQ(QCoro::waitFor(runner.execute(QStringLiteral("1 + 2"))).output, QStringLiteral("3"));
+    }
 }
 
 TEST_F(JavaScriptRunnerWithRunnerTest, EndlessScriptsEndAtTheLimitWithNoRunnerLeft)
@@ -60,7 +127,7 @@ TEST_F(JavaScriptRunnerWithRunnerTest, EndlessScriptsEndAtTheLimitWithNoRunnerLe
     }
     qsizetype mostRunners = 0;
     const bool allDone = waitUntil([&] {
-        mostRunners = std::max(mostRunners, childProcesses(runnerName).size());
+        mostRunners = std::max(mostRunners, runningRunners().size());
         return std::all_of(results.begin(), results.end(), [](const auto &result) { return result.has_value(); });
     });
 
@@ -71,7 +138,7 @@ TEST_F(JavaScriptRunnerWithRunnerTest, EndlessScriptsEndAtTheLimitWithNoRunnerLe
     }
     EXPECT_EQ(results.front()->executionTime, 0.3);
     EXPECT_LE(mostRunners, 4);
-    EXPECT_TRUE(waitUntil([] { return childProcesses(runnerName).isEmpty(); }));
+    EXPECT_TRUE(waitUntil([this] { return runningRunners().isEmpty(); }));
     EXPECT_EQ(runSlots.available(), 4);
 }
 
@@ -80,9 +147,9 @@ TEST_F(JavaScriptRunnerWithRunnerTest, ARunnerKilledMidRunEndsTheRunAtOnce)
     auto runner = makeRunner(60s);
     std::optional<JavaScriptResult> result;
     runner.execute(QStringLiteral("while (true) {}")).then([&](JavaScriptResult value) { result = value; });
-    ASSERT_TRUE(waitUntil([] { return !childProcesses(runnerName).isEmpty(); }));
+    ASSERT_TRUE(waitUntil([this] { return !runningRunners().isEmpty(); }));
 
-    ::kill(pid_t(childProcesses(runnerName).front()), SIGKILL);
+    ::kill(pid_t(runningRunners().front()), SIGKILL);
 
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
     ASSERT_TRUE(result->error.has_value());

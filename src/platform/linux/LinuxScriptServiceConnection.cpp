@@ -4,68 +4,39 @@
 #include "platform/linux/ScriptServiceWire.h"
 #include "scriptprotocol/JSRunnerProtocol.h"
 
-#include <QCoreApplication>
-#include <QProcessEnvironment>
-
 namespace {
 
 VERBATIX_LOGGING_CATEGORY(lcScriptService, "ScriptService")
 
-// What the runner needs from the application's environment: getEnv() offers
-// USER and LANG to scripts, and the date helpers follow the user's locale and
-// time zone. Nothing else is passed on.
-constexpr const char *passedVariables[] = {"USER", "LANG", "LC_ALL", "LC_MESSAGES", "TZ"};
-
-QProcessEnvironment runnerEnvironment()
-{
-    const QProcessEnvironment application = QProcessEnvironment::systemEnvironment();
-    QProcessEnvironment environment;
-    for (const char *name : passedVariables) {
-        const QString key = QString::fromLatin1(name);
-        if (application.contains(key))
-            environment.insert(key, application.value(key));
-    }
-    return environment;
-}
-
 } // namespace
 
-LinuxScriptServiceConnection::LinuxScriptServiceConnection(QString runnerPath, QObject *parent)
+LinuxScriptServiceConnection::LinuxScriptServiceConnection(
+    std::shared_ptr<ScriptRunnerLauncher> launcher, QObject *parent)
     : ScriptServiceConnection(parent)
-    , m_runnerPath(std::move(runnerPath))
-    , m_process(new QProcess(this))
-{
-    m_process->setProgram(m_runnerPath);
-    m_process->setProcessEnvironment(runnerEnvironment());
-    m_process->setStandardErrorFile(QProcess::nullDevice());
-    connect(m_process, &QProcess::readyReadStandardOutput, this, &LinuxScriptServiceConnection::readReply);
-    connect(m_process, &QProcess::errorOccurred, this, &LinuxScriptServiceConnection::handleError);
-    connect(m_process, &QProcess::finished, this, &LinuxScriptServiceConnection::handleFinished);
-}
+    , m_launcher(std::move(launcher))
+{ }
+
+LinuxScriptServiceConnection::LinuxScriptServiceConnection(QString runnerPath, QObject *parent)
+    : LinuxScriptServiceConnection(
+        std::make_shared<ScriptRunnerLauncher>(std::move(runnerPath), ScriptRunnerLauncher::Spare::None), parent)
+{ }
 
 LinuxScriptServiceConnection::~LinuxScriptServiceConnection()
 {
-    if (m_process->state() == QProcess::NotRunning)
+    if (!m_process)
         return;
-    // Destroying a running QProcess would block until it exits; instead the
-    // process is killed and deletes itself once reaped.
     m_process->disconnect(this);
-    m_process->setParent(nullptr);
-    connect(m_process, &QProcess::finished, m_process, &QObject::deleteLater);
-    m_process->kill();
+    ScriptRunnerLauncher::discard(std::move(m_process));
 }
 
-QString LinuxScriptServiceConnection::defaultRunnerPath()
+ScriptServiceConnector LinuxScriptServiceConnection::connector(std::shared_ptr<ScriptRunnerLauncher> launcher)
 {
-    const QString overridden = qEnvironmentVariable("VERBATIX_JSRUNNER_PATH");
-    if (!overridden.isEmpty())
-        return overridden;
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/VerbatixJSRunner");
+    return [launcher = std::move(launcher)] { return std::make_unique<LinuxScriptServiceConnection>(launcher); };
 }
 
 ScriptServiceConnector LinuxScriptServiceConnection::connector(QString runnerPath)
 {
-    return [runnerPath = std::move(runnerPath)] { return std::make_unique<LinuxScriptServiceConnection>(runnerPath); };
+    return connector(std::make_shared<ScriptRunnerLauncher>(std::move(runnerPath)));
 }
 
 void LinuxScriptServiceConnection::start(const ScriptServiceRequest &request)
@@ -76,14 +47,23 @@ void LinuxScriptServiceConnection::start(const ScriptServiceRequest &request)
             QStringLiteral("The script and its data are too large for the script service.")});
         return;
     }
-    m_process->start();
+    m_process = m_launcher->take();
+    connect(m_process.get(), &QProcess::readyReadStandardOutput, this, &LinuxScriptServiceConnection::readReply);
+    connect(m_process.get(), &QProcess::errorOccurred, this, &LinuxScriptServiceConnection::handleError);
+    connect(m_process.get(), &QProcess::finished, this, &LinuxScriptServiceConnection::handleFinished);
+    if (m_process->state() == QProcess::NotRunning) {
+        handleError(m_process->error());
+        return;
+    }
     m_process->write(*frame);
     m_process->closeWriteChannel();
+    // The spare may have said more than that it is ready before it was taken.
+    readReply();
 }
 
 void LinuxScriptServiceConnection::stop()
 {
-    if (m_process->state() != QProcess::NotRunning)
+    if (m_process && m_process->state() != QProcess::NotRunning)
         m_process->kill();
 }
 
@@ -92,6 +72,10 @@ void LinuxScriptServiceConnection::readReply()
     if (hasEnded())
         return;
     m_received += m_process->readAllStandardOutput();
+    // Empty frames only say that the runner is ready.
+    while (m_received.size() >= JSRunnerProtocol::frameHeaderBytes
+        && JSRunnerProtocol::frameLength(m_received.constData()) == 0)
+        m_received.remove(0, JSRunnerProtocol::frameHeaderBytes);
     if (m_received.size() < JSRunnerProtocol::frameHeaderBytes)
         return;
     const quint32 length = JSRunnerProtocol::frameLength(m_received.constData());
@@ -119,7 +103,8 @@ void LinuxScriptServiceConnection::refuseReply(const QString &reason)
 void LinuxScriptServiceConnection::handleError(QProcess::ProcessError error)
 {
     if (error == QProcess::FailedToStart) {
-        qCWarning(lcScriptService) << "Cannot start the script runner" << m_runnerPath << m_process->errorString();
+        qCWarning(lcScriptService) << "Cannot start the script runner" << m_process->program()
+                                   << m_process->errorString();
         deliverFailure({ScriptServiceFailure::Kind::CouldNotStart, m_process->errorString()});
     } else if (error == QProcess::WriteError) {
         deliverFailure({ScriptServiceFailure::Kind::Undeliverable, m_process->errorString()});

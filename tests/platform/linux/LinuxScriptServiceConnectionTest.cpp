@@ -65,7 +65,7 @@ protected:
 
 TEST_F(LinuxScriptServiceConnectionTest, TheRunnerAnswersWithTheContextItWasSent)
 {
-    LinuxScriptServiceConnection connection(LinuxScriptServiceConnection::defaultRunnerPath());
+    LinuxScriptServiceConnection connection(ScriptRunnerLauncher::defaultRunnerPath());
     Outcome outcome(connection);
     const QVariantMap context {
         {QStringLiteral("d"), QDateTime::fromMSecsSinceEpoch(86400000)},

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// Starts the VerbatixJSRunner processes that script connections talk to, each
+// process for exactly one connection. Unless told otherwise it keeps one
+// started ahead: a spare that has confined itself and started its engine by
+// the time a run needs it, so that the run skips the start. Once a runner
+// taken from it has ended, the next spare starts. The spare runs no script
+// until it is taken, so it is not one of the running scripts the application
+// limits. It is killed with the launcher and, should the application die
+// first, ends on its own (it dies with its parent, and its request channel
+// closes).
+//
+// Runners get a clean environment: only the user name, the language, the
+// date locale and the time zone (TZ, or else the zone the system is set to).
+// Main thread only.
+class ScriptRunnerLauncher final : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Spare { Kept, None };
+
+    explicit ScriptRunnerLauncher(QString runnerPath, Spare spare = Spare::Kept, QObject *parent = nullptr);
+    ~ScriptRunnerLauncher() override;
+
+    // VERBATIX_JSRUNNER_PATH when set, else VerbatixJSRunner next to the
+    // application's executable.
+    static QString defaultRunnerPath();
+    // What a runner started from an application with `application` as its
+    // environment gets.
+    static QProcessEnvironment runnerEnvironment(const QProcessEnvironment &application);
+
+    // A runner process, started or starting, with standard error discarded:
+    // the spare when there is one, else a new one. Several runs at once thus
+    // find at most one spare; the others start their runners as they come.
+    std::unique_ptr<QProcess> take();
+    // Kills a runner without waiting for it; it is reaped in the background.
+    static void discard(std::unique_ptr<QProcess> process);
+
+    std::optional<qint64> spareProcessId() const;
+    // The spare has said it is ready for its request.
+    bool isSpareReady() const { return m_spareReady; }
+
+signals:
+    void spareReady();
+
+private:
+    std::unique_ptr<QProcess> startRunner() const;
+    void startSpare();
+    void checkSpareReady();
+    void dropSpare();
+
+    QString m_runnerPath;
+    Spare m_sparePolicy;
+    // A child of the launcher while it waits.
+    QProcess *m_spare = nullptr;
+    bool m_spareReady = false;
+};
