@@ -135,13 +135,18 @@ bool TextInserter::insertImage(const QString &typedText, bool deletesDelimiter, 
     return content && insertSinglePiece(typedText, deletesDelimiter, *content);
 }
 
-bool TextInserter::insertRichText(const QString &typedText, bool deletesDelimiter, const RichTextContent &content)
+PasteboardContent richTextPasteboardContent(const RichTextContent &content)
 {
     PasteboardContent items {{QStringLiteral("text/rtf"), content.rtf}};
     if (!content.html.isEmpty())
         items.append({QStringLiteral("text/html"), content.html.toUtf8()});
     items.append(plainTextContent(content.plainText));
-    return insertSinglePiece(typedText, deletesDelimiter, items);
+    return items;
+}
+
+bool TextInserter::insertRichText(const QString &typedText, bool deletesDelimiter, const RichTextContent &content)
+{
+    return insertSinglePiece(typedText, deletesDelimiter, richTextPasteboardContent(content));
 }
 
 // Takes the lock like every other insertion, so that two pastes never

@@ -46,6 +46,9 @@ struct RichTextContent
     QString plainText;
 };
 
+// The formats a rich text offers on the clipboard, richest first.
+PasteboardContent richTextPasteboardContent(const RichTextContent &content);
+
 // Inserts text, rich text and images into the focused application the way a
 // user would paste them: the content goes on the clipboard, the typed
 // abbreviation is deleted with Backspace keys, the paste chord goes to the

@@ -1,3 +1,6 @@
+#include "testsupport/QtPrinters.h"
+#include "RecordingPacer.h"
+
 #include "expansion/TextInserter.h"
 #include "expansion/AccessibilityService.h"
 #include "expansion/KeyboardMonitor.h"
@@ -22,24 +25,6 @@ namespace {
 using namespace std::chrono_literals;
 using Key = KeystrokeAction::SimulatedKey;
 using Selection = Pasteboard::Selection;
-
-// Records the pauses and keeps time by them alone.
-class RecordingPacer final : public InsertionPacer
-{
-public:
-    void start() override { m_elapsed = 0ms; }
-    void pause(std::chrono::milliseconds duration) override
-    {
-        pauses.append(int(duration.count()));
-        m_elapsed += duration;
-    }
-    std::chrono::milliseconds elapsed() const override { return m_elapsed; }
-
-    QList<int> pauses;
-
-private:
-    std::chrono::milliseconds m_elapsed {0};
-};
 
 const PasteboardContent usersClipboard {
     {QStringLiteral("text/plain"), "mine"}, {QStringLiteral("text/html"), "<b>mine</b>"}};

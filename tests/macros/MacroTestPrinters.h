@@ -1,6 +1,7 @@
 #pragma once
 
 #include "macros/ParsedMacro.h"
+#include "testsupport/QtPrinters.h"
 
 #include <QDebug>
 #include <QString>
@@ -15,9 +16,3 @@ inline void PrintTo(const ParsedMacro &macro, std::ostream *out)
          << macro.originalText.toStdString() << "}";
 }
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE

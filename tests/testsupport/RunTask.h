@@ -11,3 +11,8 @@ template <typename T> T runTask(QCoro::Task<T> task)
     auto wrapped = [](QCoro::Task<T> inner) -> QCoro::Task<std::optional<T>> { co_return co_await std::move(inner); };
     return *QCoro::waitFor(wrapped(std::move(task)));
 }
+
+inline void runTask(QCoro::Task<> task)
+{
+    QCoro::waitFor(std::move(task));
+}
