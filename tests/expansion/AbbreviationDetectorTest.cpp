@@ -1,3 +1,4 @@
+#include "testsupport/QtPrinters.h"
 #include "DetectorFixture.h"
 
 #include "testsupport/LogCapture.h"

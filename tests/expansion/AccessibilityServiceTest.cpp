@@ -1,3 +1,4 @@
+#include "testsupport/QtPrinters.h"
 #include "expansion/AccessibilityService.h"
 #include "platform/fake/FakeAccessibilityProvider.h"
 #include "testsupport/EventLoopWait.h"

@@ -1,9 +1,7 @@
-#include "LibraryStores.h"
+#include "EngineFixture.h"
+#include "testsupport/QtPrinters.h"
 
 #include "expansion/ExpansionFeedback.h"
-#include "expansion/ExpansionNotifier.h"
-#include "platform/fake/FakeSoundPlayer.h"
-#include "testsupport/IsolatedDataTest.h"
 #include "testsupport/SnippetFixtures.h"
 
 #include <QTest>
@@ -12,43 +10,25 @@ namespace {
 
 using Kind = ExpansionFeedback::NotificationKind;
 
-// Notes each notice as "<abbreviation> <style> [copied] [message]".
-class RecordingNotifier final : public ExpansionNotifier
-{
-public:
-    void show(const Snippet &snippet, NotificationStyle style, bool copiedMode,
-        const std::optional<QString> &errorMessage) override
-    {
-        QString line = snippet.abbreviation + u' ' + rawValue(style);
-        if (copiedMode)
-            line += QStringLiteral(" copied");
-        if (errorMessage)
-            line += u' ' + *errorMessage;
-        shown << line;
-    }
-
-    QStringList shown;
-};
-
-class ExpansionFeedbackTest : public IsolatedDataTest
+class ExpansionFeedbackTest : public DetectorFixture
 {
 protected:
     static constexpr std::chrono::milliseconds noticeDelay {20};
 
     void SetUp() override
     {
-        IsolatedDataTest::SetUp();
-        library = std::make_unique<LibraryStores>(QList<Snippet> {sig, mail});
+        DetectorFixture::SetUp();
+        createDetector({sig, mail});
         feedback = std::make_unique<ExpansionFeedback>(ExpansionFeedback::Collaborators {
-                                                           .snippetStore = *library->snippetStore,
-                                                           .settingsStore = *library->settingsStore,
+                                                           .snippetStore = *store,
+                                                           .settingsStore = *settings,
                                                            .soundPlayer = sounds,
                                                            .notifier = notifier,
                                                            .now = [this] { return now; },
                                                            .timeZone = [] { return QTimeZone("Europe/Berlin"); },
                                                        },
             noticeDelay);
-        library->changeSettings([](AppSettings &s) {
+        changeSettings([](AppSettings &s) {
             s.expansionSound = ExpansionSound::Pop;
             s.notificationStyle = NotificationStyle::Subtle;
         });
@@ -56,11 +36,10 @@ protected:
     void TearDown() override
     {
         feedback.reset();
-        library.reset();
-        IsolatedDataTest::TearDown();
+        DetectorFixture::TearDown();
     }
 
-    int useCount(const Snippet &snippet) const { return library->snippetStore->snippet(snippet.id)->useCount; }
+    int useCount(const Snippet &snippet) const { return store->snippet(snippet.id)->useCount; }
     void waitPastNoticeDelay() { QTest::qWait(int(noticeDelay.count()) * 4); }
 
     Snippet sig = SnippetFixtures::snippet(QStringLiteral(";sig"));
@@ -68,7 +47,6 @@ protected:
     QDateTime now = QDateTime(QDate(2026, 3, 1), QTime(23, 59), QTimeZone("Europe/Berlin"));
     FakeSoundPlayer sounds;
     RecordingNotifier notifier;
-    std::unique_ptr<LibraryStores> library;
     std::unique_ptr<ExpansionFeedback> feedback;
 };
 
@@ -97,13 +75,13 @@ TEST_F(ExpansionFeedbackTest, AnExpansionAndACopyEachShowTheirNotice)
 
 TEST_F(ExpansionFeedbackTest, StyleNoneStillPlaysTheSoundAndSoundNoneStillNotifies)
 {
-    library->changeSettings([](AppSettings &s) { s.notificationStyle = NotificationStyle::None; });
+    changeSettings([](AppSettings &s) { s.notificationStyle = NotificationStyle::None; });
     feedback->recordExpansion(sig, Kind::Expansion);
     waitPastNoticeDelay();
     EXPECT_EQ(sounds.played, QStringList({"pop"}));
     EXPECT_TRUE(notifier.shown.isEmpty());
 
-    library->changeSettings([](AppSettings &s) {
+    changeSettings([](AppSettings &s) {
         s.notificationStyle = NotificationStyle::Popup;
         s.expansionSound = ExpansionSound::None;
     });
@@ -130,7 +108,7 @@ TEST_F(ExpansionFeedbackTest, TheDailyCountStartsAgainOnANewDayInTheFirstUsesTim
 
 TEST_F(ExpansionFeedbackTest, MacroFailuresShowAtOnceAsAPopup)
 {
-    library->changeSettings([](AppSettings &s) { s.notificationStyle = NotificationStyle::None; });
+    changeSettings([](AppSettings &s) { s.notificationStyle = NotificationStyle::None; });
     feedback->showMacroFailures({"e1", "e1", "e2"}, sig);
     feedback->showMacroFailures({}, sig);
 

@@ -1,3 +1,4 @@
+#include "testsupport/QtPrinters.h"
 #include "expansion/ExpansionText.h"
 #include "expansion/SmartCase.h"
 

@@ -1,3 +1,4 @@
+#include "testsupport/QtPrinters.h"
 #include "expansion/FillInViewModel.h"
 #include "macros/EvaluatorFixture.h"
 

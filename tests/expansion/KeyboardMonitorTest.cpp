@@ -1,3 +1,4 @@
+#include "testsupport/QtPrinters.h"
 #include "expansion/KeyboardMonitor.h"
 #include "expansion/AccessibilityService.h"
 #include "platform/fake/FakeAccessibilityProvider.h"

@@ -1,5 +1,6 @@
 // The snippet store keeping the real lookup cache current.
 
+#include "testsupport/QtPrinters.h"
 #include "expansion/SnippetCache.h"
 #include "storage/SnippetStore.h"
 #include "storage/SnippetVersionStore.h"

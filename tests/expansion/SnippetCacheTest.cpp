@@ -1,3 +1,4 @@
+#include "testsupport/QtPrinters.h"
 #include "expansion/SnippetCache.h"
 
 #include "testsupport/SnippetFixtures.h"

@@ -1,0 +1,214 @@
+#include "expansion/ExpansionEngine.h"
+
+#include "base/Logging.h"
+#include "expansion/AbbreviationDetector.h"
+#include "expansion/AccessibilityService.h"
+#include "expansion/ClipboardHistoryPause.h"
+#include "expansion/ExpansionNotifier.h"
+#include "expansion/KeyboardMonitor.h"
+#include "expansion/TextInserter.h"
+#include "platform/Workspace.h"
+#include "storage/SettingsStore.h"
+#include "storage/SnippetStore.h"
+
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+namespace {
+ExpansionEngine *sharedEngine = nullptr;
+} // namespace
+
+ExpansionEngine::ExpansionEngine(Collaborators collaborators, Timing timing, QObject *parent)
+    : QObject(parent)
+    , m_collaborators(std::move(collaborators))
+    , m_timing(timing)
+    , m_snippetLookup(m_collaborators.snippetStore)
+    , m_feedback(
+          ExpansionFeedback::Collaborators {
+              .snippetStore = m_collaborators.snippetStore,
+              .settingsStore = m_collaborators.settingsStore,
+              .soundPlayer = m_collaborators.sounds,
+              .notifier = m_collaborators.notifier ? *m_collaborators.notifier : ExpansionNotifier::none(),
+              .now = m_collaborators.now,
+          },
+          timing.noticeDelay)
+{
+    if (!m_collaborators.notifier)
+        m_collaborators.notifier = &ExpansionNotifier::none();
+    if (!m_collaborators.clipboardHistory)
+        m_collaborators.clipboardHistory = &ClipboardHistoryPause::none();
+    setupCallbacks();
+    followFrontmostApplication();
+}
+
+ExpansionEngine::~ExpansionEngine() = default;
+
+ExpansionEngine &ExpansionEngine::shared()
+{
+    Q_ASSERT_X(sharedEngine, "ExpansionEngine::shared", "wired at start");
+    return *sharedEngine;
+}
+
+void ExpansionEngine::setShared(ExpansionEngine *engine)
+{
+    sharedEngine = engine;
+}
+
+void ExpansionEngine::setupCallbacks()
+{
+    AbbreviationDetector &detector = m_collaborators.detector;
+    const QPointer<ExpansionEngine> self(this);
+    m_collaborators.keyboardMonitor.setOnKeyPress([self](const QString &text) {
+        if (self)
+            self->m_collaborators.detector.handleTypedText(text);
+    });
+    m_collaborators.keyboardMonitor.setOnSpecialKey([self](KeyboardMonitor::SpecialKey key) {
+        if (self)
+            self->m_collaborators.detector.handleSpecialKey(key);
+    });
+    detector.setOnAbbreviationDetected(
+        [self](const Snippet &snippet, const QString &typed, const QStringList &arguments) {
+            if (self)
+                self->performExpansion(snippet, typed, arguments);
+        });
+    detector.setOnPendingExpansionFlushed(
+        [self](const Snippet &snippet, const QString &abbreviation, const QString &trailing) {
+            const QStringList noCaptures;
+            if (self)
+                self->performExpansion(snippet, abbreviation, noCaptures, trailing);
+        });
+    detector.setOnPendingExpansionChanged([self](bool held) {
+        if (self)
+            self->setPendingInteractionMonitor(held);
+    });
+}
+
+void ExpansionEngine::followFrontmostApplication()
+{
+    // An application that names no id leaves the detector's application as it was.
+    const auto pass = [this] {
+        const std::optional<RunningApplication> &frontmost = m_collaborators.workspace.frontmostApplication();
+        if (frontmost && !frontmost->bundleId.isEmpty())
+            m_collaborators.detector.updateCurrentApp(frontmost->bundleId);
+    };
+    connect(&m_collaborators.workspace, &Workspace::frontmostApplicationChanged, this, pass);
+    pass();
+}
+
+void ExpansionEngine::setPendingInteractionMonitor(bool held)
+{
+    if (!held) {
+        m_pendingInteractionMonitor.reset();
+        return;
+    }
+    if (m_pendingInteractionMonitor || !m_collaborators.pointerClicks)
+        return;
+    // A click elsewhere drops the held match; the detector's change then
+    // removes the monitor.
+    const QPointer<ExpansionEngine> self(this);
+    m_pendingInteractionMonitor = m_collaborators.pointerClicks([self] {
+        if (self)
+            self->m_collaborators.detector.cancelPendingExpansion();
+    });
+}
+
+void ExpansionEngine::start()
+{
+    if (m_isRunning)
+        return;
+    if (m_collaborators.accessibility.isAccessibilityEnabled())
+        m_collaborators.keyboardMonitor.startMonitoring();
+    setRunning(true);
+}
+
+void ExpansionEngine::stop()
+{
+    m_collaborators.keyboardMonitor.stopMonitoring();
+    m_collaborators.detector.cancelPendingExpansion();
+    m_collaborators.detector.clearBuffer();
+    setRunning(false);
+}
+
+void ExpansionEngine::setRunning(bool running)
+{
+    if (m_isRunning == running)
+        return;
+    m_isRunning = running;
+    emit isRunningChanged(running);
+}
+
+QCoro::Task<> ExpansionEngine::activateSnippet(Snippet snippet)
+{
+    if (!m_collaborators.snippetStore.isActive(snippet))
+        co_return;
+    if (m_collaborators.accessibility.isAccessibilityEnabled())
+        co_await insertChosenSnippet(std::move(snippet));
+    else
+        co_await copyChosenSnippet(std::move(snippet));
+}
+
+bool ExpansionEngine::isTypingGuarded() const
+{
+    if (m_collaborators.settingsStore.settings().expandInPasswordFields)
+        return false;
+    return m_collaborators.accessibility.typingFocus(m_collaborators.workspace.frontmostApplication()).isGuarded();
+}
+
+QUuid ExpansionEngine::openExpansionSession()
+{
+    const QUuid session = QUuid::createUuid();
+    m_activeExpansionSession = session;
+    emit activeExpansionSessionChanged();
+    return session;
+}
+
+void ExpansionEngine::endExpansionSession(const QUuid &session)
+{
+    if (m_activeExpansionSession != session)
+        return;
+    m_activeExpansionSession.reset();
+    emit activeExpansionSessionChanged();
+}
+
+QCoro::Task<bool> ExpansionEngine::startInsertionTask(std::optional<QString> textToIgnore, std::function<bool()> work)
+{
+    ClipboardHistoryPause *history = m_collaborators.clipboardHistory;
+    history->suspendRecording();
+    // The inserter blocks its thread while it waits for the main thread to
+    // write and serve the clipboard.
+    QFuture<bool> insertion = QtConcurrent::run(std::move(work));
+    const bool inserted = co_await insertion;
+    history->resumeRecording(textToIgnore);
+    co_return inserted;
+}
+
+QCoro::Task<bool> ExpansionEngine::insertTextSegments(TextInsertion insertion)
+{
+    TextInserter *inserter = &m_collaborators.inserter;
+    const QString text = insertion.segments.join(QString());
+    std::function<bool()> work = [inserter, insertion] { return inserter->insertTextSegments(insertion); };
+    const bool inserted = co_await startInsertionTask(text, std::move(work));
+    co_return inserted;
+}
+
+QCoro::Task<bool> ExpansionEngine::insertRichText(QString typedText, bool deletesDelimiter, RichTextContent content)
+{
+    TextInserter *inserter = &m_collaborators.inserter;
+    const QString plainText = content.plainText;
+    std::function<bool()> work = [inserter, typedText, deletesDelimiter, content] {
+        return inserter->insertRichText(typedText, deletesDelimiter, content);
+    };
+    const bool inserted = co_await startInsertionTask(plainText, std::move(work));
+    co_return inserted;
+}
+
+QCoro::Task<> ExpansionEngine::pasteText(QString text)
+{
+    if (text.isEmpty())
+        co_return;
+    TextInserter *inserter = &m_collaborators.inserter;
+    std::function<bool()> work = [inserter, text] { return inserter->pasteTextSegments(text); };
+    co_await startInsertionTask(text, std::move(work));
+}

@@ -1,0 +1,192 @@
+#pragma once
+
+#include "expansion/ExpansionFeedback.h"
+#include "expansion/FillInViewModel.h"
+#include "macros/MacroEvaluationResult.h"
+#include "macros/MacroValueSources.h"
+#include "macros/SnippetStoreLookup.h"
+#include "model/Snippet.h"
+#include "platform/PointerClickMonitor.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AbbreviationDetector;
+class AccessibilityService;
+class ClipboardHistoryPause;
+class ExpansionNotifier;
+class JavaScriptRunner;
+class KeyboardMonitor;
+class MacroEvaluator;
+class Pasteboard;
+class SettingsStore;
+class SnippetStore;
+class SnippetStoreFiles;
+class SoundPlayer;
+class TextInserter;
+class Workspace;
+struct RichTextContent;
+struct TextInsertion;
+
+struct ExpansionEngineTiming
+{
+    // A burst of uses of one kind shows one notice.
+    std::chrono::milliseconds noticeDelay {50};
+    // How long an answered fill-in waits for its panel to close and the
+    // application typed into to be active again.
+    std::chrono::milliseconds panelCloseLimit {1000};
+};
+
+// The coordinator of the expansion road. The keyboard monitor's keys go to
+// the detector; a detected abbreviation becomes one expansion: the content is
+// evaluated (macros, fill-in panel, script, rendering), the inserter replaces
+// the typed abbreviation with it, and the use is recorded. The same engine
+// inserts or copies a snippet the user chose in a menu, a panel or by its
+// shortcut.
+//
+// One expansion at a time, across every road: activeExpansionSession() is set
+// from the start of an expansion to its end, fill-in panel included.
+//
+// Lives on the main thread. Insertions run on a worker thread, so that the
+// main thread can serve the clipboard to the application that pastes.
+class ExpansionEngine final : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
+
+public:
+    struct Collaborators
+    {
+        AccessibilityService &accessibility;
+        KeyboardMonitor &keyboardMonitor;
+        AbbreviationDetector &detector;
+        TextInserter &inserter;
+        SnippetStore &snippetStore;
+        SettingsStore &settingsStore;
+        Workspace &workspace;
+        // Where a copied snippet goes.
+        Pasteboard &pasteboard;
+        MacroEvaluator &evaluator;
+        JavaScriptRunner &scriptRunner;
+        // Where image snippets keep their bytes.
+        SnippetStoreFiles &imageFiles;
+        SoundPlayer &sounds;
+        PointerClickMonitorFactory pointerClicks;
+        ExpansionNotifier *notifier = nullptr; // none: notices go nowhere
+        ClipboardHistoryPause *clipboardHistory = nullptr; // none: nothing to pause
+        // The clipboard's plain text, captured before each evaluation.
+        std::function<QString()> clipboardText = MacroValueSources::systemClipboardText;
+        std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    };
+
+    using Timing = ExpansionEngineTiming;
+
+    using NotificationKind = ExpansionFeedback::NotificationKind;
+
+    explicit ExpansionEngine(Collaborators collaborators, Timing timing = {}, QObject *parent = nullptr);
+    ~ExpansionEngine() override;
+
+    // The instance the application wires at start.
+    static ExpansionEngine &shared();
+    static void setShared(ExpansionEngine *engine);
+
+    // Switches expansion on; the keyboard is watched only with the
+    // accessibility grant, but the engine counts as running either way.
+    void start();
+    // Switches expansion off and drops a held match; an expansion under way
+    // runs to its end.
+    void stop();
+    bool isRunning() const { return m_isRunning; }
+
+    // A snippet the user chose outside typing: inserted at the caret with the
+    // accessibility grant, else copied. Also while the engine is paused.
+    QCoro::Task<> activateSnippet(Snippet snippet);
+
+    // One expansion of a typed abbreviation: the typed text as the detector
+    // matched it, regular-expression captures, and what was typed after the
+    // abbreviation while it was held.
+    QCoro::Task<> performExpansion(
+        Snippet snippet, QString typedAbbreviation, QStringList arguments, QString trailingText = {});
+
+    const std::optional<QUuid> &activeExpansionSession() const { return m_activeExpansionSession; }
+    FillInViewModel &fillInViewModel() { return m_fillInViewModel; }
+    // The uses recorded since launch.
+    const ExpansionFeedback &usage() const { return m_feedback; }
+
+    // A script snippet's program run as the text to insert: its output, or
+    // "[JS Error: …]". A top-level return statement returns the output.
+    QCoro::Task<QString> runJavaScriptContent(QString program);
+
+signals:
+    void isRunningChanged(bool isRunning);
+    void activeExpansionSessionChanged();
+
+private:
+    // What an insertion replaces: the text typed for the abbreviation (empty
+    // for a chosen snippet), whether the delimiter after it goes too, and the
+    // text typed after it while it was held, which is pasted after it.
+    struct TypedRoad
+    {
+        QString typedAbbreviation;
+        bool deletesDelimiter = false;
+        QString trailingText;
+
+        QString typedText() const { return typedAbbreviation + trailingText; }
+    };
+
+    void setupCallbacks();
+    void followFrontmostApplication();
+    void setPendingInteractionMonitor(bool held);
+    void setRunning(bool running);
+
+    // Expansion bookkeeping.
+    bool isTypingGuarded() const;
+    QUuid openExpansionSession();
+    void endExpansionSession(const QUuid &session);
+    QCoro::Task<bool> startInsertionTask(std::optional<QString> textToIgnore, std::function<bool()> work);
+    QCoro::Task<bool> insertTextSegments(TextInsertion insertion);
+    QCoro::Task<bool> insertRichText(QString typedText, bool deletesDelimiter, RichTextContent content);
+    QCoro::Task<> pasteText(QString text);
+    // The text cut at its keys' positions, each key after its piece.
+    static TextInsertion segmentedInsertion(
+        const MacroEvaluationResult &result, const QString &text, const TypedRoad &road);
+
+    // Text content.
+    QCoro::Task<std::optional<MacroEvaluationResult>> evaluateTextContent(
+        QString content, std::optional<QStringList> typedArguments);
+    QCoro::Task<std::optional<MacroEvaluationResult>> resolveEvaluatedTextContent(
+        QString rawContent, MacroEvaluationResult initialResult, EvaluationContext context);
+    bool contentNeedsSelectedText(const QString &content, const QSet<QString> &visited, int depth) const;
+
+    // Content roads.
+    QCoro::Task<> performScriptExpansion(Snippet snippet, QString content, TypedRoad road);
+    QCoro::Task<> performRichTextExpansion(Snippet snippet, TypedRoad road);
+    QCoro::Task<> performImageExpansion(Snippet snippet, TypedRoad road);
+    QCoro::Task<> performTextExpansion(
+        Snippet snippet, QString content, TypedRoad road, std::optional<QStringList> typedArguments);
+    std::optional<QByteArray> imageBytes(const Snippet &snippet) const;
+
+    // Chosen snippets.
+    QCoro::Task<> insertChosenSnippet(Snippet snippet);
+    QCoro::Task<> copyChosenSnippet(Snippet snippet);
+    QCoro::Task<bool> insertChosenContent(const Snippet &snippet);
+    QCoro::Task<bool> copyChosenContent(const Snippet &snippet);
+
+    Collaborators m_collaborators;
+    Timing m_timing;
+    SnippetStoreLookup m_snippetLookup;
+    FillInViewModel m_fillInViewModel;
+    ExpansionFeedback m_feedback;
+    bool m_isRunning = false;
+    std::optional<QUuid> m_activeExpansionSession;
+    std::unique_ptr<PointerClickMonitor> m_pendingInteractionMonitor;
+};

@@ -1,0 +1,94 @@
+// A snippet chosen in a menu, a panel or by its shortcut: inserted at the
+// caret without deleting anything, or copied when keys cannot be sent.
+
+#include "expansion/ExpansionEngine.h"
+
+#include "expansion/RenderedContent.h"
+#include "expansion/TextInserter.h"
+#include "platform/Pasteboard.h"
+#include "storage/SnippetStore.h"
+
+QCoro::Task<> ExpansionEngine::insertChosenSnippet(Snippet snippet)
+{
+    if (!m_collaborators.snippetStore.isActive(snippet) || isTypingGuarded() || m_activeExpansionSession)
+        co_return;
+    const QUuid session = openExpansionSession();
+    if (co_await insertChosenContent(snippet))
+        m_feedback.recordExpansion(snippet, NotificationKind::Expansion);
+    endExpansionSession(session);
+}
+
+QCoro::Task<bool> ExpansionEngine::insertChosenContent(const Snippet &snippet)
+{
+    TextInserter *inserter = &m_collaborators.inserter;
+    if (snippet.contentType == ContentType::RichText && snippet.richTextData) {
+        const RichTextContent richText {*snippet.richTextData, {}, snippet.content};
+        const PasteboardContent content = richTextPasteboardContent(richText);
+        std::function<bool()> work = [inserter, content] { return inserter->paste(content); };
+        co_return co_await startInsertionTask(snippet.content, std::move(work));
+    }
+    if (snippet.contentType == ContentType::JavaScript) {
+        const QString output = co_await runJavaScriptContent(snippet.content);
+        TextInsertion insertion;
+        insertion.segments = QStringList {output};
+        co_return co_await insertTextSegments(std::move(insertion));
+    }
+    if (snippet.contentType == ContentType::Image) {
+        const std::optional<QByteArray> bytes = imageBytes(snippet);
+        if (!bytes)
+            co_return false;
+        const QByteArray image = *bytes;
+        std::function<bool()> work = [inserter, image] { return inserter->pasteImage(image); };
+        co_return co_await startInsertionTask(std::nullopt, std::move(work));
+    }
+    const std::optional<MacroEvaluationResult> result = co_await evaluateTextContent(snippet.content, std::nullopt);
+    if (!result)
+        co_return false;
+    m_feedback.showMacroFailures(result->macroErrors, snippet);
+    const QString &text = result->expandedContent;
+    if (!result->cursorPosition && result->keystrokes.isEmpty()) {
+        if (const std::optional<RichTextContent> rendered = renderedRichText(snippet, text)) {
+            const PasteboardContent content = richTextPasteboardContent(*rendered);
+            std::function<bool()> work = [inserter, content] { return inserter->paste(content); };
+            co_return co_await startInsertionTask(rendered->plainText, std::move(work));
+        }
+    }
+    const TypedRoad nothingTyped;
+    TextInsertion insertion = segmentedInsertion(*result, text, nothingTyped);
+    co_return co_await insertTextSegments(std::move(insertion));
+}
+
+QCoro::Task<> ExpansionEngine::copyChosenSnippet(Snippet snippet)
+{
+    if (!m_collaborators.snippetStore.isActive(snippet) || m_activeExpansionSession)
+        co_return;
+    const QUuid session = openExpansionSession();
+    if (co_await copyChosenContent(snippet))
+        m_feedback.recordExpansion(snippet, NotificationKind::Copy);
+    endExpansionSession(session);
+}
+
+QCoro::Task<bool> ExpansionEngine::copyChosenContent(const Snippet &snippet)
+{
+    // The clipboard history is not paused: a copy is the user's own.
+    PasteboardContent content;
+    if (snippet.contentType == ContentType::RichText && snippet.richTextData) {
+        const RichTextContent richText {*snippet.richTextData, {}, snippet.content};
+        content = richTextPasteboardContent(richText);
+    } else if (snippet.contentType == ContentType::JavaScript) {
+        const QString output = co_await runJavaScriptContent(snippet.content);
+        content = plainTextContent(output);
+    } else if (snippet.contentType == ContentType::Image) {
+        const std::optional<QByteArray> bytes = imageBytes(snippet);
+        co_return bytes &&m_collaborators.inserter.copyImage(*bytes);
+    } else {
+        const std::optional<MacroEvaluationResult> result = co_await evaluateTextContent(snippet.content, std::nullopt);
+        if (!result)
+            co_return false;
+        m_feedback.showMacroFailures(result->macroErrors, snippet);
+        // Caret and keys have no meaning on the clipboard; rendering is tried regardless.
+        const std::optional<RichTextContent> rendered = renderedRichText(snippet, result->expandedContent);
+        content = rendered ? richTextPasteboardContent(*rendered) : plainTextContent(result->expandedContent);
+    }
+    co_return m_collaborators.pasteboard.write(Pasteboard::Selection::clipboard, content);
+}

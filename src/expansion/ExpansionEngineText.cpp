@@ -1,0 +1,143 @@
+// Evaluation of text content: captured clipboard and selection, typed
+// arguments, and the fill-in exchange with the panel.
+
+#include "expansion/ExpansionEngine.h"
+
+#include "base/Logging.h"
+#include "expansion/AccessibilityService.h"
+#include "macros/InlineParameterParser.h"
+#include "macros/MacroEvaluator.h"
+#include "macros/MacroParser.h"
+#include "macros/MarkerCharacters.h"
+
+#include <QFuture>
+#include <QPromise>
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroSignal>
+
+#include <memory>
+
+namespace {
+VERBATIX_LOGGING_CATEGORY(lcEngine, "ExpansionEngine")
+
+// Nested snippets are followed this deep when looking for a selection macro.
+constexpr int maxSelectionSearchDepth = 9;
+
+bool mentionsSelection(const QString &text)
+{
+    const QString lower = text.toLower();
+    return lower.contains(QLatin1String("selected")) || lower.contains(QLatin1String("selection"));
+}
+
+} // namespace
+
+QCoro::Task<std::optional<MacroEvaluationResult>> ExpansionEngine::evaluateTextContent(
+    QString content, std::optional<QStringList> typedArguments)
+{
+    EvaluationContext context;
+    context.snippetStore = &m_snippetLookup;
+    context.capturedClipboard = m_collaborators.clipboardText();
+    context.capturedSelectedText = QString();
+    if (contentNeedsSelectedText(content, {}, 0)) {
+        const std::optional<QString> selected = co_await m_collaborators.accessibility.selectedText();
+        context.capturedSelectedText = selected.value_or(QString());
+    }
+
+    MacroEvaluator &evaluator = m_collaborators.evaluator;
+    if (!typedArguments) {
+        MacroEvaluationResult initial = co_await evaluator.evaluate(content, context);
+        co_return co_await resolveEvaluatedTextContent(std::move(content), std::move(initial), std::move(context));
+    }
+    // Typed arguments answer the fields; the panel is never shown for them.
+    EvaluationContext preview = context;
+    preview.isPreviewOnly = true;
+    const MacroEvaluationResult fieldsPass = co_await evaluator.evaluate(content, preview);
+    if (!fieldsPass.fillInFields.isEmpty())
+        context.fillInValues = InlineParameterParser::bindArguments(fieldsPass.fillInFields, *typedArguments);
+    co_return co_await evaluator.evaluate(std::move(content), std::move(context));
+}
+
+QCoro::Task<std::optional<MacroEvaluationResult>> ExpansionEngine::resolveEvaluatedTextContent(
+    QString rawContent, MacroEvaluationResult initialResult, EvaluationContext context)
+{
+    if (initialResult.fillInFields.isEmpty())
+        co_return initialResult;
+
+    // The panel's answers by value key, or none when it was cancelled.
+    auto answered = std::make_shared<QPromise<std::optional<QHash<QString, QString>>>>();
+    QFuture<std::optional<QHash<QString, QString>>> answers = answered->future();
+    answered->start();
+    // The answer arrives before the panel has closed; the panel says when it
+    // is gone and the application typed into is active again.
+    auto panelClosed = std::make_shared<bool>(false);
+    QObject watch;
+    connect(&m_fillInViewModel, &FillInViewModel::panelClosed, &watch, [panelClosed] { *panelClosed = true; });
+    m_fillInViewModel.presentFields(
+        initialResult.fillInFields, rawContent, initialResult.parsedMacros, context,
+        [answered] {
+            answered->addResult(std::nullopt);
+            answered->finish();
+        },
+        [answered](const QString &, const QHash<QString, QString> &values) {
+            answered->addResult(values);
+            answered->finish();
+        });
+    const std::optional<QHash<QString, QString>> values = co_await answers;
+    if (!values)
+        co_return std::nullopt;
+
+    // Each field can also be found under its name, not only its value key.
+    QHash<QString, QString> byKeyAndName = *values;
+    for (const FillInField &field : initialResult.fillInFields) {
+        if (!byKeyAndName.contains(field.name) && values->contains(field.valueKey))
+            byKeyAndName.insert(field.name, values->value(field.valueKey));
+    }
+    context.fillInValues = byKeyAndName;
+    MacroEvaluationResult finalResult = co_await m_collaborators.evaluator.evaluate(std::move(rawContent), context);
+
+    // Keys sent before the panel is gone would reach the panel itself.
+    if (!*panelClosed) {
+        const std::optional<std::tuple<>> closed
+            = co_await qCoro(&m_fillInViewModel, &FillInViewModel::panelClosed, m_timing.panelCloseLimit);
+        if (!closed) {
+            qCWarning(lcEngine) << "the fill-in panel did not give the focus back in time; nothing is inserted";
+            co_return std::nullopt;
+        }
+    }
+    co_return finalResult;
+}
+
+bool ExpansionEngine::contentNeedsSelectedText(const QString &content, const QSet<QString> &visited, int depth) const
+{
+    const QString text = MarkerCharacters::strip(content);
+    if (!text.contains(QLatin1String("{{")))
+        return false;
+    for (const ParsedMacro &macro : MacroParser::parse(text)) {
+        const bool needs = std::visit(
+            [&](const auto &m) {
+                using M = std::decay_t<decltype(m)>;
+                if constexpr (std::is_same_v<M, Macro::SelectedText>) {
+                    return true;
+                } else if constexpr (std::is_same_v<M,
+                                         Macro::ConditionalIf> || std::is_same_v<M, Macro::ConditionalElseIf>) {
+                    return mentionsSelection(m.condition);
+                } else if constexpr (std::is_same_v<M, Macro::Ai>) {
+                    return mentionsSelection(m.prompt);
+                } else if constexpr (std::is_same_v<M, Macro::Snippet>) {
+                    if (depth > maxSelectionSearchDepth || visited.contains(m.abbreviation))
+                        return false;
+                    const std::optional<Snippet> nested = m_snippetLookup.enabledSnippet(m.abbreviation);
+                    QSet<QString> path = visited;
+                    path.insert(m.abbreviation);
+                    return nested && contentNeedsSelectedText(nested->content, path, depth + 1);
+                } else {
+                    return false;
+                }
+            },
+            macro.type);
+        if (needs)
+            return true;
+    }
+    return false;
+}

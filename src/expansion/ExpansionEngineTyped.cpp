@@ -1,0 +1,181 @@
+// One expansion of a typed abbreviation, by content type.
+
+#include "expansion/ExpansionEngine.h"
+
+#include "base/IcuRegex.h"
+#include "base/IcuString.h"
+#include "expansion/ExpansionText.h"
+#include "expansion/RenderedContent.h"
+#include "expansion/SmartCase.h"
+#include "expansion/TextInserter.h"
+#include "macros/InlineParameterParser.h"
+#include "providers/JavaScriptRunner.h"
+#include "storage/SettingsStore.h"
+#include "storage/SnippetStore.h"
+#include "storage/SnippetStoreFiles.h"
+
+#include <algorithm>
+
+namespace {
+
+// Each key follows the piece of text that ends at its position.
+QList<KeystrokeAction> inTextOrder(QList<KeystrokeAction> keystrokes)
+{
+    std::stable_sort(keystrokes.begin(), keystrokes.end(),
+        [](const KeystrokeAction &a, const KeystrokeAction &b) { return a.position < b.position; });
+    return keystrokes;
+}
+
+} // namespace
+
+TextInsertion ExpansionEngine::segmentedInsertion(
+    const MacroEvaluationResult &result, const QString &text, const TypedRoad &road)
+{
+    const QList<KeystrokeAction> keystrokes = inTextOrder(result.keystrokes);
+    QList<qsizetype> positions;
+    for (const KeystrokeAction &keystroke : keystrokes)
+        positions << keystroke.position;
+    return TextInsertion {
+        .typedText = road.typedText(),
+        .deletesDelimiter = road.deletesDelimiter,
+        .segments = ExpansionText::splitAtOffsets(text, positions),
+        .keystrokes = keystrokes,
+        .cursorPosition = result.cursorPosition,
+    };
+}
+
+QCoro::Task<> ExpansionEngine::performExpansion(
+    Snippet snippet, QString typedAbbreviation, QStringList arguments, QString trailingText)
+{
+    if (isTypingGuarded() || m_activeExpansionSession)
+        co_return;
+    const QUuid session = openExpansionSession();
+    if (m_collaborators.inserter.inFlightDepth() >= 1) {
+        endExpansionSession(session);
+        co_return;
+    }
+
+    const AppSettings settings = m_collaborators.settingsStore.settings();
+    const EffectiveTriggerSettings effective = m_collaborators.snippetStore.effectiveTriggerSettings(
+        snippet, settings.defaultTriggerMode, settings.defaultCaseSensitivity);
+    const bool delimiterTrigger = effective.triggerMode == TriggerMode::Delimiter;
+
+    // Named, not braced in the call: g++ 12 mishandles braced temporaries
+    // passed straight into a coroutine.
+    const TypedRoad pasted {typedAbbreviation, delimiterTrigger, trailingText};
+    if (snippet.contentType == ContentType::RichText && snippet.richTextData) {
+        co_await performRichTextExpansion(snippet, pasted);
+    } else if (snippet.contentType == ContentType::Image) {
+        co_await performImageExpansion(snippet, pasted);
+    } else {
+        std::optional<InlineParameterParser::ParsedInlineInvocation> invocation;
+        if (snippet.matchType == AbbreviationMatchType::Exact)
+            invocation = InlineParameterParser::parseInvocation(
+                typedAbbreviation, snippet.abbreviation, effective.caseSensitivity == CaseSensitivity::Sensitive);
+        const bool closedByBracket = invocation && invocation->hasExplicitClosingBracket;
+        const TypedRoad road {typedAbbreviation, delimiterTrigger && !closedByBracket, trailingText};
+        QString content = invocation
+            ? snippet.content
+            : ExpansionText::substituteCaptureGroups(snippet.content, typedAbbreviation, arguments);
+        if (snippet.contentType == ContentType::JavaScript) {
+            co_await performScriptExpansion(snippet, std::move(content), road);
+        } else {
+            if (settings.smartCaseEnabled && snippet.matchType == AbbreviationMatchType::Exact
+                && snippet.contentType != ContentType::Code) {
+                const QString typedForCase = invocation ? invocation->typedAbbreviation : typedAbbreviation;
+                content = SmartCase::apply(
+                    content, SmartCase::style(typedForCase, snippet.abbreviation, effective.caseSensitivity));
+            }
+            std::optional<QStringList> typedArguments;
+            if (invocation)
+                typedArguments = invocation->arguments;
+            co_await performTextExpansion(snippet, std::move(content), road, std::move(typedArguments));
+        }
+    }
+    endExpansionSession(session);
+}
+
+QCoro::Task<> ExpansionEngine::performTextExpansion(
+    Snippet snippet, QString content, TypedRoad road, std::optional<QStringList> typedArguments)
+{
+    const std::optional<MacroEvaluationResult> result
+        = co_await evaluateTextContent(std::move(content), std::move(typedArguments));
+    if (!result)
+        co_return;
+    m_feedback.showMacroFailures(result->macroErrors, snippet);
+
+    const QString text = result->expandedContent + road.trailingText;
+    bool inserted = false;
+    const std::optional<RichTextContent> rendered
+        = !result->cursorPosition && result->keystrokes.isEmpty() ? renderedRichText(snippet, text) : std::nullopt;
+    if (rendered) {
+        const QString typedText = road.typedText();
+        inserted = co_await insertRichText(typedText, road.deletesDelimiter, *rendered);
+    } else {
+        TextInsertion insertion = segmentedInsertion(*result, text, road);
+        inserted = co_await insertTextSegments(std::move(insertion));
+    }
+    if (inserted)
+        m_feedback.recordExpansion(snippet, NotificationKind::Expansion);
+}
+
+QCoro::Task<QString> ExpansionEngine::runJavaScriptContent(QString program)
+{
+    // Line breaks around the program keep a trailing line comment from
+    // swallowing the closing brace.
+    static const std::unique_ptr<const icu::RegexPattern> returnStatement
+        = IcuRegex::compile(QStringLiteral("\\breturn\\b"));
+    if (IcuRegex::containsMatch(*returnStatement, icuAlias(program)))
+        program = QStringLiteral("(function() {\n") + program + QStringLiteral("\n})()");
+    const JavaScriptResult result = co_await m_collaborators.scriptRunner.execute(std::move(program));
+    if (result.error)
+        co_return QStringLiteral("[JS Error: ") + result.error->description() + QLatin1Char(']');
+    co_return result.output;
+}
+
+QCoro::Task<> ExpansionEngine::performScriptExpansion(Snippet snippet, QString content, TypedRoad road)
+{
+    const QString output = co_await runJavaScriptContent(std::move(content));
+    TextInsertion insertion;
+    insertion.typedText = road.typedText();
+    insertion.deletesDelimiter = road.deletesDelimiter;
+    insertion.segments = QStringList {output + road.trailingText};
+    if (co_await insertTextSegments(std::move(insertion)))
+        m_feedback.recordExpansion(snippet, NotificationKind::Expansion);
+}
+
+QCoro::Task<> ExpansionEngine::performRichTextExpansion(Snippet snippet, TypedRoad road)
+{
+    RichTextContent content {*snippet.richTextData, {}, snippet.content};
+    const QString typedText = road.typedText();
+    if (!co_await insertRichText(typedText, road.deletesDelimiter, std::move(content)))
+        co_return;
+    co_await pasteText(road.trailingText);
+    m_feedback.recordExpansion(snippet, NotificationKind::Expansion);
+}
+
+QCoro::Task<> ExpansionEngine::performImageExpansion(Snippet snippet, TypedRoad road)
+{
+    const std::optional<QByteArray> bytes = imageBytes(snippet);
+    if (!bytes)
+        co_return;
+    TextInserter *inserter = &m_collaborators.inserter;
+    const QString typedText = road.typedText();
+    const bool deletesDelimiter = road.deletesDelimiter;
+    const QByteArray image = *bytes;
+    std::function<bool()> work = [inserter, typedText, deletesDelimiter, image] {
+        return inserter->insertImage(typedText, deletesDelimiter, image);
+    };
+    const bool inserted = co_await startInsertionTask(std::nullopt, std::move(work));
+    if (!inserted)
+        co_return;
+    co_await pasteText(road.trailingText);
+    m_feedback.recordExpansion(snippet, NotificationKind::Expansion);
+}
+
+std::optional<QByteArray> ExpansionEngine::imageBytes(const Snippet &snippet) const
+{
+    if (snippet.imageData)
+        return snippet.imageData;
+    return m_collaborators.imageFiles.readImage(snippet.id);
+}

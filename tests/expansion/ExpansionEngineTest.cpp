@@ -1,0 +1,249 @@
+#include "EngineFixture.h"
+#include "testsupport/QtPrinters.h"
+
+#include "testsupport/RunTask.h"
+#include "testsupport/SnippetFixtures.h"
+
+#include <QTest>
+
+namespace {
+
+using SnippetFixtures::snippet;
+
+Snippet withTrigger(Snippet s, TriggerMode mode)
+{
+    s.triggerMode = mode;
+    return s;
+}
+
+class ExpansionEngineTest : public EngineFixture
+{
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        sig.caseSensitivity = CaseSensitivity::Auto;
+        regex.matchType = AbbreviationMatchType::Regex;
+        createEngine({sig, btw, greet, mail, regex, script});
+        changeSettings([](AppSettings &s) {
+            s.smartCaseEnabled = true;
+            s.defaultCaseSensitivity = CaseSensitivity::Auto;
+        });
+        engine->start();
+    }
+
+    // Types into the detector and waits for the expansion it starts.
+    void typeAndSettle(const QString &keys)
+    {
+        type(keys);
+        waitUntilIdle();
+    }
+
+    Snippet sig = withTrigger(snippet(QStringLiteral(";sig"), QStringLiteral("best regards")), TriggerMode::Immediate);
+    Snippet btw = withTrigger(snippet(QStringLiteral("btwx"), QStringLiteral("by the way")), TriggerMode::Delimiter);
+    Snippet greet = withTrigger(
+        snippet(QStringLiteral("greet"), QStringLiteral("Hello {{input:Name}}!")), TriggerMode::Delimiter);
+    Snippet mail
+        = withTrigger(snippet(QStringLiteral(";mail"), QStringLiteral("Dear {{input:Name}},{{key:tab}}{{cursor}}")),
+            TriggerMode::Immediate);
+    Snippet regex
+        = withTrigger(snippet(QStringLiteral("(\\d+)kg"), QStringLiteral("$1 kilograms")), TriggerMode::Immediate);
+    Snippet script = withTrigger(
+        [] {
+            Snippet s = snippet(QStringLiteral(";js"), QStringLiteral("return 1 // done"));
+            s.contentType = ContentType::JavaScript;
+            return s;
+        }(),
+        TriggerMode::Immediate);
+};
+
+struct TypedCase
+{
+    const char *keys;
+    const char *events;
+};
+
+class ExpansionEngineTypedTest : public ExpansionEngineTest, public ::testing::WithParamInterface<TypedCase>
+{ };
+
+TEST_P(ExpansionEngineTypedTest, ReplacesWhatWasTyped)
+{
+    typeAndSettle(QString::fromUtf8(GetParam().keys));
+    EXPECT_EQ(log.line(), QString::fromUtf8(GetParam().events));
+    // Every insertion pauses the clipboard history and resumes it.
+    ASSERT_EQ(history.calls.size(), 2);
+    EXPECT_EQ(history.calls.first(), QStringLiteral("suspend"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ExpansionEngineTypedTest,
+    ::testing::Values(
+        // Immediate: one Backspace per typed character.
+        TypedCase {";sig", "write \"best regards\" · BS×4 · ^V · restore \"mine\""},
+        // Delimiter: the space goes too.
+        TypedCase {"btwx ", "write \"by the way\" · BS×5 · ^V · restore \"mine\""},
+        // A typed argument list closed with ">" keeps the delimiter rule out.
+        TypedCase {"greet<Ann>", "write \"Hello Ann!\" · BS×10 · ^V · restore \"mine\""},
+        // Smart case follows the capitals typed.
+        TypedCase {";SIG", "write \"BEST REGARDS\" · BS×4 · ^V · restore \"mine\""},
+        TypedCase {";Sig", "write \"Best regards\" · BS×4 · ^V · restore \"mine\""},
+        // Capture groups fill "$1".
+        TypedCase {"a 12kg", "write \"12 kilograms\" · BS×4 · ^V · restore \"mine\""}));
+
+TEST_F(ExpansionEngineTest, AScriptEndingInALineCommentStillRuns)
+{
+    typeAndSettle(QStringLiteral(";js"));
+    ASSERT_EQ(scripts.requests().size(), 1);
+    EXPECT_EQ(scripts.requests().first().script, QStringLiteral("(function() {\nreturn 1 // done\n})()"));
+    EXPECT_EQ(useCount(script), 1);
+}
+
+enum class Refusal { PasswordField, UnreadableFocus, DisabledAncestorGroup };
+
+class ExpansionEngineRefusalTest : public ExpansionEngineTest, public ::testing::WithParamInterface<Refusal>
+{
+protected:
+    void arrange(Refusal refusal)
+    {
+        switch (refusal) {
+        case Refusal::PasswordField:
+            provider.focus(FakeAccessibilityProvider::passwordField(2, editorProcess));
+            break;
+        case Refusal::UnreadableFocus:
+            provider.focus(std::nullopt);
+            break;
+        case Refusal::DisabledAncestorGroup: {
+            SnippetGroup parent = SnippetFixtures::group(QStringLiteral("Parent"));
+            parent.isEnabled = false;
+            const SnippetGroup child = SnippetFixtures::group(QStringLiteral("Child"), parent.id);
+            store->addGroup(parent);
+            store->addGroup(child);
+            Snippet moved = *store->snippet(sig.id);
+            moved.groupId = child.id;
+            store->updateSnippet(moved, false, true);
+            break;
+        }
+        }
+    }
+};
+
+TEST_P(ExpansionEngineRefusalTest, LeavesEverythingAsItWas)
+{
+    arrange(GetParam());
+    typeAndSettle(QStringLiteral(";sig"));
+    runTask(engine->activateSnippet(*store->snippet(sig.id)));
+    EXPECT_EQ(log.line(), QString());
+    EXPECT_TRUE(history.calls.isEmpty());
+    EXPECT_EQ(useCount(sig), 0);
+    QTest::qWait(10);
+    EXPECT_TRUE(notifier.shown.isEmpty());
+    EXPECT_TRUE(sounds.played.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ExpansionEngineRefusalTest,
+    ::testing::Values(Refusal::PasswordField, Refusal::UnreadableFocus, Refusal::DisabledAncestorGroup));
+
+TEST_F(ExpansionEngineTest, ThePasswordSettingLetsExpansionIntoAnyField)
+{
+    changeSettings([](AppSettings &s) { s.expandInPasswordFields = true; });
+    provider.focus(FakeAccessibilityProvider::passwordField(2, editorProcess));
+    typeAndSettle(QStringLiteral(";sig"));
+    EXPECT_EQ(useCount(sig), 1);
+}
+
+TEST_F(ExpansionEngineTest, AFillInWaitsForThePanelToCloseBeforeInserting)
+{
+    type(QStringLiteral(";mail"));
+    FillInViewModel &fillIn = engine->fillInViewModel();
+    ASSERT_TRUE(waitUntil([&] { return fillIn.isPresented(); }));
+
+    // While it waits, no other expansion starts, typed or chosen.
+    type(QStringLiteral(";sig"));
+    runTask(engine->activateSnippet(sig));
+    EXPECT_EQ(log.line(), QString());
+
+    fillIn.fields().first()->setValue(QStringLiteral("Ann"));
+    fillIn.submit();
+    QTest::qWait(20);
+    EXPECT_EQ(log.line(), QString()) << "nothing may reach the panel itself";
+    fillIn.reportPanelClosed();
+    waitUntilIdle();
+    EXPECT_EQ(log.line(), QStringLiteral("write \"Dear Ann,\" · BS×5 · ^V · Tab · restore \"mine\""));
+    EXPECT_EQ(useCount(mail), 1);
+    EXPECT_EQ(useCount(sig), 0);
+}
+
+TEST_F(ExpansionEngineTest, AFillInInsertsNothingWhenCancelledOrWhenThePanelDoesNotGoAway)
+{
+    FillInViewModel &fillIn = engine->fillInViewModel();
+    type(QStringLiteral(";mail"));
+    ASSERT_TRUE(waitUntil([&] { return fillIn.isPresented(); }));
+    fillIn.cancel();
+    waitUntilIdle();
+
+    type(QStringLiteral(";mail"));
+    ASSERT_TRUE(waitUntil([&] { return fillIn.isPresented(); }));
+    fillIn.submit();
+    waitUntilIdle();
+
+    EXPECT_EQ(log.line(), QString());
+    EXPECT_EQ(useCount(mail), 0);
+}
+
+TEST_F(ExpansionEngineTest, StartsWithoutTheGrantAndWatchesKeysOnlyOnceGranted)
+{
+    engine->stop();
+    provider.setTrustedAndNotify(false);
+    const int tapsBefore = taps.createdCount;
+    engine->start();
+    engine->start();
+    EXPECT_TRUE(engine->isRunning());
+    EXPECT_FALSE(monitor->isMonitoring());
+
+    provider.setTrustedAndNotify(true);
+    engine->start();
+    EXPECT_FALSE(monitor->isMonitoring()) << "a running engine is restarted by stop and start";
+    engine->stop();
+    engine->start();
+    EXPECT_TRUE(monitor->isMonitoring());
+    EXPECT_EQ(taps.createdCount, tapsBefore + 1);
+}
+
+TEST_F(ExpansionEngineTest, AClickDropsAHeldMatchAndStoppingRemovesTheWatch)
+{
+    changeSettings([](AppSettings &s) { s.delayAmbiguousExpansions = true; });
+    Snippet longer = withTrigger(snippet(QStringLiteral(";sig2"), QStringLiteral("two")), TriggerMode::Immediate);
+    store->addSnippet(longer);
+
+    type(QStringLiteral(";sig"));
+    ASSERT_TRUE(detector->hasPendingExpansion());
+    EXPECT_EQ(clicks.liveCount, 1);
+    clicks.click();
+    EXPECT_FALSE(detector->hasPendingExpansion());
+    EXPECT_EQ(clicks.liveCount, 0);
+
+    type(QStringLiteral("x;sig"));
+    ASSERT_EQ(clicks.liveCount, 1);
+    engine->stop();
+    EXPECT_EQ(clicks.liveCount, 0);
+    QTest::qWait(int(holdDelay.count()) * 3);
+    EXPECT_EQ(log.line(), QString());
+}
+
+TEST_F(ExpansionEngineTest, AChosenSnippetIsInsertedEvenWhilePausedAndCopiedWithoutTheGrant)
+{
+    engine->stop();
+    runTask(engine->activateSnippet(sig));
+    EXPECT_EQ(log.line(), QStringLiteral("write \"best regards\" · ^V · restore \"mine\""));
+
+    log.clear();
+    provider.setTrustedAndNotify(false);
+    runTask(engine->activateSnippet(sig));
+    EXPECT_EQ(log.line(), QStringLiteral("write \"best regards\""));
+    EXPECT_EQ(useCount(sig), 2);
+    // The copy is the user's own: the history is paused only for the insertion.
+    EXPECT_EQ(history.calls, QStringList({"suspend", "resume best regards"}));
+    ASSERT_TRUE(waitUntil([this] { return notifier.shown.size() == 2; }));
+    EXPECT_EQ(notifier.shown, QStringList({";sig subtle", ";sig subtle copied"}));
+}
+
+} // namespace
