@@ -13,6 +13,7 @@ namespace {
 
 constexpr int areaMinimumHeight = 44;
 constexpr int areaMaximumHeight = 100;
+constexpr int areaPadding = 4;
 
 } // namespace
 
@@ -46,7 +47,15 @@ FillInPreviewSection::FillInPreviewSection(QWidget *parent)
     // Out of the Tab chain, which runs through the fields to the buttons.
     m_area->setFocusPolicy(Qt::NoFocus);
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_area->setBackgroundVisible(false);
+    // A faint box of the secondary text colour, as the palette gives it.
+    QColor fill = palette().color(QPalette::PlaceholderText);
+    QColor outline = fill;
+    fill.setAlphaF(0.08);
+    outline.setAlphaF(0.2);
+    m_area->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: 6px; "
+                                         "padding: %3px; }")
+                              .arg(fill.name(QColor::HexArgb), outline.name(QColor::HexArgb))
+                              .arg(areaPadding));
     layout->addWidget(m_area);
     setPreviewText({});
 }
@@ -62,7 +71,7 @@ void FillInPreviewSection::setPreviewText(const QString &text)
     m_area->setPlainText(text.isEmpty() ? QStringLiteral(" ") : text);
     // As high as the text, within bounds; longer text scrolls.
     const qreal lines = m_area->document()->size().height();
-    const int frame = 2 * (m_area->frameWidth() + int(m_area->document()->documentMargin()));
+    const int frame = 2 * (m_area->frameWidth() + int(m_area->document()->documentMargin()) + areaPadding);
     const int fitting = int(lines * m_area->fontMetrics().lineSpacing()) + frame;
     m_area->setFixedHeight(std::clamp(fitting, areaMinimumHeight, areaMaximumHeight));
 }
