@@ -1,0 +1,31 @@
+#pragma once
+
+#include "model/Snippet.h"
+#include "model/SnippetGroup.h"
+#include "transfer/ImportModel.h"
+
+#include <QHash>
+
+#include <functional>
+
+// Turns an import result into brand-new library values: one group per
+// imported group (parents linked by name, never into a loop), a fallback
+// group "Imported" for ungrouped snippets, and one snippet per imported one.
+// Reads and writes nothing.
+namespace ImportMaterialization {
+
+using TriggerModeRule = std::function<std::optional<TriggerMode>(const QString &abbreviation)>;
+
+struct Materialized
+{
+    QList<SnippetGroup> groups;
+    QList<Snippet> snippets;
+};
+
+Materialized materialize(const ImportResult &result, const TriggerModeRule &triggerMode, const QDateTime &now);
+
+// Whether following parents from `parentId` meets an id twice, `groupId`
+// counting as already seen.
+bool createsParentCycle(const QUuid &groupId, const QUuid &parentId, const QHash<QUuid, QUuid> &parents);
+
+} // namespace ImportMaterialization

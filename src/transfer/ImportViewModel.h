@@ -1,0 +1,99 @@
+#pragma once
+
+#include "model/Snippet.h"
+#include "model/SnippetGroup.h"
+#include "transfer/SnippetImportSource.h"
+
+#include <QObject>
+#include <QUuid>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class SnippetStore;
+
+enum class DuplicateResolution { Pending, Skip, Replace };
+
+// An imported snippet whose abbreviation the library (or an earlier snippet
+// of the same import) already uses.
+struct DuplicateConflict
+{
+    QUuid id = QUuid::createUuid();
+    Snippet importedSnippet;
+    Snippet existingSnippet;
+    DuplicateResolution resolution = DuplicateResolution::Pending;
+};
+
+// The state and logic behind the import sheet and its duplicate step: reads
+// the picked file with the chosen source's importer off the main thread,
+// keeps the result for the preview, and on Import merges it into the store,
+// setting clashing abbreviations aside until each is skipped or replaced.
+// Lives on the main thread; `changed()` announces every change of state.
+class ImportViewModel final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ImportViewModel(SnippetStore &store, Importers importers = defaultImporters(), QObject *parent = nullptr);
+
+    std::optional<SnippetImportSource> selectedSource() const { return m_selectedSource; }
+    void setSelectedSource(std::optional<SnippetImportSource> source);
+    bool showFilePicker() const { return m_showFilePicker; }
+    void setShowFilePicker(bool show);
+    const std::optional<ImportResult> &importResult() const { return m_importResult; }
+    void clearImportResult();
+    bool showError() const { return m_showError; }
+    void setShowError(bool show);
+    const QString &errorMessage() const { return m_errorMessage; }
+    bool isImporting() const { return m_isImporting; }
+    const QList<DuplicateConflict> &duplicateConflicts() const { return m_duplicateConflicts; }
+    bool showDuplicateResolution() const { return m_showDuplicateResolution; }
+    const QList<SnippetGroup> &pendingGroups() const { return m_pendingGroups; }
+    const QList<Snippet> &pendingSnippets() const { return m_pendingSnippets; }
+
+    qsizetype pendingConflictCount() const;
+    // The first conflict still to decide; none when all are decided.
+    std::optional<qsizetype> currentConflictIndex() const;
+
+    // The chooser's outcome: a path, or the text of its error.
+    void handleFileImporterResult(const QString &path);
+    void handleFileImporterError(const QString &description);
+    // Reads the file with the selected source's importer. Only the newest
+    // read is kept: one that ends after a later one has started is dropped.
+    QCoro::Task<> startImport(QString path);
+
+    void performImport();
+    void resolveConflict(qsizetype index, DuplicateResolution resolution);
+    void resolveAll(DuplicateResolution resolution);
+    void commitIfAllResolved();
+    void commitImport();
+
+signals:
+    void changed();
+
+private:
+    void fail(const QString &message);
+    template <typename T> void assign(T &field, T value);
+    QList<SnippetGroup> groupsToAdd(const QHash<QUuid, QUuid> &mergedInto) const;
+
+    SnippetStore &m_store;
+    Importers m_importers;
+    std::optional<SnippetImportSource> m_selectedSource;
+    bool m_showFilePicker = false;
+    std::optional<ImportResult> m_importResult;
+    // The source the shown result was read with, whatever is selected now.
+    std::optional<SnippetImportSource> m_importResultSource;
+    bool m_showError = false;
+    QString m_errorMessage;
+    bool m_isImporting = false;
+    QList<DuplicateConflict> m_duplicateConflicts;
+    bool m_showDuplicateResolution = false;
+    QList<SnippetGroup> m_pendingGroups;
+    QList<Snippet> m_pendingSnippets;
+    // Parents as materialised, and where merged groups went, for linking the
+    // groups that are added.
+    QHash<QUuid, QUuid> m_materialisedParents;
+    QHash<QUuid, QUuid> m_mergedInto;
+    qint64 m_readGeneration = 0;
+};
