@@ -1,33 +1,14 @@
 #include "ImportFixtures.h"
+#include "TransferStoreFixture.h"
 
-#include "base/NotificationBus.h"
-#include "base/UserDefaults.h"
-#include "storage/SnippetStore.h"
-#include "storage/SnippetStoreIndex.h"
-#include "storage/SnippetVersionStore.h"
-#include "testsupport/EventLoopWait.h"
-#include "testsupport/FakeSnippetStoreFiles.h"
-#include "testsupport/IsolatedDataTest.h"
-#include "testsupport/SnippetFixtures.h"
 #include "transfer/ImportViewModel.h"
 
 #include <QSemaphore>
 #include <QTest>
 
-#include <memory>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-class NoIndex final : public SnippetStoreIndex
-{
-public:
-    void rebuildNow(const QList<Snippet> &) override { }
-    void scheduleRebuild(const QList<Snippet> &) override { }
-    void replace(const Snippet *, const Snippet *) override { }
-    QList<Snippet> caseInsensitiveMatches(const QString &) override { return {}; }
-};
 
 ImportedSnippet imported(const QString &abbreviation, const QString &content = u"imported"_s)
 {
@@ -40,33 +21,13 @@ ImportedGroup importedGroup(
     return ImportedGroup {QUuid::createUuid(), name, std::move(snippets), std::move(parent)};
 }
 
-class ImportViewModelTest : public IsolatedDataTest
+class ImportViewModelTest : public TransferStoreTest
 {
 protected:
-    void SetUp() override
-    {
-        IsolatedDataTest::SetUp();
-        UserDefaults::shared().setValue(u"dateTimeGroupCreated"_s, true);
-        work = SnippetFixtures::group(u"Work"_s);
-        signature = SnippetFixtures::snippet(u";sig"_s, u"old text"_s);
-        signature.groupId = work.id;
-        Snippet deleted = SnippetFixtures::snippet(u";gone"_s);
-        deleted.deletedAt = QDateTime::currentDateTimeUtc();
-        files.library = LoadedLibrary {{signature, deleted}, QList<SnippetGroup> {work}, {}, false};
-        versions = std::make_unique<SnippetVersionStore>(files);
-        store = std::make_unique<SnippetStore>(
-            SnippetStore::Collaborators {.files = files, .index = index, .versions = *versions});
-        ASSERT_TRUE(waitUntil([this] { return store->isHydrated() && !store->isLoading() && versions->isHydrated(); }));
-        NotificationBus::shared().subscribe(
-            Notifications::snippetsDidChange, &context, [this](const QVariant &) { ++notifications; });
-    }
-
     void TearDown() override
     {
         model.reset();
-        store.reset();
-        versions.reset();
-        IsolatedDataTest::TearDown();
+        TransferStoreTest::TearDown();
     }
 
     // A view model whose importers answer with `outcome` for every path.
@@ -85,33 +46,7 @@ protected:
         ASSERT_TRUE(waitUntil([this] { return model->importResult().has_value(); }));
     }
 
-    std::optional<Snippet> byAbbreviation(const QString &abbreviation) const
-    {
-        for (const auto &snippet : store->snippets()) {
-            if (snippet.abbreviation == abbreviation && !snippet.isDeleted())
-                return snippet;
-        }
-        return std::nullopt;
-    }
-
-    std::optional<SnippetGroup> groupNamed(const QString &name) const
-    {
-        for (const auto &group : store->groups()) {
-            if (group.name == name)
-                return group;
-        }
-        return std::nullopt;
-    }
-
-    QObject context;
-    FakeSnippetStoreFiles files;
-    NoIndex index;
-    std::unique_ptr<SnippetVersionStore> versions;
-    std::unique_ptr<SnippetStore> store;
     std::unique_ptr<ImportViewModel> model;
-    SnippetGroup work;
-    Snippet signature;
-    int notifications = 0;
 };
 
 } // namespace
