@@ -2,6 +2,7 @@
 
 #include "base/StrftimeFormatter.h"
 #include "transfer/RegexRewrite.h"
+#include "transfer/TextExpanderKeys.h"
 
 #include <array>
 #include <utility>
@@ -21,9 +22,6 @@ constexpr std::array<std::pair<const char16_t *, const char16_t *>, 10> simpleDa
     {u"M", u"{{time:mm}}"},
     {u"S", u"{{time:ss}}"},
 }};
-
-constexpr std::array<const char16_t *, 10> keyNames {
-    u"tab", u"return", u"enter", u"escape", u"backspace", u"delete", u"up", u"down", u"left", u"right"};
 
 QString macroFor(QStringView code, const QString &value)
 {
@@ -65,7 +63,7 @@ QString convert(const QString &content)
     text.replace(QStringLiteral("%fillpartend%"), QStringLiteral("{{/optional}}"));
     for (const auto *code : {u"fillpart", u"fillpopup", u"filltext", u"fillarea", u"fill"})
         text = convertFillCode(text, code);
-    for (const auto *name : keyNames) {
+    for (const auto *name : textExpanderKeyNames) {
         const QString key = QString::fromUtf16(name);
         text.replace(QStringLiteral("%key:") + key + u'%', QStringLiteral("{{key:") + key + QStringLiteral("}}"));
     }

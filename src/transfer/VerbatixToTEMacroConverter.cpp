@@ -3,6 +3,7 @@
 #include "base/Graphemes.h"
 #include "macros/MacroParser.h"
 #include "transfer/RegexRewrite.h"
+#include "transfer/TextExpanderKeys.h"
 
 #include <array>
 #include <utility>
@@ -28,9 +29,6 @@ constexpr std::array<std::pair<const char16_t *, const char16_t *>, 16> dateToke
     {u"ss", u"%S"},
     {u"a", u"%p"},
 }};
-
-constexpr std::array<const char16_t *, 10> keyNames {
-    u"tab", u"return", u"enter", u"escape", u"backspace", u"delete", u"up", u"down", u"left", u"right"};
 
 QString fillCode(const QString &kind, const std::optional<QString> &name, const QString &fallbackName,
     const std::optional<QString> &defaultValue)
@@ -74,7 +72,7 @@ QString convert(const QString &content)
     text.replace(QStringLiteral("{{clipboard}}"), QStringLiteral("%clipboard"));
     text = convertDateMacros(text);
     text = convertFillInMacros(text);
-    for (const auto *name : keyNames) {
+    for (const auto *name : textExpanderKeyNames) {
         const QString key = QString::fromUtf16(name);
         text.replace(QStringLiteral("{{key:") + key + QStringLiteral("}}"), QStringLiteral("%key:") + key + u'%');
     }
@@ -100,29 +98,24 @@ QString convertDateMacros(const QString &input)
 QString convertDateFormat(const QString &pattern)
 {
     QString codes;
+    bool quoted = false;
     qsizetype at = 0;
     while (at < pattern.size()) {
-        if (pattern[at] == u'\'') {
-            // A quoted run is literal text; "''" is one quote, inside or out.
-            if (at + 1 < pattern.size() && pattern[at + 1] == u'\'') {
-                codes += u'\'';
-                at += 2;
-                continue;
-            }
+        const QChar character = pattern[at];
+        // "''" is one quote, inside a quoted run or out of it.
+        if (character == u'\'' && at + 1 < pattern.size() && pattern[at + 1] == u'\'') {
+            codes += u'\'';
+            at += 2;
+            continue;
+        }
+        if (character == u'\'') {
+            quoted = !quoted;
             ++at;
-            while (at < pattern.size()) {
-                if (pattern[at] == u'\'') {
-                    if (at + 1 < pattern.size() && pattern[at + 1] == u'\'') {
-                        codes += u'\'';
-                        at += 2;
-                        continue;
-                    }
-                    ++at;
-                    break;
-                }
-                codes += pattern[at] == u'%' ? QStringLiteral("%%") : QString(pattern[at]);
-                ++at;
-            }
+            continue;
+        }
+        if (quoted) {
+            codes += character == u'%' ? QStringLiteral("%%") : QString(character);
+            ++at;
             continue;
         }
         const auto token = std::find_if(dateTokens.cbegin(), dateTokens.cend(),
@@ -131,7 +124,7 @@ QString convertDateFormat(const QString &pattern)
             codes += QString::fromUtf16(token->second);
             at += QStringView(token->first).size();
         } else {
-            codes += pattern[at];
+            codes += character;
             ++at;
         }
     }
