@@ -1,19 +1,106 @@
+#include "app/ApplicationServices.h"
+#include "app/InitialLaunch.h"
+#include "app/TerminationSignals.h"
+#include "app/TrayIcon.h"
+#include "base/Logging.h"
+#include "base/UserDefaults.h"
+#include "expansion/ExpansionEngine.h"
 #include "platform/KeyboardLayout.h"
+#include "platform/linux/AtspiAccessibilityProvider.h"
+#include "platform/linux/CanberraSoundPlayer.h"
+#include "platform/linux/LinuxOnDeviceModel.h"
+#include "platform/linux/LinuxScriptServiceConnection.h"
+#include "platform/linux/X11KeyEventTap.h"
+#include "platform/linux/X11KeySynthesizer.h"
+#include "platform/linux/X11Pasteboard.h"
+#include "platform/linux/X11PointerClickMonitor.h"
+#include "platform/linux/X11Session.h"
+#include "platform/linux/X11Workspace.h"
 #include "platform/linux/XkbKeyboardLayout.h"
 
 #include <QApplication>
-#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+
+namespace {
+VERBATIX_LOGGING_CATEGORY(lcStartup, "AppDelegateLifecycle")
+
+// Next to the executable in a build folder, in the data folder once installed.
+QDir soundsFolder()
+{
+    const QDir beside(QCoreApplication::applicationDirPath() + QStringLiteral("/sounds"));
+    if (beside.exists())
+        return beside;
+    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/verbatix/sounds"));
+}
+
+// The desktop's real back ends, each probed once; a missing one is named in
+// the log and the application runs without what it provides.
+PlatformBackends linuxBackends()
+{
+    PlatformBackends backends;
+    backends.accessibility = std::make_unique<AtspiAccessibilityProvider>();
+    backends.workspace = X11Workspace::create();
+    backends.keyTaps = []() -> std::unique_ptr<KeyEventTap> { return X11KeyEventTap::create(); };
+    backends.pasteboard = X11Pasteboard::create();
+    backends.keys = X11KeySynthesizer::create();
+    if (!backends.keys)
+        qCWarning(lcStartup) << "the display cannot synthesise keys (no XTEST): snippets can only be copied";
+    backends.sounds = std::make_unique<CanberraSoundPlayer>(soundsFolder());
+    backends.pointerClicks = [](std::function<void()> onClick) -> std::unique_ptr<PointerClickMonitor> {
+        return X11PointerClickMonitor::start(std::move(onClick));
+    };
+    backends.scripts = LinuxScriptServiceConnection::connector();
+    backends.onDeviceModel = std::make_unique<LinuxOnDeviceModel>();
+    return backends;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    // Keyboard watching and pasting work through X11 only: under Wayland the
+    // application runs in XWayland, and without any X11 display it cannot work.
+    if (!canReachX11Display()) {
+        std::fputs("Verbatix needs an X11 session, but no X11 display could be reached (is DISPLAY set?).\n", stderr);
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Verbatix"));
     QCoreApplication::setApplicationName(QStringLiteral("Verbatix"));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.corvenhale.Verbatix"));
-    // The tray menu keeps the application alive without a window.
+    // The tray keeps the application alive without a window.
     QApplication::setQuitOnLastWindowClosed(false);
-    // Without an X11 display there is no layout; shortcut texts then show the
-    // stored key names.
     KeyboardLayout::setCurrent(XkbKeyboardLayout::fromServer());
+
+    PlatformBackends backends = linuxBackends();
+    if (!backends.workspace || !backends.pasteboard) {
+        std::fputs("Verbatix cannot use this X11 display: it offers no active-window or clipboard access.\n", stderr);
+        return 1;
+    }
+    ApplicationServices services(std::move(backends));
+
+    TerminationSignals signalsToQuit;
+    QObject::connect(&signalsToQuit, &TerminationSignals::received, &application, &QCoreApplication::quit);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, [&services] {
+        services.flushOnTermination();
+        UserDefaults::shared().sync();
+    });
+    // A logout asks to save before the session ends.
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, [&services] {
+        services.flushOnTermination();
+        UserDefaults::shared().sync();
+    });
+
+    TrayIcon tray(services.engine());
+    if (TrayIcon::isAvailable())
+        tray.show();
+    else
+        qCWarning(lcStartup) << "the desktop has no tray; expansion runs without a tray icon";
+
+    InitialLaunch::run({services.snippetStore(), services.settingsStore(), services.engine(), UserDefaults::shared()});
     return application.exec();
 }

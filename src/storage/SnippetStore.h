@@ -132,6 +132,8 @@ public:
     QList<Snippet> mostUsedSnippets() const;
     QList<Snippet> recentlyDeletedSnippets() const;
     std::optional<Snippet> enabledSnippet(const QString &abbreviation) const;
+    // The "Date & Time" starter group when this run's load added it.
+    const std::optional<QUuid> &starterGroupAddedThisRun() const { return m_starterGroupAddedThisRun; }
     std::optional<Snippet> snippet(const QUuid &id) const;
     std::optional<Snippet> snippet(const SnippetHotkey &hotkey, const std::optional<QUuid> &excluding) const;
     QHash<QString, QList<Snippet>> duplicateAbbreviations() const;
@@ -210,6 +212,7 @@ private:
     bool m_isLoading = false;
     std::optional<SnippetStoreError> m_lastError;
     QTimer m_saveTimer;
+    std::optional<QUuid> m_starterGroupAddedThisRun;
     // A new snippet's write is due at the next turn of the event loop.
     bool m_promptSavePending = false;
     // Loads and saves; a store never goes while one of its file steps runs.

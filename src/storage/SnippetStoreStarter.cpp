@@ -52,6 +52,7 @@ void SnippetStore::ensureDateTimeGroup()
     group.sortOrder = -1; // before the groups numbered from 0
     group.createdAt = group.modifiedAt = now();
     m_groups.append(group);
+    m_starterGroupAddedThisRun = group.id;
 
     for (const StarterSnippet &starter : dateTimeStarters()) {
         Snippet snippet;
