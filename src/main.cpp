@@ -101,6 +101,12 @@ int main(int argc, char *argv[])
     else
         qCWarning(lcStartup) << "the desktop has no tray; expansion runs without a tray icon";
 
-    InitialLaunch::run({services.snippetStore(), services.settingsStore(), services.engine(), UserDefaults::shared()});
+    [](ApplicationServices &services) -> QCoro::Task<> {
+        const bool onboardingDue = co_await InitialLaunch::run(
+            {services.snippetStore(), services.settingsStore(), services.engine(), UserDefaults::shared()});
+        // There is no onboarding window yet to ask for it.
+        if (onboardingDue)
+            services.requestAccessibility();
+    }(services);
     return application.exec();
 }

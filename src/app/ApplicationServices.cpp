@@ -24,6 +24,8 @@
 #include "storage/SnippetVersionStore.h"
 #include "ui/panels/FillInWindowController.h"
 
+#include <QTimer>
+
 namespace {
 VERBATIX_LOGGING_CATEGORY(lcLifecycle, "AppDelegateLifecycle")
 
@@ -114,6 +116,22 @@ ApplicationServices::ApplicationServices(PlatformBackends backends)
     });
     ExpansionEngine::setShared(d->engine.get());
     d->fillInPanel = std::make_unique<FillInWindowController>(d->engine->fillInViewModel(), *platform.workspace);
+
+    QObject::connect(d->accessibility.get(), &AccessibilityService::isAccessibilityEnabledChanged, d->engine.get(),
+        [engine = d->engine.get()] {
+            QTimer::singleShot(grantSettleDelay, engine, [engine] {
+                const bool wasRunning = engine->isRunning();
+                engine->stop();
+                if (wasRunning)
+                    engine->start();
+            });
+        });
+}
+
+void ApplicationServices::requestAccessibility()
+{
+    if (!d->accessibility->isAccessibilityEnabled())
+        d->backends.accessibility->requestTrust();
 }
 
 ApplicationServices::~ApplicationServices()

@@ -4,6 +4,7 @@
 #include "platform/PointerClickMonitor.h"
 #include "platform/ScriptServiceConnection.h"
 
+#include <chrono>
 #include <memory>
 
 class AbbreviationDetector;
@@ -61,10 +62,19 @@ public:
     ExpansionEngine &engine();
     Workspace &workspace();
 
+    // Asks the desktop to switch accessibility on, which watching the
+    // keyboard and reading the focused field need; the first launch does
+    // this in place of an onboarding window.
+    void requestAccessibility();
+
     // Writes every library file now, in the shutdown order (snippets and
     // groups, settings, versions), after cancelling the pending saves. A
     // failure is logged and the next file is still written.
     void flushOnTermination();
+
+    // After a change of the accessibility grant the keyboard tap follows
+    // it: a running engine is stopped and started again, a paused one stays paused.
+    static constexpr std::chrono::milliseconds grantSettleDelay {50};
 
 private:
     struct Private;

@@ -31,7 +31,7 @@ struct Services
 };
 
 // Waits for the settings, records "hasLaunchedBefore" before anything else,
-// then seeds and starts expansion. Returns whether onboarding is due.
+// then starts expansion and seeds. Returns whether onboarding is due.
 QCoro::Task<bool> run(Services services);
 
 // Adds ";sig" and ";email" to a library that holds no active snippet of the
