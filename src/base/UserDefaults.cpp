@@ -14,13 +14,12 @@ std::unique_ptr<UserDefaults> sharedInstance;
 
 UserDefaults::UserDefaults(const QString &filePath)
     : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
-{
-}
+{ }
 
 QString UserDefaults::defaultFilePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/Verbatix/Verbatix.conf");
+        + QStringLiteral("/Verbatix/Verbatix.conf");
 }
 
 UserDefaults &UserDefaults::shared()
@@ -57,9 +56,10 @@ void UserDefaults::remove(const QString &key)
     m_settings->remove(key);
 }
 
-void UserDefaults::sync()
+bool UserDefaults::sync()
 {
     m_settings->sync();
+    return m_settings->status() == QSettings::NoError;
 }
 
 QString UserDefaults::filePath() const

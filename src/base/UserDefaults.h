@@ -24,8 +24,9 @@ public:
     bool boolValue(const QString &key) const { return value(key, false).toBool(); }
     void setValue(const QString &key, const QVariant &value);
     void remove(const QString &key);
-    // Writes pending changes to disk now.
-    void sync();
+    // Writes pending changes to disk now; false when the file could not be
+    // written.
+    bool sync();
 
     QString filePath() const;
 

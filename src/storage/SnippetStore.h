@@ -92,6 +92,8 @@ public:
     // The instance the application wires at start.
     static SnippetStore &shared();
     static void setShared(SnippetStore *store);
+    // Wires the sync service in once both exist; the service needs the store.
+    void setSyncHook(SnippetStoreSyncHook *hook) { m_collaborators.sync = hook; }
 
     const QList<Snippet> &snippets() const { return m_snippets; }
     const QList<SnippetGroup> &groups() const { return m_groups; }
