@@ -1,0 +1,32 @@
+#include "sync/ServerRecordCache.h"
+
+void ServerRecordCache::store(const CloudRecord &given, const QString &recordName)
+{
+    // Uploads replace or remove the asset anyway; keeping it would keep a
+    // downloaded image file on disk for as long as the record stays here.
+    CloudRecord record = given;
+    record.fields.removeIf([](const auto &field) { return std::holds_alternative<CloudAsset>(field.value()); });
+    if (records.contains(recordName)) {
+        if (!order.isEmpty() && order.last() == recordName) {
+            records.insert(recordName, record);
+            return;
+        }
+        order.removeAll(recordName);
+    }
+    records.insert(recordName, record);
+    order.append(recordName);
+    while (order.size() > limit)
+        records.remove(order.takeFirst());
+}
+
+void ServerRecordCache::remove(const QString &recordName)
+{
+    records.remove(recordName);
+    order.removeAll(recordName);
+}
+
+void ServerRecordCache::clear()
+{
+    records.clear();
+    order.clear();
+}

@@ -1,0 +1,5 @@
+#include "sync/SyncLogging.h"
+
+#include "base/Logging.h"
+
+VERBATIX_LOGGING_CATEGORY(lcSync, "iCloudSync")

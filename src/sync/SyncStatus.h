@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// What the sync is doing: idle (also after a successful cycle), a cycle
+// running, switched off or without a usable account, or the last cycle's
+// failure with its sentence.
+struct SyncStatus
+{
+    enum class Kind { Error, Idle, Syncing, Disabled };
+
+    Kind kind = Kind::Idle;
+    QString errorText; // only for Error
+
+    static SyncStatus idle() { return {Kind::Idle, {}}; }
+    static SyncStatus syncing() { return {Kind::Syncing, {}}; }
+    static SyncStatus disabled() { return {Kind::Disabled, {}}; }
+    static SyncStatus error(QString text) { return {Kind::Error, std::move(text)}; }
+
+    bool operator==(const SyncStatus &) const = default;
+};
+
+// Who wins when both sides changed an item; mostRecent is the one in use.
+enum class ConflictResolutionStrategy { LocalWins, RemoteWins, MostRecent, Merge };

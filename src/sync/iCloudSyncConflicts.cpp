@@ -1,0 +1,191 @@
+#include "sync/iCloudSyncService.h"
+
+#include "sync/SyncRecordMapping.h"
+
+#include "base/Json.h"
+#include "storage/SnippetStore.h"
+
+namespace {
+
+Snippet withUsage(Snippet snippet, const SnippetUsage &usage)
+{
+    snippet.useCount = usage.useCount;
+    snippet.lastUsedAt = usage.lastUsedAt;
+    return snippet;
+}
+
+} // namespace
+
+SnippetUsage iCloudSyncService::mergedUsage(const Snippet &first, const Snippet &second)
+{
+    SnippetUsage usage;
+    usage.useCount = std::max(first.useCount, second.useCount);
+    if (first.lastUsedAt && second.lastUsedAt)
+        usage.lastUsedAt = *first.lastUsedAt > *second.lastUsedAt ? first.lastUsedAt : second.lastUsedAt;
+    else
+        usage.lastUsedAt = first.lastUsedAt ? first.lastUsedAt : second.lastUsedAt;
+    return usage;
+}
+
+bool iCloudSyncService::snippetContentDiffers(const Snippet &a, const Snippet &b)
+{
+    return a.abbreviation != b.abbreviation || a.label != b.label || a.content != b.content
+        || a.richTextData != b.richTextData || a.hotkey != b.hotkey || a.tags != b.tags || a.matchType != b.matchType
+        || a.caseSensitivity != b.caseSensitivity || a.triggerMode != b.triggerMode
+        || a.appFilterMode != b.appFilterMode || a.filteredApps != b.filteredApps || a.isEnabled != b.isEnabled
+        || a.groupId != b.groupId || a.imageFileName != b.imageFileName || a.contentType != b.contentType
+        || a.codeLanguage != b.codeLanguage || a.deletedAt != b.deletedAt;
+}
+
+bool iCloudSyncService::groupContentDiffers(const SnippetGroup &a, const SnippetGroup &b)
+{
+    return a.name != b.name || a.parentId != b.parentId || a.isEnabled != b.isEnabled || a.sortOrder != b.sortOrder
+        || a.defaultCaseSensitivity != b.defaultCaseSensitivity || a.defaultTriggerMode != b.defaultTriggerMode;
+}
+
+Snippet iCloudSyncService::mergedSnippet(const Snippet &local, const Snippet &remote)
+{
+    Snippet merged = withUsage(local, mergedUsage(local, remote));
+    if (remote.modifiedAt > local.modifiedAt) {
+        merged.content = remote.content;
+        merged.abbreviation = remote.abbreviation;
+        merged.label = remote.label;
+    }
+    merged.modifiedAt = remote.modifiedAt >= local.modifiedAt ? remote.modifiedAt : local.modifiedAt;
+    return merged;
+}
+
+bool iCloudSyncService::snippetMatches(const Snippet &a, const Snippet &b)
+{
+    return !snippetContentDiffers(a, b) && a.useCount == b.useCount && a.lastUsedAt == b.lastUsedAt
+        && a.modifiedAt == b.modifiedAt;
+}
+
+QCoro::Task<std::optional<SyncError>> iCloudSyncService::resolvePushConflict(
+    const Snippet &local, const Snippet &remote, const CloudRecord &serverRecord)
+{
+    if (local.isDeleted() && remote.isDeleted())
+        co_return std::nullopt;
+    if (local.isDeleted()) {
+        if (*local.deletedAt > remote.modifiedAt)
+            co_return co_await uploadResolvedSnippet(local, serverRecord);
+        adoptRemoteSnippet(remote, false);
+        co_return std::nullopt;
+    }
+    if (remote.isDeleted()) {
+        if (local.modifiedAt > *remote.deletedAt)
+            co_return co_await uploadResolvedSnippet(local, serverRecord);
+        adoptRemoteSnippet(remote, false);
+        co_return std::nullopt;
+    }
+    ConflictResolutionStrategy strategy = m_strategy;
+    if (strategy == ConflictResolutionStrategy::MostRecent)
+        strategy = local.modifiedAt > remote.modifiedAt ? ConflictResolutionStrategy::LocalWins
+                                                        : ConflictResolutionStrategy::RemoteWins;
+    switch (strategy) {
+    case ConflictResolutionStrategy::LocalWins:
+        co_return co_await uploadResolvedSnippet(withUsage(local, mergedUsage(local, remote)), serverRecord);
+    case ConflictResolutionStrategy::RemoteWins:
+    case ConflictResolutionStrategy::MostRecent:
+        adoptRemoteSnippet(withUsage(remote, mergedUsage(remote, local)), true);
+        co_return std::nullopt;
+    case ConflictResolutionStrategy::Merge:
+        break;
+    }
+    const Snippet merged = mergedSnippet(local, remote);
+    const bool matchesLocal = snippetMatches(merged, local);
+    const bool matchesRemote = snippetMatches(merged, remote);
+    if (!matchesLocal)
+        adoptRemoteSnippet(merged, true);
+    if (matchesRemote) {
+        m_serverRecordCache.store(serverRecord, serverRecord.recordName);
+        co_return std::nullopt;
+    }
+    co_return co_await uploadResolvedSnippet(merged, serverRecord);
+}
+
+QCoro::Task<std::optional<SyncError>> iCloudSyncService::uploadResolvedSnippet(
+    const Snippet &winner, CloudRecord serverRecord)
+{
+    SyncResult<std::optional<QString>> staging = co_await m_staging.stage(winner);
+    if (auto *failure = std::get_if<SyncError>(&staging))
+        co_return std::move(*failure);
+    const std::optional<QString> stagedPath = std::get<std::optional<QString>>(staging);
+    encodeSnippet(winner, serverRecord, stagedPath);
+    CloudResult<CloudRecord> saved = co_await m_collaborators.database.saveRecord(serverRecord);
+    scheduleDiscard(stagedPath);
+    if (auto *error = std::get_if<CloudDatabaseError>(&saved))
+        co_return SyncError::fromCloud(std::move(*error));
+    const CloudRecord &stored = std::get<CloudRecord>(saved);
+    m_serverRecordCache.store(stored, stored.recordName);
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<SyncError>> iCloudSyncService::resolveGroupConflict(
+    const SnippetGroup &local, const CloudRecord &serverRecord, bool *settled)
+{
+    const std::optional<SnippetGroup> remote = SyncRecordMapping::decodeGroup(serverRecord, now());
+    if (!remote)
+        co_return std::nullopt;
+    const bool localWins = m_strategy == ConflictResolutionStrategy::LocalWins
+        || (m_strategy != ConflictResolutionStrategy::RemoteWins && local.modifiedAt > remote->modifiedAt);
+    if (localWins) {
+        if (auto failure = co_await uploadResolvedGroup(local, serverRecord))
+            co_return failure;
+    } else {
+        adoptRemoteGroup(*remote);
+    }
+    *settled = true;
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<SyncError>> iCloudSyncService::uploadResolvedGroup(
+    const SnippetGroup &winner, CloudRecord serverRecord)
+{
+    SyncRecordMapping::encodeGroup(winner, serverRecord);
+    CloudResult<CloudRecord> saved = co_await m_collaborators.database.saveRecord(serverRecord);
+    if (auto *error = std::get_if<CloudDatabaseError>(&saved))
+        co_return SyncError::fromCloud(std::move(*error));
+    const CloudRecord &stored = std::get<CloudRecord>(saved);
+    m_serverRecordCache.store(stored, stored.recordName);
+    co_return std::nullopt;
+}
+
+void iCloudSyncService::adoptRemoteSnippet(const Snippet &snippet, bool saveVersion)
+{
+    guardedWrite(snippet.id, [&] { m_collaborators.store.updateSnippet(snippet, saveVersion, true); });
+}
+
+void iCloudSyncService::adoptRemoteGroup(const SnippetGroup &group)
+{
+    guardedWrite(group.id, [&] { m_collaborators.store.updateGroup(group, true); });
+}
+
+CloudRecord iCloudSyncService::record(const QUuid &id, const QString &recordType) const
+{
+    const QString recordName = JsonText::uuidText(id);
+    const auto cached = m_serverRecordCache.records.constFind(recordName);
+    if (cached != m_serverRecordCache.records.cend())
+        return *cached;
+    return CloudRecord {recordType, recordName, QLatin1StringView(zoneName), {}, {}};
+}
+
+void iCloudSyncService::encodeSnippet(
+    const Snippet &snippet, CloudRecord &record, const std::optional<QString> &imageAssetPath) const
+{
+    SyncRecordMapping::encodeSnippet(
+        snippet, record, imageAssetPath, [&] { return m_collaborators.imageFileExists(snippet.id); });
+}
+
+QCoro::Task<SyncResult<std::optional<Snippet>>> iCloudSyncService::decodeServerSnippet(const CloudRecord &record)
+{
+    SyncResult<std::optional<QByteArray>> image = co_await SyncImageStaging::download(record);
+    if (auto *failure = std::get_if<SyncError>(&image))
+        co_return std::move(*failure);
+    co_return SyncRecordMapping::decodeSnippet(record, std::get<std::optional<QByteArray>>(image), now());
+}
+
+void iCloudSyncService::scheduleDiscard(std::optional<QString> stagedPath)
+{
+    SyncImageStaging::discard(std::move(stagedPath));
+}

@@ -1,0 +1,195 @@
+#include "sync/iCloudSyncService.h"
+
+#include "sync/SyncLogging.h"
+#include "sync/SyncRecordMapping.h"
+
+#include "storage/SnippetStore.h"
+
+#include <qcoro/qcorofuture.h>
+
+namespace {
+
+std::optional<QUuid> uuidFromRecordName(const QString &recordName)
+{
+    const QUuid id = QUuid::fromString(recordName);
+    if (recordName.size() != 36 || id.isNull())
+        return std::nullopt;
+    return id;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<SyncError>> iCloudSyncService::fetchRemoteChanges()
+{
+    std::optional<SyncError> failure = co_await fetchChanges(m_serverChangeToken);
+    if (!failure || !failure->hasCloudCode(CloudDatabaseError::ChangeTokenExpired))
+        co_return failure;
+    setServerChangeToken(std::nullopt);
+    m_serverRecordCache.clear();
+    co_return co_await fetchChanges(std::nullopt);
+}
+
+// Applies everything fetched and stores the new token only at the very end,
+// so that a failure anywhere fetches the same changes again next time.
+QCoro::Task<std::optional<SyncError>> iCloudSyncService::fetchChanges(std::optional<QByteArray> since)
+{
+    CloudResult<CloudZoneChanges> fetched
+        = co_await m_collaborators.database.fetchZoneChanges(QLatin1StringView(zoneName), since);
+    if (auto *error = std::get_if<CloudDatabaseError>(&fetched))
+        co_return SyncError::fromCloud(std::move(*error));
+    const CloudZoneChanges changes = std::move(std::get<CloudZoneChanges>(fetched));
+    if (!changes.errors.isEmpty())
+        co_return SyncError::fromCloud(changes.errors.first());
+    for (const CloudRecord &changed : changes.changedRecords)
+        m_serverRecordCache.store(changed, changed.recordName);
+    for (const CloudRecord &changed : changes.changedRecords) {
+        if (auto failure = co_await applyFetchedRecord(changed))
+            co_return failure;
+    }
+    for (const QString &recordName : changes.deletedRecordNames) {
+        m_serverRecordCache.remove(recordName);
+        if (const std::optional<QUuid> id = uuidFromRecordName(recordName))
+            applyRemoteDeletion(*id);
+    }
+    SnippetStore &store = m_collaborators.store;
+    co_await store.saveNow();
+    if (const auto &error = store.lastError())
+        co_return SyncError {error->description, {}};
+    if (!changes.token)
+        co_return SyncRecordError::missingChangeToken();
+    setServerChangeToken(changes.token);
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<SyncError>> iCloudSyncService::applyFetchedRecord(const CloudRecord &record)
+{
+    if (record.recordType == SyncRecordMapping::snippetRecordType) {
+        SyncResult<std::optional<Snippet>> decoded = co_await decodeServerSnippet(record);
+        if (auto *failure = std::get_if<SyncError>(&decoded))
+            co_return std::move(*failure);
+        const std::optional<Snippet> &snippet = std::get<std::optional<Snippet>>(decoded);
+        if (!snippet)
+            co_return SyncRecordError::couldNotDecode(record.recordName, record.recordType);
+        applyFetchedSnippet(*snippet);
+        co_return std::nullopt;
+    }
+    if (record.recordType == SyncRecordMapping::groupRecordType) {
+        const std::optional<SnippetGroup> group = SyncRecordMapping::decodeGroup(record, now());
+        if (!group)
+            co_return SyncRecordError::couldNotDecode(record.recordName, record.recordType);
+        applyFetchedGroup(*group);
+        co_return std::nullopt;
+    }
+    // A type written by a newer version: skipping it lets this machine go on
+    // syncing instead of failing every cycle on the same record.
+    qCInfo(lcSync).noquote() << QStringLiteral("[iCloudSync] Skipping unknown record type %1 (recordName: %2).")
+                                    .arg(record.recordType, record.recordName);
+    co_return std::nullopt;
+}
+
+void iCloudSyncService::applyFetchedSnippet(const Snippet &remote)
+{
+    SnippetStore &store = m_collaborators.store;
+    const std::optional<Snippet> local = store.snippet(remote.id);
+    if (!local) {
+        guardedWrite(remote.id, [&] { store.addSnippet(remote); });
+        return;
+    }
+    const bool queued = m_outboxState.changes.contains(remote.id);
+    Snippet remoteWithUsage = remote;
+    const SnippetUsage usage = mergedUsage(remote, *local);
+    remoteWithUsage.useCount = usage.useCount;
+    remoteWithUsage.lastUsedAt = usage.lastUsedAt;
+
+    if (local->isDeleted() && remote.isDeleted())
+        return;
+    if (local->isDeleted()) {
+        if (remote.modifiedAt > *local->deletedAt)
+            adoptRemoteSnippet(remoteWithUsage, false);
+        else
+            enqueueChange(remote.id);
+        return;
+    }
+    if (remote.isDeleted()) {
+        // A queued local edit survives as a version instead of vanishing.
+        adoptRemoteSnippet(remote, queued);
+        return;
+    }
+    if (!queued || !snippetContentDiffers(*local, remote)) {
+        if (remote.modifiedAt > local->modifiedAt)
+            adoptRemoteSnippet(remoteWithUsage, false);
+        return;
+    }
+    switch (m_strategy) {
+    case ConflictResolutionStrategy::LocalWins:
+        return;
+    case ConflictResolutionStrategy::RemoteWins:
+        adoptRemoteSnippet(remoteWithUsage, true);
+        return;
+    case ConflictResolutionStrategy::MostRecent:
+        if (remote.modifiedAt > local->modifiedAt)
+            adoptRemoteSnippet(remoteWithUsage, true);
+        return;
+    case ConflictResolutionStrategy::Merge: {
+        const Snippet merged = mergedSnippet(*local, remote);
+        if (!snippetMatches(merged, *local))
+            adoptRemoteSnippet(merged, true);
+        return;
+    }
+    }
+}
+
+void iCloudSyncService::applyFetchedGroup(const SnippetGroup &remote)
+{
+    SnippetStore &store = m_collaborators.store;
+    const std::optional<SnippetGroup> local = store.group(remote.id);
+    if (!local) {
+        guardedWrite(remote.id, [&] { store.addGroup(remote); });
+        return;
+    }
+    const auto queued = m_outboxState.changes.constFind(remote.id);
+    if (queued == m_outboxState.changes.cend()) {
+        if (remote.modifiedAt > local->modifiedAt)
+            adoptRemoteGroup(remote);
+        return;
+    }
+    const quint64 generation = *queued;
+    bool adopt = false;
+    if (!groupContentDiffers(*local, remote)) {
+        adopt = remote.modifiedAt > local->modifiedAt;
+    } else {
+        switch (m_strategy) {
+        case ConflictResolutionStrategy::LocalWins:
+            adopt = false;
+            break;
+        case ConflictResolutionStrategy::RemoteWins:
+            adopt = true;
+            break;
+        case ConflictResolutionStrategy::MostRecent:
+        case ConflictResolutionStrategy::Merge:
+            adopt = remote.modifiedAt >= local->modifiedAt;
+            break;
+        }
+    }
+    if (adopt) {
+        adoptRemoteGroup(remote);
+        acknowledgeChange(remote.id, generation);
+    }
+}
+
+void iCloudSyncService::applyRemoteDeletion(const QUuid &id)
+{
+    // A pending local change wins: the push creates the record again.
+    if (m_outboxState.changes.contains(id))
+        return;
+    guardedWrite(id, [&] { removeLocalItem(id); });
+}
+
+void iCloudSyncService::removeLocalItem(const QUuid &id)
+{
+    SnippetStore &store = m_collaborators.store;
+    if (store.snippet(id))
+        store.moveToRecentlyDeleted(id);
+    else if (store.group(id))
+        store.deleteGroup(id, false);
+}

@@ -1,0 +1,252 @@
+#include "sync/iCloudSyncService.h"
+
+#include "sync/SyncLogging.h"
+
+#include "base/DataFolder.h"
+#include "base/UserDefaults.h"
+#include "storage/SnippetStore.h"
+
+#include <QPointer>
+
+namespace {
+
+iCloudSyncService *sharedService = nullptr;
+
+QString defaultJournalPath()
+{
+    return DataFolder::path() + u'/' + QLatin1StringView(SyncOutboxJournal::fileName);
+}
+
+} // namespace
+
+iCloudSyncService::iCloudSyncService(Collaborators collaborators, QObject *parent)
+    : QObject(parent)
+    , m_collaborators(std::move(collaborators))
+    , m_staging(m_collaborators.readImage)
+    , m_outboxJournal(m_collaborators.journalPath.isEmpty() ? defaultJournalPath() : m_collaborators.journalPath)
+{
+    m_outboxWriteTimer.setSingleShot(true);
+    connect(&m_outboxWriteTimer, &QTimer::timeout, this, &iCloudSyncService::flushOutbox);
+    if (!m_collaborators.testMode)
+        loadOutbox();
+    const QVariant storedToken = defaults().value(QLatin1StringView(serverChangeTokenKey));
+    const QByteArray token = storedToken.typeId() == QMetaType::QByteArray ? storedToken.toByteArray() : QByteArray();
+    setServerChangeToken(token.isEmpty() ? std::nullopt : std::optional(token));
+    // Only a user who switched sync on causes requests to the database.
+    if (!m_collaborators.testMode && m_collaborators.isSyncEnabled()) {
+        [](iCloudSyncService *self) -> QCoro::Task<> {
+            QPointer guard(self);
+            co_await self->checkAccountStatus();
+            if (guard)
+                co_await self->setupSubscriptions();
+        }(this);
+    }
+}
+
+iCloudSyncService::~iCloudSyncService()
+{
+    flushOutbox();
+    if (sharedService == this)
+        sharedService = nullptr;
+}
+
+iCloudSyncService &iCloudSyncService::shared()
+{
+    Q_ASSERT_X(sharedService, "iCloudSyncService::shared", "wired at start");
+    return *sharedService;
+}
+
+void iCloudSyncService::setShared(iCloudSyncService *service)
+{
+    sharedService = service;
+}
+
+UserDefaults &iCloudSyncService::defaults() const
+{
+    return m_collaborators.defaults ? *m_collaborators.defaults : UserDefaults::shared();
+}
+
+QCoro::Task<> iCloudSyncService::performSync()
+{
+    if (!m_collaborators.isSyncEnabled()) {
+        setSyncStatus(SyncStatus::disabled());
+        co_return;
+    }
+    // A cycle switched off and on again is still running although its
+    // status no longer says so; it must not get a twin.
+    if (m_syncStatus.kind == SyncStatus::Kind::Syncing || m_cycleRunning) {
+        m_pendingResync = true;
+        co_return;
+    }
+    m_cycleRunning = true;
+    setSyncStatus(SyncStatus::syncing());
+    const bool reachedEnd = co_await runCycle();
+    m_cycleRunning = false;
+    if (reachedEnd && m_pendingResync) {
+        m_pendingResync = false;
+        co_await performSync();
+    }
+}
+
+QCoro::Task<bool> iCloudSyncService::runCycle()
+{
+    if (!m_isCloudAvailable) {
+        co_await checkAccountStatus();
+        if (!m_isCloudAvailable) {
+            // An account state nobody knows must not leave the cycle running.
+            if (m_syncStatus.kind == SyncStatus::Kind::Syncing)
+                setSyncStatus(SyncStatus::disabled());
+            co_return false;
+        }
+        setSyncStatus(SyncStatus::syncing());
+    }
+    if (!m_subscriptionsInstalled)
+        co_await setupSubscriptions();
+    if (!m_customZoneExists)
+        co_await createCustomZoneIfNeeded();
+    // An unloaded library would miss the reconciliation, and fetched items
+    // would be added beside the ones still loading instead of meeting them.
+    co_await m_collaborators.store.hydrationTask();
+    if (m_outboxRequiresFullReconciliation)
+        reconcileFullLibrary();
+    std::optional<SyncError> failure = co_await fetchRemoteChanges();
+    if (!failure)
+        failure = co_await pushLocalChanges();
+    flushOutbox();
+    if (failure) {
+        m_inFlightRemoteApplies.clear();
+        setSyncStatus(SyncStatus::error(failure->description));
+    } else {
+        m_lastSyncDate = now();
+        emit lastSyncDateChanged();
+        setSyncStatus(SyncStatus::idle());
+    }
+    co_return true;
+}
+
+void iCloudSyncService::reconcileFullLibrary()
+{
+    SyncOutboxState state = m_outboxState;
+    auto enqueue = [&state](const QUuid &id) {
+        state.nextGeneration = SyncOutboxState::generationAfter(state.nextGeneration);
+        state.changes.insert(id, state.nextGeneration);
+        state.deletions.remove(id);
+    };
+    for (const Snippet &snippet : m_collaborators.store.snippets())
+        enqueue(snippet.id);
+    for (const SnippetGroup &group : m_collaborators.store.groups())
+        enqueue(group.id);
+    persistOutbox(state);
+    m_outboxRequiresFullReconciliation = false;
+}
+
+void iCloudSyncService::startPeriodicSync()
+{
+    m_periodicLoop = ++m_lastPeriodicLoop;
+    periodicLoop(m_periodicLoop);
+}
+
+QCoro::Task<> iCloudSyncService::periodicLoop(quint64 loop)
+{
+    QPointer guard(this);
+    while (m_periodicLoop == loop) {
+        co_await m_collaborators.sleep(periodicInterval);
+        if (!guard || m_periodicLoop != loop)
+            co_return;
+        co_await performSync();
+        if (!guard)
+            co_return;
+    }
+}
+
+QCoro::Task<> iCloudSyncService::handleSyncSettingChanged(bool enabled)
+{
+    if (!enabled) {
+        m_periodicLoop = 0;
+        setSyncStatus(SyncStatus::disabled());
+        co_return;
+    }
+    // While sync was off the store queued nothing, so everything is queued
+    // again; at once, so that a quit before the first cycle loses nothing.
+    co_await m_collaborators.store.hydrationTask();
+    reconcileFullLibrary();
+    co_await checkAccountStatus();
+    if (!m_isCloudAvailable)
+        co_return;
+    co_await performSync();
+    startPeriodicSync();
+}
+
+QCoro::Task<> iCloudSyncService::checkAccountStatus()
+{
+    const CloudResult<CloudAccountStatus> answer = co_await m_collaborators.database.accountStatus();
+    if (const auto *error = std::get_if<CloudDatabaseError>(&answer)) {
+        setCloudAvailable(false);
+        setSyncStatus(SyncStatus::error(error->message));
+        co_return;
+    }
+    switch (std::get<CloudAccountStatus>(answer)) {
+    case CloudAccountStatus::Available:
+        setCloudAvailable(true);
+        co_await createCustomZoneIfNeeded();
+        co_return;
+    case CloudAccountStatus::CouldNotDetermine:
+    case CloudAccountStatus::Restricted:
+    case CloudAccountStatus::NoAccount:
+    case CloudAccountStatus::TemporarilyUnavailable:
+        setCloudAvailable(false);
+        setSyncStatus(SyncStatus::disabled());
+        co_return;
+    }
+    setCloudAvailable(false);
+}
+
+QCoro::Task<> iCloudSyncService::setupSubscriptions()
+{
+    if (!m_isCloudAvailable || m_subscriptionsInstalled)
+        co_return;
+    const std::optional<CloudDatabaseError> error
+        = co_await m_collaborators.database.saveSubscription(QLatin1StringView(subscriptionId));
+    if (!error || error->code == CloudDatabaseError::ServerRecordChanged) {
+        m_subscriptionsInstalled = true;
+        co_return;
+    }
+    qCCritical(lcSync).noquote() << QStringLiteral("[iCloudSync] setupSubscriptions failed (will retry): ")
+            + error->message;
+}
+
+QCoro::Task<> iCloudSyncService::createCustomZoneIfNeeded()
+{
+    if (m_customZoneExists)
+        co_return;
+    const std::optional<CloudDatabaseError> error
+        = co_await m_collaborators.database.saveZone(QLatin1StringView(zoneName));
+    if (!error || error->code == CloudDatabaseError::ServerRecordChanged) {
+        m_customZoneExists = true;
+        co_return;
+    }
+    qCCritical(lcSync).noquote() << QStringLiteral("[iCloudSync] createCustomZoneIfNeeded failed (will retry): ")
+            + error->message;
+}
+
+void iCloudSyncService::setSyncStatus(SyncStatus status)
+{
+    if (m_syncStatus == status)
+        return;
+    m_syncStatus = std::move(status);
+    emit syncStatusChanged();
+}
+
+void iCloudSyncService::setCloudAvailable(bool available)
+{
+    m_isCloudAvailable = available;
+}
+
+void iCloudSyncService::setServerChangeToken(std::optional<QByteArray> token)
+{
+    m_serverChangeToken = std::move(token);
+    if (m_serverChangeToken)
+        defaults().setValue(QLatin1StringView(serverChangeTokenKey), *m_serverChangeToken);
+    else
+        defaults().remove(QLatin1StringView(serverChangeTokenKey));
+}

@@ -1,0 +1,233 @@
+#pragma once
+
+#include "sync/ServerRecordCache.h"
+#include "sync/SyncError.h"
+#include "sync/SyncImageStaging.h"
+#include "sync/SyncOutboxJournal.h"
+#include "sync/SyncStatus.h"
+
+#include "model/Snippet.h"
+#include "model/SnippetGroup.h"
+#include "platform/CloudDatabase.h"
+#include "storage/SnippetStoreSyncHook.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class SnippetStore;
+class UserDefaults;
+
+// The larger use count and the later last use of two snippets.
+struct SnippetUsage
+{
+    qint64 useCount = 0;
+    std::optional<QDateTime> lastUsedAt;
+};
+
+// Carries the library's snippets and groups between the user's machines
+// through the cloud database. Every local change waits in a durable outbox
+// until a sync cycle has uploaded it; a cycle first pulls what other
+// machines saved (by change token), then pushes the outbox, and settles
+// conflicts without asking. Only one cycle runs at a time; requests during a
+// cycle are folded into one more cycle.
+//
+// The store reaches it as its sync hook. Lives on the main thread; the image
+// files are read and written in the background.
+class iCloudSyncService final : public QObject, public SnippetStoreSyncHook
+{
+    Q_OBJECT
+
+public:
+    static constexpr auto zoneName = "VerbatixZone";
+    static constexpr auto subscriptionId = "snippet-changes";
+    static constexpr auto serverChangeTokenKey = "iCloudSyncServerChangeToken";
+    static constexpr auto outboxFallbackKey = "iCloudSyncOutboxFallback";
+    static constexpr auto outboxFallbackPreferredKey = "iCloudSyncOutboxFallbackPreferred";
+    static constexpr std::chrono::seconds periodicInterval {300};
+
+    struct Collaborators
+    {
+        SnippetStore &store;
+        CloudDatabase &database;
+        // The iCloudSyncEnabled setting, read at each request.
+        std::function<bool()> isSyncEnabled;
+        // Sleeps on a clock that goes on while the computer is suspended.
+        std::function<QCoro::Task<>(std::chrono::seconds)> sleep;
+        // The bytes of a snippet's image file; called off the main thread.
+        SyncImageStaging::ImageReader readImage;
+        // Whether a snippet's image file exists; called on the main thread.
+        std::function<bool(const QUuid &)> imageFileExists;
+        UserDefaults *defaults = nullptr; // none: the shared user defaults
+        QString journalPath; // empty: the journal in the data folder
+        // Tests: the outbox starts empty without reading or writing the
+        // journal, and no account check starts at creation.
+        bool testMode = false;
+        // Acknowledgements reach the journal at the latest this long after.
+        std::chrono::milliseconds acknowledgementWriteDelay {250};
+        std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
+    };
+
+    explicit iCloudSyncService(Collaborators collaborators, QObject *parent = nullptr);
+    ~iCloudSyncService() override;
+
+    static iCloudSyncService &shared();
+    static void setShared(iCloudSyncService *service);
+
+    // --- The cycle ---
+    // Returns at once while sync is off or a cycle runs (which then runs
+    // once more); otherwise when the cycle and its re-runs have ended.
+    QCoro::Task<> performSync();
+    // Replaces a running periodic loop: a cycle every 300 s from now.
+    void startPeriodicSync();
+    // Off stops the periodic loop; on asks for a full upload of the library,
+    // checks the account, runs a cycle and starts the periodic loop.
+    QCoro::Task<> handleSyncSettingChanged(bool enabled);
+
+    // --- Account, zone, subscription ---
+    QCoro::Task<> checkAccountStatus();
+    QCoro::Task<> setupSubscriptions();
+    QCoro::Task<> createCustomZoneIfNeeded();
+
+    // --- Outbox (SnippetStoreSyncHook) ---
+    bool isApplyingRemote(const QUuid &id) const override { return m_inFlightRemoteApplies.contains(id); }
+    void enqueueChange(const QUuid &id) override;
+    void enqueueDeletion(const QUuid &id) override;
+    // Makes the state current and writes it to the journal and the mirror.
+    void persistOutbox(const SyncOutboxState &state);
+    // Remove the entry only while it still carries that generation. The
+    // state changes at once; the write follows within the write delay, at
+    // the end of a push phase, or with flushOutbox().
+    void acknowledgeChange(const QUuid &id, quint64 generation);
+    void acknowledgeDeletion(const QUuid &id, quint64 generation);
+    // Writes acknowledgements still waiting; for shutdown.
+    void flushOutbox();
+
+    // --- Observed state ---
+    const SyncStatus &syncStatus() const { return m_syncStatus; }
+    const std::optional<QDateTime> &lastSyncDate() const { return m_lastSyncDate; }
+    bool isCloudAvailable() const { return m_isCloudAvailable; }
+    const SyncOutboxState &outboxState() const { return m_outboxState; }
+    const std::optional<QString> &outboxPersistenceError() const { return m_outboxPersistenceError; }
+    bool outboxRequiresFullReconciliation() const { return m_outboxRequiresFullReconciliation; }
+    bool pendingResync() const { return m_pendingResync; }
+    bool customZoneExists() const { return m_customZoneExists; }
+    bool subscriptionsInstalled() const { return m_subscriptionsInstalled; }
+    bool isPeriodicSyncRunning() const { return m_periodicLoop != 0; }
+    const std::optional<QByteArray> &serverChangeToken() const { return m_serverChangeToken; }
+    const ServerRecordCache &serverRecordCache() const { return m_serverRecordCache; }
+    ConflictResolutionStrategy conflictResolutionStrategy() const { return m_strategy; }
+    void setConflictResolutionStrategy(ConflictResolutionStrategy strategy) { m_strategy = strategy; }
+
+    // --- Conflict rules ---
+    static SnippetUsage mergedUsage(const Snippet &first, const Snippet &second);
+    static bool snippetContentDiffers(const Snippet &a, const Snippet &b);
+    static bool groupContentDiffers(const SnippetGroup &a, const SnippetGroup &b);
+    // The merge strategy's snippet: local, with the usage of both and, when
+    // remote is newer, remote's content, abbreviation and label.
+    static Snippet mergedSnippet(const Snippet &local, const Snippet &remote);
+    // Same content, usage and modification time.
+    static bool snippetMatches(const Snippet &a, const Snippet &b);
+
+signals:
+    void syncStatusChanged();
+    void lastSyncDateChanged();
+    void outboxStateChanged();
+    void outboxPersistenceErrorChanged();
+
+private:
+    // Cycle and set-up
+    // Steps after the status became syncing; false when the account check
+    // ended the cycle early.
+    QCoro::Task<bool> runCycle();
+    QCoro::Task<> periodicLoop(quint64 loop);
+    void reconcileFullLibrary();
+    void setSyncStatus(SyncStatus status);
+    void setCloudAvailable(bool available);
+    void setServerChangeToken(std::optional<QByteArray> token);
+
+    // Outbox
+    using OutboxMap = QHash<QUuid, quint64> SyncOutboxState::*;
+    // Gives the id the next generation in one map and takes it out of the other.
+    void enqueue(OutboxMap into, OutboxMap outOf, const QUuid &id);
+    void loadOutbox();
+    void setOutboxState(SyncOutboxState state);
+    void setOutboxPersistenceError(std::optional<QString> error);
+    void mirrorOutboxToDefaults(const SyncOutboxState &state, bool preferred);
+    std::optional<SyncOutboxState> loadOutboxFallback() const;
+    void acknowledge(OutboxMap map, const QUuid &id, quint64 generation);
+
+    // Push
+    QCoro::Task<std::optional<SyncError>> pushLocalChanges();
+    QCoro::Task<std::optional<SyncError>> pushGroup(const QUuid &id, quint64 generation);
+    QCoro::Task<std::optional<SyncError>> pushSnippet(const QUuid &id, quint64 generation);
+    QCoro::Task<std::optional<SyncError>> pushDeletion(const QUuid &id, quint64 generation);
+    QCoro::Task<std::optional<SyncError>> resolveGroupConflict(
+        const SnippetGroup &local, const CloudRecord &serverRecord, bool *settled);
+    QCoro::Task<std::optional<SyncError>> handleSnippetSaveFailure(
+        const Snippet &local, SyncError error, bool *settled);
+
+    // Pull
+    QCoro::Task<std::optional<SyncError>> fetchRemoteChanges();
+    QCoro::Task<std::optional<SyncError>> fetchChanges(std::optional<QByteArray> since);
+    QCoro::Task<std::optional<SyncError>> applyFetchedRecord(const CloudRecord &record);
+    void applyFetchedSnippet(const Snippet &remote);
+    void applyFetchedGroup(const SnippetGroup &remote);
+    void applyRemoteDeletion(const QUuid &id);
+    void removeLocalItem(const QUuid &id);
+
+    // Conflicts and mapping
+    QCoro::Task<std::optional<SyncError>> resolvePushConflict(
+        const Snippet &local, const Snippet &remote, const CloudRecord &serverRecord);
+    QCoro::Task<std::optional<SyncError>> uploadResolvedSnippet(const Snippet &winner, CloudRecord serverRecord);
+    QCoro::Task<std::optional<SyncError>> uploadResolvedGroup(const SnippetGroup &winner, CloudRecord serverRecord);
+    void adoptRemoteSnippet(const Snippet &snippet, bool saveVersion);
+    void adoptRemoteGroup(const SnippetGroup &group);
+    CloudRecord record(const QUuid &id, const QString &recordType) const;
+    void encodeSnippet(const Snippet &snippet, CloudRecord &record, const std::optional<QString> &imageAssetPath) const;
+    QCoro::Task<SyncResult<std::optional<Snippet>>> decodeServerSnippet(const CloudRecord &record);
+    void scheduleDiscard(std::optional<QString> stagedPath);
+    // Runs one store call with the id marked as a remote apply, so that the
+    // store's change hook queues nothing for it; no suspension inside.
+    template <typename Call> void guardedWrite(const QUuid &id, Call &&call)
+    {
+        m_inFlightRemoteApplies.insert(id);
+        call();
+        m_inFlightRemoteApplies.remove(id);
+    }
+
+    UserDefaults &defaults() const;
+    QDateTime now() const { return m_collaborators.clock(); }
+
+    Collaborators m_collaborators;
+    SyncImageStaging m_staging;
+    SyncOutboxJournal m_outboxJournal;
+
+    SyncStatus m_syncStatus;
+    std::optional<QDateTime> m_lastSyncDate;
+    bool m_isCloudAvailable = false;
+    std::optional<QString> m_outboxPersistenceError;
+    ConflictResolutionStrategy m_strategy = ConflictResolutionStrategy::MostRecent;
+    SyncOutboxState m_outboxState;
+    bool m_outboxRequiresFullReconciliation = false;
+    bool m_pendingResync = false;
+    bool m_cycleRunning = false;
+    QSet<QUuid> m_inFlightRemoteApplies;
+    std::optional<QByteArray> m_serverChangeToken;
+    ServerRecordCache m_serverRecordCache;
+    // The running periodic loop's number; 0 when none runs.
+    quint64 m_periodicLoop = 0;
+    quint64 m_lastPeriodicLoop = 0;
+    bool m_customZoneExists = false;
+    bool m_subscriptionsInstalled = false;
+    // Acknowledgements not yet in the journal.
+    bool m_outboxWritePending = false;
+    QTimer m_outboxWriteTimer;
+};

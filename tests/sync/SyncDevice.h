@@ -1,0 +1,132 @@
+#pragma once
+
+#include "sync/iCloudSyncService.h"
+
+#include "base/UserDefaults.h"
+#include "platform/fake/FakeCloudDatabase.h"
+#include "storage/SnippetStore.h"
+#include "storage/SnippetStoreIndex.h"
+#include "storage/SnippetVersionStore.h"
+#include "testsupport/EventLoopWait.h"
+#include "testsupport/FakeSnippetStoreFiles.h"
+#include "testsupport/RunTask.h"
+
+#include <QTimer>
+
+#include <qcoro/qcorosignal.h>
+
+#include <memory>
+
+class NullSnippetIndex final : public SnippetStoreIndex
+{
+public:
+    void rebuildNow(const QList<Snippet> &) override { }
+    void scheduleRebuild(const QList<Snippet> &) override { }
+    void replace(const Snippet *, const Snippet *) override { }
+    QList<Snippet> caseInsensitiveMatches(const QString &) override { return {}; }
+};
+
+// A sleep that ends only when the test says so.
+class ManualSleep final
+{
+public:
+    ManualSleep() { m_waker.setSingleShot(true); }
+
+    int started = 0;
+    // Ends every sleep begun so far.
+    void wake() { m_waker.start(0); }
+    std::function<QCoro::Task<>(std::chrono::seconds)> function()
+    {
+        return [this](std::chrono::seconds) -> QCoro::Task<> {
+            ++started;
+            co_await qCoro(&m_waker, &QTimer::timeout);
+        };
+    }
+
+private:
+    QTimer m_waker;
+};
+
+// One machine: its library in memory files, its own user defaults and
+// journal in `folder`, and its view of a shared fake server.
+struct SyncDevice
+{
+    SyncDevice(FakeCloudServer &server, const QString &folder, const QString &user = QStringLiteral("alice"),
+        bool testMode = false)
+        : defaults(folder + QStringLiteral("/defaults.conf"))
+        , database(server, user)
+    {
+        journalPath = folder + QStringLiteral("/icloud-sync-outbox.json");
+        this->testMode = testMode;
+    }
+
+    // Starts the store (with `snippets` and `groups` on its disk) and the service.
+    void start(const QList<Snippet> &snippets = {}, const QList<SnippetGroup> &groups = {})
+    {
+        files.library = LoadedLibrary {snippets, groups, {}, false};
+        defaults.setValue(QStringLiteral("dateTimeGroupCreated"), true);
+        versions = std::make_unique<SnippetVersionStore>(files, SnippetVersionStoreOptions {});
+        store = std::make_unique<SnippetStore>(SnippetStore::Collaborators {
+            .files = files,
+            .index = index,
+            .versions = *versions,
+            .sync = &SnippetStoreSyncHook::none(),
+            .isSyncEnabled = [this] { return syncEnabled; },
+            .prewarmRegexCache = [](const QList<Snippet> &) {},
+            .defaults = &defaults,
+        });
+        startService();
+    }
+
+    void startService()
+    {
+        service = std::make_unique<iCloudSyncService>(iCloudSyncService::Collaborators {
+            .store = *store,
+            .database = otherDatabase ? *otherDatabase : static_cast<CloudDatabase &>(database),
+            .isSyncEnabled = [this] { return syncEnabled; },
+            .sleep = sleep.function(),
+            .readImage = [this](const QUuid &id) { return files.readImage(id); },
+            .imageFileExists = [this](const QUuid &id) { return files.images().contains(id); },
+            .defaults = &defaults,
+            .journalPath = journalPath,
+            .testMode = testMode,
+        });
+        store->setSyncHook(service.get());
+    }
+
+    void waitForLoad()
+    {
+        waitUntil([this] { return store->isHydrated(); });
+    }
+
+    void sync() { QCoro::waitFor(service->performSync()); }
+
+    void stop()
+    {
+        service.reset();
+        store.reset();
+        versions.reset();
+    }
+
+    UserDefaults defaults;
+    FakeCloudDatabase database;
+    FakeSnippetStoreFiles files;
+    NullSnippetIndex index;
+    ManualSleep sleep;
+    QString journalPath;
+    bool testMode = false;
+    bool syncEnabled = true;
+    // A real back end in place of the fake one.
+    CloudDatabase *otherDatabase = nullptr;
+    std::unique_ptr<SnippetVersionStore> versions;
+    std::unique_ptr<SnippetStore> store;
+    std::unique_ptr<iCloudSyncService> service;
+};
+
+inline void PrintTo(const SyncStatus &status, std::ostream *out)
+{
+    static const char *names[] = {"error", "idle", "syncing", "disabled"};
+    *out << names[int(status.kind)];
+    if (status.kind == SyncStatus::Kind::Error)
+        *out << " \"" << status.errorText.toStdString() << '"';
+}

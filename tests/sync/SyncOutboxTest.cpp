@@ -1,0 +1,210 @@
+#include "SyncDevice.h"
+
+#include "sync/SyncOutboxJournal.h"
+
+#include "testsupport/IsolatedDataTest.h"
+#include "testsupport/LogCapture.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <limits>
+
+namespace {
+
+const QUuid idA = QUuid::fromString(QStringLiteral("11111111-1111-1111-1111-111111111111"));
+const QUuid idB = QUuid::fromString(QStringLiteral("AAAAAAAA-2222-2222-2222-222222222222"));
+
+TEST(SyncOutboxStateTest, WritesCompactSortedJsonWithUpperCaseIdsAndReadsItBack)
+{
+    SyncOutboxState state;
+    state.changes.insert(idB, 7);
+    state.deletions.insert(idA, std::numeric_limits<quint64>::max());
+    state.nextGeneration = 7;
+    const QByteArray json = state.toJson();
+    EXPECT_EQ(json,
+        QByteArray(R"({"changes":{"AAAAAAAA-2222-2222-2222-222222222222":7},)"
+                   R"("deletions":{"11111111-1111-1111-1111-111111111111":18446744073709551615},)"
+                   R"("nextGeneration":7})"));
+    EXPECT_EQ(std::get<SyncOutboxState>(SyncOutboxState::fromJson(json)), state);
+}
+
+TEST(SyncOutboxStateTest, RefusesJournalsThatAreNotWhollyReadable)
+{
+    const char *unreadable[] = {
+        "",
+        "[]",
+        R"({"changes":{},"deletions":{}})",
+        R"({"changes":{},"nextGeneration":0})",
+        R"({"changes":{"not-a-uuid":1},"deletions":{},"nextGeneration":1})",
+        R"({"changes":{"11111111-1111-1111-1111-111111111111":-1},"deletions":{},"nextGeneration":1})",
+        R"({"changes":{"11111111-1111-1111-1111-111111111111":1.5},"deletions":{},"nextGeneration":1})",
+        R"({"changes":[],"deletions":{},"nextGeneration":1})",
+        R"({"changes":{},"deletions":{},"nextGeneration":"1"})",
+    };
+    for (const char *text : unreadable)
+        EXPECT_TRUE(std::holds_alternative<QString>(SyncOutboxState::fromJson(text))) << text;
+    EXPECT_TRUE(std::holds_alternative<SyncOutboxState>(
+        SyncOutboxState::fromJson(R"({"changes":{},"deletions":{},"extra":true,"nextGeneration":0})")));
+}
+
+TEST(SyncOutboxStateTest, GenerationsWrapFromTheLargestValueToOne)
+{
+    EXPECT_EQ(SyncOutboxState::generationAfter(0), 1u);
+    EXPECT_EQ(SyncOutboxState::generationAfter(41), 42u);
+    EXPECT_EQ(SyncOutboxState::generationAfter(std::numeric_limits<quint64>::max()), 1u);
+}
+
+class SyncOutboxTest : public IsolatedDataTest
+{
+protected:
+    void SetUp() override
+    {
+        IsolatedDataTest::SetUp();
+        device = std::make_unique<SyncDevice>(server, dataFolder());
+        device->syncEnabled = false; // no start-up requests
+    }
+    void TearDown() override
+    {
+        device.reset();
+        IsolatedDataTest::TearDown();
+    }
+
+    // What a fresh start of the service makes of the files left behind.
+    iCloudSyncService &restart()
+    {
+        device->stop();
+        device->start();
+        return *device->service;
+    }
+
+    SyncOutboxState journal() const { return std::get<SyncOutboxState>(SyncOutboxJournal(device->journalPath).load()); }
+
+    QStringList corruptCopies() const
+    {
+        return QDir(dataFolder()).entryList({QStringLiteral("icloud-sync-outbox-corrupt-*.json")});
+    }
+
+    FakeCloudServer server;
+    std::unique_ptr<SyncDevice> device;
+};
+
+TEST_F(SyncOutboxTest, EnqueuesReplaceEarlierEntriesAndWriteTheJournalBeforeReturning)
+{
+    device->start();
+    iCloudSyncService &service = *device->service;
+    service.enqueueChange(idA);
+    service.enqueueChange(idA);
+    service.enqueueDeletion(idB);
+    EXPECT_EQ(journal().changes, (QHash<QUuid, quint64> {{idA, 2}}));
+    service.enqueueChange(idB);
+    service.enqueueDeletion(idA);
+    const SyncOutboxState expected {{{idB, 4}}, {{idA, 5}}, 5};
+    EXPECT_EQ(service.outboxState(), expected);
+    EXPECT_EQ(journal(), expected);
+    EXPECT_FALSE(device->defaults.boolValue(QLatin1StringView(iCloudSyncService::outboxFallbackPreferredKey)));
+}
+
+TEST_F(SyncOutboxTest, AcknowledgementsRemoveOnlyTheirOwnGenerationAndReachTheJournalOnFlush)
+{
+    device->start();
+    iCloudSyncService &service = *device->service;
+    service.enqueueChange(idA);
+    service.enqueueChange(idA); // generation 2 supersedes 1
+    service.enqueueDeletion(idB);
+    service.acknowledgeChange(idA, 1);
+    service.acknowledgeDeletion(idA, 2);
+    EXPECT_EQ(service.outboxState().changes.value(idA), 2u);
+    service.acknowledgeChange(idA, 2);
+    service.acknowledgeDeletion(idB, 3);
+    EXPECT_TRUE(service.outboxState().changes.isEmpty());
+    EXPECT_TRUE(service.outboxState().deletions.isEmpty());
+    EXPECT_EQ(journal().changes.size(), 1) << "acknowledgements are written together";
+    service.flushOutbox();
+    EXPECT_EQ(journal(), (SyncOutboxState {{}, {}, 3}));
+}
+
+TEST_F(SyncOutboxTest, CoalescedAcknowledgementsAreWrittenWithinTheDelayAndAtShutdown)
+{
+    device->start();
+    device->service->enqueueChange(idA);
+    device->service->acknowledgeChange(idA, 1);
+    EXPECT_TRUE(waitUntil([&] { return journal().changes.isEmpty(); }, std::chrono::milliseconds(2000)));
+
+    device->service->enqueueChange(idB);
+    device->service->acknowledgeChange(idB, 2);
+    device->stop();
+    EXPECT_TRUE(journal().changes.isEmpty());
+}
+
+TEST_F(SyncOutboxTest, AFailedJournalWriteKeepsTheStateInThePreferredMirror)
+{
+    device->journalPath = dataPath(QStringLiteral("blocked/icloud-sync-outbox.json"));
+    writeFile(dataPath(QStringLiteral("blocked")), "a file where the folder should be");
+    LogCapture log;
+    device->start();
+    device->service->enqueueChange(idA);
+    EXPECT_EQ(device->service->outboxState().changes.value(idA), 1u);
+    ASSERT_TRUE(device->service->outboxPersistenceError());
+    EXPECT_TRUE(device->service->outboxPersistenceError()->startsWith(QStringLiteral(
+        "iCloud changes are queued in the recovery journal because the primary journal could not be saved: ")));
+    EXPECT_TRUE(log.messages(QStringLiteral("iCloudSync"))
+                    .first()
+                    .startsWith(QStringLiteral("[iCloudSync] Failed to persist durable outbox: ")));
+
+    // The mirror reached the disk: another reader of the file sees it preferred.
+    UserDefaults onDisk(device->defaults.filePath());
+    EXPECT_TRUE(onDisk.boolValue(QLatin1StringView(iCloudSyncService::outboxFallbackPreferredKey)));
+    EXPECT_EQ(restart().outboxState().changes.value(idA), 1u) << "the preferred mirror wins at start";
+}
+
+TEST_F(SyncOutboxTest, ACorruptJournalIsMovedAsideAndTheMirrorTakesItsPlace)
+{
+    device->start();
+    device->service->enqueueChange(idA);
+    writeFile(device->journalPath, R"({"changes":{},"deletions":{}})");
+    iCloudSyncService &service = restart();
+    EXPECT_EQ(service.outboxState().changes.value(idA), 1u);
+    EXPECT_FALSE(service.outboxRequiresFullReconciliation());
+    const QStringList copies = corruptCopies();
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(readFile(dataPath(copies.first())), QByteArray(R"({"changes":{},"deletions":{}})"));
+    EXPECT_EQ(*service.outboxPersistenceError(),
+        QStringLiteral("The iCloud change journal was corrupt and was preserved at ") + dataPath(copies.first())
+            + QStringLiteral(". Verbatix will rebuild pending uploads."));
+    EXPECT_TRUE(device->defaults.boolValue(QLatin1StringView(iCloudSyncService::outboxFallbackPreferredKey)));
+}
+
+TEST_F(SyncOutboxTest, ACorruptJournalWithoutMirrorAsksForAFullReconciliation)
+{
+    writeFile(device->journalPath, "");
+    device->start();
+    EXPECT_EQ(device->service->outboxState(), SyncOutboxState {});
+    EXPECT_TRUE(device->service->outboxRequiresFullReconciliation());
+    EXPECT_EQ(corruptCopies().size(), 1);
+}
+
+TEST_F(SyncOutboxTest, AReadableJournalWinsOverAMirrorNotMarkedPreferred)
+{
+    device->start();
+    device->service->enqueueChange(idA);
+    ASSERT_FALSE(SyncOutboxJournal(device->journalPath).save({{{idB, 9}}, {}, 9}));
+    EXPECT_EQ(restart().outboxState().changes, (QHash<QUuid, quint64> {{idB, 9}}));
+
+    QFile::remove(device->journalPath);
+    device->defaults.setValue(
+        QLatin1StringView(iCloudSyncService::outboxFallbackKey), SyncOutboxState {{{idA, 3}}, {}, 3}.toJson());
+    EXPECT_EQ(restart().outboxState().changes, (QHash<QUuid, quint64> {{idA, 3}}))
+        << "without a journal the mirror is used";
+    EXPECT_FALSE(QFile::exists(device->journalPath)) << "nothing is written at start";
+}
+
+TEST_F(SyncOutboxTest, TestModeStartsEmptyWithoutReadingTheJournal)
+{
+    ASSERT_FALSE(SyncOutboxJournal(device->journalPath).save({{{idA, 1}}, {}, 1}));
+    device->testMode = true;
+    device->start();
+    EXPECT_EQ(device->service->outboxState(), SyncOutboxState {});
+}
+
+} // namespace

@@ -1,0 +1,492 @@
+#include "SyncDevice.h"
+
+#include "sync/SyncRecordMapping.h"
+
+#include "base/Json.h"
+#include "testsupport/IsolatedDataTest.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/SnippetFixtures.h"
+
+#include <QDir>
+#include <QTest>
+
+namespace {
+
+using SnippetFixtures::fixedTime;
+using SnippetFixtures::group;
+using SnippetFixtures::snippet;
+
+const QString zone = QStringLiteral("VerbatixZone");
+
+class iCloudSyncServiceTest : public IsolatedDataTest
+{
+protected:
+    void TearDown() override
+    {
+        devices.clear();
+        IsolatedDataTest::TearDown();
+    }
+
+    SyncDevice &addDevice(const QString &user = QStringLiteral("alice"))
+    {
+        const QString folder = dataPath(QString::number(devices.size()));
+        QDir().mkpath(folder);
+        devices.push_back(std::make_unique<SyncDevice>(server, folder, user));
+        return *devices.back();
+    }
+
+    SyncDevice &startedDevice(const QList<Snippet> &snippets = {}, const QList<SnippetGroup> &groups = {})
+    {
+        SyncDevice &device = addDevice();
+        device.start(snippets, groups);
+        device.waitForLoad();
+        return device;
+    }
+
+    // Puts a record on the server as another machine of the same user would.
+    void saveRemotely(const Snippet &remote)
+    {
+        CloudRecord record {SyncRecordMapping::snippetRecordType, JsonText::uuidText(remote.id), zone, {}, {}};
+        SyncRecordMapping::encodeSnippet(remote, record, std::nullopt, [] { return false; });
+        server.putRecord(QStringLiteral("alice"), record);
+    }
+
+    // Runs `change` once, just before the server looks at the first save:
+    // after the pull, so that the push meets it.
+    static void beforeFirstSave(SyncDevice &device, std::function<void()> change)
+    {
+        device.database.whileInFlight
+            = [change, done = false](FakeCloudDatabase::Operation operation, const QString &) mutable {
+                  if (operation != FakeCloudDatabase::Operation::SaveRecord || done)
+                      return;
+                  done = true;
+                  change();
+              };
+    }
+
+    // A machine whose one snippet is on the server, edited locally since.
+    SyncDevice &machineWithLocalEdit(const Snippet &original, const Snippet &edited)
+    {
+        SyncDevice &device = startedDevice({original});
+        device.service->enqueueChange(original.id);
+        device.sync();
+        device.store->updateSnippet(edited, false, true);
+        return device;
+    }
+
+    QMap<QString, CloudRecord> serverRecords() const { return server.liveRecords(QStringLiteral("alice"), zone); }
+
+    static QString content(SyncDevice &device, const QUuid &id) { return device.store->snippet(id)->content; }
+
+    FakeCloudServer server;
+    std::vector<std::unique_ptr<SyncDevice>> devices;
+};
+
+TEST_F(iCloudSyncServiceTest, TwoMachinesConvergeOnSnippetsGroupsImagesAndDeletions)
+{
+    SyncDevice &first = startedDevice();
+    SyncDevice &second = startedDevice();
+    const SnippetGroup work = group(QStringLiteral("Work"));
+    Snippet sig = snippet(QStringLiteral(";sig"), QStringLiteral("Best"));
+    sig.groupId = work.id;
+    Snippet picture = snippet(QStringLiteral(";pic"));
+    picture.contentType = ContentType::Image;
+    picture.imageData = QByteArray("\x89PNG bytes");
+    picture.imageFileName = QStringLiteral("pic.png");
+    first.store->addGroup(work);
+    first.store->addSnippet(sig);
+    first.store->addSnippet(picture);
+    first.sync();
+    EXPECT_EQ(first.service->syncStatus(), SyncStatus::idle());
+    EXPECT_TRUE(first.service->outboxState().changes.isEmpty());
+    EXPECT_EQ(serverRecords().size(), 3);
+
+    second.sync();
+    EXPECT_EQ(second.store->group(work.id)->name, QStringLiteral("Work"));
+    EXPECT_EQ(second.store->snippet(sig.id)->groupId, work.id);
+    EXPECT_EQ(second.files.images().value(picture.id), QByteArray("\x89PNG bytes"));
+    EXPECT_TRUE(second.service->outboxState().changes.isEmpty()) << "applied changes are not queued back";
+
+    Snippet edited = *second.store->snippet(sig.id);
+    edited.content = QStringLiteral("Kind regards");
+    second.store->updateSnippet(edited, false, false);
+    second.store->deleteSnippetPermanently(picture.id);
+    second.sync();
+    first.sync();
+    EXPECT_EQ(content(first, sig.id), QStringLiteral("Kind regards"));
+    EXPECT_TRUE(first.store->snippet(picture.id)->isDeleted()) << "a remote deletion goes to Recently Deleted";
+    EXPECT_EQ(serverRecords().size(), 2);
+    EXPECT_TRUE(first.service->outboxState().changes.isEmpty()) << "the applied deletion is not queued back";
+    EXPECT_TRUE(first.service->outboxState().deletions.isEmpty());
+}
+
+TEST_F(iCloudSyncServiceTest, ASaveOnOneMachineSendsTheOthersARemoteNotification)
+{
+    SyncDevice &first = startedDevice();
+    SyncDevice &second = startedDevice();
+    int notified = 0;
+    QObject::connect(&second.database, &CloudDatabase::remoteNotification, [&] { ++notified; });
+    first.store->addSnippet(snippet(QStringLiteral(";a")));
+    first.sync();
+    EXPECT_TRUE(waitUntil([&] { return notified == 1; }, std::chrono::milliseconds(2000)));
+}
+
+TEST_F(iCloudSyncServiceTest, RequestsDuringACycleAreServedByExactlyOneMoreCycle)
+{
+    SyncDevice &device = startedDevice();
+    int fetches = 0;
+    device.database.whileInFlight = [&](FakeCloudDatabase::Operation operation, const QString &) {
+        if (operation != FakeCloudDatabase::Operation::FetchZoneChanges || ++fetches > 1)
+            return;
+        for (int i = 0; i < 3; ++i)
+            device.service->performSync(); // returns at once: a cycle runs
+        device.database.failNext(operation, {CloudDatabaseError::NetworkFailure, QStringLiteral("offline"), {}});
+    };
+    device.sync();
+    EXPECT_EQ(fetches, 2);
+    EXPECT_EQ(device.service->syncStatus(), SyncStatus::idle());
+    EXPECT_FALSE(device.service->pendingResync());
+}
+
+TEST_F(iCloudSyncServiceTest, AnUnusableAccountDisablesSyncWithoutTouchingTheServer)
+{
+    SyncDevice &device = addDevice();
+    device.database.setAccountStatus(CloudAccountStatus::NoAccount);
+    device.start();
+    device.waitForLoad();
+    device.sync();
+    EXPECT_EQ(device.service->syncStatus(), SyncStatus::disabled());
+    EXPECT_EQ(device.database.requests.count(QStringLiteral("account")), device.database.requests.size())
+        << "neither the zone nor the subscription is saved";
+
+    device.database.failNext(FakeCloudDatabase::Operation::AccountStatus,
+        {CloudDatabaseError::NetworkUnavailable, QStringLiteral("The server is unreachable."), {}});
+    device.sync();
+    EXPECT_EQ(device.service->syncStatus(), SyncStatus::error(QStringLiteral("The server is unreachable.")));
+
+    device.syncEnabled = false;
+    device.sync();
+    EXPECT_EQ(device.service->syncStatus(), SyncStatus::disabled());
+}
+
+TEST_F(iCloudSyncServiceTest, SwitchingSyncOnUploadsTheWholeLibraryAndStartsThePeriodicLoop)
+{
+    const Snippet a = snippet(QStringLiteral(";a"));
+    const Snippet b = snippet(QStringLiteral(";b"));
+    SyncDevice &device = addDevice();
+    device.syncEnabled = false;
+    device.start({a, b}, {group(QStringLiteral("G"))});
+    device.syncEnabled = true;
+    QCoro::waitFor(device.service->handleSyncSettingChanged(true));
+    EXPECT_EQ(serverRecords().size(), 3);
+    EXPECT_EQ(device.service->outboxState().nextGeneration, 3u);
+    EXPECT_TRUE(device.service->isPeriodicSyncRunning());
+    EXPECT_EQ(device.sleep.started, 1);
+
+    device.syncEnabled = false;
+    QCoro::waitFor(device.service->handleSyncSettingChanged(false));
+    EXPECT_FALSE(device.service->isPeriodicSyncRunning());
+    EXPECT_EQ(device.service->syncStatus(), SyncStatus::disabled());
+}
+
+TEST_F(iCloudSyncServiceTest, ThePeriodicLoopRunsOneCycleAfterEachSleepAndRestartsWhenStartedAgain)
+{
+    SyncDevice &device = startedDevice();
+    device.service->startPeriodicSync();
+    device.service->startPeriodicSync();
+    EXPECT_EQ(device.sleep.started, 2);
+    device.database.requests.clear();
+    device.sleep.wake(); // ends both sleeps; only the newer loop goes on
+    EXPECT_TRUE(waitUntil([&] { return device.sleep.started == 3; }, std::chrono::milliseconds(2000)));
+    EXPECT_EQ(device.database.requests.count(QStringLiteral("fetch VerbatixZone")), 1);
+}
+
+TEST_F(iCloudSyncServiceTest, TheCycleWaitsForTheLibraryBeforeApplyingRemoteChanges)
+{
+    Snippet local = snippet(QStringLiteral(";a"), QStringLiteral("old"));
+    Snippet remote = local;
+    remote.content = QStringLiteral("new");
+    remote.modifiedAt = local.modifiedAt.addSecs(60);
+    saveRemotely(remote);
+
+    SyncDevice &device = addDevice();
+    device.files.holdLoads();
+    device.start({local});
+    bool finished = false;
+    device.service->performSync().then([&] { finished = true; });
+    QTest::qWait(20);
+    EXPECT_FALSE(finished);
+    device.files.releaseLoads();
+    EXPECT_TRUE(waitUntil([&] { return finished; }));
+    ASSERT_EQ(device.store->snippets().size(), 1);
+    EXPECT_EQ(content(device, local.id), QStringLiteral("new"));
+}
+
+TEST_F(iCloudSyncServiceTest, AFailedUploadKeepsTheRestQueuedAndALostAnswerSettlesWithoutDuplicates)
+{
+    QList<Snippet> library;
+    for (int i = 0; i < 5; ++i)
+        library << snippet(QStringLiteral(";s%1").arg(i));
+    SyncDevice &device = addDevice();
+    device.syncEnabled = false;
+    device.start(library);
+    device.syncEnabled = true;
+    int saves = 0;
+    device.database.whileInFlight = [&](FakeCloudDatabase::Operation operation, const QString &) {
+        if (operation != FakeCloudDatabase::Operation::SaveRecord)
+            return;
+        if (++saves == 2)
+            device.database.failNext(operation, {CloudDatabaseError::NetworkFailure, QStringLiteral("lost"), {}},
+                FakeCloudDatabase::FaultTiming::AfterApply);
+    };
+    QCoro::waitFor(device.service->handleSyncSettingChanged(true));
+    EXPECT_EQ(device.service->syncStatus(), SyncStatus::error(QStringLiteral("lost")));
+    EXPECT_EQ(device.service->outboxState().changes.size(), 4);
+    EXPECT_EQ(serverRecords().size(), 2) << "the second save committed although its answer was lost";
+
+    device.sync();
+    EXPECT_EQ(device.service->syncStatus(), SyncStatus::idle());
+    EXPECT_TRUE(device.service->outboxState().changes.isEmpty());
+    EXPECT_EQ(serverRecords().size(), 5);
+    EXPECT_EQ(device.store->snippets().size(), 5);
+}
+
+TEST_F(iCloudSyncServiceTest, ARestartUploadsWhatTheJournalStillHolds)
+{
+    SyncDevice &device = startedDevice();
+    const Snippet a = snippet(QStringLiteral(";a"));
+    device.files.library = LoadedLibrary {{a}, {}, {}, false};
+    device.service->enqueueChange(a.id); // then the process dies before the cycle
+    device.stop();
+    device.start({a});
+    device.sync();
+    EXPECT_TRUE(serverRecords().contains(JsonText::uuidText(a.id)));
+}
+
+TEST_F(iCloudSyncServiceTest, ASnippetEditedWhileItsImageIsStagedWaitsForTheNextCycle)
+{
+    Snippet picture = snippet(QStringLiteral(";pic"));
+    picture.contentType = ContentType::Image;
+    SyncDevice &device = startedDevice({picture});
+    device.files.putImage(picture.id, "bytes");
+    device.service->enqueueChange(picture.id);
+    // Staging reads the image in the background; the edit lands meanwhile.
+    QTimer::singleShot(0, [&] { device.service->enqueueChange(picture.id); });
+    int saves = 0;
+    device.database.whileInFlight = [&](FakeCloudDatabase::Operation operation, const QString &) {
+        saves += operation == FakeCloudDatabase::Operation::SaveRecord;
+    };
+    device.sync();
+    EXPECT_EQ(saves, 1) << "skipped once, then uploaded by the extra cycle";
+    EXPECT_TRUE(device.service->outboxState().changes.isEmpty());
+}
+
+struct PullCase
+{
+    const char *name;
+    std::function<void(Snippet &local, Snippet &remote)> setUp;
+    bool queued;
+    ConflictResolutionStrategy strategy;
+    QString expectedContent;
+    bool expectedDeleted;
+    int expectedVersions;
+    bool expectedQueued;
+};
+
+TEST_F(iCloudSyncServiceTest, PulledSnippetsMeetLocalCopiesByTheConflictRules)
+{
+    // Recent: the store purges what was deleted more than 30 days ago.
+    const QDateTime t = QDateTime::currentDateTimeUtc().addDays(-1);
+    const PullCase cases[] = {
+        {"queued edit, remote soft deletion: the edit stays as a version",
+            [&](Snippet &, Snippet &r) { r.deletedAt = t; }, true, ConflictResolutionStrategy::MostRecent,
+            QStringLiteral("remote"), true, 1, true},
+        {"local deletion, later remote edit: restored",
+            [&](Snippet &l, Snippet &r) {
+                l.deletedAt = t;
+                r.modifiedAt = t.addSecs(1);
+            },
+            false, ConflictResolutionStrategy::MostRecent, QStringLiteral("remote"), false, 0, false},
+        {"local deletion not older than the remote edit: the deletion is queued",
+            [&](Snippet &l, Snippet &r) {
+                l.deletedAt = t;
+                r.modifiedAt = t;
+            },
+            false, ConflictResolutionStrategy::MostRecent, QStringLiteral("local"), true, 0, true},
+        {"queued, different, equal times: local stays", [&](Snippet &, Snippet &) {}, true,
+            ConflictResolutionStrategy::MostRecent, QStringLiteral("local"), false, 0, true},
+        {"queued, different, remote newer: remote with a version",
+            [&](Snippet &, Snippet &r) { r.modifiedAt = t.addSecs(1); }, true, ConflictResolutionStrategy::MostRecent,
+            QStringLiteral("remote"), false, 1, true},
+        {"not queued, remote newer: remote without a version",
+            [&](Snippet &, Snippet &r) { r.modifiedAt = t.addSecs(1); }, false, ConflictResolutionStrategy::MostRecent,
+            QStringLiteral("remote"), false, 0, false},
+        {"queued, local wins", [&](Snippet &, Snippet &r) { r.modifiedAt = t.addSecs(1); }, true,
+            ConflictResolutionStrategy::LocalWins, QStringLiteral("local"), false, 0, true},
+        {"queued, remote wins", [&](Snippet &, Snippet &) {}, true, ConflictResolutionStrategy::RemoteWins,
+            QStringLiteral("remote"), false, 1, true},
+        {"queued, merge with an older remote: only usage", [&](Snippet &, Snippet &r) { r.modifiedAt = t.addSecs(-1); },
+            true, ConflictResolutionStrategy::Merge, QStringLiteral("local"), false, 0, true},
+    };
+    for (const PullCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        devices.clear();
+        server = FakeCloudServer();
+        Snippet local = snippet(QStringLiteral(";x"), QStringLiteral("local"));
+        local.modifiedAt = t;
+        Snippet remote = local;
+        remote.content = QStringLiteral("remote");
+        c.setUp(local, remote);
+        SyncDevice &device = startedDevice({local});
+        device.sync(); // creates the zone and uploads nothing
+        saveRemotely(remote);
+        if (c.queued)
+            device.service->enqueueChange(local.id);
+        device.service->setConflictResolutionStrategy(c.strategy);
+        // Only the pull: keep the push from settling the entry.
+        device.database.failNext(FakeCloudDatabase::Operation::SaveRecord, {4, QStringLiteral("offline"), {}});
+        device.sync();
+        const Snippet after = *device.store->snippet(local.id);
+        EXPECT_EQ(after.content, c.expectedContent);
+        EXPECT_EQ(after.isDeleted(), c.expectedDeleted);
+        EXPECT_EQ(device.versions->versions(local.id).size(), c.expectedVersions);
+        EXPECT_EQ(device.service->outboxState().changes.contains(local.id), c.expectedQueued);
+    }
+}
+
+TEST_F(iCloudSyncServiceTest, PulledUsageKeepsTheLargerCountAndTheLaterUse)
+{
+    Snippet local = snippet(QStringLiteral(";x"));
+    local.useCount = 9;
+    local.lastUsedAt = fixedTime(50);
+    Snippet remote = local;
+    remote.useCount = 4;
+    remote.lastUsedAt = fixedTime(70);
+    remote.modifiedAt = fixedTime(80);
+    SyncDevice &device = startedDevice({local});
+    device.sync();
+    saveRemotely(remote);
+    device.sync();
+    EXPECT_EQ(device.store->snippet(local.id)->useCount, 9);
+    EXPECT_EQ(device.store->snippet(local.id)->lastUsedAt, fixedTime(70));
+}
+
+TEST_F(iCloudSyncServiceTest, ConflictingEditsSettleForTheNewerOneOnBothMachines)
+{
+    const Snippet original = snippet(QStringLiteral(";x"), QStringLiteral("original"));
+    SyncDevice &first = startedDevice({original});
+    SyncDevice &second = startedDevice({original});
+    first.service->enqueueChange(original.id);
+    first.sync();
+    second.sync();
+
+    Snippet older = *first.store->snippet(original.id);
+    older.content = QStringLiteral("older edit");
+    older.modifiedAt = fixedTime(30);
+    first.store->updateSnippet(older, false, true);
+    Snippet newer = *second.store->snippet(original.id);
+    newer.content = QStringLiteral("newer edit");
+    newer.modifiedAt = fixedTime(40);
+    newer.useCount = 3;
+    second.store->updateSnippet(newer, false, true);
+
+    second.sync();
+    first.sync(); // the pull meets the queued older edit: remote is newer
+    second.sync();
+    EXPECT_EQ(content(first, original.id), QStringLiteral("newer edit"));
+    EXPECT_EQ(content(second, original.id), QStringLiteral("newer edit"));
+    EXPECT_EQ(first.versions->versions(original.id).size(), 1) << "the losing edit is kept as a version";
+    EXPECT_TRUE(first.service->outboxState().changes.isEmpty());
+}
+
+TEST_F(iCloudSyncServiceTest, APushRefusedForANewerLocalEditUploadsItWithTheMergedUsage)
+{
+    const Snippet original = snippet(QStringLiteral(";x"), QStringLiteral("original"));
+    Snippet local = original;
+    local.content = QStringLiteral("local");
+    local.useCount = 4;
+    local.modifiedAt = fixedTime(60);
+    SyncDevice &device = machineWithLocalEdit(original, local);
+    Snippet remote = original;
+    remote.content = QStringLiteral("remote");
+    remote.useCount = 9;
+    remote.modifiedAt = fixedTime(30);
+    beforeFirstSave(device, [&] { saveRemotely(remote); });
+    device.sync();
+    EXPECT_EQ(device.service->syncStatus(), SyncStatus::idle());
+    const CloudRecord stored = serverRecords().value(JsonText::uuidText(original.id));
+    EXPECT_EQ(*stored.get<QString>(QStringLiteral("content")), QStringLiteral("local"));
+    EXPECT_EQ(*stored.get<qint64>(QStringLiteral("useCount")), 9);
+    EXPECT_EQ(device.store->snippet(original.id)->useCount, 4) << "the library keeps its own count";
+    EXPECT_TRUE(device.service->outboxState().changes.isEmpty());
+}
+
+TEST_F(iCloudSyncServiceTest, APushRefusedForAnOlderLocalEditAdoptsTheServerVersion)
+{
+    const Snippet original = snippet(QStringLiteral(";x"), QStringLiteral("original"));
+    Snippet local = original;
+    local.content = QStringLiteral("local");
+    SyncDevice &device = machineWithLocalEdit(original, local);
+    Snippet remote = original;
+    remote.content = QStringLiteral("remote"); // equal times: the server wins
+    beforeFirstSave(device, [&] { saveRemotely(remote); });
+    device.sync();
+    EXPECT_EQ(content(device, original.id), QStringLiteral("remote"));
+    EXPECT_EQ(device.versions->versions(original.id).size(), 1);
+    EXPECT_TRUE(device.service->outboxState().changes.isEmpty());
+    EXPECT_EQ(*serverRecords().value(JsonText::uuidText(original.id)).get<QString>(QStringLiteral("content")),
+        QStringLiteral("remote"));
+}
+
+TEST_F(iCloudSyncServiceTest, ConflictsWithUnreadableServerRecordsStayQueued)
+{
+    const SnippetGroup localGroup = group(QStringLiteral("G"));
+    const Snippet localSnippet = snippet(QStringLiteral(";x"));
+    SyncDevice &device = startedDevice({localSnippet}, {localGroup});
+    device.sync();
+    device.service->enqueueChange(localGroup.id);
+    device.service->enqueueChange(localSnippet.id);
+    beforeFirstSave(device, [&] {
+        for (const auto &[type, id] : {std::pair {SyncRecordMapping::groupRecordType, localGroup.id},
+                 std::pair {SyncRecordMapping::snippetRecordType, localSnippet.id}})
+            server.putRecord(QStringLiteral("alice"), CloudRecord {type, JsonText::uuidText(id), zone, {}, {}});
+    });
+    device.sync();
+    EXPECT_EQ(device.service->syncStatus(), SyncStatus::idle());
+    EXPECT_TRUE(device.service->outboxState().changes.contains(localGroup.id));
+    EXPECT_TRUE(device.service->outboxState().changes.contains(localSnippet.id));
+    EXPECT_EQ(device.store->group(localGroup.id)->name, QStringLiteral("G"));
+}
+
+TEST_F(iCloudSyncServiceTest, AnUnknownRecordTypeIsSkippedAndTheTokenAdvances)
+{
+    SyncDevice &device = startedDevice();
+    device.sync();
+    const std::optional<QByteArray> before = device.service->serverChangeToken();
+    server.putRecord(QStringLiteral("alice"), {QStringLiteral("Macro"), QStringLiteral("future-record"), zone, {}, {}});
+    LogCapture log;
+    device.sync();
+    EXPECT_EQ(device.service->syncStatus(), SyncStatus::idle());
+    EXPECT_NE(device.service->serverChangeToken(), before);
+    EXPECT_EQ(log.messages(QStringLiteral("iCloudSync")),
+        QStringList {"[iCloudSync] Skipping unknown record type Macro (recordName: future-record)."});
+}
+
+TEST_F(iCloudSyncServiceTest, AnExpiredTokenFetchesTheWholeZoneOnce)
+{
+    SyncDevice &device = startedDevice();
+    device.sync();
+    const Snippet remote = snippet(QStringLiteral(";r"));
+    saveRemotely(remote);
+    server.restartHistory(QStringLiteral("alice"), zone);
+    device.database.requests.clear();
+    device.sync();
+    EXPECT_EQ(device.database.requests.count(QStringLiteral("fetch VerbatixZone")), 2);
+    EXPECT_TRUE(device.store->snippet(remote.id));
+    EXPECT_EQ(device.service->syncStatus(), SyncStatus::idle());
+    EXPECT_EQ(device.defaults.value(QLatin1StringView(iCloudSyncService::serverChangeTokenKey)).toByteArray(),
+        *device.service->serverChangeToken())
+        << "the token survives restarts";
+}
+
+} // namespace
