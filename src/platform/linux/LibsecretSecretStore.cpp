@@ -107,27 +107,26 @@ SecretStore::ReadResult LibsecretSecretStore::read(const QString &service, const
     GError *rawError = nullptr;
     // A search rather than a plain lookup: a lookup answers "nothing" for an
     // item behind a lock it could not open, which would read as not found.
-    const ItemListPtr items(secret_service_search_sync(
-        std::get<ServicePtr>(connected).get(), &itemSchema(), attributes.table(),
-        SecretSearchFlags(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), nullptr, &rawError));
+    const ItemListPtr items(secret_service_search_sync(std::get<ServicePtr>(connected).get(), &itemSchema(),
+        attributes.table(), SecretSearchFlags(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), nullptr, &rawError));
     const ErrorPtr error(rawError);
     if (error)
         return failureFrom(error);
     if (!items)
-        return NotFound{};
+        return NotFound {};
     auto *item = static_cast<SecretItem *>(items->data);
     if (secret_item_get_locked(item))
-        return Failure{0, QStringLiteral("The secret is in a locked collection.")};
+        return Failure {0, QStringLiteral("The secret is in a locked collection.")};
     const SecretValuePtr value(secret_item_get_secret(item));
     if (!value)
-        return Failure{0, QStringLiteral("The secret service did not hand out the secret.")};
+        return Failure {0, QStringLiteral("The secret service did not hand out the secret.")};
     gsize length = 0;
     const gchar *bytes = secret_value_get(value.get(), &length);
     return QByteArray(bytes, qsizetype(length));
 }
 
-std::optional<SecretStore::Failure> LibsecretSecretStore::write(const QString &service, const QString &account,
-                                                                const QByteArray &value)
+std::optional<SecretStore::Failure> LibsecretSecretStore::write(
+    const QString &service, const QString &account, const QByteArray &value)
 {
     const auto connected = connectToService();
     if (const Failure *failure = std::get_if<Failure>(&connected))
@@ -136,9 +135,8 @@ std::optional<SecretStore::Failure> LibsecretSecretStore::write(const QString &s
     const QByteArray label = (service + u' ' + account).toUtf8();
     const SecretValuePtr secret(secret_value_new(value.constData(), value.size(), "application/octet-stream"));
     GError *rawError = nullptr;
-    const bool stored
-        = secret_service_store_sync(std::get<ServicePtr>(connected).get(), &itemSchema(), attributes.table(),
-                                    SECRET_COLLECTION_DEFAULT, label.constData(), secret.get(), nullptr, &rawError);
+    const bool stored = secret_service_store_sync(std::get<ServicePtr>(connected).get(), &itemSchema(),
+        attributes.table(), SECRET_COLLECTION_DEFAULT, label.constData(), secret.get(), nullptr, &rawError);
     const ErrorPtr error(rawError);
     if (!stored)
         return failureFrom(error);
@@ -153,8 +151,8 @@ std::optional<SecretStore::Failure> LibsecretSecretStore::remove(const QString &
     const ItemAttributes attributes(service, account);
     GError *rawError = nullptr;
     // False without an error means there was nothing to remove.
-    secret_service_clear_sync(std::get<ServicePtr>(connected).get(), &itemSchema(), attributes.table(), nullptr,
-                              &rawError);
+    secret_service_clear_sync(
+        std::get<ServicePtr>(connected).get(), &itemSchema(), attributes.table(), nullptr, &rawError);
     const ErrorPtr error(rawError);
     if (error)
         return failureFrom(error);

@@ -1,0 +1,291 @@
+#include "platform/linux/PostgresCloudDatabase.h"
+
+#include "platform/CloudChangeToken.h"
+#include "platform/CloudRecordCodec.h"
+#include "platform/SecretStore.h"
+#include "platform/linux/PostgresSchema.h"
+
+#include "base/UserDefaults.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QtConcurrent>
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotimer.h>
+
+namespace {
+
+constexpr auto secretService = "com.corvenhale.Verbatix";
+
+CloudDatabaseError networkError(const QString &message)
+{
+    return {CloudDatabaseError::NetworkFailure, message, {}};
+}
+
+PostgresParameter text(const QString &value)
+{
+    return {value.toUtf8(), false};
+}
+
+QByteArray columnText(const std::optional<QByteArray> &value)
+{
+    return value.value_or(QByteArray());
+}
+
+std::optional<CloudRecord::Fields> decodedFields(const std::optional<QByteArray> &hex)
+{
+    if (!hex)
+        return CloudRecord::Fields {};
+    return CloudRecordCodec::decode(QByteArray::fromHex(*hex), &CloudAsset::downloaded);
+}
+
+} // namespace
+
+std::function<PostgresConnectionSettings::Resolution()> PostgresCloudDatabase::userConfiguration(
+    SecretStore &secrets, UserDefaults &defaults)
+{
+    return [&secrets, &defaults] {
+        std::optional<QByteArray> password;
+        const SecretStore::ReadResult stored = secrets.read(
+            QLatin1StringView(secretService), QLatin1StringView(PostgresConnectionSettings::passwordAccount));
+        if (const auto *bytes = std::get_if<QByteArray>(&stored))
+            password = *bytes;
+        return PostgresConnectionSettings::resolve(
+            defaults.value(QLatin1StringView(PostgresConnectionSettings::uriKey)).toString(),
+            PostgresConnectionSettings::serviceSection(), password, [](const char *name) { return qgetenv(name); });
+    };
+}
+
+PostgresCloudDatabase::PostgresCloudDatabase(Options options, QObject *parent)
+    : CloudDatabase(parent)
+    , m_options(std::move(options))
+    , m_writer(m_options.timeout)
+    , m_listener(m_options.timeout)
+{
+    connect(&m_listener, &PostgresConnection::notified, this, [this](int sender) {
+        // Our own writes are no news.
+        if (sender != m_writer.backendPid())
+            emit remoteNotification();
+    });
+    connect(&m_listener, &PostgresConnection::lost, this,
+        [this] { QTimer::singleShot(m_options.reconnectDelay, this, [this] { listen(true); }); });
+}
+
+QCoro::Task<PostgresConnectionSettings::Resolution> PostgresCloudDatabase::resolve()
+{
+    // The secret store and the service files are read off the main thread.
+    QFuture<PostgresConnectionSettings::Resolution> resolving = QtConcurrent::run(m_options.resolveConnection);
+    co_return co_await resolving;
+}
+
+QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::ensureConnected()
+{
+    if (m_writer.isOpen())
+        co_return std::nullopt;
+    const PostgresConnectionSettings::Resolution resolution = co_await resolve();
+    if (const auto *error = std::get_if<QString>(&resolution))
+        co_return CloudDatabaseError {CloudDatabaseError::InternalError, *error, {}};
+    if (std::holds_alternative<PostgresConnectionSettings::NoAccount>(resolution))
+        co_return CloudDatabaseError {
+            CloudDatabaseError::NetworkUnavailable, QStringLiteral("No sync database is set up."), {}};
+    if (const std::optional<QString> failure
+        = co_await m_writer.open(std::get<QMap<QByteArray, QByteArray>>(resolution)))
+        co_return networkError(*failure);
+    if (!m_schemaReady) {
+        const PostgresResult migrated = co_await m_writer.execScript(PostgresSchema::migration());
+        if (!migrated.ok) {
+            m_writer.close();
+            co_return CloudDatabaseError {CloudDatabaseError::InternalError,
+                QStringLiteral("The sync database could not be set up: ") + migrated.error, {}};
+        }
+        m_schemaReady = true;
+    }
+    if (!m_listening)
+        listen(false);
+    co_return std::nullopt;
+}
+
+QCoro::Task<> PostgresCloudDatabase::listen(bool afterLoss)
+{
+    QPointer guard(this);
+    m_listening = true;
+    const PostgresConnectionSettings::Resolution resolution = co_await resolve();
+    const auto *parameters = std::get_if<QMap<QByteArray, QByteArray>>(&resolution);
+    std::optional<QString> failure = QStringLiteral("no connection");
+    if (guard && parameters)
+        failure = co_await m_listener.open(*parameters);
+    if (!guard)
+        co_return;
+    if (!failure) {
+        const PostgresResult channel = co_await m_listener.execPrepared(
+            QByteArrayLiteral("channel"), PostgresSchema::channel(), QList<PostgresParameter>());
+        if (!guard)
+            co_return;
+        if (channel.ok && !channel.rows.isEmpty()) {
+            const QByteArray name = m_listener.escapedIdentifier(columnText(channel.rows.first().value(0)));
+            const PostgresResult listening = co_await m_listener.execScript(QByteArrayLiteral("LISTEN ") + name);
+            if (!guard)
+                co_return;
+            if (listening.ok) {
+                m_listener.watchNotifications();
+                // Whatever changed while nobody listened is found by a cycle.
+                if (afterLoss)
+                    emit remoteNotification();
+                co_return;
+            }
+        }
+    }
+    m_listener.close();
+    QTimer::singleShot(m_options.reconnectDelay, this, [this] { listen(true); });
+}
+
+QCoro::Task<CloudResult<PostgresResult>> PostgresCloudDatabase::run(
+    const QByteArray &name, const QByteArray &sql, const QList<PostgresParameter> &parameters)
+{
+    if (std::optional<CloudDatabaseError> error = co_await ensureConnected())
+        co_return std::move(*error);
+    PostgresResult result = co_await m_writer.execPrepared(name, sql, parameters);
+    if (!result.ok)
+        co_return networkError(result.error);
+    co_return result;
+}
+
+QCoro::Task<CloudResult<CloudAccountStatus>> PostgresCloudDatabase::accountStatus()
+{
+    const PostgresConnectionSettings::Resolution resolution = co_await resolve();
+    if (std::holds_alternative<PostgresConnectionSettings::NoAccount>(resolution))
+        co_return CloudAccountStatus::NoAccount;
+    if (std::optional<CloudDatabaseError> error = co_await ensureConnected())
+        co_return std::move(*error);
+    co_return CloudAccountStatus::Available;
+}
+
+QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::insert(
+    QByteArray name, QByteArray sql, QString value)
+{
+    const QList<PostgresParameter> parameters {text(value)};
+    CloudResult<PostgresResult> result = co_await run(name, sql, parameters);
+    if (auto *error = std::get_if<CloudDatabaseError>(&result))
+        co_return std::move(*error);
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::saveZone(const QString &zoneName)
+{
+    co_return co_await insert(QByteArrayLiteral("save_zone"), PostgresSchema::saveZone(), zoneName);
+}
+
+QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::saveSubscription(const QString &subscriptionId)
+{
+    co_return co_await insert(
+        QByteArrayLiteral("save_subscription"), PostgresSchema::saveSubscription(), subscriptionId);
+}
+
+QCoro::Task<CloudResult<CloudRecord>> PostgresCloudDatabase::saveRecord(const CloudRecord &record)
+{
+    // Asset files are read for the upload off the main thread.
+    QFuture<std::optional<QByteArray>> encoding
+        = QtConcurrent::run([fields = record.fields] { return CloudRecordCodec::encode(fields); });
+    const std::optional<QByteArray> fields = co_await encoding;
+    if (!fields)
+        co_return CloudDatabaseError {
+            CloudDatabaseError::InternalError, QStringLiteral("The file of an asset could not be read."), {}};
+    const PostgresParameter expected {
+        record.changeTag.isEmpty() ? std::nullopt : std::optional(record.changeTag.toUtf8()), false};
+    const QList<PostgresParameter> parameters {
+        text(record.zoneName), text(record.recordName), text(record.recordType), expected, {*fields, true}};
+    CloudResult<PostgresResult> answer
+        = co_await run(QByteArrayLiteral("save_record"), PostgresSchema::saveRecord(), parameters);
+    if (auto *error = std::get_if<CloudDatabaseError>(&answer))
+        co_return std::move(*error);
+    const PostgresResult &result = std::get<PostgresResult>(answer);
+    if (result.rows.size() != 1)
+        co_return CloudDatabaseError {
+            CloudDatabaseError::InternalError, QStringLiteral("The sync database gave an unexpected answer."), {}};
+    const QList<std::optional<QByteArray>> &row = result.rows.first();
+    const QByteArray status = columnText(row.value(0));
+    if (status == "zone")
+        co_return CloudDatabaseError {
+            CloudDatabaseError::ZoneNotFound, QStringLiteral("Zone %1 does not exist.").arg(record.zoneName), {}};
+    CloudRecord stored = record;
+    stored.changeTag = QString::fromUtf8(columnText(row.value(1)));
+    if (status == "saved")
+        co_return stored;
+    QFuture<std::optional<CloudRecord::Fields>> decoding
+        = QtConcurrent::run([hex = row.value(3)] { return decodedFields(hex); });
+    const std::optional<CloudRecord::Fields> serverFields = co_await decoding;
+    stored.recordType = QString::fromUtf8(columnText(row.value(2)));
+    stored.fields = serverFields.value_or(CloudRecord::Fields {});
+    co_return CloudDatabaseError {
+        CloudDatabaseError::ServerRecordChanged, QStringLiteral("The record changed on the server."), stored};
+}
+
+QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::deleteRecord(
+    const QString &zoneName, const QString &recordName)
+{
+    const QList<PostgresParameter> parameters {text(zoneName), text(recordName)};
+    CloudResult<PostgresResult> answer
+        = co_await run(QByteArrayLiteral("delete_record"), PostgresSchema::deleteRecord(), parameters);
+    if (auto *error = std::get_if<CloudDatabaseError>(&answer))
+        co_return std::move(*error);
+    const PostgresResult &result = std::get<PostgresResult>(answer);
+    const QByteArray status = result.rows.isEmpty() ? QByteArray() : columnText(result.rows.first().value(0));
+    if (status == "missing")
+        co_return CloudDatabaseError {
+            CloudDatabaseError::UnknownItem, QStringLiteral("The record does not exist."), {}};
+    if (status == "zone")
+        co_return CloudDatabaseError {
+            CloudDatabaseError::ZoneNotFound, QStringLiteral("Zone %1 does not exist.").arg(zoneName), {}};
+    co_return std::nullopt;
+}
+
+QCoro::Task<CloudResult<CloudZoneChanges>> PostgresCloudDatabase::fetchZoneChanges(
+    const QString &zoneName, const std::optional<QByteArray> &since)
+{
+    const CloudDatabaseError expired {
+        CloudDatabaseError::ChangeTokenExpired, QStringLiteral("The change token has expired."), {}};
+    std::optional<CloudChangeToken> token;
+    if (since) {
+        token = CloudChangeToken::parse(*since);
+        if (!token)
+            co_return expired;
+    }
+    const QList<PostgresParameter> parameters {text(zoneName), text(QString::number(token ? token->counter : -1))};
+    CloudResult<PostgresResult> answer
+        = co_await run(QByteArrayLiteral("fetch_changes"), PostgresSchema::fetchChanges(), parameters);
+    if (auto *error = std::get_if<CloudDatabaseError>(&answer))
+        co_return std::move(*error);
+    const QList<QList<std::optional<QByteArray>>> rows = std::get<PostgresResult>(answer).rows;
+    if (rows.isEmpty())
+        co_return CloudDatabaseError {
+            CloudDatabaseError::ZoneNotFound, QStringLiteral("Zone %1 does not exist.").arg(zoneName), {}};
+    const CloudChangeToken current {QUuid::fromString(QLatin1StringView(columnText(rows.first().value(0)))),
+        columnText(rows.first().value(1)).toLongLong()};
+    if (token && (token->epoch != current.epoch || token->counter > current.counter))
+        co_return expired;
+    QFuture<CloudZoneChanges> decoding = QtConcurrent::run([rows, zoneName] {
+        CloudZoneChanges decoded;
+        for (const QList<std::optional<QByteArray>> &row : rows) {
+            if (!row.value(2))
+                continue;
+            const QString name = QString::fromUtf8(*row.value(2));
+            if (columnText(row.value(5)) == "t") {
+                decoded.deletedRecordNames << name;
+                continue;
+            }
+            const std::optional<CloudRecord::Fields> fields = decodedFields(row.value(6));
+            if (!fields) {
+                decoded.errors << CloudDatabaseError {CloudDatabaseError::InternalError,
+                    QStringLiteral("The record %1 could not be read.").arg(name), {}};
+                continue;
+            }
+            decoded.changedRecords << CloudRecord {QString::fromUtf8(columnText(row.value(3))), name, zoneName,
+                QString::fromUtf8(columnText(row.value(4))), *fields};
+        }
+        return decoded;
+    });
+    CloudZoneChanges changes = co_await decoding;
+    changes.token = current.bytes();
+    co_return changes;
+}

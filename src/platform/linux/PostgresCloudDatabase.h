@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/CloudDatabase.h"
+#include "platform/linux/PostgresConnection.h"
+#include "platform/linux/PostgresConnectionSettings.h"
+
+#include <chrono>
+#include <functional>
+
+class SecretStore;
+class UserDefaults;
+
+// The cloud database on a PostgreSQL server shared by the user's machines
+// (see the README for the server's set-up). One connection writes and
+// fetches; a second one listens for the notifications other machines' writes
+// send on the user's channel. The schema is created or brought up to date on
+// the first connection. No configuration means no account. It must outlive
+// the requests it was given.
+class PostgresCloudDatabase final : public CloudDatabase
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        // Longest wait for the server's answer.
+        std::chrono::milliseconds timeout {15000};
+        // Wait before the listening connection tries again after a loss.
+        std::chrono::milliseconds reconnectDelay {5000};
+        // Resolves the connection; tests replace it. Runs off the main thread.
+        std::function<PostgresConnectionSettings::Resolution()> resolveConnection;
+    };
+
+    // The connection comes from the user defaults or the libpq service, the
+    // password from the secret store or libpq's own files.
+    static std::function<PostgresConnectionSettings::Resolution()> userConfiguration(
+        SecretStore &secrets, UserDefaults &defaults);
+
+    explicit PostgresCloudDatabase(Options options, QObject *parent = nullptr);
+
+    QCoro::Task<CloudResult<CloudAccountStatus>> accountStatus() override;
+    QCoro::Task<std::optional<CloudDatabaseError>> saveZone(const QString &zoneName) override;
+    QCoro::Task<std::optional<CloudDatabaseError>> saveSubscription(const QString &subscriptionId) override;
+    QCoro::Task<CloudResult<CloudRecord>> saveRecord(const CloudRecord &record) override;
+    QCoro::Task<std::optional<CloudDatabaseError>> deleteRecord(
+        const QString &zoneName, const QString &recordName) override;
+    QCoro::Task<CloudResult<CloudZoneChanges>> fetchZoneChanges(
+        const QString &zoneName, const std::optional<QByteArray> &since) override;
+
+private:
+    // Connects the writing connection when needed, with the schema in place.
+    QCoro::Task<std::optional<CloudDatabaseError>> ensureConnected();
+    QCoro::Task<PostgresConnectionSettings::Resolution> resolve();
+    QCoro::Task<> listen(bool afterLoss);
+    // A statement of one text parameter whose rows do not matter.
+    QCoro::Task<std::optional<CloudDatabaseError>> insert(QByteArray name, QByteArray sql, QString value);
+    QCoro::Task<CloudResult<PostgresResult>> run(
+        const QByteArray &name, const QByteArray &sql, const QList<PostgresParameter> &parameters);
+
+    Options m_options;
+    PostgresConnection m_writer;
+    PostgresConnection m_listener;
+    bool m_schemaReady = false;
+    bool m_listening = false;
+};

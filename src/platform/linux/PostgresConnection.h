@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QQueue>
+#include <QSet>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <optional>
+
+typedef struct pg_conn PGconn;
+
+// One statement's outcome: its rows (text values, null as none) or the
+// server's or libpq's message.
+struct PostgresResult
+{
+    bool ok = false;
+    QString error;
+    QList<QList<std::optional<QByteArray>>> rows;
+};
+
+// A value for a statement parameter: text, or bytes sent as binary.
+struct PostgresParameter
+{
+    std::optional<QByteArray> value;
+    bool binary = false;
+};
+
+// One libpq connection driven without blocking: the socket is watched by
+// the event loop and every wait is a suspension of the calling coroutine.
+// Statements run one after the other; values always travel as parameters.
+class PostgresConnection final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PostgresConnection(std::chrono::milliseconds timeout, QObject *parent = nullptr);
+    ~PostgresConnection() override;
+
+    // Connects with libpq's keyword/value pairs; the error is libpq's text.
+    QCoro::Task<std::optional<QString>> open(QMap<QByteArray, QByteArray> parameters);
+    bool isOpen() const;
+    void close();
+    int backendPid() const;
+
+    // Several statements without parameters in one round trip (schema set-up).
+    QCoro::Task<PostgresResult> execScript(const QByteArray &sql);
+    // One statement, prepared once per connection under `name`.
+    QCoro::Task<PostgresResult> execPrepared(
+        const QByteArray &name, const QByteArray &sql, const QList<PostgresParameter> &parameters);
+    // Watches the connection between statements and reports every
+    // notification with the sending backend's process id.
+    void watchNotifications();
+
+    // Identifier quoting for the few statements that cannot take parameters.
+    QByteArray escapedIdentifier(const QByteArray &identifier) const;
+
+signals:
+    void notified(int senderPid);
+    void lost();
+
+private:
+    enum class Wait { Read, Write };
+
+    // False when the time limit passed or the connection went away.
+    QCoro::Task<bool> waitForSocket(Wait wait);
+    QCoro::Task<PostgresResult> run(const std::function<bool()> &send);
+    QCoro::Task<> acquire();
+    void release();
+    void deliverNotifications();
+    void onSocketActivity();
+
+    PGconn *m_connection = nullptr;
+    std::chrono::milliseconds m_timeout;
+    bool m_busy = false;
+    QSet<QByteArray> m_prepared;
+    // The statements waiting for their turn, first come first served.
+    QQueue<class QTimer *> m_waiting;
+    std::unique_ptr<class QSocketNotifier> m_watch;
+};

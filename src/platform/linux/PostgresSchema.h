@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+
+// The sync database's tables and the statements the application runs on
+// them. Everything lives in the schema "verbatix":
+// - zones (owner, name, epoch, counter): the counter is raised by every
+//   write in the same transaction; the epoch starts a zone's history;
+// - records (owner, zone, name, record_type, tag, change_number, deleted,
+//   fields): deletions stay as tombstones so that fetches can report them;
+// - subscriptions (owner, id).
+// Row-level security, enabled and forced on every table, lets each database
+// role see and change only the rows it owns (owner = current_user).
+namespace PostgresSchema {
+
+// Brings the schema to the current version; a no-op when it is there. Runs
+// under an advisory lock, so that several machines starting at once migrate
+// it exactly once.
+QByteArray migration();
+
+// Parameters: zone. Gives nothing.
+QByteArray saveZone();
+// Parameters: subscription id.
+QByteArray saveSubscription();
+// Parameters: zone, name, type, expected tag (null for a new record),
+// fields. Gives one row: status ("saved", "conflict", "zone"), tag, the
+// server's type and fields on conflict.
+QByteArray saveRecord();
+// Parameters: zone, name. Gives one row: "deleted", "missing" or "zone".
+QByteArray deleteRecord();
+// Parameters: zone, the counter to fetch after (-1 without a token: then
+// deletions are left out, as there is nothing to delete). Gives the zone's epoch and
+// counter on every row, then each record changed after that counter (name,
+// type, tag, deleted, fields) in the order of the changes; one row of nulls
+// beyond the zone's values when nothing changed, no row without the zone.
+QByteArray fetchChanges();
+// Gives the notification channel of the current role.
+QByteArray channel();
+
+} // namespace PostgresSchema

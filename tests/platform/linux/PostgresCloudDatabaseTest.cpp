@@ -1,0 +1,232 @@
+#include "platform/linux/PostgresCloudDatabase.h"
+
+#include "platform/CloudChangeToken.h"
+#include "testsupport/EventLoopWait.h"
+#include "testsupport/PostgresServer.h"
+#include "testsupport/RunTask.h"
+
+#include <QTemporaryFile>
+#include <QTest>
+#include <QTimeZone>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString zone = QStringLiteral("VerbatixZone");
+
+class PostgresCloudDatabaseTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { server = std::make_unique<PostgresServer>(); }
+    static void TearDownTestSuite() { server.reset(); }
+
+    void SetUp() override
+    {
+        if (!server->failure().isEmpty())
+            GTEST_SKIP() << "no PostgreSQL server for the test: " << server->failure().toStdString();
+    }
+
+    static std::unique_ptr<PostgresCloudDatabase> database(const QString &role)
+    {
+        PostgresCloudDatabase::Options options;
+        options.timeout = std::chrono::milliseconds(30000);
+        options.reconnectDelay = std::chrono::milliseconds(50);
+        options.resolveConnection
+            = [role] { return PostgresConnectionSettings::Resolution(server->connectionFor(role)); };
+        return std::make_unique<PostgresCloudDatabase>(options);
+    }
+
+    // A database of the role with its zone in place.
+    static std::unique_ptr<PostgresCloudDatabase> readyDatabase(const QString &role)
+    {
+        auto db = database(role);
+        const CloudResult<CloudAccountStatus> status = runTask(db->accountStatus());
+        EXPECT_TRUE(std::holds_alternative<CloudAccountStatus>(status))
+            << std::get<CloudDatabaseError>(status).message.toStdString();
+        EXPECT_FALSE(runTask(db->saveZone(zone)));
+        return db;
+    }
+
+    static CloudRecord newRecord(const QString &name)
+    {
+        CloudRecord record {QStringLiteral("Snippet"), name, zone, {}, {}};
+        record.fields.insert(QStringLiteral("content"), QStringLiteral("text"));
+        return record;
+    }
+
+    static inline std::unique_ptr<PostgresServer> server;
+};
+
+TEST_F(PostgresCloudDatabaseTest, SavesAndFetchesEveryKindOfValueExactly)
+{
+    auto db = readyDatabase(QStringLiteral("alice"));
+    QTemporaryFile asset;
+    ASSERT_TRUE(asset.open());
+    asset.write("\x89PNG\0bytes", 10);
+    asset.flush();
+    CloudRecord record = newRecord(QStringLiteral("kinds"));
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(1738314000123, QTimeZone::utc());
+    record.fields = {{QStringLiteral("s"), QStringLiteral("Grüße 🎉")},
+        {QStringLiteral("l"), QStringList {QStringLiteral("a"), QString()}},
+        {QStringLiteral("i"), qint64(-9007199254740993)}, {QStringLiteral("b"), false}, {QStringLiteral("d"), when},
+        {QStringLiteral("y"), QByteArray("\0\1\2", 3)}, {QStringLiteral("a"), CloudAsset {asset.fileName(), nullptr}}};
+    const auto saved = runTask(db->saveRecord(record));
+    ASSERT_TRUE(std::holds_alternative<CloudRecord>(saved))
+        << std::get<CloudDatabaseError>(saved).message.toStdString();
+
+    const CloudZoneChanges changes = std::get<CloudZoneChanges>(runTask(db->fetchZoneChanges(zone, std::nullopt)));
+    const auto fetched = std::find_if(changes.changedRecords.cbegin(), changes.changedRecords.cend(),
+        [](const CloudRecord &r) { return r.recordName == QStringLiteral("kinds"); });
+    ASSERT_NE(fetched, changes.changedRecords.cend());
+    EXPECT_EQ(fetched->changeTag, std::get<CloudRecord>(saved).changeTag);
+    EXPECT_EQ(*fetched->get<QString>(QStringLiteral("s")), QStringLiteral("Grüße 🎉"));
+    EXPECT_EQ(*fetched->get<QStringList>(QStringLiteral("l")), (QStringList {QStringLiteral("a"), QString()}));
+    EXPECT_EQ(*fetched->get<qint64>(QStringLiteral("i")), -9007199254740993);
+    EXPECT_FALSE(*fetched->get<bool>(QStringLiteral("b")));
+    EXPECT_EQ(*fetched->get<QDateTime>(QStringLiteral("d")), when);
+    EXPECT_EQ(*fetched->get<QByteArray>(QStringLiteral("y")), QByteArray("\0\1\2", 3));
+    EXPECT_EQ(fetched->get<CloudAsset>(QStringLiteral("a"))->readBytes(), QByteArray("\x89PNG\0bytes", 10));
+}
+
+TEST_F(PostgresCloudDatabaseTest, SavesAreCompareAndSwapOnTheChangeTag)
+{
+    auto db = readyDatabase(QStringLiteral("alice"));
+    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const CloudRecord first = std::get<CloudRecord>(runTask(db->saveRecord(newRecord(name))));
+
+    const auto overLive = runTask(db->saveRecord(newRecord(name)));
+    const CloudDatabaseError refused = std::get<CloudDatabaseError>(overLive);
+    EXPECT_EQ(refused.code, CloudDatabaseError::ServerRecordChanged);
+    ASSERT_TRUE(refused.serverRecord);
+    EXPECT_EQ(refused.serverRecord->changeTag, first.changeTag);
+    EXPECT_EQ(*refused.serverRecord->get<QString>(QStringLiteral("content")), QStringLiteral("text"));
+
+    CloudRecord next = first;
+    next.fields.insert(QStringLiteral("content"), QStringLiteral("second"));
+    const CloudRecord second = std::get<CloudRecord>(runTask(db->saveRecord(next)));
+    EXPECT_NE(second.changeTag, first.changeTag);
+    EXPECT_EQ(std::get<CloudDatabaseError>(runTask(db->saveRecord(next))).code, CloudDatabaseError::ServerRecordChanged)
+        << "the old tag is stale now";
+
+    EXPECT_FALSE(runTask(db->deleteRecord(zone, name)));
+    EXPECT_EQ(runTask(db->deleteRecord(zone, name))->code, CloudDatabaseError::UnknownItem);
+    EXPECT_TRUE(std::holds_alternative<CloudRecord>(runTask(db->saveRecord(newRecord(name)))))
+        << "a deleted record can be created again";
+}
+
+TEST_F(PostgresCloudDatabaseTest, FetchesOnlyWhatChangedSinceTheTokenAndRefusesForeignTokens)
+{
+    auto db = readyDatabase(QStringLiteral("alice"));
+    const CloudZoneChanges start = std::get<CloudZoneChanges>(runTask(db->fetchZoneChanges(zone, std::nullopt)));
+    const QString kept = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString gone = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    runTask(db->saveRecord(newRecord(kept)));
+    runTask(db->saveRecord(newRecord(gone)));
+    EXPECT_FALSE(runTask(db->deleteRecord(zone, gone)));
+
+    const CloudZoneChanges changes = std::get<CloudZoneChanges>(runTask(db->fetchZoneChanges(zone, start.token)));
+    ASSERT_EQ(changes.changedRecords.size(), 1);
+    EXPECT_EQ(changes.changedRecords.first().recordName, kept);
+    EXPECT_EQ(changes.deletedRecordNames, QStringList {gone});
+    const CloudZoneChanges none = std::get<CloudZoneChanges>(runTask(db->fetchZoneChanges(zone, changes.token)));
+    EXPECT_TRUE(none.changedRecords.isEmpty() && none.deletedRecordNames.isEmpty());
+
+    const QByteArray foreign = CloudChangeToken {QUuid::createUuid(), 1}.bytes();
+    for (const QByteArray &token : {foreign, QByteArray("garbage")})
+        EXPECT_EQ(std::get<CloudDatabaseError>(runTask(db->fetchZoneChanges(zone, token))).code,
+            CloudDatabaseError::ChangeTokenExpired);
+    EXPECT_EQ(std::get<CloudDatabaseError>(runTask(db->fetchZoneChanges(QStringLiteral("nozone"), std::nullopt))).code,
+        CloudDatabaseError::ZoneNotFound);
+}
+
+TEST_F(PostgresCloudDatabaseTest, EachRoleSeesAndChangesOnlyItsOwnRows)
+{
+    auto alice = readyDatabase(QStringLiteral("alice"));
+    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    runTask(alice->saveRecord(newRecord(name)));
+    auto bob = readyDatabase(QStringLiteral("bob"));
+
+    const CloudZoneChanges seen = std::get<CloudZoneChanges>(runTask(bob->fetchZoneChanges(zone, std::nullopt)));
+    for (const CloudRecord &record : seen.changedRecords)
+        EXPECT_NE(record.recordName, name);
+    EXPECT_EQ(runTask(bob->deleteRecord(zone, name))->code, CloudDatabaseError::UnknownItem);
+
+    const QString bobRole = QStringLiteral("bob");
+    EXPECT_EQ(server->query(bobRole, "SELECT count(*) FROM verbatix.records WHERE owner = 'alice'"), QStringList {"0"});
+    EXPECT_EQ(server->query(bobRole, "UPDATE verbatix.records SET fields = NULL WHERE owner = 'alice' RETURNING name"),
+        QStringList {});
+    EXPECT_TRUE(server->query(bobRole, "INSERT INTO verbatix.zones (owner, name) VALUES ('alice', 'stolen')")
+                    .first()
+                    .startsWith(QStringLiteral("error: ")));
+    EXPECT_TRUE(server->query(bobRole, "ALTER TABLE verbatix.records DISABLE ROW LEVEL SECURITY")
+                    .first()
+                    .startsWith(QStringLiteral("error: ")));
+    EXPECT_EQ(server->query(QStringLiteral("alice"),
+                  "SELECT count(*) FROM verbatix.records WHERE name = '" + name.toUtf8() + "'"),
+        QStringList {"1"});
+}
+
+TEST_F(PostgresCloudDatabaseTest, MigratingAgainOrFromSeveralConnectionsAtOnceChangesNothing)
+{
+    std::vector<std::unique_ptr<PostgresCloudDatabase>> databases;
+    for (int i = 0; i < 4; ++i)
+        databases.push_back(database(i % 2 ? QStringLiteral("alice") : QStringLiteral("bob")));
+    int answered = 0;
+    for (auto &db : databases) {
+        db->accountStatus().then([&](const CloudResult<CloudAccountStatus> &result) {
+            EXPECT_TRUE(std::holds_alternative<CloudAccountStatus>(result))
+                << std::get<CloudDatabaseError>(result).message.toStdString();
+            ++answered;
+        });
+    }
+    EXPECT_TRUE(waitUntil([&] { return answered == 4; }));
+    EXPECT_EQ(
+        server->query(QStringLiteral("postgres"), "SELECT count(*) FROM verbatix.schema_version"), QStringList {"1"});
+}
+
+TEST_F(PostgresCloudDatabaseTest, OtherMachinesOfTheUserAreNotifiedButNotTheWriter)
+{
+    auto writer = readyDatabase(QStringLiteral("alice"));
+    auto reader = readyDatabase(QStringLiteral("alice"));
+    auto stranger = readyDatabase(QStringLiteral("bob"));
+    int writerNotified = 0, readerNotified = 0, strangerNotified = 0;
+    QObject::connect(writer.get(), &CloudDatabase::remoteNotification, [&] { ++writerNotified; });
+    QObject::connect(reader.get(), &CloudDatabase::remoteNotification, [&] { ++readerNotified; });
+    QObject::connect(stranger.get(), &CloudDatabase::remoteNotification, [&] { ++strangerNotified; });
+    QTest::qWait(200); // the listening connections come up
+    runTask(writer->saveRecord(newRecord(QUuid::createUuid().toString(QUuid::WithoutBraces))));
+    EXPECT_TRUE(waitUntil([&] { return readerNotified == 1; }, std::chrono::milliseconds(5000)));
+    QTest::qWait(100);
+    EXPECT_EQ(writerNotified, 0);
+    EXPECT_EQ(strangerNotified, 0);
+}
+
+TEST_F(PostgresCloudDatabaseTest, AStoppedServerIsAnErrorAndTheNextRequestReconnects)
+{
+    auto db = readyDatabase(QStringLiteral("alice"));
+    int notified = 0;
+    QObject::connect(db.get(), &CloudDatabase::remoteNotification, [&] { ++notified; });
+    ASSERT_TRUE(server->stopImmediately());
+    const auto failed = runTask(db->saveRecord(newRecord(QStringLiteral("while down"))));
+    EXPECT_EQ(std::get<CloudDatabaseError>(failed).code, CloudDatabaseError::NetworkFailure);
+    ASSERT_TRUE(server->start());
+    EXPECT_TRUE(std::holds_alternative<CloudRecord>(
+        runTask(db->saveRecord(newRecord(QUuid::createUuid().toString(QUuid::WithoutBraces))))));
+    EXPECT_TRUE(waitUntil([&] { return notified >= 1; }, std::chrono::milliseconds(5000)))
+        << "the listener comes back and says that changes may have been missed";
+}
+
+TEST(PostgresCloudDatabaseWithoutServerTest, NoConfigurationIsNoAccount)
+{
+    PostgresCloudDatabase::Options options;
+    options.resolveConnection
+        = [] { return PostgresConnectionSettings::Resolution(PostgresConnectionSettings::NoAccount {}); };
+    PostgresCloudDatabase db(options);
+    EXPECT_EQ(std::get<CloudAccountStatus>(runTask(db.accountStatus())), CloudAccountStatus::NoAccount);
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+#include "testsupport/PostgresServer.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTcpServer>
+
+#include <libpq-fe.h>
+
+#include <unistd.h>
+
+namespace {
+
+int freeLoopbackPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+} // namespace
+
+PostgresServer::PostgresServer()
+    : m_folder(QDir::tempPath() + QStringLiteral("/verbatix-postgres-XXXXXX"))
+{
+    QString bindir;
+    if (!run(QStringLiteral("pg_config"), {QStringLiteral("--bindir")}, &bindir)) {
+        m_failure = QStringLiteral("pg_config is not installed (package libpq-dev)");
+        return;
+    }
+    m_bindir = bindir.trimmed();
+    m_asPostgresAccount = geteuid() == 0;
+    if (m_asPostgresAccount && !run(QStringLiteral("chown"), {QStringLiteral("postgres:"), m_folder.path()})) {
+        m_failure = QStringLiteral("the postgres account is missing (package postgresql)");
+        return;
+    }
+    m_port = freeLoopbackPort();
+    if (!run(m_bindir + QStringLiteral("/initdb"),
+            {QStringLiteral("-D"), m_folder.filePath(QStringLiteral("data")), QStringLiteral("-U"),
+                QStringLiteral("postgres"), QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-E"),
+                QStringLiteral("UTF8"), QStringLiteral("--no-sync")})) {
+        m_failure = QStringLiteral("initdb failed");
+        return;
+    }
+    if (!start()) {
+        m_failure = QStringLiteral("the server did not start");
+        return;
+    }
+    for (const char *statement : {"CREATE ROLE alice LOGIN", "CREATE ROLE bob LOGIN", "CREATE DATABASE verbatix",
+             "GRANT CREATE ON DATABASE verbatix TO alice, bob"}) {
+        const QStringList answer = query(QStringLiteral("postgres"), statement);
+        if (!answer.isEmpty() && answer.first().startsWith(QStringLiteral("error: "))) {
+            m_failure = answer.first();
+            return;
+        }
+    }
+}
+
+PostgresServer::~PostgresServer()
+{
+    if (m_port)
+        stopImmediately();
+}
+
+bool PostgresServer::run(const QString &program, const QStringList &arguments, QString *output)
+{
+    QProcess process;
+    if (m_asPostgresAccount && program.startsWith(m_bindir)) {
+        process.start(QStringLiteral("runuser"),
+            QStringList {QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program} + arguments);
+    } else {
+        process.start(program, arguments);
+    }
+    if (!process.waitForFinished(60000))
+        return false;
+    if (output)
+        *output = QString::fromUtf8(process.readAllStandardOutput());
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool PostgresServer::start()
+{
+    const QString options
+        = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off").arg(m_port).arg(m_folder.path());
+    return run(m_bindir + QStringLiteral("/pg_ctl"),
+        {QStringLiteral("-D"), m_folder.filePath(QStringLiteral("data")), QStringLiteral("-o"), options,
+            QStringLiteral("-l"), m_folder.filePath(QStringLiteral("server.log")), QStringLiteral("-w"),
+            QStringLiteral("start")});
+}
+
+bool PostgresServer::stopImmediately()
+{
+    return run(m_bindir + QStringLiteral("/pg_ctl"),
+        {QStringLiteral("-D"), m_folder.filePath(QStringLiteral("data")), QStringLiteral("-m"),
+            QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")});
+}
+
+QMap<QByteArray, QByteArray> PostgresServer::connectionFor(const QString &role) const
+{
+    return {{"host", m_folder.path().toUtf8()}, {"port", QByteArray::number(m_port)},
+        {"dbname", role == QStringLiteral("postgres") ? "postgres" : "verbatix"}, {"user", role.toUtf8()}};
+}
+
+QStringList PostgresServer::query(const QString &role, const QByteArray &sql) const
+{
+    QMap<QByteArray, QByteArray> parameters = connectionFor(role);
+    if (role == QStringLiteral("postgres") && !sql.startsWith("CREATE DATABASE") && !sql.startsWith("CREATE ROLE"))
+        parameters.insert("dbname", "verbatix");
+    QList<const char *> keywords;
+    QList<const char *> values;
+    for (auto entry = parameters.cbegin(); entry != parameters.cend(); ++entry) {
+        keywords << entry.key().constData();
+        values << entry.value().constData();
+    }
+    keywords << nullptr;
+    values << nullptr;
+    PGconn *connection = PQconnectdbParams(keywords.constData(), values.constData(), 0);
+    QStringList rows;
+    if (PQstatus(connection) != CONNECTION_OK) {
+        rows << QStringLiteral("error: ") + QString::fromUtf8(PQerrorMessage(connection)).trimmed();
+        PQfinish(connection);
+        return rows;
+    }
+    PGresult *result = PQexec(connection, sql.constData());
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        rows << QStringLiteral("error: ") + QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+    } else {
+        for (int row = 0; row < PQntuples(result); ++row)
+            rows << QString::fromUtf8(PQgetvalue(result, row, 0));
+    }
+    PQclear(result);
+    PQfinish(connection);
+    return rows;
+}
