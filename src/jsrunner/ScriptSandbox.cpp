@@ -28,6 +28,13 @@ extern "C" int __lsan_is_turned_off()
 {
     return 1;
 }
+
+// An allocation beyond the memory ceiling must fail as it does without the
+// sanitizer, so that the engine reports it, not end the process.
+extern "C" const char *__asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
 #endif
 
 namespace ScriptSandbox {
