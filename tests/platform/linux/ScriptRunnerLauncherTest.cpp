@@ -46,7 +46,8 @@ TEST(ScriptRunnerLauncherTest, KeepsOneConfinedSpareThatServesExactlyOneRun)
     EXPECT_TRUE(isConfined(spare));
 
     EXPECT_EQ(runScript(connector, QStringLiteral("typeof mark")), QStringLiteral("undefined"));
-    EXPECT_FALSE(childProcesses(runnerName).contains(spare)) << "the spare served one run and is gone";
+    EXPECT_TRUE(waitUntil([&] { return !childProcesses(runnerName).contains(spare); }))
+        << "the spare served one run and is gone";
     ASSERT_TRUE(waitUntil([&] { return launcher->isSpareReady(); }));
     EXPECT_NE(*launcher->spareProcessId(), spare);
 
