@@ -5,6 +5,7 @@
 
 #include "base/Logging.h"
 #include "expansion/AccessibilityService.h"
+#include "expansion/TextInserter.h"
 #include "macros/InlineParameterParser.h"
 #include "macros/MacroEvaluator.h"
 #include "macros/MacroParser.h"
@@ -63,6 +64,8 @@ QCoro::Task<std::optional<MacroEvaluationResult>> ExpansionEngine::resolveEvalua
 {
     if (initialResult.fillInFields.isEmpty())
         co_return initialResult;
+    // What the user types into the panel is no text typed after the abbreviation.
+    m_collaborators.inserter.dropDecision();
 
     // The panel's answers by value key, or none when it was cancelled.
     auto answered = std::make_shared<QPromise<std::optional<QHash<QString, QString>>>>();

@@ -54,6 +54,8 @@ QCoro::Task<> ExpansionEngine::performExpansion(
         endExpansionSession(session);
         co_return;
     }
+    // Keys typed from here until the paste are moved after the expansion.
+    m_collaborators.inserter.noteDecision();
 
     const AppSettings settings = m_collaborators.settingsStore.settings();
     const EffectiveTriggerSettings effective = m_collaborators.snippetStore.effectiveTriggerSettings(
@@ -92,6 +94,7 @@ QCoro::Task<> ExpansionEngine::performExpansion(
             co_await performTextExpansion(snippet, std::move(content), road, std::move(typedArguments));
         }
     }
+    m_collaborators.inserter.dropDecision();
     endExpansionSession(session);
 }
 

@@ -87,6 +87,11 @@ void TextInserter::noteDecision()
     m_trailingKeys->start();
 }
 
+void TextInserter::dropDecision()
+{
+    m_trailingKeys->stop();
+}
+
 int TextInserter::inFlightDepth() const
 {
     std::lock_guard lock(m_inFlightMutex);

@@ -99,6 +99,9 @@ public:
     // Main thread, when the detector decides on a typed abbreviation: what
     // is typed from now on until the last paste key becomes trailing text.
     void noteDecision();
+    // Main thread: what is typed from now on is the user's own again (the
+    // fill-in panel opened, or the expansion inserts nothing).
+    void dropDecision();
 
     // The insertions. All run off the main thread; each returns whether
     // every piece was written and pasted and the selections were put back.

@@ -247,3 +247,36 @@ TEST_F(ExpansionEngineTest, AChosenSnippetIsInsertedEvenWhilePausedAndCopiedWith
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ExpansionEngineTest, TextTypedDuringTheInsertionFollowsTheExpansion)
+{
+    // Our own keys come back through the tap, as the display records them;
+    // the user types "o" while the abbreviation is being deleted.
+    bool typed = false;
+    keys.onKeyDown = [this, &typed](SyntheticKey key) {
+        if (key == SyntheticKey::backspace)
+            taps.lastTap->queueKey(VirtualKeyCode::backspace);
+        if (key == SyntheticKey::backspace && !std::exchange(typed, true))
+            taps.lastTap->queueKey(0, QStringLiteral("o"));
+    };
+    typeAndSettle(QStringLiteral(";sig"));
+    EXPECT_EQ(log.line(),
+        QStringLiteral("write \"best regards\" · BS×4 · write \"best regardso\" · BS · ^V · restore \"mine\""));
+}
+
+TEST_F(ExpansionEngineTest, KeysTypedIntoTheFillInPanelAreNotTrailingText)
+{
+    type(QStringLiteral(";mail"));
+    FillInViewModel &fillIn = engine->fillInViewModel();
+    ASSERT_TRUE(waitUntil([&] { return fillIn.isPresented(); }));
+    taps.lastTap->queueKey(0, QStringLiteral("A"));
+    fillIn.fields().first()->setValue(QStringLiteral("A"));
+    fillIn.submit();
+    fillIn.reportPanelClosed();
+    waitUntilIdle();
+    EXPECT_EQ(log.line(), QStringLiteral("write \"Dear A,\" · BS×5 · ^V · Tab · restore \"mine\""));
+}
+
+} // namespace
