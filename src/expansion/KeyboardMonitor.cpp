@@ -126,20 +126,20 @@ void KeyboardMonitor::handleKeyDown(const KeyEvent &event)
         return;
     }
     const QString text = event.characters.left(maxTextLength);
+    // Observers hear the key before the detector acts on it: a key that
+    // completes an abbreviation is not one typed after it.
     const QPointer<KeyboardMonitor> alive(this);
-    if (m_onKeyPress)
+    emit keyPressed(text);
+    if (alive && m_onKeyPress)
         m_onKeyPress(text);
-    if (alive)
-        emit keyPressed(text);
 }
 
 void KeyboardMonitor::reportSpecialKey(SpecialKey key)
 {
     const QPointer<KeyboardMonitor> alive(this);
-    if (m_onSpecialKey)
+    emit specialKeyPressed(key);
+    if (alive && m_onSpecialKey)
         m_onSpecialKey(key);
-    if (alive)
-        emit specialKeyPressed(key);
 }
 
 void KeyboardMonitor::drain()

@@ -266,6 +266,15 @@ TEST_F(ExpansionEngineTest, TextTypedDuringTheInsertionFollowsTheExpansion)
         QStringLiteral("write \"best regards\" · BS×4 · write \"best regardso\" · BS · ^V · restore \"mine\""));
 }
 
+TEST_F(ExpansionEngineTest, TheKeyThatCompletesAnAbbreviationIsNotTypedAfterIt)
+{
+    // Through the keyboard monitor, as typing arrives in the application.
+    for (const QString &character : {";", "s", "i", "g"})
+        taps.lastTap->pressKey(0, character);
+    waitUntilIdle();
+    EXPECT_EQ(log.line(), QStringLiteral("write \"best regards\" · BS×4 · ^V · restore \"mine\""));
+}
+
 TEST_F(ExpansionEngineTest, KeysTypedIntoTheFillInPanelAreNotTrailingText)
 {
     type(QStringLiteral(";mail"));
