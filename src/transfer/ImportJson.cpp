@@ -10,8 +10,10 @@ std::optional<Json> parse(const QByteArray &bytes, const QString &fileName, bool
     bool tooDeep = false;
     Json document = Json::parse(
         bytes.cbegin(), bytes.cend(),
-        [&](int depth, Json::parse_event_t, Json &) {
-            if (depth > ImportLimits::maxNesting)
+        [&](int depth, Json::parse_event_t event, Json &) {
+            // Depth counts from 0 at the outermost container.
+            const bool opens = event == Json::parse_event_t::array_start || event == Json::parse_event_t::object_start;
+            if (opens && depth >= ImportLimits::maxNesting)
                 tooDeep = true;
             return !tooDeep;
         },
