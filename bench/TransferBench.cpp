@@ -1,0 +1,177 @@
+// Import and export at 10,000 snippets: an Espanso package read and turned
+// into library values, the three export writers, a TextExpander property
+// list read back, and 64 MiB of zip entries inflated.
+
+#include "GeneratedLibrary.h"
+
+#include "transfer/EspansoImporter.h"
+#include "transfer/ExportService.h"
+#include "transfer/ImportFile.h"
+#include "transfer/ImportMaterialization.h"
+#include "transfer/PropertyListReader.h"
+#include "transfer/SimpleZipReader.h"
+#include "transfer/TextExpanderImporter.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <zlib.h>
+
+namespace {
+
+// An Espanso package of `count` matches, about 200 bytes each, with a few
+// variables and block scalars like real packages.
+QByteArray espansoPackage(int count)
+{
+    QByteArray yaml = "name: generated\nmatches:\n";
+    for (int i = 0; i < count; ++i) {
+        yaml += "  - trigger: \":s" + QByteArray::number(i) + "\"\n    label: \"Reply template " + QByteArray::number(i)
+            + " for customers\"\n";
+        if (i % 10 == 0) {
+            yaml
+                += "    replace: \"Today is {{today}}, {{name}}\"\n    vars:\n      - name: today\n        type: date\n"
+                   "        params:\n          format: \"%d de %B\"\n";
+        } else {
+            yaml += "    replace: |\n      Hello,\n      thank you for your message number " + QByteArray::number(i)
+                + ".\n      Best regards $|$\n";
+        }
+    }
+    return yaml;
+}
+
+QList<SnippetGroup> libraryGroups(const QList<Snippet> &snippets)
+{
+    QList<SnippetGroup> groups;
+    for (const auto &snippet : snippets) {
+        if (snippet.groupId && std::none_of(groups.cbegin(), groups.cend(), [&](const SnippetGroup &g) {
+                return g.id == *snippet.groupId;
+            })) {
+            SnippetGroup group;
+            group.id = *snippet.groupId;
+            group.name = QStringLiteral("Group %1").arg(groups.size());
+            group.createdAt = snippet.createdAt;
+            group.modifiedAt = snippet.modifiedAt;
+            groups.append(group);
+        }
+    }
+    return groups;
+}
+
+void materialize(const ImportResult &result)
+{
+    benchmark::DoNotOptimize(ImportMaterialization::materialize(
+        result, [](const QString &abbreviation) { return ImportModel::triggerMode(abbreviation); },
+        QDateTime::currentDateTimeUtc()));
+}
+
+void BM_EspansoParseAndConvert(benchmark::State &state)
+{
+    const QByteArray yaml = espansoPackage(10'000);
+    state.counters["bytes"] = double(yaml.size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EspansoImporter::parse(yaml, QStringLiteral("package.yml")));
+}
+BENCHMARK(BM_EspansoParseAndConvert)->Unit(benchmark::kMillisecond);
+
+// From the file on disk to the library's new groups and snippets.
+void BM_EspansoFileToLibraryValues(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("package.yml"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(espansoPackage(10'000));
+    file.close();
+    for (auto _ : state)
+        materialize(EspansoImporter::parse(ImportFile::read(path), QStringLiteral("package.yml")));
+}
+BENCHMARK(BM_EspansoFileToLibraryValues)->Unit(benchmark::kMillisecond);
+
+void BM_Export(benchmark::State &state)
+{
+    const QList<Snippet> snippets = generatedLibrary(10'000);
+    const QList<SnippetGroup> groups = libraryGroups(snippets);
+    const auto format = ExportFormat(state.range(0));
+    state.SetLabel(ExportFormats::rawValue(format).toStdString());
+    for (auto _ : state) {
+        switch (format) {
+        case ExportFormat::Json:
+            benchmark::DoNotOptimize(ExportService::exportJSON(
+                snippets, groups, [](const QUuid &) { return std::optional<QByteArray>(); },
+                QDateTime::currentDateTimeUtc()));
+            break;
+        case ExportFormat::Csv:
+            benchmark::DoNotOptimize(ExportService::exportCSV(snippets, groups));
+            break;
+        case ExportFormat::TextExpander:
+            benchmark::DoNotOptimize(ExportService::exportTextExpander(snippets, groups));
+            break;
+        }
+    }
+}
+BENCHMARK(BM_Export)
+    ->Arg(int(ExportFormat::Json))
+    ->Arg(int(ExportFormat::Csv))
+    ->Arg(int(ExportFormat::TextExpander))
+    ->Unit(benchmark::kMillisecond);
+
+void BM_TextExpanderPlistRead(benchmark::State &state)
+{
+    const QList<Snippet> snippets = generatedLibrary(10'000);
+    const QByteArray plist
+        = std::get<ExportOutput>(ExportService::exportTextExpander(snippets, libraryGroups(snippets))).bytes;
+    state.counters["bytes"] = double(plist.size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            TextExpanderImporter::parsePropertyList(std::get<PropertyList>(PropertyListReader::read(plist))));
+}
+BENCHMARK(BM_TextExpanderPlistRead)->Unit(benchmark::kMillisecond);
+
+QByteArray littleEndian(quint32 value, int width)
+{
+    QByteArray bytes;
+    for (int i = 0; i < width; ++i)
+        bytes.append(char((value >> (8 * i)) & 0xFF));
+    return bytes;
+}
+
+// Four deflated entries of 16 MiB of text each, read by local headers.
+QByteArray largeArchive()
+{
+    QByteArray text;
+    for (int i = 0; text.size() < 16 * 1024 * 1024; ++i)
+        text += "snippet " + QByteArray::number(i * 7919 % 100003) + " reply template with words; ";
+    text.truncate(16 * 1024 * 1024);
+    z_stream stream {};
+    deflateInit2(&stream, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    QByteArray compressed(qsizetype(deflateBound(&stream, uLong(text.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef *>(text.data());
+    stream.avail_in = uInt(text.size());
+    stream.next_out = reinterpret_cast<Bytef *>(compressed.data());
+    stream.avail_out = uInt(compressed.size());
+    deflate(&stream, Z_FINISH);
+    compressed.truncate(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    QByteArray archive;
+    for (int entry = 0; entry < 4; ++entry) {
+        const QByteArray name = "entry" + QByteArray::number(entry) + ".json";
+        archive += QByteArray("PK\x03\x04", 4) + littleEndian(20, 2) + littleEndian(0, 2) + littleEndian(8, 2)
+            + littleEndian(0, 4) + littleEndian(0, 4) + littleEndian(quint32(compressed.size()), 4)
+            + littleEndian(quint32(text.size()), 4) + littleEndian(quint32(name.size()), 2) + littleEndian(0, 2) + name
+            + compressed;
+    }
+    return archive;
+}
+
+void BM_ZipInflate64MiB(benchmark::State &state)
+{
+    const QByteArray archive = largeArchive();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SimpleZipReader::entries(archive));
+}
+BENCHMARK(BM_ZipInflate64MiB)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
