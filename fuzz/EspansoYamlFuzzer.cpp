@@ -1,0 +1,24 @@
+// Espanso match files through the YAML reader and the importer: any bytes
+// either give matches or a parse error, never a crash, a hang on aliases or
+// a deep recursion.
+
+#include "FuzzInput.h"
+
+#include "transfer/EspansoImporter.h"
+#include "transfer/EspansoYamlReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    try {
+        for (const auto &match : EspansoYamlReader::parseMatches(bytes))
+            FUZZ_CHECK(!match.triggers.contains(QString()));
+    } catch (const ImportError &error) {
+        FUZZ_CHECK(error.kind == ImportError::Kind::ParseError);
+    }
+    try {
+        const ImportResult result = EspansoImporter::parse(bytes, QStringLiteral("match.yml"));
+        FUZZ_CHECK(result.totalSnippetCount() > 0);
+    } catch (const ImportError &) { }
+    return 0;
+}
