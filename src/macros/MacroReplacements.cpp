@@ -15,6 +15,8 @@ template <typename... Ts> struct Overloaded : Ts...
 {
     using Ts::operator()...;
 };
+// Spelled out for compilers without deduction for aggregates (clang before 17).
+template <typename... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 
 QString marked(char16_t open, QStringView text, char16_t close)
 {

@@ -24,6 +24,10 @@ struct RawCase
     const char *raw;
 };
 
+// Spelled out for compilers without deduction for aggregates (clang before 17).
+template<typename E>
+RawCase(E, const char *) -> RawCase<E>;
+
 template<typename E>
 struct RawEnumCases;
 
