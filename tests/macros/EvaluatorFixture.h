@@ -2,70 +2,21 @@
 
 #include "MacroTestPrinters.h"
 
-#include "base/UnicodeText.h"
-#include "macros/MacroEvaluator.h"
-#include "macros/SnippetLookup.h"
-#include "platform/fake/FakeAccessibilityProvider.h"
-#include "platform/fake/FakeOnDeviceModel.h"
-#include "platform/fake/FakeScriptService.h"
-#include "providers/AIService.h"
-#include "providers/JavaScriptRunner.h"
+#include "testsupport/FakeMacroEnvironment.h"
 #include "testsupport/RunTask.h"
-
-#include <QHash>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-// Snippets by abbreviation, standing in for the library, which compares
-// abbreviations canonically.
-class TableSnippetLookup final : public SnippetLookup
-{
-public:
-    void add(const QString &abbreviation, const QString &content, ContentType type = ContentType::PlainText)
-    {
-        Snippet snippet;
-        snippet.abbreviation = abbreviation;
-        snippet.content = content;
-        snippet.contentType = type;
-        m_snippets.insert(UnicodeText::canonicalKey(abbreviation), snippet);
-    }
-    std::optional<Snippet> enabledSnippet(const QString &abbreviation) const override
-    {
-        const auto found = m_snippets.constFind(UnicodeText::canonicalKey(abbreviation));
-        return found == m_snippets.cend() ? std::nullopt : std::optional<Snippet>(*found);
-    }
-
-private:
-    QHash<QString, Snippet> m_snippets;
-};
-
-// An evaluator over fakes: a fixed clock (Saturday 31 January 2026, 10:15:30
-// in Berlin, English), a scripted clipboard and selection, scripts that echo
-// themselves, a counter as the random source, and the on-device model as the
-// AI provider.
-class EvaluatorFixture : public ::testing::Test
+// An evaluator over the fake environment.
+class EvaluatorFixture : public ::testing::Test, protected FakeMacroEnvironment
 {
 protected:
-    EvaluatorFixture()
-    {
-        onDevice.setReply(u"answer"_qs);
-        settings.aiProvider = AIProvider::AppleIntelligence;
-    }
-
     MacroEvaluator &evaluator()
     {
-        if (!m_evaluator) {
-            MacroEvaluator::Services services;
-            services.dates = DateEnvironment::fixed(
-                QDateTime::fromString(u"2026-01-31T09:15:30Z"_qs, Qt::ISODate), "en_US", "Europe/Berlin");
-            services.values = {[this] { return clipboard; }, &accessibility, &runner,
-                [this] { return nextRandom += 0x1234567890ABCDEFull; }};
-            services.ai = &ai;
-            services.settings = [this] { return settings; };
-            m_evaluator = std::make_unique<MacroEvaluator>(std::move(services));
-        }
+        if (!m_evaluator)
+            m_evaluator = std::make_unique<MacroEvaluator>(services());
         return *m_evaluator;
     }
 
@@ -81,17 +32,6 @@ protected:
         context.snippetStore = &snippets;
         return context;
     }
-
-    QString clipboard;
-    FakeAccessibilityProvider accessibility;
-    FakeScriptService scripts;
-    JavaScriptRunSlots runSlots {4};
-    JavaScriptRunner runner {scripts.connector(), [] { return QString(); }, std::chrono::seconds(60), runSlots};
-    quint64 nextRandom = 0;
-    FakeOnDeviceModel onDevice;
-    AIService ai {onDevice};
-    AppSettings settings;
-    TableSnippetLookup snippets;
 
 private:
     std::unique_ptr<MacroEvaluator> m_evaluator;
