@@ -1,0 +1,76 @@
+// The library files as the stores read them at start-up, from real files in
+// a scratch data folder: the snippet list (strict, then record by record,
+// logging each skipped record), the groups, the settings and the version
+// history, through PersistenceService::load with its unreadable-file path.
+// What was read must come back unchanged through a save's encoding.
+
+#include "FuzzInput.h"
+
+#include "model/AppSettings.h"
+#include "storage/PersistenceService.h"
+#include "storage/SnippetImageStore.h"
+#include "storage/SnippetStoreDiskFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+QTemporaryDir *dataFolder = nullptr;
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    FUZZ_CHECK(file.write(bytes) == bytes.size());
+}
+
+// Encoding what a load gave and decoding it again must give the same text.
+template <typename T> void checkListRoundTrip(const QList<T> &values)
+{
+    const QByteArray encoded = PersistenceService::encode(values);
+    FUZZ_CHECK(PersistenceService::encode(PersistenceService::decodeList<T>(encoded)) == encoded);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    // On tmpfs where there is one: every run writes and renames files.
+    const QString base = QDir(u"/dev/shm"_qs).exists() ? u"/dev/shm"_qs : QDir::tempPath();
+    dataFolder = new QTemporaryDir(base + u"/verbatix-fuzz-XXXXXX"_qs);
+    FUZZ_CHECK(dataFolder->isValid());
+    qputenv("VERBATIX_DATA_DIR", dataFolder->path().toUtf8());
+    // The skip-and-log path runs; its lines would only slow the fuzzer down.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    QDir(dataFolder->path()).removeRecursively();
+
+    SnippetImageStore images;
+    PersistenceService persistence(images);
+    for (const LibraryFile file : allLibraryFiles)
+        writeAll(persistence.filePath(file), bytes);
+
+    SnippetStoreDiskFiles files(persistence, images);
+    const auto library = files.loadLibrary();
+    if (const auto *loaded = std::get_if<LoadedLibrary>(&library)) {
+        checkListRoundTrip(loaded->snippets);
+        if (loaded->groups)
+            checkListRoundTrip(*loaded->groups);
+    }
+    const auto versions = files.loadVersions();
+    if (const auto *loaded = std::get_if<QList<SnippetVersion>>(&versions))
+        checkListRoundTrip(*loaded);
+    const auto settings = persistence.load(LibraryFile::Settings, PersistenceService::decode<AppSettings>);
+    if (settings.value) {
+        const QByteArray encoded = PersistenceService::encode(*settings.value);
+        FUZZ_CHECK(PersistenceService::encode(PersistenceService::decode<AppSettings>(encoded)) == encoded);
+    }
+    return 0;
+}
