@@ -115,7 +115,9 @@ Json parse(const QByteArray &bytes)
 {
     try {
         return Json::parse(bytes.begin(), bytes.end());
-    } catch (const nlohmann::json::parse_error &error) {
+    } catch (const nlohmann::json::exception &error) {
+        // Also a number too large for a double, which the parser reports as
+        // out of range rather than as a syntax error.
         throw JsonDecodeError(std::string("not valid JSON: ") + error.what());
     }
 }

@@ -128,6 +128,7 @@ TEST(Json, RejectsInvalidDocuments)
     EXPECT_THROW((void)JsonText::parse("{\"a\": "), JsonDecodeError);
     EXPECT_THROW((void)JsonText::parse("\"\xFF\""), JsonDecodeError);
     EXPECT_THROW((void)JsonText::parse(""), JsonDecodeError);
+    EXPECT_THROW((void)JsonText::parse("[1e400]"), JsonDecodeError);
 }
 
 } // namespace
