@@ -27,11 +27,16 @@ inline bool isMarker(QChar character)
 }
 
 // The marker a character (a grapheme cluster) stands for, or 0. A combining
-// mark written right after a marker joins its cluster; the cluster still acts
-// as the marker, so that an accent cannot hide structure.
+// mark written right after a marker, or a prepended mark such as U+0600
+// ARABIC NUMBER SIGN right before it, joins its cluster; the cluster still
+// acts as the marker, so that no neighbour can hide structure.
 inline char16_t markerOf(QStringView character)
 {
-    return !character.isEmpty() && isMarker(character.front()) ? character.front().unicode() : 0;
+    for (const QChar c : character) {
+        if (isMarker(c))
+            return c.unicode();
+    }
+    return 0;
 }
 
 // The text with every marker removed; everything else stays in order.

@@ -54,6 +54,7 @@ TEST(ConditionalBlockProcessor, ChoosesOneBranch)
         {"an if whose condition never closes is dropped", "a\u2460x == 1\u2464b", x("1"), "ab"},
         {"an unclosed else-if condition is false", "\u2460x == 2\u2461a\u2462x == 1\u2464b", x("1"), "b"},
         {"optional-section markers are ordinary text", "\u2460x\u2461\xEE\x80\x80k\u2464", x("1"), "\xEE\x80\x80k"},
+        {"a prepended mark cannot hide a marker", "<\u0602\u2460x == 2\u2461A\u2464>", x("1"), "<>"},
     };
     for (const BlockCase &c : cases)
         EXPECT_EQ(resolve(marked(c.text), c.variables).text, QString::fromUtf8(c.expected)) << c.label;
