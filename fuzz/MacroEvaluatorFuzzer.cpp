@@ -47,15 +47,16 @@ EvaluationContext freshContext()
     return context;
 }
 
-void checkResult(const QString &content, const MacroEvaluationResult &result)
+// `final`: no answers are still to come, so every section is resolved.
+void checkResult(const QString &content, const MacroEvaluationResult &result, bool final)
 {
     const qsizetype length = Graphemes::count(result.expandedContent);
     if (result.cursorPosition)
         FUZZ_CHECK(*result.cursorPosition >= 0 && *result.cursorPosition <= length);
     for (const KeystrokeAction &keystroke : result.keystrokes)
         FUZZ_CHECK(keystroke.position >= 0 && keystroke.position <= length);
-    // Structure comes only from the snippet: evaluation leaves no marker of its own.
-    if (!std::any_of(content.cbegin(), content.cend(), MarkerCharacters::isMarker))
+    // Structure comes only from the snippet: a final result keeps no marker.
+    if (final && !std::any_of(content.cbegin(), content.cend(), MarkerCharacters::isMarker))
         FUZZ_CHECK(
             !std::any_of(result.expandedContent.cbegin(), result.expandedContent.cend(), MarkerCharacters::isMarker));
 }
@@ -76,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     MacroParser::parse(content);
 
     const MacroEvaluationResult first = runTask(world->evaluator.evaluate(content, freshContext()));
-    checkResult(content, first);
+    checkResult(content, first, first.fillInFields.isEmpty());
     if (first.fillInFields.isEmpty())
         return 0;
 
@@ -85,6 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const FillInField &field : first.fillInFields)
         values.insert(field.valueKey, field.defaultValue.isEmpty() ? u"answer {{clipboard}} \uE003"_qs : QString());
     answered.fillInValues = values;
-    checkResult(content, runTask(world->evaluator.evaluate(content, answered)));
+    checkResult(content, runTask(world->evaluator.evaluate(content, answered)), true);
     return 0;
 }
