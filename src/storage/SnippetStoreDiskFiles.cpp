@@ -3,6 +3,7 @@
 #include "storage/PersistenceService.h"
 #include "storage/SnippetImageStore.h"
 #include "storage/SnippetStoreLogging.h"
+#include "storage/StorageLogging.h"
 
 namespace {
 
@@ -40,6 +41,17 @@ QList<SnippetVersion> decodeVersions(const QByteArray &bytes)
     return versions;
 }
 
+// An image snippet whose file is gone (a crash between the image's removal
+// and the list's save, a file removed by hand) keeps its other data; the loss
+// is only logged, as nothing can bring the bytes back.
+void logMissingImage(const Snippet &snippet)
+{
+    if (snippet.contentType == ContentType::Image
+        && !FileOperations::real().exists(SnippetImageStore::filePath(snippet.id)))
+        qCWarning(lcPersistenceLoad, "The image file of snippet %s is missing; its other data is kept",
+            qPrintable(JsonText::uuidText(snippet.id)));
+}
+
 } // namespace
 
 SnippetStoreDiskFiles::SnippetStoreDiskFiles(PersistenceService &persistence, SnippetImageStore &images)
@@ -62,8 +74,10 @@ std::variant<LoadedLibrary, SnippetStoreError> SnippetStoreDiskFiles::loadLibrar
         library.groups = groups.value.value_or(QList<SnippetGroup>());
 
     for (Snippet &snippet : library.snippets) {
-        if (!snippet.imageData)
+        if (!snippet.imageData) {
+            logMissingImage(snippet);
             continue;
+        }
         // A failed write keeps the bytes in the record; the next load tries again.
         const auto written = m_images.writeImage(snippet);
         if (const bool *moved = std::get_if<bool>(&written); moved && *moved)

@@ -55,6 +55,24 @@ TEST_F(SnippetStoreDiskFilesTest, OneMalformedVersionCostsOnlyItself)
     EXPECT_TRUE(lines.first().startsWith(QStringLiteral("Skipping malformed snippet version during load: ")));
 }
 
+TEST_F(SnippetStoreDiskFilesTest, AnImageSnippetWhoseFileIsGoneLoadsAndTheLossIsLogged)
+{
+    Snippet image = SnippetFixtures::snippet(QStringLiteral(";img"));
+    image.contentType = ContentType::Image;
+    image.label = QStringLiteral("kept label");
+    ASSERT_FALSE(persistence.saveSnippets({image}));
+
+    LogCapture log;
+    const auto loaded = files.loadLibrary();
+    ASSERT_TRUE(std::holds_alternative<LoadedLibrary>(loaded));
+    const QList<Snippet> &snippets = std::get<LoadedLibrary>(loaded).snippets;
+    ASSERT_EQ(snippets.size(), 1);
+    EXPECT_EQ(snippets.first().label, image.label);
+    EXPECT_EQ(log.messages(QStringLiteral("PersistenceService.load")),
+        QStringList {QStringLiteral("The image file of snippet %1 is missing; its other data is kept")
+                .arg(JsonText::uuidText(image.id))});
+}
+
 TEST_F(SnippetStoreDiskFilesTest, EmbeddedImagesMoveToTheirFilesDuringTheLoad)
 {
     Snippet image = SnippetFixtures::snippet(QStringLiteral(";img"));
