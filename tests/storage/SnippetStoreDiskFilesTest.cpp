@@ -14,7 +14,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/mount.h>
 
 namespace {
 
@@ -70,7 +76,7 @@ TEST_F(SnippetStoreDiskFilesTest, AnImageSnippetWhoseFileIsGoneLoadsAndTheLossIs
     EXPECT_EQ(snippets.first().label, image.label);
     EXPECT_EQ(log.messages(QStringLiteral("PersistenceService.load")),
         QStringList {QStringLiteral("The image file of snippet %1 is missing; its other data is kept")
-                .arg(JsonText::uuidText(image.id))});
+                         .arg(JsonText::uuidText(image.id))});
 }
 
 TEST_F(SnippetStoreDiskFilesTest, EmbeddedImagesMoveToTheirFilesDuringTheLoad)
@@ -133,6 +139,41 @@ TEST_F(SnippetStoreDiskFilesTest, ARestoreThatCancelsThePendingSaveFirstKeepsThe
     const QByteArray written = readFile(dataPath(QStringLiteral("snippets.json")));
     EXPECT_EQ(SnippetFixtures::abbreviations(PersistenceService::decodeList<Snippet>(written)),
         QStringList {QStringLiteral(";restored")});
+}
+
+// A real full file system, not a size limit: the data folder on a small
+// tmpfs that is then filled up. Mounting one needs a privilege the test may
+// not have; the size-limit test of the file layer covers a write cut short.
+TEST_F(SnippetStoreDiskFilesTest, ASaveOnAFullFileSystemKeepsTheFileAndReportsTheError)
+{
+    const QString mountPoint = QFileInfo(dataFolder()).path() + QStringLiteral("/small");
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    if (::mount("tmpfs", qPrintable(mountPoint), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=256k") != 0)
+        GTEST_SKIP() << "needs a size-limited tmpfs as the data folder, and mounting one was refused: "
+                     << std::strerror(errno);
+    const auto unmount = qScopeGuard([&] { ::umount2(qPrintable(mountPoint), MNT_DETACH); });
+    qputenv("VERBATIX_DATA_DIR", mountPoint.toUtf8());
+    SnippetVersionStore versions(files);
+    NoIndex index;
+    SnippetStore store(SnippetStore::Collaborators {.files = files, .index = index, .versions = versions});
+    ASSERT_TRUE(waitUntil([&] { return store.isHydrated() && !store.isLoading(); }));
+    store.addSnippet(SnippetFixtures::snippet(QStringLiteral(";kept")));
+    QFuture<void> saved = store.saveNow();
+    ASSERT_TRUE(waitUntil([&] { return saved.isFinished(); }));
+    ASSERT_FALSE(store.lastError());
+    const QByteArray before = readFile(mountPoint + QStringLiteral("/snippets.json"));
+
+    QFile filler(mountPoint + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    while (filler.write(QByteArray(4096, 'x')) == 4096) { }
+    store.addSnippet(SnippetFixtures::snippet(QStringLiteral(";large"), QString(64 * 1024, u'x')));
+    saved = store.saveNow();
+    ASSERT_TRUE(waitUntil([&] { return saved.isFinished(); }));
+
+    ASSERT_TRUE(store.lastError());
+    EXPECT_TRUE(store.lastError()->description.contains(QStringLiteral("snippets.json")))
+        << store.lastError()->description.toStdString();
+    EXPECT_EQ(readFile(mountPoint + QStringLiteral("/snippets.json")), before);
 }
 
 } // namespace
