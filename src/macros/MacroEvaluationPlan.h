@@ -20,4 +20,9 @@ struct MacroEvaluationPlan
     QHash<QString, QString> aiResults;
     // Failure texts of the expansion, in the order they happened.
     QStringList errors;
+    // Characters produced by nested snippets so far, in both passes. Past the
+    // limit further nested snippets are refused: a snippet that nests a large
+    // one thousands of times would otherwise exhaust memory.
+    qsizetype nestedOutputCharacters = 0;
+    static constexpr qsizetype nestedOutputLimit = 1024 * 1024;
 };

@@ -105,6 +105,9 @@ QCoro::Task<QString> MacroEvaluator::nestedSnippet(Evaluation &evaluation, qsize
         = context.snippetStore ? context.snippetStore->enabledSnippet(abbreviation) : std::nullopt;
     if (const std::optional<QString> refused = NestedSnippets::refusal(snippet, abbreviation, context.nestingDepth))
         co_return *refused;
+    MacroEvaluationPlan &plan = *context.evaluationPlan;
+    if (plan.nestedOutputCharacters > MacroEvaluationPlan::nestedOutputLimit)
+        co_return QStringLiteral("[Nested snippets too large]");
 
     EvaluationContext nested = context;
     nested.nestingDepth += 1;
@@ -116,6 +119,7 @@ QCoro::Task<QString> MacroEvaluator::nestedSnippet(Evaluation &evaluation, qsize
     evaluation.fields.append(result.fillInFields);
     evaluation.pendingAIRequests.insert(result.pendingAIRequests);
     const QString text = result.expandedContent;
+    plan.nestedOutputCharacters += text.size();
     evaluation.nestedResults.insert_or_assign(index, std::move(result));
     co_return text;
 }
