@@ -237,8 +237,8 @@ bool CrashTrials::fail(int trial, const QString &why)
 
 void CrashTrials::printSummary(int trials) const
 {
-    printf("crash trial: %d trials, %d killed while a save was under way, %d lost images logged, %d failed\n", trials,
-        m_killsWithSaveUnderWay, m_lostImagesLogged, m_failures);
+    printf("crash trial: %d trials passed, %d killed while a save was under way, %d lost images logged, %d failed\n",
+        trials, m_killsWithSaveUnderWay, m_lostImagesLogged, m_failures);
 }
 
 } // namespace
@@ -266,10 +266,9 @@ int main(int argc, char *argv[])
         fprintf(stderr, "crash trial: could not write the starting library\n");
         return 1;
     }
-    for (int trial = 0; trial < trials; ++trial) {
-        if (!crashTrials.runTrial(trial))
-            break;
-    }
-    crashTrials.printSummary(trials);
+    int trial = 0;
+    while (trial < trials && crashTrials.runTrial(trial))
+        ++trial;
+    crashTrials.printSummary(trial);
     return crashTrials.failed() ? 1 : 0;
 }

@@ -158,10 +158,13 @@ int runLibraryChanger(const LibraryChangerOptions &options)
         {.files = files, .index = index, .versions = versions, .defaults = &defaults, .saveDelay = options.saveDelay});
     Changer changer(store, settings, options.seed, options.saveDelay);
 
-    int pending = 3;
-    const auto loaded = [&] {
-        if (--pending > 0)
+    // Polled rather than signalled: a load that ends while a store is being
+    // constructed signals before anyone could connect.
+    QTimer loaded;
+    QObject::connect(&loaded, &QTimer::timeout, [&] {
+        if (store.isLoading() || !versions.isHydrated() || !settings.isHydrated())
             return;
+        loaded.stop();
         if (store.lastError() || !store.isHydrated()) {
             qCritical("crash trial: the library did not load");
             QCoreApplication::exit(1);
@@ -170,9 +173,7 @@ int runLibraryChanger(const LibraryChangerOptions &options)
         constexpr char ready[] = "ready\n";
         [[maybe_unused]] const auto written = ::write(options.journalDescriptor, ready, sizeof ready - 1);
         changer.start();
-    };
-    QObject::connect(&store, &SnippetStore::hydrationFinished, loaded);
-    QObject::connect(&versions, &SnippetVersionStore::hydrationFinished, loaded);
-    QObject::connect(&settings, &SettingsStore::hydrated, loaded);
+    });
+    loaded.start(5);
     return QCoreApplication::exec();
 }
