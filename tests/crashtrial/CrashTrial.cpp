@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QHash>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <random>
@@ -69,6 +70,7 @@ private:
     QTemporaryDir m_root;
     std::mt19937_64 m_random;
     QHash<QString, FileHistory> m_files;
+    QSet<QString> m_leftovers;
     int m_killsWithSaveUnderWay = 0;
     int m_lostImagesLogged = 0;
     int m_failures = 0;
@@ -180,8 +182,15 @@ bool CrashTrials::checkFiles(int trial)
     QDirIterator files(dataFolder(), QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = QDir(dataFolder()).relativeFilePath(files.next());
-        if (!m_files.contains(path))
-            return fail(trial, QStringLiteral("unexpected file ") + path);
+        if (m_files.contains(path) || m_leftovers.contains(path))
+            continue;
+        // A write cut short leaves its temporary file ("<name>.XXXXXX") beside
+        // the untouched original: clutter, but nothing lost.
+        if (m_files.contains(path.chopped(7)) && path.at(path.size() - 7) == u'.') {
+            m_leftovers.insert(path);
+            continue;
+        }
+        return fail(trial, QStringLiteral("unexpected file ") + path);
     }
     m_killsWithSaveUnderWay += saveUnderWay;
     return true;
@@ -237,8 +246,9 @@ bool CrashTrials::fail(int trial, const QString &why)
 
 void CrashTrials::printSummary(int trials) const
 {
-    printf("crash trial: %d trials passed, %d killed while a save was under way, %d lost images logged, %d failed\n",
-        trials, m_killsWithSaveUnderWay, m_lostImagesLogged, m_failures);
+    printf("crash trial: %d trials passed, %d killed while a save was under way, %d lost images logged, "
+           "%lld temporary files left behind, %d failed\n",
+        trials, m_killsWithSaveUnderWay, m_lostImagesLogged, static_cast<long long>(m_leftovers.size()), m_failures);
 }
 
 } // namespace
