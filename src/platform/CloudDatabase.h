@@ -58,7 +58,9 @@ struct CloudZoneChanges
     QList<CloudDatabaseError> errors;
 };
 
-// The user's private database of records, kept in named zones. Every
+// The user's private database of records, kept in named zones. Arguments
+// are taken by value: the requests are coroutines that outlive the caller's
+// temporaries. Every
 // request is answered once, on the thread that made it (the main thread);
 // none blocks it. Record writes are compare-and-swap on the change tag, each
 // one request for one record.
@@ -71,16 +73,14 @@ public:
 
     virtual QCoro::Task<CloudResult<CloudAccountStatus>> accountStatus() = 0;
     // Creating a zone or subscription that exists already succeeds.
-    virtual QCoro::Task<std::optional<CloudDatabaseError>> saveZone(const QString &zoneName) = 0;
-    virtual QCoro::Task<std::optional<CloudDatabaseError>> saveSubscription(const QString &subscriptionId) = 0;
+    virtual QCoro::Task<std::optional<CloudDatabaseError>> saveZone(QString zoneName) = 0;
+    virtual QCoro::Task<std::optional<CloudDatabaseError>> saveSubscription(QString subscriptionId) = 0;
     // Gives the record as stored, with its new change tag.
-    virtual QCoro::Task<CloudResult<CloudRecord>> saveRecord(const CloudRecord &record) = 0;
-    virtual QCoro::Task<std::optional<CloudDatabaseError>> deleteRecord(
-        const QString &zoneName, const QString &recordName)
-        = 0;
+    virtual QCoro::Task<CloudResult<CloudRecord>> saveRecord(CloudRecord record) = 0;
+    virtual QCoro::Task<std::optional<CloudDatabaseError>> deleteRecord(QString zoneName, QString recordName) = 0;
     // Everything changed since the token; no token means every live record.
     virtual QCoro::Task<CloudResult<CloudZoneChanges>> fetchZoneChanges(
-        const QString &zoneName, const std::optional<QByteArray> &since)
+        QString zoneName, std::optional<QByteArray> since)
         = 0;
 
 signals:

@@ -25,15 +25,15 @@ public:
         QString message;
     };
     struct NotFound
-    {};
+    { };
     using ReadResult = std::variant<QByteArray, NotFound, Failure>;
 
     virtual ~SecretStore() = default;
 
     virtual ReadResult read(const QString &service, const QString &account) = 0;
     // Creates the item, or replaces the value of the existing one.
-    [[nodiscard]] virtual std::optional<Failure> write(const QString &service, const QString &account,
-                                                       const QByteArray &value)
+    [[nodiscard]] virtual std::optional<Failure> write(
+        const QString &service, const QString &account, const QByteArray &value)
         = 0;
     // Removing an item that does not exist is no failure.
     [[nodiscard]] virtual std::optional<Failure> remove(const QString &service, const QString &account) = 0;

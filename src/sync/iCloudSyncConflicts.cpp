@@ -104,8 +104,7 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::resolvePushConflict(
     co_return co_await uploadResolvedSnippet(merged, serverRecord);
 }
 
-QCoro::Task<std::optional<SyncError>> iCloudSyncService::uploadResolvedSnippet(
-    const Snippet &winner, CloudRecord serverRecord)
+QCoro::Task<std::optional<SyncError>> iCloudSyncService::uploadResolvedSnippet(Snippet winner, CloudRecord serverRecord)
 {
     SyncResult<std::optional<QString>> staging = co_await m_staging.stage(winner);
     if (auto *failure = std::get_if<SyncError>(&staging))

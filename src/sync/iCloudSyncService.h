@@ -186,7 +186,7 @@ private:
     // Conflicts and mapping
     QCoro::Task<std::optional<SyncError>> resolvePushConflict(
         const Snippet &local, const Snippet &remote, const CloudRecord &serverRecord);
-    QCoro::Task<std::optional<SyncError>> uploadResolvedSnippet(const Snippet &winner, CloudRecord serverRecord);
+    QCoro::Task<std::optional<SyncError>> uploadResolvedSnippet(Snippet winner, CloudRecord serverRecord);
     QCoro::Task<std::optional<SyncError>> uploadResolvedGroup(const SnippetGroup &winner, CloudRecord serverRecord);
     void adoptRemoteSnippet(const Snippet &snippet, bool saveVersion);
     void adoptRemoteGroup(const SnippetGroup &group);

@@ -124,7 +124,7 @@ QCoro::Task<CloudResult<CloudAccountStatus>> FakeCloudDatabase::accountStatus()
     co_return m_accountStatus;
 }
 
-QCoro::Task<std::optional<CloudDatabaseError>> FakeCloudDatabase::saveZone(const QString &zoneName)
+QCoro::Task<std::optional<CloudDatabaseError>> FakeCloudDatabase::saveZone(QString zoneName)
 {
     requests << QStringLiteral("zone ") + zoneName;
     co_await inFlight(Operation::SaveZone, {});
@@ -139,7 +139,7 @@ QCoro::Task<std::optional<CloudDatabaseError>> FakeCloudDatabase::saveZone(const
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<CloudDatabaseError>> FakeCloudDatabase::saveSubscription(const QString &subscriptionId)
+QCoro::Task<std::optional<CloudDatabaseError>> FakeCloudDatabase::saveSubscription(QString subscriptionId)
 {
     requests << QStringLiteral("subscription ") + subscriptionId;
     co_await inFlight(Operation::SaveSubscription, {});
@@ -152,7 +152,7 @@ QCoro::Task<std::optional<CloudDatabaseError>> FakeCloudDatabase::saveSubscripti
     co_return std::nullopt;
 }
 
-QCoro::Task<CloudResult<CloudRecord>> FakeCloudDatabase::saveRecord(const CloudRecord &record)
+QCoro::Task<CloudResult<CloudRecord>> FakeCloudDatabase::saveRecord(CloudRecord record)
 {
     requests << QStringLiteral("save %1 %2").arg(record.recordType, record.recordName);
     co_await inFlight(Operation::SaveRecord, record.recordName);
@@ -188,8 +188,7 @@ QCoro::Task<CloudResult<CloudRecord>> FakeCloudDatabase::saveRecord(const CloudR
     co_return saved;
 }
 
-QCoro::Task<std::optional<CloudDatabaseError>> FakeCloudDatabase::deleteRecord(
-    const QString &zoneName, const QString &recordName)
+QCoro::Task<std::optional<CloudDatabaseError>> FakeCloudDatabase::deleteRecord(QString zoneName, QString recordName)
 {
     requests << QStringLiteral("delete ") + recordName;
     co_await inFlight(Operation::DeleteRecord, recordName);
@@ -214,7 +213,7 @@ QCoro::Task<std::optional<CloudDatabaseError>> FakeCloudDatabase::deleteRecord(
 }
 
 QCoro::Task<CloudResult<CloudZoneChanges>> FakeCloudDatabase::fetchZoneChanges(
-    const QString &zoneName, const std::optional<QByteArray> &since)
+    QString zoneName, std::optional<QByteArray> since)
 {
     requests << QStringLiteral("fetch ") + zoneName;
     co_await inFlight(Operation::FetchZoneChanges, {});

@@ -73,13 +73,12 @@ public:
     ~FakeCloudDatabase() override;
 
     QCoro::Task<CloudResult<CloudAccountStatus>> accountStatus() override;
-    QCoro::Task<std::optional<CloudDatabaseError>> saveZone(const QString &zoneName) override;
-    QCoro::Task<std::optional<CloudDatabaseError>> saveSubscription(const QString &subscriptionId) override;
-    QCoro::Task<CloudResult<CloudRecord>> saveRecord(const CloudRecord &record) override;
-    QCoro::Task<std::optional<CloudDatabaseError>> deleteRecord(
-        const QString &zoneName, const QString &recordName) override;
+    QCoro::Task<std::optional<CloudDatabaseError>> saveZone(QString zoneName) override;
+    QCoro::Task<std::optional<CloudDatabaseError>> saveSubscription(QString subscriptionId) override;
+    QCoro::Task<CloudResult<CloudRecord>> saveRecord(CloudRecord record) override;
+    QCoro::Task<std::optional<CloudDatabaseError>> deleteRecord(QString zoneName, QString recordName) override;
     QCoro::Task<CloudResult<CloudZoneChanges>> fetchZoneChanges(
-        const QString &zoneName, const std::optional<QByteArray> &since) override;
+        QString zoneName, std::optional<QByteArray> since) override;
 
     // The next request of that operation fails with the error; several
     // faults of one operation are used in turn.

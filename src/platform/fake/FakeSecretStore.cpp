@@ -7,12 +7,12 @@ SecretStore::ReadResult FakeSecretStore::read(const QString &service, const QStr
         return *m_readFailure;
     const auto found = m_items.constFind({service, account});
     if (found == m_items.constEnd())
-        return NotFound{};
+        return NotFound {};
     return *found;
 }
 
-std::optional<SecretStore::Failure> FakeSecretStore::write(const QString &service, const QString &account,
-                                                           const QByteArray &value)
+std::optional<SecretStore::Failure> FakeSecretStore::write(
+    const QString &service, const QString &account, const QByteArray &value)
 {
     const std::lock_guard guard(m_mutex);
     if (m_writeFailure)

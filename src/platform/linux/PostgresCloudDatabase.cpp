@@ -141,7 +141,7 @@ QCoro::Task<> PostgresCloudDatabase::listen(bool afterLoss)
 }
 
 QCoro::Task<CloudResult<PostgresResult>> PostgresCloudDatabase::run(
-    const QByteArray &name, const QByteArray &sql, const QList<PostgresParameter> &parameters)
+    QByteArray name, QByteArray sql, QList<PostgresParameter> parameters)
 {
     if (std::optional<CloudDatabaseError> error = co_await ensureConnected())
         co_return std::move(*error);
@@ -171,18 +171,18 @@ QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::insert(
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::saveZone(const QString &zoneName)
+QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::saveZone(QString zoneName)
 {
     co_return co_await insert(QByteArrayLiteral("save_zone"), PostgresSchema::saveZone(), zoneName);
 }
 
-QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::saveSubscription(const QString &subscriptionId)
+QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::saveSubscription(QString subscriptionId)
 {
     co_return co_await insert(
         QByteArrayLiteral("save_subscription"), PostgresSchema::saveSubscription(), subscriptionId);
 }
 
-QCoro::Task<CloudResult<CloudRecord>> PostgresCloudDatabase::saveRecord(const CloudRecord &record)
+QCoro::Task<CloudResult<CloudRecord>> PostgresCloudDatabase::saveRecord(CloudRecord record)
 {
     // Asset files are read for the upload off the main thread.
     QFuture<std::optional<QByteArray>> encoding
@@ -221,8 +221,7 @@ QCoro::Task<CloudResult<CloudRecord>> PostgresCloudDatabase::saveRecord(const Cl
         CloudDatabaseError::ServerRecordChanged, QStringLiteral("The record changed on the server."), stored};
 }
 
-QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::deleteRecord(
-    const QString &zoneName, const QString &recordName)
+QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::deleteRecord(QString zoneName, QString recordName)
 {
     const QList<PostgresParameter> parameters {text(zoneName), text(recordName)};
     CloudResult<PostgresResult> answer
@@ -241,7 +240,7 @@ QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::deleteReco
 }
 
 QCoro::Task<CloudResult<CloudZoneChanges>> PostgresCloudDatabase::fetchZoneChanges(
-    const QString &zoneName, const std::optional<QByteArray> &since)
+    QString zoneName, std::optional<QByteArray> since)
 {
     const CloudDatabaseError expired {
         CloudDatabaseError::ChangeTokenExpired, QStringLiteral("The change token has expired."), {}};

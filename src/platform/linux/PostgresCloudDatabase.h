@@ -39,13 +39,12 @@ public:
     explicit PostgresCloudDatabase(Options options, QObject *parent = nullptr);
 
     QCoro::Task<CloudResult<CloudAccountStatus>> accountStatus() override;
-    QCoro::Task<std::optional<CloudDatabaseError>> saveZone(const QString &zoneName) override;
-    QCoro::Task<std::optional<CloudDatabaseError>> saveSubscription(const QString &subscriptionId) override;
-    QCoro::Task<CloudResult<CloudRecord>> saveRecord(const CloudRecord &record) override;
-    QCoro::Task<std::optional<CloudDatabaseError>> deleteRecord(
-        const QString &zoneName, const QString &recordName) override;
+    QCoro::Task<std::optional<CloudDatabaseError>> saveZone(QString zoneName) override;
+    QCoro::Task<std::optional<CloudDatabaseError>> saveSubscription(QString subscriptionId) override;
+    QCoro::Task<CloudResult<CloudRecord>> saveRecord(CloudRecord record) override;
+    QCoro::Task<std::optional<CloudDatabaseError>> deleteRecord(QString zoneName, QString recordName) override;
     QCoro::Task<CloudResult<CloudZoneChanges>> fetchZoneChanges(
-        const QString &zoneName, const std::optional<QByteArray> &since) override;
+        QString zoneName, std::optional<QByteArray> since) override;
 
 private:
     // Connects the writing connection when needed, with the schema in place.
@@ -54,8 +53,7 @@ private:
     QCoro::Task<> listen(bool afterLoss);
     // A statement of one text parameter whose rows do not matter.
     QCoro::Task<std::optional<CloudDatabaseError>> insert(QByteArray name, QByteArray sql, QString value);
-    QCoro::Task<CloudResult<PostgresResult>> run(
-        const QByteArray &name, const QByteArray &sql, const QList<PostgresParameter> &parameters);
+    QCoro::Task<CloudResult<PostgresResult>> run(QByteArray name, QByteArray sql, QList<PostgresParameter> parameters);
 
     Options m_options;
     PostgresConnection m_writer;

@@ -165,7 +165,7 @@ void PostgresConnection::release()
         m_busy = false;
 }
 
-QCoro::Task<PostgresResult> PostgresConnection::run(const std::function<bool()> &send)
+QCoro::Task<PostgresResult> PostgresConnection::run(std::function<bool()> send)
 {
     if (!isOpen())
         co_return PostgresResult {false, QStringLiteral("Not connected to the sync database."), {}};
@@ -219,7 +219,7 @@ QCoro::Task<PostgresResult> PostgresConnection::run(const std::function<bool()> 
     co_return result;
 }
 
-QCoro::Task<PostgresResult> PostgresConnection::execScript(const QByteArray &sql)
+QCoro::Task<PostgresResult> PostgresConnection::execScript(QByteArray sql)
 {
     co_await acquire();
     PostgresResult result = co_await run([&] { return PQsendQuery(m_connection, sql.constData()) == 1; });
@@ -228,7 +228,7 @@ QCoro::Task<PostgresResult> PostgresConnection::execScript(const QByteArray &sql
 }
 
 QCoro::Task<PostgresResult> PostgresConnection::execPrepared(
-    const QByteArray &name, const QByteArray &sql, const QList<PostgresParameter> &parameters)
+    QByteArray name, QByteArray sql, QList<PostgresParameter> parameters)
 {
     co_await acquire();
     if (!m_prepared.contains(name)) {

@@ -49,10 +49,9 @@ public:
     int backendPid() const;
 
     // Several statements without parameters in one round trip (schema set-up).
-    QCoro::Task<PostgresResult> execScript(const QByteArray &sql);
+    QCoro::Task<PostgresResult> execScript(QByteArray sql);
     // One statement, prepared once per connection under `name`.
-    QCoro::Task<PostgresResult> execPrepared(
-        const QByteArray &name, const QByteArray &sql, const QList<PostgresParameter> &parameters);
+    QCoro::Task<PostgresResult> execPrepared(QByteArray name, QByteArray sql, QList<PostgresParameter> parameters);
     // Watches the connection between statements and reports every
     // notification with the sending backend's process id.
     void watchNotifications();
@@ -69,7 +68,7 @@ private:
 
     // False when the time limit passed or the connection went away.
     QCoro::Task<bool> waitForSocket(Wait wait);
-    QCoro::Task<PostgresResult> run(const std::function<bool()> &send);
+    QCoro::Task<PostgresResult> run(std::function<bool()> send);
     QCoro::Task<> acquire();
     void release();
     void deliverNotifications();
