@@ -1,6 +1,8 @@
 // The outbox journal reader on any bytes: it must give a state or an error,
 // never crash, hang or read out of bounds.
 
+#include "FuzzInput.h"
+
 #include "sync/SyncOutboxState.h"
 
 #include <QByteArray>
@@ -15,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // What was read is written and read back as the same state.
     if (const auto *state = std::get_if<SyncOutboxState>(&read)) {
         const auto again = SyncOutboxState::fromJson(state->toJson());
-        if (!std::holds_alternative<SyncOutboxState>(again) || std::get<SyncOutboxState>(again) != *state)
-            __builtin_trap();
+        FUZZ_CHECK(std::holds_alternative<SyncOutboxState>(again) && std::get<SyncOutboxState>(again) == *state);
     }
     return 0;
 }
