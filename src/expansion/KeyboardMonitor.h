@@ -69,9 +69,9 @@ public:
 
 signals:
     void isMonitoringChanged(bool isMonitoring);
-    // Each notification also goes out as a signal, after its callback, for
-    // observers besides the engine (the text inserter watches what is typed
-    // while it inserts).
+    // Each notification also goes out as a signal, just before its callback,
+    // for observers besides the engine: the text inserter watches what is
+    // typed after the key on which the detector decides.
     void keyPressed(const QString &text);
     void specialKeyPressed(KeyboardMonitor::SpecialKey key);
 

@@ -299,6 +299,19 @@ TEST_F(TextInserterTest, TrailingCharactersAreDeletedAndPastedAfterTheExpansion)
         QStringLiteral("write \"Helloa\" · BS×4 · write \"Helloab \" · BS×2 · ^V · restore \"mine\" text/html"));
 }
 
+TEST_F(TextInserterTest, TheKeyThatCompletesTheAbbreviationIsNoTrailingText)
+{
+    echoOwnKeys();
+    monitor->setOnKeyPress([&](const QString &text) {
+        if (text == QLatin1String("g"))
+            inserter->noteDecision();
+    });
+    tap().pressKey(0, QStringLiteral("g"));
+    tap().queueKey(0, QStringLiteral("!"));
+    EXPECT_TRUE(insert({QStringLiteral(";sig"), false, {QStringLiteral("Jane")}, {}, {}}));
+    EXPECT_EQ(log.line(), QStringLiteral("write \"Jane!\" · BS×5 · ^V · restore \"mine\" text/html"));
+}
+
 TEST_F(TextInserterTest, AReturnEndsTheTrailingText)
 {
     echoOwnKeys();
