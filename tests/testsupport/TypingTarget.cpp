@@ -29,13 +29,17 @@ TypingTarget::~TypingTarget()
 void TypingTarget::readReports()
 {
     while (m_process.canReadLine()) {
-        const QStringList words = QString::fromUtf8(m_process.readLine()).trimmed().split(QLatin1Char(' '));
+        QStringList words = QString::fromUtf8(m_process.readLine()).trimmed().split(QLatin1Char(' '));
+        const std::chrono::steady_clock::time_point stamp {std::chrono::nanoseconds(words.takeFirst().toLongLong())};
+        if (words.isEmpty())
+            continue;
         const QString &kind = words.constFirst();
         if (kind == QLatin1String("ready") && words.size() == 2)
             m_windowId = words[1].toULongLong();
-        else if (kind == QLatin1String("text") && words.size() >= 2)
+        else if (kind == QLatin1String("text") && words.size() >= 2) {
             m_texts.insert(words[1], words.size() == 3 ? QUrl::fromPercentEncoding(words[2].toLatin1()) : QString());
-        else if (kind == QLatin1String("focus") && words.size() == 2)
+            m_textChangedAt.insert(words[1], stamp);
+        } else if (kind == QLatin1String("focus") && words.size() == 2)
             m_focusedField = words[1];
         else if (kind == QLatin1String("done"))
             m_done.append(words.mid(1).join(QLatin1Char(' ')));
@@ -54,8 +58,11 @@ bool TypingTarget::command(const QString &line)
 
 bool TypingTarget::setText(const QString &field, const QString &text)
 {
-    return command(QStringLiteral("set %1 %2").arg(field, QString::fromLatin1(QUrl::toPercentEncoding(text))))
-        && waitForText(field, text);
+    // The target reports the command as it read it, without a trailing space.
+    const QString command = text.isEmpty()
+        ? QStringLiteral("set ") + field
+        : QStringLiteral("set %1 %2").arg(field, QString::fromLatin1(QUrl::toPercentEncoding(text)));
+    return this->command(command) && waitForText(field, text);
 }
 
 bool TypingTarget::focus(const QString &field)

@@ -5,10 +5,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+
 class DesktopSession;
 
 // Runs the typing target (target/TypingTarget.cpp) on a test desktop and
-// follows what it reports: its fields' texts and which field has the focus.
+// follows what it reports: its fields' texts, when each arrived, and which
+// field has the focus.
 class TypingTarget
 {
 public:
@@ -32,6 +35,11 @@ public:
     // Waits until the field's text is `text`.
     bool waitForText(const QString &field, const QString &text);
     QString text(const QString &field) const { return m_texts.value(field); }
+    // When the target reported the field's current text.
+    std::chrono::steady_clock::time_point textChangedAt(const QString &field) const
+    {
+        return m_textChangedAt.value(field);
+    }
 
 private:
     void readReports();
@@ -40,6 +48,7 @@ private:
     QString m_startFailure;
     quint64 m_windowId = 0;
     QHash<QString, QString> m_texts;
+    QHash<QString, std::chrono::steady_clock::time_point> m_textChangedAt;
     QString m_focusedField;
     QStringList m_done;
     QStringList m_errors;

@@ -1,13 +1,14 @@
 // A small application for end-to-end tests: a text field, a password field
 // and a multi-line editor, published over AT-SPI. It reports on standard
-// output, one line each, when it is ready, which field has the focus and
+// output, one line each and stamped with the monotonic clock, when it is ready, which field has the focus and
 // every change of a field's text, and takes commands on standard input:
 //   focus <field>                 activates the window and focuses the field
 //                                 ("window" focuses the window itself)
 //   set <field> <text>            replaces the field's text
 //   select <field> <start> <end>  selects characters start..end
-//   copy                          puts text, HTML, a PNG image and a private
-//                                 type on the clipboard (ownedClipboard())
+//   copy [text]                   puts text, HTML, a PNG image and a private
+//                                 type on the clipboard (ownedClipboard()); with
+//                                 "text", only the text and the HTML
 // Texts on both sides are percent-encoded so that each stays on one line.
 
 #include "CommandInput.h"
@@ -24,13 +25,18 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <chrono>
 #include <iostream>
 
 namespace {
 
+// Each report starts with the time it was made on the monotonic clock, in
+// nanoseconds, so that a benchmark can tell when a text arrived.
 void report(const QString &line)
 {
-    std::cout << line.toStdString() << std::endl;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    std::cout << std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() << ' ' << line.toStdString()
+              << std::endl;
 }
 
 QString encoded(const QString &text)
@@ -90,12 +96,15 @@ public:
 
     void perform(const QStringList &command)
     {
-        if (command == QStringList {QStringLiteral("copy")}) {
+        if (command.value(0) == QLatin1String("copy") && command.size() <= 2) {
+            const bool onlyText = command.value(1) == QLatin1String("text");
             auto *data = new QMimeData;
-            for (const auto &[format, bytes] : ownedClipboard())
-                data->setData(format, bytes);
+            for (const auto &[format, bytes] : ownedClipboard()) {
+                if (!onlyText || format.startsWith(QLatin1String("text/")))
+                    data->setData(format, bytes);
+            }
             QGuiApplication::clipboard()->setMimeData(data);
-            report(QStringLiteral("done copy"));
+            report(QStringLiteral("done ") + command.join(QLatin1Char(' ')));
             return;
         }
         QWidget *field = command.size() < 2 ? nullptr
