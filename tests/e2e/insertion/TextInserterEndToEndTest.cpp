@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <future>
@@ -222,8 +223,13 @@ TEST_P(CopyDuringInsertionTest, AnotherProgramsCopyIsKept)
     const auto target = targetWithText(QStringLiteral(";x"));
     const int copyAtCheck = GetParam();
     observed->beforeOwnershipCheck = [&](int check) {
-        if (check == copyAtCheck)
-            copyByAnotherProgram("theirs", QStringLiteral("UTF8_STRING"));
+        if (check != copyAtCheck)
+            return;
+        // The copier keeps the clipboard in a child process; this program has
+        // heard of the change once Qt reports it.
+        QSignalSpy changed(QGuiApplication::clipboard(), &QClipboard::dataChanged);
+        copyByAnotherProgram("theirs", QStringLiteral("UTF8_STRING"));
+        EXPECT_TRUE(waitUntil([&] { return !changed.isEmpty(); }));
     };
     EXPECT_TRUE(
         insert({QStringLiteral(";x"), false, {QStringLiteral("A"), QStringLiteral("B")}, {{1, Key::Right}}, {}}));
@@ -243,8 +249,8 @@ TEST_F(TextInserterEndToEndTest, ATerminalGetsTheExactTextByShiftInsert)
     xterm.start(QStringLiteral("xterm"),
         {QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("cat > \"$0\""), path});
     run(QStringLiteral("xdotool"),
-        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--class"), QStringLiteral("XTerm"),
-            QStringLiteral("windowfocus"), QStringLiteral("--sync")});
+        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+            QStringLiteral("XTerm"), QStringLiteral("windowfocus"), QStringLiteral("--sync")});
     workspace.activate(RunningApplication {QStringLiteral("xterm"), QStringLiteral("XTerm"), xterm.processId(), true});
 
     const QString text = QStringLiteral("echo 'a b' $HOME ^V");
