@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/InstanceChannel.h"
+
+#include <QLockFile>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+
+// What the running instance accepts from a later start.
+struct InstanceMessageLimits
+{
+    qsizetype maxMessageBytes = 1024 * 1024;
+    // From connecting to the last byte; a slower sender is dropped.
+    std::chrono::milliseconds messageTimeout{5000};
+};
+
+// One instance per user through a lock file and a local socket in the user's
+// runtime folder. The lock holder listens; a later start finds the lock held,
+// sends its arguments over the socket and ends. A lock left by a holder that
+// died is taken over.
+class LocalInstanceChannel final : public InstanceChannel
+{
+    Q_OBJECT
+
+public:
+    using Limits = InstanceMessageLimits;
+
+    enum class Role {
+        // This process is the one instance; `channel` delivers later starts.
+        Running,
+        // The running instance has this start's arguments: end with success.
+        HandedOver,
+        // An instance holds the lock but cannot be reached, or the runtime
+        // folder takes no lock.
+        Unreachable,
+    };
+
+    struct Claim
+    {
+        Role role;
+        std::unique_ptr<LocalInstanceChannel> channel;
+    };
+
+    // Becomes the one instance, or hands `arguments` to the running one.
+    static Claim claim(const QString &runtimeFolder, const QStringList &arguments, Limits limits = {});
+
+    ~LocalInstanceChannel() override;
+
+private:
+    LocalInstanceChannel(std::unique_ptr<QLockFile> lock, Limits limits);
+    void listen(const QString &socketPath);
+    void accept();
+    void readFrom(QLocalSocket *socket);
+    void drop(QLocalSocket *socket, const char *reason);
+
+    std::unique_ptr<QLockFile> m_lock;
+    Limits m_limits;
+    QLocalServer *m_server = nullptr;
+};
