@@ -1,5 +1,6 @@
 #include "app/ApplicationServices.h"
 #include "app/InitialLaunch.h"
+#include "app/LoginItemSync.h"
 #include "app/TerminationSignals.h"
 #include "app/TrayIcon.h"
 #include "base/Logging.h"
@@ -7,9 +8,11 @@
 #include "expansion/ExpansionEngine.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/linux/AtspiAccessibilityProvider.h"
+#include "platform/linux/AutostartLoginItem.h"
 #include "platform/linux/CanberraSoundPlayer.h"
 #include "platform/linux/LinuxOnDeviceModel.h"
 #include "platform/linux/LinuxScriptServiceConnection.h"
+#include "platform/linux/LocalInstanceChannel.h"
 #include "platform/linux/X11KeyEventTap.h"
 #include "platform/linux/X11KeySynthesizer.h"
 #include "platform/linux/X11Pasteboard.h"
@@ -20,6 +23,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -72,6 +76,25 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Verbatix"));
     QCoreApplication::setApplicationName(QStringLiteral("Verbatix"));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.corvenhale.Verbatix"));
+
+    // One instance per user, settled before anything loads: a later start
+    // hands its arguments to the running instance and ends.
+    auto instance = LocalInstanceChannel::claim(
+        QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), QCoreApplication::arguments().mid(1));
+    if (instance.role == LocalInstanceChannel::Role::HandedOver) {
+        qCInfo(lcStartup) << "Verbatix is already running; handed this start over to it";
+        return 0;
+    }
+    if (instance.role == LocalInstanceChannel::Role::Unreachable) {
+        std::fputs("Verbatix cannot tell whether it is already running: see the log.\n", stderr);
+        return 1;
+    }
+    // Nothing acts on a later start yet: there is no window to show and no
+    // link handling.
+    QObject::connect(instance.channel.get(), &InstanceChannel::argumentsReceived, [](const QStringList &arguments) {
+        qCInfo(lcStartup) << "a later start was handed over with" << arguments.size() << "arguments";
+    });
+
     // The tray keeps the application alive without a window.
     QApplication::setQuitOnLastWindowClosed(false);
     KeyboardLayout::setCurrent(XkbKeyboardLayout::fromServer());
@@ -101,6 +124,8 @@ int main(int argc, char *argv[])
     else
         qCWarning(lcStartup) << "the desktop has no tray; expansion runs without a tray icon";
 
+    AutostartLoginItem loginItem = AutostartLoginItem::forCurrentUser();
+    LoginItemSync::matchSetting(services.settingsStore(), loginItem);
     [](ApplicationServices &services) -> QCoro::Task<> {
         const bool onboardingDue = co_await InitialLaunch::run(
             {services.snippetStore(), services.settingsStore(), services.engine(), UserDefaults::shared()});
