@@ -269,8 +269,8 @@ TEST_F(ExpansionEngineTest, TextTypedDuringTheInsertionFollowsTheExpansion)
 TEST_F(ExpansionEngineTest, TheKeyThatCompletesAnAbbreviationIsNotTypedAfterIt)
 {
     // Through the keyboard monitor, as typing arrives in the application.
-    for (const QString &character : {";", "s", "i", "g"})
-        taps.lastTap->pressKey(0, character);
+    for (const char *character : {";", "s", "i", "g"})
+        taps.lastTap->pressKey(0, QString::fromLatin1(character));
     waitUntilIdle();
     EXPECT_EQ(log.line(), QStringLiteral("write \"best regards\" · BS×4 · ^V · restore \"mine\""));
 }
