@@ -1,4 +1,5 @@
 #include "GeneratedLibrary.h"
+#include "testsupport/NoSnippetIndex.h"
 
 #include "base/UserDefaults.h"
 #include "platform/fake/FakeCloudDatabase.h"
@@ -18,15 +19,6 @@
 #include <memory>
 
 namespace {
-
-class NoIndex final : public SnippetStoreIndex
-{
-public:
-    void rebuildNow(const QList<Snippet> &) override { }
-    void scheduleRebuild(const QList<Snippet> &) override { }
-    void replace(const Snippet *, const Snippet *) override { }
-    QList<Snippet> caseInsensitiveMatches(const QString &) override { return {}; }
-};
 
 PostgresServer &server()
 {
@@ -95,7 +87,7 @@ private:
     UserDefaults m_defaults;
     std::unique_ptr<CloudDatabase> m_database;
     FakeSnippetStoreFiles m_files;
-    NoIndex m_index;
+    NoSnippetIndex m_index;
     std::unique_ptr<SnippetVersionStore> m_versions;
     std::unique_ptr<SnippetStore> m_store;
     std::unique_ptr<iCloudSyncService> m_service;

@@ -1,4 +1,5 @@
 #include "LibraryChanger.h"
+#include "testsupport/NoSnippetIndex.h"
 
 #include "FileJournal.h"
 
@@ -19,15 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-class NoIndex final : public SnippetStoreIndex
-{
-public:
-    void rebuildNow(const QList<Snippet> &) override { }
-    void scheduleRebuild(const QList<Snippet> &) override { }
-    void replace(const Snippet *, const Snippet *) override { }
-    QList<Snippet> caseInsensitiveMatches(const QString &) override { return {}; }
-};
 
 class Changer
 {
@@ -150,7 +142,7 @@ int runLibraryChanger(const LibraryChangerOptions &options)
     PersistenceService persistence(images, journal);
     SnippetStoreDiskFiles files(persistence, images);
     UserDefaults defaults(options.defaultsFile);
-    NoIndex index;
+    NoSnippetIndex index;
 
     SettingsStore settings(persistence, options.saveDelay);
     SnippetVersionStore versions(files, {options.saveDelay});

@@ -1,4 +1,5 @@
 #include "storage/SnippetStoreDiskFiles.h"
+#include "testsupport/NoSnippetIndex.h"
 
 #include "storage/PersistenceService.h"
 #include "storage/SnippetImageStore.h"
@@ -23,15 +24,6 @@
 #include <sys/mount.h>
 
 namespace {
-
-class NoIndex final : public SnippetStoreIndex
-{
-public:
-    void rebuildNow(const QList<Snippet> &) override { }
-    void scheduleRebuild(const QList<Snippet> &) override { }
-    void replace(const Snippet *, const Snippet *) override { }
-    QList<Snippet> caseInsensitiveMatches(const QString &) override { return {}; }
-};
 
 class SnippetStoreDiskFilesTest : public IsolatedDataTest
 {
@@ -99,7 +91,7 @@ TEST_F(SnippetStoreDiskFilesTest, AnUnreadableLibraryIsNeverReplacedByTheStore)
 {
     writeFile(dataPath(QStringLiteral("snippets.json")), "{ not json");
     SnippetVersionStore versions(files);
-    NoIndex index;
+    NoSnippetIndex index;
     SnippetStore store(SnippetStore::Collaborators {.files = files, .index = index, .versions = versions});
     ASSERT_TRUE(waitUntil([&] { return store.isHydrated() && !store.isLoading(); }));
     ASSERT_TRUE(store.lastError());
@@ -121,7 +113,7 @@ TEST_F(SnippetStoreDiskFilesTest, ARestoreThatCancelsThePendingSaveFirstKeepsThe
     ASSERT_EQ(persistence.writeBackup(backupPath, backup), std::nullopt);
     constexpr std::chrono::milliseconds saveDelay {20};
     SnippetVersionStore versions(files);
-    NoIndex index;
+    NoSnippetIndex index;
     SnippetStore store(
         SnippetStore::Collaborators {.files = files, .index = index, .versions = versions, .saveDelay = saveDelay});
     ASSERT_TRUE(waitUntil([&] { return store.isHydrated() && !store.isLoading(); }));
@@ -154,7 +146,7 @@ TEST_F(SnippetStoreDiskFilesTest, ASaveOnAFullFileSystemKeepsTheFileAndReportsTh
     const auto unmount = qScopeGuard([&] { ::umount2(qPrintable(mountPoint), MNT_DETACH); });
     qputenv("VERBATIX_DATA_DIR", mountPoint.toUtf8());
     SnippetVersionStore versions(files);
-    NoIndex index;
+    NoSnippetIndex index;
     SnippetStore store(SnippetStore::Collaborators {.files = files, .index = index, .versions = versions});
     ASSERT_TRUE(waitUntil([&] { return store.isHydrated() && !store.isLoading(); }));
     store.addSnippet(SnippetFixtures::snippet(QStringLiteral(";kept")));

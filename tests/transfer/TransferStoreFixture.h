@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/NotificationBus.h"
+#include "testsupport/NoSnippetIndex.h"
 #include "base/UserDefaults.h"
 #include "storage/SnippetStore.h"
 #include "storage/SnippetStoreIndex.h"
@@ -15,15 +16,6 @@
 // A real snippet store over in-memory files holding the group Work with
 // ";sig" in it and ";gone" in Recently Deleted; counts the change
 // notifications.
-
-class NoIndex final : public SnippetStoreIndex
-{
-public:
-    void rebuildNow(const QList<Snippet> &) override { }
-    void scheduleRebuild(const QList<Snippet> &) override { }
-    void replace(const Snippet *, const Snippet *) override { }
-    QList<Snippet> caseInsensitiveMatches(const QString &) override { return {}; }
-};
 
 class TransferStoreTest : public IsolatedDataTest
 {
@@ -73,7 +65,7 @@ protected:
 
     QObject context;
     FakeSnippetStoreFiles files;
-    NoIndex index;
+    NoSnippetIndex index;
     std::unique_ptr<SnippetVersionStore> versions;
     std::unique_ptr<SnippetStore> store;
     SnippetGroup work;
