@@ -9,7 +9,10 @@ std::optional<FileError> write(const QString &path, const QByteArray &bytes)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return FileError{path, file.errorString()};
-    if (file.write(bytes) != bytes.size()) {
+    // The bytes sit in the file's buffer until flushed, and a commit whose
+    // flush fails on a full disk still renames the empty temporary file over
+    // the old one; flushing first catches that and keeps the old file.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         const QString detail = file.errorString();
         file.cancelWriting();
         return FileError{path, detail};

@@ -79,16 +79,18 @@ qint64 PersistenceService::currentEpoch()
     return m_restoreInProgress ? -1 : m_writeEpoch;
 }
 
-bool PersistenceService::shouldWrite(LibraryFile file, SaveTicket ticket)
+PersistenceService::WriteTurn PersistenceService::writeTurn(LibraryFile file, SaveTicket ticket)
 {
     const std::lock_guard guard(m_sequenceLock);
     qint64 &lastWritten = m_lastWrittenSequence[indexOf(file)];
-    if (ticket.epoch != m_writeEpoch || ticket.sequence <= lastWritten)
-        return false;
+    if (ticket.epoch != m_writeEpoch)
+        return WriteTurn::StaleEpoch;
+    if (ticket.sequence <= lastWritten)
+        return WriteTurn::Superseded;
     // Recorded before the write, so that a save whose write fails still
     // keeps every older save of the file from landing.
     lastWritten = ticket.sequence;
-    return true;
+    return WriteTurn::Write;
 }
 
 std::optional<StorageError> PersistenceService::writeIfCurrent(
@@ -98,11 +100,21 @@ std::optional<StorageError> PersistenceService::writeIfCurrent(
     const QString path = filePath(file);
     if (m_keptUnreadable[indexOf(file)])
         return StorageError::keptUnreadableFile(path);
-    if (!shouldWrite(file, ticket))
+    switch (writeTurn(file, ticket)) {
+    case WriteTurn::StaleEpoch:
         return std::nullopt;
+    case WriteTurn::Superseded:
+        // A newer save already wrote its bytes; its failure is this save's too,
+        // or a caller waiting on this one would hear of success.
+        return m_lastWriteError[indexOf(file)];
+    case WriteTurn::Write:
+        break;
+    }
+    std::optional<StorageError> &outcome = m_lastWriteError[indexOf(file)];
+    outcome.reset();
     if (const std::optional<FileError> error = m_files.writeAtomically(path, bytes))
-        return StorageError::writing(*error);
-    return std::nullopt;
+        outcome = StorageError::writing(*error);
+    return outcome;
 }
 
 std::variant<std::monostate, QByteArray, StorageError> PersistenceService::readExisting(LibraryFile file)

@@ -131,7 +131,8 @@ private:
 
     template<typename T>
     std::optional<StorageError> save(LibraryFile file, const T &value);
-    bool shouldWrite(LibraryFile file, SaveTicket ticket);
+    enum class WriteTurn { Write, Superseded, StaleEpoch };
+    WriteTurn writeTurn(LibraryFile file, SaveTicket ticket);
     std::variant<std::monostate, QByteArray, StorageError> readExisting(LibraryFile file);
     // The write epoch, or -1 while a restore is moving files into place.
     qint64 currentEpoch();
@@ -145,6 +146,9 @@ private:
     std::mutex m_writeLock;
     // Guarded by m_writeLock: files that could not be read and stay in place.
     std::array<bool, allLibraryFiles.size()> m_keptUnreadable {};
+    // Guarded by m_writeLock: how the newest write of each file went, which is
+    // also the outcome of every older save that write superseded.
+    std::array<std::optional<StorageError>, allLibraryFiles.size()> m_lastWriteError {};
 
     // Guards the four fields below; held only for a few field operations.
     std::mutex m_sequenceLock;

@@ -1,5 +1,6 @@
 #include "base/AtomicFile.h"
 
+#include "testsupport/FullFileSystem.h"
 #include "testsupport/IsolatedDataTest.h"
 
 #include <QDir>
@@ -61,6 +62,23 @@ TEST_F(AtomicFileTest, WriteCutShortByTheFileSizeLimitLeavesTheOldFileUntouched)
     ASSERT_TRUE(error);
     EXPECT_EQ(readFile(path), original);
     EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Files), QStringList{QStringLiteral("snippets.json")});
+}
+
+TEST_F(AtomicFileTest, ASmallWriteOnAFullFileSystemLeavesTheOldFileUntouched)
+{
+    // Bytes that fit the write buffer meet the full disk only when flushed.
+    const QString folder = dataPath(QStringLiteral("small"));
+    auto mounted = FullFileSystem::mount(folder, 64 * 1024);
+    if (const QString *refusal = std::get_if<QString>(&mounted))
+        GTEST_SKIP() << "needs a size-limited tmpfs: " << refusal->toStdString();
+    const QString path = folder + QStringLiteral("/groups.json");
+    writeFile(path, "[\"old\"]");
+    std::get<FullFileSystem>(mounted).fill();
+
+    const std::optional<FileError> error = AtomicFile::write(path, QByteArray(200, 'n'));
+
+    ASSERT_TRUE(error);
+    EXPECT_EQ(readFile(path), QByteArray("[\"old\"]"));
 }
 
 TEST_F(AtomicFileTest, WriteIntoMissingFolderFails)

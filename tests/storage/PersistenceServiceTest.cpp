@@ -104,7 +104,7 @@ TEST_F(PersistenceServiceTest, SequencesAreCountedPerFile)
     EXPECT_TRUE(QFileInfo::exists(dataPath(QStringLiteral("groups.json"))));
 }
 
-TEST_F(PersistenceServiceTest, AFailedWriteStillBlocksOlderSaves)
+TEST_F(PersistenceServiceTest, AFailedWriteBlocksOlderSavesAndIsTheirOutcomeToo)
 {
     ASSERT_FALSE(persistence.saveSnippets({}));
     const QByteArray before = snippetsFile();
@@ -116,7 +116,11 @@ TEST_F(PersistenceServiceTest, AFailedWriteStillBlocksOlderSaves)
     EXPECT_EQ(error->kind, StorageError::Kind::Writing);
     EXPECT_EQ(error->description, QStringLiteral("The file “snippets.json” could not be saved: injected failure"));
 
-    EXPECT_FALSE(persistence.writeIfCurrent(LibraryFile::Snippets, older, "[\"older\"]"));
+    // Whoever waits on the older save must hear that its contents are not on disk.
+    const std::optional<StorageError> superseded
+        = persistence.writeIfCurrent(LibraryFile::Snippets, older, "[\"older\"]");
+    ASSERT_TRUE(superseded);
+    EXPECT_EQ(superseded->description, error->description);
     EXPECT_EQ(snippetsFile(), before);
 }
 

@@ -8,6 +8,7 @@
 #include "storage/SnippetVersionStore.h"
 
 #include "testsupport/EventLoopWait.h"
+#include "testsupport/FullFileSystem.h"
 #include "testsupport/IsolatedDataTest.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/SnippetFixtures.h"
@@ -15,13 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QTest>
 
-#include <cerrno>
-#include <cstring>
-
-#include <sys/mount.h>
 
 namespace {
 
@@ -134,16 +130,14 @@ TEST_F(SnippetStoreDiskFilesTest, ARestoreThatCancelsThePendingSaveFirstKeepsThe
 }
 
 // A real full file system, not a size limit: the data folder on a small
-// tmpfs that is then filled up. Mounting one needs a privilege the test may
-// not have; the size-limit test of the file layer covers a write cut short.
+// tmpfs that is then filled up. The size-limit test of the file layer covers
+// a write cut short where mounting is refused.
 TEST_F(SnippetStoreDiskFilesTest, ASaveOnAFullFileSystemKeepsTheFileAndReportsTheError)
 {
     const QString mountPoint = QFileInfo(dataFolder()).path() + QStringLiteral("/small");
-    ASSERT_TRUE(QDir().mkpath(mountPoint));
-    if (::mount("tmpfs", qPrintable(mountPoint), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=256k") != 0)
-        GTEST_SKIP() << "needs a size-limited tmpfs as the data folder, and mounting one was refused: "
-                     << std::strerror(errno);
-    const auto unmount = qScopeGuard([&] { ::umount2(qPrintable(mountPoint), MNT_DETACH); });
+    auto mounted = FullFileSystem::mount(mountPoint, 256 * 1024);
+    if (const QString *refusal = std::get_if<QString>(&mounted))
+        GTEST_SKIP() << "needs a size-limited tmpfs as the data folder: " << refusal->toStdString();
     qputenv("VERBATIX_DATA_DIR", mountPoint.toUtf8());
     SnippetVersionStore versions(files);
     NoSnippetIndex index;
@@ -154,10 +148,9 @@ TEST_F(SnippetStoreDiskFilesTest, ASaveOnAFullFileSystemKeepsTheFileAndReportsTh
     ASSERT_TRUE(waitUntil([&] { return saved.isFinished(); }));
     ASSERT_FALSE(store.lastError());
     const QByteArray before = readFile(mountPoint + QStringLiteral("/snippets.json"));
+    const QByteArray groupsBefore = readFile(mountPoint + QStringLiteral("/groups.json"));
 
-    QFile filler(mountPoint + QStringLiteral("/filler"));
-    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    while (filler.write(QByteArray(4096, 'x')) == 4096) { }
+    std::get<FullFileSystem>(mounted).fill();
     store.addSnippet(SnippetFixtures::snippet(QStringLiteral(";large"), QString(64 * 1024, u'x')));
     saved = store.saveNow();
     ASSERT_TRUE(waitUntil([&] { return saved.isFinished(); }));
@@ -166,6 +159,9 @@ TEST_F(SnippetStoreDiskFilesTest, ASaveOnAFullFileSystemKeepsTheFileAndReportsTh
     EXPECT_TRUE(store.lastError()->description.contains(QStringLiteral("snippets.json")))
         << store.lastError()->description.toStdString();
     EXPECT_EQ(readFile(mountPoint + QStringLiteral("/snippets.json")), before);
+    // The groups file is small enough to sit in a write buffer, where only the
+    // flush meets the full disk.
+    EXPECT_EQ(readFile(mountPoint + QStringLiteral("/groups.json")), groupsBefore);
 }
 
 } // namespace
