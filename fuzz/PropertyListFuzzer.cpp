@@ -29,6 +29,30 @@ bool holdsNaN(const PropertyList &value)
     return false;
 }
 
+// XML dates carry whole seconds; a binary date's fraction is lost on the way.
+PropertyList withWholeSecondDates(const PropertyList &value)
+{
+    if (const QDateTime *date = value.date()) {
+        QDateTime whole = date->toUTC();
+        const QTime time = whole.time();
+        whole.setTime(QTime(time.hour(), time.minute(), time.second()));
+        return PropertyList(whole);
+    }
+    if (const auto *array = value.array()) {
+        PropertyList::Array copy;
+        for (const PropertyList &element : *array)
+            copy.push_back(withWholeSecondDates(element));
+        return PropertyList(std::move(copy));
+    }
+    if (const auto *dictionary = value.dictionary()) {
+        PropertyList::Dictionary copy;
+        for (qsizetype index = 0; index < dictionary->size(); ++index)
+            copy.insert(dictionary->keyAt(index), withWholeSecondDates(dictionary->valueAt(index)));
+        return PropertyList(std::move(copy));
+    }
+    return value;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -42,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto again = PropertyListReader::read(written.bytes);
     FUZZ_CHECK(std::holds_alternative<PropertyList>(again));
     if (written.droppedCharacters == 0 && !holdsNaN(*root))
-        FUZZ_CHECK(std::get<PropertyList>(again) == *root);
+        FUZZ_CHECK(std::get<PropertyList>(again) == withWholeSecondDates(*root));
     try {
         TextExpanderImporter::parsePropertyList(*root);
     } catch (const ImportError &) { }

@@ -41,7 +41,7 @@ private:
     void value(const PropertyList &item)
     {
         if (const auto *text = item.string())
-            m_xml.writeTextElement(QStringLiteral("string"), clean(*text));
+            textElement(QStringLiteral("string"), *text);
         else if (const auto *flag = item.boolean())
             m_xml.writeEmptyElement(*flag ? QStringLiteral("true") : QStringLiteral("false"));
         else if (const auto *integer = item.integer())
@@ -60,11 +60,25 @@ private:
         } else if (const auto *dictionary = item.dictionary()) {
             m_xml.writeStartElement(QStringLiteral("dict"));
             for (qsizetype index = 0; index < dictionary->size(); ++index) {
-                m_xml.writeTextElement(QStringLiteral("key"), clean(dictionary->keyAt(index)));
+                textElement(QStringLiteral("key"), dictionary->keyAt(index));
                 value(dictionary->valueAt(index));
             }
             m_xml.writeEndElement();
         }
+    }
+
+    // A reader turns a raw carriage return into a line feed, as XML asks, so
+    // each one goes out as a character reference.
+    void textElement(const QString &name, const QString &text)
+    {
+        m_xml.writeStartElement(name);
+        const QStringList lines = clean(text).split(u'\r');
+        for (qsizetype index = 0; index < lines.size(); ++index) {
+            if (index > 0)
+                m_xml.writeEntityReference(QStringLiteral("#13"));
+            m_xml.writeCharacters(lines[index]);
+        }
+        m_xml.writeEndElement();
     }
 
     QString clean(const QString &text)

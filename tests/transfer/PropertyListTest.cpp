@@ -102,12 +102,16 @@ TEST(PropertyListReaderTest, SurvivesABinaryDocumentCutAtEveryByte)
 
 TEST(PropertyListWriterTest, WritesWhatTheReaderReadsBack)
 {
-    const auto output = PropertyListWriter::writeXml(sample());
-    EXPECT_EQ(output.droppedCharacters, 0);
-    EXPECT_TRUE(output.bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
-    const auto result = PropertyListReader::read(output.bytes);
-    ASSERT_TRUE(accepted(result));
-    EXPECT_EQ(*accepted(result), sample());
+    PropertyList::Dictionary withLineEnds = *sample().dictionary();
+    withLineEnds.insert(QStringLiteral("carriage\rreturn"), QStringLiteral("one\r\ntwo\rthree\r"));
+    for (const PropertyList &document : {sample(), PropertyList(withLineEnds)}) {
+        const auto output = PropertyListWriter::writeXml(document);
+        EXPECT_EQ(output.droppedCharacters, 0);
+        EXPECT_TRUE(output.bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+        const auto result = PropertyListReader::read(output.bytes);
+        ASSERT_TRUE(accepted(result));
+        EXPECT_EQ(*accepted(result), document);
+    }
 }
 
 TEST(PropertyListWriterTest, DropsCharactersXmlCannotHoldAndCountsThem)
