@@ -1,3 +1,4 @@
+#include "LinuxBackends.h"
 #include "app/ApplicationServices.h"
 #include "app/InitialLaunch.h"
 #include "app/LoginItemSync.h"
@@ -7,59 +8,18 @@
 #include "base/UserDefaults.h"
 #include "expansion/ExpansionEngine.h"
 #include "platform/KeyboardLayout.h"
-#include "platform/linux/AtspiAccessibilityProvider.h"
 #include "platform/linux/AutostartLoginItem.h"
-#include "platform/linux/CanberraSoundPlayer.h"
-#include "platform/linux/LinuxOnDeviceModel.h"
-#include "platform/linux/LinuxScriptServiceConnection.h"
 #include "platform/linux/LocalInstanceChannel.h"
-#include "platform/linux/X11KeyEventTap.h"
-#include "platform/linux/X11KeySynthesizer.h"
-#include "platform/linux/X11Pasteboard.h"
-#include "platform/linux/X11PointerClickMonitor.h"
 #include "platform/linux/X11Session.h"
-#include "platform/linux/X11Workspace.h"
 #include "platform/linux/XkbKeyboardLayout.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QStandardPaths>
 
 #include <cstdio>
 
 namespace {
 VERBATIX_LOGGING_CATEGORY(lcStartup, "AppDelegateLifecycle")
-
-// Next to the executable in a build folder, in the data folder once installed.
-QDir soundsFolder()
-{
-    const QDir beside(QCoreApplication::applicationDirPath() + QStringLiteral("/sounds"));
-    if (beside.exists())
-        return beside;
-    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/verbatix/sounds"));
-}
-
-// The desktop's real back ends, each probed once; a missing one is named in
-// the log and the application runs without what it provides.
-PlatformBackends linuxBackends()
-{
-    PlatformBackends backends;
-    backends.accessibility = std::make_unique<AtspiAccessibilityProvider>();
-    backends.workspace = X11Workspace::create();
-    backends.keyTaps = []() -> std::unique_ptr<KeyEventTap> { return X11KeyEventTap::create(); };
-    backends.pasteboard = X11Pasteboard::create();
-    backends.keys = X11KeySynthesizer::create();
-    if (!backends.keys)
-        qCWarning(lcStartup) << "the display cannot synthesise keys (no XTEST): snippets can only be copied";
-    backends.sounds = std::make_unique<CanberraSoundPlayer>(soundsFolder());
-    backends.pointerClicks = [](std::function<void()> onClick) -> std::unique_ptr<PointerClickMonitor> {
-        return X11PointerClickMonitor::start(std::move(onClick));
-    };
-    backends.scripts = LinuxScriptServiceConnection::connector();
-    backends.onDeviceModel = std::make_unique<LinuxOnDeviceModel>();
-    return backends;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])

@@ -1,0 +1,47 @@
+#include "LinuxBackends.h"
+
+#include "base/Logging.h"
+#include "platform/linux/AtspiAccessibilityProvider.h"
+#include "platform/linux/CanberraSoundPlayer.h"
+#include "platform/linux/LinuxOnDeviceModel.h"
+#include "platform/linux/LinuxScriptServiceConnection.h"
+#include "platform/linux/X11KeyEventTap.h"
+#include "platform/linux/X11KeySynthesizer.h"
+#include "platform/linux/X11Pasteboard.h"
+#include "platform/linux/X11PointerClickMonitor.h"
+#include "platform/linux/X11Workspace.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+VERBATIX_LOGGING_CATEGORY(lcStartup, "AppDelegateLifecycle")
+
+// Next to the executable in a build folder, in the data folder once installed.
+QDir soundsFolder()
+{
+    const QDir beside(QCoreApplication::applicationDirPath() + QStringLiteral("/sounds"));
+    if (beside.exists())
+        return beside;
+    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/verbatix/sounds"));
+}
+} // namespace
+
+PlatformBackends linuxBackends()
+{
+    PlatformBackends backends;
+    backends.accessibility = std::make_unique<AtspiAccessibilityProvider>();
+    backends.workspace = X11Workspace::create();
+    backends.keyTaps = []() -> std::unique_ptr<KeyEventTap> { return X11KeyEventTap::create(); };
+    backends.pasteboard = X11Pasteboard::create();
+    backends.keys = X11KeySynthesizer::create();
+    if (!backends.keys)
+        qCWarning(lcStartup) << "the display cannot synthesise keys (no XTEST): snippets can only be copied";
+    backends.sounds = std::make_unique<CanberraSoundPlayer>(soundsFolder());
+    backends.pointerClicks = [](std::function<void()> onClick) -> std::unique_ptr<PointerClickMonitor> {
+        return X11PointerClickMonitor::start(std::move(onClick));
+    };
+    backends.scripts = LinuxScriptServiceConnection::connector();
+    backends.onDeviceModel = std::make_unique<LinuxOnDeviceModel>();
+    return backends;
+}
