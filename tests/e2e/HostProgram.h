@@ -1,0 +1,70 @@
+#pragma once
+
+#include "testsupport/DesktopSession.h"
+#include "testsupport/EventLoopWait.h"
+
+#include <QProcess>
+#include <QStringList>
+
+// A program of the tests' own on the test desktop (QApplication on xcb),
+// taking commands on standard input and reporting on standard output, one
+// line each.
+class HostProgram
+{
+public:
+    HostProgram(const QString &program, QProcessEnvironment environment)
+    {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
+            while (m_process.canReadLine())
+                m_reports.append(QString::fromUtf8(m_process.readLine()).trimmed());
+        });
+        m_process.start(program);
+    }
+    ~HostProgram()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    HostProgram(const HostProgram &) = delete;
+    HostProgram &operator=(const HostProgram &) = delete;
+
+    void send(const QByteArray &command) { m_process.write(command + '\n'); }
+
+    // The first report that starts with `kind`, taken from the list; empty
+    // when none came in time.
+    QString take(const QString &kind, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        QString found;
+        waitUntil(
+            [&] {
+                for (const QString &report : std::as_const(m_reports)) {
+                    if (report.startsWith(kind)) {
+                        found = report;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            timeout);
+        m_reports.removeOne(found);
+        return found;
+    }
+
+    // Forgets the reports that start with `kind`.
+    void discard(const QString &kind)
+    {
+        m_reports.removeIf([&](const QString &report) { return report.startsWith(kind); });
+    }
+
+    QStringList reports() const { return m_reports; }
+
+private:
+    QProcess m_process;
+    QStringList m_reports;
+};
