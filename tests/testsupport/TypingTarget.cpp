@@ -39,7 +39,9 @@ void TypingTarget::readReports()
         else if (kind == QLatin1String("text") && words.size() >= 2) {
             m_texts.insert(words[1], words.size() == 3 ? QUrl::fromPercentEncoding(words[2].toLatin1()) : QString());
             m_textChangedAt.insert(words[1], stamp);
-        } else if (kind == QLatin1String("focus") && words.size() == 2)
+        } else if (kind == QLatin1String("clipboard"))
+            m_clipboard = words.size() == 2 ? QUrl::fromPercentEncoding(words[1].toLatin1()) : QString();
+        else if (kind == QLatin1String("focus") && words.size() == 2)
             m_focusedField = words[1];
         else if (kind == QLatin1String("done"))
             m_done.append(words.mid(1).join(QLatin1Char(' ')));
@@ -68,6 +70,18 @@ bool TypingTarget::setText(const QString &field, const QString &text)
 bool TypingTarget::focus(const QString &field)
 {
     return command(QStringLiteral("focus ") + field) && waitUntil([&] { return m_focusedField == field; });
+}
+
+bool TypingTarget::setClipboard(const QString &text)
+{
+    return command(QStringLiteral("setclipboard ") + QString::fromLatin1(QUrl::toPercentEncoding(text)));
+}
+
+std::optional<QString> TypingTarget::clipboardText()
+{
+    if (!command(QStringLiteral("clipboard")))
+        return std::nullopt;
+    return m_clipboard;
 }
 
 bool TypingTarget::waitForText(const QString &field, const QString &text)

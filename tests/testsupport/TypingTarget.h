@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <optional>
 
 class DesktopSession;
 
@@ -32,6 +33,10 @@ public:
     bool setText(const QString &field, const QString &text);
     // Focuses a field and waits until the target reports it focused.
     bool focus(const QString &field);
+    // Puts the text on the clipboard, owned by the target.
+    bool setClipboard(const QString &text);
+    // The clipboard's text as the target reads it; none when it did not answer.
+    std::optional<QString> clipboardText();
     // Waits until the field's text is `text`.
     bool waitForText(const QString &field, const QString &text);
     QString text(const QString &field) const { return m_texts.value(field); }
@@ -50,6 +55,7 @@ private:
     QHash<QString, QString> m_texts;
     QHash<QString, std::chrono::steady_clock::time_point> m_textChangedAt;
     QString m_focusedField;
+    QString m_clipboard;
     QStringList m_done;
     QStringList m_errors;
 };

@@ -9,6 +9,9 @@
 //   copy [text]                   puts text, HTML, a PNG image and a private
 //                                 type on the clipboard (ownedClipboard()); with
 //                                 "text", only the text and the HTML
+//   setclipboard <text>           puts the text on the clipboard
+//   clipboard                     reports "clipboard <text>", the
+//                                 clipboard's text
 // Texts on both sides are percent-encoded so that each stays on one line.
 
 #include "CommandInput.h"
@@ -105,6 +108,16 @@ public:
             }
             QGuiApplication::clipboard()->setMimeData(data);
             report(QStringLiteral("done ") + command.join(QLatin1Char(' ')));
+            return;
+        }
+        if (command.size() == 2 && command[0] == QLatin1String("setclipboard")) {
+            QGuiApplication::clipboard()->setText(decoded(command[1]));
+            report(QStringLiteral("done ") + command.join(QLatin1Char(' ')));
+            return;
+        }
+        if (command == QStringList {QStringLiteral("clipboard")}) {
+            report(QStringLiteral("clipboard ") + encoded(QGuiApplication::clipboard()->text()));
+            report(QStringLiteral("done clipboard"));
             return;
         }
         QWidget *field = command.size() < 2 ? nullptr
