@@ -1,10 +1,13 @@
-#include "HostProgram.h"
-#include "OpenboxTest.h"
 #include "testsupport/TypingTarget.h"
 
 #include <QUrl>
 
 #include <iostream>
+
+// Xlib's macros clash with Qt's names: the desktop fixture, which brings
+// X11, comes last.
+#include "HostProgram.h"
+#include "OpenboxTest.h"
 
 namespace {
 
