@@ -30,9 +30,10 @@ bool isStableWithinPlan(const MacroType &type)
         type);
 }
 
-// The answers that decide which optional sections stay: the user's, or in a
-// preview without answers the checkboxes' defaults; none when neither is
-// known yet, and the sections stay marked.
+// The answers that decide which optional sections stay: the user's; in a
+// preview without answers the checkboxes' defaults; none at all when the
+// content has no fields, as nobody will answer later. While answers are still
+// to come, the sections stay marked.
 std::optional<QHash<QString, bool>> sectionValues(
     const EvaluationContext &context, const QList<FillInField> &fields, const QString &output)
 {
@@ -42,7 +43,12 @@ std::optional<QHash<QString, bool>> sectionValues(
             values.insert(entry.key(), entry.value() == u"true");
         return values;
     }
-    if (!context.isPreviewOnly || !output.contains(QChar(MarkerCharacters::optionalStart)))
+    using namespace MarkerCharacters;
+    if (!output.contains(QChar(optionalStart)) && !output.contains(QChar(optionalEnd)))
+        return std::nullopt;
+    if (fields.isEmpty())
+        return values;
+    if (!context.isPreviewOnly)
         return std::nullopt;
     for (const FillInField &field : fields) {
         if (!std::holds_alternative<FillInField::Checkbox>(field.type))

@@ -64,7 +64,9 @@ INSTANTIATE_TEST_SUITE_P(Fields, FillIns,
         FillInCase {"OptionalOnlyTrueIsOn", u"a{{optional:S}}x{{/optional}}b"_qs, Values {{u"S"_qs, u"yes"_qs}},
             u"ab"_qs, {u"S"_qs}},
         FillInCase {"OptionalWithoutAnswersStaysMarked", u"a{{optional:S}}x{{/optional}}"_qs, {},
-            u"a\uE000S\uE001x\uE002"_qs, {u"S"_qs}}),
+            u"a\uE000S\uE001x\uE002"_qs, {u"S"_qs}},
+        // With no field to answer, nothing resolves a stray end later.
+        FillInCase {"StraySectionEndWithoutFieldsIsDropped", u"x{{/optional}}y"_qs, {}, u"xy"_qs, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(EvaluatorFixture, CollectedFieldsCarryKindLabelAndDefault)
