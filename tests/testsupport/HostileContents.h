@@ -65,6 +65,8 @@ inline QList<Case> cases()
         {"ManyWideNestedSnippets", filled(u"{{snippet:;wide}}"_qs)},
         {"UnclosedBraces", filled(u"{{"_qs)},
         {"ManyClipboardReads", filled(u"{{clipboard}}"_qs)},
+        {"ManyAIRequests", filled(u"{{ai:Hi}}"_qs)},
+        {"ManyScripts", filled(u"{{js:return 1}}"_qs)},
     };
 }
 
