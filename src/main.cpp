@@ -1,15 +1,20 @@
 #include "LinuxBackends.h"
+#include "app/AppDelegateLifecycleCoordinator.h"
 #include "app/ApplicationServices.h"
 #include "app/InitialLaunch.h"
-#include "app/LoginItemSync.h"
 #include "app/TerminationSignals.h"
 #include "app/TrayIcon.h"
+#include "app/VerbatixUpdaterDelegate.h"
 #include "base/Logging.h"
 #include "base/UserDefaults.h"
 #include "expansion/ExpansionEngine.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/linux/AutostartLoginItem.h"
+#include "platform/linux/BootClockSleep.h"
+#include "platform/linux/LibsecretSecretStore.h"
 #include "platform/linux/LocalInstanceChannel.h"
+#include "platform/linux/PackageManagedUpdater.h"
+#include "platform/linux/PostgresCloudDatabase.h"
 #include "platform/linux/X11Session.h"
 #include "platform/linux/XkbKeyboardLayout.h"
 
@@ -20,6 +25,27 @@
 
 namespace {
 VERBATIX_LOGGING_CATEGORY(lcStartup, "AppDelegateLifecycle")
+
+// The sync server. Without a libpq service "verbatix" or a configured
+// address it reports no account: sync is then unavailable, not failing.
+void addSyncDatabase(PlatformBackends &backends)
+{
+    static LibsecretSecretStore secrets;
+    backends.cloudDatabase = std::make_unique<PostgresCloudDatabase>(PostgresCloudDatabase::Options {
+        .resolveConnection = PostgresCloudDatabase::userConfiguration(secrets, UserDefaults::shared())});
+    backends.syncSleep = sleepCountingSuspend;
+}
+
+// Tests lengthen the stores' save delay to catch a quit with a save pending.
+ApplicationOptions applicationOptions()
+{
+    ApplicationOptions options;
+    bool valid = false;
+    const int saveDelay = qEnvironmentVariableIntValue("VERBATIX_SAVE_DELAY_MS", &valid);
+    if (valid && saveDelay >= 0)
+        options.saveDelay = std::chrono::milliseconds(saveDelay);
+    return options;
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -64,19 +90,28 @@ int main(int argc, char *argv[])
         std::fputs("Verbatix cannot use this X11 display: it offers no active-window or clipboard access.\n", stderr);
         return 1;
     }
-    ApplicationServices services(std::move(backends));
+    addSyncDatabase(backends);
+    ApplicationServices services(std::move(backends), applicationOptions());
+    AutostartLoginItem loginItem = AutostartLoginItem::forCurrentUser();
+    const std::unique_ptr<AppDelegateLifecycleCoordinator> coordinator
+        = AppDelegateLifecycleCoordinator::live({services, loginItem});
 
     TerminationSignals signalsToQuit;
     QObject::connect(&signalsToQuit, &TerminationSignals::received, &application, &QCoreApplication::quit);
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, [&services] {
-        services.flushOnTermination();
+    const auto flush = [&coordinator] {
+        coordinator->flushOnTermination();
         UserDefaults::shared().sync();
-    });
+    };
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, flush);
     // A logout asks to save before the session ends.
-    QObject::connect(&application, &QGuiApplication::commitDataRequest, [&services] {
-        services.flushOnTermination();
-        UserDefaults::shared().sync();
-    });
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, flush);
+
+    PackageManagedUpdater updater;
+    VerbatixUpdaterDelegate updaterDelegate([&services] { services.engine().stop(); }, services.libraryFlush());
+    updater.setDelegate(&updaterDelegate);
+    coordinator->startLifecycle();
+    if (!qEnvironmentVariableIsSet("VERBATIX_TEST_HARNESS"))
+        updater.start();
 
     TrayIcon tray(services.engine());
     if (TrayIcon::isAvailable())
@@ -84,8 +119,6 @@ int main(int argc, char *argv[])
     else
         qCWarning(lcStartup) << "the desktop has no tray; expansion runs without a tray icon";
 
-    AutostartLoginItem loginItem = AutostartLoginItem::forCurrentUser();
-    LoginItemSync::matchSetting(services.settingsStore(), loginItem);
     [](ApplicationServices &services) -> QCoro::Task<> {
         const bool onboardingDue = co_await InitialLaunch::run(
             {services.snippetStore(), services.settingsStore(), services.engine(), UserDefaults::shared()});

@@ -1,6 +1,5 @@
 #include "app/ApplicationServices.h"
 
-#include "base/Logging.h"
 #include "expansion/AbbreviationDetector.h"
 #include "expansion/AccessibilityService.h"
 #include "expansion/ExpansionEngine.h"
@@ -9,6 +8,7 @@
 #include "expansion/TextInserter.h"
 #include "macros/MacroEvaluator.h"
 #include "platform/AccessibilityProvider.h"
+#include "platform/CloudDatabase.h"
 #include "platform/KeySynthesizer.h"
 #include "platform/OnDeviceModel.h"
 #include "platform/Pasteboard.h"
@@ -22,29 +22,34 @@
 #include "storage/SnippetStore.h"
 #include "storage/SnippetStoreDiskFiles.h"
 #include "storage/SnippetVersionStore.h"
+#include "sync/iCloudSyncService.h"
 #include "ui/panels/FillInWindowController.h"
 
-#include <QTimer>
+#include <QFileInfo>
 
 namespace {
-VERBATIX_LOGGING_CATEGORY(lcLifecycle, "AppDelegateLifecycle")
 
-void logFlushFailure(const QString &description)
+std::optional<QString> failure(const std::optional<StorageError> &error)
 {
-    qCWarning(lcLifecycle, "applicationWillTerminate: flush failed - %s", qUtf8Printable(description));
+    if (!error)
+        return std::nullopt;
+    return error->description;
 }
+
 } // namespace
 
 // Members in the order of creation; they go in reverse.
 struct ApplicationServices::Private
 {
-    explicit Private(PlatformBackends platform)
+    Private(PlatformBackends platform, ApplicationOptions applicationOptions)
         : backends(std::move(platform))
+        , options(applicationOptions)
     { }
 
     PlatformBackends backends;
+    ApplicationOptions options;
     SnippetStoreDiskFiles files {PersistenceService::shared(), SnippetImageStore::shared()};
-    SnippetVersionStore versions {files};
+    SnippetVersionStore versions {files, SnippetVersionStoreOptions {.saveDelay = options.saveDelay}};
     SettingsStore &settings = SettingsStore::shared();
     std::unique_ptr<SnippetStore> store;
     std::unique_ptr<AccessibilityService> accessibility;
@@ -56,10 +61,11 @@ struct ApplicationServices::Private
     std::unique_ptr<MacroEvaluator> evaluator;
     std::unique_ptr<ExpansionEngine> engine;
     std::unique_ptr<FillInWindowController> fillInPanel;
+    std::unique_ptr<iCloudSyncService> sync;
 };
 
-ApplicationServices::ApplicationServices(PlatformBackends backends)
-    : d(std::make_unique<Private>(std::move(backends)))
+ApplicationServices::ApplicationServices(PlatformBackends backends, ApplicationOptions options)
+    : d(std::make_unique<Private>(std::move(backends), options))
 {
     PlatformBackends &platform = d->backends;
     SnippetVersionStore::setShared(&d->versions);
@@ -73,6 +79,7 @@ ApplicationServices::ApplicationServices(PlatformBackends backends)
                 if (d->detector)
                     d->detector->prewarmRegexCache(snippets);
             },
+        .saveDelay = d->options.saveDelay,
     });
     SnippetStore::setShared(d->store.get());
 
@@ -117,15 +124,20 @@ ApplicationServices::ApplicationServices(PlatformBackends backends)
     ExpansionEngine::setShared(d->engine.get());
     d->fillInPanel = std::make_unique<FillInWindowController>(d->engine->fillInViewModel(), *platform.workspace);
 
-    QObject::connect(d->accessibility.get(), &AccessibilityService::isAccessibilityEnabledChanged, d->engine.get(),
-        [engine = d->engine.get()] {
-            QTimer::singleShot(grantSettleDelay, engine, [engine] {
-                const bool wasRunning = engine->isRunning();
-                engine->stop();
-                if (wasRunning)
-                    engine->start();
-            });
+    if (platform.cloudDatabase) {
+        d->sync = std::make_unique<iCloudSyncService>(iCloudSyncService::Collaborators {
+            .store = *d->store,
+            .database = *platform.cloudDatabase,
+            .isSyncEnabled = [this] { return d->settings.settings().iCloudSyncEnabled; },
+            .sleep = platform.syncSleep,
+            .readImage = [this](const QUuid &id) { return d->files.readImage(id); },
+            .imageFileExists = [](const QUuid &id) { return QFileInfo::exists(SnippetImageStore::filePath(id)); },
+            .defaults = nullptr,
+            .journalPath = QString(),
         });
+        iCloudSyncService::setShared(d->sync.get());
+        d->store->setSyncHook(d->sync.get());
+    }
 }
 
 void ApplicationServices::requestAccessibility()
@@ -136,6 +148,12 @@ void ApplicationServices::requestAccessibility()
 
 ApplicationServices::~ApplicationServices()
 {
+    if (d->sync) {
+        d->sync->flushOutbox();
+        d->store->setSyncHook(&SnippetStoreSyncHook::none());
+        iCloudSyncService::setShared(nullptr);
+        d->sync.reset();
+    }
     ExpansionEngine::setShared(nullptr);
     d->engine.reset();
     d->fillInPanel.reset();
@@ -166,14 +184,72 @@ Workspace &ApplicationServices::workspace()
     return *d->backends.workspace;
 }
 
-void ApplicationServices::flushOnTermination()
+SnippetVersionStore &ApplicationServices::versionStore()
 {
-    d->store->cancelPendingSave();
-    d->settings.cancelPendingSave();
-    if (const std::optional<SnippetStoreError> error = d->store->flushNow())
-        logFlushFailure(error->description);
-    if (const std::optional<StorageError> error = d->settings.flush())
-        logFlushFailure(error->description);
-    if (const std::optional<SnippetStoreError> error = d->versions.flushNow())
-        logFlushFailure(error->description);
+    return d->versions;
+}
+
+iCloudSyncService *ApplicationServices::syncService()
+{
+    return d->sync.get();
+}
+
+CloudDatabase *ApplicationServices::cloudDatabase()
+{
+    return d->backends.cloudDatabase.get();
+}
+
+void ApplicationServices::restartExpansion()
+{
+    const bool wasRunning = d->engine->isRunning();
+    d->engine->stop();
+    if (wasRunning)
+        d->engine->start();
+}
+
+LibraryFlush ApplicationServices::libraryFlush()
+{
+    SnippetStore *store = d->store.get();
+    SettingsStore *settings = &d->settings;
+    SnippetVersionStore *versions = &d->versions;
+    iCloudSyncService *sync = d->sync.get();
+    PersistenceService *persistence = &PersistenceService::shared();
+    return LibraryFlush {
+        .cancelPendingSaves =
+            [store, settings, versions, sync] {
+                store->cancelPendingSave();
+                settings->cancelPendingSave();
+                versions->cancelPendingSave();
+                // The sync outbox's coalesced acknowledgements go with the library.
+                if (sync)
+                    sync->flushOutbox();
+            },
+        .snippetsSnapshot = [store]() -> std::optional<QList<Snippet>> {
+            if (!store->mayWriteFiles())
+                return std::nullopt;
+            return store->persistableSnippets();
+        },
+        .groupsSnapshot = [store]() -> std::optional<QList<SnippetGroup>> {
+            if (!store->mayWriteFiles())
+                return std::nullopt;
+            return store->groups();
+        },
+        .settingsSnapshot = [settings]() -> std::optional<AppSettings> {
+            if (!settings->isHydrated())
+                return std::nullopt;
+            return settings->settings();
+        },
+        .snippetVersionsSnapshot = [versions]() -> std::optional<QList<SnippetVersion>> {
+            if (!versions->mayWrite())
+                return std::nullopt;
+            return versions->flatList();
+        },
+        .saveSnippets
+        = [persistence](const QList<Snippet> &snippets) { return failure(persistence->saveSnippets(snippets)); },
+        .saveGroups
+        = [persistence](const QList<SnippetGroup> &groups) { return failure(persistence->saveGroups(groups)); },
+        .saveSettings = [persistence](const AppSettings &value) { return failure(persistence->saveSettings(value)); },
+        .saveSnippetVersions
+        = [persistence](const QList<SnippetVersion> &list) { return failure(persistence->saveVersions(list)); },
+    };
 }

@@ -1,16 +1,22 @@
 #pragma once
 
+#include "app/LibraryFlush.h"
+
 #include "platform/KeyEventTap.h"
 #include "platform/PointerClickMonitor.h"
 #include "platform/ScriptServiceConnection.h"
 
+#include <QCoro/QCoroTask>
+
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class AbbreviationDetector;
 class AccessibilityProvider;
 class AccessibilityService;
 class AIService;
+class CloudDatabase;
 class ExpansionEngine;
 class FillInWindowController;
 class JavaScriptRunner;
@@ -26,6 +32,7 @@ class SnippetVersionStore;
 class SoundPlayer;
 class TextInserter;
 class Workspace;
+class iCloudSyncService;
 
 // What the desktop provides, chosen once by the program's entry (or a test):
 // the live X11, AT-SPI and sound back ends, or fakes.
@@ -41,16 +48,27 @@ struct PlatformBackends
     PointerClickMonitorFactory pointerClicks;
     ScriptServiceConnector scripts;
     std::unique_ptr<OnDeviceModel> onDeviceModel;
+    // None: sync between machines is not offered in this run.
+    std::unique_ptr<CloudDatabase> cloudDatabase;
+    // The wait between periodic syncs; it should count time asleep.
+    std::function<QCoro::Task<>(std::chrono::seconds)> syncSleep;
+};
+
+struct ApplicationOptions
+{
+    // How long the library stores wait after a change before they save.
+    std::chrono::milliseconds saveDelay {500};
 };
 
 // The services of one running program over the chosen back ends: the stores
-// (which start loading at once), the expansion road and the fill-in panel.
+// (which start loading at once), the expansion road, the fill-in panel and,
+// with a cloud database, the sync service as the library's sync hook.
 // Each service is also set as its class's shared instance. Created after the
 // QApplication, on the main thread; destroyed before it.
 class ApplicationServices final
 {
 public:
-    explicit ApplicationServices(PlatformBackends backends);
+    explicit ApplicationServices(PlatformBackends backends, ApplicationOptions options = {});
     ~ApplicationServices();
 
     ApplicationServices(const ApplicationServices &) = delete;
@@ -58,23 +76,27 @@ public:
 
     SnippetStore &snippetStore();
     SettingsStore &settingsStore();
+    SnippetVersionStore &versionStore();
     AccessibilityService &accessibility();
     ExpansionEngine &engine();
     Workspace &workspace();
+    // None without a cloud database.
+    iCloudSyncService *syncService();
+    // None when the backends offer none.
+    CloudDatabase *cloudDatabase();
 
     // Asks the desktop to switch accessibility on, which watching the
     // keyboard and reading the focused field need; the first launch does
     // this in place of an onboarding window.
     void requestAccessibility();
 
-    // Writes every library file now, in the shutdown order (snippets and
-    // groups, settings, versions), after cancelling the pending saves. A
-    // failure is logged and the next file is still written.
-    void flushOnTermination();
+    // A running engine is stopped and started again, so that its keyboard
+    // tap follows the accessibility grant; a paused one stays paused.
+    void restartExpansion();
 
-    // After a change of the accessibility grant the keyboard tap follows
-    // it: a running engine is stopped and started again, a paused one stays paused.
-    static constexpr std::chrono::milliseconds grantSettleDelay {50};
+    // The stores' files as the shutdown writes them; a store whose load has
+    // not ended or failed is left out.
+    LibraryFlush libraryFlush();
 
 private:
     struct Private;

@@ -99,6 +99,9 @@ public:
     const QList<SnippetGroup> &groups() const { return m_groups; }
     bool isLoading() const { return m_isLoading; }
     bool isHydrated() const { return m_isHydrated; }
+    // False until the start-up load has ended and after it failed: the
+    // library files may then not be written over.
+    bool mayWriteFiles() const { return m_isHydrated && !m_loadFailed; }
     const std::optional<SnippetStoreError> &lastError() const { return m_lastError; }
 
     // Ends once the start-up load has ended, successfully or not; for parts

@@ -68,6 +68,12 @@ public:
     // For shutdown: drops the pending save and writes synchronously, unless
     // the file has not been read yet or could not be read.
     std::optional<SnippetStoreError> flushNow();
+    // Drops the pending save without writing.
+    void cancelPendingSave() { m_saveTimer.stop(); }
+    // False until the file has been read and after it could not be.
+    bool mayWrite() const { return m_isHydrated && !m_loadFailed; }
+    // What the file holds: every snippet's versions, newest first.
+    QList<SnippetVersion> flatList() const;
 
 signals:
     void versionsChanged();
@@ -86,8 +92,6 @@ private:
     void finishHydration(const std::variant<QList<SnippetVersion>, SnippetStoreError> &loaded);
     void insertNewest(const SnippetVersion &version);
     void scheduleSave();
-    bool mayWrite() const { return m_isHydrated && !m_loadFailed; }
-    QList<SnippetVersion> flatList() const;
     void setLoading(bool loading);
 
     SnippetStoreFiles &m_files;

@@ -1,0 +1,167 @@
+#include "app/AppDelegateLifecycleCoordinator.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// The closures are copied into each task's frame, so that a task outlives
+// neither them nor, for capturing closures, their captures.
+QCoro::Task<> awaitCall(std::function<QCoro::Task<>()> call)
+{
+    QCoro::Task<> running = call();
+    co_await std::move(running);
+}
+
+QCoro::Task<> awaitCall(std::function<QCoro::Task<>(bool)> call, bool value)
+{
+    QCoro::Task<> running = call(value);
+    co_await std::move(running);
+}
+
+QCoro::Task<> awaitActivation(std::function<QCoro::Task<>(Snippet)> activate, Snippet snippet)
+{
+    QCoro::Task<> running = activate(std::move(snippet));
+    co_await std::move(running);
+}
+
+} // namespace
+
+AppDelegateLifecycleCoordinator::AppDelegateLifecycleCoordinator(
+    Dependencies dependencies, std::chrono::milliseconds accessibilitySettleDelay, QObject *parent)
+    : QObject(parent)
+    , m_dependencies(std::move(dependencies))
+{
+    m_accessibilitySettle.setSingleShot(true);
+    m_accessibilitySettle.setInterval(accessibilitySettleDelay);
+    connect(&m_accessibilitySettle, &QTimer::timeout, this, &AppDelegateLifecycleCoordinator::accessibilitySettled);
+}
+
+AppDelegateLifecycleCoordinator::~AppDelegateLifecycleCoordinator() = default;
+
+void AppDelegateLifecycleCoordinator::startLifecycle()
+{
+    m_retainedStartupObjects = m_dependencies.initializeWindowControllers();
+    if (std::shared_ptr<QObject> clipboardHistory = m_dependencies.startClipboardHistory())
+        m_retainedStartupObjects.push_back(std::move(clipboardHistory));
+    m_dependencies.setQuickSearchHotkeyHandler([show = m_dependencies.showQuickSearchWindow] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), show, Qt::QueuedConnection);
+    });
+    if (m_dependencies.accessibilityIsEnabled())
+        m_dependencies.startQuickSearchHotkeyMonitoring();
+    configureSnippetHotkeysAndObservation();
+
+    // Both tasks begin once this has returned, after everything above.
+    QTimer::singleShot(0, this, [this] {
+        matchLaunchAtLogin(m_dependencies);
+        startSync(this);
+    });
+}
+
+QCoro::Task<> AppDelegateLifecycleCoordinator::matchLaunchAtLogin(Dependencies dependencies)
+{
+    QCoro::Task<> hydrated = dependencies.whenSettingsHydrated();
+    co_await std::move(hydrated);
+    const bool wanted = dependencies.currentSettings().launchAtLogin;
+    if (dependencies.launchAtLoginIsEnabled() != wanted)
+        dependencies.setLaunchAtLoginEnabled(wanted);
+}
+
+QCoro::Task<> AppDelegateLifecycleCoordinator::startSync(QPointer<AppDelegateLifecycleCoordinator> self)
+{
+    if (!self)
+        co_return;
+    // Copies: the coordinator may go while the task waits.
+    const Dependencies dependencies = self->m_dependencies;
+    QCoro::Task<> hydrated = dependencies.whenSettingsHydrated();
+    co_await std::move(hydrated);
+    if (!self)
+        co_return;
+    if (dependencies.currentSettings().iCloudSyncEnabled) {
+        self->m_hasInitializediCloudSyncService = true;
+        QCoro::Task<> syncing = dependencies.syncICloud();
+        co_await std::move(syncing);
+        dependencies.startPeriodicICloudSync();
+        if (!self)
+            co_return;
+    }
+    self->observeSyncSetting();
+}
+
+void AppDelegateLifecycleCoordinator::observeSyncSetting()
+{
+    // The value current now is the baseline: only later changes count.
+    m_lastSyncSetting = m_dependencies.currentSettings().iCloudSyncEnabled;
+    m_syncSettingSubscription = std::make_unique<QObject>();
+    m_dependencies.observeSettings(m_syncSettingSubscription.get(), [this] {
+        const bool enabled = m_dependencies.currentSettings().iCloudSyncEnabled;
+        if (enabled == m_lastSyncSetting)
+            return;
+        m_lastSyncSetting = enabled;
+        syncSettingChanged(enabled);
+    });
+}
+
+void AppDelegateLifecycleCoordinator::syncSettingChanged(bool enabled)
+{
+    if (enabled)
+        m_hasInitializediCloudSyncService = true;
+    else if (!m_hasInitializediCloudSyncService)
+        return; // sync never started in this run: nothing to stop
+    awaitCall(m_dependencies.syncICloudSettingChanged, enabled);
+}
+
+void AppDelegateLifecycleCoordinator::configureSnippetHotkeysAndObservation()
+{
+    m_dependencies.setSnippetHotkeyHandler(
+        [activate = m_dependencies.activateSnippet](const Snippet &snippet) { awaitActivation(activate, snippet); });
+    if (m_dependencies.accessibilityIsEnabled())
+        m_dependencies.startSnippetHotkeyMonitoring();
+    m_accessibilitySettle.stop();
+    if (!m_accessibilitySubscription) {
+        m_accessibilitySubscription = std::make_unique<QObject>();
+        m_dependencies.observeAccessibility(m_accessibilitySubscription.get(), [this] { accessibilityChanged(); });
+    }
+    m_isObservingAccessibility = true;
+}
+
+void AppDelegateLifecycleCoordinator::accessibilityChanged()
+{
+    // A change during the settle delay is not handled by itself: the
+    // pending handling reads the grant as it is when the delay ends.
+    if (!m_isObservingAccessibility)
+        return;
+    m_isObservingAccessibility = false;
+    m_accessibilitySettle.start();
+}
+
+void AppDelegateLifecycleCoordinator::accessibilitySettled()
+{
+    if (m_dependencies.accessibilityIsEnabled()) {
+        m_dependencies.startQuickSearchHotkeyMonitoring();
+        m_dependencies.startSnippetHotkeyMonitoring();
+    } else {
+        m_dependencies.stopQuickSearchHotkeyMonitoring();
+        m_dependencies.stopSnippetHotkeyMonitoring();
+    }
+    m_dependencies.restartExpansion();
+    m_isObservingAccessibility = true;
+}
+
+void AppDelegateLifecycleCoordinator::handleDidBecomeActive()
+{
+    if (m_dependencies.currentSettings().iCloudSyncEnabled)
+        awaitCall(m_dependencies.syncICloud);
+}
+
+void AppDelegateLifecycleCoordinator::handleRemoteNotification()
+{
+    if (m_dependencies.currentSettings().iCloudSyncEnabled)
+        awaitCall(m_dependencies.handleRemoteICloudNotification);
+}
+
+void AppDelegateLifecycleCoordinator::flushOnTermination()
+{
+    m_dependencies.library.run([this](LibraryFlush::Step, const QString &description) {
+        m_dependencies.logTerminationFlushFailure(description);
+    });
+}

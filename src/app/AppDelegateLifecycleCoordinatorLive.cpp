@@ -1,0 +1,72 @@
+#include "app/AppDelegateLifecycleCoordinator.h"
+
+#include "app/ApplicationServices.h"
+#include "app/LifecycleLogging.h"
+#include "expansion/AccessibilityService.h"
+#include "expansion/ExpansionEngine.h"
+#include "platform/CloudDatabase.h"
+#include "platform/LoginItem.h"
+#include "storage/SettingsStore.h"
+#include "sync/iCloudSyncService.h"
+
+AppDelegateLifecycleCoordinator::Dependencies AppDelegateLifecycleCoordinator::liveDependencies(
+    LiveCollaborators collaborators)
+{
+    ApplicationServices &services = collaborators.services;
+    SettingsStore *settings = &services.settingsStore();
+    AccessibilityService *accessibility = &services.accessibility();
+    ExpansionEngine *engine = &services.engine();
+    LoginItem *loginItem = &collaborators.loginItem;
+
+    Dependencies live;
+    live.currentSettings = [settings] { return settings->settings(); };
+    live.observeSettings = [settings](QObject *context, std::function<void()> onChange) {
+        QObject::connect(settings, &SettingsStore::settingsChanged, context, std::move(onChange));
+    };
+    live.whenSettingsHydrated = [settings] { return settings->waitUntilHydrated(); };
+    live.launchAtLoginIsEnabled = [loginItem] { return loginItem->isEnabled(); };
+    live.setLaunchAtLoginEnabled = [loginItem](bool enabled) { loginItem->setEnabled(enabled); };
+
+    // Window controllers: the fill-in panel's is made with the services.
+    // The Quick Search, Quick Create, expansion notice and clipboard history
+    // window controllers join initializeWindowControllers here as they are built.
+
+    // Shortcut monitors: the Quick Search and snippet shortcut monitors set
+    // setQuickSearchHotkeyHandler, setSnippetHotkeyHandler, showQuickSearchWindow
+    // and their start/stop closures here.
+    live.activateSnippet = [engine](Snippet snippet) { return engine->activateSnippet(std::move(snippet)); };
+
+    // Clipboard history: startClipboardHistory starts the service here.
+
+    live.accessibilityIsEnabled = [accessibility] { return accessibility->isAccessibilityEnabled(); };
+    live.observeAccessibility = [accessibility](QObject *context, std::function<void()> onChange) {
+        QObject::connect(accessibility, &AccessibilityService::isAccessibilityEnabledChanged, context,
+            [onChange = std::move(onChange)] { onChange(); });
+    };
+    live.restartExpansion = [&services] { services.restartExpansion(); };
+
+    // Sync between machines, when the backends offer a cloud database.
+    if (iCloudSyncService *sync = services.syncService()) {
+        live.syncICloud = [sync] { return sync->performSync(); };
+        live.startPeriodicICloudSync = [sync] { sync->startPeriodicSync(); };
+        live.syncICloudSettingChanged = [sync](bool enabled) { return sync->handleSyncSettingChanged(enabled); };
+        live.handleRemoteICloudNotification = [sync] { return sync->performSync(); };
+    }
+
+    live.library = services.libraryFlush();
+    live.logTerminationFlushFailure = [](const QString &description) {
+        qCCritical(lcLifecycle, "applicationWillTerminate: flush failed - %s", qUtf8Printable(description));
+    };
+    return live;
+}
+
+std::unique_ptr<AppDelegateLifecycleCoordinator> AppDelegateLifecycleCoordinator::live(LiveCollaborators collaborators)
+{
+    auto coordinator = std::make_unique<AppDelegateLifecycleCoordinator>(liveDependencies(collaborators));
+    // Another machine's change, announced by the server, starts a sync.
+    if (CloudDatabase *database = collaborators.services.cloudDatabase()) {
+        QObject::connect(database, &CloudDatabase::remoteNotification, coordinator.get(),
+            &AppDelegateLifecycleCoordinator::handleRemoteNotification);
+    }
+    return coordinator;
+}

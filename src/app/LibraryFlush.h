@@ -1,0 +1,45 @@
+#pragma once
+
+#include "model/AppSettings.h"
+#include "model/Snippet.h"
+#include "model/SnippetGroup.h"
+#include "model/SnippetVersion.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// Writes the four library files at once, for the moments when the program
+// may end before a debounced save would: termination, logout, an update's
+// relaunch, the display going away. Each field defaults to doing nothing.
+//
+// A snapshot is absent while its store may not write: its load has not ended
+// or failed, and the defaults it holds would replace the user's file.
+struct LibraryFlush
+{
+    // Drops the stores' debounced saves and writes the clipboard history.
+    std::function<void()> cancelPendingSaves = [] {};
+    std::function<std::optional<QList<Snippet>>()> snippetsSnapshot = [] { return std::nullopt; };
+    std::function<std::optional<QList<SnippetGroup>>()> groupsSnapshot = [] { return std::nullopt; };
+    std::function<std::optional<AppSettings>()> settingsSnapshot = [] { return std::nullopt; };
+    std::function<std::optional<QList<SnippetVersion>>()> snippetVersionsSnapshot = [] { return std::nullopt; };
+    // Each gives the failure's sentence, or none once written.
+    std::function<std::optional<QString>(const QList<Snippet> &)> saveSnippets
+        = [](const QList<Snippet> &) { return std::nullopt; };
+    std::function<std::optional<QString>(const QList<SnippetGroup> &)> saveGroups
+        = [](const QList<SnippetGroup> &) { return std::nullopt; };
+    std::function<std::optional<QString>(const AppSettings &)> saveSettings
+        = [](const AppSettings &) { return std::nullopt; };
+    std::function<std::optional<QString>(const QList<SnippetVersion> &)> saveSnippetVersions
+        = [](const QList<SnippetVersion> &) { return std::nullopt; };
+
+    enum class Step { Snippets, Groups, Settings, SnippetVersions };
+    using FailureHandler = std::function<void(Step, const QString &description)>;
+
+    // Cancels the pending saves, takes every snapshot, then writes snippets,
+    // groups, settings and versions in that order. A failure is handed to
+    // `failed` and the next file is still written.
+    void run(const FailureHandler &failed) const;
+};

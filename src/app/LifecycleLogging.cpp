@@ -1,0 +1,5 @@
+#include "app/LifecycleLogging.h"
+
+#include "base/Logging.h"
+
+VERBATIX_LOGGING_CATEGORY(lcLifecycle, "AppDelegateLifecycle")
