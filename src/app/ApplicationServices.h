@@ -2,6 +2,7 @@
 
 #include "app/LibraryFlush.h"
 
+#include "platform/CloudDatabase.h"
 #include "platform/KeyEventTap.h"
 #include "platform/PointerClickMonitor.h"
 #include "platform/ScriptServiceConnection.h"
@@ -16,7 +17,6 @@ class AbbreviationDetector;
 class AccessibilityProvider;
 class AccessibilityService;
 class AIService;
-class CloudDatabase;
 class ExpansionEngine;
 class FillInWindowController;
 class JavaScriptRunner;
