@@ -68,6 +68,14 @@ protected:
         ASSERT_TRUE(workspace);
     }
 
+    // The desktop is shared by the whole program: the entries go with the test.
+    void TearDown() override
+    {
+        for (const QString &path : std::as_const(m_installedEntries))
+            QFile::remove(path);
+        DesktopTest::TearDown();
+    }
+
     // Writes a desktop entry that claims windows of the given class.
     void installDesktopEntry(const QString &id, const QString &windowClass)
     {
@@ -76,6 +84,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(folder));
         QFile entry(folder + QLatin1Char('/') + id + QStringLiteral(".desktop"));
         ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        m_installedEntries << entry.fileName();
         entry.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=Typing\nExec=true\nStartupWMClass=%1\n")
                         .arg(windowClass)
                         .toUtf8());
@@ -95,6 +104,9 @@ protected:
     WindowManagerStandIn windowManager;
     std::unique_ptr<TypingTarget> target;
     std::unique_ptr<X11Workspace> workspace;
+
+private:
+    QStringList m_installedEntries;
 };
 
 TEST_F(X11WorkspaceEndToEndTest, TheActiveWindowNamesTheFrontmostApplication)

@@ -41,6 +41,8 @@ void TypingTarget::readReports()
             m_textChangedAt.insert(words[1], stamp);
         } else if (kind == QLatin1String("clipboard"))
             m_clipboard = words.size() == 2 ? QUrl::fromPercentEncoding(words[1].toLatin1()) : QString();
+        else if (kind == QLatin1String("offered"))
+            m_lastOffered = words.size() == 2 ? QUrl::fromPercentEncoding(words[1].toLatin1()) : QString();
         else if (kind == QLatin1String("focus") && words.size() == 2)
             m_focusedField = words[1];
         else if (kind == QLatin1String("done"))

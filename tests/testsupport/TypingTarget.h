@@ -11,8 +11,8 @@
 class DesktopSession;
 
 // Runs the typing target (target/TypingTarget.cpp) on a test desktop and
-// follows what it reports: its fields' texts, when each arrived, and which
-// field has the focus.
+// follows what it reports: its fields' texts, when each arrived, which
+// field has the focus and what the pastes offered.
 class TypingTarget
 {
 public:
@@ -40,6 +40,10 @@ public:
     // Waits until the field's text is `text`.
     bool waitForText(const QString &field, const QString &text);
     QString text(const QString &field) const { return m_texts.value(field); }
+    // The field that last reported the focus.
+    const QString &focusedField() const { return m_focusedField; }
+    // The formats the last paste into the rich editor offered, joined by ",".
+    const QString &lastOffered() const { return m_lastOffered; }
     // When the target reported the field's current text.
     std::chrono::steady_clock::time_point textChangedAt(const QString &field) const
     {
@@ -56,6 +60,7 @@ private:
     QHash<QString, std::chrono::steady_clock::time_point> m_textChangedAt;
     QString m_focusedField;
     QString m_clipboard;
+    QString m_lastOffered;
     QStringList m_done;
     QStringList m_errors;
 };

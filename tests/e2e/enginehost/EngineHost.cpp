@@ -3,21 +3,34 @@
 // and the fill-in panel, wired as the application wires them. It takes
 // commands on standard input and reports on standard output, one line each,
 // percent-encoded texts:
-//   count <abbreviation>   reports "count <abbreviation> <use count>"
+//   count <abbreviation>   reports "count <abbreviation> <use count>" once no
+//                          expansion is under way
+//   activate <abbreviation>  inserts the snippet as if chosen in a menu;
+//                          reports "activated <abbreviation>" when done
+//   screenshot <path>      saves the shown fill-in panel as a PNG; reports
+//                          "screenshot <path>", or "error no panel"
 // reports:
 //   ready                  the library is loaded and expansion runs
+//   clicks watched         a held match watches the pointer's clicks
+//   preview <text>         the fill-in panel's preview changed
+//   app <id>               another application is frontmost
 //   focus <role> <pid>     the accessibility layer saw the focus move to an
 //                          element of that role in that process
 
 #include "StartExpansion.h"
 
 #include "LinuxBackends.h"
+#include "expansion/FillInViewModel.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/linux/XkbKeyboardLayout.h"
 #include "testsupport/target/CommandInput.h"
+#include "ui/panels/FloatingPanel.h"
 
 #include <QApplication>
+#include <QPixmap>
 #include <QUrl>
+
+#include <qcoro/qcorosignal.h>
 
 #include <iostream>
 
@@ -33,6 +46,46 @@ QString encoded(const QString &text)
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
+QString decoded(const QString &word)
+{
+    return QUrl::fromPercentEncoding(word.toLatin1());
+}
+
+std::optional<Snippet> snippetFor(ApplicationServices &services, const QString &abbreviation)
+{
+    for (const Snippet &snippet : services.snippetStore().snippets()) {
+        if (snippet.abbreviation == abbreviation)
+            return snippet;
+    }
+    return std::nullopt;
+}
+
+// The panel as it is now, rendered afresh: the screen may not have caught
+// up with the last keys yet.
+bool saveShownPanel(const QString &path)
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<FloatingPanel *>(window) && window->isVisible())
+            return window->grab().save(path, "PNG");
+    }
+    return false;
+}
+
+QCoro::Task<> reportUseCount(ApplicationServices &services, QString word)
+{
+    ExpansionEngine &engine = services.engine();
+    while (engine.activeExpansionSession())
+        co_await qCoro(&engine, &ExpansionEngine::activeExpansionSessionChanged);
+    const std::optional<Snippet> snippet = snippetFor(services, decoded(word));
+    report(QStringLiteral("count %1 %2").arg(word, QString::number(snippet ? snippet->useCount : -1)));
+}
+
+QCoro::Task<> activate(ExpansionEngine &engine, Snippet snippet, QString word)
+{
+    co_await engine.activateSnippet(std::move(snippet));
+    report(QStringLiteral("activated ") + word);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -46,26 +99,43 @@ int main(int argc, char **argv)
         std::cerr << "no X display" << std::endl;
         return 1;
     }
+    // A test clicks only once the clicks are watched.
+    backends.pointerClicks = [watch = std::move(backends.pointerClicks)](std::function<void()> onClick) {
+        std::unique_ptr<PointerClickMonitor> monitor = watch(std::move(onClick));
+        if (monitor)
+            report(QStringLiteral("clicks watched"));
+        return monitor;
+    };
     AccessibilityProvider &provider = *backends.accessibility;
     ApplicationServices services(std::move(backends));
     QObject::connect(&provider, &AccessibilityProvider::focusedElementChanged, [&provider] {
         if (const std::optional<AccessibleElement> element = provider.focusedElement())
-            report(QStringLiteral("focus %1 %2").arg(encoded(element->role())).arg(element->processId()));
+            report(QStringLiteral("focus %1 %2").arg(encoded(element->role()), QString::number(element->processId())));
     });
+    Workspace &workspace = services.workspace();
+    QObject::connect(&workspace, &Workspace::frontmostApplicationChanged, [&workspace] {
+        if (const std::optional<RunningApplication> &application = workspace.frontmostApplication())
+            report(QStringLiteral("app ") + encoded(application->bundleId));
+    });
+    FillInViewModel &fillIn = services.engine().fillInViewModel();
+    QObject::connect(&fillIn, &FillInViewModel::previewChanged,
+        [&fillIn] { report(QStringLiteral("preview ") + encoded(fillIn.previewText())); });
     startExpansion(services, provider);
 
     const CommandInput input([&](const QStringList &command) {
-        if (command.size() != 2 || command[0] != u"count") {
+        const QString verb = command.value(0);
+        const QString argument = command.size() == 2 ? decoded(command[1]) : QString();
+        const std::optional<Snippet> snippet = snippetFor(services, argument);
+        if (command.size() == 2 && verb == u"count") {
+            reportUseCount(services, command[1]);
+        } else if (command.size() == 2 && verb == u"activate" && snippet) {
+            activate(services.engine(), *snippet, command[1]);
+        } else if (command.size() == 2 && verb == u"screenshot") {
+            report(saveShownPanel(argument) ? QStringLiteral("screenshot ") + command[1]
+                                            : QStringLiteral("error no panel"));
+        } else {
             report(QStringLiteral("error unknown command"));
-            return;
         }
-        const QString abbreviation = QUrl::fromPercentEncoding(command[1].toLatin1());
-        qint64 useCount = -1;
-        for (const Snippet &snippet : services.snippetStore().snippets()) {
-            if (snippet.abbreviation == abbreviation)
-                useCount = snippet.useCount;
-        }
-        report(QStringLiteral("count %1 %2").arg(command[1]).arg(useCount));
     });
     report(QStringLiteral("ready"));
     return application.exec();

@@ -1,7 +1,9 @@
-// A small application for end-to-end tests: a text field, a password field
-// and a multi-line editor, published over AT-SPI. It reports on standard
-// output, one line each and stamped with the monotonic clock, when it is ready, which field has the focus and
-// every change of a field's text, and takes commands on standard input:
+// A small application for end-to-end tests: a text field, a password field,
+// a multi-line editor and a rich editor, published over AT-SPI. It reports on
+// standard output, one line each and stamped with the monotonic clock, when
+// it is ready, which field has the focus, every change of a field's text (the
+// rich editor's as Markdown) and the formats each paste into the rich editor
+// offered ("offered <format>,<format>"), and takes commands on standard input:
 //   focus <field>                 activates the window and focuses the field
 //                                 ("window" focuses the window itself)
 //   set <field> <text>            replaces the field's text
@@ -24,6 +26,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -66,6 +69,21 @@ QList<std::pair<QString, QByteArray>> ownedClipboard()
         {QStringLiteral("application/x-verbatix-private"), QByteArray::fromHex("70726976617465000102ff")}};
 }
 
+// Takes rich text from the clipboard and reports which formats each paste
+// offered, so that a test can tell a rich paste from a plain one.
+class RichEditor final : public QTextEdit
+{
+public:
+    using QTextEdit::QTextEdit;
+
+protected:
+    void insertFromMimeData(const QMimeData *source) override
+    {
+        report(QStringLiteral("offered ") + encoded(source->formats().join(QLatin1Char(','))));
+        QTextEdit::insertFromMimeData(source);
+    }
+};
+
 class TargetWindow final : public QWidget
 {
 public:
@@ -81,8 +99,9 @@ public:
         m_passwordField->setObjectName(QStringLiteral("passwordField"));
         m_passwordField->setEchoMode(QLineEdit::Password);
         m_editor->setObjectName(QStringLiteral("editor"));
+        m_richEditor->setObjectName(QStringLiteral("richEditor"));
         for (QWidget *field : {static_cast<QWidget *>(m_textField), static_cast<QWidget *>(m_passwordField),
-                 static_cast<QWidget *>(m_editor)})
+                 static_cast<QWidget *>(m_editor), static_cast<QWidget *>(m_richEditor)})
             layout->addWidget(field);
         for (QLineEdit *field : {m_textField, m_passwordField}) {
             connect(field, &QLineEdit::textChanged, this, [field](const QString &text) {
@@ -91,6 +110,9 @@ public:
         }
         connect(m_editor, &QPlainTextEdit::textChanged, this,
             [this] { report(QStringLiteral("text editor %1").arg(encoded(m_editor->toPlainText()))); });
+        connect(m_richEditor, &QTextEdit::textChanged, this, [this] {
+            report(QStringLiteral("text richEditor %1").arg(encoded(m_richEditor->toMarkdown().trimmed())));
+        });
         connect(qApp, &QApplication::focusChanged, this, [](QWidget *, QWidget *now) {
             if (now)
                 report(QStringLiteral("focus %1").arg(now->objectName()));
@@ -134,6 +156,8 @@ public:
             const QString text = command.size() == 3 ? decoded(command[2]) : QString();
             if (auto *line = qobject_cast<QLineEdit *>(field))
                 line->setText(text);
+            else if (field == m_richEditor)
+                m_richEditor->setMarkdown(text);
             else
                 m_editor->setPlainText(text);
         } else if (command[0] == QLatin1String("select") && command.size() == 4) {
@@ -161,6 +185,7 @@ private:
     QLineEdit *m_textField = new QLineEdit(this);
     QLineEdit *m_passwordField = new QLineEdit(this);
     QPlainTextEdit *m_editor = new QPlainTextEdit(this);
+    RichEditor *m_richEditor = new RichEditor(this);
 };
 
 } // namespace
