@@ -1,20 +1,18 @@
 #include "LinuxBackends.h"
-#include "app/AppDelegateLifecycleCoordinator.h"
-#include "app/ApplicationServices.h"
-#include "app/InitialLaunch.h"
-#include "app/TerminationSignals.h"
-#include "app/TrayIcon.h"
-#include "app/VerbatixUpdaterDelegate.h"
+#include "app/ApplicationShell.h"
+#include "app/LastChanceFlush.h"
+#include "app/ShellWindowFactories.h"
 #include "base/Logging.h"
 #include "base/UserDefaults.h"
-#include "expansion/ExpansionEngine.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/linux/AutostartLoginItem.h"
 #include "platform/linux/BootClockSleep.h"
 #include "platform/linux/LibsecretSecretStore.h"
+#include "platform/linux/LinuxActivationPolicy.h"
 #include "platform/linux/LocalInstanceChannel.h"
 #include "platform/linux/PackageManagedUpdater.h"
 #include "platform/linux/PostgresCloudDatabase.h"
+#include "platform/linux/X11ConnectionLoss.h"
 #include "platform/linux/X11Session.h"
 #include "platform/linux/XkbKeyboardLayout.h"
 
@@ -36,16 +34,6 @@ void addSyncDatabase(PlatformBackends &backends)
     backends.syncSleep = sleepCountingSuspend;
 }
 
-// Tests lengthen the stores' save delay to catch a quit with a save pending.
-ApplicationOptions applicationOptions()
-{
-    ApplicationOptions options;
-    bool valid = false;
-    const int saveDelay = qEnvironmentVariableIntValue("VERBATIX_SAVE_DELAY_MS", &valid);
-    if (valid && saveDelay >= 0)
-        options.saveDelay = std::chrono::milliseconds(saveDelay);
-    return options;
-}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -65,8 +53,9 @@ int main(int argc, char *argv[])
 
     // One instance per user, settled before anything loads: a later start
     // hands its arguments to the running instance and ends.
-    auto instance = LocalInstanceChannel::claim(
-        QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), QCoreApplication::arguments().mid(1));
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    auto instance
+        = LocalInstanceChannel::claim(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), arguments);
     if (instance.role == LocalInstanceChannel::Role::HandedOver) {
         qCInfo(lcStartup) << "Verbatix is already running; handed this start over to it";
         return 0;
@@ -75,11 +64,6 @@ int main(int argc, char *argv[])
         std::fputs("Verbatix cannot tell whether it is already running: see the log.\n", stderr);
         return 1;
     }
-    // Nothing acts on a later start yet: there is no window to show and no
-    // link handling.
-    QObject::connect(instance.channel.get(), &InstanceChannel::argumentsReceived, [](const QStringList &arguments) {
-        qCInfo(lcStartup) << "a later start was handed over with" << arguments.size() << "arguments";
-    });
 
     // The tray keeps the application alive without a window.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -91,40 +75,26 @@ int main(int argc, char *argv[])
         return 1;
     }
     addSyncDatabase(backends);
-    ApplicationServices services(std::move(backends), applicationOptions());
+
+    LinuxActivationPolicy activationPolicy;
     AutostartLoginItem loginItem = AutostartLoginItem::forCurrentUser();
-    const std::unique_ptr<AppDelegateLifecycleCoordinator> coordinator
-        = AppDelegateLifecycleCoordinator::live({services, loginItem});
-
-    TerminationSignals signalsToQuit;
-    QObject::connect(&signalsToQuit, &TerminationSignals::received, &application, &QCoreApplication::quit);
-    const auto flush = [&coordinator] {
-        coordinator->flushOnTermination();
-        UserDefaults::shared().sync();
-    };
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, flush);
-    // A logout asks to save before the session ends.
-    QObject::connect(&application, &QGuiApplication::commitDataRequest, flush);
-
     PackageManagedUpdater updater;
-    VerbatixUpdaterDelegate updaterDelegate([&services] { services.engine().stop(); }, services.libraryFlush());
-    updater.setDelegate(&updaterDelegate);
-    coordinator->startLifecycle();
-    if (!qEnvironmentVariableIsSet("VERBATIX_TEST_HARNESS"))
-        updater.start();
+    ApplicationShell shell(
+        {
+            .backends = std::move(backends),
+            .activationPolicy = activationPolicy,
+            .loginItem = loginItem,
+            .updater = updater,
+            .instance = *instance.channel,
+            .windows = shellWindowFactories(),
+        },
+        ApplicationOptions::fromEnvironment());
+    // The X server going away must not cost the library.
+    installX11ConnectionLossHandler(&LastChanceFlush::runOnce);
 
-    TrayIcon tray(services.engine());
-    if (TrayIcon::isAvailable())
-        tray.show();
-    else
-        qCWarning(lcStartup) << "the desktop has no tray; expansion runs without a tray icon";
+    // Links: the verbatix: link handler takes this start's and later starts'
+    // links here, with shell.delegate().setURLHandler(…).
 
-    [](ApplicationServices &services) -> QCoro::Task<> {
-        const bool onboardingDue = co_await InitialLaunch::run(
-            {services.snippetStore(), services.settingsStore(), services.engine(), UserDefaults::shared()});
-        // There is no onboarding window yet to ask for it.
-        if (onboardingDue)
-            services.requestAccessibility();
-    }(services);
+    shell.start(arguments);
     return application.exec();
 }

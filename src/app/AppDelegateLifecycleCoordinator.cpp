@@ -53,7 +53,8 @@ void AppDelegateLifecycleCoordinator::startLifecycle()
     // Both tasks begin once this has returned, after everything above.
     QTimer::singleShot(0, this, [this] {
         matchLaunchAtLogin(m_dependencies);
-        startSync(this);
+        const QPointer<AppDelegateLifecycleCoordinator> self(this);
+        startSync(self);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "app/AppDelegateLifecycleCoordinator.h"
 
 #include "app/LifecycleLogging.h"
+#include "app/WindowActivation.h"
 #include "platform/ActivationPolicy.h"
 
 #include <QApplication>
@@ -16,16 +17,6 @@ bool isMainCapable(const QWidget *window)
     if (type != Qt::Window && type != Qt::Dialog)
         return false;
     return !window->windowFlags().testFlag(Qt::FramelessWindowHint);
-}
-
-void bringForward(QWidget *window)
-{
-    if (window->isMinimized())
-        window->showNormal();
-    else
-        window->show();
-    window->raise();
-    window->activateWindow();
 }
 
 } // namespace
@@ -56,7 +47,7 @@ bool AppDelegateLifecycleCoordinator::showMainWindow(bool hasVisibleWindows)
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (window->objectName() == QLatin1StringView("main")
             || window->windowTitle() == QLatin1StringView("Verbatix")) {
-            bringForward(window);
+            bringWindowForward(*window);
             return false;
         }
     }

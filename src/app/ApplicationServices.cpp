@@ -38,6 +38,16 @@ std::optional<QString> failure(const std::optional<StorageError> &error)
 
 } // namespace
 
+ApplicationOptions ApplicationOptions::fromEnvironment()
+{
+    ApplicationOptions options;
+    bool valid = false;
+    const int saveDelay = qEnvironmentVariableIntValue("VERBATIX_SAVE_DELAY_MS", &valid);
+    if (valid && saveDelay >= 0)
+        options.saveDelay = std::chrono::milliseconds(saveDelay);
+    return options;
+}
+
 // Members in the order of creation; they go in reverse.
 struct ApplicationServices::Private
 {

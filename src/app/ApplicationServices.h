@@ -58,6 +58,10 @@ struct ApplicationOptions
 {
     // How long the library stores wait after a change before they save.
     std::chrono::milliseconds saveDelay {500};
+
+    // VERBATIX_SAVE_DELAY_MS sets the save delay: tests lengthen it to
+    // quit with a save pending.
+    static ApplicationOptions fromEnvironment();
 };
 
 // The services of one running program over the chosen back ends: the stores

@@ -1,6 +1,8 @@
 #include "app/TrayIcon.h"
 
+#include "app/ShellWindows.h"
 #include "expansion/ExpansionEngine.h"
+#include "storage/SettingsStore.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -39,11 +41,14 @@ QIcon boltIcon(bool filled)
 
 } // namespace
 
-TrayIcon::TrayIcon(ExpansionEngine &engine, QObject *parent)
+TrayIcon::TrayIcon(ExpansionEngine &engine, SettingsStore &settings, ShellWindows &windows, QObject *parent)
     : QObject(parent)
     , m_engine(engine)
+    , m_settings(settings)
     , m_menu(std::make_unique<QMenu>())
 {
+    QAction *open = m_menu->addAction(QStringLiteral("Open Verbatix"), this, [&windows] { windows.showMainWindow(); });
+    open->setObjectName(QStringLiteral("tray-open"));
     m_toggleExpansion = m_menu->addAction(QString(), this, [this] {
         if (m_engine.isRunning())
             m_engine.stop();
@@ -51,19 +56,23 @@ TrayIcon::TrayIcon(ExpansionEngine &engine, QObject *parent)
             m_engine.start();
     });
     m_toggleExpansion->setObjectName(QStringLiteral("tray-toggle-expansion"));
+    QAction *preferences
+        = m_menu->addAction(QStringLiteral("Preferences..."), this, [&windows] { windows.showPreferences(); });
+    preferences->setObjectName(QStringLiteral("tray-preferences"));
     m_menu->addSeparator();
     QAction *quit = m_menu->addAction(QStringLiteral("Quit Verbatix"), qApp, &QCoreApplication::quit);
     quit->setObjectName(QStringLiteral("tray-quit"));
 
     m_icon = new QSystemTrayIcon(this);
     m_icon->setContextMenu(m_menu.get());
-    // Some trays open the menu only on a right click; a left click opens it too.
-    connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    connect(m_icon, &QSystemTrayIcon::activated, this, [this, &windows](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
-            m_menu->popup(QCursor::pos());
+            windows.toggleMenuBarPanel(QCursor::pos());
     });
     connect(&m_engine, &ExpansionEngine::isRunningChanged, this, &TrayIcon::update);
+    connect(&m_settings, &SettingsStore::settingsChanged, this, &TrayIcon::updateVisibility);
     update();
+    updateVisibility();
 }
 
 TrayIcon::~TrayIcon() = default;
@@ -73,9 +82,15 @@ bool TrayIcon::isAvailable()
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-void TrayIcon::show()
+bool TrayIcon::isVisible() const
 {
-    m_icon->show();
+    return m_icon->isVisible() && isAvailable();
+}
+
+void TrayIcon::updateVisibility()
+{
+    const AppSettings &settings = m_settings.settings();
+    m_icon->setVisible(isWanted(settings.showInMenuBar, settings.showInDock));
 }
 
 void TrayIcon::update()

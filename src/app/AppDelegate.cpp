@@ -1,0 +1,151 @@
+#include "app/AppDelegate.h"
+
+#include "app/ApplicationServices.h"
+#include "app/InitialLaunch.h"
+#include "app/LastChanceFlush.h"
+#include "app/LifecycleLogging.h"
+#include "app/ShellWindows.h"
+#include "base/UserDefaults.h"
+#include "expansion/AccessibilityService.h"
+#include "platform/Updater.h"
+#include "storage/SettingsStore.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+AppDelegate::AppDelegate(Collaborators collaborators, QObject *parent)
+    : QObject(parent)
+    , m_collaborators(collaborators)
+    , m_coordinator(AppDelegateLifecycleCoordinator::live({collaborators.services, collaborators.loginItem}))
+{
+    const auto flush = [this] {
+        m_coordinator->flushOnTermination();
+        if (!m_collaborators.defaults.sync())
+            qCWarning(lcLifecycle) << "the user defaults could not be written";
+    };
+    LastChanceFlush::arm(flush);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &LastChanceFlush::runOnce);
+    // A logout asks to save before the session ends; it may be cancelled,
+    // and the quit then flushes again.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, flush);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            m_coordinator->handleDidBecomeActive();
+    });
+    SettingsStore &settings = m_collaborators.services.settingsStore();
+    connect(&settings, &SettingsStore::settingsChanged, this,
+        [this, &settings, showInDock = settings.settings().showInDock]() mutable {
+            if (settings.settings().showInDock == showInDock)
+                return;
+            showInDock = settings.settings().showInDock;
+            updateActivationPolicy();
+        });
+}
+
+AppDelegate::~AppDelegate()
+{
+    LastChanceFlush::arm(nullptr);
+    qApp->removeEventFilter(this);
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    m_coordinator->startLifecycle();
+    installWindowObservers();
+    if (!qEnvironmentVariableIsSet("VERBATIX_TEST_HARNESS"))
+        m_collaborators.updater.start();
+}
+
+void AppDelegate::installWindowObservers()
+{
+    qApp->installEventFilter(this);
+}
+
+bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!watched->isWidgetType() || !static_cast<QWidget *>(watched)->isWindow())
+        return false;
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+        updateActivationPolicy();
+        break;
+    case QEvent::Close:
+    case QEvent::Hide:
+        // Once the window is gone, on a later turn of the event loop.
+        QTimer::singleShot(0, this, &AppDelegate::updateActivationPolicy);
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void AppDelegate::updateActivationPolicy()
+{
+    AppDelegateLifecycleCoordinator::updateActivationPolicy(
+        m_collaborators.services.settingsStore().settings(), m_collaborators.activationPolicy);
+}
+
+void AppDelegate::openArguments(const QStringList &arguments)
+{
+    QList<QUrl> links;
+    for (const QString &argument : arguments) {
+        const QUrl url(argument);
+        if (url.scheme() == QLatin1StringView("verbatix"))
+            links.append(url);
+    }
+    if (links.size() < arguments.size())
+        qCInfo(lcLifecycle) << "ignored" << arguments.size() - links.size() << "arguments that are no verbatix: link";
+    if (links.isEmpty()) {
+        reopen();
+    } else if (m_openURLs) {
+        m_openURLs(links);
+    } else {
+        qCInfo(lcLifecycle) << "dropped" << links.size() << "verbatix: links: no link handler";
+    }
+}
+
+void AppDelegate::reopen()
+{
+    // Starting the program again stands for a click on its Dock icon.
+    if (AppDelegateLifecycleCoordinator::showMainWindow(false))
+        m_collaborators.windows.showMainWindow();
+}
+
+void AppDelegate::mainWindowShown()
+{
+    const QPointer<AppDelegate> self(this);
+    runLaunchTask(self);
+}
+
+QCoro::Task<> AppDelegate::runLaunchTask(QPointer<AppDelegate> self)
+{
+    // Awaited through named tasks: g++ 12 mishandles temporaries in a co_await.
+    QCoro::Task<> hydrated = self->m_collaborators.services.settingsStore().waitUntilHydrated();
+    co_await std::move(hydrated);
+    if (!self)
+        co_return;
+    self->updateActivationPolicy();
+    if (self->m_viewState.didCompleteInitialLaunch)
+        co_return;
+    self->m_viewState.didCompleteInitialLaunch = true;
+
+    ApplicationServices &services = self->m_collaborators.services;
+    services.accessibility().setOnAccessibilityGranted([] {
+        QTimer::singleShot(
+            relaunchAfterGrantDelay, qApp, [] { AppDelegateLifecycleCoordinator::relaunchApplication(); });
+    });
+    const InitialLaunch::Services launch {
+        services.snippetStore(), services.settingsStore(), services.engine(), self->m_collaborators.defaults};
+    QCoro::Task<bool> launching = InitialLaunch::run(launch);
+    const bool onboardingDue = co_await std::move(launching);
+    qCInfo(lcLifecycle) << "launch task finished";
+    if (!self)
+        co_return;
+    if (onboardingDue) {
+        self->m_viewState.setShown(ApplicationViewState::Sheet::Onboarding, true);
+        // Until onboarding has a window, the first launch asks for the grant itself.
+        services.requestAccessibility();
+    }
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "app/AppDelegateLifecycleCoordinator.h"
+#include "app/ApplicationViewState.h"
+
+#include <QList>
+#include <QObject>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class ActivationPolicy;
+class ApplicationServices;
+class LoginItem;
+class ShellWindows;
+class Updater;
+class UserDefaults;
+
+// Hands the application's events to the lifecycle coordinator: the launch,
+// activation, windows opening and closing, later starts with their links,
+// and termination. Lives on the main thread for the life of the program.
+class AppDelegate final : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Collaborators
+    {
+        ApplicationServices &services;
+        ShellWindows &windows;
+        ActivationPolicy &activationPolicy;
+        Updater &updater;
+        LoginItem &loginItem;
+        UserDefaults &defaults;
+    };
+
+    // Receives the "verbatix:" links of one start, in the order given.
+    using URLHandler = std::function<void(const QList<QUrl> &)>;
+
+    static constexpr std::chrono::milliseconds relaunchAfterGrantDelay {800};
+
+    explicit AppDelegate(Collaborators collaborators, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    AppDelegateLifecycleCoordinator &coordinator() { return *m_coordinator; }
+    ApplicationViewState &viewState() { return m_viewState; }
+
+    // Until the link handler is set, links are logged (never their text) and dropped.
+    void setURLHandler(URLHandler handler) { m_openURLs = std::move(handler); }
+
+    // Starts the lifecycle, watches the windows and starts the updater,
+    // except under the test harness (VERBATIX_TEST_HARNESS).
+    void applicationDidFinishLaunching();
+    // The arguments of this start or of a later one: its links go to the
+    // link handler; a start without links reopens the main window.
+    void openArguments(const QStringList &arguments);
+    // Each time a main window is shown: the activation policy, and once per
+    // run the first-launch work.
+    void mainWindowShown();
+
+private:
+    void installWindowObservers();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void updateActivationPolicy();
+    void reopen();
+    static QCoro::Task<> runLaunchTask(QPointer<AppDelegate> self);
+
+    Collaborators m_collaborators;
+    std::unique_ptr<AppDelegateLifecycleCoordinator> m_coordinator;
+    ApplicationViewState m_viewState;
+    URLHandler m_openURLs;
+};

@@ -1,0 +1,118 @@
+#include "app/ApplicationMenus.h"
+
+#include "app/ApplicationViewState.h"
+#include "base/NotificationBus.h"
+#include "expansion/ExpansionEngine.h"
+#include "platform/Updater.h"
+#include "storage/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QMenuBar>
+
+namespace {
+
+using Sheet = ApplicationViewState::Sheet;
+
+QAction *addItem(
+    QMenu *menu, const QString &title, const char *name, const QKeySequence &shortcut, std::function<void()> action)
+{
+    QAction *item = menu->addAction(title);
+    item->setObjectName(QLatin1StringView(name));
+    item->setShortcut(shortcut);
+    QObject::connect(item, &QAction::triggered, menu, [action = std::move(action)] { action(); });
+    return item;
+}
+
+std::function<void()> post(const QString &notification)
+{
+    return [notification] { NotificationBus::shared().post(notification); };
+}
+
+std::function<void()> show(ApplicationViewState &state, Sheet sheet)
+{
+    return [&state, sheet] { state.setShown(sheet, true); };
+}
+
+QKeySequence searchShortcut(const SettingsStore &settings)
+{
+    const std::optional<QKeyCombination> shortcut
+        = settings.settings().globalSearchShortcut.menuShortcut(KeyboardShortcut::currentLayoutCharacter);
+    return shortcut ? QKeySequence(*shortcut) : QKeySequence();
+}
+
+void addApplicationMenu(QMenuBar &bar, const ApplicationMenus::Collaborators &c)
+{
+    QMenu *menu = bar.addMenu(QStringLiteral("Verbatix"));
+    menu->setObjectName(QStringLiteral("menu-verbatix"));
+    QAction *checkForUpdates = addItem(menu, QStringLiteral("Check for Updates\u2026"), "menu-check-for-updates", {},
+        [&updater = c.updater] { updater.checkForUpdates(); });
+    checkForUpdates->setEnabled(c.updater.canCheckForUpdates());
+    QObject::connect(&c.updater, &Updater::canCheckForUpdatesChanged, checkForUpdates, &QAction::setEnabled);
+    menu->addSeparator();
+
+    ExpansionEngine &engine = c.engine;
+    QAction *pause = addItem(menu, QString(), "menu-toggle-expansion", QKeySequence(QStringLiteral("Ctrl+Shift+E")),
+        [&engine] { engine.isRunning() ? engine.stop() : engine.start(); });
+    const auto retitle = [pause, &engine] {
+        pause->setText(engine.isRunning() ? QStringLiteral("Pause Expansion") : QStringLiteral("Resume Expansion"));
+    };
+    retitle();
+    QObject::connect(&engine, &ExpansionEngine::isRunningChanged, pause, retitle);
+    menu->addSeparator();
+
+    addItem(menu, QStringLiteral("Preferences..."), "menu-preferences", QKeySequence::Preferences, c.showPreferences);
+    addItem(menu, QStringLiteral("Quit Verbatix"), "menu-quit", QKeySequence::Quit, [] { QCoreApplication::quit(); });
+}
+
+void addFileMenu(QMenuBar &bar, const ApplicationMenus::Collaborators &c)
+{
+    QMenu *menu = bar.addMenu(QStringLiteral("File"));
+    menu->setObjectName(QStringLiteral("menu-file"));
+    addItem(menu, QStringLiteral("Duplicate Snippet"), "menu-duplicate-snippet", QKeySequence(QStringLiteral("Ctrl+D")),
+        post(Notifications::duplicateSnippet));
+    // The backward-delete key, as the original's Command-Delete.
+    addItem(menu, QStringLiteral("Delete Snippet"), "menu-delete-snippet",
+        QKeySequence(QStringLiteral("Ctrl+Backspace")), post(Notifications::deleteSnippet));
+    menu->addSeparator();
+    addItem(menu, QStringLiteral("Quick Create Snippet..."), "menu-quick-create",
+        QKeySequence(QStringLiteral("Ctrl+Shift+N")), c.openQuickCreate);
+    addItem(menu, QStringLiteral("Find..."), "menu-find", QKeySequence(QStringLiteral("Ctrl+F")),
+        post(Notifications::focusSearch));
+    QAction *search = addItem(menu, QStringLiteral("Search Snippets..."), "menu-search-snippets",
+        searchShortcut(c.settings), c.openQuickSearch);
+    QObject::connect(&c.settings, &SettingsStore::settingsChanged, search,
+        [search, &settings = c.settings] { search->setShortcut(searchShortcut(settings)); });
+    menu->addSeparator();
+    addItem(menu, QStringLiteral("Import Snippets..."), "menu-import", QKeySequence(QStringLiteral("Ctrl+Shift+I")),
+        show(c.viewState, Sheet::Import));
+    addItem(menu, QStringLiteral("Export Snippets..."), "menu-export", QKeySequence(QStringLiteral("Ctrl+Alt+E")),
+        show(c.viewState, Sheet::Export));
+    menu->addSeparator();
+    addItem(menu, QStringLiteral("Statistics..."), "menu-statistics", QKeySequence(QStringLiteral("Ctrl+Alt+S")),
+        show(c.viewState, Sheet::Statistics));
+}
+
+void addHelpMenu(QMenuBar &bar, const ApplicationMenus::Collaborators &c)
+{
+    QMenu *menu = bar.addMenu(QStringLiteral("Help"));
+    menu->setObjectName(QStringLiteral("menu-help"));
+    addItem(menu, QStringLiteral("Verbatix Help"), "menu-verbatix-help", QKeySequence(Qt::CTRL | Qt::Key_Question),
+        show(c.viewState, Sheet::Help));
+    addItem(menu, QStringLiteral("Show Welcome Screen"), "menu-show-welcome", {}, show(c.viewState, Sheet::Onboarding));
+}
+
+} // namespace
+
+namespace ApplicationMenus {
+
+QMenuBar *create(const Collaborators &collaborators, QWidget &window)
+{
+    auto *bar = new QMenuBar(&window);
+    bar->setObjectName(QStringLiteral("menu-bar"));
+    addApplicationMenu(*bar, collaborators);
+    addFileMenu(*bar, collaborators);
+    addHelpMenu(*bar, collaborators);
+    return bar;
+}
+
+} // namespace ApplicationMenus

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+
+class ApplicationViewState;
+class ExpansionEngine;
+class QMenuBar;
+class QWidget;
+class SettingsStore;
+class Updater;
+
+// The menu bar of a main window: a "Verbatix" menu with the application's
+// own commands, the File commands on the library and the Help menu. Ctrl
+// stands where the commands' original key equivalents use Command.
+namespace ApplicationMenus {
+
+struct Collaborators
+{
+    ExpansionEngine &engine;
+    SettingsStore &settings;
+    Updater &updater;
+    ApplicationViewState &viewState;
+    std::function<void()> showPreferences;
+    // The quick panels join here as they are built.
+    std::function<void()> openQuickCreate = [] {};
+    std::function<void()> openQuickSearch = [] {};
+};
+
+// Owned by `window`; the items follow the engine, the settings and the updater.
+QMenuBar *create(const Collaborators &collaborators, QWidget &window);
+
+} // namespace ApplicationMenus

@@ -1,0 +1,133 @@
+#include "app/ApplicationShell.h"
+
+#include "app/ApplicationMenus.h"
+#include "app/LifecycleLogging.h"
+#include "app/TerminationSignals.h"
+#include "app/TrayIcon.h"
+#include "app/VerbatixUpdaterDelegate.h"
+#include "base/UserDefaults.h"
+#include "expansion/ExpansionEngine.h"
+#include "platform/ActivationPolicy.h"
+#include "platform/InstanceChannel.h"
+#include "platform/Updater.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMainWindow>
+
+namespace {
+
+// Tells the delegate each time the main window is shown, which runs the
+// launch task.
+class ShownWatcher final : public QObject
+{
+public:
+    ShownWatcher(QWidget &window, AppDelegate &delegate)
+        : QObject(&window)
+        , m_delegate(delegate)
+    {
+        window.installEventFilter(this);
+    }
+
+private:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            m_delegate.mainWindowShown();
+        return false;
+    }
+
+    AppDelegate &m_delegate;
+};
+
+} // namespace
+
+// Members in the order of creation; they go in reverse.
+struct ApplicationShell::Private
+{
+    Private(ApplicationShellPlatform &platform, ApplicationOptions options)
+        : services(std::move(platform.backends), options)
+        , policy(platform.activationPolicy)
+        , updater(platform.updater)
+        , instance(platform.instance)
+        , windows(std::move(platform.windows), [this](QWidget &window) { mainWindowMade(window); })
+        , delegate({services, windows, platform.activationPolicy, platform.updater, platform.loginItem,
+              UserDefaults::shared()})
+        , updaterDelegate([this] { services.engine().stop(); }, services.libraryFlush())
+        , tray(services.engine(), services.settingsStore(), windows)
+    { }
+
+    void mainWindowMade(QWidget &window)
+    {
+        if (auto *mainWindow = qobject_cast<QMainWindow *>(&window)) {
+            mainWindow->setMenuBar(ApplicationMenus::create(
+                {
+                    .engine = services.engine(),
+                    .settings = services.settingsStore(),
+                    .updater = updater,
+                    .viewState = delegate.viewState(),
+                    .showPreferences = [this] { windows.showPreferences(); },
+                },
+                window));
+        }
+        new ShownWatcher(window, delegate);
+    }
+
+    ApplicationServices services;
+    ActivationPolicy &policy;
+    Updater &updater;
+    InstanceChannel &instance;
+    WidgetShellWindows windows;
+    AppDelegate delegate;
+    VerbatixUpdaterDelegate updaterDelegate;
+    TrayIcon tray;
+    TerminationSignals signalsToQuit;
+};
+
+ApplicationShell::ApplicationShell(ApplicationShellPlatform platform, ApplicationOptions options)
+    : d(std::make_unique<Private>(platform, options))
+{
+    d->policy.setMainWindowActivator([this] { d->windows.showMainWindow(); });
+    d->updater.setDelegate(&d->updaterDelegate);
+    QObject::connect(&d->signalsToQuit, &TerminationSignals::received, qApp, &QCoreApplication::quit);
+    QObject::connect(&d->instance, &InstanceChannel::argumentsReceived, &d->delegate, &AppDelegate::openArguments);
+}
+
+ApplicationShell::~ApplicationShell()
+{
+    d->updater.setDelegate(nullptr);
+    d->policy.setMainWindowActivator({});
+}
+
+ApplicationServices &ApplicationShell::services()
+{
+    return d->services;
+}
+
+AppDelegate &ApplicationShell::delegate()
+{
+    return d->delegate;
+}
+
+ShellWindows &ApplicationShell::windows()
+{
+    return d->windows;
+}
+
+void ApplicationShell::start(const QStringList &arguments)
+{
+    d->delegate.applicationDidFinishLaunching();
+    if (!TrayIcon::isAvailable())
+        qCWarning(lcLifecycle) << "the desktop has no tray; the tray icon counts as hidden";
+    // Once, when the launch task has started expansion.
+    auto *armed = new QObject(&d->delegate);
+    QObject::connect(&d->services.engine(), &ExpansionEngine::isRunningChanged, armed, [this, armed](bool running) {
+        if (!running)
+            return;
+        qCInfo(lcLifecycle) << "started: tray" << (d->tray.isVisible() ? "shown," : "hidden,") << "expansion armed";
+        armed->deleteLater();
+    });
+    d->windows.showMainWindow();
+    if (!arguments.isEmpty())
+        d->delegate.openArguments(arguments);
+}

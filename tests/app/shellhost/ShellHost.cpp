@@ -1,0 +1,76 @@
+// The application shell on the offscreen platform, for tests with real
+// processes: the program's own start-up, single instance, signals, windows
+// and shutdown over in-memory stand-ins for the desktop. It claims the
+// instance in $XDG_RUNTIME_DIR as the program does and writes the library
+// in $VERBATIX_DATA_DIR. It reports on standard output, one line each:
+//   link <url>     a verbatix: link reached the link handler
+
+#include "app/ApplicationShell.h"
+#include "app/ShellWindowFactories.h"
+#include "platform/fake/FakeAccessibilityProvider.h"
+#include "platform/fake/FakeActivationPolicy.h"
+#include "platform/fake/FakeEventLog.h"
+#include "platform/fake/FakeKeyEventTap.h"
+#include "platform/fake/FakeKeySynthesizer.h"
+#include "platform/fake/FakeLoginItem.h"
+#include "platform/fake/FakeOnDeviceModel.h"
+#include "platform/fake/FakePasteboard.h"
+#include "platform/fake/FakePointerClickMonitor.h"
+#include "platform/fake/FakeScriptService.h"
+#include "platform/fake/FakeSoundPlayer.h"
+#include "platform/fake/FakeUpdater.h"
+#include "platform/fake/FakeWorkspace.h"
+#include "platform/linux/LocalInstanceChannel.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+
+#include <iostream>
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Verbatix"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    auto instance = LocalInstanceChannel::claim(
+        QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), QCoreApplication::arguments().mid(1));
+    if (instance.role == LocalInstanceChannel::Role::HandedOver)
+        return 0;
+    if (instance.role == LocalInstanceChannel::Role::Unreachable)
+        return 1;
+
+    FakeEventLog events;
+    FakePointerClickMonitorFactory clicks;
+    FakeScriptService scripts;
+    PlatformBackends backends;
+    backends.accessibility = std::make_unique<FakeAccessibilityProvider>();
+    backends.workspace = std::make_unique<FakeWorkspace>();
+    backends.keyTaps = [] { return std::make_unique<FakeKeyEventTap>(); };
+    backends.pasteboard = std::make_unique<FakePasteboard>(events);
+    backends.keys = std::make_unique<FakeKeySynthesizer>(events);
+    backends.sounds = std::make_unique<FakeSoundPlayer>();
+    backends.pointerClicks = clicks.function();
+    backends.scripts = scripts.connector();
+    backends.onDeviceModel = std::make_unique<FakeOnDeviceModel>();
+
+    FakeActivationPolicy policy;
+    FakeLoginItem loginItem;
+    FakeUpdater updater;
+    ApplicationShell shell(
+        {
+            .backends = std::move(backends),
+            .activationPolicy = policy,
+            .loginItem = loginItem,
+            .updater = updater,
+            .instance = *instance.channel,
+            .windows = shellWindowFactories(),
+        },
+        ApplicationOptions::fromEnvironment());
+    shell.delegate().setURLHandler([](const QList<QUrl> &links) {
+        for (const QUrl &link : links)
+            std::cout << "link " << link.toString().toStdString() << std::endl;
+    });
+    shell.start(QCoreApplication::arguments().mid(1));
+    return application.exec();
+}
