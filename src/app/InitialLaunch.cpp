@@ -30,10 +30,10 @@ Snippet starterSnippet(const QString &abbreviation, const QString &label, const 
 InitialLaunchPlan InitialLaunchPlan::compute(bool hasLaunchedBefore, bool isExpansionRunning)
 {
     return InitialLaunchPlan {
-        .markLaunched = !hasLaunchedBefore,
-        .showOnboarding = !hasLaunchedBefore,
-        .seedStarterSnippets = !hasLaunchedBefore,
-        .startExpansion = !isExpansionRunning,
+        .shouldRecordLaunch = !hasLaunchedBefore,
+        .shouldShowOnboarding = !hasLaunchedBefore,
+        .shouldSeedStarterSnippets = !hasLaunchedBefore,
+        .shouldStartExpansion = !isExpansionRunning,
     };
 }
 
@@ -44,15 +44,15 @@ QCoro::Task<bool> run(Services services)
     co_await services.settingsStore.waitUntilHydrated();
     const InitialLaunchPlan plan
         = InitialLaunchPlan::compute(services.defaults.boolValue(hasLaunchedBeforeKey), services.engine.isRunning());
-    if (plan.markLaunched)
+    if (plan.shouldRecordLaunch)
         services.defaults.setValue(hasLaunchedBeforeKey, true);
     // Expansion does not wait for the library: the detector answers from
     // the cache as soon as it is filled.
-    if (plan.startExpansion)
+    if (plan.shouldStartExpansion)
         services.engine.start();
-    if (plan.seedStarterSnippets)
+    if (plan.shouldSeedStarterSnippets)
         co_await seedStarterSnippets(services.snippetStore);
-    co_return plan.showOnboarding;
+    co_return plan.shouldShowOnboarding;
 }
 
 QCoro::Task<> seedStarterSnippets(SnippetStore &store)

@@ -12,10 +12,10 @@ class UserDefaults;
 // starter snippets; on every launch it starts expansion.
 struct InitialLaunchPlan
 {
-    bool markLaunched = false;
-    bool showOnboarding = false;
-    bool seedStarterSnippets = false;
-    bool startExpansion = false;
+    bool shouldRecordLaunch = false;
+    bool shouldShowOnboarding = false;
+    bool shouldSeedStarterSnippets = false;
+    bool shouldStartExpansion = false;
 
     static InitialLaunchPlan compute(bool hasLaunchedBefore, bool isExpansionRunning);
 };

@@ -17,11 +17,12 @@ namespace {
 TEST(InitialLaunchPlanTest, OnlyTheFirstLaunchSeedsAndEveryLaunchStartsExpansion)
 {
     const InitialLaunchPlan first = InitialLaunchPlan::compute(false, false);
-    EXPECT_TRUE(first.markLaunched && first.showOnboarding && first.seedStarterSnippets && first.startExpansion);
+    EXPECT_TRUE(first.shouldRecordLaunch && first.shouldShowOnboarding && first.shouldSeedStarterSnippets
+        && first.shouldStartExpansion);
     const InitialLaunchPlan later = InitialLaunchPlan::compute(true, false);
-    EXPECT_FALSE(later.markLaunched || later.showOnboarding || later.seedStarterSnippets);
-    EXPECT_TRUE(later.startExpansion);
-    EXPECT_FALSE(InitialLaunchPlan::compute(true, true).startExpansion);
+    EXPECT_FALSE(later.shouldRecordLaunch || later.shouldShowOnboarding || later.shouldSeedStarterSnippets);
+    EXPECT_TRUE(later.shouldStartExpansion);
+    EXPECT_FALSE(InitialLaunchPlan::compute(true, true).shouldStartExpansion);
 }
 
 class SeedStarterSnippetsTest : public IsolatedDataTest
