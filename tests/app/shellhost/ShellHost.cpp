@@ -5,21 +5,12 @@
 // in $VERBATIX_DATA_DIR. It reports on standard output, one line each:
 //   link <url>     a verbatix: link reached the link handler
 
+#include "FakeDesktop.h"
 #include "app/ApplicationShell.h"
 #include "app/ShellWindowFactories.h"
-#include "platform/fake/FakeAccessibilityProvider.h"
 #include "platform/fake/FakeActivationPolicy.h"
-#include "platform/fake/FakeEventLog.h"
-#include "platform/fake/FakeKeyEventTap.h"
-#include "platform/fake/FakeKeySynthesizer.h"
 #include "platform/fake/FakeLoginItem.h"
-#include "platform/fake/FakeOnDeviceModel.h"
-#include "platform/fake/FakePasteboard.h"
-#include "platform/fake/FakePointerClickMonitor.h"
-#include "platform/fake/FakeScriptService.h"
-#include "platform/fake/FakeSoundPlayer.h"
 #include "platform/fake/FakeUpdater.h"
-#include "platform/fake/FakeWorkspace.h"
 #include "platform/linux/LocalInstanceChannel.h"
 
 #include <QApplication>
@@ -40,26 +31,13 @@ int main(int argc, char **argv)
     if (instance.role == LocalInstanceChannel::Role::Unreachable)
         return 1;
 
-    FakeEventLog events;
-    FakePointerClickMonitorFactory clicks;
-    FakeScriptService scripts;
-    PlatformBackends backends;
-    backends.accessibility = std::make_unique<FakeAccessibilityProvider>();
-    backends.workspace = std::make_unique<FakeWorkspace>();
-    backends.keyTaps = [] { return std::make_unique<FakeKeyEventTap>(); };
-    backends.pasteboard = std::make_unique<FakePasteboard>(events);
-    backends.keys = std::make_unique<FakeKeySynthesizer>(events);
-    backends.sounds = std::make_unique<FakeSoundPlayer>();
-    backends.pointerClicks = clicks.function();
-    backends.scripts = scripts.connector();
-    backends.onDeviceModel = std::make_unique<FakeOnDeviceModel>();
-
+    FakeDesktop desktop;
     FakeActivationPolicy policy;
     FakeLoginItem loginItem;
     FakeUpdater updater;
     ApplicationShell shell(
         {
-            .backends = std::move(backends),
+            .backends = desktop.backends(),
             .activationPolicy = policy,
             .loginItem = loginItem,
             .updater = updater,

@@ -1,0 +1,149 @@
+#include "app/ApplicationMenus.h"
+
+#include "FakeDesktop.h"
+#include "app/ApplicationViewState.h"
+#include "app/ShellWindowFactories.h"
+#include "base/NotificationBus.h"
+#include "expansion/ExpansionEngine.h"
+#include "platform/fake/FakeUpdater.h"
+#include "testsupport/IsolatedDataTest.h"
+#include "testsupport/QtPrinters.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+class ApplicationMenusTest : public IsolatedDataTest
+{
+protected:
+    void SetUp() override
+    {
+        IsolatedDataTest::SetUp();
+        services = std::make_unique<ApplicationServices>(desktop.backends());
+        window = shellWindowFactories().mainWindow();
+        ApplicationMenus::create({.engine = services->engine(),
+                                     .settings = services->settingsStore(),
+                                     .updater = updater,
+                                     .viewState = viewState,
+                                     .showPreferences = [this] { ++preferencesShown; }},
+            *window);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        services.reset();
+        IsolatedDataTest::TearDown();
+    }
+
+    QAction *item(const char *name) { return window->findChild<QAction *>(QLatin1StringView(name)); }
+
+    FakeDesktop desktop;
+    std::unique_ptr<ApplicationServices> services;
+    FakeUpdater updater;
+    ApplicationViewState viewState;
+    std::unique_ptr<QWidget> window;
+    int preferencesShown = 0;
+};
+
+TEST_F(ApplicationMenusTest, TitlesAndKeysAreTheCommandsWithCtrlForCommand)
+{
+    const struct
+    {
+        const char *name;
+        const char *title;
+        QKeySequence keys;
+    } expected[] = {
+        {"menu-check-for-updates", "Check for Updates\u2026", {}},
+        {"menu-toggle-expansion", "Resume Expansion", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)},
+        {"menu-preferences", "Preferences...", QKeySequence::Preferences},
+        {"menu-quit", "Quit Verbatix", QKeySequence::Quit},
+        {"menu-duplicate-snippet", "Duplicate Snippet", QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {"menu-delete-snippet", "Delete Snippet", QKeySequence(Qt::CTRL | Qt::Key_Backspace)},
+        {"menu-quick-create", "Quick Create Snippet...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)},
+        {"menu-find", "Find...", QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {"menu-search-snippets", "Search Snippets...", QKeySequence(Qt::META | Qt::SHIFT | Qt::Key_T)},
+        {"menu-import", "Import Snippets...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)},
+        {"menu-export", "Export Snippets...", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E)},
+        {"menu-statistics", "Statistics...", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S)},
+        {"menu-verbatix-help", "Verbatix Help", QKeySequence(Qt::CTRL | Qt::Key_Question)},
+        {"menu-show-welcome", "Show Welcome Screen", {}},
+    };
+    for (const auto &entry : expected) {
+        SCOPED_TRACE(entry.name);
+        QAction *action = item(entry.name);
+        ASSERT_TRUE(action);
+        EXPECT_EQ(action->text(), QString::fromUtf8(entry.title));
+        EXPECT_EQ(action->shortcut(), entry.keys);
+    }
+    QStringList menus;
+    for (QAction *menu : window->findChild<QMenuBar *>()->actions())
+        menus << menu->text();
+    EXPECT_EQ(menus, QStringList({QStringLiteral("Verbatix"), QStringLiteral("File"), QStringLiteral("Help")}));
+}
+
+TEST_F(ApplicationMenusTest, ThePauseItemFollowsTheEngine)
+{
+    QAction *toggle = item("menu-toggle-expansion");
+    toggle->trigger();
+    EXPECT_TRUE(services->engine().isRunning());
+    EXPECT_EQ(toggle->text(), QStringLiteral("Pause Expansion"));
+    toggle->trigger();
+    EXPECT_FALSE(services->engine().isRunning());
+    EXPECT_EQ(toggle->text(), QStringLiteral("Resume Expansion"));
+}
+
+// The package manager owns the installation: no check is offered until an
+// updater allows one.
+TEST_F(ApplicationMenusTest, TheUpdateCheckIsUsableOnlyWhileTheUpdaterAllowsIt)
+{
+    QAction *check = item("menu-check-for-updates");
+    EXPECT_FALSE(check->isEnabled());
+    updater.setCanCheck(true);
+    EXPECT_TRUE(check->isEnabled());
+    check->trigger();
+    EXPECT_EQ(updater.checks, 1);
+}
+
+TEST_F(ApplicationMenusTest, LibraryCommandsPostTheirNotificationsAndSheetsSetTheirFlags)
+{
+    QStringList posted;
+    QObject::connect(&NotificationBus::shared(), &NotificationBus::posted, window.get(),
+        [&](const QString &name, const QVariant &) { posted << name; });
+    item("menu-duplicate-snippet")->trigger();
+    item("menu-delete-snippet")->trigger();
+    item("menu-find")->trigger();
+    EXPECT_EQ(posted,
+        QStringList({Notifications::duplicateSnippet, Notifications::deleteSnippet, Notifications::focusSearch}));
+
+    item("menu-statistics")->trigger();
+    item("menu-show-welcome")->trigger();
+    EXPECT_TRUE(viewState.isShown(ApplicationViewState::Sheet::Statistics));
+    EXPECT_TRUE(viewState.isShown(ApplicationViewState::Sheet::Onboarding));
+    EXPECT_FALSE(viewState.isShown(ApplicationViewState::Sheet::Import));
+    item("menu-preferences")->trigger();
+    EXPECT_EQ(preferencesShown, 1);
+}
+
+TEST(ShellWindowsTest, PlaceholdersCarryTheNamesTitlesAndSizesTheShellRelies)
+{
+    const WidgetShellWindows::Factories factories = shellWindowFactories();
+    const auto main = factories.mainWindow();
+    EXPECT_EQ(main->objectName(), QStringLiteral("main"));
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Verbatix"));
+    EXPECT_EQ(main->minimumSize(), QSize(800, 500));
+    const auto preferences = factories.preferences();
+    EXPECT_EQ(preferences->size(), QSize(500, 380));
+    preferences->show();
+    const QString folder = QCoreApplication::applicationDirPath();
+    EXPECT_TRUE(preferences->grab().save(folder + u"/shell-preferences.png"_qs));
+    const auto panel = factories.menuBarPanel();
+    EXPECT_EQ(panel->width(), 280);
+    EXPECT_TRUE(panel->grab().save(folder + u"/shell-menu-bar-panel.png"_qs));
+}
+
+} // namespace

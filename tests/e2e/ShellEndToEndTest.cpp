@@ -1,0 +1,135 @@
+#include "testsupport/EventLoopWait.h"
+#include "testsupport/IsolatedDataTest.h"
+#include "testsupport/QtPrinters.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+
+#include <iostream>
+
+// Xlib's macros clash with Qt's names: the desktop fixture, which brings
+// X11, comes last.
+#include "OpenboxTest.h"
+
+#include <X11/Xutil.h>
+
+namespace {
+
+// The program itself under openbox: its main window opens with the start,
+// a later plain start brings it back after it was closed, and every window
+// state is saved as a picture for review.
+class ShellEndToEndTest : public OpenboxTestOn<IsolatedDataTest>
+{
+protected:
+    void SetUp() override
+    {
+        OpenboxTestOn<IsolatedDataTest>::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QDir(m_folders.path()).mkpath(QStringLiteral("config"));
+        QDir(m_folders.path()).mkpath(QStringLiteral("runtime"));
+        QFile::setPermissions(
+            m_folders.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void TearDown() override
+    {
+        for (QProcess *process : {&m_running, &m_later}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished();
+            }
+        }
+        OpenboxTestOn<IsolatedDataTest>::TearDown();
+    }
+
+    void startProgram(QProcess &process, const QStringList &arguments = {})
+    {
+        QProcessEnvironment environment = session.environment();
+        environment.insert(QStringLiteral("VERBATIX_DATA_DIR"), dataFolder());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folders.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folders.filePath(QStringLiteral("runtime")));
+        environment.insert(QStringLiteral("VERBATIX_TEST_HARNESS"), QStringLiteral("1"));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral(VERBATIX_PROGRAM), arguments);
+    }
+
+    // The mapped top-level window titled "Verbatix", or None.
+    Window visibleMainWindow()
+    {
+        QProcess search;
+        search.setProcessEnvironment(session.environment());
+        search.start(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                QStringLiteral("^Verbatix$")});
+        search.waitForFinished();
+        const QStringList ids = QString::fromUtf8(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        return ids.isEmpty() ? None : Window(ids.first().toULong());
+    }
+
+    // As a window manager's close button does.
+    void askToClose(Window window)
+    {
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &event);
+        XFlush(display);
+    }
+
+    void saveScreenshot(Window window, const QString &state)
+    {
+        XWindowAttributes attributes {};
+        ASSERT_TRUE(XGetWindowAttributes(display, window, &attributes));
+        XImage *image = XGetImage(
+            display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
+        ASSERT_TRUE(image);
+        const QImage picture = QImage(reinterpret_cast<const uchar *>(image->data), image->width, image->height,
+            image->bytes_per_line, QImage::Format_RGB32)
+                                   .copy();
+        XDestroyImage(image);
+        const QString path = QCoreApplication::applicationDirPath() + u"/shell-"_qs + state + u".png"_qs;
+        EXPECT_TRUE(picture.save(path));
+        std::cout << "screenshot: " << path.toStdString() << std::endl;
+    }
+
+    QProcess m_running;
+    QProcess m_later;
+
+private:
+    QTemporaryDir m_folders;
+};
+
+TEST_F(ShellEndToEndTest, OpensTheMainWindowAndALaterStartBringsItBack)
+{
+    startProgram(m_running);
+    Window window = None;
+    ASSERT_TRUE(waitUntil([&] { return (window = visibleMainWindow()) != None; }))
+        << QString::fromUtf8(m_running.readAll()).toStdString();
+    // Once the window manager has framed and drawn it.
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() != None; }));
+    saveScreenshot(window, u"main-window"_qs);
+
+    askToClose(window);
+    ASSERT_TRUE(waitUntil([&] { return visibleMainWindow() == None; }));
+    EXPECT_EQ(m_running.state(), QProcess::Running) << "closing the window does not end the program";
+
+    startProgram(m_later);
+    ASSERT_TRUE(m_later.waitForFinished(20000));
+    EXPECT_EQ(m_later.exitCode(), 0);
+    EXPECT_TRUE(waitUntil([&] { return visibleMainWindow() != None; }));
+
+    m_running.terminate();
+    ASSERT_TRUE(m_running.waitForFinished(20000));
+    EXPECT_EQ(m_running.exitCode(), 0);
+}
+
+} // namespace
