@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <qcoro/qcorotimer.h>
 
 #include <memory>
 
@@ -66,7 +67,9 @@ public:
             .store = *m_store,
             .database = *m_database,
             .isSyncEnabled = [] { return true; },
-            .sleep = [](std::chrono::seconds) -> QCoro::Task<> { co_return; },
+            // The periodic loop waits as in the product; a sleep that ended at
+            // once would run cycles of its own between and during the measured ones.
+            .sleep = [](std::chrono::seconds interval) { return QCoro::sleepFor(interval); },
             .readImage = [this](const QUuid &id) { return m_files.readImage(id); },
             .imageFileExists = [this](const QUuid &id) { return m_files.images().contains(id); },
             .defaults = &m_defaults,

@@ -26,6 +26,8 @@ QCoro::Task<SyncResult<std::optional<QString>>> SyncImageStaging::stage(const Sn
 {
     if (snippet.contentType != ContentType::Image)
         co_return std::optional<QString> {};
+    // Named before the wait: the staging may be gone when the read ends.
+    const QString path = temporaryImagePath(snippet.id);
     QFuture<std::optional<QByteArray>> reading = QtConcurrent::run(
         [reader = m_readImage, id = snippet.id, own = snippet.imageData]() -> std::optional<QByteArray> {
             return own ? own : reader(id);
@@ -36,7 +38,6 @@ QCoro::Task<SyncResult<std::optional<QString>>> SyncImageStaging::stage(const Sn
             co_return SyncImageAssetError::missingLocalBytes(snippet.id);
         co_return std::optional<QString> {};
     }
-    const QString path = temporaryImagePath(snippet.id);
     QFuture<std::optional<FileError>> writing
         = QtConcurrent::run([path, bytes] { return AtomicFile::write(path, *bytes); });
     const std::optional<FileError> failed = co_await writing;

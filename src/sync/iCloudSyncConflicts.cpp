@@ -106,12 +106,12 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::resolvePushConflict(
 
 QCoro::Task<std::optional<SyncError>> iCloudSyncService::uploadResolvedSnippet(Snippet winner, CloudRecord serverRecord)
 {
-    SyncResult<std::optional<QString>> staging = co_await m_staging.stage(winner);
+    SyncResult<std::optional<QString>> staging = co_await outside(m_staging.stage(winner));
     if (auto *failure = std::get_if<SyncError>(&staging))
         co_return std::move(*failure);
     const std::optional<QString> stagedPath = std::get<std::optional<QString>>(staging);
     encodeSnippet(winner, serverRecord, stagedPath);
-    CloudResult<CloudRecord> saved = co_await m_collaborators.database.saveRecord(serverRecord);
+    CloudResult<CloudRecord> saved = co_await outside(m_collaborators.database.saveRecord(serverRecord));
     scheduleDiscard(stagedPath);
     if (auto *error = std::get_if<CloudDatabaseError>(&saved))
         co_return SyncError::fromCloud(std::move(*error));
@@ -142,7 +142,7 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::uploadResolvedGroup(
     const SnippetGroup &winner, CloudRecord serverRecord)
 {
     SyncRecordMapping::encodeGroup(winner, serverRecord);
-    CloudResult<CloudRecord> saved = co_await m_collaborators.database.saveRecord(serverRecord);
+    CloudResult<CloudRecord> saved = co_await outside(m_collaborators.database.saveRecord(serverRecord));
     if (auto *error = std::get_if<CloudDatabaseError>(&saved))
         co_return SyncError::fromCloud(std::move(*error));
     const CloudRecord &stored = std::get<CloudRecord>(saved);
@@ -178,7 +178,7 @@ void iCloudSyncService::encodeSnippet(
 
 QCoro::Task<SyncResult<std::optional<Snippet>>> iCloudSyncService::decodeServerSnippet(const CloudRecord &record)
 {
-    SyncResult<std::optional<QByteArray>> image = co_await SyncImageStaging::download(record);
+    SyncResult<std::optional<QByteArray>> image = co_await outside(SyncImageStaging::download(record));
     if (auto *failure = std::get_if<SyncError>(&image))
         co_return std::move(*failure);
     co_return SyncRecordMapping::decodeSnippet(record, std::get<std::optional<QByteArray>>(image), now());

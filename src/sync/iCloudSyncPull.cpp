@@ -5,8 +5,6 @@
 
 #include "storage/SnippetStore.h"
 
-#include <qcoro/qcorofuture.h>
-
 namespace {
 
 std::optional<QUuid> uuidFromRecordName(const QString &recordName)
@@ -34,7 +32,7 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::fetchRemoteChanges()
 QCoro::Task<std::optional<SyncError>> iCloudSyncService::fetchChanges(std::optional<QByteArray> since)
 {
     CloudResult<CloudZoneChanges> fetched
-        = co_await m_collaborators.database.fetchZoneChanges(QLatin1StringView(zoneName), since);
+        = co_await outside(m_collaborators.database.fetchZoneChanges(QLatin1StringView(zoneName), since));
     if (auto *error = std::get_if<CloudDatabaseError>(&fetched))
         co_return SyncError::fromCloud(std::move(*error));
     const CloudZoneChanges changes = std::move(std::get<CloudZoneChanges>(fetched));
@@ -52,7 +50,7 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::fetchChanges(std::optio
             applyRemoteDeletion(*id);
     }
     SnippetStore &store = m_collaborators.store;
-    co_await store.saveNow();
+    co_await outside(store.saveNow());
     if (const auto &error = store.lastError())
         co_return SyncError {error->description, {}};
     if (!changes.token)

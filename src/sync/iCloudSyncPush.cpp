@@ -57,7 +57,7 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::pushGroup(const QUuid &
         co_return std::nullopt;
     CloudRecord upload = record(id, SyncRecordMapping::groupRecordType);
     SyncRecordMapping::encodeGroup(*group, upload);
-    CloudResult<CloudRecord> saved = co_await m_collaborators.database.saveRecord(upload);
+    CloudResult<CloudRecord> saved = co_await outside(m_collaborators.database.saveRecord(upload));
     if (auto *stored = std::get_if<CloudRecord>(&saved)) {
         m_serverRecordCache.store(*stored, stored->recordName);
         acknowledgeChange(id, generation);
@@ -81,7 +81,7 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::pushSnippet(const QUuid
     const std::optional<Snippet> snippet = m_collaborators.store.snippet(id);
     if (!snippet)
         co_return std::nullopt;
-    SyncResult<std::optional<QString>> staging = co_await m_staging.stage(*snippet);
+    SyncResult<std::optional<QString>> staging = co_await outside(m_staging.stage(*snippet));
     if (auto *failure = std::get_if<SyncError>(&staging))
         co_return std::move(*failure);
     const std::optional<QString> stagedPath = std::get<std::optional<QString>>(staging);
@@ -93,7 +93,7 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::pushSnippet(const QUuid
     }
     CloudRecord upload = record(id, SyncRecordMapping::snippetRecordType);
     encodeSnippet(*snippet, upload, stagedPath);
-    CloudResult<CloudRecord> saved = co_await m_collaborators.database.saveRecord(upload);
+    CloudResult<CloudRecord> saved = co_await outside(m_collaborators.database.saveRecord(upload));
     if (auto *stored = std::get_if<CloudRecord>(&saved)) {
         m_serverRecordCache.store(*stored, stored->recordName);
         acknowledgeChange(id, generation);
@@ -134,7 +134,7 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::pushDeletion(const QUui
     const QString recordName = JsonText::uuidText(id);
     m_serverRecordCache.remove(recordName);
     const std::optional<CloudDatabaseError> error
-        = co_await m_collaborators.database.deleteRecord(QLatin1StringView(zoneName), recordName);
+        = co_await outside(m_collaborators.database.deleteRecord(QLatin1StringView(zoneName), recordName));
     if (error && error->code != CloudDatabaseError::UnknownItem)
         co_return SyncError::fromCloud(*error);
     acknowledgeDeletion(id, generation);

@@ -6,7 +6,7 @@
 #include "base/UserDefaults.h"
 #include "storage/SnippetStore.h"
 
-#include <QPointer>
+#include <qcoro/qcorofuture.h>
 
 namespace {
 
@@ -35,10 +35,12 @@ iCloudSyncService::iCloudSyncService(Collaborators collaborators, QObject *paren
     // Only a user who switched sync on causes requests to the database.
     if (!m_collaborators.testMode && m_collaborators.isSyncEnabled()) {
         [](iCloudSyncService *self) -> QCoro::Task<> {
-            QPointer guard(self);
-            co_await self->checkAccountStatus();
-            if (guard)
+            try {
+                co_await self->checkAccountStatus();
                 co_await self->setupSubscriptions();
+            } catch (const ServiceDestroyed &) {
+                // Nothing of the service is left to set up.
+            }
         }(this);
     }
 }
@@ -61,6 +63,14 @@ void iCloudSyncService::setShared(iCloudSyncService *service)
     sharedService = service;
 }
 
+QCoro::Task<> iCloudSyncService::outside(QFuture<void> operation)
+{
+    const QPointer<iCloudSyncService> alive(this);
+    co_await operation;
+    if (!alive)
+        throw ServiceDestroyed {};
+}
+
 UserDefaults &iCloudSyncService::defaults() const
 {
     return m_collaborators.defaults ? *m_collaborators.defaults : UserDefaults::shared();
@@ -80,7 +90,12 @@ QCoro::Task<> iCloudSyncService::performSync()
     }
     m_cycleRunning = true;
     setSyncStatus(SyncStatus::syncing());
-    const bool reachedEnd = co_await runCycle();
+    bool reachedEnd = false;
+    try {
+        reachedEnd = co_await runCycle();
+    } catch (const ServiceDestroyed &) {
+        co_return;
+    }
     m_cycleRunning = false;
     if (reachedEnd && m_pendingResync) {
         m_pendingResync = false;
@@ -106,7 +121,7 @@ QCoro::Task<bool> iCloudSyncService::runCycle()
         co_await createCustomZoneIfNeeded();
     // An unloaded library would miss the reconciliation, and fetched items
     // would be added beside the ones still loading instead of meeting them.
-    co_await m_collaborators.store.hydrationTask();
+    co_await outside(m_collaborators.store.hydrationTask());
     if (m_outboxRequiresFullReconciliation)
         reconcileFullLibrary();
     std::optional<SyncError> failure = co_await fetchRemoteChanges();
@@ -166,20 +181,26 @@ QCoro::Task<> iCloudSyncService::handleSyncSettingChanged(bool enabled)
         setSyncStatus(SyncStatus::disabled());
         co_return;
     }
-    // While sync was off the store queued nothing, so everything is queued
-    // again; at once, so that a quit before the first cycle loses nothing.
-    co_await m_collaborators.store.hydrationTask();
-    reconcileFullLibrary();
-    co_await checkAccountStatus();
+    try {
+        // While sync was off the store queued nothing, so everything is queued
+        // again; at once, so that a quit before the first cycle loses nothing.
+        co_await outside(m_collaborators.store.hydrationTask());
+        reconcileFullLibrary();
+        co_await checkAccountStatus();
+    } catch (const ServiceDestroyed &) {
+        co_return;
+    }
     if (!m_isCloudAvailable)
         co_return;
+    QPointer guard(this);
     co_await performSync();
-    startPeriodicSync();
+    if (guard)
+        startPeriodicSync();
 }
 
 QCoro::Task<> iCloudSyncService::checkAccountStatus()
 {
-    const CloudResult<CloudAccountStatus> answer = co_await m_collaborators.database.accountStatus();
+    const CloudResult<CloudAccountStatus> answer = co_await outside(m_collaborators.database.accountStatus());
     if (const auto *error = std::get_if<CloudDatabaseError>(&answer)) {
         setCloudAvailable(false);
         setSyncStatus(SyncStatus::error(error->message));
@@ -206,7 +227,7 @@ QCoro::Task<> iCloudSyncService::setupSubscriptions()
     if (!m_isCloudAvailable || m_subscriptionsInstalled)
         co_return;
     const std::optional<CloudDatabaseError> error
-        = co_await m_collaborators.database.saveSubscription(QLatin1StringView(subscriptionId));
+        = co_await outside(m_collaborators.database.saveSubscription(QLatin1StringView(subscriptionId)));
     if (!error || error->code == CloudDatabaseError::ServerRecordChanged) {
         m_subscriptionsInstalled = true;
         co_return;
@@ -220,7 +241,7 @@ QCoro::Task<> iCloudSyncService::createCustomZoneIfNeeded()
     if (m_customZoneExists)
         co_return;
     const std::optional<CloudDatabaseError> error
-        = co_await m_collaborators.database.saveZone(QLatin1StringView(zoneName));
+        = co_await outside(m_collaborators.database.saveZone(QLatin1StringView(zoneName)));
     if (!error || error->code == CloudDatabaseError::ServerRecordChanged) {
         m_customZoneExists = true;
         co_return;

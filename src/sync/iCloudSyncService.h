@@ -12,7 +12,9 @@
 #include "storage/SnippetStoreSyncHook.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 
@@ -21,6 +23,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 class SnippetStore;
 class UserDefaults;
@@ -82,6 +85,8 @@ public:
     static void setShared(iCloudSyncService *service);
 
     // --- The cycle ---
+    // The service may be destroyed while a cycle waits for the database or
+    // the disk; the cycle then ends there without touching it again.
     // Returns at once while sync is off or a cycle runs (which then runs
     // once more); otherwise when the cycle and its re-runs have ended.
     QCoro::Task<> performSync();
@@ -92,6 +97,8 @@ public:
     QCoro::Task<> handleSyncSettingChanged(bool enabled);
 
     // --- Account, zone, subscription ---
+    // Steps of the cycle, public for tests. Unlike the two calls above they
+    // throw ServiceDestroyed when the service goes while they wait.
     QCoro::Task<> checkAccountStatus();
     QCoro::Task<> setupSubscriptions();
     QCoro::Task<> createCustomZoneIfNeeded();
@@ -143,6 +150,16 @@ signals:
     void outboxPersistenceErrorChanged();
 
 private:
+    // Thrown through the awaiting coroutines when the service was destroyed
+    // while one of them waited, so that they unwind without resuming on
+    // freed members; the entry points catch it.
+    struct ServiceDestroyed
+    { };
+    // Awaits an operation outside the service: the database, the store, the
+    // image files or the clock.
+    template <typename Result> QCoro::Task<Result> outside(QCoro::Task<Result> operation);
+    QCoro::Task<> outside(QFuture<void> operation);
+
     // Cycle and set-up
     // Steps after the status became syncing; false when the account check
     // ended the cycle early.
@@ -231,3 +248,18 @@ private:
     bool m_outboxWritePending = false;
     QTimer m_outboxWriteTimer;
 };
+
+template <typename Result> QCoro::Task<Result> iCloudSyncService::outside(QCoro::Task<Result> operation)
+{
+    const QPointer<iCloudSyncService> alive(this);
+    if constexpr (std::is_void_v<Result>) {
+        co_await std::move(operation);
+        if (!alive)
+            throw ServiceDestroyed {};
+    } else {
+        Result result = co_await std::move(operation);
+        if (!alive)
+            throw ServiceDestroyed {};
+        co_return result;
+    }
+}

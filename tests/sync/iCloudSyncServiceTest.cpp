@@ -8,6 +8,7 @@
 #include "testsupport/SnippetFixtures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -488,5 +489,54 @@ TEST_F(iCloudSyncServiceTest, AnExpiredTokenFetchesTheWholeZoneOnce)
         *device.service->serverChangeToken())
         << "the token survives restarts";
 }
+
+// The service is destroyed while its cycle waits for the database; when the
+// answer comes, nothing may run on: no further request, no library write, no
+// token, no journal write.
+class ServiceDestroyedMidCycleTest : public iCloudSyncServiceTest,
+                                     public testing::WithParamInterface<FakeCloudDatabase::Operation>
+{ };
+
+TEST_P(ServiceDestroyedMidCycleTest, TheCycleEndsWithoutTouchingAnything)
+{
+    const Snippet remote = snippet(QStringLiteral(";remote"));
+    saveRemotely(remote);
+    const Snippet local = snippet(QStringLiteral(";local"));
+    SyncDevice &device = startedDevice({local});
+    device.service->enqueueChange(local.id);
+    device.service->enqueueDeletion(QUuid::createUuid());
+    const auto journal = [&] {
+        QFile file(device.journalPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    struct Snapshot
+    {
+        QStringList requests;
+        qsizetype snippets = 0;
+        QVariant token;
+        QByteArray journal;
+        bool operator==(const Snapshot &) const = default;
+    };
+    const auto snapshot = [&] {
+        return Snapshot {device.database.requests, device.store->snippets().size(),
+            device.defaults.value(QLatin1StringView(iCloudSyncService::serverChangeTokenKey)), journal()};
+    };
+    std::optional<Snapshot> atDestruction;
+    device.database.whileInFlight = [&](FakeCloudDatabase::Operation operation, const QString &) {
+        if (operation != GetParam() || atDestruction)
+            return;
+        device.store->setSyncHook(&SnippetStoreSyncHook::none());
+        device.service.reset();
+        atDestruction = snapshot();
+    };
+    device.service->performSync();
+    ASSERT_TRUE(waitUntil([&] { return atDestruction.has_value(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(snapshot() == *atDestruction);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWait, ServiceDestroyedMidCycleTest,
+    testing::Values(FakeCloudDatabase::Operation::FetchZoneChanges, FakeCloudDatabase::Operation::SaveRecord,
+        FakeCloudDatabase::Operation::DeleteRecord));
 
 } // namespace
