@@ -21,10 +21,12 @@ TEST_F(ShellDisplayLossTest, WritesTheLibraryWhenTheXServerGoesAway)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps installs it)";
+    // -noreset: the program's probe of the display is its only client for a
+    // moment, and a server that resets when it leaves refuses the next one.
     QProcess server;
     server.start(QStringLiteral("Xvfb"),
-        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-            QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24")});
+        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-nolisten"),
+            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24")});
     const QString display = readStartupLine(server, 20000);
     ASSERT_FALSE(display.isEmpty()) << "Xvfb did not start";
 
