@@ -2,14 +2,12 @@
 
 #include "expansion/ExpansionEngine.h"
 
-#include "base/IcuRegex.h"
-#include "base/IcuString.h"
 #include "expansion/ExpansionText.h"
 #include "expansion/RenderedContent.h"
+#include "expansion/ScriptContent.h"
 #include "expansion/SmartCase.h"
 #include "expansion/TextInserter.h"
 #include "macros/InlineParameterParser.h"
-#include "providers/JavaScriptRunner.h"
 #include "storage/SettingsStore.h"
 #include "storage/SnippetStore.h"
 #include "storage/SnippetStoreFiles.h"
@@ -124,16 +122,7 @@ QCoro::Task<> ExpansionEngine::performTextExpansion(
 
 QCoro::Task<QString> ExpansionEngine::runJavaScriptContent(QString program)
 {
-    // Line breaks around the program keep a trailing line comment from
-    // swallowing the closing brace.
-    static const std::unique_ptr<const icu::RegexPattern> returnStatement
-        = IcuRegex::compile(QStringLiteral("\\breturn\\b"));
-    if (IcuRegex::containsMatch(*returnStatement, icuAlias(program)))
-        program = QStringLiteral("(function() {\n") + program + QStringLiteral("\n})()");
-    const JavaScriptResult result = co_await m_collaborators.scriptRunner.execute(std::move(program));
-    if (result.error)
-        co_return QStringLiteral("[JS Error: ") + result.error->description() + QLatin1Char(']');
-    co_return result.output;
+    return ScriptContent::run(m_collaborators.scriptRunner, std::move(program));
 }
 
 QCoro::Task<> ExpansionEngine::performScriptExpansion(Snippet snippet, QString content, TypedRoad road)
