@@ -1,0 +1,163 @@
+#include "app/ActionsBusAdaptor.h"
+
+#include "app/VerbatixActions.h"
+
+#include <QDBusError>
+#include <QUuid>
+
+#include <optional>
+
+namespace {
+
+QVariantMap entityMap(const SnippetAppEntity &entity)
+{
+    return {
+        {QStringLiteral("id"), entity.id.toString(QUuid::WithoutBraces).toUpper()},
+        {QStringLiteral("abbreviation"), entity.abbreviation},
+        {QStringLiteral("label"), entity.label},
+        {QStringLiteral("content"), entity.content},
+        {QStringLiteral("contentTypeRawValue"), entity.contentTypeRawValue},
+        {QStringLiteral("isEnabled"), entity.isEnabled},
+    };
+}
+
+QVariant busValue(const QString &text)
+{
+    return text;
+}
+
+QVariant busValue(const SnippetAppEntity &entity)
+{
+    return entityMap(entity);
+}
+
+QVariant busValue(const QList<SnippetAppEntity> &entities)
+{
+    QList<QVariantMap> maps;
+    for (const SnippetAppEntity &entity : entities)
+        maps.append(entityMap(entity));
+    return QVariant::fromValue(maps);
+}
+
+template <typename T> QDBusMessage replyTo(const QDBusMessage &request, const IntentResult<T> &result)
+{
+    if (const auto *error = std::get_if<VerbatixIntentError>(&result))
+        return request.createErrorReply(ActionsBusAdaptor::errorPrefix + error->caseName(), error->description());
+    return request.createReply(busValue(std::get<T>(result)));
+}
+
+template <typename T> QCoro::Task<QDBusMessage> replyWhenDone(QDBusMessage request, QCoro::Task<T> result)
+{
+    const T value = co_await std::move(result);
+    if constexpr (std::is_same_v<T, IntentResult<QString>> || std::is_same_v<T, IntentResult<SnippetAppEntity>>)
+        co_return replyTo(request, value);
+    else
+        co_return request.createReply(busValue(value));
+}
+
+QCoro::Task<> sendWhenReady(QDBusConnection connection, QCoro::Task<QDBusMessage> reply)
+{
+    const QDBusMessage message = co_await std::move(reply);
+    connection.send(message);
+}
+
+std::optional<QUuid> parsedId(const QString &text)
+{
+    const QUuid id = QUuid::fromString(text);
+    return id.isNull() ? std::nullopt : std::optional<QUuid>(id);
+}
+
+std::optional<QString> presentText(const QString &text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+} // namespace
+
+ActionsBusAdaptor::ActionsBusAdaptor(VerbatixActions &actions, QDBusConnection connection, QObject *parent)
+    : QDBusAbstractAdaptor(parent)
+    , m_actions(actions)
+    , m_connection(std::move(connection))
+{ }
+
+void ActionsBusAdaptor::replyLater(const QDBusMessage &request, QCoro::Task<QDBusMessage> reply)
+{
+    request.setDelayedReply(true);
+    sendWhenReady(m_connection, std::move(reply));
+}
+
+void ActionsBusAdaptor::refuseId(const QDBusMessage &request)
+{
+    request.setDelayedReply(true);
+    m_connection.send(request.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("A snippet id is a UUID.")));
+}
+
+QString ActionsBusAdaptor::ExpandSnippet(
+    const QString &snippetId, const QString &abbreviation, bool pasteIntoActiveApp, const QDBusMessage &message)
+{
+    std::optional<QUuid> id;
+    if (!snippetId.isEmpty()) {
+        id = parsedId(snippetId);
+        if (!id) {
+            refuseId(message);
+            return {};
+        }
+    }
+    QCoro::Task<IntentResult<QString>> result
+        = m_actions.expandSnippet(id, presentText(abbreviation), pasteIntoActiveApp);
+    replyLater(message, replyWhenDone(message, std::move(result)));
+    return {};
+}
+
+QVariantMap ActionsBusAdaptor::CreateSnippet(const QString &abbreviation, const QString &label, const QString &content,
+    const QString &groupName, const QDBusMessage &message)
+{
+    QCoro::Task<IntentResult<SnippetAppEntity>> result
+        = m_actions.createSnippet(abbreviation, label, content, presentText(groupName));
+    replyLater(message, replyWhenDone(message, std::move(result)));
+    return {};
+}
+
+QList<QVariantMap> ActionsBusAdaptor::SearchSnippets(const QString &query, int limit, const QDBusMessage &message)
+{
+    QCoro::Task<QList<SnippetAppEntity>> result = m_actions.searchSnippets(query, limit);
+    replyLater(message, replyWhenDone(message, std::move(result)));
+    return {};
+}
+
+QString ActionsBusAdaptor::GetClipboardHistoryItem(int slot, const QDBusMessage &message)
+{
+    QCoro::Task<IntentResult<QString>> result = m_actions.clipboardHistoryItem(slot);
+    replyLater(message, replyWhenDone(message, std::move(result)));
+    return {};
+}
+
+QList<QVariantMap> ActionsBusAdaptor::EntitiesForIds(const QStringList &ids, const QDBusMessage &message)
+{
+    QList<QUuid> parsed;
+    for (const QString &text : ids) {
+        const std::optional<QUuid> id = parsedId(text);
+        if (!id) {
+            refuseId(message);
+            return {};
+        }
+        parsed.append(*id);
+    }
+    QCoro::Task<QList<SnippetAppEntity>> result = m_actions.entityQuery().entitiesForIds(std::move(parsed));
+    replyLater(message, replyWhenDone(message, std::move(result)));
+    return {};
+}
+
+QList<QVariantMap> ActionsBusAdaptor::EntitiesMatching(const QString &text, const QDBusMessage &message)
+{
+    QCoro::Task<QList<SnippetAppEntity>> result = m_actions.entityQuery().entitiesMatching(text);
+    replyLater(message, replyWhenDone(message, std::move(result)));
+    return {};
+}
+
+QList<QVariantMap> ActionsBusAdaptor::SuggestedEntities(const QDBusMessage &message)
+{
+    QCoro::Task<QList<SnippetAppEntity>> result = m_actions.entityQuery().suggestedEntities();
+    replyLater(message, replyWhenDone(message, std::move(result)));
+    return {};
+}

@@ -1,0 +1,49 @@
+#include "app/ActionsBusService.h"
+
+#include "app/ActionsBusAdaptor.h"
+#include "base/Logging.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMetaType>
+
+namespace {
+VERBATIX_LOGGING_CATEGORY(lcActions, "Actions")
+} // namespace
+
+ActionsBusService::ActionsBusService(VerbatixActions &actions, QDBusConnection connection, QObject *parent)
+    : QObject(parent)
+    , m_connection(std::move(connection))
+{
+    // Lists of entities travel as aa{sv}.
+    qDBusRegisterMetaType<QList<QVariantMap>>();
+    new ActionsBusAdaptor(actions, m_connection, this);
+}
+
+ActionsBusService::~ActionsBusService()
+{
+    if (m_ownsName)
+        m_connection.unregisterService(serviceName);
+    m_connection.unregisterObject(objectPath);
+}
+
+bool ActionsBusService::start()
+{
+    if (!m_connection.isConnected()) {
+        qCWarning(lcActions) << "no session bus; the actions are not offered:" << m_connection.lastError().message();
+        return false;
+    }
+    // The object first, so that whoever sees the name can call it at once.
+    if (!m_connection.registerObject(objectPath, this, QDBusConnection::ExportAdaptors)) {
+        qCWarning(lcActions) << "the object" << objectPath << "could not be exported; the actions are not offered";
+        return false;
+    }
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = m_connection.interface()->registerService(
+        serviceName, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
+    m_ownsName = reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered;
+    if (!m_ownsName) {
+        qCWarning(lcActions) << "another program owns" << serviceName
+                             << "on the session bus; the actions are not offered";
+        m_connection.unregisterObject(objectPath);
+    }
+    return m_ownsName;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+
+class VerbatixActions;
+
+// Offers the actions to the user's other programs on the session bus: owns
+// the name "com.corvenhale.Verbatix" (never queued behind another owner) and
+// exports /com/corvenhale/Verbatix with the actions interface, which the bus
+// can introspect (gdbus, busctl). Main thread.
+class ActionsBusService final : public QObject
+{
+    Q_OBJECT
+
+public:
+    static inline const QString serviceName = QStringLiteral("com.corvenhale.Verbatix");
+    static inline const QString objectPath = QStringLiteral("/com/corvenhale/Verbatix");
+
+    ActionsBusService(VerbatixActions &actions, QDBusConnection connection, QObject *parent = nullptr);
+    // Gives the name and the object back.
+    ~ActionsBusService() override;
+
+    // Exports the object and takes the name; false, with the reason logged,
+    // when the bus is unreachable or another program holds the name.
+    bool start();
+
+private:
+    QDBusConnection m_connection;
+    bool m_ownsName = false;
+};

@@ -1,0 +1,122 @@
+#include "app/VerbatixActions.h"
+
+#include "app/ExternalExpansion.h"
+#include "base/UnicodeText.h"
+#include "macros/InlineParameterParser.h"
+#include "storage/SnippetStore.h"
+
+VerbatixActions::VerbatixActions(Collaborators collaborators)
+    : m_collaborators(std::move(collaborators))
+    , m_entityQuery(m_collaborators.snippetStore)
+{ }
+
+QCoro::Task<IntentResult<QString>> VerbatixActions::expandSnippet(
+    std::optional<QUuid> snippetId, std::optional<QString> abbreviation, bool pasteIntoActiveApp)
+{
+    SnippetStore &store = m_collaborators.snippetStore;
+    co_await store.hydrationTask();
+    const QList<Snippet> candidates = store.activeSnippets();
+
+    // An entity whose snippet has gone since falls back to the abbreviation.
+    std::optional<Snippet> snippet;
+    QStringList arguments;
+    if (snippetId) {
+        const auto found = std::find_if(
+            candidates.cbegin(), candidates.cend(), [&](const Snippet &s) { return s.id == *snippetId; });
+        if (found != candidates.cend())
+            snippet = *found;
+    }
+    if (!snippet) {
+        const QString typed = abbreviation ? UnicodeText::trimmedWhitespace(*abbreviation) : QString();
+        if (typed.isEmpty())
+            co_return VerbatixIntentError::snippetNotFound({});
+        if (std::optional<InlineParameterParser::MatchedInlineSnippet> match
+            = InlineParameterParser::findMatch(typed, candidates)) {
+            snippet = std::move(match->snippet);
+            arguments = std::move(match->invocation.arguments);
+        } else {
+            const auto found = std::find_if(candidates.cbegin(), candidates.cend(),
+                [&](const Snippet &s) { return UnicodeText::equalCaseInsensitive(s.abbreviation, typed); });
+            if (found == candidates.cend())
+                co_return VerbatixIntentError::snippetNotFound(typed);
+            snippet = *found;
+        }
+    }
+    if (!store.isActive(*snippet))
+        co_return VerbatixIntentError::snippetNotExpandable(snippet->abbreviation);
+
+    ExternalExpansion &expansion = m_collaborators.expansion;
+    const QString text = co_await expansion.evaluate(std::move(*snippet), std::move(arguments), true);
+    if (pasteIntoActiveApp)
+        co_await expansion.deliver(text);
+    co_return text;
+}
+
+QCoro::Task<IntentResult<SnippetAppEntity>> VerbatixActions::createSnippet(
+    QString abbreviation, QString label, QString content, std::optional<QString> groupName)
+{
+    const QString trimmedAbbreviation = UnicodeText::trimmedWhitespace(abbreviation);
+    if (!Snippet::isValidAbbreviation(trimmedAbbreviation))
+        co_return VerbatixIntentError::invalidAbbreviation();
+    if (content.isEmpty())
+        co_return VerbatixIntentError::emptyContent();
+    SnippetStore &store = m_collaborators.snippetStore;
+    co_await store.hydrationTask();
+
+    const QDateTime now = m_collaborators.now();
+    std::optional<QUuid> groupId;
+    if (const QString name = groupName ? UnicodeText::trimmedWhitespace(*groupName) : QString(); !name.isEmpty()) {
+        for (const SnippetGroup &group : store.groups()) {
+            if (UnicodeText::equalCaseInsensitive(group.name, name)) {
+                groupId = group.id;
+                break;
+            }
+        }
+        if (!groupId) {
+            SnippetGroup group;
+            group.id = QUuid::createUuid();
+            group.name = name;
+            group.sortOrder = store.groups().size();
+            group.createdAt = now;
+            group.modifiedAt = now;
+            groupId = group.id;
+            store.addGroup(std::move(group));
+        }
+    }
+
+    Snippet snippet;
+    snippet.id = QUuid::createUuid();
+    snippet.abbreviation = trimmedAbbreviation;
+    const QString trimmedLabel = UnicodeText::trimmedWhitespace(label);
+    snippet.label = trimmedLabel.isEmpty() ? trimmedAbbreviation : trimmedLabel;
+    snippet.content = std::move(content);
+    snippet.groupId = groupId;
+    snippet.createdAt = now;
+    snippet.modifiedAt = now;
+    const SnippetAppEntity entity = SnippetAppEntity::fromSnippet(snippet);
+    store.addSnippet(std::move(snippet));
+    co_return entity;
+}
+
+QCoro::Task<QList<SnippetAppEntity>> VerbatixActions::searchSnippets(QString query, int limit)
+{
+    SnippetStore &store = m_collaborators.snippetStore;
+    co_await store.hydrationTask();
+    co_return SnippetEntityQuery::entities(
+        SnippetEntityQuery::searched(store, query), std::clamp(limit, minSearchLimit, maxSearchLimit));
+}
+
+QCoro::Task<IntentResult<QString>> VerbatixActions::clipboardHistoryItem(int slot)
+{
+    if (slot < 1 || slot > clipboardSlots)
+        co_return VerbatixIntentError::clipboardItemOutOfRange(slot);
+    // The history as it stands; its file need not have loaded.
+    const QStringList history = m_collaborators.clipboardHistory();
+    if (history.size() >= slot)
+        co_return history.at(slot - 1);
+    if (slot == 1) {
+        if (std::optional<QString> text = m_collaborators.clipboardText())
+            co_return *text;
+    }
+    co_return VerbatixIntentError::clipboardItemOutOfRange(slot);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <variant>
+
+// Why an action that other programs run failed, with the sentence they show.
+struct VerbatixIntentError
+{
+    enum class Kind {
+        SnippetNotFound, // text: what was asked for
+        ClipboardItemOutOfRange, // slot
+        SnippetNotExpandable, // text: the snippet's abbreviation
+        InvalidAbbreviation,
+        EmptyContent,
+    };
+
+    Kind kind;
+    QString text;
+    int slot = 0;
+
+    static VerbatixIntentError snippetNotFound(const QString &asked) { return {Kind::SnippetNotFound, asked}; }
+    static VerbatixIntentError clipboardItemOutOfRange(int slot) { return {Kind::ClipboardItemOutOfRange, {}, slot}; }
+    static VerbatixIntentError snippetNotExpandable(const QString &abbreviation)
+    {
+        return {Kind::SnippetNotExpandable, abbreviation};
+    }
+    static VerbatixIntentError invalidAbbreviation() { return {Kind::InvalidAbbreviation, {}}; }
+    static VerbatixIntentError emptyContent() { return {Kind::EmptyContent, {}}; }
+
+    QString description() const;
+    // The case's name as D-Bus errors carry it: "SnippetNotFound", ...
+    QString caseName() const;
+
+    bool operator==(const VerbatixIntentError &) const = default;
+};
+
+// An action's value, or why it failed.
+template <typename T> using IntentResult = std::variant<T, VerbatixIntentError>;

@@ -1,0 +1,183 @@
+#include "ExternalFixture.h"
+
+#include "app/ActionsBusService.h"
+#include "testsupport/DesktopSession.h"
+#include "testsupport/QtPrinters.h"
+
+#include <QDBusConnection>
+#include <QProcess>
+
+namespace {
+
+const QString sigId = QStringLiteral("11111111-1111-4111-8111-111111111111");
+const QString sigEntity = QStringLiteral("{'abbreviation': <';sig'>, 'content': <'Best regards'>, "
+                                         "'contentTypeRawValue': <'plainText'>, 'id': <'%1'>, 'isEnabled': <true>, "
+                                         "'label': <';sig label'>}")
+                              .arg(sigId);
+const QString errorName = QStringLiteral("GDBus.Error:com.corvenhale.Verbatix.Error.");
+
+// The actions on the test desktop's private session bus, called with gdbus
+// as another program of the user would.
+class ActionsBusTest : public ExternalFixture
+{
+protected:
+    void SetUp() override
+    {
+        ExternalFixture::SetUp();
+        const DesktopSession &desktop = DesktopSession::shared();
+        if (!desktop.displayFailure().isEmpty())
+            GTEST_SKIP() << desktop.displayFailure().toStdString();
+        ASSERT_TRUE(desktop.busFailure().isEmpty()) << desktop.busFailure().toStdString();
+
+        Snippet sig = SnippetFixtures::snippet(QStringLiteral(";sig"), QStringLiteral("Best regards"));
+        sig.id = QUuid::fromString(sigId);
+        Snippet off = SnippetFixtures::snippet(QStringLiteral(";off"), QStringLiteral("off"));
+        off.isEnabled = false;
+        Snippet first = SnippetFixtures::snippet(QStringLiteral(";one"), QStringLiteral("1"));
+        first.contentType = ContentType::JavaScript;
+        Snippet second = SnippetFixtures::snippet(QStringLiteral(";two"), QStringLiteral("2"));
+        second.contentType = ContentType::JavaScript;
+        createExternal({sig, off, first, second});
+        clipboardHistory = QStringList {QStringLiteral("newest")};
+
+        m_connection = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(
+            desktop.environment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")), QStringLiteral("actions-test")));
+        service = std::make_unique<ActionsBusService>(*actions, *m_connection);
+        ASSERT_TRUE(service->start());
+    }
+
+    void TearDown() override
+    {
+        service.reset();
+        m_connection.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("actions-test"));
+        ExternalFixture::TearDown();
+    }
+
+    std::unique_ptr<QProcess> startGdbus(const QStringList &arguments)
+    {
+        auto gdbus = std::make_unique<QProcess>();
+        gdbus->setProcessEnvironment(DesktopSession::shared().environment());
+        gdbus->start(QStringLiteral("gdbus"), arguments);
+        return gdbus;
+    }
+
+    // The reply as gdbus prints it, or the first line of its error message.
+    static QString outputOf(QProcess &gdbus)
+    {
+        if (!waitUntil([&] { return gdbus.state() == QProcess::NotRunning; }, std::chrono::seconds(30)))
+            return QStringLiteral("gdbus did not finish");
+        if (gdbus.exitCode() != 0)
+            return QString::fromUtf8(gdbus.readAllStandardError()).section(u'\n', 0, 0);
+        return QString::fromUtf8(gdbus.readAllStandardOutput()).trimmed();
+    }
+
+    std::unique_ptr<QProcess> startCall(const QString &method, const QStringList &arguments)
+    {
+        return startGdbus(
+            QStringList {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                ActionsBusService::serviceName, QStringLiteral("--object-path"), ActionsBusService::objectPath,
+                QStringLiteral("--method"), QStringLiteral("com.corvenhale.Verbatix.Actions.") + method}
+            + arguments);
+    }
+
+    QString call(const QString &method, const QStringList &arguments = {})
+    {
+        return outputOf(*startCall(method, arguments));
+    }
+
+    std::unique_ptr<ActionsBusService> service;
+
+private:
+    std::unique_ptr<QDBusConnection> m_connection;
+};
+
+TEST_F(ActionsBusTest, TheInterfaceCanBeIntrospected)
+{
+    const QString introspection
+        = outputOf(*startGdbus({QStringLiteral("introspect"), QStringLiteral("--session"), QStringLiteral("--dest"),
+            ActionsBusService::serviceName, QStringLiteral("--object-path"), ActionsBusService::objectPath}));
+    EXPECT_TRUE(introspection.contains(QStringLiteral("interface com.corvenhale.Verbatix.Actions")))
+        << introspection.toStdString();
+    for (const char *signature : {"ExpandSnippet(in  s snippetId,", "in  b pasteIntoActiveApp,", "out s ",
+             "CreateSnippet(in  s abbreviation,", "in  s groupName,", "out a{sv} ", "SearchSnippets(in  s query,",
+             "in  i limit,", "out aa{sv} ", "GetClipboardHistoryItem(in  i slot,", "EntitiesForIds(in  as ids,",
+             "EntitiesMatching(in  s text,", "SuggestedEntities(out aa{sv} "}) {
+        EXPECT_TRUE(introspection.contains(QLatin1String(signature))) << signature;
+    }
+}
+
+struct CallCase
+{
+    const char *name;
+    QString method;
+    QStringList arguments;
+    // The printed reply or error; a text ending in "…" is a prefix.
+    QString reply;
+};
+
+class ActionsBusCallTest : public ActionsBusTest, public ::testing::WithParamInterface<CallCase>
+{ };
+
+TEST_P(ActionsBusCallTest, AnswersWithTheActionsValueOrError)
+{
+    const QString reply = call(GetParam().method, GetParam().arguments);
+    if (GetParam().reply.endsWith(u'…'))
+        EXPECT_TRUE(reply.startsWith(GetParam().reply.chopped(1))) << reply.toStdString();
+    else
+        EXPECT_EQ(reply, GetParam().reply);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, ActionsBusCallTest,
+    ::testing::Values(CallCase {"Expand", "ExpandSnippet", {"''", "' ;SIG '", "false"}, "('Best regards',)"},
+        CallCase {"ExpandById", "ExpandSnippet", {"'" + sigId.toLower() + "'", "''", "false"}, "('Best regards',)"},
+        CallCase {"ExpandNotAnId", "ExpandSnippet", {"'sig'", "''", "false"},
+            "Error: GDBus.Error:org.freedesktop.DBus.Error.InvalidArgs: A snippet id is a UUID."},
+        CallCase {"ExpandNotFound", "ExpandSnippet", {"''", "';nope'", "false"},
+            "Error: " + errorName + "SnippetNotFound: No active snippet matched ';nope'."},
+        CallCase {"ExpandDisabled", "ExpandSnippet", {"''", "';off'", "false"},
+            "Error: " + errorName + "SnippetNotExpandable: Snippet ';off' is disabled or in a disabled group."},
+        CallCase {"Create", "CreateSnippet", {"';new'", "''", "'Body'", "''"},
+            "({'abbreviation': <';new'>, 'content': <'Body'>, 'contentTypeRawValue': <'plainText'>, 'id': <'…"},
+        CallCase {"CreateWithoutAbbreviation", "CreateSnippet", {"' '", "'l'", "'c'", "''"},
+            "Error: " + errorName + "InvalidAbbreviation: Abbreviation cannot be empty or contain control characters."},
+        CallCase {"CreateWithoutContent", "CreateSnippet", {"';new'", "''", "''", "'Group'"},
+            "Error: " + errorName + "EmptyContent: Snippet content cannot be empty."},
+        CallCase {"Search", "SearchSnippets", {"'regards'", "0"}, "([" + sigEntity + "],)"},
+        CallCase {"SearchNothing", "SearchSnippets", {"'zzz'", "10"}, "(@aa{sv} [],)"},
+        CallCase {"ClipboardItem", "GetClipboardHistoryItem", {"1"}, "('newest',)"},
+        CallCase {"ClipboardSlotOutOfRange", "GetClipboardHistoryItem", {"51"},
+            "Error: " + errorName + "ClipboardItemOutOfRange: No clipboard history entry exists at slot 51."},
+        CallCase {"EntitiesForIds", "EntitiesForIds", {"['" + sigId + "', '" + sigId + "']"}, "([" + sigEntity + "],)"},
+        CallCase {"EntitiesForBadIds", "EntitiesForIds", {"['" + sigId + "', 'x']"},
+            "Error: GDBus.Error:org.freedesktop.DBus.Error.InvalidArgs: A snippet id is a UUID."},
+        CallCase {"EntitiesMatching", "EntitiesMatching", {"'best'"}, "([" + sigEntity + "],)"},
+        CallCase {"SuggestedEntities", "SuggestedEntities", {}, "([" + sigEntity + ", {…"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ActionsBusTest, TwoScriptExpansionsRunTogetherAndBothAreAnswered)
+{
+    scripts.setHandler(
+        [](const ScriptServiceRequest &) -> FakeScriptService::Outcome { return FakeScriptService::NoAnswer {}; });
+    const auto first = startCall(QStringLiteral("ExpandSnippet"), {"''", "';one'", "false"});
+    const auto second = startCall(QStringLiteral("ExpandSnippet"), {"''", "';two'", "false"});
+    // Both are in the script service at once: neither call waits for the other.
+    ASSERT_TRUE(waitUntil([&] { return scripts.requests().size() == 2; }, std::chrono::seconds(30)));
+    for (int i = 0; i < 2; ++i)
+        scripts.answer(i, ScriptServiceReply {QStringLiteral("out ") + scripts.requests().at(i).script});
+    const QString answers = outputOf(*first) + u'|' + outputOf(*second);
+    EXPECT_EQ(answers, QStringLiteral("('out 1',)|('out 2',)"));
+}
+
+TEST_F(ActionsBusTest, ASecondInstanceDoesNotQueueForTheName)
+{
+    ActionsBusService other(*actions,
+        QDBusConnection::connectToBus(
+            DesktopSession::shared().environment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")),
+            QStringLiteral("actions-test-other")));
+    EXPECT_FALSE(other.start());
+    EXPECT_EQ(call(QStringLiteral("GetClipboardHistoryItem"), {"1"}), QStringLiteral("('newest',)"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("actions-test-other"));
+}
+
+} // namespace
