@@ -1,5 +1,6 @@
 #include "LinuxBackends.h"
 #include "app/ApplicationShell.h"
+#include "app/ExternalAccess.h"
 #include "app/LastChanceFlush.h"
 #include "app/ShellWindowFactories.h"
 #include "base/Logging.h"
@@ -17,6 +18,7 @@
 #include "platform/linux/XkbKeyboardLayout.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -92,8 +94,12 @@ int main(int argc, char *argv[])
     // The X server going away must not cost the library.
     installX11ConnectionLossHandler(&LastChanceFlush::runOnce);
 
-    // Links: the verbatix: link handler takes this start's and later starts'
-    // links here, with shell.delegate().setURLHandler(…).
+    // verbatix: links, from this start and from later ones, and the actions
+    // on the session bus.
+    ExternalAccess external(shell.services(), {.presentMainWindow = [&shell] { shell.windows().showMainWindow(); }},
+        QDBusConnection::sessionBus());
+    shell.delegate().setURLHandler([&external](const QList<QUrl> &urls) { external.openLinks(urls); });
+    external.startBusActions();
 
     shell.start(arguments);
     return application.exec();

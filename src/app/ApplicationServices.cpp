@@ -194,6 +194,26 @@ Workspace &ApplicationServices::workspace()
     return *d->backends.workspace;
 }
 
+Pasteboard &ApplicationServices::pasteboard()
+{
+    return *d->backends.pasteboard;
+}
+
+TextInserter &ApplicationServices::inserter()
+{
+    return *d->inserter;
+}
+
+MacroEvaluator &ApplicationServices::evaluator()
+{
+    return *d->evaluator;
+}
+
+JavaScriptRunner &ApplicationServices::scriptRunner()
+{
+    return *d->scripts;
+}
+
 SnippetVersionStore &ApplicationServices::versionStore()
 {
     return d->versions;

@@ -88,6 +88,10 @@ public:
     iCloudSyncService *syncService();
     // None when the backends offer none.
     CloudDatabase *cloudDatabase();
+    Pasteboard &pasteboard();
+    TextInserter &inserter();
+    MacroEvaluator &evaluator();
+    JavaScriptRunner &scriptRunner();
 
     // Asks the desktop to switch accessibility on, which watching the
     // keyboard and reading the focused field need; the first launch does

@@ -1,0 +1,63 @@
+#include "app/ExternalAccess.h"
+
+#include "app/ActionsBusService.h"
+#include "app/ApplicationServices.h"
+#include "app/ExternalExpansion.h"
+#include "app/VerbatixActions.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+namespace {
+
+std::optional<QString> clipboardPlainText()
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!data || !data->hasText())
+        return std::nullopt;
+    return data->text();
+}
+
+} // namespace
+
+struct ExternalAccess::Private
+{
+    Private(ApplicationServices &services, URLSchemeHandler::Windows windows, QDBusConnection bus)
+        : expansion({
+            .snippetStore = services.snippetStore(),
+            .settingsStore = services.settingsStore(),
+            .accessibility = services.accessibility(),
+            .workspace = services.workspace(),
+            .pasteboard = services.pasteboard(),
+            .inserter = services.inserter(),
+            .evaluator = services.evaluator(),
+            .scriptRunner = services.scriptRunner(),
+        })
+        , links({services.settingsStore(), expansion, services.pasteboard(), std::move(windows)})
+        , actions(
+              {.snippetStore = services.snippetStore(), .expansion = expansion, .clipboardText = clipboardPlainText})
+        , busActions(actions, std::move(bus))
+    { }
+
+    ExternalExpansion expansion;
+    URLSchemeHandler links;
+    VerbatixActions actions;
+    ActionsBusService busActions;
+};
+
+ExternalAccess::ExternalAccess(ApplicationServices &services, URLSchemeHandler::Windows windows, QDBusConnection bus)
+    : d(std::make_unique<Private>(services, std::move(windows), std::move(bus)))
+{ }
+
+ExternalAccess::~ExternalAccess() = default;
+
+bool ExternalAccess::startBusActions()
+{
+    return d->busActions.start();
+}
+
+void ExternalAccess::openLinks(const QList<QUrl> &urls)
+{
+    d->links.handle(urls);
+}

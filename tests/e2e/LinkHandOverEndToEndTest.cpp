@@ -1,0 +1,97 @@
+#include "DesktopTest.h"
+
+#include "platform/linux/InstanceMessage.h"
+#include "platform/linux/LocalInstanceChannel.h"
+#include "testsupport/EventLoopWait.h"
+#include "testsupport/QtPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QtEndian>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+// The desktop's own way of opening a verbatix: link: xdg-open finds the
+// launcher entry that claims the scheme and starts the built program, which
+// hands the link to the running instance (here, the test's channel).
+class LinkHandOverTest : public DesktopTest
+{
+protected:
+    void SetUp() override
+    {
+        DesktopTest::SetUp();
+        if (IsSkipped())
+            return;
+        const QProcessEnvironment &environment = session.environment();
+        m_runtime = environment.value(QStringLiteral("XDG_RUNTIME_DIR"));
+        installLauncherEntry(environment.value(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/applications"));
+        run(QStringLiteral("xdg-mime"),
+            {QStringLiteral("default"), QStringLiteral("com.corvenhale.Verbatix.desktop"),
+                QStringLiteral("x-scheme-handler/verbatix")});
+    }
+
+    // The entry the application installs, starting the program just built.
+    static void installLauncherEntry(const QString &folder)
+    {
+        QFile installed(QStringLiteral(VERBATIX_SOURCE_DIR "/resources/desktop/com.corvenhale.Verbatix.desktop"));
+        ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+        QString entry = QString::fromUtf8(installed.readAll());
+        entry.replace(QStringLiteral("Exec=verbatix "), QStringLiteral("Exec=" VERBATIX_PROGRAM " "));
+        QDir().mkpath(folder);
+        QFile local(folder + QStringLiteral("/com.corvenhale.Verbatix.desktop"));
+        ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+        local.write(entry.toUtf8());
+    }
+
+    // A socket file nobody listens on, as an instance killed mid-run leaves.
+    void leaveStaleSocket() const
+    {
+        const QByteArray path = QFile::encodeName(m_runtime + QStringLiteral("/verbatix.socket"));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()) + 1);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ::close(fd);
+        ASSERT_TRUE(QFile::exists(QString::fromLocal8Bit(path)));
+    }
+
+    void open(const QString &link) { run(QStringLiteral("xdg-open"), {link}); }
+
+    QString m_runtime;
+};
+
+TEST_F(LinkHandOverTest, LinksReachTheRunningInstanceInOrder)
+{
+    leaveStaleSocket();
+    LocalInstanceChannel::Claim claim = LocalInstanceChannel::claim(m_runtime, {});
+    ASSERT_EQ(claim.role, LocalInstanceChannel::Role::Running);
+    QSignalSpy received(claim.channel.get(), &InstanceChannel::argumentsReceived);
+
+    // More than the running instance reads from one start: refused, and the
+    // channel goes on serving.
+    QLocalSocket oversize;
+    oversize.connectToServer(m_runtime + QStringLiteral("/verbatix.socket"));
+    ASSERT_TRUE(oversize.waitForConnected(5000));
+    QByteArray header(InstanceMessage::headerSize, Qt::Uninitialized);
+    qToBigEndian(quint32(1024 * 1024 + 1), header.data());
+    oversize.write(header);
+    EXPECT_TRUE(waitUntil([&] { return oversize.state() == QLocalSocket::UnconnectedState; }));
+
+    open(QStringLiteral("verbatix://search?q=x"));
+    open(QStringLiteral("verbatix://search?q=y"));
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 2; }, std::chrono::seconds(60)));
+    EXPECT_EQ(received.at(0).at(0).toStringList(), QStringList {"verbatix://search?q=x"});
+    EXPECT_EQ(received.at(1).at(0).toStringList(), QStringList {"verbatix://search?q=y"});
+}
+
+} // namespace
