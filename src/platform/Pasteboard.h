@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // One format of a selection's content and its bytes ("text/plain", UTF-8).
 struct PasteboardItem
@@ -43,6 +44,17 @@ public:
     // Whether an application has fetched the bytes of the last write. Safe
     // to ask from any thread.
     virtual bool wasFetched(Selection selection) const = 0;
+
+    // A count that rises with every change of the clipboard (not the primary
+    // selection), another program's copy or a write of ours alike, and at
+    // once with our own writes. Asking costs no request to the display.
+    virtual quint64 changeCount() const = 0;
+    // The formats the selection's owner offers, without fetching any of
+    // their bytes. Empty when nobody owns the selection.
+    virtual QStringList formats(Selection selection) = 0;
+    // The bytes of one format; empty when it is not offered or the owner
+    // does not deliver it.
+    virtual QByteArray data(Selection selection, const QString &format) = 0;
 };
 
 // Plain text as the selections carry it.

@@ -44,6 +44,7 @@ bool FakePasteboard::offer(Selection selection, const PasteboardContent &content
     state.content = content;
     state.changed = false;
     state.fetched = fetchesAtOnce;
+    noteChange(selection);
     m_log.append(entry);
     return true;
 }
@@ -64,9 +65,33 @@ void FakePasteboard::copyByAnotherProgram(Selection selection, const PasteboardC
     state.content = content;
     state.changed = true;
     state.fetched = false;
+    noteChange(selection);
 }
 
 void FakePasteboard::fetch(Selection selection)
 {
     m_selections[index(selection)].fetched = true;
+}
+
+QStringList FakePasteboard::formats(Selection selection)
+{
+    QStringList formats;
+    for (const PasteboardItem &item : m_selections[index(selection)].content)
+        formats.append(item.format);
+    return formats;
+}
+
+QByteArray FakePasteboard::data(Selection selection, const QString &format)
+{
+    for (const PasteboardItem &item : m_selections[index(selection)].content) {
+        if (item.format == format)
+            return item.data;
+    }
+    return {};
+}
+
+void FakePasteboard::noteChange(Selection selection)
+{
+    if (selection == Selection::clipboard)
+        ++m_changeCount;
 }

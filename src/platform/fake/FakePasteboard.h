@@ -19,6 +19,9 @@ public:
     bool restore(Selection selection, const PasteboardContent &snapshot) override;
     bool changedSinceOurWrite(Selection selection) override;
     bool wasFetched(Selection selection) const override;
+    quint64 changeCount() const override { return m_changeCount; }
+    QStringList formats(Selection selection) override;
+    QByteArray data(Selection selection, const QString &format) override;
 
     // Another program copies.
     void copyByAnotherProgram(Selection selection, const PasteboardContent &content);
@@ -41,6 +44,9 @@ private:
     static int index(Selection selection) { return selection == Selection::clipboard ? 0 : 1; }
     bool offer(Selection selection, const PasteboardContent &content, const QString &entry);
 
+    void noteChange(Selection selection);
+
     FakeEventLog &m_log;
     State m_selections[2];
+    quint64 m_changeCount = 0;
 };

@@ -70,6 +70,8 @@ struct X11Pasteboard::Private
     // Shared with the offers, which the clipboard may keep beyond our life.
     std::shared_ptr<std::atomic_bool> fetched[2]
         = {std::make_shared<std::atomic_bool>(false), std::make_shared<std::atomic_bool>(false)};
+    quint64 clipboardChanges = 0;
+    QMetaObject::Connection changeNotices;
 };
 
 std::unique_ptr<X11Pasteboard> X11Pasteboard::create()
@@ -81,9 +83,19 @@ std::unique_ptr<X11Pasteboard> X11Pasteboard::create()
 
 X11Pasteboard::X11Pasteboard(std::unique_ptr<Private> d)
     : d(std::move(d))
-{ }
+{
+    Private *state = this->d.get();
+    state->changeNotices
+        = QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, [state](QClipboard::Mode mode) {
+              if (mode == QClipboard::Clipboard)
+                  ++state->clipboardChanges;
+          });
+}
 
-X11Pasteboard::~X11Pasteboard() = default;
+X11Pasteboard::~X11Pasteboard()
+{
+    QObject::disconnect(d->changeNotices);
+}
 
 PasteboardContent X11Pasteboard::snapshot(Selection selection)
 {
@@ -147,4 +159,27 @@ bool X11Pasteboard::changedSinceOurWrite(Selection selection)
 bool X11Pasteboard::wasFetched(Selection selection) const
 {
     return d->fetched[indexOf(selection)]->load();
+}
+
+quint64 X11Pasteboard::changeCount() const
+{
+    return d->clipboardChanges;
+}
+
+QStringList X11Pasteboard::formats(Selection selection)
+{
+    // Qt asks the owner for its TARGETS once per change and keeps the answer.
+    const QMimeData *offered = QGuiApplication::clipboard()->mimeData(modeOf(selection));
+    if (!offered)
+        return {};
+    QStringList formats = offered->formats();
+    formats.removeIf([](const QString &format) { return protocolTargets.contains(format); });
+    return formats;
+}
+
+QByteArray X11Pasteboard::data(Selection selection, const QString &format)
+{
+    // An owner that does not answer costs Qt's own time-out, once per call.
+    const QMimeData *offered = QGuiApplication::clipboard()->mimeData(modeOf(selection));
+    return offered ? offered->data(format) : QByteArray();
 }

@@ -8,6 +8,10 @@
 // on the xcb platform. Ownership is asked of the server on every question
 // (Qt's GetSelectionOwner round trip), so that another program's copy shows
 // before Qt has read the notice that it lost the selection.
+//
+// The change count follows QClipboard::changed, which Qt's xcb plugin raises
+// from XFixes selection notices for other programs' copies and within our
+// own setMimeData, so the count has moved by the time a write returns.
 class X11Pasteboard final : public Pasteboard
 {
 public:
@@ -20,6 +24,9 @@ public:
     bool restore(Selection selection, const PasteboardContent &snapshot) override { return write(selection, snapshot); }
     bool changedSinceOurWrite(Selection selection) override;
     bool wasFetched(Selection selection) const override;
+    quint64 changeCount() const override;
+    QStringList formats(Selection selection) override;
+    QByteArray data(Selection selection, const QString &format) override;
 
 private:
     struct Private;

@@ -48,6 +48,12 @@ public:
         return m_pasteboard.changedSinceOurWrite(selection);
     }
     bool wasFetched(Selection selection) const override { return m_pasteboard.wasFetched(selection); }
+    quint64 changeCount() const override { return m_pasteboard.changeCount(); }
+    QStringList formats(Selection selection) override { return m_pasteboard.formats(selection); }
+    QByteArray data(Selection selection, const QString &format) override
+    {
+        return m_pasteboard.data(selection, format);
+    }
 
     std::function<void(int check)> beforeOwnershipCheck;
     int ownershipChecks = 0;
