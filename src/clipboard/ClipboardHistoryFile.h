@@ -1,0 +1,63 @@
+#pragma once
+
+#include "clipboard/ClipboardHistoryItem.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+class ClipboardHistoryCipher;
+
+// Reading the stored history file, away from the main thread.
+namespace ClipboardHistoryFile {
+
+struct Opened
+{
+    QList<ClipboardHistoryItem> items;
+    // A plaintext file of an older version, to be sealed by a write-back.
+    bool wasPlaintext = false;
+};
+
+struct Unreadable
+{
+    // The secret store could not answer: the file may be fine, so it is
+    // neither moved nor replaced in this run.
+    bool keyringUnavailable = false;
+    // For the log; never holds the file's text.
+    QString detail;
+};
+
+// A sealed file is opened and decoded; bytes without the magic are read as
+// the plaintext JSON of an older version. One item that fails to decode
+// fails the whole file.
+std::variant<Opened, Unreadable> open(const QByteArray &bytes, ClipboardHistoryCipher &cipher);
+
+// What the load found at the file's path. A file over the size limit, and
+// one that cannot be read, opened or decoded, are moved aside unchanged
+// under a new name in the same folder before anything else happens.
+struct Stored
+{
+    enum class State {
+        noFile,
+        opened,
+        oversized,
+        unreadable,
+        keyringUnavailable,
+    };
+    State state = State::noFile;
+    Opened opened;
+    // Where an oversized or unreadable file now is; none when the move failed
+    // and the file is still under its own name.
+    std::optional<QString> movedTo;
+    QString detail;
+};
+
+Stored load(const QString &path, qint64 sizeLimit, ClipboardHistoryCipher &cipher);
+
+// "<folder>/clipboard-history-<kind>-<UUID>.json" beside the file.
+QString recoveryPath(const QString &path, const QString &kind);
+
+} // namespace ClipboardHistoryFile

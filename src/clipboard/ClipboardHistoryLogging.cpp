@@ -1,0 +1,5 @@
+#include "clipboard/ClipboardHistoryLogging.h"
+
+#include "base/Logging.h"
+
+VERBATIX_LOGGING_CATEGORY(lcClipboardHistory, "ClipboardHistoryService")

@@ -1,0 +1,35 @@
+#include "clipboard/ClipboardHistoryPersistenceWriter.h"
+
+#include "base/AtomicFile.h"
+#include "clipboard/ClipboardHistoryCipher.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+ClipboardHistoryPersistenceWriter::ClipboardHistoryPersistenceWriter(ClipboardHistoryCipher &cipher)
+    : m_cipher(cipher)
+{ }
+
+std::optional<QString> ClipboardHistoryPersistenceWriter::write(
+    const QList<ClipboardHistoryItem> &items, qint64 generation, const QString &path)
+{
+    const std::lock_guard guard(m_lock);
+    if (generation < m_latestCommittedGeneration)
+        return std::nullopt;
+    const auto sealed = m_cipher.encrypt(ClipboardHistoryPayload::encode(items));
+    if (const auto *error = std::get_if<ClipboardCipherError>(&sealed))
+        return error->detail;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("cannot create the folder %1").arg(folder);
+    if (const std::optional<FileError> error = AtomicFile::write(path, std::get<QByteArray>(sealed)))
+        return error->detail;
+    m_latestCommittedGeneration = generation;
+    return std::nullopt;
+}
+
+qint64 ClipboardHistoryPersistenceWriter::latestCommittedGeneration() const
+{
+    const std::lock_guard guard(m_lock);
+    return m_latestCommittedGeneration;
+}

@@ -1,0 +1,229 @@
+#include "clipboard/ClipboardHistoryService.h"
+
+#include "base/DataFolder.h"
+#include "base/UnicodeText.h"
+#include "clipboard/ClipboardCapture.h"
+#include "clipboard/ClipboardHistoryLogging.h"
+#include "platform/KeySynthesizer.h"
+#include "platform/Pasteboard.h"
+
+namespace {
+ClipboardHistoryService *sharedService = nullptr;
+} // namespace
+
+ClipboardHistoryService::ClipboardHistoryService(Collaborators collaborators, Timing timing, QObject *parent)
+    : QObject(parent)
+    , m_collaborators(std::move(collaborators))
+    , m_timing(timing)
+{
+    m_pollTimer.setInterval(m_timing.pollInterval);
+    connect(&m_pollTimer, &QTimer::timeout, this, [this] {
+        if (m_pollInFlight)
+            return;
+        m_pollInFlight = true;
+        pollPasteboard();
+        m_pollInFlight = false;
+    });
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(m_timing.saveDelay);
+    connect(&m_saveTimer, &QTimer::timeout, this, [this] { persistHistory(m_pendingSaveGeneration); });
+    m_pasteTimer.setSingleShot(true);
+    m_pasteTimer.setInterval(m_timing.pasteDelay);
+    connect(&m_pasteTimer, &QTimer::timeout, this, &ClipboardHistoryService::pressPasteChord);
+    m_keyHoldTimer.setSingleShot(true);
+    m_keyHoldTimer.setInterval(m_timing.keyHold);
+    connect(&m_keyHoldTimer, &QTimer::timeout, this, [this] {
+        m_collaborators.keys->send(SyntheticKey::v, false);
+        m_collaborators.keys->send(SyntheticKey::control, false);
+    });
+    // What the clipboard holds at launch was copied before; it is not recorded.
+    m_lastChangeCount = m_collaborators.pasteboard.changeCount();
+    if (m_collaborators.historyFile)
+        hydrate();
+}
+
+ClipboardHistoryService::~ClipboardHistoryService()
+{
+    // Background reads and writes use the collaborators.
+    m_background.waitForDone();
+    if (sharedService == this)
+        sharedService = nullptr;
+}
+
+ClipboardHistoryService &ClipboardHistoryService::shared()
+{
+    Q_ASSERT_X(sharedService, "ClipboardHistoryService::shared", "wired at start");
+    return *sharedService;
+}
+
+void ClipboardHistoryService::setShared(ClipboardHistoryService *service)
+{
+    sharedService = service;
+}
+
+std::optional<QString> ClipboardHistoryService::defaultHistoryFile()
+{
+    const QString folder = DataFolder::path();
+    if (folder.isEmpty())
+        return std::nullopt;
+    return folder + QStringLiteral("/clipboard-history.json");
+}
+
+void ClipboardHistoryService::setEnabled(bool enabled)
+{
+    m_isEnabled = enabled;
+    if (enabled)
+        startMonitoring();
+    else
+        stopMonitoring();
+}
+
+void ClipboardHistoryService::startMonitoring()
+{
+    if (m_pollTimer.isActive() || !m_isEnabled)
+        return;
+    m_lastChangeCount = m_collaborators.pasteboard.changeCount();
+    m_pollTimer.start();
+}
+
+void ClipboardHistoryService::stopMonitoring()
+{
+    m_pollTimer.stop();
+}
+
+void ClipboardHistoryService::suspendRecording()
+{
+    ++m_suspensionCount;
+}
+
+void ClipboardHistoryService::resumeRecording(const std::optional<QString> &suppressing)
+{
+    m_suspensionCount = std::max(0, m_suspensionCount - 1);
+    if (m_suspensionCount == 0)
+        m_contentToSuppressOnNextPoll = suppressing;
+}
+
+void ClipboardHistoryService::pollPasteboard()
+{
+    if (m_suspensionCount > 0)
+        return;
+    // Our own writes move the count too: paste() takes its write's count as
+    // seen, and the engine's writes are skipped while it suspends recording.
+    const quint64 count = m_collaborators.pasteboard.changeCount();
+    if (count == m_lastChangeCount)
+        return;
+    m_lastChangeCount = count;
+    const std::optional<ClipboardHistoryItem> item = ClipboardCapture::fromGeneralPasteboard(
+        m_collaborators.pasteboard, m_collaborators.workspace, m_collaborators.now());
+    if (!item)
+        return;
+    if (const std::optional<QString> suppressed = std::exchange(m_contentToSuppressOnNextPoll, std::nullopt)) {
+        if (UnicodeText::canonicallyEqual(item->content, *suppressed))
+            return;
+    }
+    if (!m_history.isEmpty() && UnicodeText::canonicallyEqual(m_history.first().content, item->content))
+        return;
+    record(*item);
+}
+
+void ClipboardHistoryService::record(const ClipboardHistoryItem &item)
+{
+    if (item.content.toUtf8().size() > recordingLimitBytes) {
+        setPersistenceErrorMessage(
+            QStringLiteral("The copied item exceeded Verbatix's 1 MB history limit and was not saved."));
+        qCCritical(lcClipboardHistory) << "Clipboard item exceeded the 1 MB persistence limit and was not recorded.";
+        return;
+    }
+    const QString canonical = UnicodeText::canonicalKey(item.content);
+    QList<ClipboardHistoryItem> history = m_history;
+    history.removeIf([this, &canonical](
+                         const ClipboardHistoryItem &entry) { return m_search.canonicalContent(entry) == canonical; });
+    history.prepend(item);
+    if (history.size() > m_maxItems)
+        history.resize(m_maxItems);
+    setHistory(std::move(history));
+    scheduleSave();
+}
+
+void ClipboardHistoryService::deleteItem(const ClipboardHistoryItem &item)
+{
+    QList<ClipboardHistoryItem> history = m_history;
+    history.removeIf([&item](const ClipboardHistoryItem &entry) { return entry.id == item.id; });
+    setHistory(std::move(history));
+    scheduleSave();
+}
+
+void ClipboardHistoryService::clearHistory()
+{
+    setHistory({});
+    if (!m_isHydrated)
+        m_didClearBeforeHydration = true;
+    scheduleSave();
+}
+
+void ClipboardHistoryService::paste(const ClipboardHistoryItem &item)
+{
+    m_collaborators.pasteboard.write(Pasteboard::Selection::clipboard, plainTextContent(item.content));
+    QList<ClipboardHistoryItem> history = m_history;
+    history.removeIf([&item](const ClipboardHistoryItem &entry) { return entry.id == item.id; });
+    history.prepend(item);
+    setHistory(std::move(history));
+    scheduleSave();
+    // The write moved the count at once; no poll records it.
+    m_lastChangeCount = m_collaborators.pasteboard.changeCount();
+}
+
+void ClipboardHistoryService::sendPasteKeystroke()
+{
+    m_pasteTimer.start();
+}
+
+void ClipboardHistoryService::pressPasteChord()
+{
+    KeySynthesizer *keys = m_collaborators.keys;
+    if (!keys || m_keyHoldTimer.isActive() || !keys->prepare({SyntheticKey::control, SyntheticKey::v}))
+        return;
+    keys->releaseHeldModifiers();
+    if (!keys->send(SyntheticKey::control, true))
+        return;
+    if (!keys->send(SyntheticKey::v, true)) {
+        keys->send(SyntheticKey::control, false);
+        return;
+    }
+    m_keyHoldTimer.start();
+}
+
+QList<ClipboardHistoryItem> ClipboardHistoryService::search(const QString &query)
+{
+    return m_search.search(m_history, query);
+}
+
+void ClipboardHistoryService::setHistory(QList<ClipboardHistoryItem> history)
+{
+    const bool changed = history != m_history;
+    m_history = std::move(history);
+    m_search.keepOnly(m_history);
+    if (!changed)
+        return;
+    ++m_historyRevision;
+    emit historyRevisionChanged();
+}
+
+void ClipboardHistoryService::setPersistenceErrorMessage(std::optional<QString> message)
+{
+    if (message == m_persistenceErrorMessage)
+        return;
+    m_persistenceErrorMessage = std::move(message);
+    emit persistenceErrorMessageChanged();
+}
+
+void ClipboardHistoryService::reportWrite(
+    const std::optional<QString> &failure, const QString &message, const char *logText)
+{
+    if (!failure) {
+        setPersistenceErrorMessage(std::nullopt);
+        return;
+    }
+    setPersistenceErrorMessage(message);
+    qCCritical(lcClipboardHistory).noquote() << logText << *failure;
+}

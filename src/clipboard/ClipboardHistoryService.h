@@ -1,0 +1,185 @@
+#pragma once
+
+#include "clipboard/ClipboardHistoryItem.h"
+#include "clipboard/ClipboardHistorySearch.h"
+#include "expansion/ClipboardHistoryPause.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class ClipboardHistoryCipher;
+class ClipboardHistoryPersistenceWriter;
+class KeySynthesizer;
+class Pasteboard;
+class UserDefaults;
+class Workspace;
+
+struct ClipboardHistoryTiming
+{
+    std::chrono::milliseconds pollInterval {500};
+    // A burst of changes is written once, this long after the last.
+    std::chrono::milliseconds saveDelay {250};
+    // From the focus being back in the application to the paste chord.
+    std::chrono::milliseconds pasteDelay {50};
+    // How long the paste chord's V key is held.
+    std::chrono::milliseconds keyHold {10};
+};
+
+// Records the texts the user copies in any application and offers them again:
+// polls the clipboard's change count, captures a changed text, leaves out the
+// program's own writes, and keeps at most 50 distinct texts, newest first, in
+// a sealed file that it loads at creation and saves after every change.
+//
+// Lives on the main thread; file work runs on its own background threads.
+// Failures of the file are one sentence in persistenceErrorMessage (which no
+// view shows) and a log line under "ClipboardHistoryService" that never holds
+// copied text.
+class ClipboardHistoryService final : public QObject, public ClipboardHistoryPause
+{
+    Q_OBJECT
+    Q_PROPERTY(quint64 historyRevision READ historyRevision NOTIFY historyRevisionChanged)
+
+public:
+    struct Collaborators
+    {
+        Pasteboard &pasteboard;
+        Workspace &workspace;
+        ClipboardHistoryPersistenceWriter &writer;
+        ClipboardHistoryCipher &cipher;
+        // Holds the oldest history under "clipboardHistory", read once.
+        UserDefaults &defaults;
+        // Types the paste chord; none: a paste-back only fills the clipboard.
+        KeySynthesizer *keys = nullptr;
+        // None: nothing is loaded or saved, and the service never hydrates.
+        std::optional<QString> historyFile = defaultHistoryFile();
+        std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    };
+    using Timing = ClipboardHistoryTiming;
+
+    static constexpr qsizetype recordingLimitBytes = 1'048'576;
+    static constexpr qint64 fileSizeLimitBytes = 67'108'864;
+    static constexpr auto legacyUserDefaultsKey = "clipboardHistory";
+
+    // Starts loading the stored history at once; copies are recorded from the
+    // first poll, before the load has finished.
+    explicit ClipboardHistoryService(Collaborators collaborators, Timing timing = {}, QObject *parent = nullptr);
+    ~ClipboardHistoryService() override;
+
+    // The instance the application wires at start.
+    static ClipboardHistoryService &shared();
+    static void setShared(ClipboardHistoryService *service);
+    // "clipboard-history.json" in the data folder.
+    static std::optional<QString> defaultHistoryFile();
+
+    const QList<ClipboardHistoryItem> &history() const { return m_history; }
+    // Raised by one whenever an operation or the load changed the list.
+    quint64 historyRevision() const { return m_historyRevision; }
+    const std::optional<QString> &persistenceErrorMessage() const { return m_persistenceErrorMessage; }
+    int maxItems() const { return m_maxItems; }
+    bool isMonitoring() const { return m_pollTimer.isActive(); }
+    bool isHydrated() const { return m_isHydrated; }
+    bool isEnabled() const { return m_isEnabled; }
+    // Every assignment starts (true) or stops (false) the monitoring.
+    void setEnabled(bool enabled);
+
+    void startMonitoring();
+    void stopMonitoring();
+
+    // Recording pauses while the count is above 0; callers raise it before
+    // they write the clipboard themselves.
+    int suspensionCount() const { return m_suspensionCount; }
+    void suspendRecording() override;
+    // Lowers the count (never below 0); at 0 the text is the one that the
+    // next capturing poll skips once (none disarms it).
+    void resumeRecording(const std::optional<QString> &suppressing) override;
+
+    void deleteItem(const ClipboardHistoryItem &item);
+    void clearHistory();
+    // Puts the item's text on the clipboard and moves the item to the front.
+    // The paste chord is a separate step, sendPasteKeystroke(), which the
+    // panel asks for once the application is in front again.
+    void paste(const ClipboardHistoryItem &item);
+    // Ctrl+V after the paste delay, to whatever has the focus then.
+    void sendPasteKeystroke();
+    QList<ClipboardHistoryItem> search(const QString &query);
+
+    // One look at the clipboard; the poll timer calls it.
+    void pollPasteboard();
+
+    // The debounced save after every change; before the load has merged, it
+    // only notes that a save is due.
+    void scheduleSave();
+    // Writes the history now, on the main thread, after cancelling the
+    // pending save. Before the load has merged it writes nothing: the
+    // history would replace the stored one with this run's copies.
+    void flushForTermination();
+
+signals:
+    void historyRevisionChanged();
+    void persistenceErrorMessageChanged();
+    void hydrationFinished();
+
+private:
+    // Where the stored history stands after the load's background steps.
+    struct StoredHistory;
+
+    void record(const ClipboardHistoryItem &item);
+    void setHistory(QList<ClipboardHistoryItem> history);
+    void setPersistenceErrorMessage(std::optional<QString> message);
+    // A write's outcome: success clears the message, a failure sets it and
+    // logs the log text with the failure's detail.
+    void reportWrite(const std::optional<QString> &failure, const QString &message, const char *logText);
+    void pressPasteChord();
+
+    QCoro::Task<> persistHistory(qint64 generation);
+    QCoro::Task<std::optional<QString>> writeInBackground(QList<ClipboardHistoryItem> items, qint64 generation);
+
+    QCoro::Task<> hydrate();
+    QCoro::Task<> finishStoredLoad(StoredHistory stored);
+    QCoro::Task<> migrateLegacyHistory();
+    struct Merged
+    {
+        QList<ClipboardHistoryItem> history;
+        qint64 generation = 0;
+        bool saveWasPending = false;
+    };
+    Merged finishHydration(QList<ClipboardHistoryItem> loaded);
+
+    Collaborators m_collaborators;
+    Timing m_timing;
+    QList<ClipboardHistoryItem> m_history;
+    ClipboardHistorySearch m_search;
+    quint64 m_historyRevision = 0;
+    std::optional<QString> m_persistenceErrorMessage;
+    int m_suspensionCount = 0;
+    std::optional<QString> m_contentToSuppressOnNextPoll;
+    bool m_isEnabled = true;
+    int m_maxItems = 50;
+    QTimer m_pollTimer;
+    quint64 m_lastChangeCount = 0;
+    QTimer m_saveTimer;
+    qint64 m_saveGeneration = 0;
+    // The generation the pending debounced save writes with.
+    qint64 m_pendingSaveGeneration = 0;
+    bool m_isHydrated = false;
+    bool m_didClearBeforeHydration = false;
+    bool m_needsSaveAfterHydration = false;
+    // Set when the stored file could not be set aside or the secret store
+    // could not answer at load: writing would replace what could not be read.
+    bool m_writesHeld = false;
+    bool m_pollInFlight = false;
+    QTimer m_pasteTimer;
+    QTimer m_keyHoldTimer;
+    QThreadPool m_background;
+};

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "base/UserDefaults.h"
+#include "clipboard/ClipboardHistoryCipher.h"
+#include "clipboard/ClipboardHistoryPersistenceWriter.h"
+#include "clipboard/ClipboardHistoryService.h"
+#include "platform/fake/FakeEventLog.h"
+#include "platform/fake/FakeKeySynthesizer.h"
+#include "platform/fake/FakePasteboard.h"
+#include "platform/fake/FakeSecretStore.h"
+#include "platform/fake/FakeWorkspace.h"
+#include "storage/KeychainHelper.h"
+
+#include "testsupport/EventLoopWait.h"
+#include "testsupport/IsolatedDataTest.h"
+
+#include <QTimeZone>
+
+#include <memory>
+
+// A clipboard history service over fakes, its file in the test's data
+// folder, its delays a few milliseconds, and its clock in the test's hand.
+class ClipboardHistoryFixture : public IsolatedDataTest
+{
+protected:
+    using Selection = Pasteboard::Selection;
+
+    void TearDown() override
+    {
+        service.reset();
+        IsolatedDataTest::TearDown();
+    }
+
+    QString historyFile() const { return dataPath(QStringLiteral("clipboard-history.json")); }
+
+    ClipboardHistoryService &start()
+    {
+        service = std::make_unique<ClipboardHistoryService>(
+            ClipboardHistoryService::Collaborators {
+                .pasteboard = pasteboard,
+                .workspace = workspace,
+                .writer = writer,
+                .cipher = cipher,
+                .defaults = defaults,
+                .keys = &keys,
+                .historyFile = historyFile(),
+                .now = [this] { return now; },
+            },
+            ClipboardHistoryTiming {.pollInterval = std::chrono::milliseconds(1),
+                .saveDelay = std::chrono::milliseconds(5),
+                .pasteDelay = std::chrono::milliseconds(1),
+                .keyHold = std::chrono::milliseconds(1)});
+        return *service;
+    }
+    ClipboardHistoryService &startHydrated()
+    {
+        start();
+        EXPECT_TRUE(waitUntil([this] { return service->isHydrated(); }));
+        return *service;
+    }
+
+    // Another program copies the text, and the service polls.
+    void copy(const QString &text)
+    {
+        pasteboard.copyByAnotherProgram(Selection::clipboard, plainTextContent(text));
+        service->pollPasteboard();
+    }
+    QStringList contents() const
+    {
+        QStringList texts;
+        for (const ClipboardHistoryItem &item : service->history())
+            texts.append(item.content);
+        return texts;
+    }
+    // The file as the service would load it.
+    QList<ClipboardHistoryItem> storedItems()
+    {
+        return ClipboardHistoryPayload::decode(std::get<QByteArray>(cipher.decrypt(readFile(historyFile()))));
+    }
+    void storeSealed(const QList<ClipboardHistoryItem> &items)
+    {
+        writeFile(historyFile(), std::get<QByteArray>(cipher.encrypt(ClipboardHistoryPayload::encode(items))));
+    }
+    ClipboardHistoryItem item(const QString &text)
+    {
+        return {.id = QUuid::createUuid(), .content = text, .timestamp = now};
+    }
+    // Waits until the writer has committed a write of at least `generation`.
+    bool waitForWrite(qint64 generation)
+    {
+        return waitUntil([this, generation] { return writer.latestCommittedGeneration() >= generation; });
+    }
+
+    FakeEventLog log;
+    FakePasteboard pasteboard {log};
+    FakeWorkspace workspace;
+    FakeKeySynthesizer keys {log};
+    FakeSecretStore secrets;
+    KeychainHelper keychain {secrets};
+    ClipboardHistoryCipher cipher {keychain};
+    ClipboardHistoryPersistenceWriter writer {cipher};
+    UserDefaults defaults {defaultsFile()};
+    QDateTime now {QDate(2026, 3, 1), QTime(9, 30), Qt::UTC};
+    std::unique_ptr<ClipboardHistoryService> service;
+};

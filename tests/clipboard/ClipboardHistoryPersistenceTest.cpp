@@ -1,0 +1,102 @@
+#include "ClipboardHistoryFixture.h"
+
+#include "testsupport/LogCapture.h"
+#include "testsupport/QtPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ClipboardHistoryPersistenceTest = ClipboardHistoryFixture;
+
+TEST_F(ClipboardHistoryPersistenceTest, writerKeepsTheNewestGeneration)
+{
+    const QString path = historyFile();
+    EXPECT_FALSE(writer.write({item(QStringLiteral("seven"))}, 7, path));
+    EXPECT_FALSE(writer.write({item(QStringLiteral("five"))}, 5, path));
+    EXPECT_EQ(storedItems().first().content, QStringLiteral("seven"));
+    EXPECT_FALSE(writer.write({item(QStringLiteral("seven again"))}, 7, path));
+    EXPECT_EQ(storedItems().first().content, QStringLiteral("seven again"));
+    EXPECT_EQ(writer.latestCommittedGeneration(), 7);
+}
+
+TEST_F(ClipboardHistoryPersistenceTest, writerLeavesNoClearTextAndKeepsTheOldFileOnFailure)
+{
+    const QString marker = QStringLiteral("MARKER-7f3a-not-on-disk");
+    ASSERT_FALSE(writer.write({item(marker)}, 1, historyFile()));
+    const QByteArray sealed = readFile(historyFile());
+    EXPECT_FALSE(sealed.contains(marker.toUtf8()));
+    EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Files), QStringList {QStringLiteral("clipboard-history.json")});
+
+    secrets.setReadFailure(SecretStore::Failure {2, QStringLiteral("no daemon")});
+    EXPECT_TRUE(writer.write({item(QStringLiteral("newer"))}, 2, historyFile()));
+    EXPECT_EQ(readFile(historyFile()), sealed);
+    EXPECT_EQ(writer.latestCommittedGeneration(), 1);
+}
+
+TEST_F(ClipboardHistoryPersistenceTest, aBurstOfChangesIsOneWriteOfTheNewestState)
+{
+    startHydrated();
+    const qint64 before = writer.latestCommittedGeneration();
+    copy(QStringLiteral("one"));
+    copy(QStringLiteral("two"));
+    copy(QStringLiteral("three"));
+    EXPECT_TRUE(waitForWrite(before + 1));
+    EXPECT_EQ(writer.latestCommittedGeneration(), 4);
+    EXPECT_EQ(storedItems().size(), 3);
+}
+
+TEST_F(ClipboardHistoryPersistenceTest, flushWritesAtOnceAndTheCancelledSaveNeverLands)
+{
+    startHydrated();
+    copy(QStringLiteral("flushed"));
+    service->flushForTermination();
+    EXPECT_EQ(storedItems().first().content, QStringLiteral("flushed"));
+    EXPECT_FALSE(service->persistenceErrorMessage());
+    const qint64 flushed = writer.latestCommittedGeneration();
+    QTest::qWait(20);
+    EXPECT_EQ(writer.latestCommittedGeneration(), flushed);
+}
+
+TEST_F(ClipboardHistoryPersistenceTest, saveRequestsBeforeTheLoadOnlyMarkAndTheFlushWritesNothing)
+{
+    storeSealed({item(QStringLiteral("stored"))});
+    const QByteArray stored = readFile(historyFile());
+    start();
+    copy(QStringLiteral("early"));
+    EXPECT_FALSE(service->isHydrated());
+    service->flushForTermination();
+    EXPECT_EQ(readFile(historyFile()), stored);
+
+    EXPECT_TRUE(waitUntil([this] { return service->isHydrated(); }));
+    EXPECT_EQ(contents(), (QStringList {QStringLiteral("early"), QStringLiteral("stored")}));
+    // The copy asked for a save: the load wrote the merged history back.
+    EXPECT_TRUE(waitUntil([this] { return storedItems().size() == 2; }));
+}
+
+TEST_F(ClipboardHistoryPersistenceTest, aFailedSaveSetsTheMessageAndTheNextSaveClearsIt)
+{
+    startHydrated();
+    LogCapture logged;
+    secrets.setReadFailure(SecretStore::Failure {2, QStringLiteral("no daemon")});
+    copy(QStringLiteral("unsaved"));
+    EXPECT_TRUE(waitUntil([this] { return service->persistenceErrorMessage().has_value(); }));
+    EXPECT_EQ(service->persistenceErrorMessage(),
+        QStringLiteral("Clipboard history could not be saved. Verbatix will retry after the next change."));
+    const QStringList lines = logged.messages(QStringLiteral("ClipboardHistoryService"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("ClipboardHistoryService: failed to save history —")));
+    EXPECT_FALSE(lines.first().contains(QStringLiteral("unsaved")));
+
+    secrets.setReadFailure(std::nullopt);
+    copy(QStringLiteral("saved"));
+    EXPECT_TRUE(waitUntil([this] { return !service->persistenceErrorMessage().has_value(); }));
+    EXPECT_EQ(storedItems().size(), 2);
+}
+
+} // namespace
