@@ -25,7 +25,9 @@ protected:
         ASSERT_TRUE(target->startFailure().isEmpty()) << target->startFailure().toStdString();
         run(QStringLiteral("xdotool"),
             {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(target->windowId())});
-        ASSERT_TRUE(target->focus(QStringLiteral("textField")));
+        ASSERT_TRUE(target->focus(QStringLiteral("textField")))
+            << "active " << activeWindow() << " target " << target->windowId() << " focus "
+            << target->focusedField().toStdString();
         host = std::make_unique<HostProgram>(QStringLiteral(VERBATIX_FILL_IN_HOST), session.environment());
         ASSERT_FALSE(host->take(QStringLiteral("ready")).isEmpty());
     }

@@ -1,0 +1,260 @@
+// The application's services on the test desktop, run by openbox, with every
+// Linux back end and a library of 10,000 generated snippets plus ";sig"
+// (immediate). Three figures:
+// - latency: the bench types ";si" with xdotool, then sends the last "g"
+//   through XTest and stamps the flush; the typing target stamps its report of
+//   the expanded text on the same monotonic clock. p50, p95 and exactness
+//   over 200 runs;
+// - this process's CPU time while xdotool types 1,000 keys that match nothing
+//   into a terminal (which reports nothing back, so the bench's own reading
+//   stays out of the figure);
+// - VmRSS after loading and the runs.
+//
+// The floor is the inserter's pauses from the last key to the paste key-down:
+// per Backspace 5 ms held and 1 ms after, 5 ms after the Backspaces and 5 ms
+// before the paste key.
+
+#include "GeneratedLibrary.h"
+#include "LinuxBackends.h"
+#include "app/ApplicationServices.h"
+#include "base/UserDefaults.h"
+#include "e2e/enginehost/StartExpansion.h"
+#include "expansion/AccessibilityService.h"
+#include "model/AppSettings.h"
+#include "platform/KeyboardLayout.h"
+#include "platform/linux/XkbKeyboardLayout.h"
+#include "storage/PersistenceService.h"
+#include "storage/SnippetStore.h"
+#include "testsupport/DesktopSession.h"
+#include "testsupport/EventLoopWait.h"
+#include "testsupport/HelperProcess.h"
+#include "testsupport/TypingTarget.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+#include <iostream>
+
+// Xlib's macros clash with Qt's names: X11 comes last.
+#include "e2e/Openbox.h"
+
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const QString abbreviation = QStringLiteral(";sig");
+const QString expansion = QStringLiteral("Best regards, Jane Doe");
+const QString field = QStringLiteral("textField");
+constexpr int generatedSnippets = 10'000;
+constexpr int runs = 200;
+constexpr int idleKeys = 1'000;
+constexpr double floorMs = 4 * (5 + 1) + 5 + 5;
+
+double milliseconds(Clock::duration duration)
+{
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+double percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
+}
+
+long residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').constFirst().toLong();
+    }
+    return 0;
+}
+
+double processCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000 + double(now.tv_nsec) / 1e6;
+}
+
+QList<Snippet> benchLibrary()
+{
+    QList<Snippet> library = generatedLibrary(generatedSnippets);
+    Snippet signature;
+    signature.id = QUuid::createUuid();
+    signature.abbreviation = abbreviation;
+    signature.content = expansion;
+    signature.triggerMode = TriggerMode::Immediate;
+    signature.createdAt = library.constFirst().createdAt;
+    signature.modifiedAt = signature.createdAt;
+    library.append(signature);
+    return library;
+}
+
+// Runs a desktop tool to its end without polling, so that waiting for it
+// costs this process no CPU time.
+bool runTool(const DesktopSession &session, const QString &program, const QStringList &arguments)
+{
+    QProcess tool;
+    tool.setProcessEnvironment(session.environment());
+    QEventLoop finished;
+    QObject::connect(&tool, &QProcess::finished, &finished, &QEventLoop::quit);
+    QObject::connect(&tool, &QProcess::errorOccurred, &finished, &QEventLoop::quit);
+    tool.start(program, arguments);
+    if (tool.state() != QProcess::NotRunning)
+        finished.exec();
+    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+// Presses and releases one key through XTest; the time the server has it.
+Clock::time_point sendKey(Display *display, KeySym symbol)
+{
+    const KeyCode code = XKeysymToKeycode(display, symbol);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XFlush(display);
+    return Clock::now();
+}
+
+bool focusIsIn(ApplicationServices &services, qint64 processId)
+{
+    const std::optional<AccessibleElement> focused = services.accessibility().focusedElement();
+    return focused && focused->processId() == processId && focused->role() == u"text";
+}
+
+void BM_TypedExpansionThroughTheApplication(benchmark::State &state)
+{
+    DesktopSession &session = DesktopSession::shared();
+    Display *display = XOpenDisplay(nullptr);
+    QProcess windowManager;
+    const auto closeDesktop = qScopeGuard([&] {
+        stopHelperProcess(windowManager);
+        if (display)
+            XCloseDisplay(display);
+    });
+    if (!display || !startOpenbox(windowManager, session.environment(), display)) {
+        state.SkipWithError("openbox did not start (scripts/install-deps installs it)");
+        return;
+    }
+    PlatformBackends backends = linuxBackends();
+    AccessibilityProvider &provider = *backends.accessibility;
+    ApplicationServices services(std::move(backends));
+    startExpansion(services, provider);
+    // Started after the services switched the desktop's accessibility on, so
+    // that the target joins the accessibility bus from its start.
+    TypingTarget target(session);
+    if (!target.startFailure().isEmpty()
+        || !runTool(session, QStringLiteral("xdotool"),
+            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(target.windowId())})) {
+        state.SkipWithError("the typing target did not start");
+        return;
+    }
+    const bool focused = waitUntil(
+        [&] {
+            target.focus(QStringLiteral("window"));
+            target.focus(field);
+            return waitUntil([&] { return focusIsIn(services, target.processId()); }, 2s);
+        },
+        30s);
+    if (!focused) {
+        state.SkipWithError("the services never saw the target's field");
+        return;
+    }
+    if (services.snippetStore().snippets().size() < generatedSnippets + 1) {
+        state.SkipWithError("the library did not load");
+        return;
+    }
+
+    std::vector<double> latencies;
+    int exact = 0;
+    for (auto _ : state) {
+        for (int run = 0; run < runs; ++run) {
+            target.setText(field, QString());
+            runTool(session, QStringLiteral("xdotool"),
+                {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), abbreviation.chopped(1)});
+            if (!target.waitForText(field, abbreviation.chopped(1))) {
+                state.SkipWithError("the target never showed what xdotool typed");
+                return;
+            }
+            const Clock::time_point sentAt = sendKey(display, XK_g);
+            const bool arrived = waitUntil(
+                [&] { return target.text(field) == expansion && !services.engine().activeExpansionSession(); });
+            if (arrived)
+                ++exact;
+            else
+                std::cerr << "run " << run << " ended with " << target.text(field).toStdString() << '\n';
+            latencies.push_back(milliseconds(target.textChangedAt(field) - sentAt));
+        }
+    }
+    state.counters["floor_ms"] = floorMs;
+    state.counters["p50_ms"] = percentile(latencies, 0.5);
+    state.counters["p95_ms"] = percentile(latencies, 0.95);
+    state.counters["exact_percent"] = 100.0 * exact / runs;
+
+    // The keys go to a terminal that discards them.
+    QProcess xterm;
+    xterm.setProcessEnvironment(session.environment());
+    xterm.start(QStringLiteral("xterm"), {QStringLiteral("-e"), QStringLiteral("cat > /dev/null")});
+    runTool(session, QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--class"), QStringLiteral("XTerm"),
+            QStringLiteral("windowactivate"), QStringLiteral("--sync")});
+    QString idleText;
+    while (idleText.size() < idleKeys)
+        idleText += QStringLiteral("lorem ipsum dolor sit amet ");
+    idleText.truncate(idleKeys);
+    const double cpuBefore = processCpuMs();
+    runTool(session, QStringLiteral("xdotool"),
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("2"), idleText});
+    state.counters["cpu_ms_per_1000_keys"] = processCpuMs() - cpuBefore;
+    xterm.kill();
+    xterm.waitForFinished();
+
+    state.counters["rss_MB"] = double(residentKilobytes()) / 1024;
+}
+BENCHMARK(BM_TypedExpansionThroughTheApplication)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+// The desktop and the library first, then the application on its display.
+int main(int argc, char **argv)
+{
+    const DesktopSession &session = DesktopSession::shared();
+    if (!session.displayFailure().isEmpty()) {
+        std::cerr << "no X server can run here: " << session.displayFailure().toStdString() << '\n';
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QTemporaryDir data;
+    qputenv("VERBATIX_DATA_DIR", data.path().toUtf8());
+    UserDefaults::setSharedFilePath(data.filePath(QStringLiteral("defaults.conf")));
+    {
+        PersistenceService files;
+        if (files.saveSnippets(benchLibrary()) || files.saveSettings(AppSettings {})) {
+            std::cerr << "the library could not be written\n";
+            return 1;
+        }
+    }
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    KeyboardLayout::setCurrent(XkbKeyboardLayout::fromServer());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
