@@ -16,6 +16,7 @@
 
 #include "GeneratedLibrary.h"
 #include "LinuxBackends.h"
+#include "RunFigures.h"
 #include "app/ApplicationServices.h"
 #include "base/UserDefaults.h"
 #include "e2e/enginehost/StartExpansion.h"
@@ -32,13 +33,11 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <ctime>
 #include <iostream>
 
@@ -52,6 +51,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using RunFigures::milliseconds;
+using RunFigures::percentile;
+using RunFigures::residentKilobytes;
 
 const QString abbreviation = QStringLiteral(";sig");
 const QString expansion = QStringLiteral("Best regards, Jane Doe");
@@ -60,31 +62,6 @@ constexpr int generatedSnippets = 10'000;
 constexpr int runs = 200;
 constexpr int idleKeys = 1'000;
 constexpr double floorMs = 4 * (5 + 1) + 5 + 5;
-
-double milliseconds(Clock::duration duration)
-{
-    return std::chrono::duration<double, std::milli>(duration).count();
-}
-
-double percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
-}
-
-long residentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').constFirst().toLong();
-    }
-    return 0;
-}
 
 double processCpuMs()
 {

@@ -10,6 +10,7 @@
 // The floor is the pauses before the paste key: 6 ms per Backspace and 10 ms.
 
 #include "GeneratedLibrary.h"
+#include "RunFigures.h"
 #include "base/UserDefaults.h"
 #include "expansion/AbbreviationDetector.h"
 #include "expansion/AccessibilityService.h"
@@ -33,13 +34,11 @@
 #include "testsupport/TypingTarget.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <future>
 #include <iostream>
 
@@ -47,6 +46,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using RunFigures::milliseconds;
+using RunFigures::percentile;
+using RunFigures::residentKilobytes;
 
 const QString abbreviation = QStringLiteral(";sig");
 const QString expansion = QStringLiteral("Best regards, Jane Doe");
@@ -55,31 +57,6 @@ const QString field = QStringLiteral("textField");
 constexpr int runs = 200;
 constexpr int memoryBaselineRun = 50;
 constexpr double floorMs = 6.0 * 4 + 10;
-
-double milliseconds(Clock::duration duration)
-{
-    return std::chrono::duration<double, std::milli>(duration).count();
-}
-
-double percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
-}
-
-long residentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').constFirst().toLong();
-    }
-    return 0;
-}
 
 // Every part of the road that a typed expansion passes, with 1,000 snippets.
 // The accessibility layer and the workspace are scripted: the target's text
