@@ -107,7 +107,7 @@ TEST_F(AbbreviationDetectorEndToEndTest, AnAbbreviationTypedIntoATerminalIsDetec
         {QStringLiteral("-class"), QStringLiteral("VerbatixTestTerm"), QStringLiteral("-e"), QStringLiteral("cat")});
     ASSERT_TRUE(xterm.waitForStarted());
     run(QStringLiteral("xdotool"),
-        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--class"),
+        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
             QStringLiteral("VerbatixTestTerm"), QStringLiteral("windowfocus"), QStringLiteral("--sync")});
     workspace.activate(RunningApplication {QStringLiteral("xterm"), QStringLiteral("XTerm"), xterm.processId()});
     ASSERT_FALSE(provider->isRegisteredProcess(xterm.processId()));

@@ -112,8 +112,13 @@ protected:
         const QString seen = role + QString::number(target->processId());
         for (int attempt = 0; attempt < 5; ++attempt) {
             host->discard(QStringLiteral("focus"));
-            ASSERT_TRUE(target->focus(QStringLiteral("window")));
-            ASSERT_TRUE(target->focus(field));
+            // A window of an earlier test may still be going away and take
+            // the activation back once.
+            if (!target->focus(QStringLiteral("window")) || !target->focus(field)) {
+                run(QStringLiteral("xdotool"),
+                    {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(target->windowId())});
+                continue;
+            }
             if (!host->take(seen, std::chrono::seconds(3)).isEmpty())
                 return;
         }
@@ -314,8 +319,8 @@ TEST_F(ExpansionEndToEndTest, AnAbbreviationExpandsInATerminal)
     xterm.start(QStringLiteral("xterm"),
         {QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("cat > \"$0\""), path});
     run(QStringLiteral("xdotool"),
-        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--class"), QStringLiteral("XTerm"),
-            QStringLiteral("windowactivate"), QStringLiteral("--sync")});
+        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+            QStringLiteral("XTerm"), QStringLiteral("windowactivate"), QStringLiteral("--sync")});
     type(QStringLiteral(";sig"));
     // The line goes to the file once the expansion has been pasted.
     EXPECT_TRUE(waitUntil([&] { return useCount(QStringLiteral(";sig")) == 1; }));
