@@ -1,24 +1,23 @@
 #include "ui/panels/PanelStyle.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QWidget>
 
 namespace PanelStyle {
 
 namespace {
 
-QFont smallerBy(qreal points)
+QFont smallerBy(qreal points, QFont font = QApplication::font())
 {
-    QFont font = QApplication::font();
     if (font.pointSizeF() > points + 1)
         font.setPointSizeF(font.pointSizeF() - points);
     return font;
 }
 
-void useTextColor(QWidget *widget, QPalette::ColorRole role, QPalette::ColorGroup group)
+void useTextColor(QWidget *widget, const QColor &color)
 {
     QPalette palette = widget->palette();
-    const QColor color = palette.color(group, role);
     for (const QPalette::ColorRole textRole : {QPalette::WindowText, QPalette::Text})
         palette.setColor(textRole, color);
     widget->setPalette(palette);
@@ -31,21 +30,43 @@ QFont subheadline()
     return smallerBy(1);
 }
 
+QFont caption()
+{
+    return smallerBy(2);
+}
+
 QFont captionMedium()
 {
-    QFont font = smallerBy(2);
+    QFont font = caption();
     font.setWeight(QFont::Medium);
     return font;
 }
 
+QFont caption2Monospaced()
+{
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSizeF(QApplication::font().pointSizeF());
+    return smallerBy(3, fixed);
+}
+
+QColor secondaryColor(const QPalette &palette)
+{
+    return palette.color(QPalette::Active, QPalette::PlaceholderText);
+}
+
+QColor tertiaryColor(const QPalette &palette)
+{
+    return palette.color(QPalette::Disabled, QPalette::WindowText);
+}
+
 void useSecondaryText(QWidget *widget)
 {
-    useTextColor(widget, QPalette::PlaceholderText, QPalette::Active);
+    useTextColor(widget, secondaryColor(widget->palette()));
 }
 
 void useTertiaryText(QWidget *widget)
 {
-    useTextColor(widget, QPalette::WindowText, QPalette::Disabled);
+    useTextColor(widget, tertiaryColor(widget->palette()));
 }
 
 QIcon symbol(const QString &themeName, QStyle::StandardPixmap fallback)

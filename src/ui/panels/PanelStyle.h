@@ -14,8 +14,16 @@ namespace PanelStyle {
 
 // Labels above controls: one point below the desktop's font.
 QFont subheadline();
-// Small section labels: two points below, medium weight.
+// Small print: two points below; the second caption three points below.
+QFont caption();
+// Small section labels: the caption at medium weight.
 QFont captionMedium();
+// Key names in hints: the second caption in the desktop's fixed-width font.
+QFont caption2Monospaced();
+
+// The palette's secondary and tertiary text strengths.
+QColor secondaryColor(const QPalette &palette);
+QColor tertiaryColor(const QPalette &palette);
 
 // Draws the widget's text in the palette's secondary or tertiary strength.
 void useSecondaryText(QWidget *widget);
