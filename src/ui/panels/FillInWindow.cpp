@@ -15,18 +15,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
-} // namespace
-
 FillInWindow::FillInWindow(FillInViewModel &viewModel, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
@@ -38,7 +26,7 @@ FillInWindow::FillInWindow(FillInViewModel &viewModel, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(makeTitleBar());
-    layout->addWidget(divider(this));
+    layout->addWidget(PanelStyle::divider(this));
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("fill-in-fields"));
@@ -52,9 +40,9 @@ FillInWindow::FillInWindow(FillInViewModel &viewModel, QWidget *parent)
     scroll->setWidget(fields);
     layout->addWidget(scroll, 1);
 
-    layout->addWidget(divider(this));
+    layout->addWidget(PanelStyle::divider(this));
     layout->addWidget(m_preview);
-    layout->addWidget(divider(this));
+    layout->addWidget(PanelStyle::divider(this));
     layout->addWidget(makeButtonRow());
 
     connect(&m_viewModel, &FillInViewModel::fieldsChanged, this, &FillInWindow::rebuildRows);

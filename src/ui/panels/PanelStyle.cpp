@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFrame>
 #include <QWidget>
 
 namespace PanelStyle {
@@ -28,6 +29,18 @@ void useTextColor(QWidget *widget, const QColor &color)
 QFont subheadline()
 {
     return smallerBy(1);
+}
+
+QFont subheadlineMedium()
+{
+    QFont font = subheadline();
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
+QFont caption2()
+{
+    return smallerBy(3);
 }
 
 QFont caption()
@@ -67,6 +80,14 @@ void useSecondaryText(QWidget *widget)
 void useTertiaryText(QWidget *widget)
 {
     useTextColor(widget, tertiaryColor(widget->palette()));
+}
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
 }
 
 QIcon symbol(const QString &themeName, QStyle::StandardPixmap fallback)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStyle>
 
+class QFrame;
 class QWidget;
 
 // Text styles and symbols of the panels, derived from the desktop's font,
@@ -14,10 +15,12 @@ namespace PanelStyle {
 
 // Labels above controls: one point below the desktop's font.
 QFont subheadline();
+QFont subheadlineMedium();
 // Small print: two points below; the second caption three points below.
 QFont caption();
 // Small section labels: the caption at medium weight.
 QFont captionMedium();
+QFont caption2();
 // Key names in hints: the second caption in the desktop's fixed-width font.
 QFont caption2Monospaced();
 
@@ -28,6 +31,9 @@ QColor tertiaryColor(const QPalette &palette);
 // Draws the widget's text in the palette's secondary or tertiary strength.
 void useSecondaryText(QWidget *widget);
 void useTertiaryText(QWidget *widget);
+
+// A thin horizontal line between a panel's parts.
+QFrame *divider(QWidget *parent);
 
 // The icon theme's symbol, else the style's own.
 QIcon symbol(const QString &themeName, QStyle::StandardPixmap fallback);
