@@ -153,4 +153,13 @@ const char *forVirtualKeyCode(quint16 virtualKeyCode)
     return nullptr;
 }
 
+std::optional<quint16> virtualKeyCodeFor(std::string_view xkbName)
+{
+    for (const KeyName &key : keyNames) {
+        if (key.xkbName == xkbName)
+            return key.virtualKeyCode;
+    }
+    return std::nullopt;
+}
+
 } // namespace XkbKeyNames

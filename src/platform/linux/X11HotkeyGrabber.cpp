@@ -1,0 +1,298 @@
+#include "platform/linux/X11HotkeyGrabber.h"
+
+#include "base/Logging.h"
+#include "platform/linux/XkbKeyNames.h"
+
+#include <QHash>
+#include <QScopeGuard>
+#include <QSet>
+#include <QSocketNotifier>
+
+#include <cstring>
+#include <vector>
+
+// Xlib's macros (Bool, None, Status) clash with Qt's names: X11 comes last.
+#include "platform/linux/X11Display.h"
+
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
+
+namespace {
+VERBATIX_LOGGING_CATEGORY(lcHotkeyGrabber, "HotkeyGrabber")
+
+// The first error of the requests under a ScopedErrorTrap. Xlib's default
+// handler would end the process on the BadAccess another program's grab
+// causes.
+struct TrappedError
+{
+    Display *display = nullptr;
+    unsigned char code = Success;
+};
+TrappedError trapped;
+
+int trapError(Display *display, XErrorEvent *error)
+{
+    if (display == trapped.display && trapped.code == Success)
+        trapped.code = error->error_code;
+    return 0;
+}
+
+// Catches the errors of the requests made while it lives; error() waits for
+// the server to answer them all.
+class ScopedErrorTrap
+{
+public:
+    explicit ScopedErrorTrap(Display *display)
+        : m_display(display)
+        , m_previous(XSetErrorHandler(trapError))
+    {
+        trapped = {display, Success};
+    }
+    ~ScopedErrorTrap()
+    {
+        XSync(m_display, False);
+        XSetErrorHandler(m_previous);
+        trapped = {};
+    }
+    Q_DISABLE_COPY_MOVE(ScopedErrorTrap)
+
+    unsigned char error()
+    {
+        XSync(m_display, False);
+        return trapped.code;
+    }
+
+private:
+    Display *m_display;
+    XErrorHandler m_previous;
+};
+
+struct ModifierMapDeleter
+{
+    void operator()(XModifierKeymap *map) const { XFreeModifiermap(map); }
+};
+
+struct KeyboardDeleter
+{
+    void operator()(XkbDescPtr keyboard) const { XkbFreeKeyboard(keyboard, 0, True); }
+};
+
+} // namespace
+
+struct X11HotkeyGrabber::Private
+{
+    X11Display display;
+    Window root = None;
+    // X key code by XKB key name ("AC01"), from the server's keymap.
+    QHash<QByteArray, KeyCode> keyCodesByName;
+    // The reverse, to name the key of a press.
+    QHash<KeyCode, quint16> virtualKeyCodes;
+    unsigned int superMask = Mod4Mask;
+    unsigned int altMask = Mod1Mask;
+    unsigned int numLockMask = 0;
+    unsigned int scrollLockMask = 0;
+    // What is grabbed for each claimed combination.
+    QHash<HotkeyCombination, std::pair<KeyCode, unsigned int>> grabs;
+
+    unsigned int maskOf(KeyModifiers modifiers) const
+    {
+        unsigned int mask = 0;
+        if (modifiers & KeyModifier::Shift)
+            mask |= ShiftMask;
+        if (modifiers & KeyModifier::Control)
+            mask |= ControlMask;
+        if (modifiers & KeyModifier::Option)
+            mask |= altMask;
+        if (modifiers & KeyModifier::Command)
+            mask |= superMask;
+        return mask;
+    }
+
+    KeyModifiers modifiersOf(unsigned int state) const
+    {
+        KeyModifiers modifiers;
+        if (state & ShiftMask)
+            modifiers |= KeyModifier::Shift;
+        if (state & ControlMask)
+            modifiers |= KeyModifier::Control;
+        if (state & altMask)
+            modifiers |= KeyModifier::Option;
+        if (state & superMask)
+            modifiers |= KeyModifier::Command;
+        return modifiers;
+    }
+
+    // Every mix of the lock modifiers, none first.
+    std::vector<unsigned int> lockVariants() const
+    {
+        std::vector<unsigned int> variants {0};
+        for (const unsigned int lock : {unsigned(LockMask), numLockMask, scrollLockMask}) {
+            if (lock == 0)
+                continue;
+            const size_t count = variants.size();
+            for (size_t index = 0; index < count; ++index)
+                variants.push_back(variants[index] | lock);
+        }
+        return variants;
+    }
+
+    void readKeyNames()
+    {
+        keyCodesByName.clear();
+        virtualKeyCodes.clear();
+        const std::unique_ptr<XkbDescRec, KeyboardDeleter> keyboard(XkbGetMap(display.get(), 0, XkbUseCoreKbd));
+        if (!keyboard || XkbGetNames(display.get(), XkbKeyNamesMask, keyboard.get()) != Success || !keyboard->names
+            || !keyboard->names->keys)
+            return;
+        for (int code = keyboard->min_key_code; code <= keyboard->max_key_code; ++code) {
+            const char *name = keyboard->names->keys[code].name;
+            const QByteArray keyName(name, int(strnlen(name, XkbKeyNameLength)));
+            keyCodesByName.insert(keyName, KeyCode(code));
+            if (const std::optional<quint16> virtualKeyCode = XkbKeyNames::virtualKeyCodeFor(keyName.toStdString()))
+                virtualKeyCodes.insert(KeyCode(code), *virtualKeyCode);
+        }
+    }
+
+    // Which of Mod1 to Mod5 carry Super, Alt, Num Lock and Scroll Lock.
+    void readModifierMasks()
+    {
+        superMask = altMask = numLockMask = scrollLockMask = 0;
+        const std::unique_ptr<XModifierKeymap, ModifierMapDeleter> map(XGetModifierMapping(display.get()));
+        if (!map)
+            return;
+        for (int modifier = Mod1MapIndex; modifier <= Mod5MapIndex; ++modifier) {
+            for (int index = 0; index < map->max_keypermod; ++index) {
+                const KeyCode code = map->modifiermap[modifier * map->max_keypermod + index];
+                if (code == 0)
+                    continue;
+                const unsigned int mask = 1u << modifier;
+                switch (XkbKeycodeToKeysym(display.get(), code, 0, 0)) {
+                case XK_Super_L:
+                case XK_Super_R:
+                    superMask |= mask;
+                    break;
+                case XK_Alt_L:
+                case XK_Alt_R:
+                    altMask |= mask;
+                    break;
+                case XK_Num_Lock:
+                    numLockMask |= mask;
+                    break;
+                case XK_Scroll_Lock:
+                    scrollLockMask |= mask;
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+        // Layouts without such keys still have the usual masks.
+        if (superMask == 0)
+            superMask = Mod4Mask;
+        if (altMask == 0)
+            altMask = Mod1Mask;
+    }
+
+    void ungrabVariants(KeyCode code, unsigned int mask, size_t count)
+    {
+        const std::vector<unsigned int> variants = lockVariants();
+        for (size_t index = 0; index < count && index < variants.size(); ++index)
+            XUngrabKey(display.get(), code, mask | variants[index], root);
+    }
+};
+
+std::unique_ptr<X11HotkeyGrabber> X11HotkeyGrabber::create()
+{
+    auto d = std::make_unique<Private>();
+    d->display = openX11Display();
+    if (!d->display)
+        return nullptr;
+    d->root = DefaultRootWindow(d->display.get());
+    d->readKeyNames();
+    d->readModifierMasks();
+    return std::unique_ptr<X11HotkeyGrabber>(new X11HotkeyGrabber(std::move(d)));
+}
+
+X11HotkeyGrabber::X11HotkeyGrabber(std::unique_ptr<Private> d)
+    : d(std::move(d))
+{
+    auto *notifier = new QSocketNotifier(ConnectionNumber(this->d->display.get()), QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &X11HotkeyGrabber::readEvents);
+}
+
+X11HotkeyGrabber::~X11HotkeyGrabber()
+{
+    // Closing the connection ends its grabs; said explicitly all the same.
+    for (const auto &[code, mask] : std::as_const(d->grabs))
+        d->ungrabVariants(code, mask, d->lockVariants().size());
+    XSync(d->display.get(), False);
+}
+
+std::optional<HotkeyGrabFailure> X11HotkeyGrabber::grab(HotkeyCombination combination)
+{
+    const char *name = XkbKeyNames::forVirtualKeyCode(combination.keyCode);
+    const KeyCode code = name ? d->keyCodesByName.value(QByteArray(name)) : 0;
+    if (code == 0)
+        return HotkeyGrabFailure::NoSuchKey;
+    Display *display = d->display.get();
+    const unsigned int mask = d->maskOf(combination.modifiers);
+    const std::vector<unsigned int> variants = d->lockVariants();
+    ScopedErrorTrap trap(display);
+    // One variant at a time, so that a refusal names the variants to give back.
+    for (size_t index = 0; index < variants.size(); ++index) {
+        XGrabKey(display, code, mask | variants[index], d->root, False, GrabModeAsync, GrabModeAsync);
+        if (const unsigned char error = trap.error(); error != Success) {
+            // A variant refused leaves none behind; the refused one is not ours.
+            d->ungrabVariants(code, mask, index);
+            return error == BadAccess ? HotkeyGrabFailure::TakenByAnotherProgram : HotkeyGrabFailure::Unavailable;
+        }
+    }
+    d->grabs.insert(combination, {code, mask});
+    return std::nullopt;
+}
+
+void X11HotkeyGrabber::ungrab(HotkeyCombination combination)
+{
+    const auto grab = d->grabs.find(combination);
+    if (grab == d->grabs.end())
+        return;
+    ScopedErrorTrap trap(d->display.get());
+    d->ungrabVariants(grab->first, grab->second, d->lockVariants().size());
+    d->grabs.erase(grab);
+}
+
+void X11HotkeyGrabber::readEvents()
+{
+    Display *display = d->display.get();
+    bool mappingChanged = false;
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == MappingNotify) {
+            XRefreshKeyboardMapping(&event.xmapping);
+            mappingChanged = true;
+        } else if (event.type == KeyPress) {
+            const quint16 virtualKeyCode = d->virtualKeyCodes.value(KeyCode(event.xkey.keycode), VirtualKeyCode::none);
+            reportPress(HotkeyCombination::of(virtualKeyCode, d->modifiersOf(event.xkey.state)), event.xkey.time);
+        }
+    }
+    if (mappingChanged)
+        renewKeyboardMapping();
+}
+
+void X11HotkeyGrabber::renewKeyboardMapping()
+{
+    const QList<HotkeyCombination> combinations = d->grabs.keys();
+    {
+        ScopedErrorTrap trap(d->display.get());
+        for (const auto &[code, mask] : std::as_const(d->grabs))
+            d->ungrabVariants(code, mask, d->lockVariants().size());
+    }
+    d->grabs.clear();
+    d->readKeyNames();
+    d->readModifierMasks();
+    for (const HotkeyCombination &combination : combinations) {
+        if (grab(combination))
+            qCWarning(lcHotkeyGrabber) << "a shortcut could not follow its key to the new keyboard mapping";
+    }
+}
