@@ -25,6 +25,10 @@ public:
     // nothing (function and modifier keys).
     virtual std::optional<QString> character(quint16 virtualKeyCode) = 0;
 
+    // The virtual key code of the key the back end calls `nativeKeyCode` (an
+    // X11 key code), by the key's position; no value for a key with none.
+    virtual std::optional<quint16> virtualKeyCode(quint32 nativeKeyCode) = 0;
+
     // The virtual key code of the key that types `character` unshifted on the
     // US (ANSI) layout: a–z, 0–9 and - = [ ] \ ; ' , . / `. No value for any
     // other character, upper-case letters included.

@@ -26,3 +26,16 @@ void FakeKeyboardLayout::setCharacter(quint16 virtualKeyCode, std::optional<QStr
 {
     m_overrides.insert(virtualKeyCode, std::move(character));
 }
+
+std::optional<quint16> FakeKeyboardLayout::virtualKeyCode(quint32 nativeKeyCode)
+{
+    const auto found = m_virtualKeyCodes.constFind(nativeKeyCode);
+    if (found == m_virtualKeyCodes.cend())
+        return std::nullopt;
+    return *found;
+}
+
+void FakeKeyboardLayout::setVirtualKeyCode(quint32 nativeKeyCode, quint16 virtualKeyCode)
+{
+    m_virtualKeyCodes.insert(nativeKeyCode, virtualKeyCode);
+}

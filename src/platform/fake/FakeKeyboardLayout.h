@@ -14,6 +14,11 @@ public:
 
     void setCharacter(quint16 virtualKeyCode, std::optional<QString> character);
 
+    // Native key codes know no key until the test names them.
+    std::optional<quint16> virtualKeyCode(quint32 nativeKeyCode) override;
+    void setVirtualKeyCode(quint32 nativeKeyCode, quint16 virtualKeyCode);
+
 private:
     QHash<quint16, std::optional<QString>> m_overrides;
+    QHash<quint32, quint16> m_virtualKeyCodes;
 };

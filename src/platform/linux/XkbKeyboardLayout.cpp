@@ -227,3 +227,13 @@ std::optional<QString> XkbKeyboardLayout::character(quint16 virtualKeyCode)
         return std::nullopt;
     return text;
 }
+
+std::optional<quint16> XkbKeyboardLayout::virtualKeyCode(quint32 nativeKeyCode)
+{
+    if (d->connection)
+        d->followServer();
+    const char *keyName = xkb_keymap_key_get_name(d->keymap.get(), nativeKeyCode);
+    if (!keyName)
+        return std::nullopt;
+    return XkbKeyNames::virtualKeyCodeFor(keyName);
+}

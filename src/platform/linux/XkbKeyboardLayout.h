@@ -30,6 +30,7 @@ public:
     ~XkbKeyboardLayout() override;
 
     std::optional<QString> character(quint16 virtualKeyCode) override;
+    std::optional<quint16> virtualKeyCode(quint32 nativeKeyCode) override;
 
 private:
     struct Private;
