@@ -50,6 +50,11 @@ public:
     // every show.
     virtual void keepOnAllDesktops(quint64 window) = 0;
 
+    // Whether the application has gone since it was reported: its process
+    // ended or its window closed. An application that named neither counts
+    // as still there.
+    virtual bool isTerminated(const RunningApplication &application) const = 0;
+
 signals:
     // Another application is frontmost (a switch between windows of one
     // application is not a change of application).

@@ -1,5 +1,7 @@
 #include "platform/fake/FakeWorkspace.h"
 
+#include <QTimer>
+
 FakeWorkspace::FakeWorkspace(QObject *parent)
     : Workspace(parent)
 { }
@@ -7,5 +9,11 @@ FakeWorkspace::FakeWorkspace(QObject *parent)
 void FakeWorkspace::activate(const RunningApplication &application)
 {
     m_activations.append(application);
-    setFrontmostApplication(application);
+    if (refusesActivation)
+        return;
+    if (activationDelay.count() == 0) {
+        setFrontmostApplication(application);
+        return;
+    }
+    QTimer::singleShot(activationDelay, this, [this, application] { setFrontmostApplication(application); });
 }

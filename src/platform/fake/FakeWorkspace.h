@@ -3,6 +3,9 @@
 #include "platform/Workspace.h"
 
 #include <QList>
+#include <QSet>
+
+#include <chrono>
 
 // A workspace whose frontmost application the test sets, and which records
 // what the program asks of the window manager.
@@ -19,9 +22,18 @@ public:
         setFrontmostApplication(std::move(application));
     }
 
-    // Recorded; the application becomes frontmost, as it would on a desktop.
+    // Recorded; the application becomes frontmost, as it would on a desktop,
+    // at once or after activationDelay, unless the desktop refuses.
     void activate(const RunningApplication &application) override;
     void keepOnAllDesktops(quint64 window) override { m_windowsOnAllDesktops.append(window); }
+    bool isTerminated(const RunningApplication &application) const override
+    {
+        return terminatedProcesses.contains(application.processId);
+    }
+
+    bool refusesActivation = false;
+    std::chrono::milliseconds activationDelay {0};
+    QSet<qint64> terminatedProcesses;
 
     const QList<RunningApplication> &activations() const { return m_activations; }
     const QList<quint64> &windowsOnAllDesktops() const { return m_windowsOnAllDesktops; }

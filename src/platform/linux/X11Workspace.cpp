@@ -7,6 +7,9 @@
 
 #include <optional>
 
+#include <cerrno>
+#include <csignal>
+
 // Xlib's macros (Bool, None, Status) clash with Qt's names: X11 comes last.
 #include "platform/linux/X11Display.h"
 
@@ -193,6 +196,21 @@ void X11Workspace::keepOnAllDesktops(quint64 window)
     if (hasEwmhWindowManager())
         sendToWindowManager(Window(window), "_NET_WM_DESKTOP", {allDesktops, 2, 0});
     XSync(display, False);
+}
+
+bool X11Workspace::isTerminated(const RunningApplication &application) const
+{
+    // A process of this machine that has ended (another machine's clients
+    // are judged by their window alone).
+    if (application.processId > 0 && ::kill(pid_t(application.processId), 0) == -1 && errno == ESRCH)
+        return true;
+    if (application.windowId == 0)
+        return false;
+    Display *display = d->display.get();
+    const XErrorHandler previousHandler = XSetErrorHandler(ignoreErrors);
+    const auto restoreHandler = qScopeGuard([previousHandler] { XSetErrorHandler(previousHandler); });
+    XWindowAttributes attributes {};
+    return XGetWindowAttributes(display, Window(application.windowId), &attributes) == 0;
 }
 
 bool X11Workspace::hasEwmhWindowManager() const

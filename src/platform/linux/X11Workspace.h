@@ -25,6 +25,7 @@ public:
 
     void activate(const RunningApplication &application) override;
     void keepOnAllDesktops(quint64 window) override;
+    bool isTerminated(const RunningApplication &application) const override;
 
 private:
     struct Private;
