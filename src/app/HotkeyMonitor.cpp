@@ -1,0 +1,167 @@
+#include "app/HotkeyMonitor.h"
+
+#include "app/HotkeyGrabLog.h"
+#include "expansion/AccessibilityService.h"
+#include "model/HotkeyKeyNames.h"
+#include "model/ModifierFlags.h"
+#include "storage/SettingsStore.h"
+
+#include <QTimer>
+
+namespace {
+VERBATIX_LOGGING_CATEGORY(lcHotkeyMonitor, "HotkeyMonitor")
+
+// Besides the four shortcut modifiers, the high flag bits must match too.
+constexpr quint64 comparedBits = 0xFF1E0000;
+
+} // namespace
+
+HotkeyMonitor::HotkeyMonitor(Collaborators collaborators, QObject *parent)
+    : QObject(parent)
+    , m_collaborators(std::move(collaborators))
+{
+    connect(&m_collaborators.grabber, &HotkeyGrabber::pressed, this,
+        [this](quint16 keyCode, KeyModifiers modifiers) { handleKeyDown(keyCode, modifiers.toInt()); });
+    connect(
+        &m_collaborators.registry, &HotkeyCollisionRegistry::recordingChanged, this, &HotkeyMonitor::recordingChanged);
+}
+
+HotkeyMonitor::~HotkeyMonitor()
+{
+    stopMonitoring();
+}
+
+std::optional<HotkeySignature> HotkeyMonitor::signatureOf(const KeyboardShortcut &shortcut)
+{
+    if ((shortcut.modifiers & ModifierFlags::CommandControlOption) == 0)
+        return std::nullopt;
+    const std::optional<quint16> keyCode = HotkeyKeyNames::keyCode(shortcut.key);
+    if (!keyCode)
+        return std::nullopt;
+    return HotkeySignature {*keyCode, shortcut.modifiers & ModifierFlags::Meaningful};
+}
+
+void HotkeyMonitor::observeSettings()
+{
+    if (m_observesSettings)
+        return;
+    m_observesSettings = true;
+    m_cachedShortcut = m_collaborators.settings.settings().globalSearchShortcut;
+    m_collaborators.registry.setGlobalSignature(signatureOf(m_cachedShortcut));
+    connect(&m_collaborators.settings, &SettingsStore::settingsChanged, this,
+        [this] { shortcutChanged(m_collaborators.settings.settings().globalSearchShortcut); });
+}
+
+void HotkeyMonitor::shortcutChanged(const KeyboardShortcut &shortcut)
+{
+    if (shortcut == m_cachedShortcut)
+        return;
+    m_cachedShortcut = shortcut;
+    m_collaborators.registry.setGlobalSignature(signatureOf(shortcut));
+    if (!m_isMonitoring)
+        return;
+    dropGrab();
+    if (!takeGrab())
+        fail();
+}
+
+void HotkeyMonitor::startMonitoring()
+{
+    observeSettings();
+    if (m_isMonitoring)
+        return;
+    if (!m_collaborators.accessibility.isAccessibilityEnabled()) {
+        qCCritical(lcHotkeyMonitor, "Cannot start hotkey monitoring: Accessibility not enabled");
+        return;
+    }
+    m_collaborators.registry.setGlobalSignature(signatureOf(m_cachedShortcut));
+    m_collaborators.registry.setGlobalActive(true);
+    if (!takeGrab()) {
+        m_collaborators.registry.setGlobalActive(false);
+        return;
+    }
+    setMonitoring(true);
+}
+
+void HotkeyMonitor::stopMonitoring()
+{
+    m_collaborators.registry.setGlobalActive(false);
+    if (!m_isMonitoring)
+        return;
+    dropGrab();
+    setMonitoring(false);
+}
+
+bool HotkeyMonitor::takeGrab()
+{
+    if (m_grabbed || m_collaborators.registry.activeRecorders() > 0)
+        return true;
+    // A shortcut that cannot fire takes nothing: every press passes.
+    const std::optional<HotkeySignature> signature = signatureOf(m_cachedShortcut);
+    if (!signature)
+        return true;
+    const HotkeyCombination combination
+        = HotkeyCombination::of(signature->keyCode, KeyModifiers::fromInt(quint32(signature->modifiers)));
+    if (const std::optional<HotkeyGrabFailure> failure = m_collaborators.grabber.claim(combination)) {
+        qCCritical(lcHotkeyMonitor, "Failed to create hotkey event tap");
+        qCCritical(lcHotkeyMonitor).noquote() << HotkeyGrabLog::refusal(*failure, *signature);
+        return false;
+    }
+    m_grabbed = combination;
+    return true;
+}
+
+void HotkeyMonitor::dropGrab()
+{
+    if (m_grabbed)
+        m_collaborators.grabber.release(*std::exchange(m_grabbed, std::nullopt));
+}
+
+void HotkeyMonitor::fail()
+{
+    m_collaborators.registry.setGlobalActive(false);
+    setMonitoring(false);
+}
+
+void HotkeyMonitor::recordingChanged(bool recording)
+{
+    if (!m_isMonitoring)
+        return;
+    if (recording)
+        dropGrab();
+    else if (!takeGrab())
+        fail();
+}
+
+bool HotkeyMonitor::handleKeyDown(quint16 keyCode, quint64 flags)
+{
+    if (m_collaborators.registry.activeRecorders() > 0)
+        return false;
+    if ((m_cachedShortcut.modifiers & ModifierFlags::CommandControlOption) == 0)
+        return false;
+    if (HotkeyKeyNames::keyCode(m_cachedShortcut.key) != keyCode)
+        return false;
+    if (((m_cachedShortcut.modifiers ^ flags) & comparedBits) != 0)
+        return false;
+    const std::optional<HotkeyCollisionRegistry::Owner> owner
+        = m_collaborators.registry.owner(keyCode, flags & ModifierFlags::Meaningful);
+    if (!owner || !std::holds_alternative<HotkeyCollisionRegistry::GlobalSearch>(*owner))
+        return false;
+    const auto now = m_collaborators.clock();
+    if (m_lastHotkeyTime && now - *m_lastHotkeyTime < debounceInterval)
+        return true;
+    m_lastHotkeyTime = now;
+    QTimer::singleShot(0, this, [this] {
+        if (m_handler)
+            m_handler();
+    });
+    return true;
+}
+
+void HotkeyMonitor::setMonitoring(bool monitoring)
+{
+    if (monitoring == m_isMonitoring)
+        return;
+    m_isMonitoring = monitoring;
+    emit isMonitoringChanged(monitoring);
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "app/HotkeyClock.h"
+#include "app/HotkeyCollisionRegistry.h"
+#include "model/KeyboardShortcut.h"
+#include "platform/HotkeyGrabber.h"
+
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class AccessibilityService;
+class SettingsStore;
+
+// The Quick Search shortcut of the settings (Super+Shift+T unless changed),
+// grabbed from the desktop while monitoring: a press calls the handler on the
+// next turn of the event loop, at most once per 0.3 s from the last accepted
+// press (presses in between are swallowed all the same). A change of the
+// setting moves the grab at once. While a shortcut recorder records, the
+// grab is given back so that the recorder can receive the combination.
+//
+// Lives on the main thread.
+class HotkeyMonitor final : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isMonitoring READ isMonitoring NOTIFY isMonitoringChanged)
+
+public:
+    struct Collaborators
+    {
+        HotkeyGrabber &grabber;
+        HotkeyCollisionRegistry &registry;
+        SettingsStore &settings;
+        AccessibilityService &accessibility;
+        HotkeyClock clock = hotkeyClockNow;
+    };
+    using Handler = std::function<void()>;
+
+    static constexpr std::chrono::milliseconds debounceInterval {300};
+
+    explicit HotkeyMonitor(Collaborators collaborators, QObject *parent = nullptr);
+    ~HotkeyMonitor() override;
+
+    // Safe to call at any time; does nothing while monitoring. Logs and stays
+    // idle without the accessibility grant or when the desktop refuses the
+    // combination.
+    void startMonitoring();
+    void stopMonitoring();
+    bool isMonitoring() const { return m_isMonitoring; }
+
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
+
+    // Whether a press of the combination is the shortcut's and is accepted:
+    // it then reaches the handler on the next loop turn. `flags` are stored
+    // modifier bits.
+    bool handleKeyDown(quint16 keyCode, quint64 flags);
+
+    // The registry's signature of a shortcut: none without Control, Option
+    // or Command, or for a key name without a code.
+    static std::optional<HotkeySignature> signatureOf(const KeyboardShortcut &shortcut);
+
+signals:
+    void isMonitoringChanged(bool isMonitoring);
+
+private:
+    void observeSettings();
+    void shortcutChanged(const KeyboardShortcut &shortcut);
+    void recordingChanged(bool recording);
+    // Claims the shortcut's combination unless a recorder records; false
+    // (and logged) when the desktop refuses it.
+    bool takeGrab();
+    void dropGrab();
+    // After a refusal: not monitoring, and the registry no longer routes the
+    // combination to Quick Search.
+    void fail();
+    void setMonitoring(bool monitoring);
+
+    Collaborators m_collaborators;
+    Handler m_handler;
+    bool m_isMonitoring = false;
+    bool m_observesSettings = false;
+    KeyboardShortcut m_cachedShortcut;
+    std::optional<HotkeyCombination> m_grabbed;
+    std::optional<std::chrono::steady_clock::time_point> m_lastHotkeyTime;
+};

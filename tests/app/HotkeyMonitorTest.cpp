@@ -1,0 +1,178 @@
+#include "ShortcutFixture.h"
+
+#include "app/HotkeyMonitor.h"
+#include "testsupport/EventLoopWait.h"
+#include "testsupport/LogCapture.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class HotkeyMonitorTest : public ShortcutFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShortcutFixture::SetUp();
+        loadLibrary({});
+        monitor = std::make_unique<HotkeyMonitor>(
+            HotkeyMonitor::Collaborators {grabber, registry, *library->settings, *accessibility, testClock()});
+        monitor->setHandler([this] { ++fired; });
+    }
+
+    void TearDown() override
+    {
+        monitor.reset();
+        ShortcutFixture::TearDown();
+    }
+
+    // Presses and lets the queued handler run.
+    void pressAndSettle(quint16 keyCode, quint64 modifiers)
+    {
+        press(keyCode, modifiers);
+        QCoreApplication::processEvents();
+    }
+
+    void changeShortcut(const QString &key, quint64 modifiers)
+    {
+        AppSettings settings = library->settings->settings();
+        settings.globalSearchShortcut = KeyboardShortcut {key, modifiers};
+        library->settings->setSettings(settings);
+    }
+
+    std::unique_ptr<HotkeyMonitor> monitor;
+    int fired = 0;
+};
+
+TEST_F(HotkeyMonitorTest, TheDefaultShortcutIsGrabbedOnceAndFiresOnTheNextLoopTurn)
+{
+    monitor->startMonitoring();
+    monitor->startMonitoring();
+    ASSERT_TRUE(monitor->isMonitoring());
+    EXPECT_EQ(grabber.grabbed(), QSet<HotkeyCombination>({combination(keyT, commandShift)}));
+    EXPECT_EQ(grabber.grabCount, 1);
+    press(keyT, commandShift);
+    EXPECT_EQ(fired, 0) << "the handler runs after the press is handled";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fired, 1);
+}
+
+struct DecisionCase
+{
+    const char *name;
+    quint16 keyCode;
+    quint64 flags;
+    bool fires;
+};
+
+class HotkeyMonitorDecisions : public HotkeyMonitorTest, public ::testing::WithParamInterface<DecisionCase>
+{ };
+
+TEST_P(HotkeyMonitorDecisions, MatchTheShortcutOnShiftControlOptionCommandAndTheHighBits)
+{
+    monitor->startMonitoring();
+    EXPECT_EQ(monitor->handleKeyDown(GetParam().keyCode, GetParam().flags), GetParam().fires);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fired, GetParam().fires ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, HotkeyMonitorDecisions,
+    ::testing::Values(DecisionCase {"exact", 17, 0x120000, true}, DecisionCase {"capsLock", 17, 0x130000, true},
+        DecisionCase {"functionAndKeypad", 17, 0x920000, true}, DecisionCase {"withAlt", 17, 0x1A0000, false},
+        DecisionCase {"withoutShift", 17, 0x100000, false}, DecisionCase {"otherKey", 1, 0x120000, false},
+        DecisionCase {"highBit", 17, 0x1000000 | 0x120000, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(HotkeyMonitorTest, PressesWithinThreeTenthsOfTheLastAcceptedOneAreSwallowedWithoutFiring)
+{
+    monitor->startMonitoring();
+    pressAndSettle(keyT, commandShift);
+    advance(200ms);
+    EXPECT_TRUE(monitor->handleKeyDown(keyT, commandShift)) << "swallowed all the same";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fired, 1);
+    advance(110ms);
+    pressAndSettle(keyT, commandShift);
+    EXPECT_EQ(fired, 2) << "the window runs from the last accepted press, not the last press";
+    advance(290ms);
+    pressAndSettle(keyT, commandShift);
+    EXPECT_EQ(fired, 2);
+}
+
+TEST_F(HotkeyMonitorTest, ARecorderTakesTheGrabAwayUntilItEnds)
+{
+    monitor->startMonitoring();
+    registry.addRecorder();
+    EXPECT_TRUE(grabber.grabbed().isEmpty());
+    EXPECT_FALSE(monitor->handleKeyDown(keyT, commandShift));
+    registry.removeRecorder();
+    EXPECT_EQ(grabber.grabbed(), QSet<HotkeyCombination>({combination(keyT, commandShift)}));
+    pressAndSettle(keyT, commandShift);
+    EXPECT_EQ(fired, 1);
+}
+
+TEST_F(HotkeyMonitorTest, AChangedSettingMovesTheGrabWithoutARestart)
+{
+    monitor->startMonitoring();
+    changeShortcut(u"space"_qs, controlOption);
+    EXPECT_EQ(grabber.grabbed(), QSet<HotkeyCombination>({combination(49, controlOption)}));
+    pressAndSettle(49, controlOption);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(registry.owner(49, controlOption),
+        std::optional<HotkeyCollisionRegistry::Owner>(HotkeyCollisionRegistry::GlobalSearch {}));
+    EXPECT_FALSE(registry.owner(keyT, commandShift));
+}
+
+TEST_F(HotkeyMonitorTest, AShortcutWithoutCommandControlOrOptionTakesNothing)
+{
+    changeShortcut(u"t"_qs, ModifierFlags::Shift);
+    monitor->startMonitoring();
+    EXPECT_TRUE(monitor->isMonitoring());
+    EXPECT_TRUE(grabber.grabbed().isEmpty());
+    EXPECT_FALSE(monitor->handleKeyDown(keyT, ModifierFlags::Shift));
+}
+
+TEST_F(HotkeyMonitorTest, ACombinationAnotherProgramHoldsIsLoggedAndLeavesTheMonitorIdle)
+{
+    grabber.heldElsewhere.insert(combination(keyT, commandShift));
+    const LogCapture log;
+    monitor->startMonitoring();
+    EXPECT_FALSE(monitor->isMonitoring());
+    EXPECT_EQ(log.messages(u"HotkeyMonitor"_qs),
+        QStringList(
+            {u"Failed to create hotkey event tap"_qs, u"Super+Shift+T is already taken by another program."_qs}));
+    EXPECT_FALSE(registry.owner(keyT, commandShift)) << "no longer routed to Quick Search";
+    grabber.heldElsewhere.clear();
+    monitor->startMonitoring();
+    EXPECT_TRUE(monitor->isMonitoring()) << "a later start tries again";
+}
+
+TEST_F(HotkeyMonitorTest, WithoutTheGrantNothingIsGrabbed)
+{
+    provider.trusted = false;
+    accessibility = std::make_unique<AccessibilityService>(provider);
+    monitor = std::make_unique<HotkeyMonitor>(
+        HotkeyMonitor::Collaborators {grabber, registry, *library->settings, *accessibility, testClock()});
+    const LogCapture log;
+    monitor->startMonitoring();
+    EXPECT_FALSE(monitor->isMonitoring());
+    EXPECT_TRUE(grabber.grabbed().isEmpty());
+    EXPECT_EQ(log.messages(u"HotkeyMonitor"_qs),
+        QStringList({u"Cannot start hotkey monitoring: Accessibility not enabled"_qs}));
+}
+
+TEST_F(HotkeyMonitorTest, StoppingReleasesTheGrabAndTheRouteToQuickSearch)
+{
+    const QUuid snippet = QUuid::createUuid();
+    registry.updateSnippetOwners({{snippet, {keyT, commandShift}}});
+    monitor->startMonitoring();
+    EXPECT_EQ(registry.owner(keyT, commandShift),
+        std::optional<HotkeyCollisionRegistry::Owner>(HotkeyCollisionRegistry::GlobalSearch {}));
+    monitor->stopMonitoring();
+    EXPECT_TRUE(grabber.grabbed().isEmpty());
+    EXPECT_EQ(registry.owner(keyT, commandShift), std::optional<HotkeyCollisionRegistry::Owner>(snippet));
+}
+
+} // namespace
