@@ -98,5 +98,5 @@ void FloatingPanel::centreOnScreen()
     const QRect available = screen->availableGeometry();
     const QSize size = frameSize();
     move(available.x() + (available.width() - size.width()) / 2,
-        available.y() + (available.height() - size.height()) / 2);
+        available.y() + (available.height() - size.height()) / 2 - m_raiseAboveCentre);
 }

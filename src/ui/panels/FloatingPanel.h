@@ -27,6 +27,10 @@ public:
     // visit remembers the window that was active, and centres the panel on
     // its screen.
     void present();
+    // Where present() places the panel: this many pixels above the centre of
+    // the screen (0 unless set).
+    void setRaiseAboveCentre(int pixels) { m_raiseAboveCentre = pixels; }
+
     // Hides the panel and asks for the remembered window to be active again;
     // focusHandedBack() follows once it is (or the window manager took too
     // long, or nothing was remembered).
@@ -48,4 +52,5 @@ private:
     std::optional<RunningApplication> m_previous;
     QTimer m_focusLimit;
     bool m_isHandingBack = false;
+    int m_raiseAboveCentre = 0;
 };

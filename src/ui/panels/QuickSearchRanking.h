@@ -1,0 +1,56 @@
+#pragma once
+
+#include "model/Snippet.h"
+
+#include "base/CaseInsensitiveCollator.h"
+
+#include <QHashFunctions>
+#include <QList>
+#include <QUuid>
+
+#include <unordered_map>
+
+// The order of Quick Search results. For a query: snippets whose abbreviation
+// starts with it first, then those whose display title does, then by display
+// title (case ignored, in the user's locale); ties keep library order.
+// "Starts with" compares lower-cased, canonically composed text and whole
+// characters, so "é" typed either way matches and "e" does not match the
+// start of "é".
+//
+// The lower-cased fields and the titles' collation keys are kept per snippet
+// between searches, so a keystroke costs the comparisons only.
+class QuickSearchRanking final
+{
+public:
+    QuickSearchRanking();
+
+    // Stable sort of `matches` for the query as typed.
+    void rank(QList<Snippet> &matches, const QString &query);
+    // Stable sort by display title alone.
+    void sortByTitle(QList<Snippet> &snippets);
+
+    // Whether `text` (lower-cased, composed) starts with `prefix` (the same)
+    // on a character boundary.
+    static bool startsWithWholeCharacters(const QString &text, const QString &prefix);
+    static QString comparable(QStringView text);
+
+private:
+    struct Fields
+    {
+        QString abbreviation;
+        QString title;
+        QString comparableAbbreviation;
+        QString comparableTitle;
+        QByteArray titleKey;
+    };
+    const Fields &fieldsOf(const Snippet &snippet);
+
+    struct IdHash
+    {
+        size_t operator()(const QUuid &id) const { return qHash(id); }
+    };
+
+    CaseInsensitiveCollator m_collator;
+    // Node-based, so that references stay valid while entries are added.
+    std::unordered_map<QUuid, Fields, IdHash> m_fields;
+};

@@ -1,0 +1,142 @@
+#include "QuickSearchFixture.h"
+
+#include "platform/fake/FakeWorkspace.h"
+#include "testsupport/EventLoopWait.h"
+#include "testsupport/RunTask.h"
+#include "ui/panels/FloatingPanel.h"
+#include "ui/panels/QuickSearchView.h"
+#include "ui/panels/QuickSearchWindowController.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTest>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class QuickSearchWindowControllerTest : public QuickSearchFixture
+{
+protected:
+    static inline const RunningApplication editor {
+        .bundleId = u"org.example.Editor"_qs, .name = u"Editor"_qs, .processId = 4242, .windowId = 0x2a00001};
+
+    void SetUp() override
+    {
+        QuickSearchFixture::SetUp();
+        load({titled(u"alpha"_qs, u"Alpha"_qs), titled(u"beta"_qs, u"Beta"_qs)});
+        workspace.setFrontmost(editor);
+        controller = std::make_unique<QuickSearchWindowController>(QuickSearchWindowController::Collaborators {
+            *library->store, *accessibility, workspace, activation(), debounce, {.poll = 5ms, .limit = 60ms}});
+    }
+
+    void TearDown() override
+    {
+        controller.reset();
+        QuickSearchFixture::TearDown();
+    }
+
+    bool showAndWait()
+    {
+        controller->show();
+        return QTest::qWaitForWindowExposed(controller->panel());
+    }
+
+    FakeWorkspace workspace;
+    std::unique_ptr<QuickSearchWindowController> controller;
+};
+
+TEST_F(QuickSearchWindowControllerTest, OpensOnTheEmptyQueryAboveTheCentreAndRemembersTheFrontmostApplication)
+{
+    ASSERT_TRUE(showAndWait());
+    EXPECT_EQ(controller->originatingApp(), std::optional<RunningApplication>(editor));
+    EXPECT_EQ(controller->panel()->size(), QSize(450, 400));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(controller->panel()->frameGeometry().top(), available.y() + (available.height() - 400) / 2 - 100);
+    EXPECT_EQ(controller->panel()->frameGeometry().left(), available.x() + (available.width() - 450) / 2);
+    EXPECT_EQ(controller->panel()->windowTitle(), u"Quick Search"_qs);
+}
+
+TEST_F(QuickSearchWindowControllerTest, ShowingAnOpenPanelKeepsItsQueryAndSelection)
+{
+    ASSERT_TRUE(showAndWait());
+    QTest::keyClicks(controller->view()->searchField(), u"a"_qs);
+    controller->viewModel().selectIndex(1);
+    workspace.setFrontmost(std::nullopt);
+    controller->show();
+    EXPECT_EQ(controller->viewModel().searchText(), u"a"_qs);
+    EXPECT_EQ(controller->originatingApp(), std::optional<RunningApplication>(editor));
+}
+
+TEST_F(QuickSearchWindowControllerTest, ClosingResetsTheQueryForTheNextOpening)
+{
+    ASSERT_TRUE(showAndWait());
+    QTest::keyClicks(controller->view()->searchField(), u"beta"_qs);
+    QTest::keyClick(controller->view()->searchField(), Qt::Key_Escape);
+    EXPECT_FALSE(controller->panel()->isVisible());
+    ASSERT_TRUE(waitUntil([this] { return controller->viewModel().searchText().isEmpty(); }));
+    ASSERT_TRUE(showAndWait());
+    EXPECT_TRUE(controller->view()->searchField()->text().isEmpty());
+    EXPECT_EQ(controller->viewModel().filteredSnippets().size(), 2);
+}
+
+TEST_F(QuickSearchWindowControllerTest, LosingActivationClosesThePanelOneTurnLater)
+{
+    ASSERT_TRUE(showAndWait());
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(controller->panel(), &deactivate);
+    EXPECT_TRUE(controller->panel()->isVisible());
+    EXPECT_TRUE(waitUntil([this] { return !controller->panel()->isVisible(); }));
+}
+
+struct HandBackCase
+{
+    const char *name;
+    bool refuses;
+    std::chrono::milliseconds delay;
+    bool terminated;
+    bool expected;
+    int activations;
+};
+
+class QuickSearchHandBack : public QuickSearchWindowControllerTest, public ::testing::WithParamInterface<HandBackCase>
+{ };
+
+TEST_P(QuickSearchHandBack, ReportsWhetherTheEarlierApplicationCameBackInTime)
+{
+    ASSERT_TRUE(showAndWait());
+    workspace.setFrontmost(std::nullopt);
+    workspace.refusesActivation = GetParam().refuses;
+    workspace.activationDelay = GetParam().delay;
+    if (GetParam().terminated)
+        workspace.terminatedProcesses.insert(editor.processId);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(runTask(controller->prepareForInsertion()), GetParam().expected);
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_FALSE(controller->panel()->isVisible());
+    EXPECT_EQ(workspace.activations().count(editor), GetParam().activations);
+    if (GetParam().refuses) {
+        EXPECT_GE(took, 60ms) << "gives up only at the limit";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, QuickSearchHandBack,
+    ::testing::Values(HandBackCase {"comesBack", false, 0ms, false, true, 1},
+        HandBackCase {"comesBackLater", false, 20ms, false, true, 1},
+        HandBackCase {"refuses", true, 0ms, false, false, 1}, HandBackCase {"tooLate", false, 200ms, false, false, 1},
+        HandBackCase {"terminated", false, 0ms, true, false, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(QuickSearchWindowControllerTest, ReturnClosesHandsBackAndThenInserts)
+{
+    ASSERT_TRUE(showAndWait());
+    QTest::keyClick(controller->view()->searchField(), Qt::Key_Down);
+    QTest::keyClick(controller->view()->searchField(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([this] { return !activated.isEmpty(); }));
+    EXPECT_EQ(activated, QStringList({u"beta"_qs}));
+    EXPECT_EQ(workspace.frontmostApplication(), std::optional<RunningApplication>(editor));
+    EXPECT_FALSE(controller->originatingApp()) << "cleared by the hand-back";
+}
+
+} // namespace
