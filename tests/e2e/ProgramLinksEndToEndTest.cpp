@@ -1,4 +1,5 @@
 #include "DesktopTest.h"
+#include "ProgramFolders.h"
 
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/IsolatedDataTest.h"
@@ -6,7 +7,6 @@
 
 #include <QDir>
 #include <QProcess>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -25,9 +25,6 @@ protected:
             return;
         QDir().mkpath(dataFolder());
         writeFile(dataPath(QStringLiteral("settings.json")), R"({"allowURLSchemeExpansion": true})");
-        QDir(m_folders.path()).mkpath(QStringLiteral("runtime"));
-        QFile::setPermissions(
-            m_folders.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         start(m_running);
     }
 
@@ -43,12 +40,7 @@ protected:
 
     void start(QProcess &process, const QStringList &arguments = {})
     {
-        QProcessEnvironment environment = session.environment();
-        environment.insert(QStringLiteral("VERBATIX_DATA_DIR"), dataFolder());
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folders.filePath(QStringLiteral("runtime")));
-        environment.insert(QStringLiteral("VERBATIX_TEST_HARNESS"), QStringLiteral("1"));
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        process.setProcessEnvironment(environment);
+        process.setProcessEnvironment(m_folders.environment(session.environment(), dataFolder()));
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(QStringLiteral(VERBATIX_PROGRAM), arguments);
     }
@@ -73,7 +65,7 @@ protected:
                 QStringLiteral("com.corvenhale.Verbatix.Actions.SearchSnippets"), query, QStringLiteral("5")});
     }
 
-    QTemporaryDir m_folders;
+    ProgramFolders m_folders;
     QProcess m_running;
 };
 

@@ -1,3 +1,5 @@
+#include "ProgramFolders.h"
+
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/IsolatedDataTest.h"
 #include "testsupport/QtPrinters.h"
@@ -28,10 +30,6 @@ protected:
         OpenboxTestOn<IsolatedDataTest>::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        QDir(m_folders.path()).mkpath(QStringLiteral("config"));
-        QDir(m_folders.path()).mkpath(QStringLiteral("runtime"));
-        QFile::setPermissions(
-            m_folders.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     void TearDown() override
@@ -47,13 +45,7 @@ protected:
 
     void startProgram(QProcess &process, const QStringList &arguments = {})
     {
-        QProcessEnvironment environment = session.environment();
-        environment.insert(QStringLiteral("VERBATIX_DATA_DIR"), dataFolder());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folders.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folders.filePath(QStringLiteral("runtime")));
-        environment.insert(QStringLiteral("VERBATIX_TEST_HARNESS"), QStringLiteral("1"));
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        process.setProcessEnvironment(environment);
+        process.setProcessEnvironment(m_folders.environment(session.environment(), dataFolder()));
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(QStringLiteral(VERBATIX_PROGRAM), arguments);
     }
@@ -105,7 +97,7 @@ protected:
     QProcess m_later;
 
 private:
-    QTemporaryDir m_folders;
+    ProgramFolders m_folders;
 };
 
 TEST_F(ShellEndToEndTest, OpensTheMainWindowAndALaterStartBringsItBack)
