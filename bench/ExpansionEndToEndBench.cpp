@@ -7,7 +7,7 @@
 //   over 200 runs;
 // - this process's CPU time while xdotool types 1,000 keys that match nothing
 //   into a terminal (which reports nothing back, so the bench's own reading
-//   stays out of the figure);
+//   stays out of the figure), beside the CPU time of three idle seconds;
 // - VmRSS after loading and the runs.
 //
 // The floor is the inserter's pauses from the last key to the paste key-down:
@@ -195,10 +195,18 @@ void BM_TypedExpansionThroughTheApplication(benchmark::State &state)
     while (idleText.size() < idleKeys)
         idleText += QStringLiteral("lorem ipsum dolor sit amet ");
     idleText.truncate(idleKeys);
+    // The uses recorded by the runs are saved half a second after the last
+    // one; three quiet seconds keep that save out of the figure and show
+    // what the process spends doing nothing.
+    const double idleBefore = processCpuMs();
+    runTool(session, QStringLiteral("sleep"), {QStringLiteral("3")});
+    state.counters["cpu_ms_idle_3s"] = processCpuMs() - idleBefore;
+    const Clock::time_point typingStart = Clock::now();
     const double cpuBefore = processCpuMs();
     runTool(session, QStringLiteral("xdotool"),
         {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("2"), idleText});
     state.counters["cpu_ms_per_1000_keys"] = processCpuMs() - cpuBefore;
+    state.counters["typing_wall_ms"] = milliseconds(Clock::now() - typingStart);
     xterm.kill();
     xterm.waitForFinished();
 
