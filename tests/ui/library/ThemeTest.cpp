@@ -1,0 +1,160 @@
+#include "ui/library/Theme.h"
+
+#include "testsupport/QtPrinters.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QPalette paletteWithWindow(QColor window)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, window);
+    return palette;
+}
+
+const QPalette light = paletteWithWindow(QColor(239, 239, 239));
+const QPalette dark = paletteWithWindow(QColor(42, 46, 50));
+
+// Restores the application's palette that a test changes.
+class ApplicationPalette : public ::testing::Test
+{
+protected:
+    ~ApplicationPalette() override { QApplication::setPalette(m_saved); }
+
+    // Qt announces a new palette to the application object only while its
+    // event loop runs; a test announces it the same way itself.
+    static void switchTo(const QPalette &palette)
+    {
+        QApplication::setPalette(palette);
+        QEvent changed(QEvent::ApplicationPaletteChange);
+        QCoreApplication::sendEvent(qApp, &changed);
+    }
+
+private:
+    QPalette m_saved = QApplication::palette();
+};
+
+struct DynamicCase
+{
+    const char *name;
+    const Theme::DynamicColor &(*token)();
+    QColor light;
+    QColor dark;
+};
+
+class DynamicTokens : public ::testing::TestWithParam<DynamicCase>
+{ };
+
+TEST_P(DynamicTokens, TakeTheComponentsOfTheAppearanceTheyAreDrawnIn)
+{
+    const auto &token = GetParam().token();
+    EXPECT_EQ(token.resolved(light), GetParam().light);
+    EXPECT_EQ(token.resolved(dark), GetParam().dark);
+    EXPECT_EQ(token.resolved(paletteWithWindow(Qt::black)), GetParam().dark) << "high-contrast dark counts as dark";
+    EXPECT_EQ(token.resolved(paletteWithWindow(Qt::white)), GetParam().light);
+    EXPECT_EQ(token.resolved(dark).alpha(), 255);
+}
+
+INSTANTIATE_TEST_SUITE_P(Theme, DynamicTokens,
+    ::testing::Values(DynamicCase {"accentTint", &Theme::Color::appAccentTint, {255, 241, 230}, {120, 50, 0}},
+        DynamicCase {"validationSuccess", &Theme::Color::appValidationSuccess, {45, 106, 79}, {74, 222, 128}},
+        DynamicCase {"validationError", &Theme::Color::appValidationError, {239, 68, 68}, {248, 113, 113}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Theme, CopyTokensAreTheirOwnValuesEqualToTheirSources)
+{
+    EXPECT_EQ(Theme::Color::appCompareVersion(), Theme::Color::appAccent());
+    EXPECT_EQ(Theme::Color::appStatExpansions(), Theme::Color::appAccent());
+    EXPECT_EQ(Theme::Color::appStatKeystrokes(), Theme::Color::appValidationSuccess());
+    EXPECT_EQ(Theme::Color::appCompareCurrent(), Theme::Color::appSuccess());
+    EXPECT_NE(&Theme::Color::appCompareVersion(), &Theme::Color::appAccent());
+    EXPECT_NE(&Theme::Color::appStatKeystrokes(), &Theme::Color::appValidationSuccess());
+}
+
+TEST(Theme, AccentReadsAgainstItsTintInBothAppearances)
+{
+    for (const QPalette &palette : {light, dark}) {
+        const QColor accent = Theme::Color::appAccent().resolved(palette);
+        const QColor tint = Theme::Color::appAccentTint().resolved(palette);
+        EXPECT_GT(std::abs(accent.lightness() - tint.lightness()), 60);
+        EXPECT_GT(accent.red(), accent.blue()) << "the accent is orange";
+    }
+}
+
+TEST(Theme, TextStylesKeepTheirProportionsToTheDesktopFont)
+{
+    const qreal body = QApplication::font().pointSizeF();
+    EXPECT_DOUBLE_EQ(Theme::Font::appBody().pointSizeF(), body);
+    EXPECT_LT(Theme::Font::appCaption().pointSizeF(), Theme::Font::appSubheadlineMedium().pointSizeF());
+    EXPECT_LT(Theme::Font::appSubheadlineMedium().pointSizeF(), body);
+    EXPECT_GT(Theme::Font::appTitle2().pointSizeF(), body);
+    EXPECT_GT(Theme::Font::appTitleRoundedBold().pointSizeF(), Theme::Font::appTitle3RoundedBold().pointSizeF());
+    EXPECT_EQ(Theme::Font::appSubheadlineMedium().weight(), QFont::Medium);
+    EXPECT_EQ(Theme::Font::appCaptionMedium().weight(), QFont::Medium);
+    EXPECT_EQ(Theme::Font::appHeadline().weight(), QFont::DemiBold);
+    EXPECT_EQ(Theme::Font::appTitleRoundedBold().weight(), QFont::Bold);
+    EXPECT_EQ(Theme::Font::appIconHero().weight(), QFont::Light);
+    EXPECT_LT(Theme::Font::appIconMedium().pointSizeF(), Theme::Font::appIconLarge().pointSizeF());
+    EXPECT_LT(Theme::Font::appIconLarge().pointSizeF(), Theme::Font::appIconHero().pointSizeF());
+    EXPECT_TRUE(QFontInfo(Theme::Font::appCaptionMonospaced()).fixedPitch());
+    EXPECT_DOUBLE_EQ(Theme::Font::appCaption2Monospaced().pointSizeF(), Theme::Font::appCaption2().pointSizeF());
+}
+
+TEST_F(ApplicationPalette, BoundColorFollowsASwitchBetweenLightAndDark)
+{
+    switchTo(light);
+    QLabel label;
+    Theme::useColor(&label, QPalette::WindowText, Theme::Color::appValidationError());
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(239, 68, 68));
+
+    switchTo(dark);
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(248, 113, 113));
+
+    Theme::useColor(&label, QPalette::WindowText, Theme::Color::appValidationSuccess());
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(74, 222, 128)) << "binding again replaces the colour";
+    switchTo(light);
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(45, 106, 79));
+}
+
+QImage painted(const Theme::GlassBackground &glass, const QPalette &palette, QSize size = {120, 40})
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    glass.paint(painter, QRectF(QPointF(0, 0), size), palette);
+    return image;
+}
+
+TEST(GlassBackground, IsTranslucentWindowColourInsideItsOutlineOnly)
+{
+    const QImage image = painted({false, 12, Theme::GlassBackground::Shape::RoundedRect}, dark);
+    const QColor centre = image.pixelColor(60, 20);
+    EXPECT_NEAR(centre.alphaF(), 0.92, 0.01);
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "the corner is cut";
+    EXPECT_GT(qAlpha(image.pixel(12, 0)), 200) << "the top edge begins after the radius";
+}
+
+TEST(GlassBackground, ReducedTransparencyIsOpaqueInTheSameOutline)
+{
+    const QImage image = painted({true, 12, Theme::GlassBackground::Shape::RoundedRect}, dark);
+    EXPECT_EQ(image.pixelColor(60, 20), dark.color(QPalette::Window));
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    EXPECT_EQ(Theme::GlassBackground({true, 12}).outline({0, 0, 120, 40}),
+        Theme::GlassBackground({false, 12}).outline({0, 0, 120, 40}));
+}
+
+TEST(GlassBackground, CapsuleRoundsTheShortSideWhateverTheRadius)
+{
+    const QImage image = painted({false, 2, Theme::GlassBackground::Shape::Capsule}, light);
+    EXPECT_EQ(qAlpha(image.pixel(4, 4)), 0) << "a radius of 2 would have filled this";
+    EXPECT_GT(qAlpha(image.pixel(20, 1)), 200);
+    EXPECT_GT(qAlpha(image.pixel(60, 20)), 200);
+}
+
+} // namespace
