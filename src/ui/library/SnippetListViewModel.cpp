@@ -1,0 +1,161 @@
+#include "ui/library/SnippetListViewModel.h"
+
+#include "storage/SnippetStore.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+SnippetListViewModel::SnippetListViewModel(
+    SnippetStore &store, std::chrono::milliseconds searchDebounce, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_isLoading(store.isLoading())
+    , m_lastError(store.lastError())
+{
+    m_searchDebounce.setSingleShot(true);
+    m_searchDebounce.setInterval(searchDebounce);
+    connect(&m_searchDebounce, &QTimer::timeout, this, [this] {
+        if (m_searchText == m_settledSearchText)
+            return;
+        m_settledSearchText = m_searchText;
+        scheduleRecompute();
+    });
+    connect(&store, &SnippetStore::snippetsChanged, this, &SnippetListViewModel::scheduleRecompute);
+    connect(&store, &SnippetStore::groupsChanged, this, &SnippetListViewModel::scheduleRecompute);
+    // The mirrors follow the store one turn late, like every other output.
+    connect(
+        &store, &SnippetStore::isLoadingChanged, this,
+        [this] {
+            m_isLoading = m_store.isLoading();
+            emit isLoadingChanged();
+        },
+        Qt::QueuedConnection);
+    connect(
+        &store, &SnippetStore::lastErrorChanged, this,
+        [this] {
+            m_lastError = m_store.lastError();
+            emit lastErrorChanged();
+        },
+        Qt::QueuedConnection);
+    recompute();
+}
+
+SnippetListViewModel::~SnippetListViewModel() = default;
+
+void SnippetListViewModel::setSearchText(const QString &text)
+{
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    emit searchTextChanged();
+    m_searchDebounce.start();
+}
+
+void SnippetListViewModel::setSelectedSidebarItem(const std::optional<SidebarItem> &item)
+{
+    const bool changed = item != m_selectedSidebarItem;
+    m_selectedSidebarItem = item;
+    if (changed)
+        emit selectedSidebarItemChanged();
+    scheduleRecompute();
+}
+
+void SnippetListViewModel::setSortOrder(SortOrder order)
+{
+    const bool changed = order != m_sortOrder;
+    m_sortOrder = order;
+    if (changed)
+        emit sortOrderChanged();
+    scheduleRecompute();
+}
+
+void SnippetListViewModel::scheduleRecompute()
+{
+    if (m_recomputeQueued)
+        return;
+    m_recomputeQueued = true;
+    QMetaObject::invokeMethod(this, &SnippetListViewModel::recompute, Qt::QueuedConnection);
+}
+
+void SnippetListViewModel::recompute()
+{
+    m_recomputeQueued = false;
+    const QList<SnippetGroup> groups = SnippetListQuery::sortedGroups(m_store.groups());
+    const std::optional<SidebarItem> item = SnippetListQuery::validatedSidebarItem(m_selectedSidebarItem, groups);
+    if (item != m_selectedSidebarItem)
+        setSelectedSidebarItem(item);
+    m_contents
+        = SnippetListQuery::compute(m_store.snippets(), groups, m_settledSearchText, item, m_sortOrder, m_textOrder);
+    emit contentsChanged();
+}
+
+bool SnippetListViewModel::isViewingRecentlyDeleted() const
+{
+    return m_selectedSidebarItem == SidebarItem::recentlyDeleted();
+}
+
+Snippet SnippetListViewModel::currentSnippet(const Snippet &snippet) const
+{
+    return m_store.snippet(snippet.id).value_or(snippet);
+}
+
+Snippet SnippetListViewModel::createNewSnippet()
+{
+    const bool inGroup = m_selectedSidebarItem && m_selectedSidebarItem->isGroup();
+    return createSnippet(inGroup ? std::optional(m_selectedSidebarItem->groupId) : std::nullopt);
+}
+
+Snippet SnippetListViewModel::createSnippet(const std::optional<QUuid> &groupId)
+{
+    Snippet snippet;
+    snippet.id = QUuid::createUuid();
+    snippet.groupId = groupId;
+    snippet.createdAt = QDateTime::currentDateTimeUtc();
+    snippet.modifiedAt = QDateTime::currentDateTimeUtc();
+    m_store.addSnippet(snippet);
+    return snippet;
+}
+
+void SnippetListViewModel::createGroup(const QString &name, const std::optional<QUuid> &parentId)
+{
+    // One more than the highest order, not the number of groups: after a
+    // deletion left a gap, a count would sort the new group among the old.
+    const QList<SnippetGroup> &existing = m_store.groups();
+    const auto highest = std::max_element(existing.begin(), existing.end(),
+        [](const SnippetGroup &a, const SnippetGroup &b) { return a.sortOrder < b.sortOrder; });
+    SnippetGroup group;
+    group.id = QUuid::createUuid();
+    group.name = name;
+    group.parentId = parentId;
+    group.sortOrder = highest == existing.end() ? 0 : highest->sortOrder + 1;
+    group.createdAt = QDateTime::currentDateTimeUtc();
+    group.modifiedAt = group.createdAt;
+    m_store.addGroup(group);
+}
+
+void SnippetListViewModel::deleteGroup(const SnippetGroup &group)
+{
+    m_store.deleteGroup(group.id, false);
+    if (m_selectedSidebarItem == SidebarItem::group(group.id))
+        setSelectedSidebarItem(SidebarItem::allSnippets());
+}
+
+bool SnippetListViewModel::moveSnippets(const QStringList &ids, const std::optional<QUuid> &groupId)
+{
+    const QList<Snippet> active = m_store.activeSnippets();
+    bool moved = false;
+    for (const QString &text : ids) {
+        const QUuid id = QUuid::fromString(text);
+        if (id.isNull())
+            continue;
+        const auto found = std::find_if(active.begin(), active.end(), [&](const Snippet &s) { return s.id == id; });
+        if (found == active.end())
+            continue;
+        Snippet snippet = *found;
+        snippet.groupId = groupId;
+        m_store.updateSnippet(snippet, false, false);
+        moved = true;
+    }
+    return moved;
+}

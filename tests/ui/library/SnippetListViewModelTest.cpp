@@ -1,0 +1,169 @@
+#include "LibraryFixture.h"
+
+#include "testsupport/QtPrinters.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using SnippetFixtures::group;
+using SnippetFixtures::snippet;
+
+class SnippetListViewModelTest : public LibraryFixture
+{
+protected:
+    void SetUp() override
+    {
+        LibraryFixture::SetUp();
+        work = group(QStringLiteral("Work"));
+        work.sortOrder = 0;
+        home = group(QStringLiteral("Home"));
+        home.sortOrder = 5;
+        Snippet b = snippet(QStringLiteral(";b"));
+        b.label = QStringLiteral("Beta");
+        b.groupId = work.id;
+        Snippet a = snippet(QStringLiteral(";a"));
+        a.label = QStringLiteral("Alpha");
+        Snippet gone = snippet(QStringLiteral(";gone"));
+        gone.deletedAt = QDateTime::currentDateTimeUtc();
+        loadLibrary({b, a, gone}, {home, work});
+        makeViewModel();
+    }
+
+    int countRecomputesDuring(const std::function<void()> &action, std::chrono::milliseconds settle)
+    {
+        int seen = 0;
+        const auto connection
+            = QObject::connect(viewModel.get(), &SnippetListViewModel::contentsChanged, [&] { ++seen; });
+        action();
+        QTest::qWait(int(settle.count()));
+        QObject::disconnect(connection);
+        return seen;
+    }
+
+    SnippetGroup work;
+    SnippetGroup home;
+};
+
+TEST_F(SnippetListViewModelTest, FirstRecomputeHappensBeforeAnyEventLoopTurn)
+{
+    EXPECT_EQ(shownAbbreviations(), (QStringList {";a", ";b"}));
+    ASSERT_EQ(viewModel->groups().size(), 2);
+    EXPECT_EQ(viewModel->groups()[0].name, u"Work");
+    EXPECT_EQ(viewModel->totalSnippetCount(), 2);
+    EXPECT_EQ(viewModel->recentlyDeletedCount(), 1);
+    EXPECT_EQ(viewModel->groupCount(work.id), 1);
+    EXPECT_EQ(viewModel->groupCount(home.id), 0);
+}
+
+TEST_F(SnippetListViewModelTest, SearchWaitsForTheDebounceAndDropsAnUnchangedText)
+{
+    EXPECT_EQ(countRecomputesDuring(
+                  [&] {
+                      viewModel->setSearchText(QStringLiteral("x"));
+                      viewModel->setSearchText(QString());
+                  },
+                  searchDebounce * 4),
+        0)
+        << "typing and deleting a character within the debounce recomputes nothing";
+
+    viewModel->setSearchText(QStringLiteral("ALPHA"));
+    EXPECT_EQ(shownAbbreviations(), (QStringList {";a", ";b"})) << "not before the debounce";
+    ASSERT_TRUE(recomputed());
+    EXPECT_EQ(shownAbbreviations(), (QStringList {";a"}));
+}
+
+TEST_F(SnippetListViewModelTest, ChoicesRecomputeOncePerTurnEvenWhenUnchanged)
+{
+    EXPECT_EQ(countRecomputesDuring(
+                  [&] {
+                      viewModel->setSortOrder(SnippetSortOrder::Name);
+                      viewModel->setSelectedSidebarItem(SidebarItem::allSnippets());
+                  },
+                  std::chrono::milliseconds(20)),
+        1);
+    viewModel->setSelectedSidebarItem(SidebarItem::mostUsed());
+    EXPECT_EQ(shownAbbreviations(), (QStringList {";a", ";b"})) << "outputs change one turn later";
+    ASSERT_TRUE(recomputed());
+    EXPECT_TRUE(viewModel->displayedSnippets().isEmpty());
+}
+
+TEST_F(SnippetListViewModelTest, DeletingTheSelectedGroupSelectsAllSnippets)
+{
+    viewModel->setSelectedSidebarItem(SidebarItem::group(work.id));
+    ASSERT_TRUE(recomputed());
+    EXPECT_EQ(shownAbbreviations(), (QStringList {";b"}));
+    viewModel->deleteGroup(work);
+    EXPECT_EQ(viewModel->selectedSidebarItem(), SidebarItem::allSnippets());
+    ASSERT_TRUE(recomputed());
+    EXPECT_EQ(shownAbbreviations(), (QStringList {";a", ";b"}));
+    EXPECT_EQ(viewModel->groups().size(), 1);
+}
+
+TEST_F(SnippetListViewModelTest, AGroupThatDisappearsElsewhereLeavesTheSelection)
+{
+    viewModel->setSelectedSidebarItem(SidebarItem::group(home.id));
+    ASSERT_TRUE(recomputed());
+    store->deleteGroup(home.id, false);
+    ASSERT_TRUE(waitUntil([&] { return viewModel->selectedSidebarItem() == SidebarItem::allSnippets(); }));
+    EXPECT_TRUE(waitUntil([&] { return shownAbbreviations() == QStringList {";a", ";b"}; }));
+}
+
+TEST_F(SnippetListViewModelTest, NewSnippetsGoIntoTheSelectedGroupOnly)
+{
+    viewModel->setSelectedSidebarItem(SidebarItem::recentlyUsed());
+    const Snippet loose = viewModel->createNewSnippet();
+    EXPECT_FALSE(loose.groupId);
+    EXPECT_TRUE(loose.abbreviation.isEmpty());
+    EXPECT_TRUE(loose.isEnabled);
+    ASSERT_TRUE(recomputed());
+    EXPECT_TRUE(viewModel->displayedSnippets().isEmpty());
+
+    viewModel->setSelectedSidebarItem(SidebarItem::group(work.id));
+    const Snippet filed = viewModel->createNewSnippet();
+    EXPECT_EQ(filed.groupId, work.id);
+    ASSERT_TRUE(recomputed());
+    EXPECT_EQ(shownAbbreviations(), (QStringList {";b", ""}));
+    EXPECT_EQ(viewModel->displayedSnippets().last().displayTitle(), u"Untitled Snippet");
+}
+
+TEST_F(SnippetListViewModelTest, NewGroupIsListedLastEvenAfterGapsInTheOrder)
+{
+    viewModel->createGroup(QStringLiteral("New"), std::nullopt);
+    ASSERT_TRUE(recomputed());
+    ASSERT_EQ(viewModel->groups().size(), 3);
+    EXPECT_EQ(viewModel->groups().last().name, u"New");
+    EXPECT_EQ(viewModel->groups().last().sortOrder, 6) << "one more than the highest order, 5";
+}
+
+TEST_F(SnippetListViewModelTest, MovesOnlyLiveSnippetsNamedByTheirIds)
+{
+    const Snippet a = store->snippets()[1];
+    const Snippet gone = store->snippets()[2];
+    EXPECT_FALSE(viewModel->moveSnippets({QStringLiteral("hello"), gone.id.toString(QUuid::WithoutBraces)}, work.id));
+    EXPECT_FALSE(store->snippet(gone.id)->groupId);
+
+    EXPECT_TRUE(viewModel->moveSnippets(
+        {gone.id.toString(QUuid::WithoutBraces).toUpper(), a.id.toString(QUuid::WithoutBraces).toUpper()}, work.id));
+    EXPECT_EQ(store->snippet(a.id)->groupId, work.id);
+    EXPECT_TRUE(viewModel->moveSnippets({a.id.toString(QUuid::WithoutBraces)}, std::nullopt));
+    EXPECT_FALSE(store->snippet(a.id)->groupId);
+}
+
+TEST_F(SnippetListViewModelTest, CurrentSnippetIsTheStoresCopyElseTheOneGiven)
+{
+    Snippet stale = store->snippets()[0];
+    Snippet changed = stale;
+    changed.content = QStringLiteral("new content");
+    store->updateSnippet(changed, false, false);
+    EXPECT_EQ(viewModel->currentSnippet(stale).content, u"new content");
+    const Snippet unknown = snippet(QStringLiteral(";unknown"));
+    EXPECT_EQ(viewModel->currentSnippet(unknown).abbreviation, u";unknown");
+    EXPECT_FALSE(viewModel->isViewingRecentlyDeleted());
+    viewModel->setSelectedSidebarItem(SidebarItem::recentlyDeleted());
+    EXPECT_TRUE(viewModel->isViewingRecentlyDeleted());
+}
+
+} // namespace
