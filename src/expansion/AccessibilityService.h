@@ -77,6 +77,9 @@ public:
 
     // Probes the grant again and applies what changed.
     void refreshTrust();
+    // Asks the desktop to turn accessibility on; the grant, if it comes, is
+    // noticed like any other.
+    void requestAccess() { m_provider.requestTrust(); }
 
 signals:
     void isAccessibilityEnabledChanged(bool isEnabled);

@@ -89,6 +89,11 @@ void useColor(QWidget *widget, QPalette::ColorRole role, const DynamicColor &col
     new ColorBinding(widget, role, color);
 }
 
+QIcon symbol(const QString &themeName, QStyle::StandardPixmap fallback)
+{
+    return QIcon::fromTheme(themeName, QApplication::style()->standardIcon(fallback));
+}
+
 QPainterPath GlassBackground::outline(const QRectF &rect) const
 {
     const qreal radius = shape == Shape::Capsule ? std::min(rect.width(), rect.height()) / 2 : cornerRadius;

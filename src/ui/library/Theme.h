@@ -2,8 +2,10 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QPainterPath>
 #include <QPalette>
+#include <QStyle>
 
 class QPainter;
 class QWidget;
@@ -43,6 +45,9 @@ private:
 // Gives the widget's palette role the token's colour and keeps it in step
 // when the application's palette (and so light or dark) changes.
 void useColor(QWidget *widget, QPalette::ColorRole role, const DynamicColor &color);
+
+// A symbol by its freedesktop icon name, else the style's own.
+QIcon symbol(const QString &themeName, QStyle::StandardPixmap fallback);
 
 } // namespace Theme
 

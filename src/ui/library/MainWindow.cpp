@@ -1,0 +1,302 @@
+#include "ui/library/MainWindow.h"
+
+#include "base/NotificationBus.h"
+#include "expansion/AccessibilityService.h"
+#include "storage/SnippetStore.h"
+#include "ui/library/Sidebar.h"
+#include "ui/library/SnippetDetailView.h"
+#include "ui/library/SnippetList.h"
+#include "ui/library/SnippetListViewModel.h"
+#include "ui/library/Theme.h"
+#include "ui/library/UndoToastManager.h"
+#include "ui/library/UndoToastView.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <utility>
+
+std::optional<QUuid> MainWindow::pendingSnippetSelectionId;
+
+namespace {
+
+QString quoted(const Snippet &snippet)
+{
+    return u'"' + snippet.displayTitle() + u'"';
+}
+
+} // namespace
+
+MainWindow::MainWindow(Collaborators collaborators, QWidget *parent)
+    : QMainWindow(parent)
+    , m_collaborators(std::move(collaborators))
+    , m_viewModel(new SnippetListViewModel(m_collaborators.store, m_collaborators.searchDebounce, this))
+    , m_toasts(new UndoToastManager(m_collaborators.toastLifetime, this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Verbatix"));
+    setMinimumSize(800, 500);
+    resize(1100, 700);
+
+    m_sidebar = new Sidebar(*m_viewModel, [this](const QUuid &groupId) { createSnippetInGroup(groupId); });
+    m_list = new SnippetList(*m_viewModel);
+    connect(m_list, &SnippetList::selectedSnippetChanged, this, &MainWindow::setSelectedSnippet);
+    connect(m_list, &SnippetList::snippetCreated, this, &MainWindow::didCreateSnippet);
+    connect(m_list, &SnippetList::importRequested, this, [this] {
+        if (m_collaborators.showImport)
+            m_collaborators.showImport(this);
+    });
+    m_detailColumn = new QWidget;
+    m_readOnlyDetail = new SnippetDetailView(m_detailColumn);
+    auto *detailLayout = new QVBoxLayout(m_detailColumn);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    detailLayout->addWidget(m_readOnlyDetail);
+
+    auto *split = new QSplitter;
+    split->setObjectName(QStringLiteral("main-split"));
+    split->setChildrenCollapsible(false);
+    split->addWidget(m_sidebar);
+    split->addWidget(m_list);
+    split->addWidget(m_detailColumn);
+    split->setStretchFactor(2, 1);
+    split->setSizes({220, 320, 560});
+
+    auto *central = new QWidget;
+    m_bannerSlot = new QWidget(central);
+    auto *bannerLayout = new QVBoxLayout(m_bannerSlot);
+    bannerLayout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_bannerSlot);
+    layout->addWidget(split, 1);
+    setCentralWidget(central);
+
+    m_toastView = new UndoToastView(m_collaborators.reduceTransparency, central);
+    m_toastView->hide();
+    connect(m_toastView, &UndoToastView::undoRequested, m_toasts, &UndoToastManager::undo);
+    connect(m_toastView, &UndoToastView::dismissRequested, m_toasts, &UndoToastManager::dismiss);
+    connect(m_toasts, &UndoToastManager::currentToastChanged, this, &MainWindow::showToast);
+
+    buildToolbar();
+
+    connect(m_viewModel, &SnippetListViewModel::contentsChanged, this, [this] {
+        if (!m_editor)
+            showDetail();
+    });
+    // Raised on a later turn, never inside the change that reported it.
+    connect(
+        m_viewModel, &SnippetListViewModel::lastErrorChanged, this, [this] { showSaveError(); }, Qt::QueuedConnection);
+    connect(&m_collaborators.accessibility, &AccessibilityService::isAccessibilityEnabledChanged, this,
+        &MainWindow::showBanner);
+    auto &bus = NotificationBus::shared();
+    bus.subscribe(Notifications::duplicateSnippet, this, [this](const QVariant &) { duplicateSelectedSnippet(); });
+    bus.subscribe(Notifications::deleteSnippet, this, [this](const QVariant &) { deleteSelectedSnippet(); });
+    bus.subscribe(
+        Notifications::selectSnippetFromURL, this, [this](const QVariant &payload) { selectSnippet(payload); });
+    showBanner();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildToolbar()
+{
+    auto *toolbar = addToolBar(tr("Toolbar"));
+    toolbar->setObjectName(QStringLiteral("main-toolbar"));
+    toolbar->setMovable(false);
+    toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+
+    toolbar->addAction(m_sidebar->newGroupAction());
+    auto *spacer = new QWidget(toolbar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolbar->addWidget(spacer);
+
+    m_statistics = toolbar->addAction(
+        Theme::symbol(QStringLiteral("view-statistics"), QStyle::SP_FileDialogInfoView), tr("Statistics"));
+    m_statistics->setObjectName(QStringLiteral("statistics-button"));
+    m_statistics->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
+    m_statistics->setEnabled(bool(m_collaborators.showStatistics));
+    connect(m_statistics, &QAction::triggered, this, [this] {
+        if (m_collaborators.showStatistics)
+            m_collaborators.showStatistics(this);
+    });
+
+    m_newSnippet = toolbar->addAction(
+        Theme::symbol(QStringLiteral("document-new"), QStyle::SP_FileDialogNewFolder), tr("New Snippet"));
+    m_newSnippet->setObjectName(QStringLiteral("new-snippet-button"));
+    m_newSnippet->setShortcut(QKeySequence::New);
+    connect(m_newSnippet, &QAction::triggered, this, [this] { didCreateSnippet(m_viewModel->createNewSnippet()); });
+
+    for (QAction *action : {m_sidebar->newGroupAction(), m_statistics, m_newSnippet}) {
+        action->setToolTip(action->text());
+        if (QWidget *button = toolbar->widgetForAction(action)) {
+            button->setObjectName(action->objectName());
+            button->setAccessibleName(action->text());
+        }
+    }
+}
+
+void MainWindow::setSelectedSnippet(const std::optional<Snippet> &snippet)
+{
+    const bool sameSnippet = (snippet ? snippet->id : QUuid()) == (m_selectedSnippet ? m_selectedSnippet->id : QUuid());
+    m_selectedSnippet = snippet;
+    if (m_list->selectedSnippet() != snippet || !sameSnippet)
+        m_list->setSelectedSnippet(snippet);
+    if (!sameSnippet || !m_editor)
+        showDetail();
+}
+
+void MainWindow::showDetail()
+{
+    if (m_editor) {
+        m_editor->deleteLater();
+        m_editor = nullptr;
+    }
+    const auto current
+        = m_selectedSnippet ? std::optional(m_viewModel->currentSnippet(*m_selectedSnippet)) : std::nullopt;
+    if (current && m_collaborators.makeEditor) {
+        const Snippet selected = *m_selectedSnippet;
+        m_editor = m_collaborators.makeEditor(
+            *current, [this, selected] { deleteSnippet(selected); }, [this, selected] { copySnippet(selected); },
+            m_detailColumn);
+        m_detailColumn->layout()->addWidget(m_editor);
+        m_readOnlyDetail->hide();
+        return;
+    }
+    m_readOnlyDetail->show();
+    m_readOnlyDetail->showSnippet(current);
+}
+
+void MainWindow::createSnippetInGroup(const QUuid &groupId)
+{
+    didCreateSnippet(m_viewModel->createSnippet(groupId));
+}
+
+void MainWindow::didCreateSnippet(const Snippet &snippet)
+{
+    setSelectedSnippet(snippet);
+    m_toasts->show(tr("Created ") + quoted(snippet), [this, id = snippet.id] {
+        m_collaborators.store.moveToRecentlyDeleted(id);
+        if (m_selectedSnippet && m_selectedSnippet->id == id)
+            setSelectedSnippet(std::nullopt);
+    });
+}
+
+void MainWindow::deleteSnippet(const Snippet &snippet)
+{
+    const QString title = quoted(snippet);
+    m_collaborators.store.moveToRecentlyDeleted(snippet.id);
+    setSelectedSnippet(std::nullopt);
+    m_toasts->show(
+        tr("Deleted ") + title, [this, id = snippet.id] { m_collaborators.store.restoreFromRecentlyDeleted(id); });
+}
+
+void MainWindow::copySnippet(const Snippet &snippet)
+{
+    QGuiApplication::clipboard()->setText(snippet.content);
+    m_collaborators.store.recordUsage(snippet);
+}
+
+void MainWindow::duplicateSelectedSnippet()
+{
+    if (!m_selectedSnippet)
+        return;
+    if (const auto copy = m_collaborators.store.duplicateSnippet(m_viewModel->currentSnippet(*m_selectedSnippet)))
+        setSelectedSnippet(*copy);
+}
+
+void MainWindow::deleteSelectedSnippet()
+{
+    if (m_selectedSnippet)
+        deleteSnippet(m_viewModel->currentSnippet(*m_selectedSnippet));
+}
+
+void MainWindow::selectSnippet(const QVariant &payload)
+{
+    pendingSnippetSelectionId.reset();
+    const QVariant id = payload.toMap().value(QStringLiteral("snippetId"));
+    if (!id.canConvert<QUuid>())
+        return;
+    if (const auto snippet = m_collaborators.store.snippet(id.value<QUuid>()))
+        setSelectedSnippet(*snippet);
+}
+
+void MainWindow::applyPendingSnippetSelection()
+{
+    const auto id = std::exchange(pendingSnippetSelectionId, std::nullopt);
+    if (!id)
+        return;
+    if (const auto snippet = m_collaborators.store.snippet(*id))
+        setSelectedSnippet(*snippet);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    applyPendingSnippetSelection();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    placeToast();
+}
+
+void MainWindow::showBanner()
+{
+    const bool missing = !m_collaborators.accessibility.isAccessibilityEnabled();
+    if (missing == bool(m_banner))
+        return;
+    if (m_banner) {
+        delete m_banner;
+        m_banner = nullptr;
+        return;
+    }
+    // A new banner each time, so that it starts at its first explanation.
+    m_banner = new AccessibilityPermissionBanner(
+        m_collaborators.accessibility, m_collaborators.bannerActions, m_collaborators.reduceTransparency, m_bannerSlot);
+    m_bannerSlot->layout()->addWidget(m_banner);
+}
+
+void MainWindow::showToast()
+{
+    const auto &toast = m_toasts->currentToast();
+    m_toastView->setVisible(toast.has_value());
+    if (!toast)
+        return;
+    m_toastView->setMessage(toast->message);
+    placeToast();
+    m_toastView->raise();
+}
+
+void MainWindow::placeToast()
+{
+    const QWidget *area = centralWidget();
+    const int width = std::min(m_toastView->sizeHint().width() + 40, area->width() - 32);
+    const int height = m_toastView->sizeHint().height();
+    m_toastView->setGeometry((area->width() - width) / 2, area->height() - height - 8, width, height);
+}
+
+void MainWindow::showSaveError()
+{
+    if (!m_viewModel->lastError() || m_showingSaveError)
+        return;
+    m_showingSaveError = true;
+    const auto &error = m_viewModel->lastError();
+    const QString description = error ? error->description : tr("Unknown error");
+    // Descriptions that are whole sentences already end in a full stop.
+    const QString stop = description.endsWith(u'.') ? QString() : QStringLiteral(".");
+    auto *alert = new QMessageBox(QMessageBox::Warning, tr("Save Error"),
+        tr("Verbatix couldn't save your changes: ") + description + stop + tr(" Check disk space and permissions."),
+        QMessageBox::Ok, this);
+    alert->setObjectName(QStringLiteral("save-error-alert"));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    connect(alert, &QMessageBox::finished, this, [this] { m_showingSaveError = false; });
+    alert->open();
+}

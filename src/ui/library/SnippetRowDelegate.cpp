@@ -1,0 +1,104 @@
+#include "ui/library/SnippetRowDelegate.h"
+
+#include "ui/library/SnippetListModel.h"
+#include "ui/library/SnippetRow.h"
+#include "ui/library/Theme.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPainter>
+
+namespace {
+
+constexpr int verticalPadding = 8;
+constexpr int lineSpacing = 4;
+constexpr int horizontalPadding = 8;
+
+// One line of text, elided to the width, with the first match of the query
+// highlighted; without a match in the plain colour.
+void drawLine(QPainter *painter, const QRect &rect, const QString &text, const QFont &font, const QColor &plain,
+    const QColor &primary, const QString &query)
+{
+    const QFontMetrics metrics(font);
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, rect.width());
+    const auto range = SnippetRow::highlightRange(shown, query);
+    painter->setFont(font);
+    if (!range) {
+        painter->setPen(plain);
+        painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, shown);
+        return;
+    }
+    QColor around = primary;
+    around.setAlphaF(0.7f);
+    QFont bold = font;
+    bold.setBold(true);
+    const auto [start, length] = *range;
+    const QString parts[] = {shown.left(start), shown.mid(start, length), shown.mid(start + length)};
+    int x = rect.left();
+    for (int i = 0; i < 3; ++i) {
+        const QFont &partFont = i == 1 ? bold : font;
+        painter->setFont(partFont);
+        painter->setPen(i == 1 ? Theme::Color::appAccent().current() : around);
+        const int width = QFontMetrics(partFont).horizontalAdvance(parts[i]);
+        painter->drawText(QRect(x, rect.top(), width + 1, rect.height()), Qt::AlignLeft | Qt::AlignVCenter, parts[i]);
+        x += width;
+    }
+}
+
+} // namespace
+
+SnippetRowDelegate::SnippetRowDelegate(std::function<QString()> highlightQuery, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_highlightQuery(std::move(highlightQuery))
+{ }
+
+void SnippetRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem background = option;
+    initStyleOption(&background, index);
+    background.text.clear();
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+
+    const bool enabled = index.data(SnippetListModel::EnabledRole).toBool();
+    const bool selected = option.state & QStyle::State_Selected;
+    const QPalette &palette = option.palette;
+    const QColor primary = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    QColor secondary = primary;
+    secondary.setAlphaF(0.65f);
+    QColor tertiary = primary;
+    tertiary.setAlphaF(0.45f);
+
+    painter->save();
+    if (!enabled)
+        painter->setOpacity(0.6);
+    const QString query = m_highlightQuery();
+    const QFont &titleFont = Theme::Font::appSubheadlineMedium();
+    const QFont &abbreviationFont = Theme::Font::appCaption2Monospaced();
+    const int titleHeight = QFontMetrics(titleFont).height();
+    const int abbreviationHeight = QFontMetrics(abbreviationFont).height();
+
+    QRect content = option.rect.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
+    if (!enabled) {
+        const int iconSize = abbreviationHeight;
+        const QRect iconRect(content.right() - iconSize, content.center().y() - iconSize / 2, iconSize, iconSize);
+        Theme::symbol(QStringLiteral("media-playback-pause"), QStyle::SP_MediaPause).paint(painter, iconRect);
+        content.setRight(iconRect.left() - horizontalPadding);
+    }
+    const QRect titleRect(content.left(), content.top(), content.width(), titleHeight);
+    const QRect abbreviationRect(
+        content.left(), titleRect.bottom() + 1 + lineSpacing, content.width(), abbreviationHeight);
+    drawLine(painter, titleRect, index.data(Qt::DisplayRole).toString(), titleFont, enabled ? primary : secondary,
+        primary, query);
+    drawLine(painter, abbreviationRect, index.data(SnippetListModel::AbbreviationRole).toString(), abbreviationFont,
+        tertiary, primary, query);
+    painter->restore();
+}
+
+QSize SnippetRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    const int height = 2 * verticalPadding + QFontMetrics(Theme::Font::appSubheadlineMedium()).height() + lineSpacing
+        + QFontMetrics(Theme::Font::appCaption2Monospaced()).height();
+    return {option.rect.width(), height};
+}

@@ -1,0 +1,43 @@
+#include "ui/library/UndoToastManager.h"
+
+UndoToastManager::UndoToastManager(std::chrono::milliseconds lifetime, QObject *parent)
+    : QObject(parent)
+{
+    m_dismissTimer.setSingleShot(true);
+    m_dismissTimer.setInterval(lifetime);
+    // The desktop's clock keeps counting while the computer sleeps.
+    m_dismissTimer.setTimerType(Qt::CoarseTimer);
+    connect(&m_dismissTimer, &QTimer::timeout, this, [this] { setToast(std::nullopt); });
+}
+
+void UndoToastManager::show(const QString &message, std::function<void()> undoAction)
+{
+    m_dismissTimer.stop();
+    setToast(Toast {QUuid::createUuid(), message, std::move(undoAction)});
+    m_dismissTimer.start();
+}
+
+void UndoToastManager::undo()
+{
+    m_dismissTimer.stop();
+    if (m_currentToast && m_currentToast->undoAction) {
+        // A copy: the action may show a new toast of its own.
+        const auto action = m_currentToast->undoAction;
+        action();
+    }
+    setToast(std::nullopt);
+}
+
+void UndoToastManager::dismiss()
+{
+    m_dismissTimer.stop();
+    setToast(std::nullopt);
+}
+
+void UndoToastManager::setToast(std::optional<Toast> toast)
+{
+    if (!toast && !m_currentToast)
+        return;
+    m_currentToast = std::move(toast);
+    emit currentToastChanged();
+}

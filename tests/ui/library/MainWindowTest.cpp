@@ -1,0 +1,342 @@
+#include "MainWindowFixture.h"
+
+#include "base/NotificationBus.h"
+#include "testsupport/QtPrinters.h"
+#include "ui/library/Sidebar.h"
+#include "ui/library/SidebarModel.h"
+#include "ui/library/SnippetList.h"
+#include "ui/library/SnippetListModel.h"
+#include "ui/library/UndoToastManager.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using SnippetFixtures::group;
+using SnippetFixtures::snippet;
+
+class MainWindowTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        work = group(QStringLiteral("Work"));
+        sub = group(QStringLiteral("Drafts"), work.id);
+        sub.sortOrder = 1;
+        signature = snippet(QStringLiteral(";sig"), QStringLiteral("Best regards"));
+        signature.label = QStringLiteral("Signature");
+        signature.groupId = work.id;
+        address = snippet(QStringLiteral(";addr"), QStringLiteral("1 Main Street"));
+        address.label = QStringLiteral("Address");
+        Snippet draft = snippet(QStringLiteral(";draft"));
+        draft.label = QStringLiteral("Draft");
+        draft.groupId = sub.id;
+        loadLibrary({signature, address, draft}, {work, sub});
+    }
+
+    static QMessageBox *openMessageBox(QWidget &window)
+    {
+        QMessageBox *box = nullptr;
+        waitUntil([&] {
+            box = window.findChild<QMessageBox *>();
+            return box && box->isVisible();
+        });
+        return box;
+    }
+
+    static void press(QMessageBox *box, const QString &text)
+    {
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == text) {
+                button->click();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button " << text.toStdString();
+    }
+
+    bool settled(MainWindow &window)
+    {
+        int seen = 0;
+        const auto connection
+            = QObject::connect(&window.viewModel(), &SnippetListViewModel::contentsChanged, [&] { ++seen; });
+        const bool done = waitUntil([&] { return seen > 0; }, std::chrono::milliseconds(2000));
+        QObject::disconnect(connection);
+        return done;
+    }
+
+    SnippetGroup work;
+    SnippetGroup sub;
+    Snippet signature;
+    Snippet address;
+};
+
+TEST_F(MainWindowTest, ShowsTheLibraryWithBadgesAndTheGroupsFlat)
+{
+    MainWindow &window = openWindow();
+    EXPECT_EQ(window.windowTitle(), u"Verbatix");
+    EXPECT_GE(window.minimumWidth(), 800);
+    auto *sidebar = window.findChild<QListView *>(QStringLiteral("sidebar"));
+    ASSERT_TRUE(sidebar);
+    QAbstractItemModel *rows = sidebar->model();
+    QStringList names;
+    for (int row = 0; row < rows->rowCount(); ++row)
+        names << rows->index(row, 0).data(SidebarModel::ObjectNameRole).toString();
+    EXPECT_EQ(names,
+        (QStringList {"", "sidebar-all-snippets", "sidebar-recently-used", "sidebar-most-used", "sidebar-unused", "",
+            "sidebar-group-Work", "sidebar-group-Drafts"}));
+    EXPECT_EQ(rows->index(1, 0).data(Qt::AccessibleTextRole).toString(), u"All Snippets, 3 snippets");
+    EXPECT_EQ(rows->index(2, 0).data(Qt::AccessibleTextRole).toString(), u"Recently Used, 0 snippets");
+    EXPECT_EQ(rows->index(6, 0).data(SidebarModel::CountRole).toInt(), 1) << "direct members only";
+    auto *list = window.findChild<QListView *>(QStringLiteral("snippet-list"));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->accessibleDescription(), u"3 snippets");
+    EXPECT_EQ(list->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(), u"Address, abbreviation ;addr");
+    saveScreenshot(window, QStringLiteral("main-list"));
+
+    store->moveToRecentlyDeleted(address.id);
+    ASSERT_TRUE(settled(window));
+    EXPECT_EQ(rows->index(5, 0).data(SidebarModel::ObjectNameRole).toString(), u"sidebar-recently-deleted");
+    EXPECT_EQ(rows->index(5, 0).data(SidebarModel::CountRole).toInt(), 1);
+}
+
+TEST_F(MainWindowTest, GroupRowsTakeDroppedIdsOfLiveSnippetsOnly)
+{
+    MainWindow &window = openWindow();
+    auto *sidebar = window.findChild<QListView *>(QStringLiteral("sidebar"));
+    auto *rows = static_cast<SidebarModel *>(sidebar->model());
+    const QModelIndex workRow = rows->index(*rows->rowOf(SidebarItem::group(work.id)));
+    store->moveToRecentlyDeleted(signature.id);
+
+    QMimeData refused;
+    refused.setText(QStringLiteral("hello"));
+    EXPECT_FALSE(rows->dropMimeData(&refused, Qt::MoveAction, -1, -1, workRow));
+    EXPECT_FALSE(rows->canDropMimeData(&refused, Qt::MoveAction, -1, -1, rows->index(1)))
+        << "library rows take no drops";
+
+    QMimeData ids;
+    ids.setText(SnippetListModel::dragText(signature.id) + u'\n' + SnippetListModel::dragText(address.id));
+    EXPECT_TRUE(rows->dropMimeData(&ids, Qt::MoveAction, -1, -1, workRow));
+    EXPECT_EQ(store->snippet(address.id)->groupId, work.id);
+
+    auto *list = window.findChild<QListView *>(QStringLiteral("snippet-list"));
+    const auto *dragged = list->model()->mimeData({list->model()->index(0, 0)});
+    EXPECT_EQ(dragged->text().size(), 36);
+    EXPECT_EQ(dragged->text(), dragged->text().toUpper());
+    delete dragged;
+}
+
+TEST_F(MainWindowTest, GroupsAreCreatedRenamedAndDeletedFromTheSidebar)
+{
+    MainWindow &window = openWindow();
+    auto *sidebar = window.findChild<Sidebar *>();
+    sidebar->newGroupAction()->trigger();
+    auto *field = window.findChild<QLineEdit *>(QStringLiteral("new-group-name-field"));
+    ASSERT_TRUE(field && field->isVisible());
+    QTest::keyClicks(field, QStringLiteral("  Home  "));
+    saveScreenshot(window, QStringLiteral("group-new"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_FALSE(field->isVisible());
+    ASSERT_EQ(store->groups().size(), 3);
+    EXPECT_EQ(store->groups().last().name, u"Home");
+    EXPECT_EQ(store->groups().last().sortOrder, 2);
+
+    sidebar->startRename(work);
+    auto *name = window.findChild<QLineEdit *>(QStringLiteral("rename-group-name-field"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), u"Work");
+    saveScreenshot(*name->window(), QStringLiteral("group-rename"));
+    name->setText(QStringLiteral("   "));
+    window.findChild<QAbstractButton *>(QStringLiteral("rename-group-confirm-button"))->click();
+    EXPECT_EQ(store->group(work.id)->name, u"   ") << "only the empty name is refused";
+
+    EXPECT_EQ(sidebar->deleteMessage(work),
+        u"This group contains 2 snippets. The snippets will be moved to All Snippets and will not be deleted. Its "
+        u"subgroups are deleted too: Drafts.");
+    window.viewModel().setSelectedSidebarItem(SidebarItem::group(work.id));
+    sidebar->startDelete(*store->group(work.id));
+    QMessageBox *confirm = openMessageBox(window);
+    ASSERT_TRUE(confirm);
+    saveScreenshot(*confirm, QStringLiteral("group-delete"));
+    press(confirm, QStringLiteral("Delete Group Only"));
+    EXPECT_EQ(store->groups().size(), 1);
+    EXPECT_EQ(store->activeSnippets().size(), 3) << "the snippets stay";
+    EXPECT_EQ(window.viewModel().selectedSidebarItem(), SidebarItem::allSnippets());
+}
+
+TEST_F(MainWindowTest, NewSnippetTwiceThenUndoRemovesOnlyTheSecond)
+{
+    MainWindow &window = openWindow();
+    EXPECT_EQ(window.newSnippetAction()->shortcut(), QKeySequence(QKeySequence::New));
+    window.newSnippetAction()->trigger();
+    window.newSnippetAction()->trigger();
+    ASSERT_EQ(store->activeSnippets().size(), 5);
+    const Snippet second = store->snippets().last();
+    ASSERT_TRUE(window.undoToastManager().currentToast());
+    EXPECT_EQ(window.undoToastManager().currentToast()->message, u"Created \"Untitled Snippet\"");
+    EXPECT_EQ(window.selectedSnippet()->id, second.id);
+    saveScreenshot(window, QStringLiteral("main-toast"));
+    window.undoToastManager().undo();
+    EXPECT_TRUE(store->snippet(second.id)->isDeleted());
+    EXPECT_EQ(store->activeSnippets().size(), 4);
+    EXPECT_FALSE(window.selectedSnippet());
+}
+
+TEST_F(MainWindowTest, CommandsActOnEachWindowsOwnSelection)
+{
+    MainWindow &first = openWindow();
+    MainWindow &second = openWindow();
+    NotificationBus::shared().post(Notifications::duplicateSnippet);
+    NotificationBus::shared().post(Notifications::deleteSnippet);
+    EXPECT_EQ(store->snippets().size(), 3) << "nothing selected: nothing happens";
+
+    first.setSelectedSnippet(signature);
+    second.setSelectedSnippet(address);
+    NotificationBus::shared().post(Notifications::deleteSnippet);
+    EXPECT_TRUE(store->snippet(signature.id)->isDeleted());
+    EXPECT_TRUE(store->snippet(address.id)->isDeleted());
+    EXPECT_EQ(first.undoToastManager().currentToast()->message, u"Deleted \"Signature\"");
+    EXPECT_EQ(second.undoToastManager().currentToast()->message, u"Deleted \"Address\"");
+    EXPECT_FALSE(first.selectedSnippet());
+    first.undoToastManager().undo();
+    EXPECT_FALSE(store->snippet(signature.id)->isDeleted());
+    EXPECT_FALSE(first.selectedSnippet()) << "undo restores without selecting";
+
+    first.setSelectedSnippet(*store->snippet(signature.id));
+    NotificationBus::shared().post(Notifications::duplicateSnippet);
+    ASSERT_TRUE(first.selectedSnippet());
+    EXPECT_NE(first.selectedSnippet()->id, signature.id) << "the copy is selected";
+    EXPECT_FALSE(second.selectedSnippet());
+}
+
+TEST_F(MainWindowTest, LinksSelectInBothOrders)
+{
+    MainWindow &open = openWindow();
+    NotificationBus::shared().post(
+        Notifications::selectSnippetFromURL, QVariantMap {{QStringLiteral("snippetId"), address.id}});
+    EXPECT_EQ(open.selectedSnippet()->id, address.id);
+
+    store->moveToRecentlyDeleted(signature.id);
+    MainWindow::pendingSnippetSelectionId = signature.id;
+    MainWindow &later = openWindow();
+    EXPECT_EQ(later.selectedSnippet()->id, signature.id) << "found in Recently Deleted too";
+    EXPECT_FALSE(MainWindow::pendingSnippetSelectionId);
+}
+
+TEST_F(MainWindowTest, ASearchThatHidesTheSelectionClearsIt)
+{
+    MainWindow &window = openWindow();
+    window.setSelectedSnippet(signature);
+    window.viewModel().setSearchText(QStringLiteral("Street"));
+    ASSERT_TRUE(settled(window));
+    EXPECT_FALSE(window.selectedSnippet());
+    window.viewModel().setSearchText(QStringLiteral("no such snippet"));
+    ASSERT_TRUE(settled(window));
+    saveScreenshot(window, QStringLiteral("main-no-results"));
+    window.viewModel().setSearchText(QString());
+    ASSERT_TRUE(settled(window));
+    EXPECT_FALSE(window.selectedSnippet()) << "removing the search does not bring it back";
+}
+
+TEST_F(MainWindowTest, EmptyTrashDeletesPermanentlyAndClearsTheSelection)
+{
+    MainWindow &window = openWindow();
+    store->moveToRecentlyDeleted(signature.id);
+    window.setSelectedSnippet(address);
+    window.viewModel().setSelectedSidebarItem(SidebarItem::recentlyDeleted());
+    ASSERT_TRUE(settled(window));
+    auto *emptyTrash = window.findChild<QAbstractButton *>(QStringLiteral("empty-trash-button"));
+    ASSERT_TRUE(emptyTrash && emptyTrash->isVisible());
+    saveScreenshot(window, QStringLiteral("main-deleted"));
+    emptyTrash->click();
+    QMessageBox *confirm = openMessageBox(window);
+    ASSERT_TRUE(confirm);
+    press(confirm, QStringLiteral("Delete 1 Snippets Permanently"));
+    EXPECT_FALSE(store->snippet(signature.id));
+    EXPECT_FALSE(window.selectedSnippet());
+}
+
+TEST_F(MainWindowTest, ASaveErrorRaisesOneAlertAtATime)
+{
+    MainWindow &window = openWindow();
+    // A duplicate whose image cannot be read is refused with an error.
+    Snippet picture = snippet(QStringLiteral(";pic"));
+    picture.label = QStringLiteral("Logo");
+    picture.contentType = ContentType::Image;
+    store->addSnippet(picture);
+    EXPECT_FALSE(store->duplicateSnippet(picture));
+    QMessageBox *alert = openMessageBox(window);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->text(),
+        u"Verbatix couldn't save your changes: Couldn't load the image for Logo. Duplicate not created. Check disk "
+        u"space and permissions.")
+        << "no second full stop";
+    saveScreenshot(*alert, QStringLiteral("main-save-error"));
+    EXPECT_FALSE(store->duplicateSnippet(picture));
+    QTest::qWait(20);
+    EXPECT_EQ(window.findChildren<QMessageBox *>().size(), 1);
+}
+
+TEST_F(MainWindowTest, BannerFollowsTheGrant)
+{
+    provider.trusted = false;
+    accessibility = std::make_unique<AccessibilityService>(provider, std::chrono::milliseconds(10));
+    MainWindow &window = openWindow();
+    auto *banner = window.findChild<AccessibilityPermissionBanner *>();
+    ASSERT_TRUE(banner);
+    auto *relaunch = banner->findChild<QAbstractButton *>(QStringLiteral("accessibility-banner-relaunch"));
+    EXPECT_FALSE(relaunch->isVisible());
+    saveScreenshot(window, QStringLiteral("main-banner"));
+
+    banner->findChild<QAbstractButton *>(QStringLiteral("accessibility-banner-request"))->click();
+    EXPECT_EQ(provider.trustRequestCount, 1);
+    EXPECT_TRUE(relaunch->isVisible());
+    saveScreenshot(window, QStringLiteral("main-banner-engaged"));
+    relaunch->click();
+    EXPECT_EQ(relaunched, 1);
+
+    provider.setTrustedAndNotify(true);
+    EXPECT_FALSE(window.findChild<AccessibilityPermissionBanner *>());
+    ASSERT_TRUE(accessibility->isRestartingForAccessibility());
+    AccessibilityPermissionBanner restarting(*accessibility, {}, false);
+    restarting.resize(800, restarting.sizeHint().height());
+    EXPECT_EQ(restarting.accessibleName(), u"Accessibility granted. Restarting Verbatix to enable expansion.");
+    saveScreenshot(restarting, QStringLiteral("main-restarting"));
+}
+
+TEST_F(MainWindowTest, DarkPaletteRecolours)
+{
+    const QPalette saved = QApplication::palette();
+    QPalette dark(QColor(53, 53, 53));
+    dark.setColor(QPalette::Base, QColor(35, 35, 35));
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::WindowText, Qt::white);
+    QApplication::setPalette(dark);
+    MainWindow &window = openWindow();
+    window.setSelectedSnippet(signature);
+    saveScreenshot(window, QStringLiteral("main-dark"));
+    QApplication::setPalette(saved);
+}
+
+TEST_F(MainWindowTest, EmptyLibraryOffersToCreateASnippet)
+{
+    store->deleteSnippetsPermanently(store->snippets());
+    MainWindow &window = openWindow();
+    auto *create = window.findChild<QAbstractButton *>(QStringLiteral("empty-create-snippet-button"));
+    ASSERT_TRUE(create && create->isVisible());
+    saveScreenshot(window, QStringLiteral("main-empty"));
+    create->click();
+    EXPECT_EQ(store->snippets().size(), 1);
+    EXPECT_EQ(window.selectedSnippet()->id, store->snippets().first().id);
+}
+
+} // namespace
