@@ -1,0 +1,86 @@
+#include "app/AppDelegateLifecycleCoordinator.h"
+
+#include "FakeDesktop.h"
+#include "platform/fake/FakeCloudDatabase.h"
+#include "platform/fake/FakeLoginItem.h"
+#include "storage/PersistenceService.h"
+#include "storage/SettingsStore.h"
+#include "storage/SnippetStore.h"
+#include "sync/iCloudSyncService.h"
+#include "testsupport/EventLoopWait.h"
+#include "testsupport/IsolatedDataTest.h"
+#include "testsupport/QtPrinters.h"
+#include "testsupport/RunTask.h"
+#include "testsupport/SnippetFixtures.h"
+
+#include <QCoro/QCoroTimer>
+
+namespace {
+
+// The live wiring of sync: the store queues its changes with the service,
+// sync runs at launch, and a change announced by the server starts a cycle
+// while sync is on.
+class SyncWiringTest : public IsolatedDataTest
+{
+protected:
+    void SetUp() override
+    {
+        IsolatedDataTest::SetUp();
+        AppSettings settings;
+        settings.iCloudSyncEnabled = true;
+        writeFile(dataPath(QStringLiteral("settings.json")), PersistenceService::encode(settings));
+
+        PlatformBackends backends = desktop.backends();
+        auto cloud = std::make_unique<FakeCloudDatabase>(server, QStringLiteral("alice"));
+        database = cloud.get();
+        backends.cloudDatabase = std::move(cloud);
+        // The periodic wait never ends within a test.
+        backends.syncSleep
+            = [](std::chrono::seconds) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::hours(1)); };
+        services = std::make_unique<ApplicationServices>(std::move(backends));
+        runTask(services->snippetStore().hydrationTask());
+        coordinator = AppDelegateLifecycleCoordinator::live({*services, loginItem});
+    }
+
+    void TearDown() override
+    {
+        coordinator.reset();
+        services.reset();
+        IsolatedDataTest::TearDown();
+    }
+
+    bool fetched() const { return database->requests.contains(QStringLiteral("fetch VerbatixZone")); }
+
+    FakeDesktop desktop;
+    FakeCloudServer server;
+    FakeCloudDatabase *database = nullptr;
+    FakeLoginItem loginItem;
+    std::unique_ptr<ApplicationServices> services;
+    std::unique_ptr<AppDelegateLifecycleCoordinator> coordinator;
+};
+
+TEST_F(SyncWiringTest, SyncsAtLaunchQueuesChangesAndFollowsTheServersAnnouncements)
+{
+    coordinator->startLifecycle();
+    ASSERT_TRUE(waitUntil([&] { return fetched(); }));
+    ASSERT_TRUE(waitUntil([&] { return services->syncService()->syncStatus().kind != SyncStatus::Kind::Syncing; }));
+
+    const Snippet added = SnippetFixtures::snippet(QStringLiteral(";wired"));
+    services->snippetStore().addSnippet(added);
+    EXPECT_TRUE(services->syncService()->outboxState().changes.contains(added.id));
+
+    database->requests.clear();
+    emit database->remoteNotification();
+    EXPECT_TRUE(waitUntil([&] { return fetched(); }));
+
+    AppSettings off = services->settingsStore().settings();
+    off.iCloudSyncEnabled = false;
+    services->settingsStore().setSettings(off);
+    ASSERT_TRUE(waitUntil([&] { return services->syncService()->syncStatus().kind == SyncStatus::Kind::Disabled; }));
+    database->requests.clear();
+    emit database->remoteNotification();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(database->requests.isEmpty());
+}
+
+} // namespace
