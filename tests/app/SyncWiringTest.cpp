@@ -3,7 +3,6 @@
 #include "FakeDesktop.h"
 #include "platform/fake/FakeCloudDatabase.h"
 #include "platform/fake/FakeLoginItem.h"
-#include "storage/PersistenceService.h"
 #include "storage/SettingsStore.h"
 #include "storage/SnippetStore.h"
 #include "sync/iCloudSyncService.h"
@@ -26,10 +25,6 @@ protected:
     void SetUp() override
     {
         IsolatedDataTest::SetUp();
-        AppSettings settings;
-        settings.iCloudSyncEnabled = true;
-        writeFile(dataPath(QStringLiteral("settings.json")), PersistenceService::encode(settings));
-
         PlatformBackends backends = desktop.backends();
         auto cloud = std::make_unique<FakeCloudDatabase>(server, QStringLiteral("alice"));
         database = cloud.get();
@@ -39,14 +34,24 @@ protected:
             = [](std::chrono::seconds) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::hours(1)); };
         services = std::make_unique<ApplicationServices>(std::move(backends));
         runTask(services->snippetStore().hydrationTask());
+        // The settings store is the program's one shared instance.
+        setSyncEnabled(true);
         coordinator = AppDelegateLifecycleCoordinator::live({*services, loginItem});
     }
 
     void TearDown() override
     {
         coordinator.reset();
+        setSyncEnabled(false);
         services.reset();
         IsolatedDataTest::TearDown();
+    }
+
+    void setSyncEnabled(bool enabled)
+    {
+        AppSettings settings = services->settingsStore().settings();
+        settings.iCloudSyncEnabled = enabled;
+        services->settingsStore().setSettings(settings);
     }
 
     bool fetched() const { return database->requests.contains(QStringLiteral("fetch VerbatixZone")); }
@@ -73,9 +78,7 @@ TEST_F(SyncWiringTest, SyncsAtLaunchQueuesChangesAndFollowsTheServersAnnouncemen
     emit database->remoteNotification();
     EXPECT_TRUE(waitUntil([&] { return fetched(); }));
 
-    AppSettings off = services->settingsStore().settings();
-    off.iCloudSyncEnabled = false;
-    services->settingsStore().setSettings(off);
+    setSyncEnabled(false);
     ASSERT_TRUE(waitUntil([&] { return services->syncService()->syncStatus().kind == SyncStatus::Kind::Disabled; }));
     database->requests.clear();
     emit database->remoteNotification();
