@@ -28,12 +28,18 @@ WidgetShellWindows::WidgetShellWindows(Factories factories, std::function<void(Q
     , m_onMainWindowMade(std::move(onMainWindowMade))
 { }
 
-WidgetShellWindows::~WidgetShellWindows() = default;
+WidgetShellWindows::~WidgetShellWindows()
+{
+    delete m_mainWindow.data();
+}
 
 QWidget &WidgetShellWindows::showMainWindow()
 {
     if (!m_mainWindow) {
-        m_mainWindow = m_factories.mainWindow();
+        m_mainWindow = m_factories.mainWindow().release();
+        ++m_mainWindowsMade;
+        m_mainWindow->setObjectName(
+            m_mainWindowsMade == 1 ? QStringLiteral("main") : QStringLiteral("main-%1").arg(m_mainWindowsMade));
         if (m_onMainWindowMade)
             m_onMainWindowMade(*m_mainWindow);
     }

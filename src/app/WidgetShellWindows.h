@@ -8,9 +8,11 @@
 #include <functional>
 #include <memory>
 
-// The windows made by the factories it is given, each once and kept for the
-// life of the program (closing only hides them). `onMainWindowMade` lets the
-// shell add its menus and observers to a new main window.
+// The windows made by the factories it is given. The preferences and the
+// panel are made once and kept for the life of the program (closing only
+// hides them); a main window that deletes itself when closed is made anew
+// the next time, named "main", then "main-2", "main-3"… `onMainWindowMade`
+// lets the shell add its menus and observers to each new main window.
 class WidgetShellWindows final : public ShellWindows
 {
 public:
@@ -33,7 +35,8 @@ public:
 private:
     Factories m_factories;
     std::function<void(QWidget &)> m_onMainWindowMade;
-    std::unique_ptr<QWidget> m_mainWindow;
+    QPointer<QWidget> m_mainWindow;
+    int m_mainWindowsMade = 0;
     std::unique_ptr<QWidget> m_preferences;
     std::unique_ptr<QWidget> m_menuBarPanel;
 };

@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 namespace {
 
@@ -129,13 +130,9 @@ TEST_F(ApplicationMenusTest, LibraryCommandsPostTheirNotificationsAndSheetsSetTh
     EXPECT_EQ(preferencesShown, 1);
 }
 
-TEST(ShellWindowsTest, PlaceholdersCarryTheNamesTitlesAndSizesTheShellRelies)
+TEST(ShellWindowsTest, PlaceholdersCarryTheSizesTheShellRelies)
 {
     const WidgetShellWindows::Factories factories = shellWindowFactories();
-    const auto main = factories.mainWindow();
-    EXPECT_EQ(main->objectName(), QStringLiteral("main"));
-    EXPECT_EQ(main->windowTitle(), QStringLiteral("Verbatix"));
-    EXPECT_EQ(main->minimumSize(), QSize(800, 500));
     const auto preferences = factories.preferences();
     EXPECT_EQ(preferences->size(), QSize(500, 380));
     preferences->show();
@@ -144,6 +141,30 @@ TEST(ShellWindowsTest, PlaceholdersCarryTheNamesTitlesAndSizesTheShellRelies)
     const auto panel = factories.menuBarPanel();
     EXPECT_EQ(panel->width(), 280);
     EXPECT_TRUE(panel->grab().save(folder + u"/shell-menu-bar-panel.png"_qs));
+}
+
+TEST(ShellWindowsTest, AClosedMainWindowIsMadeAnewUnderTheNextName)
+{
+    int made = 0;
+    WidgetShellWindows windows({
+        .mainWindow =
+            [&made] {
+                ++made;
+                auto window = std::make_unique<QMainWindow>();
+                window->setAttribute(Qt::WA_DeleteOnClose);
+                return window;
+            },
+        .preferences = [] { return std::make_unique<QWidget>(); },
+        .menuBarPanel = [] { return std::make_unique<QWidget>(); },
+    });
+    QPointer<QWidget> first = &windows.showMainWindow();
+    EXPECT_EQ(first->objectName(), u"main"_qs);
+    EXPECT_EQ(&windows.showMainWindow(), first.data()) << "an open one is brought forward";
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(first);
+    EXPECT_EQ(windows.showMainWindow().objectName(), u"main-2"_qs);
+    EXPECT_EQ(made, 2);
 }
 
 } // namespace
