@@ -17,6 +17,7 @@ void ClipboardHistoryService::scheduleSave()
         m_needsSaveAfterHydration = true;
         return;
     }
+    m_hasUnsavedChanges = true;
     m_pendingSaveGeneration = m_saveGeneration;
     m_saveTimer.start();
 }
@@ -38,22 +39,28 @@ QCoro::Task<> ClipboardHistoryService::persistHistory(qint64 generation)
 QCoro::Task<std::optional<QString>> ClipboardHistoryService::writeInBackground(
     QList<ClipboardHistoryItem> items, qint64 generation)
 {
+    const QPointer<ClipboardHistoryService> self(this);
     ClipboardHistoryPersistenceWriter *writer = &m_collaborators.writer;
     const QString path = *m_collaborators.historyFile;
     QFuture<std::optional<QString>> write = QtConcurrent::run(&m_background,
         [writer, items = std::move(items), generation, path] { return writer->write(items, generation, path); });
-    co_return co_await write;
+    std::optional<QString> failure = co_await write;
+    if (self && !failure && generation >= m_saveGeneration)
+        m_hasUnsavedChanges = false;
+    co_return failure;
 }
 
 void ClipboardHistoryService::flushForTermination()
 {
     m_saveTimer.stop();
-    if (!m_collaborators.historyFile || !m_isHydrated || m_writesHeld)
+    if (!m_collaborators.historyFile || !m_isHydrated || m_writesHeld || !m_hasUnsavedChanges)
         return;
     ++m_saveGeneration;
     // Waits for a background write that is under way.
     const std::optional<QString> failure
         = m_collaborators.writer.write(m_history, m_saveGeneration, *m_collaborators.historyFile);
+    if (!failure)
+        m_hasUnsavedChanges = false;
     reportWrite(failure, QStringLiteral("Clipboard history could not be flushed before Verbatix quit."),
         "ClipboardHistoryService: termination flush failed —");
 }

@@ -121,8 +121,9 @@ public:
     // only notes that a save is due.
     void scheduleSave();
     // Writes the history now, on the main thread, after cancelling the
-    // pending save. Before the load has merged it writes nothing: the
-    // history would replace the stored one with this run's copies.
+    // pending save, when it holds changes that no write has stored yet.
+    // Before the load has merged it writes nothing: the history would
+    // replace the stored one with this run's copies.
     void flushForTermination();
 
 signals:
@@ -178,6 +179,9 @@ private:
     // Set when the stored file could not be set aside or the secret store
     // could not answer at load: writing would replace what could not be read.
     bool m_writesHeld = false;
+    // A change since the last write that reached the disk: the flush at quit
+    // has something to write (and only then asks the keyring for the key).
+    bool m_hasUnsavedChanges = false;
     bool m_pollInFlight = false;
     QTimer m_pasteTimer;
     QTimer m_keyHoldTimer;

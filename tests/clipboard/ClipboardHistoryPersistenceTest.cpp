@@ -63,6 +63,23 @@ TEST_F(ClipboardHistoryPersistenceTest, flushWritesAtOnceAndTheCancelledSaveNeve
     EXPECT_EQ(writer.latestCommittedGeneration(), flushed);
 }
 
+TEST_F(ClipboardHistoryPersistenceTest, flushWritesOnlyWhatNoWriteHasStored)
+{
+    storeSealed({item(QStringLiteral("stored"))});
+    startHydrated();
+    // Nothing changed: the flush asks the keyring nothing.
+    secrets.setReadFailure(SecretStore::Failure {2, QStringLiteral("no daemon")});
+    service->flushForTermination();
+    EXPECT_FALSE(service->persistenceErrorMessage());
+    secrets.setReadFailure(std::nullopt);
+
+    copy(QStringLiteral("saved by the debounce"));
+    EXPECT_TRUE(waitUntil([this] { return storedItems().size() == 2; }));
+    const qint64 committed = writer.latestCommittedGeneration();
+    service->flushForTermination();
+    EXPECT_EQ(writer.latestCommittedGeneration(), committed);
+}
+
 TEST_F(ClipboardHistoryPersistenceTest, saveRequestsBeforeTheLoadOnlyMarkAndTheFlushWritesNothing)
 {
     storeSealed({item(QStringLiteral("stored"))});
