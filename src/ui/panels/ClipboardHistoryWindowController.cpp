@@ -1,0 +1,78 @@
+#include "ui/panels/ClipboardHistoryWindowController.h"
+
+#include "clipboard/ClipboardHistoryService.h"
+#include "ui/panels/ClipboardHistoryPanel.h"
+#include "ui/panels/ClipboardHistoryView.h"
+#include "ui/panels/ClipboardHistoryViewModel.h"
+
+namespace {
+ClipboardHistoryWindowController *sharedController = nullptr;
+} // namespace
+
+ClipboardHistoryWindowController::ClipboardHistoryWindowController(
+    ClipboardHistoryService &service, Workspace &workspace, std::chrono::milliseconds focusLimit, QObject *parent)
+    : QObject(parent)
+    , m_service(service)
+    , m_workspace(workspace)
+    , m_focusLimit(focusLimit)
+    , m_model(std::make_unique<ClipboardHistoryViewModel>(service))
+{
+    connect(m_model.get(), &ClipboardHistoryViewModel::pasted, this, [this] {
+        m_pastePending = true;
+        m_model->hidden();
+        m_panel->dismiss();
+    });
+}
+
+ClipboardHistoryWindowController::~ClipboardHistoryWindowController()
+{
+    if (sharedController == this)
+        sharedController = nullptr;
+}
+
+ClipboardHistoryWindowController *ClipboardHistoryWindowController::shared()
+{
+    return sharedController;
+}
+
+void ClipboardHistoryWindowController::setShared(ClipboardHistoryWindowController *controller)
+{
+    sharedController = controller;
+}
+
+void ClipboardHistoryWindowController::makePanel()
+{
+    m_panel = std::make_unique<ClipboardHistoryPanel>(*m_model, m_workspace, m_focusLimit);
+    connect(&m_panel->view(), &ClipboardHistoryView::closeRequested, this, [this] {
+        m_model->hidden();
+        m_panel->dismiss();
+    });
+    connect(m_panel.get(), &ClipboardHistoryPanel::closedByUser, this, [this] { m_model->hidden(); });
+    connect(m_panel.get(), &ClipboardHistoryPanel::lostFocus, this, [this] { m_model->hidden(); });
+    connect(m_panel.get(), &FloatingPanel::focusHandedBack, this, &ClipboardHistoryWindowController::pasteWhenBack);
+}
+
+void ClipboardHistoryWindowController::showPanel()
+{
+    if (!m_panel)
+        makePanel();
+    if (!m_panel->isVisible()) {
+        m_cameFrom = m_workspace.frontmostApplication();
+        m_pastePending = false;
+    }
+    m_model->shown();
+    m_panel->present();
+    m_panel->view().focusSearch();
+}
+
+void ClipboardHistoryWindowController::pasteWhenBack()
+{
+    if (!std::exchange(m_pastePending, false))
+        return;
+    // Keys go to whatever has the focus: only into the window the user came
+    // from, never into one that happened to come forward instead.
+    const std::optional<RunningApplication> &frontmost = m_workspace.frontmostApplication();
+    if (!frontmost || !m_cameFrom || frontmost->windowId == 0 || frontmost->windowId != m_cameFrom->windowId)
+        return;
+    m_service.sendPasteKeystroke();
+}

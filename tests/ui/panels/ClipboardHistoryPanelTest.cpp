@@ -1,0 +1,159 @@
+#include "ui/panels/ClipboardHistoryPanel.h"
+#include "clipboard/ClipboardHistoryFixture.h"
+#include "ui/panels/ClipboardHistoryView.h"
+#include "ui/panels/ClipboardHistoryViewModel.h"
+#include "ui/panels/ClipboardHistoryWindowController.h"
+
+#include "testsupport/QtPrinters.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace {
+
+// The panel over a fake desktop on which an editor window is active.
+class ClipboardHistoryPanelTest : public ClipboardHistoryFixture
+{
+protected:
+    static inline const RunningApplication editor {.bundleId = QStringLiteral("org.example.Editor"),
+        .name = QStringLiteral("Editor"),
+        .processId = 4242,
+        .windowId = 0x2a00001};
+
+    void SetUp() override
+    {
+        ClipboardHistoryFixture::SetUp();
+        startHydrated();
+        workspace.setFrontmost(editor);
+        controller = std::make_unique<ClipboardHistoryWindowController>(*service, workspace);
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        ClipboardHistoryFixture::TearDown();
+    }
+
+    bool show()
+    {
+        controller->showPanel();
+        return waitUntil([this] { return search()->hasFocus(); });
+    }
+    QLineEdit *search() const { return controller->panel()->view().searchField(); }
+    QString count() const { return controller->panel()->findChild<QLabel *>(QStringLiteral("item-count"))->text(); }
+    QString clipboardText()
+    {
+        return QString::fromUtf8(pasteboard.data(Selection::clipboard, QStringLiteral("text/plain")));
+    }
+    void screenshot(const QString &state)
+    {
+        const QString path
+            = QCoreApplication::applicationDirPath() + QStringLiteral("/clipboard-history-%1.png").arg(state);
+        EXPECT_TRUE(controller->panel()->grab().save(path));
+        std::cout << "screenshot: " << path.toStdString() << std::endl;
+    }
+
+    std::unique_ptr<ClipboardHistoryWindowController> controller;
+};
+
+TEST_F(ClipboardHistoryPanelTest, opensWithTheSearchFocusedOverTheEmptyState)
+{
+    ASSERT_TRUE(show());
+    ClipboardHistoryPanel *panel = controller->panel();
+    EXPECT_EQ(panel->size(), QSize(400, 450));
+    EXPECT_TRUE(panel->windowFlags().testFlag(Qt::FramelessWindowHint));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(panel->geometry().center().y(), available.center().y() - 50);
+    EXPECT_TRUE(panel->findChild<QWidget *>(QStringLiteral("empty-history"))->isVisible());
+    EXPECT_FALSE(panel->findChild<QPushButton *>(QStringLiteral("clear-all"))->isVisible());
+    EXPECT_EQ(count(), QStringLiteral("0 items"));
+    screenshot(QStringLiteral("empty"));
+}
+
+TEST_F(ClipboardHistoryPanelTest, theKeyboardNavigatesSearchesAndDeletesFromTheField)
+{
+    workspace.setFrontmost(
+        RunningApplication {.bundleId = QStringLiteral("org.mozilla.firefox"), .name = QStringLiteral("Firefox")});
+    copy(QStringLiteral("https://example.org/a-long-address"));
+    workspace.setFrontmost(editor);
+    copy(QStringLiteral("Dear Ann,\nthanks for the notes."));
+    copy(QStringLiteral("three"));
+    ASSERT_TRUE(show());
+    EXPECT_EQ(count(), QStringLiteral("3 items"));
+    QTest::keyClick(search(), Qt::Key_Down);
+    EXPECT_EQ(controller->viewModel().selectedIndex(), 1);
+    screenshot(QStringLiteral("list"));
+
+    QTest::keyClicks(search(), QStringLiteral("xyz"));
+    EXPECT_EQ(controller->viewModel().selectedIndex(), 0);
+    EXPECT_TRUE(waitUntil([this] { return count() == QStringLiteral("0 items"); }));
+    EXPECT_TRUE(controller->panel()->findChild<QWidget *>(QStringLiteral("no-match"))->isVisible());
+    screenshot(QStringLiteral("no-match"));
+
+    // Backspace in the field edits the text; no item goes.
+    QTest::keyClick(search(), Qt::Key_Backspace);
+    QTest::keyClick(search(), Qt::Key_Backspace);
+    QTest::keyClick(search(), Qt::Key_Backspace);
+    EXPECT_TRUE(search()->text().isEmpty());
+    EXPECT_EQ(service->history().size(), 3);
+    EXPECT_TRUE(waitUntil([this] { return count() == QStringLiteral("3 items"); }));
+
+    // In the list, Delete removes the selected row.
+    auto *list = controller->panel()->findChild<QScrollArea *>(QStringLiteral("clipboard-list"));
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Backspace);
+    EXPECT_EQ(service->history().size(), 2);
+    EXPECT_EQ(controller->viewModel().selectedIndex(), 1);
+}
+
+TEST_F(ClipboardHistoryPanelTest, returnPastesIntoTheWindowThePanelCameFrom)
+{
+    copy(QStringLiteral("older"));
+    copy(QStringLiteral("newer"));
+    ASSERT_TRUE(show());
+    log.clear();
+    QTest::keyClick(search(), Qt::Key_Down);
+    QTest::keyClick(search(), Qt::Key_Return);
+    EXPECT_FALSE(controller->panel()->isVisible());
+    EXPECT_EQ(clipboardText(), QStringLiteral("older"));
+    EXPECT_EQ(workspace.activations().last().windowId, editor.windowId);
+    EXPECT_TRUE(waitUntil([this] { return log.line().endsWith(QStringLiteral("^V")); })) << log.line().toStdString();
+    EXPECT_EQ(service->history().first().content, QStringLiteral("older"));
+}
+
+TEST_F(ClipboardHistoryPanelTest, sendsNoKeysWhenTheWindowDoesNotComeBack)
+{
+    copy(QStringLiteral("kept on the clipboard"));
+    ASSERT_TRUE(show());
+    workspace.refusesActivation = true;
+    workspace.setFrontmost(RunningApplication {.bundleId = QStringLiteral("org.example.Other"), .windowId = 0x3000001});
+    log.clear();
+    QTest::keyClick(search(), Qt::Key_Return);
+    QSignalSpy handedBack(controller->panel(), &FloatingPanel::focusHandedBack);
+    EXPECT_TRUE(handedBack.wait(2000));
+    QTest::qWait(20);
+    EXPECT_EQ(clipboardText(), QStringLiteral("kept on the clipboard"));
+    EXPECT_FALSE(log.line().contains(QStringLiteral("^V")));
+}
+
+TEST_F(ClipboardHistoryPanelTest, escapeClosesWithoutPasting)
+{
+    copy(QStringLiteral("text"));
+    ASSERT_TRUE(show());
+    log.clear();
+    QTest::keyClick(search(), Qt::Key_Escape);
+    EXPECT_FALSE(controller->panel()->isVisible());
+    QTest::qWait(20);
+    EXPECT_TRUE(log.line().isEmpty()) << log.line().toStdString();
+}
+
+} // namespace
