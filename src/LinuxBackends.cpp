@@ -3,6 +3,7 @@
 #include "base/Logging.h"
 #include "platform/linux/AtspiAccessibilityProvider.h"
 #include "platform/linux/CanberraSoundPlayer.h"
+#include "platform/linux/LibsecretSecretStore.h"
 #include "platform/linux/LinuxOnDeviceModel.h"
 #include "platform/linux/LinuxScriptServiceConnection.h"
 #include "platform/linux/X11KeyEventTap.h"
@@ -43,5 +44,7 @@ PlatformBackends linuxBackends()
     };
     backends.scripts = LinuxScriptServiceConnection::connector();
     backends.onDeviceModel = std::make_unique<LinuxOnDeviceModel>();
+    backends.secrets = std::make_unique<LibsecretSecretStore>();
+    backends.pasteBackKeys = X11KeySynthesizer::create();
     return backends;
 }

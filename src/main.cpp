@@ -16,6 +16,7 @@
 #include "platform/linux/X11ConnectionLoss.h"
 #include "platform/linux/X11Session.h"
 #include "platform/linux/XkbKeyboardLayout.h"
+#include "ui/panels/ClipboardHistoryWindowController.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -96,7 +97,11 @@ int main(int argc, char *argv[])
 
     // verbatix: links, from this start and from later ones, and the actions
     // on the session bus.
-    ExternalAccess external(shell.services(), {.presentMainWindow = [&shell] { shell.windows().showMainWindow(); }},
+    ExternalAccess external(shell.services(),
+        {
+            .presentMainWindow = [&shell] { shell.windows().showMainWindow(); },
+            .presentClipboardHistory = [] { ClipboardHistoryWindowController::shared()->showPanel(); },
+        },
         QDBusConnection::sessionBus());
     shell.delegate().setURLHandler([&external](const QList<QUrl> &urls) { external.openLinks(urls); });
     external.startBusActions();

@@ -2,6 +2,7 @@
 
 #include "app/ApplicationServices.h"
 #include "app/LifecycleLogging.h"
+#include "clipboard/ClipboardHistoryService.h"
 #include "expansion/AccessibilityService.h"
 #include "expansion/ExpansionEngine.h"
 #include "platform/CloudDatabase.h"
@@ -36,7 +37,12 @@ AppDelegateLifecycleCoordinator::Dependencies AppDelegateLifecycleCoordinator::l
     // and their start/stop closures here.
     live.activateSnippet = [engine](Snippet snippet) { return engine->activateSnippet(std::move(snippet)); };
 
-    // Clipboard history: startClipboardHistory starts the service here.
+    ClipboardHistoryService *clipboardHistory = &services.clipboardHistory();
+    live.startClipboardHistory = [clipboardHistory] {
+        clipboardHistory->startMonitoring();
+        // The services own it; the coordinator keeps no share.
+        return std::shared_ptr<QObject>();
+    };
 
     live.accessibilityIsEnabled = [accessibility] { return accessibility->isAccessibilityEnabled(); };
     live.observeAccessibility = [accessibility](QObject *context, std::function<void()> onChange) {

@@ -1,5 +1,9 @@
 #include "app/ApplicationServices.h"
 
+#include "base/UserDefaults.h"
+#include "clipboard/ClipboardHistoryCipher.h"
+#include "clipboard/ClipboardHistoryPersistenceWriter.h"
+#include "clipboard/ClipboardHistoryService.h"
 #include "expansion/AbbreviationDetector.h"
 #include "expansion/AccessibilityService.h"
 #include "expansion/ExpansionEngine.h"
@@ -12,10 +16,12 @@
 #include "platform/KeySynthesizer.h"
 #include "platform/OnDeviceModel.h"
 #include "platform/Pasteboard.h"
+#include "platform/SecretStore.h"
 #include "platform/SoundPlayer.h"
 #include "platform/Workspace.h"
 #include "providers/AIService.h"
 #include "providers/JavaScriptRunner.h"
+#include "storage/KeychainHelper.h"
 #include "storage/PersistenceService.h"
 #include "storage/SettingsStore.h"
 #include "storage/SnippetImageStore.h"
@@ -23,6 +29,7 @@
 #include "storage/SnippetStoreDiskFiles.h"
 #include "storage/SnippetVersionStore.h"
 #include "sync/iCloudSyncService.h"
+#include "ui/panels/ClipboardHistoryWindowController.h"
 #include "ui/panels/FillInWindowController.h"
 
 #include <QFileInfo>
@@ -35,6 +42,21 @@ std::optional<QString> failure(const std::optional<StorageError> &error)
         return std::nullopt;
     return error->description;
 }
+
+// Where the back ends offer no keyring: every question is unanswered.
+class NoSecretStore final : public SecretStore
+{
+public:
+    ReadResult read(const QString &, const QString &) override { return unavailable(); }
+    std::optional<Failure> write(const QString &, const QString &, const QByteArray &) override
+    {
+        return unavailable();
+    }
+    std::optional<Failure> remove(const QString &, const QString &) override { return unavailable(); }
+
+private:
+    static Failure unavailable() { return {0, QStringLiteral("no keyring")}; }
+};
 
 } // namespace
 
@@ -69,6 +91,11 @@ struct ApplicationServices::Private
     std::unique_ptr<AIService> ai;
     std::unique_ptr<JavaScriptRunner> scripts;
     std::unique_ptr<MacroEvaluator> evaluator;
+    std::unique_ptr<KeychainHelper> keychain;
+    std::unique_ptr<ClipboardHistoryCipher> historyCipher;
+    std::unique_ptr<ClipboardHistoryPersistenceWriter> historyWriter;
+    std::unique_ptr<ClipboardHistoryService> clipboardHistory;
+    std::unique_ptr<ClipboardHistoryWindowController> clipboardPanel;
     std::unique_ptr<ExpansionEngine> engine;
     std::unique_ptr<FillInWindowController> fillInPanel;
     std::unique_ptr<iCloudSyncService> sync;
@@ -116,6 +143,7 @@ ApplicationServices::ApplicationServices(PlatformBackends backends, ApplicationO
         .settings = [this] { return d->settings.settings(); },
     });
 
+    startClipboardHistory();
     d->engine = std::make_unique<ExpansionEngine>(ExpansionEngine::Collaborators {
         .accessibility = *d->accessibility,
         .keyboardMonitor = *d->monitor,
@@ -130,6 +158,7 @@ ApplicationServices::ApplicationServices(PlatformBackends backends, ApplicationO
         .imageFiles = d->files,
         .sounds = *platform.sounds,
         .pointerClicks = platform.pointerClicks,
+        .clipboardHistory = d->clipboardHistory.get(),
     });
     ExpansionEngine::setShared(d->engine.get());
     d->fillInPanel = std::make_unique<FillInWindowController>(d->engine->fillInViewModel(), *platform.workspace);
@@ -237,6 +266,36 @@ void ApplicationServices::restartExpansion()
         d->engine->start();
 }
 
+void ApplicationServices::startClipboardHistory()
+{
+    PlatformBackends &platform = d->backends;
+    // Without a keyring the history file cannot be sealed: it is neither
+    // read nor written.
+    const bool hasKeyring = platform.secrets != nullptr;
+    if (!platform.secrets)
+        platform.secrets = std::make_unique<NoSecretStore>();
+    d->keychain = std::make_unique<KeychainHelper>(*platform.secrets);
+    d->historyCipher = std::make_unique<ClipboardHistoryCipher>(*d->keychain);
+    d->historyWriter = std::make_unique<ClipboardHistoryPersistenceWriter>(*d->historyCipher);
+    d->clipboardHistory = std::make_unique<ClipboardHistoryService>(ClipboardHistoryService::Collaborators {
+        .pasteboard = *platform.pasteboard,
+        .workspace = *platform.workspace,
+        .writer = *d->historyWriter,
+        .cipher = *d->historyCipher,
+        .defaults = UserDefaults::shared(),
+        .keys = platform.pasteBackKeys.get(),
+        .historyFile = hasKeyring ? ClipboardHistoryService::defaultHistoryFile() : std::nullopt,
+    });
+    ClipboardHistoryService::setShared(d->clipboardHistory.get());
+    d->clipboardPanel = std::make_unique<ClipboardHistoryWindowController>(*d->clipboardHistory, *platform.workspace);
+    ClipboardHistoryWindowController::setShared(d->clipboardPanel.get());
+}
+
+ClipboardHistoryService &ApplicationServices::clipboardHistory()
+{
+    return *d->clipboardHistory;
+}
+
 LibraryFlush ApplicationServices::libraryFlush()
 {
     SnippetStore *store = d->store.get();
@@ -246,7 +305,8 @@ LibraryFlush ApplicationServices::libraryFlush()
     PersistenceService *persistence = &PersistenceService::shared();
     return LibraryFlush {
         .cancelPendingSaves =
-            [store, settings, versions, sync] {
+            [store, settings, versions, sync, history = d->clipboardHistory.get()] {
+                history->flushForTermination();
                 store->cancelPendingSave();
                 settings->cancelPendingSave();
                 versions->cancelPendingSave();

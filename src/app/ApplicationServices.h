@@ -5,6 +5,7 @@
 #include "platform/CloudDatabase.h"
 #include "platform/KeyEventTap.h"
 #include "platform/PointerClickMonitor.h"
+#include "platform/SecretStore.h"
 #include "platform/ScriptServiceConnection.h"
 
 #include <QCoro/QCoroTask>
@@ -17,6 +18,7 @@ class AbbreviationDetector;
 class AccessibilityProvider;
 class AccessibilityService;
 class AIService;
+class ClipboardHistoryService;
 class ExpansionEngine;
 class FillInWindowController;
 class JavaScriptRunner;
@@ -50,6 +52,11 @@ struct PlatformBackends
     std::unique_ptr<OnDeviceModel> onDeviceModel;
     // None: sync between machines is not offered in this run.
     std::unique_ptr<CloudDatabase> cloudDatabase;
+    // The keyring; none: the clipboard history is kept in memory only.
+    std::unique_ptr<SecretStore> secrets;
+    // The clipboard history's paste chord, apart from the inserter's keys,
+    // which type from another thread; none: a chosen entry is only copied.
+    std::unique_ptr<KeySynthesizer> pasteBackKeys;
     // The wait between periodic syncs; it should count time asleep.
     std::function<QCoro::Task<>(std::chrono::seconds)> syncSleep;
 };
@@ -84,6 +91,9 @@ public:
     AccessibilityService &accessibility();
     ExpansionEngine &engine();
     Workspace &workspace();
+    // Records copies once the lifecycle starts its monitoring; paused by
+    // every insertion.
+    ClipboardHistoryService &clipboardHistory();
     // None without a cloud database.
     iCloudSyncService *syncService();
     // None when the backends offer none.
@@ -107,6 +117,8 @@ public:
     LibraryFlush libraryFlush();
 
 private:
+    void startClipboardHistory();
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -4,6 +4,7 @@
 #include "app/ApplicationServices.h"
 #include "app/ExternalExpansion.h"
 #include "app/VerbatixActions.h"
+#include "clipboard/ClipboardHistoryService.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -17,6 +18,14 @@ std::optional<QString> clipboardPlainText()
     if (!data || !data->hasText())
         return std::nullopt;
     return data->text();
+}
+
+QStringList historyTexts(const ClipboardHistoryService &history)
+{
+    QStringList texts;
+    for (const ClipboardHistoryItem &item : history.history())
+        texts.append(item.content);
+    return texts;
 }
 
 } // namespace
@@ -33,10 +42,13 @@ struct ExternalAccess::Private
             .inserter = services.inserter(),
             .evaluator = services.evaluator(),
             .scriptRunner = services.scriptRunner(),
+            .clipboardHistory = &services.clipboardHistory(),
         })
         , links({services.settingsStore(), expansion, services.pasteboard(), std::move(windows)})
-        , actions(
-              {.snippetStore = services.snippetStore(), .expansion = expansion, .clipboardText = clipboardPlainText})
+        , actions({.snippetStore = services.snippetStore(),
+              .expansion = expansion,
+              .clipboardHistory = [history = &services.clipboardHistory()] { return historyTexts(*history); },
+              .clipboardText = clipboardPlainText})
         , busActions(actions, std::move(bus))
     { }
 

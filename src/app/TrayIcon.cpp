@@ -3,6 +3,7 @@
 #include "app/ShellWindows.h"
 #include "expansion/ExpansionEngine.h"
 #include "storage/SettingsStore.h"
+#include "ui/panels/ClipboardHistoryWindowController.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -56,6 +57,11 @@ TrayIcon::TrayIcon(ExpansionEngine &engine, SettingsStore &settings, ShellWindow
             m_engine.start();
     });
     m_toggleExpansion->setObjectName(QStringLiteral("tray-toggle-expansion"));
+    QAction *history = m_menu->addAction(QStringLiteral("Clipboard History..."), this, [] {
+        if (ClipboardHistoryWindowController *controller = ClipboardHistoryWindowController::shared())
+            controller->showPanel();
+    });
+    history->setObjectName(QStringLiteral("tray-clipboard-history"));
     QAction *preferences
         = m_menu->addAction(QStringLiteral("Preferences..."), this, [&windows] { windows.showPreferences(); });
     preferences->setObjectName(QStringLiteral("tray-preferences"));
