@@ -95,10 +95,17 @@ void BM_CaptureOneMegabyte(benchmark::State &state)
         const auto item
             = ClipboardCapture::fromGeneralPasteboard(*pasteboard, *workspace, QDateTime::currentDateTime());
         state.PauseTiming();
-        if (!item || item->content.size() != text.size())
-            state.SkipWithError("the copy was not captured whole");
+        // The copier's end is a change of its own; it must not pass for the
+        // next copy.
+        const quint64 captured = pasteboard->changeCount();
         xclip.kill();
         xclip.waitForFinished();
+        waitUntil([&] { return pasteboard->changeCount() != captured; }, std::chrono::seconds(2));
+        if (!item || item->content.size() != text.size()) {
+            std::cerr << "captured " << (item ? item->content.size() : -1) << " of " << text.size() << '\n';
+            state.SkipWithError("the copy was not captured whole");
+            return;
+        }
         state.ResumeTiming();
     }
 }
