@@ -3,48 +3,126 @@
 #include "base/AtomicFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 
+#include <unistd.h>
+
+namespace {
+
+QString logPathBeside(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".log"));
+}
+
+std::variant<QByteArray, QString> readAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    return file.readAll();
+}
+
+} // namespace
+
 SyncOutboxJournal::SyncOutboxJournal(QString path)
     : m_path(std::move(path))
+    , m_logPath(logPathBeside(m_path))
+    , m_log(m_logPath)
 { }
 
 bool SyncOutboxJournal::exists() const
 {
-    return QFileInfo::exists(m_path);
+    return QFileInfo::exists(m_path) || QFileInfo(m_logPath).size() > 0;
 }
 
-std::optional<QString> SyncOutboxJournal::save(const SyncOutboxState &state) const
+std::optional<QString> SyncOutboxJournal::save(const SyncOutboxState &state)
 {
+    m_logEntries.reset();
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!QDir().mkpath(folder))
         return QStringLiteral("The folder %1 could not be created.").arg(folder);
     if (const std::optional<FileError> error = AtomicFile::write(m_path, state.toJson()))
         return error->detail;
+    // The state file now holds everything the log did. Should emptying fail,
+    // the old entries stay behind it, where replaying them changes nothing,
+    // and the next write tries again.
+    const bool emptied
+        = m_log.isOpen() ? m_log.resize(0) && m_log.seek(0) : m_log.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (emptied)
+        m_logEntries = 0;
+    else
+        m_log.close();
+    return std::nullopt;
+}
+
+std::optional<QString> SyncOutboxJournal::append(const QList<SyncOutboxEntry> &entries, const SyncOutboxState &after)
+{
+    const qsizetype capacity = std::max(minimumLogCapacity, after.changes.size() + after.deletions.size());
+    if (!m_logEntries || *m_logEntries + entries.size() > capacity)
+        return save(after);
+    QByteArray lines;
+    for (const SyncOutboxEntry &entry : entries)
+        lines += entry.toLine();
+    if (std::optional<QString> failure = writeToLog(lines)) {
+        // A line may have been written in part: only a whole save repairs that.
+        m_logEntries.reset();
+        m_log.close();
+        return failure;
+    }
+    *m_logEntries += entries.size();
+    return std::nullopt;
+}
+
+std::optional<QString> SyncOutboxJournal::writeToLog(const QByteArray &lines)
+{
+    if (m_log.write(lines) != lines.size() || !m_log.flush())
+        return m_log.errorString();
+    // Like the whole file's commit, the entry must survive a power loss.
+    if (::fdatasync(m_log.handle()) != 0)
+        return QStringLiteral("The outbox log could not be written to disk: %1").arg(qt_error_string(errno));
     return std::nullopt;
 }
 
 std::variant<SyncOutboxState, QString> SyncOutboxJournal::load() const
 {
-    QFile file(m_path);
-    if (!file.exists())
-        return SyncOutboxState {};
-    if (!file.open(QIODevice::ReadOnly))
-        return file.errorString();
-    return SyncOutboxState::fromJson(file.readAll());
+    SyncOutboxState state;
+    if (QFileInfo::exists(m_path)) {
+        const auto bytes = readAll(m_path);
+        if (const QString *error = std::get_if<QString>(&bytes))
+            return *error;
+        auto read = SyncOutboxState::fromJson(std::get<QByteArray>(bytes));
+        if (const QString *error = std::get_if<QString>(&read))
+            return *error;
+        state = std::move(std::get<SyncOutboxState>(read));
+    }
+    if (QFileInfo::exists(m_logPath)) {
+        const auto log = readAll(m_logPath);
+        if (const QString *error = std::get_if<QString>(&log))
+            return *error;
+        if (std::optional<QString> error = SyncOutboxEntry::replay(std::get<QByteArray>(log), state))
+            return *error;
+    }
+    return state;
 }
 
 std::variant<std::optional<QString>, QString> SyncOutboxJournal::quarantineCorruptFile() const
 {
-    if (!exists())
-        return std::optional<QString> {};
-    const QString destination = QFileInfo(m_path).absoluteDir().filePath(
-        QStringLiteral("icloud-sync-outbox-corrupt-%1.json")
-            .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()));
-    QFile file(m_path);
-    if (!file.rename(destination))
-        return file.errorString();
-    return std::optional<QString>(destination);
+    const QDir folder = QFileInfo(m_path).absoluteDir();
+    const QString stem
+        = QStringLiteral("icloud-sync-outbox-corrupt-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    std::optional<QString> moved;
+    // The log first: a state file moved without it would leave the log to
+    // be replayed over an empty outbox.
+    for (const auto &[from, to] : {std::pair(m_logPath, folder.filePath(stem + QStringLiteral(".log"))),
+             std::pair(m_path, folder.filePath(stem + QStringLiteral(".json")))}) {
+        if (!QFileInfo::exists(from))
+            continue;
+        QFile file(from);
+        if (!file.rename(to))
+            return file.errorString();
+        moved = to;
+    }
+    return moved;
 }

@@ -1,32 +1,60 @@
 #pragma once
 
+#include "sync/SyncOutboxEntry.h"
 #include "sync/SyncOutboxState.h"
 
+#include <QFile>
+#include <QList>
 #include <QString>
 
 #include <optional>
 #include <variant>
 
-// The durable copy of the outbox: "icloud-sync-outbox.json" in the data
-// folder. Errors are sentences for the outbox's error property.
+// The durable copy of the outbox: the whole state in
+// "icloud-sync-outbox.json" in the data folder, and the changes since in a
+// log beside it, "icloud-sync-outbox.log", one entry per line. Appending a
+// line keeps an enqueue cheap however long the outbox is; the log is folded
+// into a fresh whole file once it outgrows the state. Errors are sentences
+// for the outbox's error property.
 class SyncOutboxJournal final
 {
 public:
     static constexpr auto fileName = "icloud-sync-outbox.json";
+    static constexpr auto logFileName = "icloud-sync-outbox.log";
+    // The log may hold this many entries even for a short outbox.
+    static constexpr qsizetype minimumLogCapacity = 1000;
 
     explicit SyncOutboxJournal(QString path);
+    SyncOutboxJournal(const SyncOutboxJournal &) = delete;
+    SyncOutboxJournal &operator=(const SyncOutboxJournal &) = delete;
 
     const QString &path() const { return m_path; }
+    const QString &logPath() const { return m_logPath; }
+    // The state file, or a log with entries.
     bool exists() const;
 
-    // Creates the folder when needed and replaces the file whole or not at all.
-    [[nodiscard]] std::optional<QString> save(const SyncOutboxState &state) const;
-    // A missing file is the empty state.
+    // Creates the folder when needed, replaces the state file whole or not
+    // at all, then empties the log.
+    [[nodiscard]] std::optional<QString> save(const SyncOutboxState &state);
+    // Adds the entries to the log, on disk before it returns; `after` is the
+    // state they lead to. Saves `after` whole instead while the log is not
+    // known to be sound (the first write of a run, the write after a failed
+    // one) or when it would outgrow the state.
+    [[nodiscard]] std::optional<QString> append(const QList<SyncOutboxEntry> &entries, const SyncOutboxState &after);
+    // The state file (a missing one is the empty state) with the log replayed.
     std::variant<SyncOutboxState, QString> load() const;
     // Moves an unreadable journal aside as "icloud-sync-outbox-corrupt-<UUID>.json"
-    // in the same folder (a rename, never a delete); none when there is no file.
+    // (and its log as "…-<UUID>.log") in the same folder, a rename, never a
+    // delete; gives the state file's new path, or the log's when only it
+    // existed; none when there is neither.
     std::variant<std::optional<QString>, QString> quarantineCorruptFile() const;
 
 private:
+    std::optional<QString> writeToLog(const QByteArray &lines);
+
     QString m_path;
+    QString m_logPath;
+    QFile m_log;
+    // Entries in the log since the last save; none while unknown.
+    std::optional<qsizetype> m_logEntries;
 };

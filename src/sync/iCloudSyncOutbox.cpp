@@ -6,34 +6,53 @@
 
 void iCloudSyncService::enqueueChange(const QUuid &id)
 {
-    enqueue(&SyncOutboxState::changes, &SyncOutboxState::deletions, id);
+    enqueue({SyncOutboxEntry::Kind::Change, id, SyncOutboxState::generationAfter(m_outboxState.nextGeneration)});
 }
 
 void iCloudSyncService::enqueueDeletion(const QUuid &id)
 {
-    enqueue(&SyncOutboxState::deletions, &SyncOutboxState::changes, id);
+    enqueue({SyncOutboxEntry::Kind::Deletion, id, SyncOutboxState::generationAfter(m_outboxState.nextGeneration)});
 }
 
-void iCloudSyncService::enqueue(OutboxMap into, OutboxMap outOf, const QUuid &id)
+void iCloudSyncService::enqueue(const SyncOutboxEntry &entry)
 {
-    SyncOutboxState state = m_outboxState;
-    state.nextGeneration = SyncOutboxState::generationAfter(state.nextGeneration);
-    (state.*into).insert(id, state.nextGeneration);
-    (state.*outOf).remove(id);
-    persistOutbox(state);
+    // In place: a copy of a long outbox would cost more than the write.
+    entry.applyTo(m_outboxState);
+    emit outboxStateChanged();
+    // Acknowledgements still waiting go along, in the order they happened.
+    QList<SyncOutboxEntry> entries = std::exchange(m_unwrittenAcknowledgements, {});
+    entries.append(entry);
+    afterOutboxWrite(m_outboxJournal.append(entries, m_outboxState));
 }
 
 void iCloudSyncService::persistOutbox(const SyncOutboxState &state)
 {
-    m_outboxWriteTimer.stop();
-    m_outboxWritePending = false;
+    m_unwrittenAcknowledgements.clear();
     const std::optional<QString> failure = m_outboxJournal.save(state);
-    mirrorOutboxToDefaults(state, failure.has_value());
     setOutboxState(state);
+    afterOutboxWrite(failure);
+    // Whole saves are rare: the mirror goes along at once.
+    if (m_outboxMirrorStale)
+        refreshOutboxMirror();
+}
+
+// The journal is the copy the next start reads; the mirror in the user
+// defaults stands in for it when it cannot be written or read. After a
+// failure the mirror is the only current copy and is written at once;
+// otherwise it follows the journal within the write delay.
+void iCloudSyncService::afterOutboxWrite(const std::optional<QString> &failure)
+{
     if (!failure) {
         setOutboxPersistenceError(std::nullopt);
+        if (m_outboxMirrorPreferred) {
+            refreshOutboxMirror();
+        } else {
+            m_outboxMirrorStale = true;
+            scheduleOutboxFlush();
+        }
         return;
     }
+    mirrorOutboxToDefaults(m_outboxState, true);
     setOutboxPersistenceError(
         QStringLiteral(
             "iCloud changes are queued in the recovery journal because the primary journal could not be saved: ")
@@ -41,35 +60,47 @@ void iCloudSyncService::persistOutbox(const SyncOutboxState &state)
     qCCritical(lcSync).noquote() << QStringLiteral("[iCloudSync] Failed to persist durable outbox: ") + *failure;
 }
 
-void iCloudSyncService::acknowledgeChange(const QUuid &id, quint64 generation)
+void iCloudSyncService::refreshOutboxMirror()
 {
-    acknowledge(&SyncOutboxState::changes, id, generation);
+    mirrorOutboxToDefaults(m_outboxState, false);
 }
 
-void iCloudSyncService::acknowledgeDeletion(const QUuid &id, quint64 generation)
+void iCloudSyncService::scheduleOutboxFlush()
 {
-    acknowledge(&SyncOutboxState::deletions, id, generation);
-}
-
-void iCloudSyncService::acknowledge(OutboxMap map, const QUuid &id, quint64 generation)
-{
-    const auto found = (m_outboxState.*map).constFind(id);
-    if (found == (m_outboxState.*map).cend() || *found != generation)
-        return;
-    SyncOutboxState state = m_outboxState;
-    (state.*map).remove(id);
-    setOutboxState(std::move(state));
-    // Writing the whole journal per acknowledgement would dominate an
-    // upload; a lost acknowledgement costs only one repeated upload.
-    m_outboxWritePending = true;
     if (!m_outboxWriteTimer.isActive())
         m_outboxWriteTimer.start(m_collaborators.acknowledgementWriteDelay);
 }
 
+void iCloudSyncService::acknowledgeChange(const QUuid &id, quint64 generation)
+{
+    acknowledge({SyncOutboxEntry::Kind::ChangeAcknowledged, id, generation});
+}
+
+void iCloudSyncService::acknowledgeDeletion(const QUuid &id, quint64 generation)
+{
+    acknowledge({SyncOutboxEntry::Kind::DeletionAcknowledged, id, generation});
+}
+
+void iCloudSyncService::acknowledge(const SyncOutboxEntry &entry)
+{
+    if (!entry.applyTo(m_outboxState))
+        return;
+    emit outboxStateChanged();
+    // A write per acknowledgement would dominate an upload; a lost
+    // acknowledgement costs only one repeated upload.
+    m_unwrittenAcknowledgements.append(entry);
+    scheduleOutboxFlush();
+}
+
 void iCloudSyncService::flushOutbox()
 {
-    if (m_outboxWritePending)
-        persistOutbox(m_outboxState);
+    if (!m_unwrittenAcknowledgements.isEmpty()) {
+        const QList<SyncOutboxEntry> entries = std::exchange(m_unwrittenAcknowledgements, {});
+        afterOutboxWrite(m_outboxJournal.append(entries, m_outboxState));
+    }
+    if (m_outboxMirrorStale)
+        refreshOutboxMirror();
+    m_outboxWriteTimer.stop();
 }
 
 void iCloudSyncService::setOutboxState(SyncOutboxState state)
@@ -90,6 +121,8 @@ void iCloudSyncService::setOutboxPersistenceError(std::optional<QString> error)
 
 void iCloudSyncService::mirrorOutboxToDefaults(const SyncOutboxState &state, bool preferred)
 {
+    m_outboxMirrorPreferred = preferred;
+    m_outboxMirrorStale = false;
     UserDefaults &store = defaults();
     store.setValue(QLatin1StringView(outboxFallbackKey), state.toJson());
     store.setValue(QLatin1StringView(outboxFallbackPreferredKey), preferred);
@@ -114,6 +147,7 @@ void iCloudSyncService::loadOutbox()
 {
     const std::optional<SyncOutboxState> fallback = loadOutboxFallback();
     const bool preferred = defaults().boolValue(QLatin1StringView(outboxFallbackPreferredKey));
+    m_outboxMirrorPreferred = preferred;
     if (preferred && fallback) {
         setOutboxState(*fallback);
         return;

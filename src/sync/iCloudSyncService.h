@@ -111,10 +111,11 @@ public:
     void persistOutbox(const SyncOutboxState &state);
     // Remove the entry only while it still carries that generation. The
     // state changes at once; the write follows within the write delay, at
-    // the end of a push phase, or with flushOutbox().
+    // the end of a push phase, with the next enqueue, or with flushOutbox().
     void acknowledgeChange(const QUuid &id, quint64 generation);
     void acknowledgeDeletion(const QUuid &id, quint64 generation);
-    // Writes acknowledgements still waiting; for shutdown.
+    // Writes acknowledgements still waiting and brings the mirror up to
+    // date; for shutdown.
     void flushOutbox();
 
     // --- Observed state ---
@@ -171,15 +172,17 @@ private:
     void setServerChangeToken(std::optional<QByteArray> token);
 
     // Outbox
-    using OutboxMap = QHash<QUuid, quint64> SyncOutboxState::*;
-    // Gives the id the next generation in one map and takes it out of the other.
-    void enqueue(OutboxMap into, OutboxMap outOf, const QUuid &id);
+    // Applies the entry and writes it before returning.
+    void enqueue(const SyncOutboxEntry &entry);
+    void afterOutboxWrite(const std::optional<QString> &failure);
+    void refreshOutboxMirror();
+    void scheduleOutboxFlush();
     void loadOutbox();
     void setOutboxState(SyncOutboxState state);
     void setOutboxPersistenceError(std::optional<QString> error);
     void mirrorOutboxToDefaults(const SyncOutboxState &state, bool preferred);
     std::optional<SyncOutboxState> loadOutboxFallback() const;
-    void acknowledge(OutboxMap map, const QUuid &id, quint64 generation);
+    void acknowledge(const SyncOutboxEntry &entry);
 
     // Push
     QCoro::Task<std::optional<SyncError>> pushLocalChanges();
@@ -244,8 +247,13 @@ private:
     quint64 m_lastPeriodicLoop = 0;
     bool m_customZoneExists = false;
     bool m_subscriptionsInstalled = false;
-    // Acknowledgements not yet in the journal.
-    bool m_outboxWritePending = false;
+    // Acknowledgements not yet in the journal, in order.
+    QList<SyncOutboxEntry> m_unwrittenAcknowledgements;
+    // The mirror lags behind the journal.
+    bool m_outboxMirrorStale = false;
+    // The preferred flag as last written.
+    bool m_outboxMirrorPreferred = false;
+    // Writes the acknowledgements and the mirror at the latest this long after.
     QTimer m_outboxWriteTimer;
 };
 

@@ -1,5 +1,6 @@
 #include "SyncDevice.h"
 
+#include "sync/SyncOutboxEntry.h"
 #include "sync/SyncOutboxJournal.h"
 
 #include "testsupport/IsolatedDataTest.h"
@@ -53,6 +54,55 @@ TEST(SyncOutboxStateTest, GenerationsWrapFromTheLargestValueToOne)
     EXPECT_EQ(SyncOutboxState::generationAfter(0), 1u);
     EXPECT_EQ(SyncOutboxState::generationAfter(41), 42u);
     EXPECT_EQ(SyncOutboxState::generationAfter(std::numeric_limits<quint64>::max()), 1u);
+}
+
+TEST(SyncOutboxEntryTest, LinesReadBackAsTheEntriesTheyWere)
+{
+    using Kind = SyncOutboxEntry::Kind;
+    for (const SyncOutboxEntry &entry :
+        {SyncOutboxEntry {Kind::Change, idA, 1},
+            SyncOutboxEntry {Kind::Deletion, idB, std::numeric_limits<quint64>::max()},
+            SyncOutboxEntry {Kind::ChangeAcknowledged, idA, 7}, SyncOutboxEntry {Kind::DeletionAcknowledged, idB, 8}}) {
+        const QByteArray line = entry.toLine();
+        ASSERT_TRUE(line.endsWith('\n'));
+        EXPECT_EQ(std::get<SyncOutboxEntry>(SyncOutboxEntry::fromLine(line.chopped(1))), entry) << line.data();
+    }
+    EXPECT_EQ(SyncOutboxEntry({Kind::Change, idA, 3}).toLine(),
+        QByteArray(R"({"change":"11111111-1111-1111-1111-111111111111","generation":3})"
+                   "\n"));
+    const char *unreadable[] = {
+        "",
+        "[]",
+        R"({"change":"11111111-1111-1111-1111-111111111111"})",
+        R"({"change":"not-a-uuid","generation":1})",
+        R"({"change":"11111111-1111-1111-1111-111111111111","generation":-1})",
+        R"({"rename":"11111111-1111-1111-1111-111111111111","generation":1})",
+        R"({"change":"11111111-1111-1111-1111-111111111111","deletion":"11111111-1111-1111-1111-111111111111","generation":1})",
+    };
+    for (const char *text : unreadable)
+        EXPECT_TRUE(std::holds_alternative<QString>(SyncOutboxEntry::fromLine(text))) << text;
+}
+
+TEST(SyncOutboxEntryTest, ReplayingALogTwiceChangesNothingAndACutLastLineIsLeftOut)
+{
+    using Kind = SyncOutboxEntry::Kind;
+    const SyncOutboxState before {{{idB, 1}}, {}, 1};
+    const QByteArray log = SyncOutboxEntry {Kind::Change, idA, 2}.toLine()
+        + SyncOutboxEntry {Kind::ChangeAcknowledged, idB, 1}.toLine()
+        + SyncOutboxEntry {Kind::Deletion, idA, 3}.toLine()
+        + SyncOutboxEntry {Kind::DeletionAcknowledged, idA, 2}.toLine()
+        + SyncOutboxEntry {Kind::Change, idB, 4}.toLine() + SyncOutboxEntry {Kind::ChangeAcknowledged, idB, 4}.toLine();
+    const SyncOutboxState expected {{}, {{idA, 3}}, 4};
+    SyncOutboxState state = before;
+    ASSERT_FALSE(SyncOutboxEntry::replay(log, state));
+    EXPECT_EQ(state, expected);
+    ASSERT_FALSE(SyncOutboxEntry::replay(log, state)) << "a log the whole file already absorbed";
+    EXPECT_EQ(state, expected);
+
+    state = before;
+    ASSERT_FALSE(SyncOutboxEntry::replay(log + R"({"change":"AAAA)", state));
+    EXPECT_EQ(state, expected);
+    EXPECT_TRUE(SyncOutboxEntry::replay("garbage\n" + log, state));
 }
 
 class SyncOutboxTest : public IsolatedDataTest
@@ -205,6 +255,68 @@ TEST_F(SyncOutboxTest, TestModeStartsEmptyWithoutReadingTheJournal)
     device->testMode = true;
     device->start();
     EXPECT_EQ(device->service->outboxState(), SyncOutboxState {});
+}
+
+TEST_F(SyncOutboxTest, EnqueuesAppendToTheLogWhichFoldsIntoTheWholeFileOnceItOutgrowsTheState)
+{
+    device->start();
+    iCloudSyncService &service = *device->service;
+    service.enqueueChange(idA);
+    const QByteArray whole = readFile(device->journalPath);
+    EXPECT_EQ(readFile(SyncOutboxJournal(device->journalPath).logPath()), QByteArray()) << "a run starts whole";
+    service.enqueueDeletion(idB);
+    service.acknowledgeChange(idA, 1);
+    service.enqueueChange(idB);
+    EXPECT_EQ(readFile(device->journalPath), whole) << "appended, not rewritten";
+    EXPECT_EQ(journal(), (SyncOutboxState {{{idB, 3}}, {}, 3}));
+    // The mirror follows within the write delay.
+    const auto mirrored = [&] {
+        return device->defaults.value(QLatin1StringView(iCloudSyncService::outboxFallbackKey)).toByteArray()
+            == service.outboxState().toJson();
+    };
+    EXPECT_TRUE(waitUntil(mirrored, std::chrono::milliseconds(2000)));
+
+    for (qsizetype i = 0; i < SyncOutboxJournal::minimumLogCapacity; ++i)
+        service.enqueueChange(idA);
+    EXPECT_NE(readFile(device->journalPath), whole) << "the log was folded in";
+    EXPECT_LT(
+        readFile(SyncOutboxJournal(device->journalPath).logPath()).count('\n'), SyncOutboxJournal::minimumLogCapacity);
+    EXPECT_EQ(journal(), service.outboxState());
+    EXPECT_EQ(restart().outboxState(), journal());
+}
+
+TEST_F(SyncOutboxTest, ALogLineCutShortByACrashIsLeftOutAndTheNextWriteStartsWhole)
+{
+    device->start();
+    device->service->enqueueChange(idA);
+    device->service->enqueueChange(idB);
+    const QString logPath = SyncOutboxJournal(device->journalPath).logPath();
+    device->stop();
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::Append));
+    log.write(R"({"deletion":"1111)");
+    log.close();
+    device->start();
+    EXPECT_EQ(device->service->outboxState(), (SyncOutboxState {{{idA, 1}, {idB, 2}}, {}, 2}));
+    EXPECT_FALSE(device->service->outboxPersistenceError());
+    device->service->enqueueDeletion(idA);
+    EXPECT_EQ(readFile(logPath), QByteArray());
+    EXPECT_EQ(journal(), (SyncOutboxState {{{idB, 2}}, {{idA, 3}}, 3}));
+}
+
+TEST_F(SyncOutboxTest, AnUnreadableLogIsMovedAsideWithTheWholeFile)
+{
+    device->start();
+    device->service->enqueueChange(idA);
+    device->service->enqueueChange(idB);
+    const QString logPath = SyncOutboxJournal(device->journalPath).logPath();
+    device->stop();
+    writeFile(logPath, "not an entry\n");
+    iCloudSyncService &service = restart();
+    EXPECT_EQ(service.outboxState().changes.value(idB), 2u) << "the mirror stands in";
+    EXPECT_FALSE(QFile::exists(logPath));
+    EXPECT_EQ(corruptCopies().size(), 1);
+    EXPECT_EQ(QDir(dataFolder()).entryList({QStringLiteral("icloud-sync-outbox-corrupt-*.log")}).size(), 1);
 }
 
 } // namespace
