@@ -184,10 +184,22 @@ QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::saveSubscr
 
 QCoro::Task<CloudResult<CloudRecord>> PostgresCloudDatabase::saveRecord(CloudRecord record)
 {
-    // Asset files are read for the upload off the main thread.
-    QFuture<std::optional<QByteArray>> encoding
-        = QtConcurrent::run([fields = record.fields] { return CloudRecordCodec::encode(fields); });
-    const std::optional<QByteArray> fields = co_await encoding;
+    // Asset files are read for the upload off the main thread. Without
+    // one, encoding costs less than the trip to a worker and back, which
+    // would otherwise double the wake-ups of every save.
+    const bool hasAsset = std::any_of(record.fields.cbegin(), record.fields.cend(),
+        [](const CloudValue &value) { return std::holds_alternative<CloudAsset>(value); });
+    std::optional<QByteArray> fields;
+    if (hasAsset) {
+        const QPointer<PostgresCloudDatabase> alive(this);
+        QFuture<std::optional<QByteArray>> encoding
+            = QtConcurrent::run([fields = record.fields] { return CloudRecordCodec::encode(fields); });
+        fields = co_await encoding;
+        if (!alive)
+            co_return networkError(QStringLiteral("The sync database was closed during the save."));
+    } else {
+        fields = CloudRecordCodec::encode(record.fields);
+    }
     if (!fields)
         co_return CloudDatabaseError {
             CloudDatabaseError::InternalError, QStringLiteral("The file of an asset could not be read."), {}};

@@ -79,17 +79,21 @@ BEGIN
                 RETURN QUERY SELECT 'zone'::text, NULL::uuid, NULL::text, NULL::bytea;
                 RETURN;
             END IF;
-            SELECT * INTO existing FROM verbatix.records r
-                WHERE r.owner = current_user AND r.zone = p_zone AND r.name = p_name;
-            IF FOUND AND NOT existing.deleted AND (p_expected IS NULL OR p_expected <> existing.tag) THEN
-                RETURN QUERY SELECT 'conflict'::text, existing.tag, existing.record_type, existing.fields;
-                RETURN;
-            END IF;
+            -- The upsert meets an existing record through the primary key
+            -- itself. A lookup of its own may be planned on the change index
+            -- while the table is young, and then walks the whole zone.
             INSERT INTO verbatix.records AS r (zone, name, record_type, tag, change_number, deleted, fields)
                 VALUES (p_zone, p_name, p_type, fresh, change_no, false, p_fields)
                 ON CONFLICT (owner, zone, name) DO UPDATE SET record_type = EXCLUDED.record_type,
                     tag = EXCLUDED.tag, change_number = EXCLUDED.change_number, deleted = false,
-                    fields = EXCLUDED.fields;
+                    fields = EXCLUDED.fields
+                WHERE r.deleted OR r.tag = p_expected;
+            IF NOT FOUND THEN
+                SELECT * INTO existing FROM verbatix.records r
+                    WHERE r.owner = current_user AND r.zone = p_zone AND r.name = p_name;
+                RETURN QUERY SELECT 'conflict'::text, existing.tag, existing.record_type, existing.fields;
+                RETURN;
+            END IF;
             PERFORM pg_notify(verbatix.channel(), '');
             RETURN QUERY SELECT 'saved'::text, fresh, p_type, NULL::bytea;
         END $f$;
