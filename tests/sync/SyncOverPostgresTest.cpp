@@ -1,8 +1,7 @@
+#include "PostgresRoleTest.h"
 #include "SyncDevice.h"
 
 #include "platform/linux/PostgresCloudDatabase.h"
-#include "testsupport/IsolatedDataTest.h"
-#include "testsupport/PostgresServer.h"
 #include "testsupport/SnippetFixtures.h"
 
 #include <QDir>
@@ -11,25 +10,9 @@ namespace {
 
 using SnippetFixtures::snippet;
 
-class SyncOverPostgresTest : public IsolatedDataTest
+class SyncOverPostgresTest : public PostgresRoleTest
 {
 protected:
-    static void SetUpTestSuite() { server = std::make_unique<PostgresServer>(); }
-    static void TearDownTestSuite() { server.reset(); }
-
-    void SetUp() override
-    {
-        IsolatedDataTest::SetUp();
-        if (!server->failure().isEmpty())
-            GTEST_SKIP() << "no PostgreSQL server for the test: " << server->failure().toStdString();
-        // A role of its own per test keeps the zones apart.
-        static int roles = 0;
-        role = QStringLiteral("user%1").arg(++roles);
-        ASSERT_EQ(server->query(QStringLiteral("postgres"), "CREATE ROLE " + role.toUtf8() + " LOGIN"), QStringList {});
-        ASSERT_EQ(server->query(QStringLiteral("postgres"), "GRANT CREATE ON DATABASE verbatix TO " + role.toUtf8()),
-            QStringList {});
-    }
-
     void TearDown() override
     {
         // Cycles that notifications started must not outlive their machine.
@@ -40,7 +23,7 @@ protected:
         }
         devices.clear();
         databases.clear();
-        IsolatedDataTest::TearDown();
+        PostgresRoleTest::TearDown();
     }
 
     SyncDevice &machine(const QList<Snippet> &snippets = {})
@@ -64,13 +47,6 @@ protected:
         return device;
     }
 
-    int serverRecordCount() const
-    {
-        return server->query(role, "SELECT count(*) FROM verbatix.records WHERE NOT deleted").value(0).toInt();
-    }
-
-    static inline std::unique_ptr<PostgresServer> server;
-    QString role;
     FakeCloudServer unused;
     std::vector<std::unique_ptr<PostgresCloudDatabase>> databases;
     std::vector<std::unique_ptr<SyncDevice>> devices;

@@ -1,0 +1,184 @@
+// One machine of the sync tests as a process of its own: the real library
+// files in $VERBATIX_DATA_DIR, the real outbox journal beside them, and the
+// PostgreSQL back end, reached with the libpq keyword=value arguments. It
+// reads one command per line on stdin and answers each with one line:
+//   add <id> <abbreviation> <content>   edit <id> <content>   delete <id>
+//   save    (the library is on disk)     sync   ("ok idle" or "ok error <why>")
+//   show <id>   ("ok <content>", "ok deleted" or "ok none")
+//   queued      ("ok <entries in the outbox>")
+// A notification from the database starts a cycle, as in the application.
+// The end of stdin ends the process as a quit would.
+
+#include "testsupport/NoSnippetIndex.h"
+
+#include "base/DataFolder.h"
+#include "base/UserDefaults.h"
+#include "platform/linux/PostgresCloudDatabase.h"
+#include "storage/PersistenceService.h"
+#include "storage/SnippetImageStore.h"
+#include "storage/SnippetStore.h"
+#include "storage/SnippetStoreDiskFiles.h"
+#include "storage/SnippetVersionStore.h"
+#include "sync/iCloudSyncService.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+class Peer
+{
+public:
+    explicit Peer(const QMap<QByteArray, QByteArray> &connection)
+        : m_database([&] {
+            PostgresCloudDatabase::Options options;
+            options.resolveConnection = [connection] { return PostgresConnectionSettings::Resolution(connection); };
+            return options;
+        }())
+    {
+        m_store.setSyncHook(&m_service);
+        QObject::connect(
+            &m_database, &CloudDatabase::remoteNotification, &m_service, [this] { m_service.performSync(); });
+    }
+
+    ~Peer()
+    {
+        m_store.setSyncHook(&SnippetStoreSyncHook::none());
+        m_service.flushOutbox();
+        m_store.flushNow();
+    }
+
+    QCoro::Task<> waitForLoad() { co_await m_store.hydrationTask(); }
+
+    QCoro::Task<QString> handle(QString line)
+    {
+        const QStringList words = line.split(u' ');
+        const QString &command = words.value(0);
+        const QUuid id = QUuid::fromString(words.value(1));
+        if (command == u"add" && words.size() >= 4) {
+            Snippet snippet;
+            snippet.id = id;
+            snippet.abbreviation = words.at(2);
+            snippet.content = words.mid(3).join(u' ');
+            snippet.createdAt = snippet.modifiedAt = QDateTime::currentDateTimeUtc();
+            m_store.addSnippet(snippet);
+            co_return QStringLiteral("ok");
+        }
+        if (command == u"edit" && words.size() >= 3) {
+            std::optional<Snippet> snippet = m_store.snippet(id);
+            if (!snippet)
+                co_return QStringLiteral("error no such snippet");
+            snippet->content = words.mid(2).join(u' ');
+            m_store.updateSnippet(*snippet, false, false);
+            co_return QStringLiteral("ok");
+        }
+        if (command == u"delete") {
+            m_store.deleteSnippetPermanently(id);
+            co_return QStringLiteral("ok");
+        }
+        if (command == u"save") {
+            QFuture<void> saving = m_store.saveNow();
+            co_await saving;
+            co_return m_store.lastError() ? QStringLiteral("error ") + m_store.lastError()->description
+                                          : QStringLiteral("ok");
+        }
+        if (command == u"sync")
+            co_return co_await sync();
+        if (command == u"show") {
+            const std::optional<Snippet> snippet = m_store.snippet(id);
+            if (!snippet)
+                co_return QStringLiteral("ok none");
+            co_return snippet->isDeleted() ? QStringLiteral("ok deleted") : QStringLiteral("ok ") + snippet->content;
+        }
+        if (command == u"queued") {
+            const SyncOutboxState &outbox = m_service.outboxState();
+            co_return QStringLiteral("ok %1").arg(outbox.changes.size() + outbox.deletions.size());
+        }
+        co_return QStringLiteral("error unknown command");
+    }
+
+private:
+    // A cycle that a notification started takes this request as its re-run;
+    // the answer waits for both.
+    QCoro::Task<QString> sync()
+    {
+        co_await m_service.performSync();
+        while (m_service.syncStatus().kind == SyncStatus::Kind::Syncing)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        const SyncStatus &status = m_service.syncStatus();
+        co_return status.kind == SyncStatus::Kind::Idle ? QStringLiteral("ok idle")
+                                                        : QStringLiteral("ok error ") + status.errorText;
+    }
+
+    PostgresCloudDatabase m_database;
+    SnippetStoreDiskFiles m_files {PersistenceService::shared(), SnippetImageStore::shared()};
+    SnippetVersionStore m_versions {m_files, SnippetVersionStoreOptions {}};
+    NoSnippetIndex m_index;
+    SnippetStore m_store {SnippetStore::Collaborators {
+        .files = m_files,
+        .index = m_index,
+        .versions = m_versions,
+        .isSyncEnabled = [] { return true; },
+    }};
+    iCloudSyncService m_service {iCloudSyncService::Collaborators {
+        .store = m_store,
+        .database = m_database,
+        .isSyncEnabled = [] { return true; },
+        .sleep = [](std::chrono::seconds interval) { return QCoro::sleepFor(interval); },
+        .readImage = [this](const QUuid &id) { return m_files.readImage(id); },
+        .imageFileExists = [](const QUuid &) { return false; },
+        .defaults = nullptr,
+        .journalPath = {},
+    }};
+};
+
+QCoro::Task<> serve(Peer &peer)
+{
+    co_await peer.waitForLoad();
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending;
+    for (;;) {
+        qsizetype newline = pending.indexOf('\n');
+        while (newline < 0) {
+            co_await qCoro(&input, &QSocketNotifier::activated);
+            char buffer[4096];
+            const ssize_t read = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (read <= 0)
+                co_return;
+            pending.append(buffer, read);
+            newline = pending.indexOf('\n');
+        }
+        const QString line = QString::fromUtf8(pending.first(newline));
+        pending.remove(0, newline + 1);
+        const QString reply = co_await peer.handle(line);
+        std::fputs((reply + u'\n').toUtf8().constData(), stdout);
+        std::fflush(stdout);
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    UserDefaults::setSharedFilePath(DataFolder::path() + QStringLiteral("/defaults.conf"));
+    // Each machine making a date group of its own would only add noise.
+    UserDefaults::shared().setValue(QStringLiteral("dateTimeGroupCreated"), true);
+    QMap<QByteArray, QByteArray> connection;
+    for (const QString &argument : app.arguments().mid(1)) {
+        const qsizetype equals = argument.indexOf(u'=');
+        connection.insert(argument.left(equals).toUtf8(), argument.mid(equals + 1).toUtf8());
+    }
+    Peer peer(connection);
+    serve(peer).then([] { QCoreApplication::quit(); });
+    return app.exec();
+}
