@@ -56,7 +56,7 @@ public:
     };
 
     static inline const QString aiSystemPrompt = QStringLiteral(
-        "You are a concise text expansion assistant inside Verbatix on macOS. Output only the requested text with no "
+        "You are a concise text expansion assistant inside Verbatix on Linux. Output only the requested text with no "
         "surrounding commentary, preambles, or markdown code fences unless explicitly asked.");
 
     explicit MacroEvaluator(Services services);

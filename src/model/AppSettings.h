@@ -51,7 +51,7 @@ struct AppSettings
     bool launchAtLogin = false;
     bool showInMenuBar = true;
     bool showInDock = false;
-    KeyboardShortcut globalSearchShortcut; // ⇧⌘T
+    KeyboardShortcut globalSearchShortcut; // Super+Shift+T
     ExpansionSound expansionSound = ExpansionSound::None;
     NotificationStyle notificationStyle = NotificationStyle::Subtle;
     TriggerMode defaultTriggerMode = TriggerMode::Delimiter;

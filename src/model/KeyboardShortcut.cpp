@@ -99,24 +99,13 @@ QString KeyboardShortcut::layoutKeyName(const CharacterForKeyCode &characterForK
 
 QString KeyboardShortcut::keyDisplayName(const CharacterForKeyCode &characterForKeyCode) const
 {
-    if (const std::optional<NamedKey> named = namedKey(UnicodeText::toLower(key))) {
-        switch (*named) {
-        case NamedKey::Space:
-            return QCoreApplication::translate("KeyboardShortcut", "Space");
-        case NamedKey::Return:
-            return QStringLiteral("\u21A9");
-        case NamedKey::Tab:
-            return QStringLiteral("\u21E5");
-        case NamedKey::Escape:
-            return QStringLiteral("\u238B");
-        }
-    }
-    return upperCasedKeepingLength(layoutKeyName(characterForKeyCode));
+    // Linux desktops show keys by their names, the way they are spoken.
+    return spokenKeyName(characterForKeyCode);
 }
 
 QString KeyboardShortcut::displayString(const CharacterForKeyCode &characterForKeyCode) const
 {
-    return ModifierFlags::glyphs(modifiers) + keyDisplayName(characterForKeyCode);
+    return ModifierFlags::displayPrefix(modifiers) + keyDisplayName(characterForKeyCode);
 }
 
 QString KeyboardShortcut::spokenKeyName(const CharacterForKeyCode &characterForKeyCode) const
@@ -138,17 +127,7 @@ QString KeyboardShortcut::spokenKeyName(const CharacterForKeyCode &characterForK
 
 QString KeyboardShortcut::accessibilityDescription(const CharacterForKeyCode &characterForKeyCode) const
 {
-    QStringList words;
-    if (modifiers & ModifierFlags::Control)
-        words << QCoreApplication::translate("KeyboardShortcut", "Control");
-    if (modifiers & ModifierFlags::Option)
-        words << QCoreApplication::translate("KeyboardShortcut", "Option");
-    if (modifiers & ModifierFlags::Shift)
-        words << QCoreApplication::translate("KeyboardShortcut", "Shift");
-    if (modifiers & ModifierFlags::Command)
-        words << QCoreApplication::translate("KeyboardShortcut", "Command");
-    words << spokenKeyName(characterForKeyCode);
-    return words.join(u' ');
+    return ModifierFlags::spokenPrefix(modifiers) + spokenKeyName(characterForKeyCode);
 }
 
 std::optional<Qt::Key> KeyboardShortcut::keyEquivalent(const CharacterForKeyCode &characterForKeyCode) const

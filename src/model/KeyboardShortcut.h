@@ -41,11 +41,11 @@ struct KeyboardShortcut
     // character that is whitespace or a control character is not shown.
     QString layoutKeyName(const CharacterForKeyCode &characterForKeyCode) const;
 
-    // The glyph form, such as ⇧⌘T or ⌃⌥Space, and its key part.
+    // The shown form, such as "Super+Shift+T" or "Ctrl+Alt+Space", and its key part.
     QString displayString(const CharacterForKeyCode &characterForKeyCode) const;
     QString keyDisplayName(const CharacterForKeyCode &characterForKeyCode) const;
 
-    // The spoken form, such as "Shift Command T", and its key part.
+    // The spoken form, such as "Super Shift T", and its key part.
     QString accessibilityDescription(const CharacterForKeyCode &characterForKeyCode) const;
     QString spokenKeyName(const CharacterForKeyCode &characterForKeyCode) const;
 

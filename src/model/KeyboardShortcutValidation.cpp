@@ -2,7 +2,6 @@
 
 #include "model/HotkeyKeyNames.h"
 
-#include "base/UnicodeText.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -11,53 +10,23 @@
 
 namespace {
 
-constexpr quint64 commandShift = ModifierFlags::Command | ModifierFlags::Shift;
-constexpr quint64 commandControl = ModifierFlags::Command | ModifierFlags::Control;
-constexpr quint64 commandOption = ModifierFlags::Command | ModifierFlags::Option;
+constexpr quint64 controlOption = ModifierFlags::Control | ModifierFlags::Option;
 
-// "<modifier value in decimal>:<key name>", the key of the reserved tables.
+// "<modifier value in decimal>:<key name>", the key of the reserved table.
 QString lookupText(quint64 modifiers, const QString &keyName)
 {
-    return QString::number(modifiers & ModifierFlags::Meaningful) + u':' + keyName;
+    return QString::number(modifiers & ModifierFlags::Meaningful) + u'+' + keyName;
 }
 
-QString purpose(const char *english)
-{
-    return QCoreApplication::translate("KeyboardShortcut", english);
-}
-
-// Combinations the system keeps for itself, by the stored key name (the key's
-// position). Purposes are translated once, when first needed.
-const QHash<QString, QString> &reservedByStoredKey()
-{
-    static const QHash<QString, QString> table{
-        {lookupText(commandShift, QStringLiteral("3")), purpose(QT_TRANSLATE_NOOP("KeyboardShortcut", "screenshots"))},
-        {lookupText(commandShift, QStringLiteral("4")), purpose(QT_TRANSLATE_NOOP("KeyboardShortcut", "screenshots"))},
-        {lookupText(commandShift, QStringLiteral("5")), purpose(QT_TRANSLATE_NOOP("KeyboardShortcut", "screenshots"))},
-        {lookupText(commandShift, QStringLiteral("6")),
-         purpose(QT_TRANSLATE_NOOP("KeyboardShortcut", "Touch Bar screenshots"))},
-        {lookupText(commandOption, QStringLiteral("escape")),
-         purpose(QT_TRANSLATE_NOOP("KeyboardShortcut", "Force Quit"))},
-        {lookupText(commandControl, QStringLiteral("space")),
-         purpose(QT_TRANSLATE_NOOP("KeyboardShortcut", "the emoji picker"))},
-        {lookupText(commandOption, QStringLiteral("space")),
-         purpose(QT_TRANSLATE_NOOP("KeyboardShortcut", "Finder search"))},
-        {lookupText(commandShift, QStringLiteral("tab")),
-         purpose(QT_TRANSLATE_NOOP("KeyboardShortcut", "switching apps"))},
-        {lookupText(commandOption, QStringLiteral("d")),
-         purpose(QT_TRANSLATE_NOOP("KeyboardShortcut", "showing and hiding the Dock"))},
-    };
-    return table;
-}
-
-// Combinations reserved by the letter they type, wherever the layout puts it.
+// Combinations the common Linux desktops keep for themselves, by the letter
+// they type wherever the layout puts it (desktops bind key symbols). Alt+Tab,
+// Alt+F4, Super+L and the like never get here: they lack a second modifier or
+// Super/Ctrl. Purposes are translated once, when first needed.
 const QHash<QString, QString> &reservedByLayoutKey()
 {
     static const QHash<QString, QString> table{
-        {lookupText(commandShift, QStringLiteral("q")), purpose(QT_TRANSLATE_NOOP("KeyboardShortcut", "logging out"))},
-        {lookupText(commandControl, QStringLiteral("q")),
-         purpose(QT_TRANSLATE_NOOP("KeyboardShortcut", "locking the screen"))},
-        {lookupText(commandControl, QStringLiteral("f")), purpose(QT_TRANSLATE_NOOP("KeyboardShortcut", "full screen"))},
+        {lookupText(controlOption, QStringLiteral("t")),
+         QCoreApplication::translate("KeyboardShortcut", QT_TRANSLATE_NOOP("KeyboardShortcut", "opening a terminal"))},
     };
     return table;
 }
@@ -71,18 +40,15 @@ std::optional<QString> KeyboardShortcut::validationMessage(const CharacterForKey
                                            "Verbatix can't use that key. Try a letter, number or function key.");
     if (!(modifiers & (ModifierFlags::Command | ModifierFlags::Control)))
         return QCoreApplication::translate("KeyboardShortcut",
-                                           "Include Command or Control. Option and Shift alone change the characters "
-                                           "you type.");
+                                           "Include Super or Ctrl. Alt and Shift alone change the characters you type.");
     if (std::popcount(modifiers & ModifierFlags::Meaningful) < 2)
         return QCoreApplication::translate("KeyboardShortcut",
-                                           "Use at least two modifier keys, like ⌘⇧K or ⌃⌥Space, so it doesn't "
-                                           "replace an app's own shortcut.");
+                                           "Use at least two modifier keys, like Super+Shift+K or Ctrl+Alt+Space, so "
+                                           "it doesn't replace an app's own shortcut.");
 
-    QString reservedFor = reservedByStoredKey().value(lookupText(modifiers, UnicodeText::toLower(key)));
-    if (reservedFor.isEmpty())
-        reservedFor = reservedByLayoutKey().value(lookupText(modifiers, layoutKeyName(characterForKeyCode)));
+    const QString reservedFor = reservedByLayoutKey().value(lookupText(modifiers, layoutKeyName(characterForKeyCode)));
     if (reservedFor.isEmpty())
         return std::nullopt;
-    return QCoreApplication::translate("KeyboardShortcut", "%1 is used by macOS for %2.")
+    return QCoreApplication::translate("KeyboardShortcut", "%1 is used by the desktop for %2.")
         .arg(displayString(characterForKeyCode), reservedFor);
 }

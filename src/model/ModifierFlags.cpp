@@ -1,19 +1,46 @@
 #include "model/ModifierFlags.h"
 
+#include <QCoreApplication>
+
 namespace ModifierFlags {
 
-QString glyphs(quint64 modifiers)
+namespace {
+
+struct ModifierName
+{
+    quint64 bit;
+    const char *shown;
+    const char *spoken;
+};
+
+// Command is the Super key and Option the Alt key on a Linux keyboard.
+constexpr ModifierName modifierNames[] = {
+    {Command, QT_TRANSLATE_NOOP("ModifierFlags", "Super"), QT_TRANSLATE_NOOP("ModifierFlags", "Super")},
+    {Control, QT_TRANSLATE_NOOP("ModifierFlags", "Ctrl"), QT_TRANSLATE_NOOP("ModifierFlags", "Control")},
+    {Option, QT_TRANSLATE_NOOP("ModifierFlags", "Alt"), QT_TRANSLATE_NOOP("ModifierFlags", "Alt")},
+    {Shift, QT_TRANSLATE_NOOP("ModifierFlags", "Shift"), QT_TRANSLATE_NOOP("ModifierFlags", "Shift")},
+};
+
+QString prefix(quint64 modifiers, const char *ModifierName::*form, QChar separator)
 {
     QString text;
-    if (modifiers & Control)
-        text += u'\u2303';
-    if (modifiers & Option)
-        text += u'\u2325';
-    if (modifiers & Shift)
-        text += u'\u21E7';
-    if (modifiers & Command)
-        text += u'\u2318';
+    for (const ModifierName &name : modifierNames) {
+        if (modifiers & name.bit)
+            text += QCoreApplication::translate("ModifierFlags", name.*form) + separator;
+    }
     return text;
+}
+
+} // namespace
+
+QString displayPrefix(quint64 modifiers)
+{
+    return prefix(modifiers, &ModifierName::shown, u'+');
+}
+
+QString spokenPrefix(quint64 modifiers)
+{
+    return prefix(modifiers, &ModifierName::spoken, u' ');
 }
 
 } // namespace ModifierFlags

@@ -18,7 +18,13 @@ constexpr quint64 Meaningful = Shift | Control | Option | Command;
 // A global shortcut needs one of these, or it would steal ordinary typing.
 constexpr quint64 CommandControlOption = Control | Option | Command;
 
-// The glyphs of the set bits, always in the order ⌃ ⌥ ⇧ ⌘.
-QString glyphs(quint64 modifiers);
+// The names of the set bits as a Linux keyboard labels them, always in the
+// order Super, Ctrl, Alt, Shift: "Super+Shift+" for Command and Shift. Empty
+// without modifiers.
+QString displayPrefix(quint64 modifiers);
+
+// The same keys as a screen reader should say them, each followed by a space:
+// "Super Shift " for Command and Shift.
+QString spokenPrefix(quint64 modifiers);
 
 } // namespace ModifierFlags

@@ -26,9 +26,9 @@ const QHash<quint16, QString> &keyNames()
         {24, QStringLiteral("=")}, {27, QStringLiteral("-")}, {30, QStringLiteral("]")}, {33, QStringLiteral("[")},
         {39, QStringLiteral("'")}, {41, QStringLiteral(";")}, {42, QStringLiteral("\\")}, {43, QStringLiteral(",")},
         {44, QStringLiteral("/")}, {47, QStringLiteral(".")}, {50, QStringLiteral("`")},
-        // special keys: Return, Tab, Space, Delete, Escape
-        {36, QStringLiteral("\u21B5")}, {48, QStringLiteral("\u21E5")}, {49, QStringLiteral("Space")},
-        {51, QStringLiteral("\u232B")}, {53, QStringLiteral("\u238B")},
+        // special keys, by the names a Linux keyboard gives them
+        {36, QStringLiteral("Return")}, {48, QStringLiteral("Tab")}, {49, QStringLiteral("Space")},
+        {51, QStringLiteral("Backspace")}, {53, QStringLiteral("Escape")},
         // function keys
         {122, QStringLiteral("F1")}, {120, QStringLiteral("F2")}, {99, QStringLiteral("F3")},
         {118, QStringLiteral("F4")}, {96, QStringLiteral("F5")}, {97, QStringLiteral("F6")},
@@ -55,7 +55,7 @@ std::optional<QString> SnippetHotkey::keyName(quint16 keyCode)
 
 QString SnippetHotkey::displayString() const
 {
-    return ModifierFlags::glyphs(modifiers) + keyName(keyCode).value_or(QString());
+    return ModifierFlags::displayPrefix(modifiers) + keyName(keyCode).value_or(QString());
 }
 
 void to_json(Json &json, const SnippetHotkey &hotkey)

@@ -15,7 +15,7 @@ struct SnippetHotkey
     quint16 keyCode = 0;
     quint64 modifiers = 0;
 
-    // The compact form: modifier glyphs then the key's name, such as ⇧⌘T.
+    // The shown form: modifier names then the key's name, such as "Super+Shift+T".
     // A key without a name shows only its modifier glyphs.
     QString displayString() const;
 

@@ -18,6 +18,7 @@ constexpr quint16 keyQ = 12;
 constexpr quint16 keyY = 16;
 constexpr quint16 keyT = 17;
 constexpr quint16 keyMinus = 27;
+constexpr quint16 keyK = 40;
 
 CharacterForKeyCode providerOf(std::shared_ptr<FakeKeyboardLayout> layout)
 {
@@ -38,18 +39,19 @@ CharacterForKeyCode germanLayout()
     return providerOf(layout);
 }
 
-CharacterForKeyCode frenchLayout()
+// Where QWERTY has K, Dvorak types "t"; where QWERTY has T, "y".
+CharacterForKeyCode dvorakLayout()
 {
     auto layout = std::make_shared<FakeKeyboardLayout>();
-    layout->setCharacter(keyA, QStringLiteral("q"));
-    layout->setCharacter(keyQ, QStringLiteral("a"));
+    layout->setCharacter(keyK, QStringLiteral("t"));
+    layout->setCharacter(keyT, QStringLiteral("y"));
     return providerOf(layout);
 }
 
 struct FormsCase
 {
     KeyboardShortcut shortcut;
-    const char *glyphs;
+    const char *shown;
     const char *spoken;
     std::optional<QKeyCombination> menuShortcut;
 };
@@ -57,24 +59,24 @@ struct FormsCase
 TEST(KeyboardShortcutForms, ShowModifiersInFixedOrderThenTheKey)
 {
     const FormsCase cases[] = {
-        {{"t", Command | Shift}, "⇧⌘T", "Shift Command T", Qt::MetaModifier | Qt::ShiftModifier | Qt::Key_T},
-        {{"f5", Control | Option}, "⌃⌥F5", "Control Option F5", Qt::ControlModifier | Qt::AltModifier | Qt::Key_F5},
-        {{"F12", Command | Control}, "⌃⌘F12", "Control Command F12", Qt::MetaModifier | Qt::ControlModifier | Qt::Key_F12},
-        {{"enter", Command | Control}, "⌃⌘↩", "Control Command Return",
+        {{"t", Command | Shift}, "Super+Shift+T", "Super Shift T", Qt::MetaModifier | Qt::ShiftModifier | Qt::Key_T},
+        {{"f5", Control | Option}, "Ctrl+Alt+F5", "Control Alt F5", Qt::ControlModifier | Qt::AltModifier | Qt::Key_F5},
+        {{"F12", Command | Control}, "Super+Ctrl+F12", "Super Control F12", Qt::MetaModifier | Qt::ControlModifier | Qt::Key_F12},
+        {{"enter", Command | Control}, "Super+Ctrl+Return", "Super Control Return",
          Qt::MetaModifier | Qt::ControlModifier | Qt::Key_Return},
-        {{"Space", Control | Option}, "⌃⌥Space", "Control Option Space",
+        {{"Space", Control | Option}, "Ctrl+Alt+Space", "Control Alt Space",
          Qt::ControlModifier | Qt::AltModifier | Qt::Key_Space},
-        {{"esc", Command | Option}, "⌥⌘⎋", "Option Command Escape", Qt::MetaModifier | Qt::AltModifier | Qt::Key_Escape},
-        {{"tab", Control | Shift}, "⌃⇧⇥", "Control Shift Tab", Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Tab},
-        {{"[", Command | Shift}, "⇧⌘[", "Shift Command [", Qt::MetaModifier | Qt::ShiftModifier | Qt::Key_BracketLeft},
-        {{"!", Command | Shift}, "⇧⌘1", "Shift Command 1", Qt::MetaModifier | Qt::ShiftModifier | Qt::Key_1},
+        {{"esc", Command | Option}, "Super+Alt+Escape", "Super Alt Escape", Qt::MetaModifier | Qt::AltModifier | Qt::Key_Escape},
+        {{"tab", Control | Shift}, "Ctrl+Shift+Tab", "Control Shift Tab", Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Tab},
+        {{"[", Command | Shift}, "Super+Shift+[", "Super Shift [", Qt::MetaModifier | Qt::ShiftModifier | Qt::Key_BracketLeft},
+        {{"!", Command | Shift}, "Super+Shift+1", "Super Shift 1", Qt::MetaModifier | Qt::ShiftModifier | Qt::Key_1},
         // "f13" and other unknown names stand as stored, without a menu key
-        {{"f13", Command}, "⌘F13", "Command F13", std::nullopt},
-        {{"home", Command}, "⌘HOME", "Command HOME", std::nullopt},
+        {{"f13", Command}, "Super+F13", "Super F13", std::nullopt},
+        {{"home", Command}, "Super+HOME", "Super HOME", std::nullopt},
     };
     for (const FormsCase &c : cases) {
         const std::string name = c.shortcut.key.toStdString();
-        EXPECT_EQ(c.shortcut.displayString(usLayout()), QString::fromUtf8(c.glyphs)) << name;
+        EXPECT_EQ(c.shortcut.displayString(usLayout()), QString::fromUtf8(c.shown)) << name;
         EXPECT_EQ(c.shortcut.accessibilityDescription(usLayout()), QString::fromUtf8(c.spoken)) << name;
         EXPECT_EQ(c.shortcut.menuShortcut(usLayout()), c.menuShortcut) << name;
     }
@@ -84,8 +86,8 @@ TEST(KeyboardShortcutForms, FollowTheLayoutOfTheKeysPosition)
 {
     const KeyboardShortcut y{"y", Command | Shift};
     EXPECT_EQ(y.layoutKeyName(germanLayout()), QStringLiteral("z"));
-    EXPECT_EQ(y.displayString(germanLayout()), QStringLiteral("⇧⌘Z"));
-    EXPECT_EQ(y.accessibilityDescription(germanLayout()), QStringLiteral("Shift Command Z"));
+    EXPECT_EQ(y.displayString(germanLayout()), QStringLiteral("Super+Shift+Z"));
+    EXPECT_EQ(y.accessibilityDescription(germanLayout()), QStringLiteral("Super Shift Z"));
     EXPECT_EQ(y.menuShortcut(germanLayout()), Qt::MetaModifier | Qt::ShiftModifier | Qt::Key_Z);
 
     // Upper-casing "ß" would make two characters, so it stays.
@@ -117,7 +119,7 @@ TEST(KeyboardShortcutForms, CurrentLayoutIsTheInstalledOne)
     german->setCharacter(keyY, QStringLiteral("z"));
     KeyboardLayout::setCurrent(german);
     EXPECT_EQ((KeyboardShortcut{"y", Command | Shift}.displayString(&KeyboardShortcut::currentLayoutCharacter)),
-              QStringLiteral("⇧⌘Z"));
+              QStringLiteral("Super+Shift+Z"));
     KeyboardLayout::setCurrent(nullptr);
 }
 
@@ -131,32 +133,23 @@ struct ValidationCase
 TEST(KeyboardShortcutValidation, RefusesInOrderUnknownKeysWeakModifiersAndReservedCombinations)
 {
     const char *unknownKey = "Verbatix can't use that key. Try a letter, number or function key.";
-    const char *commandOrControl = "Include Command or Control. Option and Shift alone change the characters you type.";
+    const char *superOrCtrl = "Include Super or Ctrl. Alt and Shift alone change the characters you type.";
     const char *twoModifiers
-        = "Use at least two modifier keys, like ⌘⇧K or ⌃⌥Space, so it doesn't replace an app's own shortcut.";
+        = "Use at least two modifier keys, like Super+Shift+K or Ctrl+Alt+Space, so it doesn't replace an app's own "
+          "shortcut.";
     const ValidationCase cases[] = {
         {{"t", Command | Shift}, usLayout(), std::nullopt},
         {{"é", Command | Shift}, usLayout(), unknownKey},
         {{"f13", Command | Control}, usLayout(), unknownKey},
-        {{"k", Option | Shift}, usLayout(), commandOrControl},
+        {{"k", Option | Shift}, usLayout(), superOrCtrl},
+        {{"tab", Option}, usLayout(), superOrCtrl},
         {{"k", Command}, usLayout(), twoModifiers},
         {{"k", Command | 0x10000}, usLayout(), twoModifiers}, // Caps Lock is no modifier key
-        {{"3", Command | Shift}, usLayout(), "⇧⌘3 is used by macOS for screenshots."},
-        {{"6", Command | Shift}, usLayout(), "⇧⌘6 is used by macOS for Touch Bar screenshots."},
-        {{"3", Command | Option | Shift}, usLayout(), std::nullopt},
-        {{"escape", Command | Option}, usLayout(), "⌥⌘⎋ is used by macOS for Force Quit."},
-        {{"esc", Command | Option}, usLayout(), std::nullopt},
-        {{"space", Command | Control}, usLayout(), "⌃⌘Space is used by macOS for the emoji picker."},
-        {{"Tab", Command | Shift}, usLayout(), "⇧⌘⇥ is used by macOS for switching apps."},
-        {{"d", Command | Option}, usLayout(), "⌥⌘D is used by macOS for showing and hiding the Dock."},
-        {{"q", Command | Control}, usLayout(), "⌃⌘Q is used by macOS for locking the screen."},
-        {{"q", Command | Shift}, usLayout(), "⇧⌘Q is used by macOS for logging out."},
-        {{"f", Command | Control | 0x800000}, usLayout(), "⌃⌘F is used by macOS for full screen."},
+        {{"t", Control | Option}, usLayout(), "Ctrl+Alt+T is used by the desktop for opening a terminal."},
+        {{"t", Control | Option | Shift}, usLayout(), std::nullopt},
         // reserved by the letter typed, wherever the layout puts it
-        {{"a", Command | Control}, frenchLayout(), "⌃⌘Q is used by macOS for locking the screen."},
-        {{"q", Command | Control}, frenchLayout(), std::nullopt},
-        // reserved by position, whatever the layout types there
-        {{"d", Command | Option}, germanLayout(), "⌥⌘D is used by macOS for showing and hiding the Dock."},
+        {{"k", Control | Option}, dvorakLayout(), "Ctrl+Alt+T is used by the desktop for opening a terminal."},
+        {{"t", Control | Option}, dvorakLayout(), std::nullopt},
     };
     for (const ValidationCase &c : cases) {
         const std::optional<QString> expected
@@ -183,7 +176,7 @@ TEST(KeyboardShortcut, DefaultIsCommandShiftT)
     const KeyboardShortcut shortcut;
     EXPECT_EQ(shortcut.key, QStringLiteral("t"));
     EXPECT_EQ(shortcut.modifiers, 1179648u);
-    EXPECT_EQ(shortcut.displayString(usLayout()), QStringLiteral("⇧⌘T"));
+    EXPECT_EQ(shortcut.displayString(usLayout()), QStringLiteral("Super+Shift+T"));
 }
 
 } // namespace

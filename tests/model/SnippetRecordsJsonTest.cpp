@@ -127,17 +127,18 @@ TEST(SnippetGroupJson, IsStrict)
         expectStrictReads<SnippetGroup>(c);
 }
 
-TEST(SnippetHotkey, DisplaysModifierGlyphsThenTheKeyName)
+TEST(SnippetHotkey, DisplaysModifierNamesThenTheKeyName)
 {
     const struct
     {
         SnippetHotkey hotkey;
         QString shown;
     } cases[] = {
-        {{17, 1179648}, QStringLiteral("⇧⌘T")},      {{122, 262144}, QStringLiteral("⌃F1")},
-        {{106, 1048576}, QStringLiteral("⌘F16")},    {{119, 1048576}, QStringLiteral("⌘")},
-        {{49, 786432}, QStringLiteral("⌃⌥Space")},   {{36, 0x1E0000}, QStringLiteral("⌃⌥⇧⌘↵")},
-        {{42, 0x100000 | 0x10000}, QStringLiteral("⌘\\")}, {{126, 0x40000}, QStringLiteral("⌃↑")},
+        {{17, 1179648}, QStringLiteral("Super+Shift+T")}, {{122, 262144}, QStringLiteral("Ctrl+F1")},
+        {{106, 1048576}, QStringLiteral("Super+F16")}, {{119, 1048576}, QStringLiteral("Super+")},
+        {{49, 786432}, QStringLiteral("Ctrl+Alt+Space")},
+        {{36, 0x1E0000}, QStringLiteral("Super+Ctrl+Alt+Shift+Return")},
+        {{42, 0x100000 | 0x10000}, QStringLiteral("Super+\\")}, {{126, 0x40000}, QStringLiteral("Ctrl+↑")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.hotkey.displayString(), c.shown) << c.hotkey.keyCode;
@@ -150,7 +151,7 @@ TEST(SnippetHotkey, NamesExactlyTheKeysOfItsTable)
         named += SnippetHotkey::keyName(quint16(code)).has_value();
     EXPECT_EQ(named, 72);
     EXPECT_EQ(SnippetHotkey::keyName(23), QStringLiteral("5"));
-    EXPECT_EQ(SnippetHotkey::keyName(53), QStringLiteral("⎋"));
+    EXPECT_EQ(SnippetHotkey::keyName(53), QStringLiteral("Escape"));
     EXPECT_FALSE(SnippetHotkey::keyName(10));
 }
 
