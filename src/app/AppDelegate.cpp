@@ -143,9 +143,6 @@ QCoro::Task<> AppDelegate::runLaunchTask(QPointer<AppDelegate> self)
     qCInfo(lcLifecycle) << "launch task finished";
     if (!self)
         co_return;
-    if (onboardingDue) {
+    if (onboardingDue)
         self->m_viewState.setShown(ApplicationViewState::Sheet::Onboarding, true);
-        // Until onboarding has a window, the first launch asks for the grant itself.
-        services.requestAccessibility();
-    }
 }

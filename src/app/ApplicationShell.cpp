@@ -1,6 +1,7 @@
 #include "app/ApplicationShell.h"
 
 #include "app/ApplicationMenus.h"
+#include "app/LibraryDialogPresenter.h"
 #include "app/LifecycleLogging.h"
 #include "app/TerminationSignals.h"
 #include "app/TrayIcon.h"
@@ -71,6 +72,15 @@ struct ApplicationShell::Private
                 window));
         }
         new ShownWatcher(window, delegate);
+        new LibraryDialogPresenter(window, delegate.viewState(),
+            {
+                .snippets = services.snippetStore(),
+                .settings = services.settingsStore(),
+                .accessibility = services.accessibility(),
+                .requestAccessibility = [this] { services.requestAccessibility(); },
+                // Asking for the grant is what switches the desktop's accessibility on.
+                .openAccessibilitySettings = [this](QWidget *) { services.requestAccessibility(); },
+            });
     }
 
     ApplicationServices services;

@@ -1,0 +1,261 @@
+#include "ui/library/StatisticsWidgets.h"
+
+#include "base/RelativeTime.h"
+#include "model/Snippet.h"
+#include "ui/library/DialogParts.h"
+#include "ui/library/StatisticsFormatting.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int barTrackWidth = 60;
+
+QLabel *label(const QString &text, const QFont &font, QPalette::ColorRole role = QPalette::WindowText)
+{
+    auto *made = new QLabel(text);
+    made->setFont(font);
+    made->setForegroundRole(role);
+    return made;
+}
+
+QFont scaled(qreal factor, QFont::Weight weight = QFont::Normal)
+{
+    return DialogParts::scaled(QApplication::font(), factor, weight);
+}
+
+QLabel *symbolLabel(const QString &icon, int size)
+{
+    auto *made = new QLabel;
+    made->setPixmap(Theme::symbol(icon, QStyle::SP_FileDialogInfoView).pixmap(size, size));
+    made->setAccessibleName(QString());
+    return made;
+}
+
+// Display title over abbreviation, as both snippet rows begin.
+QWidget *titleColumn(const Snippet &snippet)
+{
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    QLabel *title = label(snippet.displayTitle(), scaled(0.92));
+    title->setTextFormat(Qt::PlainText);
+    layout->addWidget(title);
+    QLabel *abbreviation = label(snippet.abbreviation, Theme::Font::appCaption(), QPalette::PlaceholderText);
+    abbreviation->setTextFormat(Qt::PlainText);
+    layout->addWidget(abbreviation);
+    return column;
+}
+
+QWidget *snippetRowFrame(const QString &accessibleName)
+{
+    auto *row = new QWidget;
+    row->setAccessibleName(accessibleName);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(12, 8, 12, 8);
+    layout->setSpacing(12);
+    return row;
+}
+
+} // namespace
+
+StatCard::StatCard(const QString &title, const QString &value, const QString &icon, const Theme::DynamicColor &color,
+    qreal colorOpacity, QWidget *parent)
+    : QFrame(parent)
+    , m_color(color)
+    , m_colorOpacity(colorOpacity)
+{
+    setAccessibleName(title + QStringLiteral(": ") + value);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base);
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(8);
+    layout->setContentsMargins(12, 16, 12, 12);
+    QLabel *symbol = symbolLabel(icon, 24);
+    layout->addWidget(symbol, 0, Qt::AlignHCenter);
+    QLabel *valueLabel = label(value, Theme::Font::appTitleRoundedBold());
+    valueLabel->setObjectName(QStringLiteral("stat-value"));
+    layout->addWidget(valueLabel, 0, Qt::AlignHCenter);
+    layout->addWidget(label(title, Theme::Font::appCaption(), QPalette::PlaceholderText), 0, Qt::AlignHCenter);
+}
+
+QColor StatCard::barColor() const
+{
+    QColor color = m_color.resolved(palette());
+    color.setAlphaF(m_colorOpacity);
+    return color;
+}
+
+void StatCard::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath bar;
+    const QRectF top(0, 0, width(), 3);
+    bar.addRoundedRect(top.adjusted(0, 0, 0, 10), 10, 10);
+    QPainterPath clip;
+    clip.addRect(top);
+    QLinearGradient gradient(top.topLeft(), top.topRight());
+    QColor end = barColor();
+    end.setAlphaF(end.alphaF() * 0.6);
+    gradient.setColorAt(0, barColor());
+    gradient.setColorAt(1, end);
+    painter.fillPath(bar.intersected(clip), gradient);
+}
+
+UsageRing::UsageRing(qint64 used, qint64 total, QWidget *parent)
+    : QWidget(parent)
+    , m_used(used)
+    , m_total(total)
+    , m_percent(StatisticsFormatting::usagePercent(used, total))
+{
+    setObjectName(QStringLiteral("usage-ring"));
+    setFixedSize(80, 80);
+    setAccessibleName(QStringLiteral("Snippet usage"));
+    setAccessibleDescription(QStringLiteral("%1 percent active").arg(m_percent));
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(2);
+    layout->addStretch();
+    layout->addWidget(
+        label(QStringLiteral("%1%").arg(m_percent), Theme::Font::appTitle3RoundedBold()), 0, Qt::AlignHCenter);
+    layout->addWidget(
+        label(QStringLiteral("active"), Theme::Font::appCaption2(), QPalette::PlaceholderText), 0, Qt::AlignHCenter);
+    layout->addStretch();
+}
+
+void UsageRing::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF ring = QRectF(rect()).adjusted(4, 4, -4, -4);
+    QColor track = palette().color(QPalette::PlaceholderText);
+    track.setAlphaF(0.25);
+    painter.setPen(QPen(track, 8));
+    painter.drawEllipse(ring);
+    const double fraction = m_total < 1 ? 0.0 : double(m_used) / double(m_total);
+    if (fraction <= 0)
+        return;
+    painter.setPen(QPen(Theme::Color::appSuccess().resolved(palette()), 8, Qt::SolidLine, Qt::RoundCap));
+    // From twelve o'clock, clockwise: Qt counts sixteenths of a degree,
+    // anticlockwise from three o'clock.
+    painter.drawArc(ring, 90 * 16, -int(std::lround(fraction * 360 * 16)));
+}
+
+namespace StatisticsRows {
+
+QWidget *usageRow(const QString &text, qint64 count, const QColor &color)
+{
+    auto *row = new QWidget;
+    row->setAccessibleName(QStringLiteral("%1: %2").arg(text).arg(count));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *dot = new QLabel;
+    QPixmap pixmap(8, 8);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(color);
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(0, 0, 8, 8);
+    painter.end();
+    dot->setPixmap(pixmap);
+    layout->addWidget(dot);
+    layout->addWidget(label(text, scaled(0.92)));
+    layout->addStretch();
+    layout->addWidget(label(QString::number(count), scaled(0.92, QFont::Medium)));
+    return row;
+}
+
+qreal barWidth(qint64 useCount, qint64 maxUseCount)
+{
+    if (maxUseCount < 1)
+        return 0;
+    return double(useCount) / double(maxUseCount) * barTrackWidth;
+}
+
+QWidget *snippetStatRow(int rank, const Snippet &snippet, qint64 maxUseCount)
+{
+    QWidget *row = snippetRowFrame(QStringLiteral("#%1 %2 %3, %4")
+                                       .arg(rank)
+                                       .arg(snippet.displayTitle(), snippet.abbreviation)
+                                       .arg(snippet.useCount));
+    auto *layout = static_cast<QHBoxLayout *>(row->layout());
+    QLabel *rankLabel = label(QStringLiteral("#%1").arg(rank), Theme::Font::appCaption(), QPalette::PlaceholderText);
+    rankLabel->setFixedWidth(24);
+    rankLabel->setAlignment(Qt::AlignCenter);
+    layout->addWidget(rankLabel);
+    layout->addWidget(titleColumn(snippet));
+    layout->addStretch();
+
+    auto *track = new QWidget;
+    track->setFixedSize(barTrackWidth, 4);
+    auto *bar = new QFrame(track);
+    bar->setObjectName(QStringLiteral("usage-bar"));
+    bar->setGeometry(0, 0, int(std::lround(barWidth(snippet.useCount, maxUseCount))), 4);
+    QColor fill = row->palette().color(QPalette::Highlight);
+    fill.setAlphaF(0.3);
+    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(fill.name(QColor::HexArgb)));
+    layout->addWidget(track, 0, Qt::AlignVCenter);
+
+    QLabel *count = label(QString::number(snippet.useCount), scaled(0.92, QFont::Medium), QPalette::Highlight);
+    count->setFixedWidth(40);
+    count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layout->addWidget(count);
+    return row;
+}
+
+QWidget *recentSnippetRow(const Snippet &snippet, const QDateTime &now)
+{
+    const QString when
+        = snippet.lastUsedAt ? RelativeTime::describe(*snippet.lastUsedAt, now) : QStringLiteral("Never");
+    QWidget *row = snippetRowFrame(QStringLiteral("%1 %2, %3").arg(snippet.displayTitle(), snippet.abbreviation, when));
+    auto *layout = static_cast<QHBoxLayout *>(row->layout());
+    layout->addWidget(titleColumn(snippet));
+    layout->addStretch();
+    QLabel *whenLabel = label(when, Theme::Font::appCaption(), QPalette::PlaceholderText);
+    whenLabel->setObjectName(QStringLiteral("last-used"));
+    layout->addWidget(whenLabel);
+    return row;
+}
+
+QWidget *rowList(const QList<QWidget *> &rows)
+{
+    auto *list = new QFrame;
+    list->setObjectName(QStringLiteral("row-list"));
+    list->setAutoFillBackground(true);
+    list->setBackgroundRole(QPalette::Base);
+    auto *layout = new QVBoxLayout(list);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (qsizetype index = 0; index < rows.size(); ++index) {
+        if (index > 0) {
+            QFrame *divider = DialogParts::divider();
+            divider->setObjectName(QStringLiteral("divider"));
+            layout->addWidget(divider);
+        }
+        layout->addWidget(rows[index]);
+    }
+    return list;
+}
+
+QWidget *emptyState(const QString &icon, const QString &message)
+{
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setSpacing(8);
+    layout->addWidget(symbolLabel(icon, 28), 0, Qt::AlignHCenter);
+    layout->addWidget(label(message, scaled(0.92), QPalette::PlaceholderText), 0, Qt::AlignHCenter);
+    return box;
+}
+
+} // namespace StatisticsRows

@@ -1,0 +1,275 @@
+#include "ui/library/HelpView.h"
+#include "ui/library/OnboardingView.h"
+#include "ui/library/StatisticsView.h"
+#include "ui/library/StatisticsWidgets.h"
+
+#include "base/UserDefaults.h"
+#include "expansion/AccessibilityService.h"
+#include "platform/fake/FakeAccessibilityProvider.h"
+#include "storage/PersistenceService.h"
+#include "storage/SettingsStore.h"
+#include "storage/SnippetImageStore.h"
+#include "storage/SnippetStore.h"
+#include "storage/SnippetVersionStore.h"
+#include "testsupport/EventLoopWait.h"
+#include "testsupport/FakeSnippetStoreFiles.h"
+#include "testsupport/IsolatedDataTest.h"
+#include "testsupport/NoSnippetIndex.h"
+#include "testsupport/QtPrinters.h"
+#include "testsupport/SnippetFixtures.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// The statistics, onboarding and help dialogs over a real snippet store in
+// memory, real settings in a temporary folder and a scripted grant.
+class LibraryDialogsTest : public IsolatedDataTest
+{
+protected:
+    void SetUp() override
+    {
+        IsolatedDataTest::SetUp();
+        UserDefaults::shared().setValue(QStringLiteral("dateTimeGroupCreated"), true);
+    }
+
+    void TearDown() override
+    {
+        store.reset();
+        versions.reset();
+        IsolatedDataTest::TearDown();
+    }
+
+    void loadLibrary(const QList<Snippet> &snippets)
+    {
+        files.library = LoadedLibrary {snippets, {}, {}, false};
+        versions = std::make_unique<SnippetVersionStore>(files);
+        store = std::make_unique<SnippetStore>(SnippetStore::Collaborators {
+            .files = files, .index = index, .versions = *versions, .saveDelay = std::chrono::milliseconds(10)});
+        ASSERT_TRUE(waitUntil([this] { return store->isHydrated() && !store->isLoading(); }));
+    }
+
+    static Snippet used(const QString &abbreviation, qint64 uses, int minutesAgo = 0)
+    {
+        Snippet snippet = SnippetFixtures::snippet(abbreviation, QStringLiteral("a much longer expansion"));
+        snippet.useCount = uses;
+        if (uses > 0)
+            snippet.lastUsedAt = QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo);
+        return snippet;
+    }
+
+    template <typename Widget = QLabel> static QStringList texts(const QWidget &root, const QString &name)
+    {
+        QStringList found;
+        for (const Widget *widget : root.findChildren<Widget *>(name))
+            found << widget->text();
+        return found;
+    }
+
+    static QStringList accessibleNames(const QWidget &root)
+    {
+        QStringList names;
+        for (const QWidget *widget : root.findChildren<QWidget *>())
+            if (!widget->accessibleName().isEmpty())
+                names << widget->accessibleName();
+        return names;
+    }
+
+    static void screenshot(QWidget &widget, const QString &name)
+    {
+        QCoreApplication::processEvents();
+        widget.grab().save(QStringLiteral("%1.png").arg(name));
+    }
+
+    SnippetImageStore images;
+    PersistenceService persistence {images};
+    FakeSnippetStoreFiles files;
+    NoSnippetIndex index;
+    std::unique_ptr<SnippetVersionStore> versions;
+    std::unique_ptr<SnippetStore> store;
+    FakeAccessibilityProvider provider;
+    AccessibilityService accessibility {provider, std::chrono::hours(1)};
+};
+
+TEST_F(LibraryDialogsTest, AnEmptyLibraryShowsZerosAndBothEmptyStates)
+{
+    loadLibrary({});
+    StatisticsView view(*store);
+    view.show();
+
+    const QStringList names = accessibleNames(view);
+    EXPECT_TRUE(names.contains(QStringLiteral("Total Expansions: 0")));
+    EXPECT_TRUE(names.contains(QStringLiteral("Keystrokes Saved: 0")));
+    EXPECT_TRUE(names.contains(QStringLiteral("Time Saved: <1 min")));
+    EXPECT_TRUE(names.contains(QStringLiteral("Active snippets: 0")));
+    const auto *ring = view.findChild<QWidget *>(QStringLiteral("usage-ring"));
+    ASSERT_TRUE(ring);
+    EXPECT_EQ(ring->accessibleDescription(), QStringLiteral("0 percent active"));
+    EXPECT_EQ(
+        texts(view, QStringLiteral("average")), QStringList {QStringLiteral("Avg. 0.0 expansions per active snippet")});
+    QStringList all = texts(view, QString());
+    EXPECT_TRUE(all.contains(QStringLiteral("No snippets used yet")));
+    EXPECT_TRUE(all.contains(QStringLiteral("No recent activity")));
+    EXPECT_FALSE(view.findChild<QWidget *>(QStringLiteral("section-duplicates")));
+    screenshot(view, QStringLiteral("statistics-empty"));
+}
+
+TEST_F(LibraryDialogsTest, ListsTheTopTenWithBarsAndGroupsSharedAbbreviations)
+{
+    QList<Snippet> library;
+    for (int index = 0; index < 20; ++index)
+        library << used(QStringLiteral(";s%1").arg(index), index == 0 ? 40 : 20 - index / 2, index);
+    library << used(QStringLiteral(";Sig"), 0) << used(QStringLiteral(";sig"), 0);
+    loadLibrary(library);
+    StatisticsView view(*store);
+    view.resize(520, 900);
+    view.show();
+
+    const auto *mostUsed = view.findChild<QWidget *>(QStringLiteral("section-most-used"));
+    ASSERT_TRUE(mostUsed);
+    QList<QFrame *> bars = mostUsed->findChildren<QFrame *>(QStringLiteral("usage-bar"));
+    ASSERT_EQ(bars.size(), 10);
+    EXPECT_EQ(bars[0]->width(), 60);
+    EXPECT_EQ(StatisticsRows::barWidth(20, 40), 30);
+    const auto *rows = mostUsed->findChild<QWidget *>(QStringLiteral("row-list"));
+    EXPECT_EQ(rows->findChildren<QFrame *>(QStringLiteral("divider")).size(), 9) << "no line after the last row";
+    EXPECT_EQ(view.findChild<QWidget *>(QStringLiteral("section-recent"))
+                  ->findChildren<QLabel *>(QStringLiteral("last-used"))
+                  .size(),
+        5);
+
+    EXPECT_EQ(texts(view, QStringLiteral("duplicate-key")), QStringList {QStringLiteral(";sig")});
+    EXPECT_EQ(texts(view, QStringLiteral("conflicts")), QStringList {QStringLiteral("1 conflicts")});
+    screenshot(view, QStringLiteral("statistics-full"));
+
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(45, 45, 45));
+    dark.setColor(QPalette::Text, Qt::white);
+    view.setPalette(dark);
+    screenshot(view, QStringLiteral("statistics-dark"));
+}
+
+TEST_F(LibraryDialogsTest, ARecordedUseUpdatesFiguresListsAndDuplicatesAtOnce)
+{
+    Snippet sig = used(QStringLiteral(";sig"), 0);
+    loadLibrary({sig});
+    StatisticsView view(*store);
+    view.show();
+    ASSERT_TRUE(accessibleNames(view).contains(QStringLiteral("Total Expansions: 0")));
+
+    store->recordUsage(sig);
+    store->addSnippet(used(QStringLiteral(";SIG"), 0));
+
+    EXPECT_TRUE(waitUntil([&] { return accessibleNames(view).contains(QStringLiteral("Total Expansions: 1")); }));
+    EXPECT_TRUE(accessibleNames(view).contains(QStringLiteral("Active snippets: 1")));
+    EXPECT_EQ(view.findChild<QWidget *>(QStringLiteral("section-most-used"))
+                  ->findChildren<QFrame *>(QStringLiteral("usage-bar"))
+                  .size(),
+        1);
+    EXPECT_TRUE(waitUntil(
+        [&] { return texts(view, QStringLiteral("duplicate-key")) == QStringList {QStringLiteral(";sig")}; }));
+}
+
+TEST_F(LibraryDialogsTest, OnboardingStepsByKeyboardAndFollowsTheGrant)
+{
+    for (const bool granted : {false, true}) {
+        provider.setTrustedAndNotify(granted);
+        accessibility.refreshTrust();
+        OnboardingView view({.accessibility = accessibility,
+            .requestAccessibility = [] {},
+            .openAccessibilitySettings = [] {},
+            .reduceMotion = true});
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        const auto *dots = view.findChild<QWidget *>(QStringLiteral("progress-dots"));
+        QTest::keyClick(&view, Qt::Key_Left);
+        EXPECT_EQ(view.currentStep(), 0);
+        for (int step = 0; step < OnboardingView::totalSteps; ++step) {
+            EXPECT_EQ(dots->accessibleName(), QStringLiteral("Step %1 of 4").arg(step + 1));
+            EXPECT_EQ(view.findChild<QPushButton *>(QStringLiteral("back"))->isVisible(), step >= 1);
+            const auto *pages = view.findChild<QStackedWidget *>();
+            ASSERT_TRUE(waitUntil([&] { return !pages->currentWidget()->graphicsEffect(); })) << "the fade ends";
+            screenshot(view, QStringLiteral("onboarding-%1-%2").arg(step + 1).arg(granted ? "granted" : "not-granted"));
+            if (step < OnboardingView::totalSteps - 1)
+                QTest::keyClick(&view, Qt::Key_Right);
+        }
+        EXPECT_TRUE(view.findChild<QPushButton *>(QStringLiteral("get-started"))->isVisible());
+        EXPECT_EQ(view.findChildren<QWidget *>(QStringLiteral("starter-line")).size(), granted ? 1 : 0);
+        QTest::keyClick(&view, Qt::Key_Return);
+        EXPECT_EQ(view.result(), QDialog::Accepted);
+    }
+}
+
+TEST_F(LibraryDialogsTest, OnboardingOffersSetupOnlyAfterARequestAndSwitchesWhenGranted)
+{
+    provider.setTrustedAndNotify(false);
+    accessibility.refreshTrust();
+    int requests = 0;
+    OnboardingView view({.accessibility = accessibility,
+        .requestAccessibility = [&] { ++requests; },
+        .openAccessibilitySettings = [] {},
+        .reduceMotion = true});
+    view.show();
+    QTest::keyClick(&view, Qt::Key_Right);
+    QTest::keyClick(&view, Qt::Key_Right);
+    ASSERT_EQ(view.currentStep(), 2);
+    EXPECT_FALSE(view.findChild<QPushButton *>(QStringLiteral("accessibility-setup"))->isVisible());
+    view.findChild<QPushButton *>(QStringLiteral("request-accessibility"))->click();
+    EXPECT_EQ(requests, 1);
+    EXPECT_TRUE(view.findChild<QPushButton *>(QStringLiteral("accessibility-setup"))->isVisible());
+
+    provider.setTrustedAndNotify(true);
+    accessibility.refreshTrust();
+    EXPECT_TRUE(waitUntil([&] { return !view.findChild<QPushButton *>(QStringLiteral("request-accessibility")); }));
+    EXPECT_TRUE(texts(view, QStringLiteral("assistive-typing-text"))
+                    .value(0)
+                    .startsWith(QStringLiteral("Assistive Typing is enabled.")));
+    EXPECT_EQ(view.currentStep(), 2);
+
+    OnboardingView again(
+        {.accessibility = accessibility, .requestAccessibility = [] {}, .openAccessibilitySettings = [] {}});
+    EXPECT_EQ(again.currentStep(), 0);
+    EXPECT_FALSE(again.hasRequestedAccessibility());
+}
+
+TEST_F(LibraryDialogsTest, HelpFollowsTheShortcutAndTheGrant)
+{
+    SettingsStore settings(persistence, std::chrono::milliseconds(10));
+    ASSERT_TRUE(waitUntil([&] { return settings.isHydrated(); }));
+    provider.setTrustedAndNotify(false);
+    accessibility.refreshTrust();
+    int opened = 0;
+    HelpView view(
+        {.settings = settings, .accessibility = accessibility, .openAccessibilitySettings = [&] { ++opened; }});
+    view.show();
+    const auto findMessage = [&] { return view.findChild<QLabel *>(QStringLiteral("find-message"))->text(); };
+    EXPECT_TRUE(findMessage().contains(QStringLiteral("press Super + Shift + T, to search")));
+    auto *turnOn = view.findChild<QPushButton *>(QStringLiteral("turn-on-assistive-typing"));
+    EXPECT_TRUE(turnOn->isVisible());
+    screenshot(view, QStringLiteral("help-not-granted"));
+    turnOn->click();
+    EXPECT_EQ(opened, 1);
+
+    AppSettings changed = settings.settings();
+    changed.globalSearchShortcut
+        = KeyboardShortcut {QStringLiteral("space"), ModifierFlags::Control | ModifierFlags::Option};
+    settings.setSettings(changed);
+    EXPECT_TRUE(findMessage().contains(QStringLiteral("press Control + Alt + Space, to search")));
+    provider.setTrustedAndNotify(true);
+    accessibility.refreshTrust();
+    EXPECT_TRUE(
+        waitUntil([&] { return view.findChild<QLabel *>(QStringLiteral("assistive-typing-on"))->isVisible(); }));
+    screenshot(view, QStringLiteral("help-granted"));
+
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(view.result(), QDialog::Accepted);
+}
+
+} // namespace
