@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QSettings>
 
 #include <iostream>
 
@@ -50,17 +51,32 @@ protected:
         process.start(QStringLiteral(VERBATIX_PROGRAM), arguments);
     }
 
-    // The mapped top-level window titled "Verbatix", or None.
-    Window visibleMainWindow()
+    // The output of xdotool run on the test desktop with `arguments`.
+    QString xdotool(const QStringList &arguments)
     {
-        QProcess search;
-        search.setProcessEnvironment(session.environment());
-        search.start(QStringLiteral("xdotool"),
-            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                QStringLiteral("^Verbatix$")});
-        search.waitForFinished();
-        const QStringList ids = QString::fromUtf8(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        QProcess run;
+        run.setProcessEnvironment(session.environment());
+        run.start(QStringLiteral("xdotool"), arguments);
+        run.waitForFinished();
+        return QString::fromUtf8(run.readAllStandardOutput());
+    }
+
+    // The first mapped top-level window whose title matches `pattern`, or None.
+    Window visibleWindowNamed(const QString &pattern)
+    {
+        const QStringList ids
+            = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern})
+                  .split(u'\n', Qt::SkipEmptyParts);
         return ids.isEmpty() ? None : Window(ids.first().toULong());
+    }
+
+    Window visibleMainWindow() { return visibleWindowNamed(QStringLiteral("^Verbatix$")); }
+
+    // As if the program had run here before: no welcome on start.
+    void markLaunchedBefore()
+    {
+        QSettings defaults(m_folders.filePath(QStringLiteral("config/Verbatix/Verbatix.conf")), QSettings::IniFormat);
+        defaults.setValue(QStringLiteral("hasLaunchedBefore"), true);
     }
 
     // As a window manager's close button does.
@@ -102,6 +118,7 @@ private:
 
 TEST_F(ShellEndToEndTest, OpensTheMainWindowAndALaterStartBringsItBack)
 {
+    markLaunchedBefore();
     startProgram(m_running);
     Window window = None;
     ASSERT_TRUE(waitUntil([&] { return (window = visibleMainWindow()) != None; }))
@@ -122,6 +139,29 @@ TEST_F(ShellEndToEndTest, OpensTheMainWindowAndALaterStartBringsItBack)
     m_running.terminate();
     ASSERT_TRUE(m_running.waitForFinished(20000));
     EXPECT_EQ(m_running.exitCode(), 0);
+}
+
+TEST_F(ShellEndToEndTest, TheFirstLaunchWelcomesByKeyboardAndTheNextStartDoesNot)
+{
+    const QString welcome = QStringLiteral("^Welcome to Verbatix$");
+    startProgram(m_running);
+    Window dialog = None;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = visibleWindowNamed(welcome)) != None; }))
+        << QString::fromUtf8(m_running.readAll()).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == dialog; }));
+    saveScreenshot(dialog, u"onboarding-first-launch"_qs);
+
+    xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("400"), QStringLiteral("Right"),
+        QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Return")});
+    EXPECT_TRUE(waitUntil([&] { return visibleWindowNamed(welcome) == None; }));
+    m_running.terminate();
+    ASSERT_TRUE(m_running.waitForFinished(20000));
+
+    startProgram(m_later);
+    ASSERT_TRUE(waitUntil([&] { return visibleMainWindow() != None; }));
+    EXPECT_FALSE(waitUntil([&] { return visibleWindowNamed(welcome) != None; }, std::chrono::milliseconds(2000)));
+    m_later.terminate();
+    ASSERT_TRUE(m_later.waitForFinished(20000));
 }
 
 } // namespace

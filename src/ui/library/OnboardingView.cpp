@@ -6,12 +6,12 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -196,24 +196,13 @@ OnboardingView::OnboardingView(Services services, QWidget *parent)
     footer->addWidget(m_getStarted);
     layout->addLayout(footer);
 
+    // Shortcuts, not key handling: the focused button would take the arrows
+    // to move the focus.
+    connect(new QShortcut(Qt::Key_Left, this), &QShortcut::activated, this, [this] { goTo(m_currentStep - 1); });
+    connect(new QShortcut(Qt::Key_Right, this), &QShortcut::activated, this, [this] { goTo(m_currentStep + 1); });
     connect(&m_services.accessibility, &AccessibilityService::isAccessibilityEnabledChanged, this,
         &OnboardingView::rebuildPermissionPages);
     goTo(0);
-}
-
-void OnboardingView::keyPressEvent(QKeyEvent *event)
-{
-    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
-        if (event->key() == Qt::Key_Left && m_currentStep >= 1) {
-            goTo(m_currentStep - 1);
-            return;
-        }
-        if (event->key() == Qt::Key_Right && m_currentStep < totalSteps - 1) {
-            goTo(m_currentStep + 1);
-            return;
-        }
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void OnboardingView::goTo(int step)

@@ -37,9 +37,6 @@ public:
     int currentStep() const { return m_currentStep; }
     bool hasRequestedAccessibility() const { return m_hasRequestedAccessibility; }
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     void goTo(int step);
     void rebuildPermissionPages();

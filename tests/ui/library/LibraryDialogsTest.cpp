@@ -18,6 +18,7 @@
 #include "testsupport/QtPrinters.h"
 #include "testsupport/SnippetFixtures.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -187,9 +188,11 @@ TEST_F(LibraryDialogsTest, OnboardingStepsByKeyboardAndFollowsTheGrant)
             .openAccessibilitySettings = [] {},
             .reduceMotion = true});
         view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        // Keys go where the user's would: to the focused button.
+        const auto press = [&](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
         const auto *dots = view.findChild<QWidget *>(QStringLiteral("progress-dots"));
-        QTest::keyClick(&view, Qt::Key_Left);
+        press(Qt::Key_Left);
         EXPECT_EQ(view.currentStep(), 0);
         for (int step = 0; step < OnboardingView::totalSteps; ++step) {
             EXPECT_EQ(dots->accessibleName(), QStringLiteral("Step %1 of 4").arg(step + 1));
@@ -198,11 +201,11 @@ TEST_F(LibraryDialogsTest, OnboardingStepsByKeyboardAndFollowsTheGrant)
             ASSERT_TRUE(waitUntil([&] { return !pages->currentWidget()->graphicsEffect(); })) << "the fade ends";
             screenshot(view, QStringLiteral("onboarding-%1-%2").arg(step + 1).arg(granted ? "granted" : "not-granted"));
             if (step < OnboardingView::totalSteps - 1)
-                QTest::keyClick(&view, Qt::Key_Right);
+                press(Qt::Key_Right);
         }
         EXPECT_TRUE(view.findChild<QPushButton *>(QStringLiteral("get-started"))->isVisible());
         EXPECT_EQ(view.findChildren<QWidget *>(QStringLiteral("starter-line")).size(), granted ? 1 : 0);
-        QTest::keyClick(&view, Qt::Key_Return);
+        press(Qt::Key_Return);
         EXPECT_EQ(view.result(), QDialog::Accepted);
     }
 }
@@ -217,8 +220,9 @@ TEST_F(LibraryDialogsTest, OnboardingOffersSetupOnlyAfterARequestAndSwitchesWhen
         .openAccessibilitySettings = [] {},
         .reduceMotion = true});
     view.show();
-    QTest::keyClick(&view, Qt::Key_Right);
-    QTest::keyClick(&view, Qt::Key_Right);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     ASSERT_EQ(view.currentStep(), 2);
     EXPECT_FALSE(view.findChild<QPushButton *>(QStringLiteral("accessibility-setup"))->isVisible());
     view.findChild<QPushButton *>(QStringLiteral("request-accessibility"))->click();
