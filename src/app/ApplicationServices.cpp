@@ -182,7 +182,7 @@ ApplicationServices::ApplicationServices(PlatformBackends backends, ApplicationO
 void ApplicationServices::requestAccessibility()
 {
     if (!d->accessibility->isAccessibilityEnabled())
-        d->backends.accessibility->requestTrust();
+        d->accessibility->requestAccess();
 }
 
 ApplicationServices::~ApplicationServices()

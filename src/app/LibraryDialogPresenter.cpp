@@ -1,5 +1,6 @@
 #include "app/LibraryDialogPresenter.h"
 
+#include "ui/library/DialogParts.h"
 #include "ui/library/HelpView.h"
 #include "ui/library/OnboardingView.h"
 #include "ui/library/StatisticsView.h"
@@ -36,11 +37,9 @@ void LibraryDialogPresenter::present(Sheet sheet, bool shown)
     if (!dialog)
         return;
     open = dialog;
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
     connect(dialog, &QDialog::finished, this, [this, sheet] { m_viewState.setShown(sheet, false); });
     m_window.show();
-    dialog->open();
+    DialogParts::openWindowModal(dialog);
 }
 
 QDialog *LibraryDialogPresenter::make(Sheet sheet)

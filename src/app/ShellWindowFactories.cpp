@@ -3,7 +3,9 @@
 #include "app/AppDelegateLifecycleCoordinator.h"
 #include "expansion/AccessibilityService.h"
 #include "storage/SnippetStore.h"
+#include "ui/library/DialogParts.h"
 #include "ui/library/MainWindow.h"
+#include "ui/library/StatisticsView.h"
 #include "ui/panels/MenuBarPanelPlaceholder.h"
 #include "ui/panels/PreferencesPlaceholder.h"
 
@@ -16,8 +18,13 @@ WidgetShellWindows::Factories shellWindowFactories()
                 return std::make_unique<MainWindow>(MainWindow::Collaborators {
                     .store = SnippetStore::shared(),
                     .accessibility = AccessibilityService::shared(),
-                    .bannerActions
-                    = {.openSetup = {}, .relaunch = [] { AppDelegateLifecycleCoordinator::relaunchApplication(); }},
+                    // Asking for the grant is what switches the desktop's accessibility on.
+                    .bannerActions = {.openSetup = [](QWidget *) { AccessibilityService::shared().requestAccess(); },
+                        .relaunch = [] { AppDelegateLifecycleCoordinator::relaunchApplication(); }},
+                    .showStatistics =
+                        [](QWidget *parent) {
+                            DialogParts::openWindowModal(new StatisticsView(SnippetStore::shared(), parent));
+                        },
                 });
             },
         .preferences = [] { return std::make_unique<PreferencesPlaceholder>(); },

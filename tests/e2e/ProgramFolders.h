@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QSettings>
 #include <QTemporaryDir>
 
 // The folders of one run of the program under test: a configuration folder
@@ -28,6 +29,13 @@ public:
         desktop.insert(QStringLiteral("VERBATIX_TEST_HARNESS"), QStringLiteral("1"));
         desktop.remove(QStringLiteral("QT_QPA_PLATFORM"));
         return desktop;
+    }
+
+    // As if the program had run with these folders before: no welcome on start.
+    void markLaunchedBefore() const
+    {
+        QSettings defaults(m_root.filePath(QStringLiteral("config/Verbatix/Verbatix.conf")), QSettings::IniFormat);
+        defaults.setValue(QStringLiteral("hasLaunchedBefore"), true);
     }
 
 private:

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
-#include <QSettings>
 
 #include <iostream>
 
@@ -72,13 +71,6 @@ protected:
 
     Window visibleMainWindow() { return visibleWindowNamed(QStringLiteral("^Verbatix$")); }
 
-    // As if the program had run here before: no welcome on start.
-    void markLaunchedBefore()
-    {
-        QSettings defaults(m_folders.filePath(QStringLiteral("config/Verbatix/Verbatix.conf")), QSettings::IniFormat);
-        defaults.setValue(QStringLiteral("hasLaunchedBefore"), true);
-    }
-
     // As a window manager's close button does.
     void askToClose(Window window)
     {
@@ -111,14 +103,12 @@ protected:
 
     QProcess m_running;
     QProcess m_later;
-
-private:
     ProgramFolders m_folders;
 };
 
 TEST_F(ShellEndToEndTest, OpensTheMainWindowAndALaterStartBringsItBack)
 {
-    markLaunchedBefore();
+    m_folders.markLaunchedBefore();
     startProgram(m_running);
     Window window = None;
     ASSERT_TRUE(waitUntil([&] { return (window = visibleMainWindow()) != None; }))

@@ -22,6 +22,13 @@ QToolButton *closeButton(QDialog &dialog)
     return close;
 }
 
+void openWindowModal(QDialog *dialog)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+}
+
 QFrame *divider()
 {
     auto *line = new QFrame;

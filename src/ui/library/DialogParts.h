@@ -13,6 +13,10 @@ namespace DialogParts {
 // it accepts `dialog`.
 QToolButton *closeButton(QDialog &dialog);
 
+// Opens `dialog` over its parent window, which it blocks until closed; the
+// dialog deletes itself when closed.
+void openWindowModal(QDialog *dialog);
+
 // A thin line across, between header, content and footer.
 QFrame *divider();
 
