@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QMessageBox;
+
+// The frame both transfer dialogs share: a header with the title and a
+// close button (Escape does the same), window-modal alerts with one "OK",
+// and keys that press only the button the user has focused, so Return
+// never imports or replaces anything by itself.
+class TransferDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TransferDialog(const QString &title, const QString &namePrefix, QWidget *parent = nullptr);
+
+protected:
+    // The header row; the subclass puts it at the top of its layout.
+    QWidget *header() const { return m_header; }
+    // Opens a window-modal alert over the dialog; `closed` runs once it is
+    // dismissed, before it is deleted.
+    QMessageBox *openAlert(
+        const QString &title, const QString &message, const QString &objectName, std::function<void()> closed);
+    // Whether a window opened earlier (an alert, a file dialog) is still up;
+    // a closed one lingers until its deferred deletion.
+    static bool isUp(const QWidget *window) { return window && window->isVisible(); }
+
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QWidget *m_header;
+};
