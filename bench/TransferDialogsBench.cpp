@@ -1,0 +1,196 @@
+// The import and export dialogs at 10,000 snippets, on the offscreen
+// platform: the preview built and first painted, one scroll step of it, one
+// clash decided among 1,000, the export dialog opened, and the longest the
+// main thread is held while a JSON export prepares.
+
+#include "GeneratedLibrary.h"
+
+#include "base/UserDefaults.h"
+#include "storage/SnippetStore.h"
+#include "storage/SnippetVersionStore.h"
+#include "testsupport/FakeSnippetStoreFiles.h"
+#include "testsupport/NoSnippetIndex.h"
+#include "ui/transfer/ExportView.h"
+#include "ui/transfer/ImportPreviewView.h"
+#include "ui/transfer/ImportView.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+
+namespace {
+
+// What an import of `count` snippets in 40 groups reads.
+ImportResult importedLibrary(qsizetype count)
+{
+    ImportResult result;
+    const QList<Snippet> library = generatedLibrary(count);
+    for (int g = 0; g < 40; ++g)
+        result.groups.append(ImportedGroup {QUuid::createUuid(), QStringLiteral("Group %1").arg(g), {}, std::nullopt});
+    for (qsizetype i = 0; i < library.size(); ++i) {
+        const Snippet &snippet = library[i];
+        result.groups[i % 40].snippets.append(ImportedSnippet {QUuid::createUuid(), snippet.abbreviation,
+            snippet.content, i % 3 ? std::optional<QString>(snippet.label) : std::nullopt, std::nullopt, i % 7 != 0});
+    }
+    result.importSource = ImportSource {ImportSourceType::EspansoYAML, QStringLiteral("base.yml"), QDateTime()};
+    return result;
+}
+
+// A library store over in-memory files holding `library`.
+class StoreRig
+{
+public:
+    explicit StoreRig(const QList<Snippet> &library)
+    {
+        qputenv("VERBATIX_DATA_DIR", m_folder.path().toUtf8());
+        UserDefaults::setSharedFilePath(m_folder.path() + QStringLiteral("/defaults.conf"));
+        UserDefaults::shared().setValue(QStringLiteral("dateTimeGroupCreated"), true);
+        m_files.library = LoadedLibrary {library, QList<SnippetGroup> {}, {}, false};
+        m_versions = std::make_unique<SnippetVersionStore>(m_files);
+        m_store = std::make_unique<SnippetStore>(
+            SnippetStore::Collaborators {.files = m_files, .index = m_index, .versions = *m_versions});
+        while (!m_store->isHydrated() || m_store->isLoading() || !m_versions->isHydrated())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+
+    SnippetStore &store() { return *m_store; }
+
+private:
+    QTemporaryDir m_folder;
+    FakeSnippetStoreFiles m_files;
+    NoSnippetIndex m_index;
+    std::unique_ptr<SnippetVersionStore> m_versions;
+    std::unique_ptr<SnippetStore> m_store;
+};
+
+void BM_PreviewBuiltAndFirstPainted(benchmark::State &state)
+{
+    const ImportResult result = importedLibrary(state.range(0));
+    for (auto _ : state) {
+        ImportPreviewView view;
+        view.resize(600, 500);
+        view.show();
+        view.showResult(result);
+        benchmark::DoNotOptimize(view.grab());
+    }
+}
+BENCHMARK(BM_PreviewBuiltAndFirstPainted)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_PreviewScrollStep(benchmark::State &state)
+{
+    ImportPreviewView view;
+    view.resize(600, 500);
+    view.show();
+    view.showResult(importedLibrary(state.range(0)));
+    view.grab();
+    QScrollBar *bar = view.list()->verticalScrollBar();
+    for (auto _ : state) {
+        bar->setValue(bar->value() + bar->singleStep() < bar->maximum() ? bar->value() + bar->singleStep() : 0);
+        benchmark::DoNotOptimize(view.list()->viewport()->grab());
+    }
+}
+BENCHMARK(BM_PreviewScrollStep)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// One "Skip" among `count` open clashes, the duplicate step redrawn.
+void BM_ResolveOneConflict(benchmark::State &state)
+{
+    const qsizetype count = state.range(0);
+    const QList<Snippet> library = generatedLibrary(count);
+    ImportResult clashing;
+    for (const Snippet &snippet : library)
+        clashing.ungroupedSnippets.append(ImportedSnippet {
+            QUuid::createUuid(), snippet.abbreviation, QStringLiteral("new"), std::nullopt, std::nullopt, true});
+    StoreRig rig(library);
+    const auto answer = [clashing](SnippetImportSource) { return [clashing](const QString &) { return clashing; }; };
+    std::unique_ptr<ImportView> dialog;
+    QPushButton *skip = nullptr;
+    const auto openDuplicates = [&] {
+        dialog = std::make_unique<ImportView>(rig.store(), answer);
+        dialog->show();
+        dialog->viewModel().setSelectedSource(SnippetImportSource::Raycast);
+        dialog->viewModel().startImport(QStringLiteral("clashes.json"));
+        while (!dialog->viewModel().importResult())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        dialog->viewModel().performImport();
+        skip = dialog->findChild<QPushButton *>(QStringLiteral("duplicate-skip"));
+    };
+    openDuplicates();
+    for (auto _ : state) {
+        if (dialog->viewModel().pendingConflictCount() < 2) {
+            state.PauseTiming();
+            openDuplicates();
+            state.ResumeTiming();
+        }
+        skip->click();
+        benchmark::DoNotOptimize(dialog->grab());
+    }
+}
+BENCHMARK(BM_ResolveOneConflict)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_ExportDialogOpened(benchmark::State &state)
+{
+    StoreRig rig(generatedLibrary(state.range(0)));
+    for (auto _ : state) {
+        ExportView dialog(rig.store(), [](const QUuid &) { return std::optional<QByteArray>(); });
+        dialog.show();
+        benchmark::DoNotOptimize(dialog.grab());
+    }
+}
+BENCHMARK(BM_ExportDialogOpened)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+qint64 mainThreadNanoseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The most main-thread time one turn of the event loop takes from the start
+// of a JSON export's preparation until the prepared file is handed back (the
+// save dialog that then opens is not part of it). Counted in the main
+// thread's own CPU time, so that a busy machine does not add its waits.
+void BM_MainThreadHeldWhileJsonPrepares(benchmark::State &state)
+{
+    StoreRig rig(generatedLibrary(state.range(0)));
+    for (auto _ : state) {
+        ExportViewModel model(rig.store(), [](const QUuid &) { return std::optional<QByteArray>(); });
+        qint64 turnStart = mainThreadNanoseconds();
+        qint64 longest = 0;
+        const auto endTurn = [&] {
+            const qint64 now = mainThreadNanoseconds();
+            longest = qMax(longest, now - turnStart);
+            turnStart = now;
+        };
+        QTimer turns;
+        turns.setInterval(0);
+        QObject::connect(&turns, &QTimer::timeout, endTurn);
+        turns.start();
+        model.prepareExport();
+        endTurn();
+        while (model.isPreparingExport())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        turns.stop();
+        state.SetIterationTime(double(longest) / 1e9);
+        model.saveCancelled();
+    }
+}
+BENCHMARK(BM_MainThreadHeldWhileJsonPrepares)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
