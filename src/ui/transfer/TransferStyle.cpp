@@ -2,7 +2,6 @@
 
 #include "ui/library/Theme.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QHash>
 #include <QPainter>
@@ -87,7 +86,7 @@ QIcon symbol(const QString &name)
     const auto found = table.constFind(name);
     if (found == table.constEnd())
         return {};
-    return QIcon::fromTheme(QString::fromLatin1(found->iconName), QApplication::style()->standardIcon(found->fallback));
+    return Theme::symbol(QString::fromLatin1(found->iconName), found->fallback);
 }
 
 QPixmap tintedSymbol(const QString &name, int size, const QColor &color, qreal devicePixelRatio)
