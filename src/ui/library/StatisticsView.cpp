@@ -103,7 +103,7 @@ StatisticsView::StatisticsView(SnippetStore &store, QWidget *parent)
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(m_scroll, 1);
 
-    connect(&m_store, &SnippetStore::snippetsChanged, this, &StatisticsView::render);
+    connect(&m_store, &SnippetStore::snippetsChanged, this, &StatisticsView::scheduleRender);
     NotificationBus::shared().subscribe(Notifications::snippetsDidChange, this, [this](const QVariant &) {
         if (isVisible())
             refreshDuplicates();
@@ -122,7 +122,23 @@ void StatisticsView::refreshDuplicates()
     m_cachedDuplicates = m_store.duplicateAbbreviations();
     m_cachedDuplicateKeys = m_cachedDuplicates.keys();
     std::sort(m_cachedDuplicateKeys.begin(), m_cachedDuplicateKeys.end(), scalarOrder);
-    render();
+    scheduleRender();
+}
+
+void StatisticsView::scheduleRender()
+{
+    // A recorded use both changes the store and announces it: one drawing
+    // serves both.
+    if (m_renderPending)
+        return;
+    m_renderPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_renderPending = false;
+            render();
+        },
+        Qt::QueuedConnection);
 }
 
 void StatisticsView::render()
@@ -130,8 +146,9 @@ void StatisticsView::render()
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
     layout->setSpacing(24);
-    layout->addWidget(cards());
-    layout->addWidget(usageSection());
+    const SnippetUsageStatistics figures = m_store.usageStatistics();
+    layout->addWidget(cards(figures));
+    layout->addWidget(usageSection(figures));
     layout->addWidget(mostUsedSection());
     layout->addWidget(recentSection());
     if (!m_cachedDuplicates.isEmpty())
@@ -143,9 +160,8 @@ void StatisticsView::render()
     m_scroll->verticalScrollBar()->setValue(scrolled);
 }
 
-QWidget *StatisticsView::cards() const
+QWidget *StatisticsView::cards(const SnippetUsageStatistics &figures) const
 {
-    const SnippetUsageStatistics figures = m_store.usageStatistics();
     QFrame *box = section(QStringLiteral("section-cards"), quaternaryFill(palette()));
     auto *row = new QHBoxLayout;
     row->addWidget(new StatCard(QStringLiteral("Total Expansions"), QString::number(figures.totalExpansions),
@@ -163,9 +179,8 @@ QWidget *StatisticsView::cards() const
     return box;
 }
 
-QWidget *StatisticsView::usageSection() const
+QWidget *StatisticsView::usageSection(const SnippetUsageStatistics &figures) const
 {
-    const SnippetUsageStatistics figures = m_store.usageStatistics();
     QFrame *box = section(QStringLiteral("section-usage"), quaternaryFill(palette()));
     auto *layout = static_cast<QVBoxLayout *>(box->layout());
     layout->addWidget(heading(QStringLiteral("Snippet Usage")));

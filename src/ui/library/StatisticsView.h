@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class SnippetStore;
+struct SnippetUsageStatistics;
 class QScrollArea;
 
 // How the library is used: expansions, keystrokes and time saved, the share
@@ -30,9 +31,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void scheduleRender();
     void render();
-    QWidget *cards() const;
-    QWidget *usageSection() const;
+    QWidget *cards(const SnippetUsageStatistics &figures) const;
+    QWidget *usageSection(const SnippetUsageStatistics &figures) const;
     QWidget *mostUsedSection() const;
     QWidget *recentSection() const;
     QWidget *duplicatesSection() const;
@@ -41,4 +43,5 @@ private:
     QScrollArea *m_scroll = nullptr;
     QHash<QString, QList<Snippet>> m_cachedDuplicates;
     QStringList m_cachedDuplicateKeys;
+    bool m_renderPending = false;
 };

@@ -130,6 +130,7 @@ TEST_F(LibraryDialogsTest, ListsTheTopTenWithBarsAndGroupsSharedAbbreviations)
     StatisticsView view(*store);
     view.resize(520, 900);
     view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.findChild<QWidget *>(QStringLiteral("section-duplicates")); }));
 
     const auto *mostUsed = view.findChild<QWidget *>(QStringLiteral("section-most-used"));
     ASSERT_TRUE(mostUsed);
