@@ -179,6 +179,11 @@ ApplicationServices::ApplicationServices(PlatformBackends backends, ApplicationO
     }
 }
 
+std::optional<QByteArray> ApplicationServices::snippetImage(const QUuid &snippetId)
+{
+    return d->files.readImage(snippetId);
+}
+
 void ApplicationServices::requestAccessibility()
 {
     if (!d->accessibility->isAccessibilityEnabled())

@@ -107,6 +107,8 @@ public:
     // keyboard and reading the focused field need; the first launch does
     // this in place of an onboarding window.
     void requestAccessibility();
+    // The bytes of a snippet's image file; none when it has none or it cannot be read.
+    std::optional<QByteArray> snippetImage(const QUuid &snippetId);
 
     // A running engine is stopped and started again, so that its keyboard
     // tap follows the accessibility grant; a paused one stays paused.

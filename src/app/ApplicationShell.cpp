@@ -80,6 +80,7 @@ struct ApplicationShell::Private
                 .requestAccessibility = [this] { services.requestAccessibility(); },
                 // Asking for the grant is what switches the desktop's accessibility on.
                 .openAccessibilitySettings = [this](QWidget *) { services.requestAccessibility(); },
+                .readImage = [this](const QUuid &id) { return services.snippetImage(id); },
             });
     }
 

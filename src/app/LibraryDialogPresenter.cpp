@@ -4,6 +4,9 @@
 #include "ui/library/HelpView.h"
 #include "ui/library/OnboardingView.h"
 #include "ui/library/StatisticsView.h"
+#include "ui/transfer/ExportView.h"
+#include "ui/transfer/ImportView.h"
+#include "ui/transfer/TransferDialogs.h"
 
 #include <QApplication>
 
@@ -14,7 +17,7 @@ LibraryDialogPresenter::LibraryDialogPresenter(QWidget &window, ApplicationViewS
     , m_services(std::move(services))
 {
     connect(&m_viewState, &ApplicationViewState::sheetChanged, this, &LibraryDialogPresenter::present);
-    for (const Sheet sheet : {Sheet::Onboarding, Sheet::Help, Sheet::Statistics}) {
+    for (const Sheet sheet : {Sheet::Onboarding, Sheet::Help, Sheet::Statistics, Sheet::Import, Sheet::Export}) {
         if (m_viewState.isShown(sheet))
             present(sheet, true);
     }
@@ -33,35 +36,38 @@ void LibraryDialogPresenter::present(Sheet sheet, bool shown)
         open->activateWindow();
         return;
     }
-    QDialog *dialog = make(sheet);
-    if (!dialog)
-        return;
-    open = dialog;
-    connect(dialog, &QDialog::finished, this, [this, sheet] { m_viewState.setShown(sheet, false); });
     m_window.show();
-    DialogParts::openWindowModal(dialog);
+    QDialog *dialog = this->open(sheet);
+    open = dialog;
+    connect(dialog, &QObject::destroyed, this, [this, sheet] { m_viewState.setShown(sheet, false); });
 }
 
-QDialog *LibraryDialogPresenter::make(Sheet sheet)
+QDialog *LibraryDialogPresenter::open(Sheet sheet)
 {
     QWidget *parent = &m_window;
     const auto openSettings = [this, parent] {
         if (m_services.openAccessibilitySettings)
             m_services.openAccessibilitySettings(parent);
     };
+    QDialog *dialog = nullptr;
     switch (sheet) {
+    case Sheet::Import:
+        return showImportDialog(parent, m_services.snippets);
+    case Sheet::Export:
+        return showExportDialog(parent, m_services.snippets, m_services.readImage);
     case Sheet::Statistics:
-        return new StatisticsView(m_services.snippets, parent);
+        dialog = new StatisticsView(m_services.snippets, parent);
+        break;
     case Sheet::Help:
-        return new HelpView({m_services.settings, m_services.accessibility, openSettings}, parent);
+        dialog = new HelpView({m_services.settings, m_services.accessibility, openSettings}, parent);
+        break;
     case Sheet::Onboarding:
         // Desktops that turn animations off ask for less motion.
-        return new OnboardingView({m_services.accessibility, m_services.requestAccessibility, openSettings,
-                                      !QApplication::isEffectEnabled(Qt::UI_General)},
+        dialog = new OnboardingView({m_services.accessibility, m_services.requestAccessibility, openSettings,
+                                        !QApplication::isEffectEnabled(Qt::UI_General)},
             parent);
-    case Sheet::Import:
-    case Sheet::Export:
         break;
     }
-    return nullptr;
+    DialogParts::openWindowModal(dialog);
+    return dialog;
 }

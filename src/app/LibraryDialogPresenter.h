@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ApplicationViewState.h"
+#include "transfer/ExportService.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,7 +15,7 @@ class QWidget;
 class SettingsStore;
 class SnippetStore;
 
-// Opens the welcome, help and statistics dialogs on a main window whenever
+// Opens the welcome, help, statistics, import and export dialogs on a main window whenever
 // the program-wide view state asks for them, and clears the request when the
 // dialog closes. A request made before the window existed is shown as soon
 // as the presenter is made. Every presentation is a fresh dialog.
@@ -28,6 +29,7 @@ public:
         AccessibilityService &accessibility;
         std::function<void()> requestAccessibility;
         std::function<void(QWidget *parent)> openAccessibilitySettings;
+        ExportService::ImageReader readImage;
     };
 
     LibraryDialogPresenter(QWidget &window, ApplicationViewState &viewState, Services services);
@@ -36,7 +38,7 @@ private:
     using Sheet = ApplicationViewState::Sheet;
 
     void present(Sheet sheet, bool shown);
-    QDialog *make(Sheet sheet);
+    QDialog *open(Sheet sheet);
 
     QWidget &m_window;
     ApplicationViewState &m_viewState;
