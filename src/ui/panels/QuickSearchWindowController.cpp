@@ -1,5 +1,6 @@
 #include "ui/panels/QuickSearchWindowController.h"
 
+#include "expansion/AccessibilityService.h"
 #include "ui/panels/FloatingPanel.h"
 #include "ui/panels/QuickSearchView.h"
 
@@ -72,9 +73,17 @@ bool QuickSearchWindowController::isFrontmost(const RunningApplication &applicat
     if (!frontmost)
         return false;
     // By process where both tell it, else by window.
-    if (application.processId != 0 && frontmost->processId != 0)
-        return frontmost->processId == application.processId;
-    return application.windowId != 0 && frontmost->windowId == application.windowId;
+    const bool isActive = application.processId != 0 && frontmost->processId != 0
+        ? frontmost->processId == application.processId
+        : application.windowId != 0 && frontmost->windowId == application.windowId;
+    if (!isActive)
+        return false;
+    // The window manager switches windows before the accessibility bus moves
+    // the focus; until it has, keys would go to a field nobody can see, and
+    // the engine types into none.
+    const AccessibilityService &accessibility = m_collaborators.accessibility;
+    return !accessibility.isAccessibilityEnabled()
+        || accessibility.typingFocus(frontmost).kind != AccessibilityService::TypingFocus::Kind::Unreadable;
 }
 
 QCoro::Task<bool> QuickSearchWindowController::prepareForInsertion()

@@ -16,8 +16,9 @@ class QuickSearchView;
 // Owns the Quick Search panel, which opens over whatever application the user
 // works in and, once a snippet is chosen, gets out of the way so that the
 // snippet lands there: it closes, asks for that application to be active
-// again and waits until the window manager reports it so (polling every
-// 20 ms, at most 300 ms, then 20 ms more before the insertion).
+// again and waits until the window manager reports it so and the
+// accessibility bus has followed (polling every 20 ms, at most 300 ms, then
+// 20 ms more before the insertion).
 //
 // Main thread only.
 class QuickSearchWindowController final : public QObject

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -127,6 +128,21 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, QuickSearchHandBack,
         HandBackCase {"refuses", true, 0ms, false, false, 1}, HandBackCase {"tooLate", false, 200ms, false, false, 1},
         HandBackCase {"terminated", false, 0ms, true, false, 0}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(QuickSearchWindowControllerTest, TheHandBackWaitsForTheAccessibilityFocusToFollow)
+{
+    provider.setRegisteredProcesses({editor.processId});
+    provider.focus(FakeAccessibilityProvider::textField(7, 1));
+    ASSERT_TRUE(showAndWait());
+    QTimer::singleShot(
+        20ms, &provider, [this] { provider.focus(FakeAccessibilityProvider::textField(8, editor.processId)); });
+    EXPECT_TRUE(runTask(controller->prepareForInsertion()));
+    EXPECT_EQ(accessibility->typingFocus(workspace.frontmostApplication()).element->processId(), editor.processId);
+
+    ASSERT_TRUE(showAndWait());
+    provider.focus(FakeAccessibilityProvider::textField(9, 1));
+    EXPECT_FALSE(runTask(controller->prepareForInsertion())) << "a focus that never follows";
+}
 
 TEST_F(QuickSearchWindowControllerTest, ReturnClosesHandsBackAndThenInserts)
 {
