@@ -6,6 +6,7 @@
 #include "platform/linux/LibsecretSecretStore.h"
 #include "platform/linux/LinuxOnDeviceModel.h"
 #include "platform/linux/LinuxScriptServiceConnection.h"
+#include "platform/linux/X11HotkeyGrabber.h"
 #include "platform/linux/X11KeyEventTap.h"
 #include "platform/linux/X11KeySynthesizer.h"
 #include "platform/linux/X11Pasteboard.h"
@@ -46,5 +47,6 @@ PlatformBackends linuxBackends()
     backends.onDeviceModel = std::make_unique<LinuxOnDeviceModel>();
     backends.secrets = std::make_unique<LibsecretSecretStore>();
     backends.pasteBackKeys = X11KeySynthesizer::create();
+    backends.hotkeys = X11HotkeyGrabber::create();
     return backends;
 }

@@ -17,6 +17,7 @@
 #include "platform/linux/X11Session.h"
 #include "platform/linux/XkbKeyboardLayout.h"
 #include "ui/panels/ClipboardHistoryWindowController.h"
+#include "ui/panels/QuickSearchWindowController.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -100,6 +101,13 @@ int main(int argc, char *argv[])
     ExternalAccess external(shell.services(),
         {
             .presentMainWindow = [&shell] { shell.windows().showMainWindow(); },
+            .presentQuickSearch =
+                [&shell](const QString &query) {
+                    QuickSearchWindowController &quickSearch = shell.services().quickSearch();
+                    quickSearch.show();
+                    quickSearch.viewModel().setSearchText(query);
+                    quickSearch.viewModel().performSearch();
+                },
             .presentClipboardHistory = [] { ClipboardHistoryWindowController::shared()->showPanel(); },
         },
         QDBusConnection::sessionBus());

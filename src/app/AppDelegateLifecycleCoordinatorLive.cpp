@@ -1,7 +1,9 @@
 #include "app/AppDelegateLifecycleCoordinator.h"
 
 #include "app/ApplicationServices.h"
+#include "app/HotkeyMonitor.h"
 #include "app/LifecycleLogging.h"
+#include "app/SnippetHotkeyMonitor.h"
 #include "clipboard/ClipboardHistoryService.h"
 #include "expansion/AccessibilityService.h"
 #include "expansion/ExpansionEngine.h"
@@ -9,6 +11,7 @@
 #include "platform/LoginItem.h"
 #include "storage/SettingsStore.h"
 #include "sync/iCloudSyncService.h"
+#include "ui/panels/QuickSearchWindowController.h"
 
 AppDelegateLifecycleCoordinator::Dependencies AppDelegateLifecycleCoordinator::liveDependencies(
     LiveCollaborators collaborators)
@@ -28,13 +31,27 @@ AppDelegateLifecycleCoordinator::Dependencies AppDelegateLifecycleCoordinator::l
     live.launchAtLoginIsEnabled = [loginItem] { return loginItem->isEnabled(); };
     live.setLaunchAtLoginEnabled = [loginItem](bool enabled) { loginItem->setEnabled(enabled); };
 
-    // Window controllers: the fill-in panel's is made with the services.
-    // The Quick Search, Quick Create, expansion notice and clipboard history
+    // Window controllers: the fill-in panel's and Quick Search's are made with
+    // the services. The Quick Create, expansion notice and clipboard history
     // window controllers join initializeWindowControllers here as they are built.
 
-    // Shortcut monitors: the Quick Search and snippet shortcut monitors set
-    // setQuickSearchHotkeyHandler, setSnippetHotkeyHandler, showQuickSearchWindow
-    // and their start/stop closures here.
+    // Shortcut monitors, when the desktop offers global shortcuts.
+    if (HotkeyMonitor *quickSearchHotkeys = services.quickSearchHotkeys()) {
+        live.setQuickSearchHotkeyHandler = [quickSearchHotkeys](std::function<void()> handler) {
+            quickSearchHotkeys->setHandler(std::move(handler));
+        };
+        live.startQuickSearchHotkeyMonitoring = [quickSearchHotkeys] { quickSearchHotkeys->startMonitoring(); };
+        live.stopQuickSearchHotkeyMonitoring = [quickSearchHotkeys] { quickSearchHotkeys->stopMonitoring(); };
+    }
+    if (SnippetHotkeyMonitor *snippetHotkeys = services.snippetHotkeys()) {
+        live.setSnippetHotkeyHandler = [snippetHotkeys](std::function<void(const Snippet &)> handler) {
+            snippetHotkeys->setHandler(std::move(handler));
+        };
+        live.startSnippetHotkeyMonitoring = [snippetHotkeys] { snippetHotkeys->startMonitoring(); };
+        live.stopSnippetHotkeyMonitoring = [snippetHotkeys] { snippetHotkeys->stopMonitoring(); };
+    }
+    QuickSearchWindowController *quickSearch = &services.quickSearch();
+    live.showQuickSearchWindow = [quickSearch] { quickSearch->show(); };
     live.activateSnippet = [engine](Snippet snippet) { return engine->activateSnippet(std::move(snippet)); };
 
     ClipboardHistoryService *clipboardHistory = &services.clipboardHistory();

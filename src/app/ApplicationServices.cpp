@@ -1,5 +1,9 @@
 #include "app/ApplicationServices.h"
 
+#include "app/HotkeyCollisionRegistry.h"
+#include "app/HotkeyMonitor.h"
+#include "app/SnippetHotkeyMonitor.h"
+#include "base/NotificationBus.h"
 #include "base/UserDefaults.h"
 #include "clipboard/ClipboardHistoryCipher.h"
 #include "clipboard/ClipboardHistoryPersistenceWriter.h"
@@ -31,6 +35,7 @@
 #include "sync/iCloudSyncService.h"
 #include "ui/panels/ClipboardHistoryWindowController.h"
 #include "ui/panels/FillInWindowController.h"
+#include "ui/panels/QuickSearchWindowController.h"
 
 #include <QFileInfo>
 
@@ -98,6 +103,9 @@ struct ApplicationServices::Private
     std::unique_ptr<ClipboardHistoryWindowController> clipboardPanel;
     std::unique_ptr<ExpansionEngine> engine;
     std::unique_ptr<FillInWindowController> fillInPanel;
+    std::unique_ptr<QuickSearchWindowController> quickSearch;
+    std::unique_ptr<HotkeyMonitor> quickSearchHotkeys;
+    std::unique_ptr<SnippetHotkeyMonitor> snippetHotkeys;
     std::unique_ptr<iCloudSyncService> sync;
 };
 
@@ -162,6 +170,17 @@ ApplicationServices::ApplicationServices(PlatformBackends backends, ApplicationO
     });
     ExpansionEngine::setShared(d->engine.get());
     d->fillInPanel = std::make_unique<FillInWindowController>(d->engine->fillInViewModel(), *platform.workspace);
+    ExpansionEngine *engine = d->engine.get();
+    d->quickSearch = std::make_unique<QuickSearchWindowController>(
+        QuickSearchWindowController::Collaborators {*d->store, *d->accessibility, *platform.workspace,
+            [engine](Snippet snippet) { return engine->activateSnippet(std::move(snippet)); }});
+    if (platform.hotkeys) {
+        HotkeyCollisionRegistry &registry = HotkeyCollisionRegistry::shared();
+        d->quickSearchHotkeys = std::make_unique<HotkeyMonitor>(
+            HotkeyMonitor::Collaborators {*platform.hotkeys, registry, d->settings, *d->accessibility});
+        d->snippetHotkeys = std::make_unique<SnippetHotkeyMonitor>(SnippetHotkeyMonitor::Collaborators {
+            *platform.hotkeys, registry, *d->store, *d->accessibility, NotificationBus::shared()});
+    }
 
     if (platform.cloudDatabase) {
         d->sync = std::make_unique<iCloudSyncService>(iCloudSyncService::Collaborators {
@@ -198,6 +217,9 @@ ApplicationServices::~ApplicationServices()
         iCloudSyncService::setShared(nullptr);
         d->sync.reset();
     }
+    d->snippetHotkeys.reset();
+    d->quickSearchHotkeys.reset();
+    d->quickSearch.reset();
     ExpansionEngine::setShared(nullptr);
     d->engine.reset();
     d->fillInPanel.reset();
@@ -261,6 +283,21 @@ iCloudSyncService *ApplicationServices::syncService()
 CloudDatabase *ApplicationServices::cloudDatabase()
 {
     return d->backends.cloudDatabase.get();
+}
+
+QuickSearchWindowController &ApplicationServices::quickSearch()
+{
+    return *d->quickSearch;
+}
+
+HotkeyMonitor *ApplicationServices::quickSearchHotkeys()
+{
+    return d->quickSearchHotkeys.get();
+}
+
+SnippetHotkeyMonitor *ApplicationServices::snippetHotkeys()
+{
+    return d->snippetHotkeys.get();
 }
 
 void ApplicationServices::restartExpansion()

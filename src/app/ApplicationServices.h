@@ -3,6 +3,7 @@
 #include "app/LibraryFlush.h"
 
 #include "platform/CloudDatabase.h"
+#include "platform/HotkeyGrabber.h"
 #include "platform/KeyEventTap.h"
 #include "platform/PointerClickMonitor.h"
 #include "platform/SecretStore.h"
@@ -21,13 +22,16 @@ class AIService;
 class ClipboardHistoryService;
 class ExpansionEngine;
 class FillInWindowController;
+class HotkeyMonitor;
 class JavaScriptRunner;
 class KeyboardMonitor;
 class KeySynthesizer;
 class MacroEvaluator;
 class OnDeviceModel;
 class Pasteboard;
+class QuickSearchWindowController;
 class SettingsStore;
+class SnippetHotkeyMonitor;
 class SnippetStore;
 class SnippetStoreDiskFiles;
 class SnippetVersionStore;
@@ -50,6 +54,8 @@ struct PlatformBackends
     PointerClickMonitorFactory pointerClicks;
     ScriptServiceConnector scripts;
     std::unique_ptr<OnDeviceModel> onDeviceModel;
+    // None: the desktop offers no global shortcuts in this run.
+    std::unique_ptr<HotkeyGrabber> hotkeys;
     // None: sync between machines is not offered in this run.
     std::unique_ptr<CloudDatabase> cloudDatabase;
     // The keyring; none: the clipboard history is kept in memory only.
@@ -98,6 +104,11 @@ public:
     iCloudSyncService *syncService();
     // None when the backends offer none.
     CloudDatabase *cloudDatabase();
+    // Quick Search, opened by its shortcut, the menus and links.
+    QuickSearchWindowController &quickSearch();
+    // The two shortcut monitors; none without global shortcuts.
+    HotkeyMonitor *quickSearchHotkeys();
+    SnippetHotkeyMonitor *snippetHotkeys();
     Pasteboard &pasteboard();
     TextInserter &inserter();
     MacroEvaluator &evaluator();

@@ -11,6 +11,7 @@
 #include "platform/ActivationPolicy.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Updater.h"
+#include "ui/panels/QuickSearchWindowController.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -61,15 +62,15 @@ struct ApplicationShell::Private
     void mainWindowMade(QWidget &window)
     {
         if (auto *mainWindow = qobject_cast<QMainWindow *>(&window)) {
-            mainWindow->setMenuBar(ApplicationMenus::create(
-                {
-                    .engine = services.engine(),
-                    .settings = services.settingsStore(),
-                    .updater = updater,
-                    .viewState = delegate.viewState(),
-                    .showPreferences = [this] { windows.showPreferences(); },
-                },
-                window));
+            const ApplicationMenus::Collaborators menus {
+                .engine = services.engine(),
+                .settings = services.settingsStore(),
+                .updater = updater,
+                .viewState = delegate.viewState(),
+                .showPreferences = [this] { windows.showPreferences(); },
+                .openQuickSearch = [this] { services.quickSearch().show(); },
+            };
+            mainWindow->setMenuBar(ApplicationMenus::create(menus, window));
         }
         new ShownWatcher(window, delegate);
         new LibraryDialogPresenter(window, delegate.viewState(),
