@@ -8,6 +8,7 @@
 #include "ui/library/StatisticsView.h"
 #include "ui/panels/MenuBarPanelPlaceholder.h"
 #include "ui/panels/PreferencesPlaceholder.h"
+#include "ui/transfer/TransferDialogs.h"
 
 WidgetShellWindows::Factories shellWindowFactories()
 {
@@ -25,6 +26,7 @@ WidgetShellWindows::Factories shellWindowFactories()
                         [](QWidget *parent) {
                             DialogParts::openWindowModal(new StatisticsView(SnippetStore::shared(), parent));
                         },
+                    .showImport = [](QWidget *parent) { showImportDialog(parent, SnippetStore::shared()); },
                 });
             },
         .preferences = [] { return std::make_unique<PreferencesPlaceholder>(); },
