@@ -1,6 +1,8 @@
 #include "testsupport/FakeMacroEnvironment.h"
 #include "testsupport/HostileContents.h"
 
+#include "RunFigures.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -10,19 +12,6 @@
 #include <malloc.h>
 
 namespace {
-
-// A field of /proc/self/status, in kilobytes.
-qint64 statusKilobytes(const QByteArray &field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
 
 // The most memory one evaluation adds to the process: freed heap goes back
 // first and the kernel's peak mark is reset to the present, so that earlier
@@ -34,9 +23,9 @@ double peakMegabytesOfOneEvaluation(const std::function<void()> &evaluate)
     if (!clearRefs.open(QIODevice::WriteOnly) || clearRefs.write("5") != 1)
         return -1;
     clearRefs.close();
-    const qint64 before = statusKilobytes("VmRSS");
+    const long before = RunFigures::residentKilobytes();
     evaluate();
-    return double(statusKilobytes("VmHWM") - before) / 1024.0;
+    return double(RunFigures::statusKilobytes("VmHWM") - before) / 1024.0;
 }
 
 // One evaluation of each hostile 64 KB content over the fake world; the

@@ -23,17 +23,24 @@ inline double percentile(std::vector<double> values, double fraction)
     return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
 }
 
-// This process's resident memory (VmRSS); 0 where it cannot be read.
-inline long residentKilobytes()
+// A kilobyte field of /proc/self/status ("VmRSS", "VmHWM"); 0 where it
+// cannot be read.
+inline long statusKilobytes(const QByteArray &field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').constFirst().toLong();
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').constFirst().toLong();
     }
     return 0;
+}
+
+// This process's resident memory.
+inline long residentKilobytes()
+{
+    return statusKilobytes("VmRSS");
 }
 
 } // namespace RunFigures
