@@ -45,6 +45,8 @@ void TypingTarget::readReports()
             m_lastOffered = words.size() == 2 ? QUrl::fromPercentEncoding(words[1].toLatin1()) : QString();
         else if (kind == QLatin1String("focus") && words.size() == 2)
             m_focusedField = words[1];
+        else if (kind == QLatin1String("key") && words.size() == 2)
+            m_keys.append(words[1].toUInt());
         else if (kind == QLatin1String("done"))
             m_done.append(words.mid(1).join(QLatin1Char(' ')));
         else if (kind == QLatin1String("error"))

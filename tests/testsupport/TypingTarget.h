@@ -44,6 +44,8 @@ public:
     const QString &focusedField() const { return m_focusedField; }
     // The formats the last paste into the rich editor offered, joined by ",".
     const QString &lastOffered() const { return m_lastOffered; }
+    // The X11 key codes of the key presses the target received, in order.
+    const QList<quint32> &keys() const { return m_keys; }
     // When the target reported the field's current text.
     std::chrono::steady_clock::time_point textChangedAt(const QString &field) const
     {
@@ -61,6 +63,7 @@ private:
     QString m_focusedField;
     QString m_clipboard;
     QString m_lastOffered;
+    QList<quint32> m_keys;
     QStringList m_done;
     QStringList m_errors;
 };

@@ -3,7 +3,8 @@
 // standard output, one line each and stamped with the monotonic clock, when
 // it is ready, which field has the focus, every change of a field's text (the
 // rich editor's as Markdown) and the formats each paste into the rich editor
-// offered ("offered <format>,<format>"), and takes commands on standard input:
+// offered ("offered <format>,<format>") and every key press it receives
+// ("key <X11 key code>"); it takes commands on standard input:
 //   focus <field>                 activates the window and focuses the field
 //                                 ("window" focuses the window itself)
 //   set <field> <text>            replaces the field's text
@@ -22,6 +23,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -81,6 +83,19 @@ protected:
     {
         report(QStringLiteral("offered ") + encoded(source->formats().join(QLatin1Char(','))));
         QTextEdit::insertFromMimeData(source);
+    }
+};
+
+// Reports each key press once, as its window receives it (before it goes on
+// to the focused widget and maybe its parents).
+class KeyReporter final : public QObject
+{
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && watched->isWindowType())
+            report(QStringLiteral("key %1").arg(static_cast<QKeyEvent *>(event)->nativeScanCode()));
+        return false;
     }
 };
 
@@ -195,6 +210,8 @@ int main(int argc, char **argv)
     // Published over AT-SPI whatever the desktop's setting says.
     qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     QApplication application(argc, argv);
+    KeyReporter keys;
+    application.installEventFilter(&keys);
     TargetWindow window;
     window.show();
     window.activateWindow();

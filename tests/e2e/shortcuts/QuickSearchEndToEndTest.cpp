@@ -1,0 +1,160 @@
+#include "storage/PersistenceService.h"
+#include "testsupport/IsolatedDataTest.h"
+#include "testsupport/QtPrinters.h"
+#include "testsupport/SnippetFixtures.h"
+#include "testsupport/TypingTarget.h"
+
+#include <QCoreApplication>
+#include <QImage>
+
+#include <iostream>
+
+// Xlib's macros clash with Qt's names: the desktop fixture, which brings
+// X11, comes last.
+#include "HostProgram.h"
+#include "OpenboxTest.h"
+
+#include <X11/Xutil.h>
+
+namespace {
+
+Snippet librarySnippet(const QString &abbreviation, const QString &label, const QString &content)
+{
+    Snippet snippet = SnippetFixtures::snippet(abbreviation, content);
+    snippet.label = label;
+    return snippet;
+}
+
+// Quick Search in a host program over every Linux back end, opened by its
+// shortcut over the typing target on an openbox desktop.
+class QuickSearchEndToEndTest : public OpenboxTestOn<IsolatedDataTest>
+{
+protected:
+    void SetUp() override
+    {
+        OpenboxTestOn::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        run(QStringLiteral("setxkbmap"), {QStringLiteral("us")});
+        PersistenceService files;
+        ASSERT_FALSE(files.saveSnippets({librarySnippet(u";sig"_qs, u"Signature"_qs, u"Best regards"_qs),
+            librarySnippet(u";addr"_qs, u"Address"_qs, u"1 Main Street"_qs)}));
+        target = std::make_unique<TypingTarget>(session);
+        ASSERT_TRUE(target->startFailure().isEmpty()) << target->startFailure().toStdString();
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(target->windowId())});
+        ASSERT_TRUE(target->focus(QStringLiteral("textField")));
+        QProcessEnvironment environment = session.environment();
+        environment.insert(QStringLiteral("VERBATIX_DATA_DIR"), dataFolder());
+        host = std::make_unique<HostProgram>(QStringLiteral(VERBATIX_QUICK_SEARCH_HOST), environment);
+        ASSERT_EQ(host->take(QStringLiteral("ready"), std::chrono::seconds(60)), u"ready 1"_qs)
+            << host->reports().join(u" | ").toStdString();
+    }
+
+    void TearDown() override
+    {
+        host.reset();
+        target.reset();
+        OpenboxTestOn::TearDown();
+    }
+
+    void key(const QString &keys) { run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}); }
+    void type(const QString &text)
+    {
+        run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+    }
+
+    // Presses the shortcut and waits until the panel is the active window;
+    // its window id, or 0.
+    unsigned long openPanel()
+    {
+        host->discard(QStringLiteral("shown"));
+        key(QStringLiteral("super+shift+t"));
+        const QString shown = host->take(QStringLiteral("shown"));
+        const unsigned long panel = shown.section(u' ', 1).toULong();
+        if (panel == 0 || !waitUntil([&] { return activeWindow() == panel; }))
+            return 0;
+        return panel;
+    }
+
+    // The whole screen as the user would see it, saved for review.
+    void saveScreenshot(const QString &state)
+    {
+        const Window root = DefaultRootWindow(display);
+        XWindowAttributes attributes {};
+        XGetWindowAttributes(display, root, &attributes);
+        XImage *image = XGetImage(
+            display, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
+        ASSERT_TRUE(image);
+        QImage screen(attributes.width, attributes.height, QImage::Format_RGB32);
+        for (int y = 0; y < attributes.height; ++y) {
+            for (int x = 0; x < attributes.width; ++x)
+                screen.setPixel(x, y, QRgb(XGetPixel(image, x, y)) | 0xFF000000);
+        }
+        XDestroyImage(image);
+        const QString path = QCoreApplication::applicationDirPath() + u"/quick-search-desktop-"_qs + state + u".png"_qs;
+        EXPECT_TRUE(screen.save(path));
+        std::cout << "screenshot: " << path.toStdString() << std::endl;
+    }
+
+    std::unique_ptr<TypingTarget> target;
+    std::unique_ptr<HostProgram> host;
+};
+
+TEST_F(QuickSearchEndToEndTest, TheChosenSnippetLandsInTheApplicationThePanelOpenedOver)
+{
+    ASSERT_NE(openPanel(), 0u) << host->reports().join(u" | ").toStdString();
+    saveScreenshot(u"open"_qs);
+    type(QStringLiteral("addr"));
+    saveScreenshot(u"query"_qs);
+    key(QStringLiteral("Return"));
+    EXPECT_FALSE(host->take(QStringLiteral("activated ;addr")).isEmpty());
+    // The panel inserts only once the target is active again, within 300 ms.
+    EXPECT_TRUE(target->waitForText(QStringLiteral("textField"), QStringLiteral("1 Main Street")))
+        << target->text(QStringLiteral("textField")).toStdString() << host->reports().join(u" | ").toStdString();
+    EXPECT_EQ(activeWindow(), target->windowId());
+    saveScreenshot(u"inserted"_qs);
+}
+
+TEST_F(QuickSearchEndToEndTest, EscapeClosesThePanelAndTheTargetIsActiveAgain)
+{
+    ASSERT_NE(openPanel(), 0u);
+    key(QStringLiteral("Escape"));
+    EXPECT_TRUE(waitUntil([&] { return activeWindow() == target->windowId(); }));
+    EXPECT_TRUE(target->text(QStringLiteral("textField")).isEmpty());
+}
+
+TEST_F(QuickSearchEndToEndTest, NothingIsInsertedOnceTheTargetHasGone)
+{
+    ASSERT_NE(openPanel(), 0u);
+    const auto window = Window(target->windowId());
+    target.reset();
+    ASSERT_TRUE(waitUntil([&] {
+        XWindowAttributes attributes {};
+        XErrorHandler previous = XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+        const bool gone = XGetWindowAttributes(display, window, &attributes) == 0;
+        XSetErrorHandler(previous);
+        return gone;
+    }));
+    key(QStringLiteral("Return"));
+    EXPECT_TRUE(host->take(QStringLiteral("activated"), std::chrono::seconds(1)).isEmpty());
+}
+
+TEST_F(QuickSearchEndToEndTest, ARecorderReceivesTheShortcutInsteadOfQuickSearch)
+{
+    host->send("record");
+    const QString recording = host->take(QStringLiteral("recording"));
+    ASSERT_FALSE(recording.isEmpty());
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), recording.section(u' ', 1)});
+    key(QStringLiteral("super+shift+t"));
+    EXPECT_EQ(host->take(QStringLiteral("recorded")), u"recorded 17 120000"_qs)
+        << host->reports().join(u" | ").toStdString();
+    EXPECT_TRUE(host->take(QStringLiteral("shown"), std::chrono::seconds(1)).isEmpty());
+    // The recording ended with that key: the shortcut opens Quick Search again.
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(target->windowId())});
+    EXPECT_NE(openPanel(), 0u) << host->reports().join(u" | ").toStdString();
+}
+
+} // namespace
