@@ -7,10 +7,14 @@
 #include "app/TrayIcon.h"
 #include "app/VerbatixUpdaterDelegate.h"
 #include "base/UserDefaults.h"
+#include "expansion/AccessibilityService.h"
 #include "expansion/ExpansionEngine.h"
+#include "expansion/KeyboardMonitor.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Updater.h"
+#include "ui/panels/ClipboardHistoryWindowController.h"
+#include "ui/panels/MenuBarStatusSource.h"
 #include "ui/panels/QuickSearchWindowController.h"
 
 #include <QApplication>
@@ -52,12 +56,60 @@ struct ApplicationShell::Private
         , policy(platform.activationPolicy)
         , updater(platform.updater)
         , instance(platform.instance)
-        , windows(std::move(platform.windows), [this](QWidget &window) { mainWindowMade(window); })
+        , menuBarStatus(
+              {services.engine(), services.accessibility(), KeyboardMonitor::shared(), services.settingsStore()})
+        , windows(withMenuBarPanel(std::move(platform.windows)), [this](QWidget &window) { mainWindowMade(window); })
         , delegate({services, windows, platform.activationPolicy, platform.updater, platform.loginItem,
               UserDefaults::shared()})
         , updaterDelegate([this] { services.engine().stop(); }, services.libraryFlush())
-        , tray(services.engine(), services.settingsStore(), windows)
+        , tray(menuBarStatus, services.settingsStore(), windows, menuBarActions())
     { }
+
+    // What the tray's panel and menu do.
+    MenuBarCommands::Actions menuBarActions()
+    {
+        return {
+            .toggleExpansion =
+                [this] {
+                    ExpansionEngine &engine = services.engine();
+                    if (engine.isRunning())
+                        engine.stop();
+                    else
+                        engine.start();
+                },
+            .requestAccessibilityAccess = [this] { services.accessibility().requestAccess(); },
+            // Asking for the grant is what switches the desktop's accessibility on.
+            .openAccessibilitySettings = [this] { services.requestAccessibility(); },
+            .openMainWindow = [this] { windows.showMainWindow(); },
+            .openQuickSearch = [this] { services.quickSearch().show(); },
+            .openClipboardHistory =
+                [] {
+                    if (ClipboardHistoryWindowController *controller = ClipboardHistoryWindowController::shared())
+                        controller->showPanel();
+                },
+            .openPreferences = [this] { windows.showPreferences(); },
+            .quitApplication = [] { QCoreApplication::quit(); },
+        };
+    }
+
+    // The panel is the shell's own unless the program's entry gave one.
+    WidgetShellWindows::Factories withMenuBarPanel(WidgetShellWindows::Factories factories)
+    {
+        if (!factories.menuBarPanel)
+            factories.menuBarPanel = [this] {
+                ExpansionEngine *engine = &services.engine();
+                return std::make_unique<MenuBarPanel>(MenuBarPanel::Collaborators {
+                    .store = services.snippetStore(),
+                    .status = menuBarStatus,
+                    .accessibility = services.accessibility(),
+                    .workspace = services.workspace(),
+                    .actions = menuBarActions(),
+                    .activateSnippet
+                    = [engine](Snippet snippet) { return engine->activateSnippet(std::move(snippet)); },
+                });
+            };
+        return factories;
+    }
 
     void mainWindowMade(QWidget &window)
     {
@@ -89,6 +141,7 @@ struct ApplicationShell::Private
     ActivationPolicy &policy;
     Updater &updater;
     InstanceChannel &instance;
+    MenuBarStatusSource menuBarStatus;
     WidgetShellWindows windows;
     AppDelegate delegate;
     VerbatixUpdaterDelegate updaterDelegate;

@@ -6,7 +6,6 @@
 #include "ui/library/DialogParts.h"
 #include "ui/library/MainWindow.h"
 #include "ui/library/StatisticsView.h"
-#include "ui/panels/MenuBarPanelPlaceholder.h"
 #include "ui/panels/PreferencesPlaceholder.h"
 #include "ui/transfer/TransferDialogs.h"
 
@@ -30,6 +29,5 @@ WidgetShellWindows::Factories shellWindowFactories()
                 });
             },
         .preferences = [] { return std::make_unique<PreferencesPlaceholder>(); },
-        .menuBarPanel = [] { return std::make_unique<MenuBarPanelPlaceholder>(); },
     };
 }

@@ -2,7 +2,7 @@
 
 #include "app/WidgetShellWindows.h"
 
-// The views the shell opens as its windows. The library window, the
-// preferences and the menu-bar panel replace their placeholders in this
-// one place as they are built.
+// The views the shell opens as its windows. The library window and the
+// preferences replace their placeholders in this one place as they are
+// built; the shell makes the menu-bar panel over its own services.
 WidgetShellWindows::Factories shellWindowFactories();

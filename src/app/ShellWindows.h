@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QPoint>
+#include <QRect>
 
 class QWidget;
 
@@ -16,6 +16,7 @@ public:
     // forward; made when there is none.
     virtual QWidget &showMainWindow() = 0;
     virtual void showPreferences() = 0;
-    // Opens the panel near `anchor`, or closes it when it is open.
-    virtual void toggleMenuBarPanel(const QPoint &anchor) = 0;
+    // Opens the panel by the tray icon at `iconGeometry` (empty when the
+    // tray does not tell), or closes it when it is open.
+    virtual void toggleMenuBarPanel(const QRect &iconGeometry) = 0;
 };

@@ -1,9 +1,8 @@
 #include "app/TrayIcon.h"
 
 #include "app/ShellWindows.h"
-#include "expansion/ExpansionEngine.h"
 #include "storage/SettingsStore.h"
-#include "ui/panels/ClipboardHistoryWindowController.h"
+#include "ui/panels/MenuBarStatusSource.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -42,43 +41,55 @@ QIcon boltIcon(bool filled)
 
 } // namespace
 
-TrayIcon::TrayIcon(ExpansionEngine &engine, SettingsStore &settings, ShellWindows &windows, QObject *parent)
+TrayIcon::TrayIcon(MenuBarStatusSource &status, SettingsStore &settings, ShellWindows &windows,
+    MenuBarCommands::Actions actions, QObject *parent)
     : QObject(parent)
-    , m_engine(engine)
+    , m_status(status)
     , m_settings(settings)
+    , m_actions(std::move(actions))
     , m_menu(std::make_unique<QMenu>())
 {
-    QAction *open = m_menu->addAction(QStringLiteral("Open Verbatix"), this, [&windows] { windows.showMainWindow(); });
-    open->setObjectName(QStringLiteral("tray-open"));
-    m_toggleExpansion = m_menu->addAction(QString(), this, [this] {
-        if (m_engine.isRunning())
-            m_engine.stop();
-        else
-            m_engine.start();
-    });
-    m_toggleExpansion->setObjectName(QStringLiteral("tray-toggle-expansion"));
-    QAction *history = m_menu->addAction(QStringLiteral("Clipboard History..."), this, [] {
-        if (ClipboardHistoryWindowController *controller = ClipboardHistoryWindowController::shared())
-            controller->showPanel();
-    });
-    history->setObjectName(QStringLiteral("tray-clipboard-history"));
-    QAction *preferences
-        = m_menu->addAction(QStringLiteral("Preferences..."), this, [&windows] { windows.showPreferences(); });
-    preferences->setObjectName(QStringLiteral("tray-preferences"));
-    m_menu->addSeparator();
-    QAction *quit = m_menu->addAction(QStringLiteral("Quit Verbatix"), qApp, &QCoreApplication::quit);
-    quit->setObjectName(QStringLiteral("tray-quit"));
-
+    // Desktops that show only the menu read the commands from it.
+    connect(m_menu.get(), &QMenu::aboutToShow, this, &TrayIcon::rebuildMenu);
+    rebuildMenu();
     m_icon = new QSystemTrayIcon(this);
     m_icon->setContextMenu(m_menu.get());
     connect(m_icon, &QSystemTrayIcon::activated, this, [this, &windows](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
-            windows.toggleMenuBarPanel(QCursor::pos());
+            windows.toggleMenuBarPanel(m_icon->geometry());
     });
-    connect(&m_engine, &ExpansionEngine::isRunningChanged, this, &TrayIcon::update);
+    connect(&m_status, &MenuBarStatusSource::changed, this, &TrayIcon::update);
     connect(&m_settings, &SettingsStore::settingsChanged, this, &TrayIcon::updateVisibility);
     update();
     updateVisibility();
+}
+
+void TrayIcon::rebuildMenu()
+{
+    m_menu->clear();
+    const MenuBarCommands::Status status = m_status.status();
+    QAction *header = m_menu->addAction(status.accessibleText());
+    header->setObjectName(QStringLiteral("tray-status"));
+    header->setEnabled(false);
+    m_menu->addSeparator();
+    const auto add = [this](const MenuBarCommands::Command &command) {
+        const MenuBarCommands::Action action = command.action;
+        QAction *item = m_menu->addAction(command.title, this, [this, action] { m_actions.run(action); });
+        // "menu-bar-new-snippet" is "tray-new-snippet" here.
+        item->setObjectName(QStringLiteral("tray-") + command.objectName.mid(QStringLiteral("menu-bar-").size()));
+        if (!command.shortcut.isEmpty())
+            item->setText(command.title + u'\t' + command.shortcut);
+    };
+    const QList<MenuBarCommands::Command> commands = MenuBarCommands::commands(status);
+    for (const MenuBarCommands::Command &command : commands)
+        add(command);
+    m_menu->addSeparator();
+    const QList<MenuBarCommands::Command> application = MenuBarCommands::applicationCommands();
+    for (const MenuBarCommands::Command &command : application) {
+        if (command.action == MenuBarCommands::Action::QuitApplication)
+            m_menu->addSeparator();
+        add(command);
+    }
 }
 
 TrayIcon::~TrayIcon() = default;
@@ -101,8 +112,7 @@ void TrayIcon::updateVisibility()
 
 void TrayIcon::update()
 {
-    const bool running = m_engine.isRunning();
+    const bool running = m_status.status().isRunning;
     m_icon->setIcon(boltIcon(running));
     m_icon->setToolTip(running ? QStringLiteral("Verbatix running") : QStringLiteral("Verbatix paused"));
-    m_toggleExpansion->setText(running ? QStringLiteral("Pause Expansion") : QStringLiteral("Resume Expansion"));
 }

@@ -1,28 +1,29 @@
 #pragma once
 
+#include "ui/panels/MenuBarCommands.h"
+
 #include <QObject>
 
 #include <memory>
 
-class ExpansionEngine;
-class QAction;
+class MenuBarStatusSource;
 class QMenu;
 class QSystemTrayIcon;
 class SettingsStore;
 class ShellWindows;
 
 // The program's icon in the desktop's tray, standing for the menu-bar item:
-// a bolt, filled while expansion runs. A click opens the menu-bar panel;
-// the context menu (all that some trays offer) opens the main window or the
-// preferences, pauses or resumes expansion and quits. Shown while
-// `showInMenuBar` is on or `showInDock` is off, so that the program is
-// never without both.
+// a bolt, filled while expansion runs. A click opens the menu-bar panel by
+// the icon; the context menu (all that some trays offer) holds the panel's
+// commands, rebuilt each time it opens. Shown while `showInMenuBar` is on
+// or `showInDock` is off, so that the program is never without both.
 class TrayIcon final : public QObject
 {
     Q_OBJECT
 
 public:
-    TrayIcon(ExpansionEngine &engine, SettingsStore &settings, ShellWindows &windows, QObject *parent = nullptr);
+    TrayIcon(MenuBarStatusSource &status, SettingsStore &settings, ShellWindows &windows,
+        MenuBarCommands::Actions actions, QObject *parent = nullptr);
     ~TrayIcon() override;
 
     // Whether the desktop has a tray to show the icon in; without one the
@@ -34,10 +35,11 @@ public:
 private:
     void update();
     void updateVisibility();
+    void rebuildMenu();
 
-    ExpansionEngine &m_engine;
+    MenuBarStatusSource &m_status;
     SettingsStore &m_settings;
+    MenuBarCommands::Actions m_actions;
     std::unique_ptr<QMenu> m_menu;
-    QAction *m_toggleExpansion = nullptr;
     QSystemTrayIcon *m_icon = nullptr;
 };

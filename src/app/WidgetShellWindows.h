@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ShellWindows.h"
+#include "ui/panels/MenuBarPanel.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -22,7 +23,8 @@ public:
     {
         Factory mainWindow;
         Factory preferences;
-        Factory menuBarPanel;
+        // None: the tray icon opens no panel.
+        std::function<std::unique_ptr<MenuBarPanel>()> menuBarPanel;
     };
 
     explicit WidgetShellWindows(Factories factories, std::function<void(QWidget &)> onMainWindowMade = {});
@@ -30,7 +32,7 @@ public:
 
     QWidget &showMainWindow() override;
     void showPreferences() override;
-    void toggleMenuBarPanel(const QPoint &anchor) override;
+    void toggleMenuBarPanel(const QRect &iconGeometry) override;
 
 private:
     Factories m_factories;
@@ -38,5 +40,5 @@ private:
     QPointer<QWidget> m_mainWindow;
     int m_mainWindowsMade = 0;
     std::unique_ptr<QWidget> m_preferences;
-    std::unique_ptr<QWidget> m_menuBarPanel;
+    std::unique_ptr<MenuBarPanel> m_menuBarPanel;
 };

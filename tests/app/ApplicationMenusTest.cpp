@@ -138,9 +138,6 @@ TEST(ShellWindowsTest, PlaceholdersCarryTheSizesTheShellRelies)
     preferences->show();
     const QString folder = QCoreApplication::applicationDirPath();
     EXPECT_TRUE(preferences->grab().save(folder + u"/shell-preferences.png"_qs));
-    const auto panel = factories.menuBarPanel();
-    EXPECT_EQ(panel->width(), 280);
-    EXPECT_TRUE(panel->grab().save(folder + u"/shell-menu-bar-panel.png"_qs));
 }
 
 TEST(ShellWindowsTest, AClosedMainWindowIsMadeAnewUnderTheNextName)
@@ -155,7 +152,6 @@ TEST(ShellWindowsTest, AClosedMainWindowIsMadeAnewUnderTheNextName)
                 return window;
             },
         .preferences = [] { return std::make_unique<QWidget>(); },
-        .menuBarPanel = [] { return std::make_unique<QWidget>(); },
     });
     QPointer<QWidget> first = &windows.showMainWindow();
     EXPECT_EQ(first->objectName(), u"main"_qs);

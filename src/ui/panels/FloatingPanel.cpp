@@ -28,7 +28,10 @@ void FloatingPanel::present()
     if (!isVisible()) {
         // Still the other application's window: the panel is not active yet.
         m_previous = m_workspace.frontmostApplication();
-        centreOnScreen();
+        if (m_placement)
+            move(m_placement(frameSize()));
+        else
+            centreOnScreen();
     }
     m_isHandingBack = false;
     m_focusLimit.stop();

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 // A small window over other applications that the keyboard drives: a tool
@@ -30,6 +31,8 @@ public:
     // Where present() places the panel: this many pixels above the centre of
     // the screen (0 unless set).
     void setRaiseAboveCentre(int pixels) { m_raiseAboveCentre = pixels; }
+    // Or, when set, where `placement` puts a panel of that frame size.
+    void setPlacement(std::function<QPoint(const QSize &frame)> placement) { m_placement = std::move(placement); }
 
     // Hides the panel and asks for the remembered window to be active again;
     // focusHandedBack() follows once it is (or the window manager took too
@@ -53,4 +56,5 @@ private:
     QTimer m_focusLimit;
     bool m_isHandingBack = false;
     int m_raiseAboveCentre = 0;
+    std::function<QPoint(const QSize &frame)> m_placement;
 };

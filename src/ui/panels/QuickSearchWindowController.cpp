@@ -7,8 +7,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorotimer.h>
-
 QuickSearchWindowController::QuickSearchWindowController(Collaborators collaborators, QObject *parent)
     : QObject(parent)
     , m_collaborators(std::move(collaborators))
@@ -67,43 +65,13 @@ void QuickSearchWindowController::show()
     m_panel->present();
 }
 
-bool QuickSearchWindowController::isFrontmost(const RunningApplication &application) const
-{
-    const std::optional<RunningApplication> &frontmost = m_collaborators.workspace.frontmostApplication();
-    if (!frontmost)
-        return false;
-    // By process where both tell it, else by window.
-    const bool isActive = application.processId != 0 && frontmost->processId != 0
-        ? frontmost->processId == application.processId
-        : application.windowId != 0 && frontmost->windowId == application.windowId;
-    if (!isActive)
-        return false;
-    // The window manager switches windows before the accessibility bus moves
-    // the focus; until it has, keys would go to a field nobody can see, and
-    // the engine types into none.
-    const AccessibilityService &accessibility = m_collaborators.accessibility;
-    return !accessibility.isAccessibilityEnabled()
-        || accessibility.typingFocus(frontmost).kind != AccessibilityService::TypingFocus::Kind::Unreadable;
-}
-
 QCoro::Task<bool> QuickSearchWindowController::prepareForInsertion()
 {
     if (m_panel)
         m_panel->hide();
-    if (!m_originatingApp || m_collaborators.workspace.isTerminated(*m_originatingApp))
+    if (!m_originatingApp)
         co_return false;
     const RunningApplication application = *std::exchange(m_originatingApp, std::nullopt);
-    m_collaborators.workspace.activate(application);
-    const HandBack timing = m_collaborators.handBack;
-    const auto deadline = std::chrono::steady_clock::now() + timing.limit;
-    QPointer<QuickSearchWindowController> self(this);
-    while (std::chrono::steady_clock::now() < deadline) {
-        const bool isBack = isFrontmost(application);
-        co_await QCoro::sleepFor(timing.poll);
-        if (!self)
-            co_return false;
-        if (isBack)
-            co_return true;
-    }
-    co_return false;
+    const FocusHandBack handBack {m_collaborators.workspace, m_collaborators.accessibility, m_collaborators.handBack};
+    co_return co_await handBack.to(application, this);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Workspace.h"
+#include "ui/panels/FocusHandBack.h"
 #include "ui/panels/QuickSearchPanelDelegate.h"
 #include "ui/panels/QuickSearchViewModel.h"
 
@@ -26,11 +27,7 @@ class QuickSearchWindowController final : public QObject
     Q_OBJECT
 
 public:
-    struct HandBack
-    {
-        std::chrono::milliseconds poll {20};
-        std::chrono::milliseconds limit {300};
-    };
+    using HandBack = FocusHandBack::Timing;
     struct Collaborators
     {
         SnippetStore &store;
@@ -65,7 +62,6 @@ public:
 
 private:
     void makePanel();
-    bool isFrontmost(const RunningApplication &application) const;
 
     Collaborators m_collaborators;
     QuickSearchViewModel m_viewModel;
