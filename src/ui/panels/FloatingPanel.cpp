@@ -82,20 +82,23 @@ void FloatingPanel::closeEvent(QCloseEvent *event)
     emit closedByUser();
 }
 
-void FloatingPanel::centreOnScreen()
+QScreen *FloatingPanel::screenShowing(const std::optional<RunningApplication> &application)
 {
     QScreen *screen = nullptr;
     // Window ids name X11 windows; other platforms (offscreen tests) have
     // no foreign windows to look at.
-    if (m_previous && m_previous->windowId != 0 && QGuiApplication::platformName() == u"xcb") {
+    if (application && application->windowId != 0 && QGuiApplication::platformName() == u"xcb") {
         // Another program's window, seen through Qt only to find its screen.
-        const std::unique_ptr<QWindow> earlier(QWindow::fromWinId(WId(m_previous->windowId)));
-        if (earlier)
-            screen
-                = QGuiApplication::screenAt(earlier->mapToGlobal(QPoint(earlier->width() / 2, earlier->height() / 2)));
+        const std::unique_ptr<QWindow> window(QWindow::fromWinId(WId(application->windowId)));
+        if (window)
+            screen = QGuiApplication::screenAt(window->mapToGlobal(QPoint(window->width() / 2, window->height() / 2)));
     }
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+void FloatingPanel::centreOnScreen()
+{
+    const QScreen *screen = screenShowing(m_previous);
     if (!screen)
         return;
     const QRect available = screen->availableGeometry();

@@ -3,6 +3,8 @@
 #include "platform/Workspace.h"
 
 #include <QTimer>
+
+class QScreen;
 #include <QWidget>
 
 #include <chrono>
@@ -38,6 +40,10 @@ public:
     // focusHandedBack() follows once it is (or the window manager took too
     // long, or nothing was remembered).
     void dismiss();
+
+    // The screen showing the window of `application`; the primary screen
+    // when it has none that Qt can see.
+    static QScreen *screenShowing(const std::optional<RunningApplication> &application);
 
 signals:
     // The user closed the panel (its close button, the window manager).

@@ -1,0 +1,47 @@
+#include "ui/panels/ExpansionNotificationContent.h"
+
+#include "base/Graphemes.h"
+#include "base/UnicodeText.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+constexpr qsizetype previewLength = 30;
+
+} // namespace
+
+QString ExpansionNotificationContent::previewOf(const QString &content)
+{
+    QString line = content;
+    line.replace(u'\n', u' ');
+    line = UnicodeText::trimmedWhitespace(line);
+    if (Graphemes::count(line) <= previewLength)
+        return line;
+    return line.left(Graphemes::indexOfOffset(line, previewLength)) + QStringLiteral("...");
+}
+
+ExpansionNotificationContent ExpansionNotificationContent::of(
+    const Snippet &snippet, bool copiedMode, const std::optional<QString> &errorMessage)
+{
+    ExpansionNotificationContent content;
+    content.title = snippet.displayTitle();
+    if (errorMessage) {
+        content.state = State::Error;
+        content.subtleText = *errorMessage;
+        content.secondLine = *errorMessage;
+        content.accessibleText = content.title + QStringLiteral(": ") + *errorMessage;
+    } else if (copiedMode) {
+        // The paste chord of Linux desktops.
+        content.state = State::Copied;
+        content.subtleText = QStringLiteral("Copied! Ctrl+V to paste");
+        content.secondLine = QCoreApplication::translate("ExpansionNotificationView", "Ctrl+V to paste");
+        content.accessibleText = QStringLiteral("Copied ") + content.title;
+    } else {
+        content.subtleText = content.title;
+        content.abbreviation = snippet.abbreviation;
+        content.preview = previewOf(snippet.content);
+        content.accessibleText = QStringLiteral("Expanded ") + content.title;
+    }
+    return content;
+}

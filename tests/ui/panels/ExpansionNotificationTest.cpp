@@ -1,0 +1,159 @@
+#include "platform/fake/FakeWorkspace.h"
+#include "testsupport/EventLoopWait.h"
+#include "testsupport/QtPrinters.h"
+#include "testsupport/SnippetFixtures.h"
+#include "ui/panels/ExpansionNotificationContent.h"
+#include "ui/panels/ExpansionNotificationView.h"
+#include "ui/panels/ExpansionNotificationWindowController.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace {
+
+using namespace std::chrono_literals;
+using State = ExpansionNotificationContent::State;
+
+Snippet signature(const QString &content = u"Best regards"_qs)
+{
+    Snippet snippet = SnippetFixtures::snippet(u";sig"_qs, content);
+    snippet.label = u"Signature"_qs;
+    return snippet;
+}
+
+struct ContentCase
+{
+    const char *name;
+    bool copiedMode;
+    std::optional<QString> error;
+    State state;
+    QString subtleText;
+    QString accessibleText;
+};
+
+class ExpansionNotificationContentTest : public ::testing::TestWithParam<ContentCase>
+{ };
+
+TEST_P(ExpansionNotificationContentTest, AnErrorBeatsACopyWhichBeatsAnExpansion)
+{
+    const ContentCase &c = GetParam();
+    const ExpansionNotificationContent content = ExpansionNotificationContent::of(signature(), c.copiedMode, c.error);
+    EXPECT_EQ(content.state, c.state);
+    EXPECT_EQ(content.subtleText, c.subtleText);
+    EXPECT_EQ(content.accessibleText, c.accessibleText);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, ExpansionNotificationContentTest,
+    ::testing::Values(ContentCase {"expanded", false, {}, State::Expanded, u"Signature"_qs, u"Expanded Signature"_qs},
+        ContentCase {"copied", true, {}, State::Copied, u"Copied! Ctrl+V to paste"_qs, u"Copied Signature"_qs},
+        ContentCase {"errorWhileCopying", true, u"Macro failed: x"_qs, State::Error, u"Macro failed: x"_qs,
+            u"Signature: Macro failed: x"_qs}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ExpansionNotificationPreviewTest, OneTrimmedLineOfAtMostThirtyCharacters)
+{
+    const QString thirty = QString(u'a').repeated(30);
+    EXPECT_EQ(ExpansionNotificationContent::previewOf(thirty), thirty);
+    EXPECT_EQ(ExpansionNotificationContent::previewOf(thirty + u"b"_qs), thirty + u"..."_qs);
+    EXPECT_EQ(ExpansionNotificationContent::previewOf(u"  Dear Ann,\nthanks\n "_qs), u"Dear Ann, thanks"_qs);
+    // Characters, not UTF-16 units: 29 letters and a flag fit.
+    const QString flag = u"\U0001F1E9\U0001F1EA"_qs;
+    EXPECT_EQ(
+        ExpansionNotificationContent::previewOf(QString(u'a').repeated(29) + flag), QString(u'a').repeated(29) + flag);
+    EXPECT_EQ(ExpansionNotificationContent::previewOf(QString(u'a').repeated(30) + flag + flag),
+        QString(u'a').repeated(30) + u"..."_qs);
+}
+
+// The controller with short times; the frontmost application tells the screen.
+class ExpansionNotificationControllerTest : public ::testing::Test
+{
+protected:
+    static constexpr ExpansionNotificationWindowController::Timing timing {80ms, 160ms, 10ms, 10ms};
+
+    ExpansionNotificationWindowController controller {workspace, timing};
+
+    bool isShown() const { return controller.panel() && controller.panel()->isVisible(); }
+
+    void saveScreenshot(const QString &state)
+    {
+        const QString path = QCoreApplication::applicationDirPath() + u"/notification-"_qs + state + u".png"_qs;
+        EXPECT_TRUE(controller.panel()->grab().save(path));
+        std::cout << "screenshot: " << path.toStdString() << std::endl;
+    }
+
+    FakeWorkspace workspace;
+};
+
+TEST_F(ExpansionNotificationControllerTest, StyleNoneChangesNothing)
+{
+    controller.show(signature(), NotificationStyle::None, false, {});
+    EXPECT_FALSE(controller.panel());
+    EXPECT_EQ(controller.displayGeneration(), 0u);
+
+    controller.show(signature(), NotificationStyle::Subtle, false, {});
+    controller.show(signature(), NotificationStyle::None, false, {});
+    EXPECT_EQ(controller.displayGeneration(), 1u);
+    EXPECT_TRUE(waitUntil([&] { return !isShown(); })) << "the pending hide stays pending";
+}
+
+// Never focused, clicked through, placed below the top of the free area.
+TEST_F(ExpansionNotificationControllerTest, ShowsWithoutFocusBelowTheTopInEachStylesSize)
+{
+    controller.show(signature(), NotificationStyle::Popup, false, {});
+    QWidget *panel = controller.panel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    const Qt::WindowFlags flags = panel->windowFlags();
+    EXPECT_EQ(panel->windowType(), Qt::ToolTip);
+    EXPECT_TRUE(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTransparentForInput));
+    EXPECT_TRUE(panel->testAttribute(Qt::WA_ShowWithoutActivating));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(panel->size(), QSize(304, 80));
+    EXPECT_EQ(panel->pos(), QPoint(available.x() + (available.width() - 304) / 2, available.y() + 30));
+    EXPECT_FALSE(QGuiApplication::focusWindow() == panel->windowHandle());
+    saveScreenshot(u"popup"_qs);
+
+    controller.show(signature(), NotificationStyle::Subtle, false, {});
+    EXPECT_EQ(panel->size(), QSize(300, 44));
+    EXPECT_EQ(panel->pos(), QPoint(available.x() + (available.width() - 300) / 2, available.y() + 20));
+    saveScreenshot(u"subtle"_qs);
+
+    controller.show(signature(), NotificationStyle::Popup, false, u"2 macros failed: Unknown macro {{nope}}"_qs);
+    saveScreenshot(u"error"_qs);
+    controller.show(signature(), NotificationStyle::Subtle, true, {});
+    saveScreenshot(u"copied"_qs);
+}
+
+// A later notice restarts the time, and an older fade-out does not hide it.
+TEST_F(ExpansionNotificationControllerTest, ALaterNoticeTakesOverTheTimeAndThePanel)
+{
+    controller.show(signature(), NotificationStyle::Subtle, false, {});
+    QTest::qWait(50);
+    controller.show(signature(u"second"_qs), NotificationStyle::Subtle, false, {});
+    QTest::qWait(50);
+    EXPECT_TRUE(isShown()) << "100 ms after the first, 50 after the second";
+    EXPECT_TRUE(waitUntil([&] { return !isShown(); }, 2000ms));
+}
+
+TEST(ExpansionNotificationFadeTest, ANoticeShownWhileTheLastFadesOutEndsFullyVisible)
+{
+    FakeWorkspace workspace;
+    ExpansionNotificationWindowController controller(workspace, {20ms, 5000ms, 10ms, 300ms});
+    controller.show(signature(), NotificationStyle::Subtle, false, {});
+    QWidget *panel = controller.panel();
+    ASSERT_TRUE(waitUntil([&] { return panel->windowOpacity() > 0.99; }));
+    ASSERT_TRUE(waitUntil([&] { return panel->windowOpacity() < 0.9; })) << "fading out";
+    controller.show(signature(), NotificationStyle::Popup, false, {});
+    QTest::qWait(400);
+    EXPECT_TRUE(panel->isVisible()) << "the old fade-out's end does not hide the newer notice";
+    EXPECT_DOUBLE_EQ(panel->windowOpacity(), 1.0);
+}
+
+} // namespace
