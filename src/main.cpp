@@ -17,6 +17,7 @@
 #include "platform/linux/X11Session.h"
 #include "platform/linux/XkbKeyboardLayout.h"
 #include "ui/panels/ClipboardHistoryWindowController.h"
+#include "ui/panels/QuickCreateWindowController.h"
 #include "ui/panels/QuickSearchWindowController.h"
 
 #include <QApplication>
@@ -100,6 +101,8 @@ int main(int argc, char *argv[])
     // on the session bus.
     ExternalAccess external(shell.services(),
         {
+            .presentQuickCreate
+            = [&shell](const QuickCreatePrefill &prefill) { shell.services().quickCreate().show(prefill); },
             .presentMainWindow = [&shell] { shell.windows().showMainWindow(); },
             .presentQuickSearch =
                 [&shell](const QString &query) {

@@ -34,7 +34,9 @@
 #include "storage/SnippetVersionStore.h"
 #include "sync/iCloudSyncService.h"
 #include "ui/panels/ClipboardHistoryWindowController.h"
+#include "ui/panels/ExpansionNotificationWindowController.h"
 #include "ui/panels/FillInWindowController.h"
+#include "ui/panels/QuickCreateWindowController.h"
 #include "ui/panels/QuickSearchWindowController.h"
 
 #include <QFileInfo>
@@ -101,9 +103,11 @@ struct ApplicationServices::Private
     std::unique_ptr<ClipboardHistoryPersistenceWriter> historyWriter;
     std::unique_ptr<ClipboardHistoryService> clipboardHistory;
     std::unique_ptr<ClipboardHistoryWindowController> clipboardPanel;
+    std::unique_ptr<ExpansionNotificationWindowController> notifications;
     std::unique_ptr<ExpansionEngine> engine;
     std::unique_ptr<FillInWindowController> fillInPanel;
     std::unique_ptr<QuickSearchWindowController> quickSearch;
+    std::unique_ptr<QuickCreateWindowController> quickCreate;
     std::unique_ptr<HotkeyMonitor> quickSearchHotkeys;
     std::unique_ptr<SnippetHotkeyMonitor> snippetHotkeys;
     std::unique_ptr<iCloudSyncService> sync;
@@ -152,6 +156,7 @@ ApplicationServices::ApplicationServices(PlatformBackends backends, ApplicationO
     });
 
     startClipboardHistory();
+    d->notifications = std::make_unique<ExpansionNotificationWindowController>(*platform.workspace);
     d->engine = std::make_unique<ExpansionEngine>(ExpansionEngine::Collaborators {
         .accessibility = *d->accessibility,
         .keyboardMonitor = *d->monitor,
@@ -166,6 +171,7 @@ ApplicationServices::ApplicationServices(PlatformBackends backends, ApplicationO
         .imageFiles = d->files,
         .sounds = *platform.sounds,
         .pointerClicks = platform.pointerClicks,
+        .notifier = d->notifications.get(),
         .clipboardHistory = d->clipboardHistory.get(),
     });
     ExpansionEngine::setShared(d->engine.get());
@@ -174,6 +180,9 @@ ApplicationServices::ApplicationServices(PlatformBackends backends, ApplicationO
     d->quickSearch = std::make_unique<QuickSearchWindowController>(
         QuickSearchWindowController::Collaborators {*d->store, *d->accessibility, *platform.workspace,
             [engine](Snippet snippet) { return engine->activateSnippet(std::move(snippet)); }});
+    d->quickCreate = std::make_unique<QuickCreateWindowController>(
+        QuickCreateWindowController::Collaborators {*d->store, *platform.workspace});
+    QuickCreateWindowController::setShared(d->quickCreate.get());
     if (platform.hotkeys) {
         HotkeyCollisionRegistry &registry = HotkeyCollisionRegistry::shared();
         d->quickSearchHotkeys = std::make_unique<HotkeyMonitor>(
@@ -220,6 +229,7 @@ ApplicationServices::~ApplicationServices()
     d->snippetHotkeys.reset();
     d->quickSearchHotkeys.reset();
     d->quickSearch.reset();
+    d->quickCreate.reset();
     ExpansionEngine::setShared(nullptr);
     d->engine.reset();
     d->fillInPanel.reset();
@@ -288,6 +298,11 @@ CloudDatabase *ApplicationServices::cloudDatabase()
 QuickSearchWindowController &ApplicationServices::quickSearch()
 {
     return *d->quickSearch;
+}
+
+QuickCreateWindowController &ApplicationServices::quickCreate()
+{
+    return *d->quickCreate;
 }
 
 HotkeyMonitor *ApplicationServices::quickSearchHotkeys()

@@ -6,8 +6,8 @@
 #include "platform/HotkeyGrabber.h"
 #include "platform/KeyEventTap.h"
 #include "platform/PointerClickMonitor.h"
-#include "platform/SecretStore.h"
 #include "platform/ScriptServiceConnection.h"
+#include "platform/SecretStore.h"
 
 #include <QCoro/QCoroTask>
 
@@ -29,6 +29,7 @@ class KeySynthesizer;
 class MacroEvaluator;
 class OnDeviceModel;
 class Pasteboard;
+class QuickCreateWindowController;
 class QuickSearchWindowController;
 class SettingsStore;
 class SnippetHotkeyMonitor;
@@ -106,6 +107,8 @@ public:
     CloudDatabase *cloudDatabase();
     // Quick Search, opened by its shortcut, the menus and links.
     QuickSearchWindowController &quickSearch();
+    // Quick Create, opened by the menus, the tray and links.
+    QuickCreateWindowController &quickCreate();
     // The two shortcut monitors; none without global shortcuts.
     HotkeyMonitor *quickSearchHotkeys();
     SnippetHotkeyMonitor *snippetHotkeys();

@@ -15,6 +15,7 @@
 #include "platform/Updater.h"
 #include "ui/panels/ClipboardHistoryWindowController.h"
 #include "ui/panels/MenuBarStatusSource.h"
+#include "ui/panels/QuickCreateWindowController.h"
 #include "ui/panels/QuickSearchWindowController.h"
 
 #include <QApplication>
@@ -81,6 +82,7 @@ struct ApplicationShell::Private
             // Asking for the grant is what switches the desktop's accessibility on.
             .openAccessibilitySettings = [this] { services.requestAccessibility(); },
             .openMainWindow = [this] { windows.showMainWindow(); },
+            .openQuickCreate = [this] { services.quickCreate().show(); },
             .openQuickSearch = [this] { services.quickSearch().show(); },
             .openClipboardHistory =
                 [] {
@@ -120,6 +122,7 @@ struct ApplicationShell::Private
                 .updater = updater,
                 .viewState = delegate.viewState(),
                 .showPreferences = [this] { windows.showPreferences(); },
+                .openQuickCreate = [this] { services.quickCreate().show(); },
                 .openQuickSearch = [this] { services.quickSearch().show(); },
             };
             mainWindow->setMenuBar(ApplicationMenus::create(menus, window));

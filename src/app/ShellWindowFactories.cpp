@@ -29,5 +29,7 @@ WidgetShellWindows::Factories shellWindowFactories()
                 });
             },
         .preferences = [] { return std::make_unique<PreferencesPlaceholder>(); },
+        // The shell makes it over its own services.
+        .menuBarPanel = {},
     };
 }

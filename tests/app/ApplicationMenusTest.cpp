@@ -152,6 +152,7 @@ TEST(ShellWindowsTest, AClosedMainWindowIsMadeAnewUnderTheNextName)
                 return window;
             },
         .preferences = [] { return std::make_unique<QWidget>(); },
+        .menuBarPanel = {},
     });
     QPointer<QWidget> first = &windows.showMainWindow();
     EXPECT_EQ(first->objectName(), u"main"_qs);

@@ -79,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(States, MenuBarStatusTest,
 TEST(MenuBarCommandsTest, FixedShortcutsAreTheDesktopsTextsAndTheApplicationColumnEndsInQuit)
 {
     QHash<Action, QString> shortcuts;
-    for (const MenuBarCommands::Command &command : MenuBarCommands::commands({.isAccessibilityEnabled = true, .searchShortcut = {}}))
+    for (const MenuBarCommands::Command &command :
+        MenuBarCommands::commands({.isAccessibilityEnabled = true, .searchShortcut = {}}))
         shortcuts[command.action] = command.shortcut;
     EXPECT_EQ(shortcuts[Action::NewSnippet], u"Ctrl+N"_qs);
     EXPECT_EQ(shortcuts[Action::OpenQuickCreate], u"Ctrl+Shift+N"_qs);
