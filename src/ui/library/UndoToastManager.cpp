@@ -2,19 +2,16 @@
 
 UndoToastManager::UndoToastManager(std::chrono::milliseconds lifetime, QObject *parent)
     : QObject(parent)
+    , m_lifetime(lifetime)
 {
-    m_dismissTimer.setSingleShot(true);
-    m_dismissTimer.setInterval(lifetime);
-    // The desktop's clock keeps counting while the computer sleeps.
-    m_dismissTimer.setTimerType(Qt::CoarseTimer);
-    connect(&m_dismissTimer, &QTimer::timeout, this, [this] { setToast(std::nullopt); });
+    connect(&m_dismissTimer, &BootTimeTimer::timeout, this, [this] { setToast(std::nullopt); });
 }
 
 void UndoToastManager::show(const QString &message, std::function<void()> undoAction)
 {
     m_dismissTimer.stop();
     setToast(Toast {QUuid::createUuid(), message, std::move(undoAction)});
-    m_dismissTimer.start();
+    m_dismissTimer.start(m_lifetime);
 }
 
 void UndoToastManager::undo()

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "base/BootTimeTimer.h"
+
 #include <QObject>
-#include <QTimer>
 #include <QUuid>
 
 #include <chrono>
@@ -9,7 +10,8 @@
 #include <optional>
 
 // The undo notice of one main window: at most one toast, which hides itself
-// after a while unless the user undoes or dismisses it first. A new toast
+// after a while (of the user's time: a suspend counts) unless the user undoes
+// or dismisses it first. A new toast
 // replaces the current one, whose undo can then no longer run. Main thread.
 class UndoToastManager final : public QObject
 {
@@ -42,5 +44,6 @@ private:
     void setToast(std::optional<Toast> toast);
 
     std::optional<Toast> m_currentToast;
-    QTimer m_dismissTimer;
+    std::chrono::milliseconds m_lifetime;
+    BootTimeTimer m_dismissTimer;
 };

@@ -16,7 +16,7 @@ constexpr int cornerRadius = 10;
 } // namespace
 
 UndoToastView::UndoToastView(bool reduceTransparency, QWidget *parent)
-    : QWidget(parent)
+    : QAbstractButton(parent)
     , m_reduceTransparency(reduceTransparency)
     , m_message(new QLabel(this))
 {
@@ -38,6 +38,9 @@ UndoToastView::UndoToastView(bool reduceTransparency, QWidget *parent)
     dismiss->setAccessibleName(tr("Dismiss"));
     dismiss->setAutoRaise(true);
     connect(undo, &QPushButton::clicked, this, &UndoToastView::undoRequested);
+    // The press of assistive technologies.
+    connect(this, &QAbstractButton::clicked, this, &UndoToastView::undoRequested);
+    setFocusPolicy(Qt::NoFocus);
     connect(dismiss, &QToolButton::clicked, this, &UndoToastView::dismissRequested);
 
     auto *layout = new QHBoxLayout(this);

@@ -1,13 +1,15 @@
 #pragma once
 
-#include <QWidget>
+#include <QAbstractButton>
 
 class QLabel;
 
 // The undo notice's look: the message, "Undo" in the accent colour and a
 // dismiss button, on a glass backdrop with a soft shadow. Holds no state;
-// it reports the user's choice.
-class UndoToastView final : public QWidget
+// it reports the user's choice. To assistive technologies the whole toast
+// is one button, "<message>. Activate to undo.", whose press undoes; a
+// pointer click on its backdrop does nothing.
+class UndoToastView final : public QAbstractButton
 {
     Q_OBJECT
 
@@ -22,6 +24,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool hitButton(const QPoint &) const override { return false; }
 
 private:
     bool m_reduceTransparency;
