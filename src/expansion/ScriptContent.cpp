@@ -4,16 +4,27 @@
 #include "base/IcuString.h"
 #include "providers/JavaScriptRunner.h"
 
-QCoro::Task<QString> ScriptContent::run(JavaScriptRunner &runner, QString program)
+QString ScriptContent::runnableProgram(QString script)
 {
     // Line breaks around the program keep a trailing line comment from
     // swallowing the closing brace.
     static const std::unique_ptr<const icu::RegexPattern> returnStatement
         = IcuRegex::compile(QStringLiteral("\\breturn\\b"));
-    if (IcuRegex::containsMatch(*returnStatement, icuAlias(program)))
-        program = QStringLiteral("(function() {\n") + program + QStringLiteral("\n})()");
-    const JavaScriptResult result = co_await runner.execute(std::move(program));
+    if (IcuRegex::containsMatch(*returnStatement, icuAlias(script)))
+        return QStringLiteral("(function() {\n") + script + QStringLiteral("\n})()");
+    return script;
+}
+
+QString ScriptContent::outputText(const JavaScriptResult &result)
+{
     if (result.error)
-        co_return QStringLiteral("[JS Error: ") + result.error->description() + QLatin1Char(']');
-    co_return result.output;
+        return QStringLiteral("[JS Error: ") + result.error->description() + QLatin1Char(']');
+    return result.output;
+}
+
+QCoro::Task<QString> ScriptContent::run(JavaScriptRunner &runner, QString script)
+{
+    QString program = runnableProgram(std::move(script));
+    const JavaScriptResult result = co_await runner.execute(std::move(program));
+    co_return outputText(result);
 }
