@@ -40,6 +40,7 @@ void AccessibilityService::refreshTrust()
 {
     const bool wasEnabled = m_isAccessibilityEnabled;
     setAccessibilityEnabled(m_provider.isTrusted());
+    emit trustRefreshed();
     // A lost grant is only noticed through the desktop's signal; no poll is
     // started for it.
     if (!m_isAccessibilityEnabled)

@@ -80,10 +80,15 @@ public:
     // Asks the desktop to turn accessibility on; the grant, if it comes, is
     // noticed like any other.
     void requestAccess() { m_provider.requestTrust(); }
+    // What the desktop still lacks, probed now; see trustRefreshed().
+    QList<AccessibilityProvider::Requirement> missingRequirements() const { return m_provider.missingRequirements(); }
 
 signals:
     void isAccessibilityEnabledChanged(bool isEnabled);
     void isRestartingForAccessibilityChanged(bool isRestarting);
+    // The grant was probed again (on every poll and desktop signal): what is
+    // missing may have changed even when the grant did not.
+    void trustRefreshed();
 
 private:
     void setAccessibilityEnabled(bool isEnabled);

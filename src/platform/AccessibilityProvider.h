@@ -2,6 +2,7 @@
 
 #include "platform/AccessibleElement.h"
 
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -32,6 +33,19 @@ public:
         friend bool operator==(const TextRange &, const TextRange &) = default;
     };
 
+    // What the program still lacks for expansion to work fully, so that the
+    // user can be told what to change.
+    enum class Requirement {
+        // The X display offers no RECORD (to watch keys) or no XTEST (to type),
+        // or there is no X display at all.
+        DisplayExtensions,
+        // The session has no accessibility bus: expansion works, but no
+        // application publishes its elements, so password fields cannot be told.
+        AccessibilityBus,
+        // The accessibility bus runs with the session's accessibility off.
+        SessionAccessibility,
+    };
+
     ~AccessibilityProvider() override;
 
     // Probes the trust now: may ask the display and the session bus.
@@ -39,6 +53,8 @@ public:
     // Asks the desktop to grant the trust the way assistive technologies do;
     // the answer arrives later through trustMayHaveChanged().
     virtual void requestTrust() = 0;
+    // Probes now what is missing, in the enum's order; empty when nothing is.
+    virtual QList<Requirement> missingRequirements() = 0;
 
     // The element that has the keyboard focus, or none while nothing has it,
     // its application does not take part in accessibility, or trust is missing.

@@ -13,6 +13,7 @@ public:
 
     bool isTrusted() override;
     void requestTrust() override { ++trustRequestCount; }
+    QList<Requirement> missingRequirements() override { return missing; }
 
     QCoro::Task<std::optional<QString>> selectedText(AccessibleElement element) override;
     QCoro::Task<std::optional<TextRange>> selectedRange(AccessibleElement element) override;
@@ -37,6 +38,7 @@ public:
     bool trusted = false;
     int trustProbeCount = 0;
     int trustRequestCount = 0;
+    QList<Requirement> missing;
     // What the focused element answers; none makes the read fail.
     std::optional<QString> selection;
     std::optional<TextRange> selectionRange;

@@ -333,6 +333,24 @@ void AtspiAccessibilityProvider::requestTrust()
     });
 }
 
+QList<AccessibilityProvider::Requirement> AtspiAccessibilityProvider::missingRequirements()
+{
+    QList<Requirement> missing;
+    if (!displayCanRecordAndType())
+        missing.append(Requirement::DisplayExtensions);
+    switch (accessibilityBusState()) {
+    case BusState::Missing:
+        missing.append(Requirement::AccessibilityBus);
+        break;
+    case BusState::Disabled:
+        missing.append(Requirement::SessionAccessibility);
+        break;
+    case BusState::Enabled:
+        break;
+    }
+    return missing;
+}
+
 void AtspiAccessibilityProvider::startFocusTracking()
 {
     if (d->focusListener)

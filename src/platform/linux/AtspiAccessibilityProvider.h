@@ -31,6 +31,7 @@ public:
 
     bool isTrusted() override;
     void requestTrust() override;
+    QList<Requirement> missingRequirements() override;
 
     QCoro::Task<std::optional<QString>> selectedText(AccessibleElement element) override;
     QCoro::Task<std::optional<TextRange>> selectedRange(AccessibleElement element) override;
