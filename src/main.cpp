@@ -8,6 +8,7 @@
 #include "platform/KeyboardLayout.h"
 #include "platform/linux/AutostartLoginItem.h"
 #include "platform/linux/BootClockSleep.h"
+#include "platform/linux/GSettingsDesktopPreferences.h"
 #include "platform/linux/LibsecretSecretStore.h"
 #include "platform/linux/LinuxActivationPolicy.h"
 #include "platform/linux/LocalInstanceChannel.h"
@@ -73,6 +74,9 @@ int main(int argc, char *argv[])
     // The tray keeps the application alive without a window.
     QApplication::setQuitOnLastWindowClosed(false);
     KeyboardLayout::setCurrent(XkbKeyboardLayout::fromServer());
+
+    GSettingsDesktopPreferences desktopPreferences;
+    DesktopPreferences::setShared(&desktopPreferences);
 
     PlatformBackends backends = linuxBackends();
     if (!backends.workspace || !backends.pasteboard) {

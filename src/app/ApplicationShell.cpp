@@ -13,6 +13,7 @@
 #include "platform/ActivationPolicy.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Updater.h"
+#include "ui/library/AccessibilitySettings.h"
 #include "ui/panels/ClipboardHistoryWindowController.h"
 #include "ui/panels/MenuBarStatusSource.h"
 #include "ui/panels/QuickCreateWindowController.h"
@@ -134,8 +135,7 @@ struct ApplicationShell::Private
                 .settings = services.settingsStore(),
                 .accessibility = services.accessibility(),
                 .requestAccessibility = [this] { services.requestAccessibility(); },
-                // Asking for the grant is what switches the desktop's accessibility on.
-                .openAccessibilitySettings = [this](QWidget *) { services.requestAccessibility(); },
+                .openAccessibilitySettings = [](QWidget *parent) { AccessibilitySettings::open(parent); },
                 .readImage = [this](const QUuid &id) { return services.snippetImage(id); },
             });
     }

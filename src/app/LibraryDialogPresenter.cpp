@@ -1,5 +1,6 @@
 #include "app/LibraryDialogPresenter.h"
 
+#include "platform/DesktopPreferences.h"
 #include "ui/library/DialogParts.h"
 #include "ui/library/HelpView.h"
 #include "ui/library/OnboardingView.h"
@@ -7,8 +8,6 @@
 #include "ui/transfer/ExportView.h"
 #include "ui/transfer/ImportView.h"
 #include "ui/transfer/TransferDialogs.h"
-
-#include <QApplication>
 
 LibraryDialogPresenter::LibraryDialogPresenter(QWidget &window, ApplicationViewState &viewState, Services services)
     : QObject(&window)
@@ -62,9 +61,8 @@ QDialog *LibraryDialogPresenter::open(Sheet sheet)
         dialog = new HelpView({m_services.settings, m_services.accessibility, openSettings}, parent);
         break;
     case Sheet::Onboarding:
-        // Desktops that turn animations off ask for less motion.
         dialog = new OnboardingView({m_services.accessibility, m_services.requestAccessibility, openSettings,
-                                        !QApplication::isEffectEnabled(Qt::UI_General)},
+                                        DesktopPreferences::shared().reduceMotion()},
             parent);
         break;
     }

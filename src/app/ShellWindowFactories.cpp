@@ -2,7 +2,9 @@
 
 #include "app/AppDelegateLifecycleCoordinator.h"
 #include "expansion/AccessibilityService.h"
+#include "platform/DesktopPreferences.h"
 #include "storage/SnippetStore.h"
+#include "ui/library/AccessibilitySettings.h"
 #include "ui/library/DialogParts.h"
 #include "ui/library/MainWindow.h"
 #include "ui/library/StatisticsView.h"
@@ -18,14 +20,14 @@ WidgetShellWindows::Factories shellWindowFactories()
                 return std::make_unique<MainWindow>(MainWindow::Collaborators {
                     .store = SnippetStore::shared(),
                     .accessibility = AccessibilityService::shared(),
-                    // Asking for the grant is what switches the desktop's accessibility on.
-                    .bannerActions = {.openSetup = [](QWidget *) { AccessibilityService::shared().requestAccess(); },
+                    .bannerActions = {.openSetup = [](QWidget *parent) { AccessibilitySettings::open(parent); },
                         .relaunch = [] { AppDelegateLifecycleCoordinator::relaunchApplication(); }},
                     .showStatistics =
                         [](QWidget *parent) {
                             DialogParts::openWindowModal(new StatisticsView(SnippetStore::shared(), parent));
                         },
                     .showImport = [](QWidget *parent) { showImportDialog(parent, SnippetStore::shared()); },
+                    .reduceTransparency = DesktopPreferences::shared().reduceTransparency(),
                 });
             },
         .preferences = [] { return std::make_unique<PreferencesPlaceholder>(); },
