@@ -28,6 +28,7 @@ WidgetShellWindows::Factories shellWindowFactories()
                         },
                     .showImport = [](QWidget *parent) { showImportDialog(parent, SnippetStore::shared()); },
                     .reduceTransparency = DesktopPreferences::shared().reduceTransparency(),
+                    .reduceMotion = DesktopPreferences::shared().reduceMotion(),
                 });
             },
         .preferences = [] { return std::make_unique<PreferencesPlaceholder>(); },

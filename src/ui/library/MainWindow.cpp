@@ -3,11 +3,13 @@
 #include "base/NotificationBus.h"
 #include "expansion/AccessibilityService.h"
 #include "storage/SnippetStore.h"
+#include "ui/library/RevealSlot.h"
 #include "ui/library/Sidebar.h"
 #include "ui/library/SnippetDetailView.h"
 #include "ui/library/SnippetList.h"
 #include "ui/library/SnippetListViewModel.h"
 #include "ui/library/Theme.h"
+#include "ui/library/Transitions.h"
 #include "ui/library/UndoToastManager.h"
 #include "ui/library/UndoToastView.h"
 
@@ -15,6 +17,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
@@ -25,6 +28,9 @@
 std::optional<QUuid> MainWindow::pendingSnippetSelectionId;
 
 namespace {
+
+// Room for the notice's shadow.
+constexpr int toastShadowMargin = 12;
 
 QString quoted(const Snippet &snippet)
 {
@@ -68,9 +74,7 @@ MainWindow::MainWindow(Collaborators collaborators, QWidget *parent)
     split->setSizes({220, 320, 560});
 
     auto *central = new QWidget;
-    m_bannerSlot = new QWidget(central);
-    auto *bannerLayout = new QVBoxLayout(m_bannerSlot);
-    bannerLayout->setContentsMargins(0, 0, 0, 0);
+    m_bannerSlot = new RevealSlot(central);
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -78,8 +82,13 @@ MainWindow::MainWindow(Collaborators collaborators, QWidget *parent)
     layout->addWidget(split, 1);
     setCentralWidget(central);
 
-    m_toastView = new UndoToastView(m_collaborators.reduceTransparency, central);
-    m_toastView->hide();
+    m_toastHost = new QWidget(central);
+    m_toastHost->setObjectName(QStringLiteral("undo-toast-host"));
+    auto *toastLayout = new QVBoxLayout(m_toastHost);
+    toastLayout->setContentsMargins(toastShadowMargin, toastShadowMargin, toastShadowMargin, toastShadowMargin);
+    m_toastView = new UndoToastView(m_collaborators.reduceTransparency);
+    toastLayout->addWidget(m_toastView);
+    m_toastHost->hide();
     connect(m_toastView, &UndoToastView::undoRequested, m_toasts, &UndoToastManager::undo);
     connect(m_toastView, &UndoToastView::dismissRequested, m_toasts, &UndoToastManager::dismiss);
     connect(m_toasts, &UndoToastManager::currentToastChanged, this, &MainWindow::showToast);
@@ -148,8 +157,16 @@ void MainWindow::setSelectedSnippet(const std::optional<Snippet> &snippet)
     m_selectedSnippet = snippet;
     if (m_list->selectedSnippet() != snippet || !sameSnippet)
         m_list->setSelectedSnippet(snippet);
-    if (!sameSnippet || !m_editor)
-        showDetail();
+    if (sameSnippet && m_editor)
+        return;
+    showDetail();
+    if (sameSnippet)
+        return;
+    QPointer<QWidget> shown = m_editor ? m_editor : m_readOnlyDetail;
+    Transitions::run(m_detailColumn, Transitions::detailSwitch, m_collaborators.reduceMotion, [shown](qreal progress) {
+        if (shown)
+            Transitions::setOpacity(shown, progress);
+    });
 }
 
 void MainWindow::showDetail()
@@ -253,34 +270,61 @@ void MainWindow::showBanner()
     const bool missing = !m_collaborators.accessibility.isAccessibilityEnabled();
     if (missing == bool(m_banner))
         return;
-    if (m_banner) {
-        delete m_banner;
+    if (!missing) {
+        // It slides up and fades, and is deleted once gone.
         m_banner = nullptr;
+        Transitions::run(
+            m_bannerSlot, Transitions::presence, m_collaborators.reduceMotion,
+            [this](qreal progress) { revealBanner(1 - progress); }, [this] { m_bannerSlot->setContent(nullptr); });
         return;
     }
     // A new banner each time, so that it starts at its first explanation.
     m_banner = new AccessibilityPermissionBanner(
-        m_collaborators.accessibility, m_collaborators.bannerActions, m_collaborators.reduceTransparency, m_bannerSlot);
-    m_bannerSlot->layout()->addWidget(m_banner);
+        m_collaborators.accessibility, m_collaborators.bannerActions, m_collaborators.reduceTransparency);
+    m_bannerSlot->setContent(m_banner);
+    Transitions::run(m_bannerSlot, Transitions::presence, m_collaborators.reduceMotion,
+        [this](qreal progress) { revealBanner(progress); });
+}
+
+void MainWindow::revealBanner(qreal fraction)
+{
+    m_bannerSlot->setRevealed(fraction);
+    if (QWidget *banner = m_bannerSlot->content())
+        Transitions::setOpacity(banner, fraction);
 }
 
 void MainWindow::showToast()
 {
     const auto &toast = m_toasts->currentToast();
-    m_toastView->setVisible(toast.has_value());
-    if (!toast)
+    if (!toast) {
+        // It fades where it is.
+        Transitions::run(
+            m_toastHost, Transitions::presence, m_collaborators.reduceMotion,
+            [this](qreal progress) { Transitions::setOpacity(m_toastHost, 1 - progress); },
+            [this] {
+                m_toastHost->hide();
+                Transitions::setOpacity(m_toastHost, 1);
+            });
         return;
+    }
+    // Each notice rises from the bottom edge while fading in.
     m_toastView->setMessage(toast->message);
-    placeToast();
-    m_toastView->raise();
+    m_toastHost->show();
+    m_toastHost->raise();
+    Transitions::run(m_toastHost, Transitions::presence, m_collaborators.reduceMotion, [this](qreal progress) {
+        m_toastLowering = 1 - progress;
+        placeToast();
+        Transitions::setOpacity(m_toastHost, progress);
+    });
 }
 
 void MainWindow::placeToast()
 {
     const QWidget *area = centralWidget();
-    const int width = std::min(m_toastView->sizeHint().width() + 40, area->width() - 32);
-    const int height = m_toastView->sizeHint().height();
-    m_toastView->setGeometry((area->width() - width) / 2, area->height() - height - 8, width, height);
+    const int width = std::min(m_toastView->sizeHint().width() + 40, area->width() - 32) + 2 * toastShadowMargin;
+    const int height = m_toastView->sizeHint().height() + 2 * toastShadowMargin;
+    const int lowering = int(m_toastLowering * (height + 8));
+    m_toastHost->setGeometry((area->width() - width) / 2, area->height() - height + lowering, width, height);
 }
 
 void MainWindow::showSaveError()

@@ -11,6 +11,7 @@
 
 class AccessibilityService;
 class QAction;
+class RevealSlot;
 class Sidebar;
 class SnippetDetailView;
 class SnippetList;
@@ -44,6 +45,8 @@ public:
         std::function<void(QWidget *parent)> showStatistics;
         std::function<void(QWidget *parent)> showImport;
         bool reduceTransparency = false;
+        // Parts of the window come and go at once instead of animated.
+        bool reduceMotion = false;
         std::chrono::milliseconds searchDebounce {120};
         std::chrono::milliseconds toastLifetime {5000};
     };
@@ -79,6 +82,7 @@ private:
     void buildToolbar();
     void showDetail();
     void showBanner();
+    void revealBanner(qreal fraction);
     void showToast();
     void placeToast();
     void showSaveError();
@@ -92,9 +96,14 @@ private:
     QWidget *m_detailColumn = nullptr;
     QWidget *m_editor = nullptr;
     SnippetDetailView *m_readOnlyDetail = nullptr;
-    QWidget *m_bannerSlot = nullptr;
+    RevealSlot *m_bannerSlot = nullptr;
+    // The banner while the grant is missing; one that is leaving is no longer it.
     AccessibilityPermissionBanner *m_banner = nullptr;
+    // Fades the notice with its shadow, which needs room around the notice.
+    QWidget *m_toastHost = nullptr;
     UndoToastView *m_toastView = nullptr;
+    // How far the notice still lies below its place, from 0 to 1.
+    qreal m_toastLowering = 0;
     QAction *m_newSnippet = nullptr;
     QAction *m_statistics = nullptr;
     bool m_showingSaveError = false;

@@ -66,6 +66,12 @@ int main(int argc, char **argv)
         .store = store,
         .accessibility = services.accessibility(),
         .bannerActions = {.openSetup = {}, .relaunch = [] { report(QStringLiteral("relaunch")); }},
+        .makeEditor = {},
+        .showStatistics = {},
+        .showImport = {},
+        .reduceTransparency = false,
+        // Places stay put for the pointer; the animations are proven offscreen.
+        .reduceMotion = true,
     });
     window->setObjectName(QStringLiteral("main"));
     window->setAttribute(Qt::WA_DeleteOnClose, false);

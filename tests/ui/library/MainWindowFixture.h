@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QVariantAnimation>
 
 #include <iostream>
 
@@ -42,6 +43,7 @@ protected:
             .showStatistics = {},
             .showImport = {},
             .reduceTransparency = false,
+            .reduceMotion = reduceMotion,
             .searchDebounce = searchDebounce,
             .toastLifetime = std::chrono::milliseconds(60000),
         });
@@ -51,9 +53,17 @@ protected:
         return *window;
     }
 
-    // Saves what the window shows for review, next to the test program.
+    // Whether no part of the window is still coming or going.
+    static bool isStill(const QWidget &window)
+    {
+        return !window.findChild<QVariantAnimation *>(QStringLiteral("transition"));
+    }
+
+    // Saves what the window shows for review, next to the test program,
+    // once every part has arrived or left.
     static void saveScreenshot(QWidget &window, const QString &name)
     {
+        EXPECT_TRUE(waitUntil([&] { return isStill(window); }));
         QCoreApplication::processEvents();
         const QString path = QCoreApplication::applicationDirPath() + u'/' + name + QStringLiteral(".png");
         EXPECT_TRUE(window.grab().save(path));
@@ -63,6 +73,7 @@ protected:
     FakeAccessibilityProvider provider;
     std::unique_ptr<AccessibilityService> accessibility;
     QList<QPointer<MainWindow>> windows;
+    bool reduceMotion = false;
     int setupOpened = 0;
     int relaunched = 0;
 };

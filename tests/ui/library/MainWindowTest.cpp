@@ -305,13 +305,52 @@ TEST_F(MainWindowTest, BannerFollowsTheGrant)
     EXPECT_EQ(relaunched, 1);
 
     provider.setTrustedAndNotify(true);
-    EXPECT_FALSE(window.findChild<AccessibilityPermissionBanner *>());
+    EXPECT_TRUE(waitUntil([&] { return !window.findChild<AccessibilityPermissionBanner *>(); }));
     ASSERT_TRUE(accessibility->isRestartingForAccessibility());
     AccessibilityPermissionBanner restarting(*accessibility, {}, false);
     restarting.resize(800, restarting.sizeHint().height());
     EXPECT_EQ(restarting.accessibleName(), u"Accessibility granted. Restarting Verbatix to enable expansion.");
     saveScreenshot(restarting, QStringLiteral("main-restarting"));
 }
+
+class MainWindowMotionTest : public MainWindowTest, public testing::WithParamInterface<bool>
+{ };
+
+// The banner and the undo notice come and go animated, or at once when the
+// desktop asks for reduced motion.
+TEST_P(MainWindowMotionTest, BannerAndNoticeAnimateUnlessMotionIsReduced)
+{
+    reduceMotion = GetParam();
+    provider.trusted = false;
+    accessibility = std::make_unique<AccessibilityService>(provider, std::chrono::hours(1));
+    MainWindow &window = openWindow();
+    auto *banner = window.findChild<AccessibilityPermissionBanner *>();
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(isStill(window), reduceMotion) << "the banner slides in";
+    ASSERT_TRUE(waitUntil([&] { return isStill(window); }));
+    EXPECT_EQ(banner->y(), 0) << "all of it shown";
+    EXPECT_FALSE(banner->graphicsEffect()) << "drawn directly once shown";
+
+    auto *notice = window.findChild<QWidget *>(QStringLiteral("undo-toast-host"));
+    window.newSnippetAction()->trigger();
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(isStill(window), reduceMotion) << "the notice rises";
+    ASSERT_TRUE(waitUntil([&] { return isStill(window); }));
+    EXPECT_EQ(notice->geometry().bottom(), window.centralWidget()->rect().bottom());
+    window.undoToastManager().dismiss();
+    EXPECT_EQ(notice->isVisible(), !reduceMotion) << "it fades before it hides";
+    EXPECT_TRUE(waitUntil([&] { return !notice->isVisible(); }));
+
+    provider.setTrustedAndNotify(true);
+    EXPECT_EQ(bool(window.findChild<AccessibilityPermissionBanner *>()), !reduceMotion) << "it slides up first";
+    EXPECT_TRUE(waitUntil([&] { return !window.findChild<AccessibilityPermissionBanner *>(); }));
+
+    provider.setTrustedAndNotify(false);
+    EXPECT_TRUE(window.findChild<AccessibilityPermissionBanner *>()) << "a lost grant brings the banner back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Motion, MainWindowMotionTest, testing::Bool(),
+    [](const testing::TestParamInfo<bool> &info) { return info.param ? "Reduced" : "Animated"; });
 
 TEST_F(MainWindowTest, DarkPaletteRecolours)
 {
