@@ -89,7 +89,7 @@ void addFileMenu(QMenuBar &bar, const ApplicationMenus::Collaborators &c)
         show(c.viewState, Sheet::Export));
     menu->addSeparator();
     addItem(menu, QStringLiteral("Statistics..."), "menu-statistics", QKeySequence(QStringLiteral("Ctrl+Alt+S")),
-        show(c.viewState, Sheet::Statistics));
+        c.showStatistics ? c.showStatistics : show(c.viewState, Sheet::Statistics));
 }
 
 void addHelpMenu(QMenuBar &bar, const ApplicationMenus::Collaborators &c)

@@ -24,6 +24,9 @@ struct Collaborators
     // The quick panels join here as they are built.
     std::function<void()> openQuickCreate = [] {};
     std::function<void()> openQuickSearch = [] {};
+    // The window's own statistics command; none shows the application's
+    // statistics sheet.
+    std::function<void()> showStatistics;
 };
 
 // Owned by `window`; the items follow the engine, the settings and the updater.

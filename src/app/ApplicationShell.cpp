@@ -14,11 +14,13 @@
 #include "platform/InstanceChannel.h"
 #include "platform/Updater.h"
 #include "ui/library/AccessibilitySettings.h"
+#include "ui/library/MainWindow.h"
 #include "ui/panels/ClipboardHistoryWindowController.h"
 #include "ui/panels/MenuBarStatusSource.h"
 #include "ui/panels/QuickCreateWindowController.h"
 #include "ui/panels/QuickSearchWindowController.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
@@ -117,6 +119,13 @@ struct ApplicationShell::Private
     void mainWindowMade(QWidget &window)
     {
         if (auto *mainWindow = qobject_cast<QMainWindow *>(&window)) {
+            // Qt fires neither of two equal shortcuts of one window: the
+            // menu's "Statistics..." keeps the keys and runs the window's own
+            // command, which shows the window's statistics.
+            auto *library = qobject_cast<MainWindow *>(mainWindow);
+            QAction *statistics = library ? library->statisticsAction() : nullptr;
+            if (statistics)
+                statistics->setShortcut({});
             const ApplicationMenus::Collaborators menus {
                 .engine = services.engine(),
                 .settings = services.settingsStore(),
@@ -125,6 +134,8 @@ struct ApplicationShell::Private
                 .showPreferences = [this] { windows.showPreferences(); },
                 .openQuickCreate = [this] { services.quickCreate().show(); },
                 .openQuickSearch = [this] { services.quickSearch().show(); },
+                .showStatistics
+                = statistics ? std::function<void()>([statistics] { statistics->trigger(); }) : std::function<void()>(),
             };
             mainWindow->setMenuBar(ApplicationMenus::create(menus, window));
         }

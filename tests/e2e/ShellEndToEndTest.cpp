@@ -154,4 +154,37 @@ TEST_F(ShellEndToEndTest, TheFirstLaunchWelcomesByKeyboardAndTheNextStartDoesNot
     ASSERT_TRUE(m_later.waitForFinished(20000));
 }
 
+TEST_F(ShellEndToEndTest, HelpAndStatisticsOpenAndCloseByKeyboard)
+{
+    m_folders.markLaunchedBefore();
+    startProgram(m_running);
+    Window window = None;
+    ASSERT_TRUE(waitUntil([&] { return (window = visibleMainWindow()) != None; }))
+        << QString::fromUtf8(m_running.readAll()).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == window; }));
+
+    // Ctrl+? is typed as Ctrl+Shift+/ on this layout.
+    const QString help = QStringLiteral("^Verbatix Help$");
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+question")});
+    Window dialog = None;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = visibleWindowNamed(help)) != None; }));
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == dialog; }));
+    saveScreenshot(dialog, u"help"_qs);
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    EXPECT_TRUE(waitUntil([&] { return visibleWindowNamed(help) == None; }));
+
+    const QString statistics = QStringLiteral("^Statistics$");
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == window; }));
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+s")});
+    ASSERT_TRUE(waitUntil([&] { return (dialog = visibleWindowNamed(statistics)) != None; }))
+        << "the menu's command and the toolbar's share the keys";
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == dialog; }));
+    saveScreenshot(dialog, u"statistics"_qs);
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    EXPECT_TRUE(waitUntil([&] { return visibleWindowNamed(statistics) == None; }));
+
+    m_running.terminate();
+    ASSERT_TRUE(m_running.waitForFinished(20000));
+}
+
 } // namespace
