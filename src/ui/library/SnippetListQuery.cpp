@@ -86,11 +86,28 @@ QList<Snippet> baseList(const QList<Snippet> &all, const QList<Snippet> &active,
     return active;
 }
 
-bool matches(const Snippet &snippet, const QString &loweredQuery)
+bool isAscii(QStringView text)
 {
-    const auto has
-        = [&](const QString &field) { return UnicodeText::toLower(field).contains(loweredQuery, Qt::CaseSensitive); };
-    return has(snippet.abbreviation) || has(snippet.label) || has(snippet.displayTitle()) || has(snippet.content);
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Whether the field, lower-cased, holds the lower-cased query. Most fields
+// are plain ASCII, whose lower case is ASCII again: such a field cannot hold
+// a query with other characters, and is searched without a lower-cased copy.
+bool holds(const QString &field, const QString &loweredQuery, bool isAsciiQuery)
+{
+    if (!isAscii(field))
+        return UnicodeText::toLower(field).contains(loweredQuery, Qt::CaseSensitive);
+    return isAsciiQuery && field.contains(loweredQuery, Qt::CaseInsensitive);
+}
+
+bool matches(const Snippet &snippet, const QString &loweredQuery, bool isAsciiQuery)
+{
+    const auto has = [&](const QString &field) { return holds(field, loweredQuery, isAsciiQuery); };
+    // The title is the label whenever there is one.
+    const QString title = snippet.displayTitle();
+    return has(snippet.abbreviation) || has(snippet.label) || (title != snippet.label && has(title))
+        || has(snippet.content);
 }
 
 void sortBy(QList<Snippet> &list, SnippetSortOrder order, const LocaleTextOrder &textOrder)
@@ -157,7 +174,8 @@ SnippetListContents compute(const QList<Snippet> &snippets, const QList<SnippetG
     QList<Snippet> shown = baseList(snippets, active, item);
     if (!searchText.isEmpty()) {
         const QString lowered = UnicodeText::toLower(searchText);
-        shown.removeIf([&](const Snippet &s) { return !matches(s, lowered); });
+        const bool isAsciiQuery = isAscii(lowered);
+        shown.removeIf([&](const Snippet &s) { return !matches(s, lowered, isAsciiQuery); });
     }
     sortBy(shown, order, textOrder);
 
