@@ -1,0 +1,157 @@
+#include "ui/editor/SnippetEditor.h"
+
+#include "storage/SettingsStore.h"
+#include "storage/SnippetStore.h"
+#include "ui/editor/SnippetEditorHeaderSection.h"
+#include "ui/editor/model/SnippetEditorBinding.h"
+#include "ui/editor/model/SnippetEditorDerivedState.h"
+#include "ui/library/Confirmation.h"
+#include "ui/editor/Divider.h"
+#include "ui/library/Theme.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QAction *toolbarAction(const QString &name, const QString &text, const QIcon &icon, QObject *parent)
+{
+    auto *action = new QAction(icon, text, parent);
+    action->setObjectName(name);
+    action->setToolTip(text);
+    return action;
+}
+
+} // namespace
+
+SnippetEditor::SnippetEditor(Collaborators collaborators, QWidget *parent)
+    : QWidget(parent)
+    , m_binding(std::move(collaborators.binding))
+    , m_derived(std::make_unique<SnippetEditorDerivedState>(*m_binding))
+    , m_settings(collaborators.settings)
+    , m_pasteboard(collaborators.pasteboard)
+    , m_onDelete(std::move(collaborators.onDelete))
+    , m_onCopy(std::move(collaborators.onCopy))
+    , m_focusDelay(collaborators.focusDelay)
+    , m_scrollArea(new QScrollArea(this))
+{
+    setObjectName(QStringLiteral("snippet-editor"));
+    auto *column = new QWidget;
+    column->setObjectName(QStringLiteral("snippet-editor-column"));
+    m_header = new SnippetEditorHeaderSection(*m_binding, *m_derived, column);
+    auto *sections = new QVBoxLayout(column);
+    sections->setContentsMargins(24, 24, 24, 24);
+    sections->setSpacing(24);
+    sections->addWidget(m_header);
+    sections->addWidget(makeDivider(column));
+    sections->addWidget(makeContentSection());
+    sections->addWidget(makeDivider(column));
+    sections->addWidget(makePreviewSection());
+    sections->addWidget(makeDivider(column));
+    sections->addWidget(makeOptionsSection());
+    sections->addStretch();
+
+    m_scrollArea->setWidget(column);
+    m_scrollArea->setWidgetResizable(true);
+    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setMinimumWidth(350);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scrollArea);
+
+    auto applyWritingTools
+        = [this] { m_header->setAllowSystemWritingTools(m_settings.settings().allowSystemWritingTools); };
+    connect(&m_settings, &SettingsStore::settingsChanged, this, applyWritingTools);
+    applyWritingTools();
+    buildToolbarActions();
+}
+
+SnippetEditor::~SnippetEditor()
+{
+    // The sections go first: one may still write its last edit into the
+    // binding, which then stores it as it goes.
+    delete m_scrollArea;
+}
+
+SnippetStore &SnippetEditor::store() const
+{
+    return m_binding->store();
+}
+
+QWidget *SnippetEditor::makeContentSection()
+{
+    auto *placeholder = new QWidget;
+    placeholder->setObjectName(QStringLiteral("snippet-editor-content"));
+    return placeholder;
+}
+
+// The preview section (what the snippet expands to) plugs in here.
+QWidget *SnippetEditor::makePreviewSection()
+{
+    auto *slot = new QWidget;
+    slot->setObjectName(QStringLiteral("snippet-editor-preview-slot"));
+    return slot;
+}
+
+// The options section (enabled, shortcut, options, application filter) plugs in here.
+QWidget *SnippetEditor::makeOptionsSection()
+{
+    auto *slot = new QWidget;
+    slot->setObjectName(QStringLiteral("snippet-editor-options-slot"));
+    return slot;
+}
+
+void SnippetEditor::buildToolbarActions()
+{
+    QAction *history = toolbarAction(QStringLiteral("snippet-version-history"), tr("Version History"),
+        Theme::symbol(QStringLiteral("document-open-recent"), QStyle::SP_BrowserReload), this);
+    QAction *copy = toolbarAction(QStringLiteral("snippet-copy"), tr("Copy to Clipboard"),
+        Theme::symbol(QStringLiteral("edit-copy"), QStyle::SP_FileIcon), this);
+    QAction *duplicate = toolbarAction(QStringLiteral("snippet-duplicate"), tr("Duplicate Snippet"),
+        Theme::symbol(QStringLiteral("edit-duplicate"), QStyle::SP_FileDialogNewFolder), this);
+    QAction *remove = toolbarAction(QStringLiteral("snippet-delete"), tr("Delete Snippet"),
+        Theme::symbol(QStringLiteral("edit-delete"), QStyle::SP_TrashIcon), this);
+    connect(history, &QAction::triggered, this, &SnippetEditor::showVersionHistory);
+    connect(copy, &QAction::triggered, this, [this] {
+        if (m_onCopy)
+            m_onCopy();
+    });
+    connect(duplicate, &QAction::triggered, this, [this] { store().duplicateSnippet(m_binding->snippet()); });
+    connect(remove, &QAction::triggered, this, &SnippetEditor::confirmDeletion);
+    m_toolbarActions = {history, copy, duplicate, remove};
+    addActions(m_toolbarActions);
+}
+
+// The version history sheet (a window-modal dialog listing the saved
+// versions, restoring through SnippetStore::restoreVersion) plugs in here.
+void SnippetEditor::showVersionHistory()
+{ }
+
+void SnippetEditor::confirmDeletion()
+{
+    const QString title = m_binding->snippet().displayTitle();
+    QWidget *box = askToConfirm(this, tr("Delete Snippet"),
+        tr("Are you sure you want to delete '%1'? It will be moved to Recently Deleted.").arg(title), tr("Delete"),
+        [this] {
+            // After the dialog has gone: the host may close the editor, the
+            // dialog's parent, in onDelete.
+            if (m_onDelete)
+                QMetaObject::invokeMethod(this, m_onDelete, Qt::QueuedConnection);
+        });
+    box->setObjectName(QStringLiteral("delete-snippet-confirmation"));
+}
+
+void SnippetEditor::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_binding->snippet().abbreviation.isEmpty())
+        return;
+    QTimer::singleShot(m_focusDelay, this, [this] { m_header->abbreviationField().setFocus(Qt::OtherFocusReason); });
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+
+class AbbreviationWarningView;
+class LabeledField;
+class QButtonGroup;
+class QComboBox;
+class QLineEdit;
+class RegexValidationView;
+class SnippetEditorBinding;
+class SnippetEditorDerivedState;
+
+// The fields that name and trigger a snippet: label, group, abbreviation (or
+// pattern) and match type, then the feedback of the chosen match type. Every
+// control writes into the binding on a user action only, so that redrawing
+// from the snippet never writes anything back: a group id that names no
+// group stays as it is until the user picks one.
+class SnippetEditorHeaderSection final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    SnippetEditorHeaderSection(
+        SnippetEditorBinding &binding, SnippetEditorDerivedState &derived, QWidget *parent = nullptr);
+
+    // Linux desktops have no system writing assistant to switch off; the
+    // setting is accepted so that every text field takes the same inputs.
+    void setAllowSystemWritingTools(bool) { }
+
+    QLineEdit &abbreviationField() const { return *m_abbreviation; }
+
+private:
+    void fillGroups();
+    void refresh();
+    void showFeedback();
+
+    SnippetEditorBinding &m_binding;
+    SnippetEditorDerivedState &m_derived;
+    QLineEdit *m_label;
+    QComboBox *m_group;
+    QLineEdit *m_abbreviation;
+    LabeledField *m_abbreviationField;
+    QButtonGroup *m_matchType;
+    RegexValidationView *m_validation;
+    AbbreviationWarningView *m_warning;
+};

@@ -1,0 +1,136 @@
+// The snippet editor on a real desktop, for end-to-end tests and for trying
+// the editor out before the main window hosts it: the application's services
+// over the library in $VERBATIX_DATA_DIR and every Linux back end, and a
+// window with the editor's toolbar. It takes commands on standard input and
+// reports on standard output, one line each, percent-encoded texts:
+//   open <abbreviation>  edits the live snippet with that abbreviation;
+//                        reports "opened <window id>"
+//   where <object name>  reports "at <object name> <x> <y>": the centre on
+//                        the screen of the visible widget of that name
+//   screenshot <path>    saves the window as a PNG; reports "screenshot <path>"
+// reports:
+//   ready                the library is loaded
+//   focus <object name>  the keyboard focus moved to that control
+
+#include "LinuxBackends.h"
+#include "app/ApplicationServices.h"
+#include "storage/SnippetStore.h"
+#include "testsupport/target/CommandInput.h"
+#include "ui/editor/SnippetEditor.h"
+#include "ui/editor/model/SnippetEditorBinding.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QToolBar>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <iostream>
+
+namespace {
+
+void report(const QString &line)
+{
+    std::cout << line.toStdString() << std::endl;
+}
+
+QString decoded(const QString &word)
+{
+    return QUrl::fromPercentEncoding(word.toLatin1());
+}
+
+QWidget *visibleWidget(const QString &name)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        for (QWidget *widget : top->findChildren<QWidget *>(name)) {
+            if (widget->isVisible())
+                return widget;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    PlatformBackends backends = linuxBackends();
+    if (!backends.workspace) {
+        std::cerr << "no X display" << std::endl;
+        return 1;
+    }
+    ApplicationServices services(std::move(backends), ApplicationOptions::fromEnvironment());
+    SnippetStore &store = services.snippetStore();
+    QMainWindow window;
+    window.setObjectName(QStringLiteral("editor-harness"));
+    window.setWindowTitle(QStringLiteral("Verbatix Editor"));
+    window.resize(720, 900);
+    QToolBar *toolbar = window.addToolBar(QStringLiteral("Snippet"));
+    toolbar->setObjectName(QStringLiteral("editor-toolbar"));
+
+    const auto open = [&](const Snippet &snippet) {
+        delete window.centralWidget();
+        toolbar->clear();
+        auto *editor = new SnippetEditor(SnippetEditor::Collaborators {
+            .binding = std::make_unique<SnippetEditorBinding>(store, snippet),
+            .settings = services.settingsStore(),
+            .pasteboard = services.pasteboard(),
+            .onDelete =
+                [&store, &window, id = snippet.id] {
+                    store.moveToRecentlyDeleted(id);
+                    window.centralWidget()->deleteLater();
+                },
+            .onCopy =
+                [&services, &store, id = snippet.id] {
+                    if (const std::optional<Snippet> current = store.snippet(id)) {
+                        services.pasteboard().write(
+                            Pasteboard::Selection::clipboard, plainTextContent(current->content));
+                        store.recordUsage(*current);
+                    }
+                },
+        });
+        toolbar->addActions(editor->toolbarActions());
+        window.setCentralWidget(editor);
+        report(QStringLiteral("opened %1").arg(window.winId()));
+    };
+
+    const CommandInput input([&](const QStringList &command) {
+        const QString verb = command.value(0);
+        const QString argument = command.size() == 2 ? decoded(command[1]) : QString();
+        if (verb == u"open") {
+            const QList<Snippet> snippets = store.activeSnippets();
+            const auto found = std::find_if(snippets.cbegin(), snippets.cend(),
+                [&](const Snippet &snippet) { return snippet.abbreviation == argument; });
+            if (found == snippets.cend())
+                report(QStringLiteral("error no snippet"));
+            else
+                open(*found);
+        } else if (verb == u"where") {
+            if (QWidget *widget = visibleWidget(argument)) {
+                const QPoint centre = widget->mapToGlobal(widget->rect().center());
+                report(QStringLiteral("at %1 %2 %3").arg(command[1]).arg(centre.x()).arg(centre.y()));
+            } else {
+                report(QStringLiteral("error no widget"));
+            }
+        } else if (verb == u"screenshot") {
+            report(window.grab().save(argument, "PNG") ? QStringLiteral("screenshot ") + command[1]
+                                                       : QStringLiteral("error not saved"));
+        } else {
+            report(QStringLiteral("error unknown command"));
+        }
+    });
+    QObject::connect(&application, &QApplication::focusChanged, [](QWidget *, QWidget *now) {
+        if (now && !now->objectName().isEmpty())
+            report(u"focus "_qs + now->objectName());
+    });
+    QCoro::waitFor(store.hydrationTask());
+    window.show();
+    report(QStringLiteral("ready"));
+    const int status = application.exec();
+    // The editor stores its last edit as it goes, before the library is written.
+    delete window.centralWidget();
+    (void)store.flushNow();
+    return status;
+}

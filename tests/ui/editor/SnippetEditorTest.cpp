@@ -1,0 +1,113 @@
+#include "EditorFixture.h"
+
+#include "testsupport/QtPrinters.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+
+namespace {
+
+class SnippetEditorTest : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        edited = SnippetFixtures::snippet(QStringLiteral(";sig"), QStringLiteral("Best"));
+        edited.label = QStringLiteral("Signature");
+    }
+
+    QMessageBox &confirmation()
+    {
+        QMessageBox *box = nullptr;
+        waitUntil(
+            [&] { return (box = editor->findChild<QMessageBox *>(QStringLiteral("delete-snippet-confirmation"))); });
+        if (!box)
+            throw std::runtime_error("no confirmation");
+        return *box;
+    }
+
+    void press(QMessageBox &box, const QString &text)
+    {
+        for (QAbstractButton *button : box.buttons())
+            if (button->text() == text)
+                button->click();
+    }
+
+    Snippet edited;
+};
+
+TEST_F(SnippetEditorTest, OffersFourToolbarCommandsInOrder)
+{
+    loadLibrary({edited});
+    openEditor(edited);
+    QStringList texts;
+    for (QAction *action : editor->toolbarActions()) {
+        texts << action->text();
+        EXPECT_EQ(action->toolTip(), action->text());
+        EXPECT_TRUE(action->isEnabled());
+    }
+    EXPECT_EQ(texts,
+        QStringList({QStringLiteral("Version History"), QStringLiteral("Copy to Clipboard"),
+            QStringLiteral("Duplicate Snippet"), QStringLiteral("Delete Snippet")}));
+
+    editor->toolbarActions()[1]->trigger();
+    EXPECT_EQ(copies, 1);
+    editor->toolbarActions()[2]->trigger();
+    EXPECT_EQ(SnippetFixtures::labels(store->activeSnippets()),
+        QStringList({QStringLiteral("Signature"), QStringLiteral("Signature Copy")}));
+}
+
+TEST_F(SnippetEditorTest, DeletingAsksFirst)
+{
+    loadLibrary({edited});
+    openEditor(edited);
+    editor->toolbarActions()[3]->trigger();
+    QMessageBox &box = confirmation();
+    EXPECT_EQ(box.windowModality(), Qt::WindowModal);
+    EXPECT_EQ(box.text(), QStringLiteral("Delete Snippet"));
+    EXPECT_EQ(box.informativeText(),
+        QStringLiteral("Are you sure you want to delete 'Signature'? It will be moved to Recently Deleted."));
+    saveScreenshot(box, QStringLiteral("delete-dialog"));
+    press(box, QStringLiteral("Cancel"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(deletes, 0);
+
+    editor->toolbarActions()[3]->trigger();
+    press(confirmation(), QStringLiteral("Delete"));
+    EXPECT_TRUE(waitUntil([&] { return deletes == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(deletes, 1);
+}
+
+TEST_F(SnippetEditorTest, AnEmptyAbbreviationTakesTheFocus)
+{
+    Snippet fresh = SnippetFixtures::snippet(QString());
+    loadLibrary({edited, fresh});
+    openEditor(fresh);
+    editor->activateWindow();
+    auto &field = find<QLineEdit>(QStringLiteral("snippet-abbreviation-field"));
+    EXPECT_TRUE(waitUntil([&] { return field.hasFocus(); }));
+    saveScreenshot(*editor, QStringLiteral("plain"));
+    delete editor.data();
+
+    openEditor(edited);
+    editor->activateWindow();
+    QTest::qWait(50);
+    EXPECT_FALSE(find<QLineEdit>(QStringLiteral("snippet-abbreviation-field")).hasFocus());
+}
+
+TEST_F(SnippetEditorTest, ClosingRightAfterAKeystrokeKeepsIt)
+{
+    loadLibrary({edited});
+    openEditor(edited);
+    auto &label = find<QLineEdit>(QStringLiteral("snippet-title-field"));
+    QTest::keyClicks(&label, QStringLiteral("!"));
+    delete editor.data();
+    EXPECT_EQ(stored(edited.id).label, QStringLiteral("Signature!"));
+}
+
+} // namespace
