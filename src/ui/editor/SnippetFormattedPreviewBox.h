@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QTextEdit;
+class StyledText;
+
+// A titled box with a formatted preview of the content (Markdown rendered,
+// code highlighted), at most 120 points high, selectable and scrolling.
+class SnippetFormattedPreviewBox final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SnippetFormattedPreviewBox(QWidget *parent = nullptr);
+
+    void setTitle(const QString &title, const QString &symbol);
+    void setText(const StyledText &text);
+
+    QString title() const;
+    QString plainText() const;
+
+private:
+    QLabel *m_symbol;
+    QLabel *m_title;
+    QTextEdit *m_text;
+};
