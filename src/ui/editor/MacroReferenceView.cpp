@@ -1,7 +1,7 @@
 #include "ui/editor/MacroReferenceView.h"
 
-#include "ui/editor/model/MacroHints.h"
 #include "ui/editor/Divider.h"
+#include "ui/editor/model/MacroHints.h"
 #include "ui/library/Theme.h"
 
 #include <QFrame>
@@ -26,16 +26,17 @@ QLabel *caption(const QString &text, const QFont &font, QWidget *parent, bool te
 QWidget *macroRow(const MacroInfo &macro, const std::function<void(const QString &)> &onInsert, QWidget *parent)
 {
     auto *row = new QWidget(parent);
-    auto *insert = new QPushButton(macro.syntax, row);
+    auto *insert = new QToolButton(row);
+    insert->setText(macro.syntax);
     insert->setObjectName(QStringLiteral("macro-reference-entry"));
-    insert->setFlat(true);
+    insert->setAutoRaise(true);
     insert->setCursor(Qt::PointingHandCursor);
     insert->setFont(Theme::Font::appCaptionMonospaced());
     insert->setToolTip(MacroReferenceView::tr("Click to insert"));
     insert->setAccessibleName(macro.syntax);
     insert->setAccessibleDescription(macro.description);
     Theme::useColor(insert, QPalette::ButtonText, Theme::Color::appAccent());
-    QObject::connect(insert, &QPushButton::clicked, row, [onInsert, syntax = macro.syntax] { onInsert(syntax); });
+    QObject::connect(insert, &QToolButton::clicked, row, [onInsert, syntax = macro.syntax] { onInsert(syntax); });
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(insert);

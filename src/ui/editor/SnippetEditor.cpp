@@ -2,11 +2,12 @@
 
 #include "storage/SettingsStore.h"
 #include "storage/SnippetStore.h"
+#include "ui/editor/Divider.h"
+#include "ui/editor/SnippetEditorContentSection.h"
 #include "ui/editor/SnippetEditorHeaderSection.h"
 #include "ui/editor/model/SnippetEditorBinding.h"
 #include "ui/editor/model/SnippetEditorDerivedState.h"
 #include "ui/library/Confirmation.h"
-#include "ui/editor/Divider.h"
 #include "ui/library/Theme.h"
 
 #include <QAction>
@@ -87,9 +88,8 @@ SnippetStore &SnippetEditor::store() const
 
 QWidget *SnippetEditor::makeContentSection()
 {
-    auto *placeholder = new QWidget;
-    placeholder->setObjectName(QStringLiteral("snippet-editor-content"));
-    return placeholder;
+    m_content = new SnippetEditorContentSection(*m_binding, *m_derived, m_pasteboard);
+    return m_content;
 }
 
 // The preview section (what the snippet expands to) plugs in here.

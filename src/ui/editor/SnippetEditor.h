@@ -11,6 +11,7 @@ class QAction;
 class QScrollArea;
 class SettingsStore;
 class SnippetEditorBinding;
+class SnippetEditorContentSection;
 class SnippetEditorDerivedState;
 class SnippetEditorHeaderSection;
 class SnippetStore;
@@ -53,6 +54,7 @@ public:
     QList<QAction *> toolbarActions() const { return m_toolbarActions; }
 
     SnippetEditorHeaderSection &headerSection() const { return *m_header; }
+    SnippetEditorContentSection &contentSection() const { return *m_content; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -74,5 +76,6 @@ private:
     std::chrono::milliseconds m_focusDelay;
     QScrollArea *m_scrollArea = nullptr;
     SnippetEditorHeaderSection *m_header = nullptr;
+    SnippetEditorContentSection *m_content = nullptr;
     QList<QAction *> m_toolbarActions;
 };

@@ -1,0 +1,169 @@
+#include "EditorFixture.h"
+
+#include "rendering/CodeLanguage.h"
+#include "ui/editor/CaptureGroupHintView.h"
+#include "ui/editor/MacroHintView.h"
+#include "ui/editor/MacroReferenceView.h"
+#include "ui/editor/SnippetEditorContentSection.h"
+#include "ui/editor/SnippetFormattedPreviewBox.h"
+
+#include "testsupport/QtPrinters.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class SnippetEditorContentSectionTest : public EditorFixture
+{
+protected:
+    void open(Snippet snippet)
+    {
+        edited = snippet;
+        loadLibrary({snippet});
+        openEditor(snippet);
+    }
+
+    QPlainTextEdit &text() { return find<QPlainTextEdit>(QStringLiteral("snippet-content-editor")); }
+    QComboBox &contentType() { return find<QComboBox>(QStringLiteral("snippet-content-type")); }
+    QComboBox &language() { return find<QComboBox>(QStringLiteral("snippet-code-language")); }
+    SnippetFormattedPreviewBox &preview()
+    {
+        return find<SnippetFormattedPreviewBox>(QStringLiteral("formatted-preview"));
+    }
+    SnippetEditorContentSection &section()
+    {
+        return find<SnippetEditorContentSection>(QStringLiteral("snippet-editor-content"));
+    }
+
+    void choose(QComboBox &box, const QString &text)
+    {
+        const int index = box.findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        box.setCurrentIndex(index);
+        emit box.activated(index);
+    }
+
+    void placeCursor(qsizetype position)
+    {
+        QTextCursor cursor = text().textCursor();
+        cursor.setPosition(int(position));
+        text().setTextCursor(cursor);
+    }
+
+    Snippet edited;
+};
+
+TEST_F(SnippetEditorContentSectionTest, TypedContentReachesTheLibrary)
+{
+    open(SnippetFixtures::snippet(QStringLiteral(";sig"), QString()));
+    EXPECT_EQ(text().accessibleName(), QStringLiteral("Snippet content"));
+    QTest::keyClicks(&text(), QStringLiteral("Best {{date}}"));
+    EXPECT_TRUE(waitUntil([&] { return stored(edited.id).content == QStringLiteral("Best {{date}}"); }));
+    auto &hints = find<MacroHintView>(QStringLiteral("macro-hints"));
+    EXPECT_FALSE(hints.isHidden());
+    ASSERT_EQ(hints.chips().size(), 1);
+    EXPECT_TRUE(hints.chips()[0].startsWith(QStringLiteral("{{date}} → ")));
+}
+
+TEST_F(SnippetEditorContentSectionTest, MarkdownAndCodeShowTheirFormattedPreview)
+{
+    Snippet snippet = SnippetFixtures::snippet(QStringLiteral(";md"), QString());
+    snippet.contentType = ContentType::Markdown;
+    open(snippet);
+    EXPECT_TRUE(preview().isHidden()) << "no box for an empty content";
+    QTest::keyClicks(&text(), QStringLiteral(" "));
+    EXPECT_FALSE(preview().isHidden()) << "a blank is content";
+    text().setPlainText(QStringLiteral("# Notes\n\n**bold** and `code`"));
+    EXPECT_EQ(preview().title(), QStringLiteral("Markdown Preview"));
+    EXPECT_TRUE(waitUntil([&] { return preview().plainText().contains(QStringLiteral("bold and code")); }));
+    saveScreenshot(*editor, QStringLiteral("markdown"));
+
+    choose(contentType(), QStringLiteral("Code"));
+    EXPECT_FALSE(language().isHidden());
+    EXPECT_EQ(language().currentText(), QStringLiteral("Auto-Detect"));
+    EXPECT_EQ(preview().title(), QStringLiteral("Syntax Highlighted Preview (Auto-Detect)"));
+    choose(language(), QStringLiteral("Auto-Detect"));
+    EXPECT_EQ(current().codeLanguage, QStringLiteral("auto")) << "stored, not left absent";
+    choose(language(), QStringLiteral("Python"));
+    EXPECT_EQ(current().codeLanguage, QStringLiteral("python"));
+    EXPECT_EQ(preview().title(), QStringLiteral("Syntax Highlighted Preview (Python)"));
+    text().setPlainText(QStringLiteral("def greet(name):\n    return f\"Hello {name}\"\n"));
+    saveScreenshot(*editor, QStringLiteral("code"));
+
+    Snippet unknown = current();
+    unknown.codeLanguage = QStringLiteral("klingon");
+    editor->binding().write(unknown);
+    EXPECT_EQ(language().currentText(), CodeLanguage(CodeLanguage::Plain).displayName());
+    EXPECT_EQ(current().codeLanguage, QStringLiteral("klingon")) << "kept until the user picks";
+}
+
+TEST_F(SnippetEditorContentSectionTest, TheReferenceInsertsAtTheCursorCountedInCharacters)
+{
+    open(SnippetFixtures::snippet(QStringLiteral(";x"), QStringLiteral("e\u0301👍🏽x")));
+    auto &reference = find<MacroReferenceView>(QStringLiteral("macro-reference"));
+    EXPECT_FALSE(reference.isExpanded());
+    reference.setExpanded(true);
+    saveScreenshot(*editor, QStringLiteral("reference"));
+
+    // UTF-16 position 6 lies after the emoji and its skin tone.
+    placeCursor(6);
+    for (QToolButton *entry : reference.findChildren<QToolButton *>(QStringLiteral("macro-reference-entry"))) {
+        if (entry->text() == QStringLiteral("{{cursor}}"))
+            entry->click();
+    }
+    EXPECT_EQ(current().content, QStringLiteral("e\u0301👍🏽{{cursor}}x"));
+    EXPECT_EQ(text().toPlainText(), current().content);
+    EXPECT_EQ(text().textCursor().position(), 16) << "the caret follows the macro";
+
+    text().undo();
+    EXPECT_EQ(text().toPlainText(), QStringLiteral("e\u0301👍🏽x")) << "an insertion is one undoable edit";
+}
+
+TEST_F(SnippetEditorContentSectionTest, RichTextAndImageReplaceTheTextEditor)
+{
+    open(SnippetFixtures::snippet(QStringLiteral(";x"), QStringLiteral("Hello")));
+    auto &builderButton = find<QPushButton>(QStringLiteral("macro-builder-button"));
+    EXPECT_FALSE(builderButton.isHidden());
+    choose(contentType(), QStringLiteral("Image"));
+    EXPECT_FALSE(text().isVisible());
+    EXPECT_TRUE(builderButton.isHidden());
+    EXPECT_EQ(current().content, QStringLiteral("Hello")) << "the content is kept";
+    choose(contentType(), QStringLiteral("Plain Text"));
+    EXPECT_TRUE(text().isVisible());
+}
+
+TEST_F(SnippetEditorContentSectionTest, APatternWithGroupsShowsItsVariables)
+{
+    Snippet snippet = SnippetFixtures::snippet(QStringLiteral("tel:(\\d{3})-(\\d{4})-(\\d)-(\\d)-(\\d)-(\\d)-(\\d)"));
+    snippet.matchType = AbbreviationMatchType::Regex;
+    open(snippet);
+    auto &hint = find<CaptureGroupHintView>(QStringLiteral("capture-group-hint"));
+    ASSERT_TRUE(waitUntil([&] { return !hint.isHidden(); }));
+    EXPECT_EQ(hint.entries(),
+        QStringList({QStringLiteral("$0 = full match"), QStringLiteral("$1 = group 1"), QStringLiteral("$2 = group 2"),
+            QStringLiteral("$3 = group 3"), QStringLiteral("$4 = group 4"), QStringLiteral("$5 = group 5"),
+            QStringLiteral("...")}));
+}
+
+TEST_F(SnippetEditorContentSectionTest, DarkAppearance)
+{
+    Snippet snippet = SnippetFixtures::snippet(QStringLiteral(";md"), QStringLiteral("# Hello\n\n{{clipboard}}"));
+    snippet.contentType = ContentType::Markdown;
+    open(snippet);
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x1E, 0x1E, 0x1E));
+    dark.setColor(QPalette::WindowText, QColor(0xDD, 0xDD, 0xDD));
+    dark.setColor(QPalette::Base, QColor(0x28, 0x28, 0x28));
+    dark.setColor(QPalette::Text, QColor(0xDD, 0xDD, 0xDD));
+    dark.setColor(QPalette::Button, QColor(0x33, 0x33, 0x33));
+    dark.setColor(QPalette::ButtonText, QColor(0xDD, 0xDD, 0xDD));
+    dark.setColor(QPalette::PlaceholderText, QColor(0x9A, 0x9A, 0x9A));
+    editor->setPalette(dark);
+    saveScreenshot(*editor, QStringLiteral("dark"));
+}
+
+} // namespace
