@@ -1,0 +1,166 @@
+#include "storage/PersistenceService.h"
+#include "testsupport/IsolatedDataTest.h"
+#include "testsupport/SnippetFixtures.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <memory>
+#include <vector>
+
+// Xlib's macros clash with Qt's names: the desktop fixture, which brings
+// X11, comes last.
+#include "HostProgram.h"
+#include "OpenboxTest.h"
+
+namespace {
+
+// The snippet editor in its harness program over the real library files,
+// typed and clicked into on an openbox desktop as a user would.
+class EditorEndToEndTest : public OpenboxTestOn<IsolatedDataTest>
+{
+protected:
+    void SetUp() override
+    {
+        OpenboxTestOn::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        run(QStringLiteral("setxkbmap"), {QStringLiteral("us")});
+        signature = SnippetFixtures::snippet(QStringLiteral(";sig"), QStringLiteral("Best"));
+        logo = SnippetFixtures::snippet(QStringLiteral(";logo"), QString());
+        logo.contentType = ContentType::Image;
+        PersistenceService files;
+        ASSERT_FALSE(files.saveSnippets({signature, logo}));
+        QProcessEnvironment environment = session.environment();
+        environment.insert(QStringLiteral("VERBATIX_DATA_DIR"), dataFolder());
+        environment.insert(QStringLiteral("HOME"), m_home.path());
+        environment.insert(QStringLiteral("VERBATIX_SAVE_DELAY_MS"), QStringLiteral("50"));
+        host = std::make_unique<HostProgram>(QStringLiteral(VERBATIX_EDITOR_HARNESS), environment);
+        ASSERT_FALSE(host->take(QStringLiteral("ready"), std::chrono::seconds(60)).isEmpty())
+            << host->reports().join(u" | ").toStdString();
+    }
+
+    void TearDown() override
+    {
+        host.reset();
+        for (const auto &xclip : xclips) {
+            xclip->kill();
+            xclip->waitForFinished(5000);
+        }
+        xclips.clear();
+        OpenboxTestOn::TearDown();
+    }
+
+    void open(const QString &abbreviation)
+    {
+        host->send("open " + QUrl::toPercentEncoding(abbreviation));
+        const QStringList opened = host->take(QStringLiteral("opened")).split(u' ');
+        ASSERT_EQ(opened.size(), 2) << host->reports().join(u" | ").toStdString();
+        const unsigned long window = opened[1].toULong();
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
+        ASSERT_TRUE(waitUntil([&] { return activeWindow() == window; }));
+    }
+
+    // Clicks the middle of the named control and waits for it to take the focus.
+    void click(const QString &name)
+    {
+        host->send("where " + name.toUtf8());
+        const QStringList at = host->take(QStringLiteral("at ") + name + u' ').split(u' ');
+        ASSERT_EQ(at.size(), 4) << host->reports().join(u" | ").toStdString();
+        host->discard(QStringLiteral("focus"));
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QStringLiteral("--sync"), at[2], at[3], QStringLiteral("click"),
+                QStringLiteral("1")});
+    }
+
+    void focus(const QString &name)
+    {
+        click(name);
+        ASSERT_FALSE(host->take(QStringLiteral("focus ") + name).isEmpty()) << name.toStdString() << " took no focus";
+    }
+
+    void key(const QString &keys)
+    {
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40"), keys});
+    }
+
+    void type(const QString &text)
+    {
+        run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+    }
+
+    // xclip owns the clipboard with the bytes in one format until the test ends.
+    void copyWithXclip(const QByteArray &bytes, const QString &format)
+    {
+        auto &xclip = xclips.emplace_back(std::make_unique<QProcess>());
+        xclip->setProcessEnvironment(session.environment());
+        xclip->start(QStringLiteral("xclip"),
+            {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                format});
+        xclip->write(bytes);
+        xclip->closeWriteChannel();
+        ASSERT_TRUE(waitUntil([&] {
+            return session
+                .run(QStringLiteral("sh"),
+                    {QStringLiteral("-c"),
+                        QStringLiteral("xclip -o -selection clipboard -t TARGETS | grep -qx ") + format})
+                .isEmpty();
+        }));
+    }
+
+    QByteArray library() const { return readFile(dataPath(QStringLiteral("snippets.json"))); }
+
+    std::unique_ptr<HostProgram> host;
+    Snippet signature;
+    Snippet logo;
+    std::vector<std::unique_ptr<QProcess>> xclips;
+
+private:
+    QTemporaryDir m_home;
+};
+
+TEST_F(EditorEndToEndTest, TypedFieldsReachTheLibraryFile)
+{
+    open(QStringLiteral(";sig"));
+    focus(QStringLiteral("snippet-title-field"));
+    key(QStringLiteral("ctrl+a"));
+    type(QStringLiteral("Sign-off"));
+    focus(QStringLiteral("snippet-abbreviation-field"));
+    key(QStringLiteral("ctrl+a"));
+    type(QStringLiteral(";bye"));
+    focus(QStringLiteral("snippet-content-editor"));
+    key(QStringLiteral("ctrl+a"));
+    type(QStringLiteral("Kind regards"));
+
+    EXPECT_TRUE(waitUntil([&] {
+        const QByteArray written = library();
+        return written.contains("\"Sign-off\"") && written.contains("\";bye\"") && written.contains("\"Kind regards\"");
+    })) << library().toStdString();
+}
+
+TEST_F(EditorEndToEndTest, AnImagePastesFromTheClipboard)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    copyWithXclip(png, QStringLiteral("image/png"));
+
+    open(QStringLiteral(";logo"));
+    click(QStringLiteral("image-paste"));
+    const QString imageFile = dataPath(
+        QStringLiteral("snippet-images/") + logo.id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".bin"));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(imageFile); })) << host->reports().join(u" | ").toStdString();
+    EXPECT_EQ(QImage::fromData(readFile(imageFile)).size(), QSize(64, 48));
+    EXPECT_TRUE(waitUntil([&] { return library().contains("Pasted Image.png"); }));
+    host->send("where image-metadata");
+    EXPECT_FALSE(host->take(QStringLiteral("at image-metadata")).isEmpty()) << "the preview replaced the drop zone";
+}
+
+} // namespace
