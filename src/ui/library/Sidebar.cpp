@@ -22,7 +22,8 @@
 
 namespace {
 
-// Follows a drag over the rows so that the group under it is highlighted.
+// Follows a drag over the rows so that the group under it is highlighted,
+// and takes the drag there.
 class DropTargetTracker final : public QObject
 {
 public:
@@ -40,10 +41,17 @@ protected:
         switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {
-            const auto *drag = static_cast<QDragMoveEvent *>(event);
+            auto *drag = static_cast<QDragMoveEvent *>(event);
             const auto item = m_model->itemAt(m_view->indexAt(drag->position().toPoint()).row());
             const bool hoversGroup = drag->mimeData()->hasText() && item && item->isGroup();
             m_model->setDropTarget(hoversGroup ? std::optional(item->groupId) : std::nullopt);
+            // The view takes a drag over a row only while it draws its own
+            // drop indicator, which the group's highlight replaces here;
+            // without this a real drag is refused and its drop never comes.
+            if (event->type() == QEvent::DragMove && hoversGroup) {
+                drag->acceptProposedAction();
+                return true;
+            }
             break;
         }
         case QEvent::DragLeave:

@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDragMoveEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -133,6 +134,33 @@ TEST_F(MainWindowTest, GroupRowsTakeDroppedIdsOfLiveSnippetsOnly)
     EXPECT_EQ(dragged->text().size(), 36);
     EXPECT_EQ(dragged->text(), dragged->text().toUpper());
     delete dragged;
+}
+
+// What a real drag does: the view is asked about each move before the drop.
+TEST_F(MainWindowTest, ADragIsTakenOverGroupRowsOnlyAndItsDropMovesTheSnippet)
+{
+    MainWindow &window = openWindow();
+    auto *sidebar = window.findChild<QListView *>(QStringLiteral("sidebar"));
+    auto *rows = static_cast<SidebarModel *>(sidebar->model());
+    const auto centreOf
+        = [&](const SidebarItem &item) { return sidebar->visualRect(rows->index(*rows->rowOf(item))).center(); };
+    QMimeData ids;
+    ids.setText(SnippetListModel::dragText(address.id));
+    const auto moveTo = [&](const QPoint &at) {
+        QDragMoveEvent move(at, Qt::CopyAction, &ids, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(sidebar->viewport(), &move);
+        return move.isAccepted();
+    };
+    QDragEnterEvent enter(centreOf(SidebarItem::allSnippets()), Qt::CopyAction, &ids, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(sidebar->viewport(), &enter);
+    EXPECT_FALSE(moveTo(centreOf(SidebarItem::allSnippets())));
+    const QPoint work = centreOf(SidebarItem::group(this->work.id));
+    ASSERT_TRUE(moveTo(work));
+
+    QDropEvent drop(work, Qt::CopyAction, &ids, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(sidebar->viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(store->snippet(address.id)->groupId, this->work.id);
 }
 
 TEST_F(MainWindowTest, GroupsAreCreatedRenamedAndDeletedFromTheSidebar)
