@@ -1,6 +1,10 @@
 #include "testsupport/IsolatedDataTest.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPoint>
 #include <QUrl>
 
@@ -97,6 +101,19 @@ protected:
         std::cout << "screenshot: " << path.toStdString() << std::endl;
     }
 
+    // The group id, upper case, that the library file gives the snippet.
+    static QString groupOnDisk(const QString &library, const QString &abbreviation)
+    {
+        QFile file(library);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        for (const QJsonValue &snippet : QJsonDocument::fromJson(file.readAll()).array()) {
+            if (snippet[u"abbreviation"].toString() == abbreviation)
+                return snippet[u"groupId"].toString().toUpper();
+        }
+        return {};
+    }
+
     std::unique_ptr<HostProgram> host;
 };
 
@@ -119,6 +136,36 @@ TEST_F(MainWindowEndToEndTest, BannerRequestNewSnippetAndSearch)
     keys({QStringLiteral("type"), QStringLiteral("regards")});
     EXPECT_FALSE(host->take(QStringLiteral("displayed 1 snippets")).isEmpty()) << "the search found the signature";
     screenshot(QStringLiteral("main-e2e-search"));
+}
+
+TEST_F(MainWindowEndToEndTest, ARowDraggedOntoAGroupIsMovedOnDisk)
+{
+    host->send("seed");
+    const QString workId = host->take(QStringLiteral("seeded ")).section(u' ', 1).toUpper();
+    ASSERT_FALSE(workId.isEmpty());
+    const QPoint row = where(QStringLiteral("row"), QStringLiteral(";sig"));
+    const QPoint group = where(QStringLiteral("group"), QStringLiteral("Work"));
+    ASSERT_FALSE(row.isNull() || group.isNull());
+
+    // Pressed, then moved in steps as a hand does: the first steps start the
+    // drag, the last ones cross to the group.
+    moveTo(row);
+    mouse({QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int step = 1; step <= 8; ++step)
+        moveTo(row + (group - row) * step / 8);
+    // A drag sends its next position only once the target has answered the
+    // last: after two more moves over the group its answer is known.
+    for (const int nudge : {2, 4}) {
+        host->discard(QStringLiteral("drag move"));
+        moveTo(group + QPoint(nudge, 0));
+        ASSERT_FALSE(host->take(QStringLiteral("drag move")).isEmpty()) << "the drag is over the sidebar";
+    }
+    screenshot(QStringLiteral("main-e2e-drag"));
+    mouse({QStringLiteral("mouseup"), QStringLiteral("1")});
+
+    const QString library = dataPath(QStringLiteral("snippets.json"));
+    EXPECT_TRUE(waitUntil([&] { return groupOnDisk(library, QStringLiteral(";sig")) == workId; }))
+        << "the signature is saved in the group; reports: " << host->reports().join(u" | ").toStdString();
 }
 
 } // namespace

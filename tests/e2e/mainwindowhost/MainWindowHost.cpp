@@ -7,6 +7,10 @@
 //                        reports "seeded <group id>"
 //   where <object name>  reports "at <object name> <x> <y>": the centre on
 //                        the screen of the visible widget of that name
+//   row <abbreviation>   reports "at <abbreviation> <x> <y>": the centre on
+//                        the screen of the list row of that snippet
+//   group <name>         reports "at <name> <x> <y>": the same for the
+//                        sidebar row of that group
 //   count                reports "count <n>": the live snippets
 //   screenshot <path>    saves the window as a PNG; reports "screenshot <path>"
 // reports:
@@ -14,6 +18,7 @@
 //   banner shown, banner gone   the accessibility banner came or went
 //   displayed <n> snippets   the list shows n snippets
 //   relaunch             the banner asked for a relaunch
+//   drag move            a drag moved over the sidebar
 
 #include "LinuxBackends.h"
 #include "app/ApplicationServices.h"
@@ -22,9 +27,13 @@
 #include "testsupport/target/CommandInput.h"
 #include "ui/library/AccessibilityPermissionBanner.h"
 #include "ui/library/MainWindow.h"
+#include "ui/library/SidebarModel.h"
+#include "ui/library/SnippetListModel.h"
 #include "ui/library/SnippetListViewModel.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QEvent>
 #include <QUrl>
 
 #include <qcoro/qcorotask.h>
@@ -48,6 +57,35 @@ void reportAt(const QString &word, const QWidget *widget, const QPoint &local)
     const QPoint global = widget->mapToGlobal(local);
     report(QStringLiteral("at %1 %2 %3").arg(word).arg(global.x()).arg(global.y()));
 }
+
+// Where the row of `view` whose `role` holds `value` is; an error without one.
+void reportRow(const QString &word, const QAbstractItemView *view, int role, const QVariant &value)
+{
+    const QAbstractItemModel *model = view->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (index.data(role) == value) {
+            reportAt(word, view->viewport(), view->visualRect(index).center());
+            return;
+        }
+    }
+    report(QStringLiteral("error no row"));
+}
+
+// Tells each move of a drag over the watched widget.
+class DragMoveReporter final : public QObject
+{
+public:
+    using QObject::QObject;
+
+private:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::DragMove)
+            report(QStringLiteral("drag move"));
+        return false;
+    }
+};
 
 } // namespace
 
@@ -81,6 +119,9 @@ int main(int argc, char **argv)
     };
     QObject::connect(&services.accessibility(), &AccessibilityService::isAccessibilityEnabledChanged, window,
         reportBanner, Qt::QueuedConnection);
+    auto *sidebar = window->findChild<QAbstractItemView *>(QStringLiteral("sidebar"));
+    auto *list = window->findChild<QAbstractItemView *>(QStringLiteral("snippet-list"));
+    sidebar->viewport()->installEventFilter(new DragMoveReporter(sidebar));
     SnippetListViewModel &viewModel = window->viewModel();
     QObject::connect(&viewModel, &SnippetListViewModel::contentsChanged,
         [&viewModel] { report(QStringLiteral("displayed %1 snippets").arg(viewModel.displayedSnippets().size())); });
@@ -102,6 +143,10 @@ int main(int argc, char **argv)
                 reportAt(command[1], widget, widget->rect().center());
             else
                 report(QStringLiteral("error no widget"));
+        } else if (verb == u"row") {
+            reportRow(command[1], list, SnippetListModel::AbbreviationRole, argument);
+        } else if (verb == u"group") {
+            reportRow(command[1], sidebar, SidebarModel::ObjectNameRole, QStringLiteral("sidebar-group-") + argument);
         } else if (verb == u"count") {
             report(QStringLiteral("count %1").arg(store.activeSnippets().size()));
         } else if (verb == u"screenshot") {
