@@ -88,7 +88,8 @@ void ExpansionNotificationView::paintSubtle(QPainter &painter)
     const QRect inner = rect().adjusted(16, 8, -16, -8);
     const int size = QFontMetrics(Theme::Font::appBody()).height();
     const QFontMetrics textMetrics(Theme::Font::appSubheadlineMedium());
-    const int textWidth = std::min(textMetrics.horizontalAdvance(m_content.subtleText), inner.width() - size - 8);
+    // A pixel to spare: elision measures the same text a little wider.
+    const int textWidth = std::min(textMetrics.horizontalAdvance(m_content.subtleText) + 2, inner.width() - size - 8);
     // The row is centred in the capsule.
     const int left = inner.left() + (inner.width() - size - 8 - textWidth) / 2;
     painter.drawPixmap(left, inner.center().y() - size / 2,

@@ -27,6 +27,7 @@ void ExpansionNotificationWindowController::makePanel()
         Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
             | Qt::WindowTransparentForInput);
     m_panel->setObjectName(QStringLiteral("expansion-notification-panel"));
+    m_panel->setWindowTitle(QStringLiteral("Verbatix Notice"));
     m_panel->setAttribute(Qt::WA_ShowWithoutActivating);
     m_panel->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_panel->setFocusPolicy(Qt::NoFocus);

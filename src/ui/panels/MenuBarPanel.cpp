@@ -25,7 +25,8 @@ MenuBarPanel::MenuBarPanel(Collaborators collaborators, QWidget *parent)
     , m_view(new MenuBarView(*m_model, m_collaborators.reduceTransparency, this))
 {
     setObjectName(QStringLiteral("menu-bar-panel"));
-    setWindowTitle(QStringLiteral("Verbatix"));
+    // Apart from the main window's "Verbatix".
+    setWindowTitle(QStringLiteral("Verbatix Menu"));
     setWindowFlag(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     auto *layout = new QVBoxLayout(this);
@@ -39,13 +40,16 @@ MenuBarPanel::MenuBarPanel(Collaborators collaborators, QWidget *parent)
         return screen ? position(frame, m_iconGeometry, screen->availableGeometry()) : pos();
     });
 
-    new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { dismiss(); });
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { closePanel(Closing::Dismiss); });
     m_closer = std::make_unique<QuickSearchPanelDelegate>(*this, [this] {
         m_model->setShown(false);
-        m_sinceClosed.start();
+        // Not closed on purpose: a click elsewhere took the activation,
+        // maybe the click on the icon that is still to arrive.
+        if (!std::exchange(m_isClosingOnPurpose, false))
+            m_sinceClosed.start();
     });
     connect(m_view, &MenuBarView::commandChosen, this, [this](MenuBarCommands::Action action) {
-        hide();
+        closePanel(Closing::Hide);
         m_collaborators.actions.run(action);
     });
     connect(m_view, &MenuBarView::snippetChosen, this, [this](const Snippet &snippet) { activate(snippet); });
@@ -69,10 +73,21 @@ QPoint MenuBarPanel::position(const QSize &size, const QRect &icon, const QRect 
     return {x, std::clamp(y, available.top(), lowest)};
 }
 
+void MenuBarPanel::closePanel(Closing closing)
+{
+    if (!isVisible())
+        return;
+    m_isClosingOnPurpose = true;
+    if (closing == Closing::Dismiss)
+        dismiss();
+    else
+        hide();
+}
+
 void MenuBarPanel::toggle(const QRect &iconGeometry)
 {
     if (isVisible()) {
-        dismiss();
+        closePanel(Closing::Dismiss);
         return;
     }
     if (m_sinceClosed.isValid() && m_sinceClosed.elapsed() < closingClickMs) {
@@ -86,6 +101,7 @@ void MenuBarPanel::toggle(const QRect &iconGeometry)
     m_model->setShown(true);
     adjustSize();
     present();
+    m_view->focusFirstSnippet();
 }
 
 QCoro::Task<> MenuBarPanel::activate(Snippet snippet)
@@ -94,7 +110,7 @@ QCoro::Task<> MenuBarPanel::activate(Snippet snippet)
     // gone once the focus is back.
     const ActivateSnippet activateSnippet = m_collaborators.activateSnippet;
     const bool isGranted = m_collaborators.accessibility.isAccessibilityEnabled();
-    hide();
+    closePanel(Closing::Hide);
     bool isBack = false;
     if (const std::optional<RunningApplication> cameFrom = std::exchange(m_cameFrom, std::nullopt)) {
         const FocusHandBack handBack {

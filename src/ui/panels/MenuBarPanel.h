@@ -61,6 +61,9 @@ public:
     static QPoint position(const QSize &size, const QRect &icon, const QRect &available);
 
 private:
+    // Dismiss hands the focus back to the window the panel opened over.
+    enum class Closing { Hide, Dismiss };
+    void closePanel(Closing closing);
     QCoro::Task<> activate(Snippet snippet);
 
     Collaborators m_collaborators;
@@ -71,4 +74,5 @@ private:
     QRect m_iconGeometry;
     // Since the panel last closed, to tell the icon click that closed it.
     QElapsedTimer m_sinceClosed;
+    bool m_isClosingOnPurpose = false;
 };

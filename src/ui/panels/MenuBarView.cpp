@@ -223,16 +223,45 @@ void MenuBarView::chooseRow(int row)
         emit snippetChosen(*snippet);
 }
 
+int MenuBarView::snippetRowFrom(int row, int step) const
+{
+    for (row += step; row >= 0 && row < m_model.rowCount(); row += step) {
+        if (m_model.flags(m_model.index(row)).testFlag(Qt::ItemIsSelectable))
+            return row;
+    }
+    return -1;
+}
+
+void MenuBarView::focusFirstSnippet()
+{
+    m_list->setFocus(Qt::OtherFocusReason);
+    const int first = snippetRowFrom(-1, 1);
+    m_list->setCurrentIndex(first < 0 ? QModelIndex() : m_model.index(first));
+    m_list->scrollToTop();
+}
+
 bool MenuBarView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_list && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_list->currentIndex().isValid()) {
-            chooseRow(m_list->currentIndex().row());
-            return true;
-        }
+    if (watched != m_list || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const int current = m_list->currentIndex().isValid() ? m_list->currentIndex().row() : -1;
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (current >= 0)
+            chooseRow(current);
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const int next = snippetRowFrom(current, key->key() == Qt::Key_Down ? 1 : -1);
+        if (next >= 0)
+            m_list->setCurrentIndex(m_model.index(next));
+        return true;
     }
-    return QWidget::eventFilter(watched, event);
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
 }
 
 void MenuBarView::paintEvent(QPaintEvent *)

@@ -31,6 +31,10 @@ public:
     const MenuBarCommands::Status &status() const { return m_status; }
     void setReduceTransparency(bool reduce);
 
+    // Gives the keyboard to the list, on its first snippet: Up and Down move
+    // among the snippets, Return chooses one.
+    void focusFirstSnippet();
+
     QListView *list() const { return m_list; }
     // The height of the list's content as last measured.
     int contentHeight() const { return m_contentHeight; }
@@ -49,6 +53,8 @@ private:
     void addCommand(QVBoxLayout *column, const MenuBarCommands::Command &command);
     void measureList();
     void chooseRow(int row);
+    // The next snippet row from `row` in `step` direction; -1 when none.
+    int snippetRowFrom(int row, int step) const;
 
     MenuBarListModel &m_model;
     SnippetMenuRow *m_rows;

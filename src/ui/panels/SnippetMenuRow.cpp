@@ -6,6 +6,7 @@
 #include "ui/panels/PanelStyle.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 namespace {
 
@@ -97,7 +98,7 @@ void SnippetMenuRow::paint(QPainter *painter, const QStyleOptionViewItem &option
     case Kind::RecentSnippet:
         MenuButton::paintRow(*painter, row, palette,
             {title, index.data(MenuBarListModel::SubtitleRole).toString(), {}, {}},
-            option.state.testFlag(QStyle::State_MouseOver));
+            option.state.testFlag(QStyle::State_MouseOver) || option.state.testFlag(QStyle::State_HasFocus));
         break;
     case Kind::Divider: {
         const int y = row.center().y();
@@ -124,6 +125,14 @@ void SnippetMenuRow::paint(QPainter *painter, const QStyleOptionViewItem &option
         break;
     }
     case Kind::Snippet: {
+        // The keyboard's row, as a pointer over a command shows.
+        if (option.state.testFlag(QStyle::State_HasFocus)) {
+            QColor highlight = palette.color(QPalette::WindowText);
+            highlight.setAlphaF(0.08);
+            QPainterPath path;
+            path.addRoundedRect(QRectF(row), 6, 6);
+            painter->fillPath(path, highlight);
+        }
         // Half strength for a disabled snippet; it stays clickable.
         painter->setOpacity(index.data(MenuBarListModel::IsEnabledRole).toBool() ? 1.0 : 0.5);
         QRect inner = row.adjusted(paddingX, snippetPaddingY, -paddingX, -snippetPaddingY);

@@ -13,8 +13,7 @@
 // X11, comes last.
 #include "HostProgram.h"
 #include "OpenboxTest.h"
-
-#include <X11/Xutil.h>
+#include "ScreenCapture.h"
 
 namespace {
 
@@ -80,20 +79,8 @@ protected:
     // The whole screen as the user would see it, saved for review.
     void saveScreenshot(const QString &state)
     {
-        const Window root = DefaultRootWindow(display);
-        XWindowAttributes attributes {};
-        XGetWindowAttributes(display, root, &attributes);
-        XImage *image = XGetImage(
-            display, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
-        ASSERT_TRUE(image);
-        QImage screen(attributes.width, attributes.height, QImage::Format_RGB32);
-        for (int y = 0; y < attributes.height; ++y) {
-            for (int x = 0; x < attributes.width; ++x)
-                screen.setPixel(x, y, QRgb(XGetPixel(image, x, y)) | 0xFF000000);
-        }
-        XDestroyImage(image);
         const QString path = QCoreApplication::applicationDirPath() + u"/quick-search-desktop-"_qs + state + u".png"_qs;
-        EXPECT_TRUE(screen.save(path));
+        EXPECT_TRUE(screenImage(display).save(path));
         std::cout << "screenshot: " << path.toStdString() << std::endl;
     }
 

@@ -237,6 +237,25 @@ TEST_F(MenuBarListTest, AClickActsOnTheStoresSnippetAndOnNoneOnceItIsGone)
     EXPECT_EQ(chosen.count(), 1) << "nothing for a snippet that is gone";
 }
 
+// The keyboard moves among the snippet rows, past headings, and Return
+// chooses one.
+TEST_F(MenuBarListTest, TheKeyboardChoosesAmongTheSnippetRows)
+{
+    const SnippetGroup work = SnippetFixtures::group(u"Work"_qs);
+    load({{item(u"a"_qs), item(u"w"_qs, &work)}, {work}});
+    showView({.isRunning = true, .searchShortcut = {}});
+    QSignalSpy chosen(view.get(), &MenuBarView::snippetChosen);
+    view->focusFirstSnippet();
+    QTest::keyClick(view->list(), Qt::Key_Up);
+    QTest::keyClick(view->list(), Qt::Key_Return);
+    QTest::keyClick(view->list(), Qt::Key_Down);
+    QTest::keyClick(view->list(), Qt::Key_Down);
+    QTest::keyClick(view->list(), Qt::Key_Return);
+    ASSERT_EQ(chosen.count(), 2);
+    EXPECT_EQ(chosen[0][0].value<Snippet>().abbreviation, u"a"_qs);
+    EXPECT_EQ(chosen[1][0].value<Snippet>().abbreviation, u"w"_qs) << "past the Work heading, and no further";
+}
+
 TEST_F(MenuBarListTest, StatesAsShown)
 {
     const SnippetGroup work = SnippetFixtures::group(u"Work"_qs);

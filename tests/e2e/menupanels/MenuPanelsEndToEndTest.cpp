@@ -1,0 +1,289 @@
+#include "ProgramFolders.h"
+#include "storage/PersistenceService.h"
+#include "testsupport/IsolatedDataTest.h"
+#include "testsupport/QtPrinters.h"
+#include "testsupport/SnippetFixtures.h"
+#include "testsupport/TypingTarget.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <iostream>
+
+// Xlib's macros clash with Qt's names: the desktop fixture, which brings
+// X11, comes last.
+#include "OpenboxTest.h"
+#include "ScreenCapture.h"
+
+#include <X11/extensions/shape.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The program itself under openbox, with trayer as the desktop's tray, a
+// library holding ";sig", and the typing target as the application the
+// user works in.
+class MenuPanelsEndToEndTest : public OpenboxTestOn<IsolatedDataTest>
+{
+protected:
+    void SetUp() override
+    {
+        OpenboxTestOn::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        run(QStringLiteral("setxkbmap"), {QStringLiteral("us")});
+        Snippet signature = SnippetFixtures::snippet(u";sig"_qs, u"Best regards"_qs);
+        signature.label = u"Signature"_qs;
+        PersistenceService files;
+        ASSERT_FALSE(files.saveSnippets({signature}));
+
+        m_tray.setProcessEnvironment(session.environment());
+        m_tray.start(QStringLiteral("trayer"),
+            {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"), QStringLiteral("right"),
+                QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),
+                QStringLiteral("32"), QStringLiteral("--SetDockType"), QStringLiteral("true"),
+                QStringLiteral("--SetPartialStrut"), QStringLiteral("true"), QStringLiteral("--transparent"),
+                QStringLiteral("false")});
+        ASSERT_TRUE(m_tray.waitForStarted()) << "trayer (scripts/install-deps installs it)";
+        ASSERT_TRUE(waitUntil([&] { return trayWindow() != None; })) << "trayer never showed";
+
+        // The session's accessibility switch, as the program's first launch
+        // turns it on; on before the program starts, which would otherwise
+        // restart itself once the grant arrives.
+        run(QStringLiteral("dbus-send"),
+            {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=org.a11y.Bus"),
+                QStringLiteral("/org/a11y/bus"), QStringLiteral("org.freedesktop.DBus.Properties.Set"),
+                QStringLiteral("string:org.a11y.Status"), QStringLiteral("string:IsEnabled"),
+                QStringLiteral("variant:boolean:true")});
+
+        target = std::make_unique<TypingTarget>(session);
+        ASSERT_TRUE(target->startFailure().isEmpty()) << target->startFailure().toStdString();
+
+        m_folders.markLaunchedBefore();
+        startProgram(m_program);
+        Window main = None;
+        ASSERT_TRUE(waitUntil([&] { return (main = visibleWindowNamed(u"^Verbatix$"_qs)) != None; }, 60s))
+            << QString::fromUtf8(m_program.readAll()).toStdString();
+        // The tray icon has joined trayer once it asks for room.
+        ASSERT_TRUE(waitUntil([&] { return geometry(trayWindow()).width() > 4; }, 20s));
+        // Typing is watched once the launch has started expansion.
+        QString output;
+        ASSERT_TRUE(waitUntil(
+            [&] { return (output += QString::fromUtf8(m_program.readAll())).contains(u"expansion armed"_qs); }, 30s))
+            << output.toStdString();
+        focusTarget();
+    }
+
+    void TearDown() override
+    {
+        for (QProcess *process : {&m_program, &m_later, &m_tray}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->terminate();
+                if (!process->waitForFinished(10000))
+                    process->kill();
+                process->waitForFinished();
+            }
+        }
+        target.reset();
+        OpenboxTestOn::TearDown();
+    }
+
+    void startProgram(QProcess &process, const QStringList &arguments = {})
+    {
+        process.setProcessEnvironment(m_folders.environment(session.environment(), dataFolder()));
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral(VERBATIX_PROGRAM), arguments);
+    }
+
+    void focusTarget()
+    {
+        bool focused = false;
+        for (int attempt = 0; attempt < 3 && !focused; ++attempt) {
+            run(QStringLiteral("xdotool"),
+                {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(target->windowId())});
+            focused = target->focus(QStringLiteral("textField"));
+        }
+        ASSERT_TRUE(focused);
+    }
+
+    QString xdotool(const QStringList &arguments)
+    {
+        QProcess tool;
+        tool.setProcessEnvironment(session.environment());
+        tool.start(QStringLiteral("xdotool"), arguments);
+        tool.waitForFinished();
+        return QString::fromUtf8(tool.readAllStandardOutput());
+    }
+
+    Window windowFrom(const QString &ids) const
+    {
+        const QStringList list = ids.split(u'\n', Qt::SkipEmptyParts);
+        return list.isEmpty() ? None : Window(list.first().toULong());
+    }
+
+    Window visibleWindowNamed(const QString &pattern)
+    {
+        return windowFrom(
+            xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern}));
+    }
+
+    Window trayWindow()
+    {
+        return windowFrom(xdotool(
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"), u"^trayer$"_qs}));
+    }
+
+    // The window's place on the screen.
+    QRect geometry(Window window)
+    {
+        if (window == None)
+            return {};
+        XWindowAttributes attributes {};
+        if (!XGetWindowAttributes(display, window, &attributes))
+            return {};
+        int x = 0;
+        int y = 0;
+        Window child = None;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+        return {x, y, attributes.width, attributes.height};
+    }
+
+    void click(const QPoint &point)
+    {
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+                QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    void key(const QString &keys) { run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}); }
+    void type(const QString &text)
+    {
+        run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+    }
+
+    // Clicks the tray icon and waits until the panel is the active window.
+    Window openMenuPanel()
+    {
+        click(geometry(trayWindow()).center());
+        Window panel = None;
+        if (!waitUntil([&] { return (panel = visibleWindowNamed(u"^Verbatix Menu$"_qs)) != None; }))
+            return None;
+        return waitUntil([&] { return activeWindow() == panel; }) ? panel : None;
+    }
+
+    void saveScreenshot(const QString &state)
+    {
+        const QString path = QCoreApplication::applicationDirPath() + u"/menu-panels-desktop-"_qs + state + u".png"_qs;
+        EXPECT_TRUE(screenImage(display).save(path));
+        std::cout << "screenshot: " << path.toStdString() << std::endl;
+    }
+
+    QString savedSnippets() const
+    {
+        QFile file(dataFolder() + u"/snippets.json"_qs);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    std::unique_ptr<TypingTarget> target;
+    QProcess m_program;
+    QProcess m_later;
+    QProcess m_tray;
+    ProgramFolders m_folders;
+};
+
+// The notice is override-redirect: it never takes the focus from the window
+// typed in, typing goes on there, and clicks on it reach that window.
+TEST_F(MenuPanelsEndToEndTest, TheNoticeNeverTakesTheFocusFromTheTarget)
+{
+    // The program follows the focus over the accessibility bus from its
+    // start on; a focus it has not heard of yet guards typing, so the target
+    // is focused again until it has.
+    bool isExpanded = false;
+    for (int attempt = 0; attempt < 4 && !isExpanded; ++attempt) {
+        ASSERT_TRUE(target->setText(QStringLiteral("textField"), QString()));
+        focusTarget();
+        type(QStringLiteral(";sig "));
+        isExpanded
+            = waitUntil([&] { return target->text(QStringLiteral("textField")).startsWith(u"Best regards"_qs); }, 4s);
+    }
+    ASSERT_TRUE(isExpanded) << target->text(QStringLiteral("textField")).toStdString();
+    const QString expanded = target->text(QStringLiteral("textField"));
+    Window notice = None;
+    ASSERT_TRUE(waitUntil([&] { return (notice = visibleWindowNamed(u"^Verbatix Notice$"_qs)) != None; }));
+    saveScreenshot(u"notice"_qs);
+    XWindowAttributes attributes {};
+    ASSERT_TRUE(XGetWindowAttributes(display, notice, &attributes));
+    EXPECT_TRUE(attributes.override_redirect) << "never managed, never focused";
+    EXPECT_EQ(activeWindow(), target->windowId());
+    EXPECT_EQ(xdotool({QStringLiteral("getactivewindow")}).trimmed().toULong(), target->windowId());
+
+    type(QStringLiteral("ok"));
+    EXPECT_TRUE(target->waitForText(QStringLiteral("textField"), expanded + u"ok"_qs)) << "typing goes on there";
+
+    // No part of the notice takes the pointer: a click there reaches the
+    // window below.
+    int count = -1;
+    int ordering = 0;
+    XRectangle *input = XShapeGetRectangles(display, notice, ShapeInput, &count, &ordering);
+    if (input)
+        XFree(input);
+    EXPECT_EQ(count, 0) << "an empty input shape";
+    const QPoint centre = geometry(notice).center();
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("windowmove"), QStringLiteral("--sync"), QString::number(target->windowId()),
+            QString::number(centre.x() - 100), QString::number(std::max(0, centre.y() - 60))});
+    click(centre);
+    EXPECT_EQ(activeWindow(), target->windowId());
+}
+
+// A click on the tray icon opens the panel by the icon (above it: trayer
+// sits at the bottom); a snippet chosen there goes to the target.
+TEST_F(MenuPanelsEndToEndTest, TheTrayIconOpensThePanelWhoseSnippetGoesToTheTarget)
+{
+    const Window panel = openMenuPanel();
+    ASSERT_NE(panel, None) << QString::fromUtf8(m_program.readAll()).toStdString();
+    const QRect icon = geometry(trayWindow());
+    const QRect shown = geometry(panel);
+    EXPECT_LE(shown.bottom(), icon.top()) << "above the low icon";
+    EXPECT_GE(shown.right(), icon.left() - shown.width()) << "by the icon";
+    saveScreenshot(u"menu"_qs);
+
+    key(QStringLiteral("Escape"));
+    EXPECT_TRUE(waitUntil([&] { return activeWindow() == target->windowId(); }));
+
+    ASSERT_NE(openMenuPanel(), None);
+    key(QStringLiteral("Return"));
+    EXPECT_TRUE(target->waitForText(QStringLiteral("textField"), QStringLiteral("Best regards")))
+        << target->text(QStringLiteral("textField")).toStdString();
+    EXPECT_EQ(activeWindow(), target->windowId());
+}
+
+// A link's Quick Create saves nothing on Return, only by its button; the
+// focus then goes back to the target.
+TEST_F(MenuPanelsEndToEndTest, ALinksQuickCreateSavesOnlyByItsButton)
+{
+    startProgram(m_later, {u"verbatix://new-snippet?abbr=;qc&label=Quick&content=Made%20by%20a%20link"_qs});
+    ASSERT_TRUE(m_later.waitForFinished(20000));
+    Window panel = None;
+    ASSERT_TRUE(waitUntil([&] { return (panel = visibleWindowNamed(u"^Quick Create$"_qs)) != None; }));
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == panel; }));
+    saveScreenshot(u"quick-create"_qs);
+    key(QStringLiteral("Return"));
+    QTest::qWait(1000);
+    EXPECT_NE(visibleWindowNamed(u"^Quick Create$"_qs), None) << "Return saved nothing";
+    EXPECT_FALSE(savedSnippets().contains(u";qc"_qs));
+
+    // "Save Snippet" stands at the footer's right end.
+    const QRect area = geometry(panel);
+    click(QPoint(area.right() - 16 - 30, area.bottom() - 24));
+    EXPECT_TRUE(waitUntil([&] { return visibleWindowNamed(u"^Quick Create$"_qs) == None; }));
+    EXPECT_TRUE(waitUntil([&] { return savedSnippets().contains(u";qc"_qs); }, 20s));
+    EXPECT_TRUE(waitUntil([&] { return activeWindow() == target->windowId(); }));
+}
+
+} // namespace
