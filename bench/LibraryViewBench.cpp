@@ -1,4 +1,4 @@
-#include "GeneratedLibrary.h"
+#include "LoadedGeneratedLibrary.h"
 
 #include "base/UserDefaults.h"
 #include "expansion/AccessibilityService.h"
@@ -24,24 +24,6 @@
 
 namespace {
 
-// A loaded store over in-memory files holding `count` generated snippets.
-struct LoadedLibrary
-{
-    explicit LoadedLibrary(qsizetype count)
-    {
-        files.library = ::LoadedLibrary {generatedLibrary(count), QList<SnippetGroup> {}, {}, false};
-        versions = std::make_unique<SnippetVersionStore>(files);
-        store = std::make_unique<SnippetStore>(
-            SnippetStore::Collaborators {.files = files, .index = index, .versions = *versions});
-        waitUntil([this] { return store->isHydrated() && !store->isLoading(); }, std::chrono::minutes(2));
-    }
-
-    FakeSnippetStoreFiles files;
-    NoSnippetIndex index;
-    std::unique_ptr<SnippetVersionStore> versions;
-    std::unique_ptr<SnippetStore> store;
-};
-
 // The recompute that follows the search debounce: filter, search and sort.
 void recomputeAfterSearch(benchmark::State &state)
 {
@@ -60,7 +42,7 @@ BENCHMARK(recomputeAfterSearch)->ArgsProduct({{1000, 10000, 100000}, {0, 1, 2, 3
 // A new list of rows is handed to the view and one screen of it painted.
 void modelResetAndOneScreenPainted(benchmark::State &state)
 {
-    LoadedLibrary library(state.range(0));
+    LoadedGeneratedLibrary library(state.range(0));
     SnippetListViewModel viewModel(*library.store);
     SnippetList list(viewModel);
     list.resize(400, 800);
@@ -77,7 +59,7 @@ BENCHMARK(modelResetAndOneScreenPainted)->Arg(1000)->Arg(10000)->Arg(100000)->Un
 // recomputes on the next turn and the rows are reset.
 void recordedUseUpdatesTheList(benchmark::State &state)
 {
-    LoadedLibrary library(state.range(0));
+    LoadedGeneratedLibrary library(state.range(0));
     SnippetListViewModel viewModel(*library.store);
     SnippetList list(viewModel);
     const Snippet used = library.store->snippets().first();
@@ -95,7 +77,7 @@ BENCHMARK(recordedUseUpdatesTheList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(b
 // A main window is made over the library and painted once.
 void windowBuiltAndPainted(benchmark::State &state)
 {
-    LoadedLibrary library(state.range(0));
+    LoadedGeneratedLibrary library(state.range(0));
     FakeAccessibilityProvider provider;
     provider.trusted = true;
     AccessibilityService accessibility(provider);

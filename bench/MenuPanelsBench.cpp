@@ -1,9 +1,19 @@
-#include "GeneratedLibrary.h"
+#include "LoadedGeneratedLibrary.h"
 
+#include "base/UserDefaults.h"
 #include "model/SnippetGroup.h"
+#include "platform/fake/FakeWorkspace.h"
+#include "ui/panels/ExpansionNotificationWindowController.h"
+#include "ui/panels/MenuBarListModel.h"
 #include "ui/panels/MenuBarSnapshotBuilder.h"
+#include "ui/panels/MenuBarView.h"
 
+#include <QApplication>
+#include <QListView>
+#include <QPixmap>
+#include <QScrollBar>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -49,6 +59,75 @@ void buildSnapshot(benchmark::State &state)
 }
 BENCHMARK(buildSnapshot)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
+// What a click on the tray icon does before the panel shows: a fresh
+// snapshot, the rows and their height, and the first paint. Target 100 ms
+// at 10,000 snippets.
+void panelOpenedAndPainted(benchmark::State &state)
+{
+    const QList<Snippet> snippets = generatedLibrary(state.range(0));
+    const LoadedGeneratedLibrary library(snippets, groupsOf(snippets));
+    MenuBarListModel model(*library.store);
+    MenuBarView view(model, false);
+    for (auto _ : state) {
+        model.refresh();
+        view.setStatus({true, true, true, 3, QStringLiteral("Super+Shift+T")});
+        view.adjustSize();
+        QPixmap painted = view.grab();
+        benchmark::DoNotOptimize(painted);
+    }
+}
+BENCHMARK(panelOpenedAndPainted)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+// One step of the wheel in the open panel's list, repainted. Target 4 ms.
+void scrollStep(benchmark::State &state)
+{
+    const QList<Snippet> snippets = generatedLibrary(state.range(0));
+    const LoadedGeneratedLibrary library(snippets, groupsOf(snippets));
+    MenuBarListModel model(*library.store);
+    MenuBarView view(model, false);
+    model.refresh();
+    view.show();
+    QScrollBar *bar = view.list()->verticalScrollBar();
+    const int step = bar->singleStep() * QApplication::wheelScrollLines();
+    for (auto _ : state) {
+        bar->setValue(bar->value() + step >= bar->maximum() ? 0 : bar->value() + step);
+        QPixmap painted = view.list()->viewport()->grab();
+        benchmark::DoNotOptimize(painted);
+    }
+}
+BENCHMARK(scrollStep)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+// A notice after the first: the panel exists, its content is made anew.
+// Target 3 ms.
+void laterNotificationShow(benchmark::State &state)
+{
+    FakeWorkspace workspace;
+    ExpansionNotificationWindowController notifications(workspace);
+    const Snippet snippet = generatedLibrary(1).constFirst();
+    notifications.show(snippet, NotificationStyle::Popup, false, std::nullopt);
+    bool copied = false;
+    for (auto _ : state) {
+        notifications.show(
+            snippet, copied ? NotificationStyle::Subtle : NotificationStyle::Popup, copied, std::nullopt);
+        copied = !copied;
+    }
+}
+BENCHMARK(laterNotificationShow)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The store reads user defaults; they go to a folder of their own.
+    QTemporaryDir data;
+    qputenv("VERBATIX_DATA_DIR", data.path().toUtf8());
+    QApplication application(argc, argv);
+    UserDefaults::setSharedFilePath(data.filePath(QStringLiteral("defaults.conf")));
+    UserDefaults::shared().setValue(QStringLiteral("dateTimeGroupCreated"), true);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

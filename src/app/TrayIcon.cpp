@@ -59,6 +59,8 @@ TrayIcon::TrayIcon(MenuBarStatusSource &status, SettingsStore &settings, ShellWi
             windows.toggleMenuBarPanel(m_icon->geometry());
     });
     connect(&m_status, &MenuBarStatusSource::changed, this, &TrayIcon::update);
+    // Hosts that read the menu over D-Bus may not announce that they show it.
+    connect(&m_status, &MenuBarStatusSource::changed, this, &TrayIcon::rebuildMenu);
     connect(&m_settings, &SettingsStore::settingsChanged, this, &TrayIcon::updateVisibility);
     update();
     updateVisibility();
@@ -77,8 +79,6 @@ void TrayIcon::rebuildMenu()
         QAction *item = m_menu->addAction(command.title, this, [this, action] { m_actions.run(action); });
         // "menu-bar-new-snippet" is "tray-new-snippet" here.
         item->setObjectName(QStringLiteral("tray-") + command.objectName.mid(QStringLiteral("menu-bar-").size()));
-        if (!command.shortcut.isEmpty())
-            item->setText(command.title + u'\t' + command.shortcut);
     };
     const QList<MenuBarCommands::Command> commands = MenuBarCommands::commands(status);
     for (const MenuBarCommands::Command &command : commands)

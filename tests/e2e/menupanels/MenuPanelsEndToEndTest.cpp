@@ -253,14 +253,14 @@ TEST_F(MenuPanelsEndToEndTest, TheTrayIconOpensThePanelWhoseSnippetGoesToTheTarg
     EXPECT_GE(shown.right(), icon.left() - shown.width()) << "by the icon";
     saveScreenshot(u"menu"_qs);
 
-    key(QStringLiteral("Escape"));
-    EXPECT_TRUE(waitUntil([&] { return activeWindow() == target->windowId(); }));
-
-    ASSERT_NE(openMenuPanel(), None);
     key(QStringLiteral("Return"));
     EXPECT_TRUE(target->waitForText(QStringLiteral("textField"), QStringLiteral("Best regards")))
         << target->text(QStringLiteral("textField")).toStdString();
     EXPECT_EQ(activeWindow(), target->windowId());
+
+    ASSERT_NE(openMenuPanel(), None);
+    key(QStringLiteral("Escape"));
+    EXPECT_TRUE(waitUntil([&] { return activeWindow() == target->windowId(); })) << "Escape gives the focus back";
 }
 
 // A link's Quick Create saves nothing on Return, only by its button; the
