@@ -1,5 +1,7 @@
 #include "ui/panels/SnippetMenuRow.h"
 
+#include "model/RawEnum.h"
+
 #include "ui/library/Theme.h"
 #include "ui/panels/MenuBarListModel.h"
 #include "ui/panels/MenuButton.h"
@@ -56,6 +58,10 @@ SnippetMenuRow::SnippetMenuRow(QObject *parent)
     m_heights[int(Kind::GroupHeader)] = caption + 2 * groupPaddingY + groupExtraTop;
     m_heights[int(Kind::Snippet)]
         = lineHeight(QFont()) + lineSpacing + lineHeight(Theme::Font::appCaptionMonospaced()) + 2 * snippetPaddingY;
+    for (const ContentType type : allCases<ContentType>())
+        m_contentTypeSymbols[int(type)] = contentTypeSymbol(type);
+    m_macroSymbol = PanelStyle::symbol(QStringLiteral("tools-wizard"), QStyle::SP_FileDialogDetailedView);
+    m_groupSymbol = PanelStyle::symbol(QStringLiteral("folder"), QStyle::SP_DirIcon);
 }
 
 QIcon SnippetMenuRow::contentTypeSymbol(ContentType type)
@@ -117,8 +123,7 @@ void SnippetMenuRow::paint(QPainter *painter, const QStyleOptionViewItem &option
         }
         const int size = lineHeight(PanelStyle::caption2());
         painter->setOpacity(0.6);
-        PanelStyle::symbol(QStringLiteral("folder"), QStyle::SP_DirIcon)
-            .paint(painter, QRect(inner.left(), inner.center().y() - size / 2, size, size));
+        m_groupSymbol.paint(painter, QRect(inner.left(), inner.center().y() - size / 2, size, size));
         painter->setOpacity(1);
         inner.setLeft(inner.left() + size + 4);
         drawElided(painter, inner, Theme::Font::appCaptionMedium(), faded(palette, 0.6), title);
@@ -137,17 +142,15 @@ void SnippetMenuRow::paint(QPainter *painter, const QStyleOptionViewItem &option
         painter->setOpacity(index.data(MenuBarListModel::IsEnabledRole).toBool() ? 1.0 : 0.5);
         QRect inner = row.adjusted(paddingX, snippetPaddingY, -paddingX, -snippetPaddingY);
         const int symbolSize = lineHeight(Theme::Font::appCaption());
-        contentTypeSymbol(ContentType(index.data(MenuBarListModel::ContentTypeRole).toInt()))
-            .paint(painter,
-                QRect(inner.left() + (symbolWidth - symbolSize) / 2, inner.center().y() - symbolSize / 2, symbolSize,
-                    symbolSize),
-                Qt::AlignCenter, QIcon::Disabled);
+        m_contentTypeSymbols[index.data(MenuBarListModel::ContentTypeRole).toInt()].paint(painter,
+            QRect(inner.left() + (symbolWidth - symbolSize) / 2, inner.center().y() - symbolSize / 2, symbolSize,
+                symbolSize),
+            Qt::AlignCenter, QIcon::Disabled);
         inner.setLeft(inner.left() + symbolWidth + spacing);
         if (index.data(MenuBarListModel::HasMacrosRole).toBool()) {
             const int size = lineHeight(PanelStyle::caption2());
-            PanelStyle::symbol(QStringLiteral("tools-wizard"), QStyle::SP_FileDialogDetailedView)
-                .paint(painter, QRect(inner.right() - size + 1, inner.center().y() - size / 2, size, size),
-                    Qt::AlignCenter, QIcon::Disabled);
+            m_macroSymbol.paint(painter, QRect(inner.right() - size + 1, inner.center().y() - size / 2, size, size),
+                Qt::AlignCenter, QIcon::Disabled);
             inner.setRight(inner.right() - size - spacing);
         }
         const int titleHeight = lineHeight(QFont());

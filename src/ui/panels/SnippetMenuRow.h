@@ -31,4 +31,8 @@ public:
 
 private:
     std::array<int, 6> m_heights {};
+    // Looked up once: a theme lookup per painted row costs a scroll step.
+    std::array<QIcon, 6> m_contentTypeSymbols;
+    QIcon m_macroSymbol;
+    QIcon m_groupSymbol;
 };
