@@ -17,6 +17,7 @@
 #include "macros/MacroEvaluator.h"
 #include "platform/AccessibilityProvider.h"
 #include "platform/CloudDatabase.h"
+#include "platform/DesktopPreferences.h"
 #include "platform/KeySynthesizer.h"
 #include "platform/OnDeviceModel.h"
 #include "platform/Pasteboard.h"
@@ -156,7 +157,8 @@ ApplicationServices::ApplicationServices(PlatformBackends backends, ApplicationO
     });
 
     startClipboardHistory();
-    d->notifications = std::make_unique<ExpansionNotificationWindowController>(*platform.workspace);
+    d->notifications = std::make_unique<ExpansionNotificationWindowController>(*platform.workspace,
+        ExpansionNotificationTiming {}, [] { return DesktopPreferences::shared().reduceTransparency(); });
     d->engine = std::make_unique<ExpansionEngine>(ExpansionEngine::Collaborators {
         .accessibility = *d->accessibility,
         .keyboardMonitor = *d->monitor,
@@ -180,8 +182,8 @@ ApplicationServices::ApplicationServices(PlatformBackends backends, ApplicationO
     d->quickSearch = std::make_unique<QuickSearchWindowController>(
         QuickSearchWindowController::Collaborators {*d->store, *d->accessibility, *platform.workspace,
             [engine](Snippet snippet) { return engine->activateSnippet(std::move(snippet)); }});
-    d->quickCreate = std::make_unique<QuickCreateWindowController>(
-        QuickCreateWindowController::Collaborators {*d->store, *platform.workspace});
+    d->quickCreate = std::make_unique<QuickCreateWindowController>(QuickCreateWindowController::Collaborators {
+        *d->store, *platform.workspace, DesktopPreferences::shared().reduceTransparency()});
     QuickCreateWindowController::setShared(d->quickCreate.get());
     if (platform.hotkeys) {
         HotkeyCollisionRegistry &registry = HotkeyCollisionRegistry::shared();

@@ -11,6 +11,7 @@
 #include "expansion/ExpansionEngine.h"
 #include "expansion/KeyboardMonitor.h"
 #include "platform/ActivationPolicy.h"
+#include "platform/DesktopPreferences.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Updater.h"
 #include "ui/library/AccessibilitySettings.h"
@@ -82,8 +83,7 @@ struct ApplicationShell::Private
                         engine.start();
                 },
             .requestAccessibilityAccess = [this] { services.accessibility().requestAccess(); },
-            // Asking for the grant is what switches the desktop's accessibility on.
-            .openAccessibilitySettings = [this] { services.requestAccessibility(); },
+            .openAccessibilitySettings = [this] { AccessibilitySettings::open(services.accessibility(), nullptr); },
             .openMainWindow = [this] { windows.showMainWindow(); },
             .openQuickCreate = [this] { services.quickCreate().show(); },
             .openQuickSearch = [this] { services.quickSearch().show(); },
@@ -111,6 +111,7 @@ struct ApplicationShell::Private
                     .actions = menuBarActions(),
                     .activateSnippet
                     = [engine](Snippet snippet) { return engine->activateSnippet(std::move(snippet)); },
+                    .reduceTransparency = DesktopPreferences::shared().reduceTransparency(),
                 });
             };
         return factories;
