@@ -2,6 +2,7 @@
 
 #include "app/ApplicationMenus.h"
 #include "app/LibraryDialogPresenter.h"
+#include "app/LibraryEditor.h"
 #include "app/LifecycleLogging.h"
 #include "app/TerminationSignals.h"
 #include "app/TrayIcon.h"
@@ -124,6 +125,9 @@ struct ApplicationShell::Private
             // menu's "Statistics..." keeps the keys and runs the window's own
             // command, which shows the window's statistics.
             auto *library = qobject_cast<MainWindow *>(mainWindow);
+            if (library)
+                library->setEditorFactory(
+                    libraryEditorFactory(services.snippetStore(), services.settingsStore(), services.pasteboard()));
             QAction *statistics = library ? library->statisticsAction() : nullptr;
             if (statistics)
                 statistics->setShortcut({});

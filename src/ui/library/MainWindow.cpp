@@ -169,6 +169,12 @@ void MainWindow::setSelectedSnippet(const std::optional<Snippet> &snippet)
     });
 }
 
+void MainWindow::setEditorFactory(EditorFactory makeEditor)
+{
+    m_collaborators.makeEditor = std::move(makeEditor);
+    showDetail();
+}
+
 void MainWindow::showDetail()
 {
     if (m_editor) {

@@ -32,15 +32,18 @@ class MainWindow final : public QMainWindow
     Q_OBJECT
 
 public:
+    // Builds the editor of the selected snippet: its delete and copy commands
+    // call back into the window.
+    using EditorFactory = std::function<QWidget *(
+        const Snippet &, std::function<void()> onDelete, std::function<void()> onCopy, QWidget *parent)>;
+
     struct Collaborators
     {
         SnippetStore &store;
         AccessibilityService &accessibility;
         AccessibilityPermissionBanner::Actions bannerActions;
         // The editor for the detail column; none shows the snippet read-only.
-        std::function<QWidget *(
-            const Snippet &, std::function<void()> onDelete, std::function<void()> onCopy, QWidget *parent)>
-            makeEditor;
+        EditorFactory makeEditor;
         // The statistics and import windows; none leaves the command idle.
         std::function<void(QWidget *parent)> showStatistics;
         std::function<void(QWidget *parent)> showImport;
@@ -63,6 +66,9 @@ public:
     QAction *newSnippetAction() const { return m_newSnippet; }
     QAction *statisticsAction() const { return m_statistics; }
 
+    // The editor comes from a layer above the window's; set once it is wired.
+    void setEditorFactory(EditorFactory makeEditor);
+    QWidget *editor() const { return m_editor; }
     void setSelectedSnippet(const std::optional<Snippet> &snippet);
     void createSnippetInGroup(const QUuid &groupId);
     void didCreateSnippet(const Snippet &snippet);
