@@ -5,6 +5,7 @@
 #include "ui/editor/StyledTextDocument.h"
 #include "ui/library/Theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTextEdit>
@@ -57,8 +58,22 @@ void SnippetFormattedPreviewBox::setTitle(const QString &title, const QString &s
 
 void SnippetFormattedPreviewBox::setText(const StyledText &text)
 {
-    const ColorPalette palette = Theme::isDark(this->palette()) ? ColorPalette::dark() : ColorPalette::light();
-    setStyledText(*m_text->document(), text, palette);
+    m_styledText = text;
+    showText();
+}
+
+void SnippetFormattedPreviewBox::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The colours are concrete: a switch between light and dark redraws them.
+    if (event->type() == QEvent::PaletteChange)
+        showText();
+}
+
+void SnippetFormattedPreviewBox::showText()
+{
+    const ColorPalette colors = Theme::isDark(palette()) ? ColorPalette::dark() : ColorPalette::light();
+    setStyledText(*m_text->document(), m_styledText, colors);
 }
 
 QString SnippetFormattedPreviewBox::title() const

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "rendering/StyledText.h"
+
 #include <QWidget>
 
 class QLabel;
 class QTextEdit;
-class StyledText;
 
 // A titled box with a formatted preview of the content (Markdown rendered,
 // code highlighted), at most 120 points high, selectable and scrolling.
@@ -21,7 +22,13 @@ public:
     QString title() const;
     QString plainText() const;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void showText();
+
+    StyledText m_styledText;
     QLabel *m_symbol;
     QLabel *m_title;
     QTextEdit *m_text;
