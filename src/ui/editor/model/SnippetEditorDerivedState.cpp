@@ -4,6 +4,7 @@
 #include "ui/editor/model/BackgroundWork.h"
 #include "ui/editor/model/PatternValidation.h"
 #include "ui/editor/model/SnippetEditorBinding.h"
+#include "ui/editor/model/SnippetEditorState.h"
 
 #include <QFile>
 
@@ -115,7 +116,7 @@ void SnippetEditorDerivedState::updateConflictWarning()
 void SnippetEditorDerivedState::loadImage()
 {
     const Snippet snippet = m_binding.snippet();
-    if (snippet.contentType == ContentType::Image && !snippet.imageData) {
+    if (SnippetEditorState::needsImageLoad(snippet)) {
         runInBackground(
             this, [read = m_workers.readImage, id = snippet.id] { return read(id); },
             [this](std::optional<QByteArray> bytes) {
