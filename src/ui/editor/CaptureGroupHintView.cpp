@@ -38,6 +38,9 @@ CaptureGroupHintView::CaptureGroupHintView(QWidget *parent)
 
 void CaptureGroupHintView::setGroupCount(int groupCount)
 {
+    if (groupCount == m_groupCount)
+        return;
+    m_groupCount = groupCount;
     auto *row = static_cast<QHBoxLayout *>(m_row->layout());
     while (QLayoutItem *item = row->takeAt(0)) {
         delete item->widget();

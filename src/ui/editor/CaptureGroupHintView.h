@@ -19,4 +19,5 @@ public:
 
 private:
     QWidget *m_row;
+    int m_groupCount = -1;
 };

@@ -57,6 +57,12 @@ MacroHintView::MacroHintView(QWidget *parent)
 void MacroHintView::setContent(const QString &content)
 {
     const QList<DetectedMacro> found = detectMacros(content);
+    // Most keystrokes change no chip; rebuilding them each time would cost
+    // more than the detection.
+    setVisible(!found.isEmpty());
+    if (found == m_shown)
+        return;
+    m_shown = found;
     QLayout *chips = m_chips->layout();
     while (QLayoutItem *item = chips->takeAt(0)) {
         delete item->widget();
@@ -64,7 +70,6 @@ void MacroHintView::setContent(const QString &content)
     }
     for (const DetectedMacro &macro : found)
         chips->addWidget(chip(macro, m_chips));
-    setVisible(!found.isEmpty());
 }
 
 QStringList MacroHintView::chips() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/editor/RoundedPanel.h"
+#include "ui/editor/model/MacroHints.h"
 
 // Chips for the common macros a content holds, each saying what it will
 // produce: today's date, the time, or what the macro does. Hidden while the
@@ -18,4 +19,5 @@ public:
 
 private:
     QWidget *m_chips;
+    QList<DetectedMacro> m_shown;
 };

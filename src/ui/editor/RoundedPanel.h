@@ -18,8 +18,8 @@ public:
 
     struct Look
     {
-        PaletteColor fill;
-        PaletteColor outline; // none: no outline
+        PaletteColor fill {};
+        PaletteColor outline {}; // none: no outline
         qreal cornerRadius = 6;
         qreal outlineWidth = 1;
         // Dashes of this length, 0 for a solid outline.

@@ -149,8 +149,9 @@ QWidget *SnippetEditorContentSection::makeRichTextEditing()
     text->setReadOnly(true);
     text->setMinimumHeight(150);
     connect(&m_binding, &SnippetEditorBinding::changed, text, [this, text] {
-        if (text->toPlainText() != m_binding.snippet().content)
-            text->setPlainText(m_binding.snippet().content);
+        const Snippet snippet = m_binding.snippet();
+        if (snippet.contentType == ContentType::RichText && text->toPlainText() != snippet.content)
+            text->setPlainText(snippet.content);
     });
     text->setPlainText(m_binding.snippet().content);
     return text;

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -51,6 +52,8 @@ SnippetFormattedPreviewBox::SnippetFormattedPreviewBox(QWidget *parent)
 
 void SnippetFormattedPreviewBox::setTitle(const QString &title, const QString &symbol)
 {
+    if (title == m_title->text())
+        return;
     m_title->setText(title);
     m_symbol->setPixmap(Theme::symbol(symbol, QStyle::SP_FileIcon).pixmap(12, 12, QIcon::Disabled));
     m_text->setAccessibleName(title);
@@ -73,7 +76,16 @@ void SnippetFormattedPreviewBox::changeEvent(QEvent *event)
 void SnippetFormattedPreviewBox::showText()
 {
     const ColorPalette colors = Theme::isDark(palette()) ? ColorPalette::dark() : ColorPalette::light();
-    setStyledText(*m_text->document(), m_styledText, colors);
+    // Filled before the view takes it: a document shown while it fills is
+    // laid out again after every run.
+    auto *document = new QTextDocument(m_text);
+    setStyledText(*document, m_styledText, colors);
+    // The view deletes its own first document itself; later ones are ours.
+    QTextDocument *previous = m_text->document();
+    const bool isOurs = previous->parent() == m_text;
+    m_text->setDocument(document);
+    if (isOurs)
+        delete previous;
 }
 
 QString SnippetFormattedPreviewBox::title() const
