@@ -12,31 +12,20 @@
 
 namespace {
 
-// X key codes (evdev set) of a typing run: "hello World" with Shift held for
+// The key presses (evdev key codes) of a typing run as the server records
+// them, each with the modifiers in effect: "hello World" with Shift held for
 // the W, then Backspace.
 struct RecordedKey
 {
     quint32 keyCode;
-    bool down;
+    quint16 coreState = 0;
 };
 
 std::vector<RecordedKey> typingRun()
 {
     const quint32 h = 43, e = 26, l = 46, o = 32, space = 65, shift = 50, w = 25, r = 27, d = 40, backspace = 22;
-    std::vector<RecordedKey> keys;
-    for (const quint32 key : {h, e, l, l, o, space}) {
-        keys.push_back({key, true});
-        keys.push_back({key, false});
-    }
-    keys.push_back({shift, true});
-    keys.push_back({w, true});
-    keys.push_back({w, false});
-    keys.push_back({shift, false});
-    for (const quint32 key : {o, r, l, d, backspace}) {
-        keys.push_back({key, true});
-        keys.push_back({key, false});
-    }
-    return keys;
+    const quint16 shiftHeld = 0x01;
+    return {{h}, {e}, {l}, {l}, {o}, {space}, {shift}, {w, shiftHeld}, {o}, {r}, {l}, {d}, {backspace}};
 }
 
 // One recorded key event from the moment its key code is read off the X
@@ -76,7 +65,7 @@ void BM_RecordedKeyToDetector(benchmark::State &state)
         const RecordedKey &key = keys[next];
         next = (next + 1) % keys.size();
         const auto start = std::chrono::steady_clock::now();
-        tap->feed(decoder->decode(key.keyCode, key.down ? KeyEvent::Type::KeyDown : KeyEvent::Type::KeyUp));
+        tap->feed(decoder->decodePress(key.keyCode, key.coreState));
         const auto end = std::chrono::steady_clock::now();
         if (nanoseconds.size() < nanoseconds.capacity())
             nanoseconds.push_back(std::chrono::duration<double, std::nano>(end - start).count());

@@ -11,8 +11,9 @@
 // an event: every application still receives every key.
 //
 // A tap is created disabled. While enabled it calls its key handler on the
-// main thread, synchronously, once per key press and release, in the order the
-// keys were pressed. The source may switch the tap off by itself (its
+// main thread, synchronously, once per key press, in the order the keys were
+// pressed. A back end may also hand over releases (the X11 one does not:
+// nothing above uses them, and each would wake the process once more). The source may switch the tap off by itself (its
 // recording ended); the tap then reports isEnabled() false, emits
 // disabledBySource() and delivers nothing until setEnabled(true).
 //

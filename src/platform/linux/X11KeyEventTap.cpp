@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,9 @@ VERBATIX_LOGGING_CATEGORY(lcKeyEventTap, "KeyEventTap")
 
 // How long starting waits for the server to begin recording.
 constexpr int recordingStartLimitMs = 2000;
+
+// Where a key event's wire form holds its state field.
+constexpr size_t coreStateOffset = 28;
 
 struct ContextDeleter
 {
@@ -64,10 +68,6 @@ struct X11KeyEventTap::Private
         return xkb_x11_keymap_new_from_device(
             xkbContext.get(), XGetXCBConnection(control.get()), keyboardDevice, XKB_KEYMAP_COMPILE_NO_FLAGS);
     }
-    xkb_state *serverState(xkb_keymap *keymap) const
-    {
-        return xkb_x11_state_new_from_device(keymap, XGetXCBConnection(control.get()), keyboardDevice);
-    }
 };
 
 std::unique_ptr<X11KeyEventTap> X11KeyEventTap::create()
@@ -101,7 +101,7 @@ std::unique_ptr<X11KeyEventTap> X11KeyEventTap::create()
     xkb_keymap *keymap = d->serverKeymap();
     if (!keymap)
         return nullptr;
-    d->decoder = std::make_unique<XkbKeyDecoder>(keymap, d->serverState(keymap));
+    d->decoder = std::make_unique<XkbKeyDecoder>(keymap, xkb_state_new(keymap));
     return std::unique_ptr<X11KeyEventTap>(new X11KeyEventTap(std::move(d)));
 }
 
@@ -131,8 +131,10 @@ bool X11KeyEventTap::startSource()
     std::unique_ptr<XRecordRange, RecordRangeDeleter> range(XRecordAllocRange());
     if (!range)
         return false;
+    // Releases are left out: nothing above uses them, and each would wake the
+    // process once more per key.
     range->device_events.first = KeyPress;
-    range->device_events.last = KeyRelease;
+    range->device_events.last = KeyPress;
     XRecordClientSpec clients = XRecordAllClients;
     XRecordRange *ranges[] = {range.get()};
     d->recordContext = XRecordCreateContext(d->control.get(), 0, &clients, 1, ranges, 1);
@@ -157,10 +159,9 @@ bool X11KeyEventTap::startSource()
         stopSource();
         return false;
     }
-    // Starts from the keys and locks held right now.
-    reloadKeymap();
     d->dataNotifier = new QSocketNotifier(ConnectionNumber(d->data.get()), QSocketNotifier::Read, this);
     connect(d->dataNotifier, &QSocketNotifier::activated, this, &X11KeyEventTap::readRecordedData);
+    readControlEvents();
     // The enable request may already have brought data into Xlib's buffer.
     readRecordedData();
     return true;
@@ -205,6 +206,7 @@ void X11KeyEventTap::drainSource()
     if (!d->data)
         return;
     XSync(d->control.get(), False);
+    readControlEvents();
     pollfd socket {ConnectionNumber(d->data.get()), POLLIN, 0};
     do {
         readRecordedData();
@@ -216,8 +218,11 @@ void X11KeyEventTap::readRecordedData()
     if (!d->data)
         return;
     // The server announced a keymap change before it recorded the keys
-    // typed under it; take it in first.
-    readControlEvents();
+    // typed under it; take it in first. Whatever else talks to the control
+    // connection reads its events up afterwards, so that new ones can only
+    // wait in Xlib's queue or on the socket, where a look costs no round trip.
+    if (controlHasEvents())
+        readControlEvents();
     XRecordProcessReplies(d->data.get());
     const std::vector<KeyEvent> events = std::exchange(d->received, {});
     const QPointer<X11KeyEventTap> alive(this);
@@ -241,27 +246,40 @@ void X11KeyEventTap::handleRecorded(int category, const unsigned char *data)
         d->recordingStarted = true;
     if (category != XRecordFromServer || !data)
         return;
-    // A recorded event is the wire form of the X event: its type, then the
-    // key code.
-    const int type = data[0] & 0x7F;
-    if (type != KeyPress && type != KeyRelease)
+    // A recorded event is the wire form of the X event, in this client's
+    // byte order: its type, the key code, and at offset 28 the modifiers and
+    // group in effect before the key.
+    if ((data[0] & 0x7F) != KeyPress)
         return;
-    d->received.push_back(
-        d->decoder->decode(data[1], type == KeyPress ? KeyEvent::Type::KeyDown : KeyEvent::Type::KeyUp));
+    quint16 coreState = 0;
+    std::memcpy(&coreState, data + coreStateOffset, sizeof coreState);
+    d->received.push_back(d->decoder->decodePress(data[1], coreState));
+}
+
+bool X11KeyEventTap::controlHasEvents() const
+{
+    if (XEventsQueued(d->control.get(), QueuedAlready) > 0)
+        return true;
+    pollfd socket {ConnectionNumber(d->control.get()), POLLIN, 0};
+    return poll(&socket, 1, 0) > 0 && (socket.revents & POLLIN);
 }
 
 void X11KeyEventTap::readControlEvents()
 {
-    // XPending also picks up events that replies read on the way.
-    bool keymapChanged = false;
-    while (XPending(d->control.get()) > 0) {
-        XEvent event;
-        XNextEvent(d->control.get(), &event);
-        if (event.type == d->xkbEventBase)
-            keymapChanged = true;
+    // XPending also picks up events that replies read on the way, such as
+    // those of reading a new keymap: it looks again after each.
+    bool keymapChanged = true;
+    while (keymapChanged) {
+        keymapChanged = false;
+        while (XPending(d->control.get()) > 0) {
+            XEvent event;
+            XNextEvent(d->control.get(), &event);
+            if (event.type == d->xkbEventBase)
+                keymapChanged = true;
+        }
+        if (keymapChanged)
+            reloadKeymap();
     }
-    if (keymapChanged)
-        reloadKeymap();
 }
 
 void X11KeyEventTap::reloadKeymap()
@@ -271,5 +289,5 @@ void X11KeyEventTap::reloadKeymap()
         qCWarning(lcKeyEventTap) << "cannot read the display's keymap; keeping the previous one";
         return;
     }
-    d->decoder->replaceKeymap(keymap, d->serverState(keymap));
+    d->decoder->replaceKeymap(keymap, xkb_state_new(keymap));
 }

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-// Key events of the whole X display, recorded through the RECORD extension on
+// Key presses of the whole X display, recorded through the RECORD extension on
 // connections of the tap's own and decoded under the live keyboard layout.
 // Recorded data is read when its socket becomes readable, on the main thread.
 //
@@ -29,6 +29,7 @@ private:
     explicit X11KeyEventTap(std::unique_ptr<Private> d);
 
     bool waitForRecordingStart();
+    bool controlHasEvents() const;
     void readControlEvents();
     void readRecordedData();
     void reloadKeymap();

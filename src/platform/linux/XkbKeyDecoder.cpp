@@ -63,6 +63,40 @@ bool isModifierKeysym(xkb_keysym_t keysym)
         || keysym == XKB_KEY_Num_Lock;
 }
 
+// The core modifier bits, lowest first, by the names xkbcommon gives them.
+constexpr std::array<const char *, 8> coreModifierNames
+    = {XKB_MOD_NAME_SHIFT, XKB_MOD_NAME_CAPS, XKB_MOD_NAME_CTRL, "Mod1", "Mod2", "Mod3", "Mod4", "Mod5"};
+
+// The core state field holds the group in bits 13 and 14.
+xkb_layout_index_t groupOf(quint16 coreState)
+{
+    return (coreState >> 13) & 0x3;
+}
+
+// Alt and Super are the real modifiers Mod1 and Mod4 that the evdev rules
+// give them.
+KeyModifiers modifiersOf(quint16 coreState)
+{
+    struct Modifier
+    {
+        quint16 bit;
+        KeyModifier modifier;
+    };
+    static constexpr Modifier modifiers[] = {
+        {1U << 1, KeyModifier::CapsLock},
+        {1U << 0, KeyModifier::Shift},
+        {1U << 2, KeyModifier::Control},
+        {1U << 3, KeyModifier::Option},
+        {1U << 6, KeyModifier::Command},
+    };
+    KeyModifiers active;
+    for (const Modifier &modifier : modifiers) {
+        if (coreState & modifier.bit)
+            active |= modifier.modifier;
+    }
+    return active;
+}
+
 } // namespace
 
 void XkbKeyDecoder::Deleters::operator()(xkb_keymap *keymap) const
@@ -105,6 +139,8 @@ void XkbKeyDecoder::replaceKeymap(xkb_keymap *keymap, xkb_state *state)
     m_keymap.reset(keymap);
     m_state.reset(state);
     indexKeyCodes();
+    for (size_t bit = 0; bit < coreModifierNames.size(); ++bit)
+        m_coreModifierIndexes[bit] = xkb_keymap_mod_get_index(keymap, coreModifierNames[bit]);
 }
 
 // Keys are matched to virtual key codes by their XKB names, which hold
@@ -122,42 +158,27 @@ void XkbKeyDecoder::indexKeyCodes()
     }
 }
 
-KeyEvent XkbKeyDecoder::decode(quint32 keyCode, KeyEvent::Type type)
+KeyEvent XkbKeyDecoder::decodePress(quint32 keyCode, quint16 coreState)
 {
+    applyCoreState(coreState);
     KeyEvent event;
-    event.type = type;
     event.nativeKeyCode = keyCode;
     event.keyCode = keyCode < m_virtualKeyCodes.size() ? m_virtualKeyCodes[keyCode] : VirtualKeyCode::none;
-    event.modifiers = activeModifiers();
-    if (type == KeyEvent::Type::KeyDown) {
-        event.isModifierKey = isModifierKeysym(xkb_state_key_get_one_sym(m_state.get(), keyCode));
-        readCharacters(keyCode, event);
-    }
-    xkb_state_update_key(m_state.get(), keyCode, type == KeyEvent::Type::KeyDown ? XKB_KEY_DOWN : XKB_KEY_UP);
+    event.modifiers = modifiersOf(coreState);
+    event.isModifierKey = isModifierKeysym(xkb_state_key_get_one_sym(m_state.get(), keyCode));
+    readCharacters(keyCode, event);
     return event;
 }
 
-KeyModifiers XkbKeyDecoder::activeModifiers() const
+// Every modifier counts as held: only the effective set decides the level.
+void XkbKeyDecoder::applyCoreState(quint16 coreState)
 {
-    // Alt and Super are the real modifiers the evdev rules give them.
-    struct Modifier
-    {
-        const char *name;
-        KeyModifier modifier;
-    };
-    static constexpr Modifier modifiers[] = {
-        {XKB_MOD_NAME_CAPS, KeyModifier::CapsLock},
-        {XKB_MOD_NAME_SHIFT, KeyModifier::Shift},
-        {XKB_MOD_NAME_CTRL, KeyModifier::Control},
-        {XKB_MOD_NAME_ALT, KeyModifier::Option},
-        {XKB_MOD_NAME_LOGO, KeyModifier::Command},
-    };
-    KeyModifiers active;
-    for (const Modifier &modifier : modifiers) {
-        if (xkb_state_mod_name_is_active(m_state.get(), modifier.name, XKB_STATE_MODS_EFFECTIVE) > 0)
-            active |= modifier.modifier;
+    xkb_mod_mask_t modifiers = 0;
+    for (size_t bit = 0; bit < m_coreModifierIndexes.size(); ++bit) {
+        if ((coreState & (1U << bit)) && m_coreModifierIndexes[bit] != XKB_MOD_INVALID)
+            modifiers |= 1U << m_coreModifierIndexes[bit];
     }
-    return active;
+    xkb_state_update_mask(m_state.get(), modifiers, 0, 0, 0, 0, groupOf(coreState));
 }
 
 void XkbKeyDecoder::readCharacters(quint32 keyCode, KeyEvent &event)

@@ -24,56 +24,50 @@ constexpr quint32 leftSuper = 133;
 constexpr quint32 capsLock = 66;
 } // namespace XKey
 
-struct Stroke
+// The core state bits a press carries: the modifiers in effect before it and
+// the group in bits 13 and 14.
+namespace CoreState {
+constexpr quint16 shift = 0x01;
+constexpr quint16 lock = 0x02;
+constexpr quint16 control = 0x04;
+constexpr quint16 mod1 = 0x08; // Alt
+constexpr quint16 mod4 = 0x40; // Super
+constexpr quint16 mod5 = 0x80; // AltGr
+constexpr quint16 secondGroup = 1 << 13;
+} // namespace CoreState
+
+struct Press
 {
     quint32 key;
-    bool down;
+    quint16 state = 0;
 };
-
-// Presses and releases one key.
-std::vector<Stroke> tap(quint32 key)
-{
-    return {{key, true}, {key, false}};
-}
-
-// Holds `modifier` while tapping `key`.
-std::vector<Stroke> chord(quint32 modifier, quint32 key)
-{
-    return {{modifier, true}, {key, true}, {key, false}, {modifier, false}};
-}
-
-std::vector<Stroke> operator+(std::vector<Stroke> first, const std::vector<Stroke> &second)
-{
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
 
 struct DecodeCase
 {
     const char *name;
     const char *layout;
-    std::vector<Stroke> strokes;
-    // The characters of all key-downs, in order.
+    std::vector<Press> presses;
+    // The characters of all presses, in order.
     QString typed;
-    // The virtual key code and modifiers of the last key-down that typed.
+    // The virtual key code and modifiers of the last press that typed.
     quint16 lastKeyCode;
     KeyModifiers lastModifiers;
 };
 
 const DecodeCase decodeCases[] = {
-    {"plain letter", "us", tap(XKey::a), QStringLiteral("a"), 0, {}},
-    {"shifted letter", "us", chord(XKey::leftShift, XKey::a), QStringLiteral("A"), 0, KeyModifier::Shift},
-    {"shift released again", "us", chord(XKey::leftShift, XKey::a) + tap(XKey::a), QStringLiteral("Aa"), 0, {}},
-    {"caps lock", "us", tap(XKey::capsLock) + tap(XKey::a), QStringLiteral("A"), 0, KeyModifier::CapsLock},
-    {"german z where US has y", "de", tap(XKey::y), QStringLiteral("z"), 16, {}},
-    {"AltGr types without a modifier", "de", chord(XKey::rightAlt, XKey::q), QStringLiteral("@"), 12, {}},
-    {"right Alt on US is Option", "us", chord(XKey::rightAlt, XKey::e), QStringLiteral("e"), 14, KeyModifier::Option},
-    {"left Alt is Option", "de", chord(XKey::leftAlt, XKey::e), QStringLiteral("e"), 14, KeyModifier::Option},
-    {"control", "us", chord(XKey::leftControl, XKey::c), QStringLiteral("\x03"), 8, KeyModifier::Control},
-    {"super is Command", "us", chord(XKey::leftSuper, XKey::c), QStringLiteral("c"), 8, KeyModifier::Command},
-    {"dead key then letter", "de", tap(XKey::grave) + tap(XKey::a), QStringLiteral("\u00e2"), 0, {}},
-    {"dead key twice", "de", tap(XKey::grave) + tap(XKey::grave), QStringLiteral("^"), 50, {}},
-    {"return", "us", tap(XKey::returnKey), QStringLiteral("\r"), 36, {}},
+    {"plain letter", "us", {{XKey::a}}, QStringLiteral("a"), 0, {}},
+    {"shifted letter", "us", {{XKey::a, CoreState::shift}}, QStringLiteral("A"), 0, KeyModifier::Shift},
+    {"shift released again", "us", {{XKey::a, CoreState::shift}, {XKey::a}}, QStringLiteral("Aa"), 0, {}},
+    {"caps lock", "us", {{XKey::a, CoreState::lock}}, QStringLiteral("A"), 0, KeyModifier::CapsLock},
+    {"german z where US has y", "de", {{XKey::y}}, QStringLiteral("z"), 16, {}},
+    {"second group", "us,de", {{XKey::y, CoreState::secondGroup}}, QStringLiteral("z"), 16, {}},
+    {"AltGr types without a modifier", "de", {{XKey::q, CoreState::mod5}}, QStringLiteral("@"), 12, {}},
+    {"Alt is Option", "us", {{XKey::e, CoreState::mod1}}, QStringLiteral("e"), 14, KeyModifier::Option},
+    {"control", "us", {{XKey::c, CoreState::control}}, QStringLiteral("\x03"), 8, KeyModifier::Control},
+    {"super is Command", "us", {{XKey::c, CoreState::mod4}}, QStringLiteral("c"), 8, KeyModifier::Command},
+    {"dead key then letter", "de", {{XKey::grave}, {XKey::a}}, QStringLiteral("\u00e2"), 0, {}},
+    {"dead key twice", "de", {{XKey::grave}, {XKey::grave}}, QStringLiteral("^"), 50, {}},
+    {"return", "us", {{XKey::returnKey}}, QStringLiteral("\r"), 36, {}},
 };
 
 class XkbKeyDecoderTest : public ::testing::TestWithParam<DecodeCase>
@@ -87,14 +81,10 @@ TEST_P(XkbKeyDecoderTest, DecodesUnderTheLayout)
 
     QString typed;
     KeyEvent last;
-    for (const Stroke &stroke : c.strokes) {
-        const KeyEvent event
-            = decoder->decode(stroke.key, stroke.down ? KeyEvent::Type::KeyDown : KeyEvent::Type::KeyUp);
-        EXPECT_EQ(event.nativeKeyCode, stroke.key);
-        if (!stroke.down) {
-            EXPECT_TRUE(event.characters.isEmpty()) << "a key-up types nothing";
-            continue;
-        }
+    for (const Press &press : c.presses) {
+        const KeyEvent event = decoder->decodePress(press.key, press.state);
+        EXPECT_EQ(event.nativeKeyCode, press.key);
+        EXPECT_TRUE(event.isKeyDown());
         typed += event.characters;
         if (!event.characters.isEmpty())
             last = event;
@@ -117,7 +107,7 @@ TEST(XkbKeyDecoderModifierTest, AModifierKeyAloneTypesNothing)
 {
     const std::unique_ptr<XkbKeyDecoder> decoder = XkbKeyDecoder::fromNames("us");
     ASSERT_TRUE(decoder);
-    const KeyEvent shift = decoder->decode(XKey::leftShift, KeyEvent::Type::KeyDown);
+    const KeyEvent shift = decoder->decodePress(XKey::leftShift, 0);
     EXPECT_TRUE(shift.characters.isEmpty());
     EXPECT_EQ(shift.keyCode, 56);
     EXPECT_EQ(shift.modifiers, KeyModifiers()) << "the key's own modifier does not count";
@@ -161,7 +151,7 @@ TEST_P(XkbSilentKeyTest, TellsModifiersAndComposeStepsFromOtherSilentKeys)
     const SilentKeyCase &c = GetParam();
     const std::unique_ptr<XkbKeyDecoder> decoder = XkbKeyDecoder::fromNames(c.layout);
     ASSERT_TRUE(decoder);
-    const KeyEvent event = decoder->decode(c.key, KeyEvent::Type::KeyDown);
+    const KeyEvent event = decoder->decodePress(c.key, 0);
     EXPECT_TRUE(event.characters.isEmpty());
     EXPECT_EQ(event.isModifierKey, c.kind == Silent::Modifier);
     EXPECT_EQ(event.isComposing, c.kind == Silent::Composing);
