@@ -2,9 +2,11 @@
 
 #include "base/IcuString.h"
 
-#include <unicode/normalizer2.h>
 #include <unicode/locid.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
+
+#include <algorithm>
 
 namespace UnicodeText {
 
@@ -26,6 +28,20 @@ char32_t codePointAt(QStringView text, qsizetype index, qsizetype *length)
     }
     *length = 1;
     return unit.unicode();
+}
+
+// Below U+0300 no character decomposes or combines with the one before it,
+// so such text is in NFC already.
+bool isBelowCombiningMarks(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar unit) { return unit.unicode() < 0x300; });
+}
+
+// ASCII without capitals lower-cases to itself in every locale.
+bool isLowerAscii(QStringView text)
+{
+    return std::all_of(
+        text.begin(), text.end(), [](QChar unit) { return unit.unicode() < 0x80 && !(unit >= u'A' && unit <= u'Z'); });
 }
 
 } // namespace
@@ -75,6 +91,8 @@ bool containsControl(QStringView text)
 
 QString nfc(QStringView text)
 {
+    if (isBelowCombiningMarks(text))
+        return text.toString();
     const icu::Normalizer2 *normalizer = nfcNormalizer();
     if (!normalizer)
         return text.toString();
@@ -99,6 +117,8 @@ QString canonicalKey(QStringView text)
 
 QString toLower(QStringView text, const char *locale)
 {
+    if (isLowerAscii(text))
+        return text.toString();
     icu::UnicodeString copy = icuAlias(text);
     copy.toLower(icu::Locale(locale));
     return fromIcu(copy);
