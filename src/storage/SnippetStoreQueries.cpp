@@ -147,15 +147,47 @@ std::optional<Snippet> SnippetStore::snippet(const SnippetHotkey &hotkey, const 
     return std::nullopt;
 }
 
+// The snippets of one abbreviation are chained by position first, so that
+// only those that share it are copied into groups.
 QHash<QString, QList<Snippet>> SnippetStore::duplicateAbbreviations() const
 {
-    QHash<QString, QList<Snippet>> byLowercase;
-    for (const Snippet &snippet : m_snippets) {
-        if (!snippet.isDeleted())
-            byLowercase[UnicodeText::toLower(snippet.abbreviation)].append(snippet);
+    struct Chain
+    {
+        QString key;
+        qsizetype first;
+        qsizetype last;
+        qsizetype length;
+    };
+    QList<Chain> chains;
+    QList<qsizetype> next(m_snippets.size(), -1);
+    QHash<QString, qsizetype> chainNumbers;
+    chainNumbers.reserve(m_snippets.size());
+    for (qsizetype index = 0; index < m_snippets.size(); ++index) {
+        if (m_snippets[index].isDeleted())
+            continue;
+        QString key = UnicodeText::toLower(m_snippets[index].abbreviation);
+        // Numbered from one, so that a new key's zero tells it is new.
+        qsizetype &number = chainNumbers[key];
+        if (number == 0) {
+            chains.append(Chain {std::move(key), index, index, 1});
+            number = chains.size();
+            continue;
+        }
+        Chain &chain = chains[number - 1];
+        next[chain.last] = index;
+        chain.last = index;
+        ++chain.length;
     }
-    byLowercase.removeIf([](const auto &entry) { return entry.value().size() < 2; });
-    return byLowercase;
+    QHash<QString, QList<Snippet>> shared;
+    for (const Chain &chain : std::as_const(chains)) {
+        if (chain.length < 2)
+            continue;
+        QList<Snippet> &snippets = shared[chain.key];
+        snippets.reserve(chain.length);
+        for (qsizetype index = chain.first; index >= 0; index = next[index])
+            snippets.append(m_snippets[index]);
+    }
+    return shared;
 }
 
 SnippetUsageStatistics SnippetStore::usageStatistics() const
