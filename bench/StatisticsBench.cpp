@@ -54,6 +54,8 @@ void BM_OpenToFirstPaint(benchmark::State &state)
     for (auto _ : state) {
         StatisticsView view(rig.store());
         view.show();
+        // The duplicates are drawn once the dialog is shown.
+        QCoreApplication::processEvents();
         benchmark::DoNotOptimize(view.grab().size());
     }
 }
@@ -65,6 +67,7 @@ void BM_RerenderAfterRecordedUse(benchmark::State &state)
     StatisticsRig rig(state.range(0));
     StatisticsView view(rig.store());
     view.show();
+    QCoreApplication::processEvents();
     const Snippet used = rig.store().snippets().at(state.range(0) / 2);
     for (auto _ : state) {
         rig.store().recordUsage(used);

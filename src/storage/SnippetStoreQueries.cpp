@@ -98,16 +98,25 @@ QList<Snippet> SnippetStore::recentlyUsedSnippets() const
     return sortedNewestFirst(std::move(used), &Snippet::lastUsedAt).mid(0, usedListLimit);
 }
 
+// Most uses first, library order among equals; only the ones returned are
+// copied.
 QList<Snippet> SnippetStore::mostUsedSnippets() const
 {
-    QList<Snippet> used;
-    for (const Snippet &snippet : m_snippets) {
-        if (!snippet.isDeleted() && snippet.useCount >= 1)
-            used.append(snippet);
+    QList<qsizetype> used;
+    for (qsizetype index = 0; index < m_snippets.size(); ++index) {
+        if (!m_snippets[index].isDeleted() && m_snippets[index].useCount >= 1)
+            used.append(index);
     }
-    std::stable_sort(
-        used.begin(), used.end(), [](const Snippet &a, const Snippet &b) { return a.useCount > b.useCount; });
-    return used.mid(0, usedListLimit);
+    const auto shown = used.begin() + std::min(used.size(), usedListLimit);
+    std::partial_sort(used.begin(), shown, used.end(), [&](qsizetype a, qsizetype b) {
+        const qint64 usesA = m_snippets[a].useCount;
+        const qint64 usesB = m_snippets[b].useCount;
+        return usesA != usesB ? usesA > usesB : a < b;
+    });
+    QList<Snippet> mostUsed;
+    for (auto index = used.begin(); index != shown; ++index)
+        mostUsed.append(m_snippets[*index]);
+    return mostUsed;
 }
 
 QList<Snippet> SnippetStore::recentlyDeletedSnippets() const

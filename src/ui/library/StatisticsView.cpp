@@ -76,6 +76,11 @@ bool scalarOrder(const QString &left, const QString &right)
     return UnicodeText::nfc(left).toUcs4() < UnicodeText::nfc(right).toUcs4();
 }
 
+QString useCountText(const Snippet &snippet)
+{
+    return QStringLiteral("%1 uses").arg(snippet.useCount);
+}
+
 } // namespace
 
 StatisticsView::StatisticsView(SnippetStore &store, QWidget *parent)
@@ -102,6 +107,11 @@ StatisticsView::StatisticsView(SnippetStore &store, QWidget *parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(m_scroll, 1);
+    auto *content = new QWidget;
+    m_sections = new QVBoxLayout(content);
+    m_sections->setSpacing(24);
+    m_sections->addStretch();
+    m_scroll->setWidget(content);
 
     connect(&m_store, &SnippetStore::snippetsChanged, this, &StatisticsView::scheduleRender);
     NotificationBus::shared().subscribe(Notifications::snippetsDidChange, this, [this](const QVariant &) {
@@ -119,10 +129,45 @@ void StatisticsView::showEvent(QShowEvent *event)
 
 void StatisticsView::refreshDuplicates()
 {
-    m_cachedDuplicates = m_store.duplicateAbbreviations();
-    m_cachedDuplicateKeys = m_cachedDuplicates.keys();
-    std::sort(m_cachedDuplicateKeys.begin(), m_cachedDuplicateKeys.end(), scalarOrder);
+    QHash<QString, QList<Snippet>> groups = m_store.duplicateAbbreviations();
+    QStringList keys = groups.keys();
+    std::sort(keys.begin(), keys.end(), scalarOrder);
+    const bool sameGroups = drawsSameGroups(groups, keys);
+    m_cachedDuplicates = std::move(groups);
+    m_cachedDuplicateKeys = std::move(keys);
+    if (sameGroups && !m_duplicatesChanged) {
+        updateUseCounts();
+        return;
+    }
+    m_duplicatesChanged = true;
     scheduleRender();
+}
+
+bool StatisticsView::drawsSameGroups(const QHash<QString, QList<Snippet>> &groups, const QStringList &keys) const
+{
+    if (keys != m_cachedDuplicateKeys)
+        return false;
+    for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
+        const QList<Snippet> drawn = m_cachedDuplicates.value(group.key());
+        if (!std::equal(group->cbegin(), group->cend(), drawn.cbegin(), drawn.cend(),
+                [](const Snippet &now, const Snippet &before) {
+                    return now.id == before.id && now.displayTitle() == before.displayTitle();
+                }))
+            return false;
+    }
+    return true;
+}
+
+void StatisticsView::updateUseCounts()
+{
+    for (const QList<Snippet> &group : std::as_const(m_cachedDuplicates)) {
+        for (const Snippet &snippet : group) {
+            QLabel *uses = m_duplicateUseCounts.value(snippet.id);
+            const QString text = useCountText(snippet);
+            if (uses && uses->text() != text)
+                uses->setText(text);
+        }
+    }
 }
 
 void StatisticsView::scheduleRender()
@@ -141,23 +186,41 @@ void StatisticsView::scheduleRender()
         Qt::QueuedConnection);
 }
 
+// The duplicates, by far the largest section, are left standing while only
+// the figures change.
 void StatisticsView::render()
 {
-    auto *content = new QWidget;
-    auto *layout = new QVBoxLayout(content);
-    layout->setSpacing(24);
     const SnippetUsageStatistics figures = m_store.usageStatistics();
-    layout->addWidget(cards(figures));
-    layout->addWidget(usageSection(figures));
-    layout->addWidget(mostUsedSection());
-    layout->addWidget(recentSection());
-    if (!m_cachedDuplicates.isEmpty())
-        layout->addWidget(duplicatesSection());
-    layout->addStretch();
-    const int scrolled = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
-    delete m_scroll->takeWidget();
-    m_scroll->setWidget(content);
-    m_scroll->verticalScrollBar()->setValue(scrolled);
+    const std::array<QWidget *, 4> sections {cards(figures), usageSection(figures), mostUsedSection(), recentSection()};
+    for (int index = 0; index < int(sections.size()); ++index)
+        placeSection(m_figureSections[index], sections[index], index);
+    if (m_duplicatesChanged)
+        renderDuplicates();
+}
+
+// Puts `section` where `placed` stands, or at `index` when nothing does.
+void StatisticsView::placeSection(QWidget *&placed, QWidget *section, int index)
+{
+    if (placed) {
+        delete m_sections->replaceWidget(placed, section);
+        delete placed;
+    } else if (section) {
+        m_sections->insertWidget(index, section);
+    }
+    placed = section;
+}
+
+void StatisticsView::renderDuplicates()
+{
+    m_duplicatesChanged = false;
+    m_duplicateUseCounts.clear();
+    QWidget *section = m_cachedDuplicates.isEmpty() ? nullptr : duplicatesSection();
+    if (!section && m_duplicatesSection) {
+        delete m_duplicatesSection;
+        m_duplicatesSection = nullptr;
+        return;
+    }
+    placeSection(m_duplicatesSection, section, int(m_figureSections.size()));
 }
 
 QWidget *StatisticsView::cards(const SnippetUsageStatistics &figures) const
@@ -249,12 +312,17 @@ QWidget *StatisticsView::recentSection() const
         palette());
 }
 
-QWidget *StatisticsView::duplicatesSection() const
+QWidget *StatisticsView::duplicatesSection()
 {
     QColor warning = Theme::Color::appWarning().resolved(palette());
     QColor tint = warning;
     tint.setAlphaF(0.1);
     QFrame *box = section(QStringLiteral("section-duplicates"), tint);
+    // One sheet for all groups: a sheet of each group's own would be parsed
+    // and styled group by group.
+    box->setStyleSheet(box->styleSheet()
+        + QStringLiteral(" QFrame#duplicate-group { background: %1; border-radius: 6px; }")
+              .arg(tint.name(QColor::HexArgb)));
     auto *layout = static_cast<QVBoxLayout *>(box->layout());
     auto *title = new QWidget;
     auto *titleLayout = new QHBoxLayout(title);
@@ -280,20 +348,20 @@ QWidget *StatisticsView::duplicatesSection() const
         const auto group = m_cachedDuplicates.constFind(key);
         if (group == m_cachedDuplicates.cend())
             continue;
-        QFrame *keyBox = section(QStringLiteral("duplicate-group"), tint);
-        keyBox->setStyleSheet(QStringLiteral("QFrame#duplicate-group { background: %1; border-radius: 6px; }")
-                                  .arg(tint.name(QColor::HexArgb)));
-        auto *keyLayout = static_cast<QVBoxLayout *>(keyBox->layout());
+        auto *keyBox = new QFrame;
+        keyBox->setObjectName(QStringLiteral("duplicate-group"));
+        auto *keyLayout = new QVBoxLayout(keyBox);
         keyLayout->setContentsMargins(8, 8, 8, 8);
         keyLayout->setSpacing(4);
         QLabel *keyLabel = text(key, keyFont);
         keyLabel->setObjectName(QStringLiteral("duplicate-key"));
         keyLayout->addWidget(keyLabel);
         for (const Snippet &snippet : *group) {
+            QLabel *uses = text(useCountText(snippet), Theme::Font::appCaption2(), QPalette::PlaceholderText);
+            m_duplicateUseCounts.insert(snippet.id, uses);
             keyLayout->addWidget(headingRow(text(QStringLiteral("• ") + snippet.displayTitle(),
                                                 Theme::Font::appCaption(), QPalette::PlaceholderText),
-                text(QStringLiteral("%1 uses").arg(snippet.useCount), Theme::Font::appCaption2(),
-                    QPalette::PlaceholderText)));
+                uses));
         }
         layout->addWidget(keyBox);
     }

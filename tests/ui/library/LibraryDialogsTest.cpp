@@ -179,6 +179,27 @@ TEST_F(LibraryDialogsTest, ARecordedUseUpdatesFiguresListsAndDuplicatesAtOnce)
         [&] { return texts(view, QStringLiteral("duplicate-key")) == QStringList {QStringLiteral(";sig")}; }));
 }
 
+TEST_F(LibraryDialogsTest, ARecordedUseOfASharedAbbreviationCountsInItsGroup)
+{
+    const Snippet sig = used(QStringLiteral(";sig"), 0);
+    loadLibrary({sig, used(QStringLiteral(";SIG"), 2)});
+    StatisticsView view(*store);
+    view.show();
+    const auto duplicateTexts = [&] {
+        const auto *section = view.findChild<QWidget *>(QStringLiteral("section-duplicates"));
+        return section ? texts(*section, QString()) : QStringList();
+    };
+    ASSERT_TRUE(waitUntil([&] { return duplicateTexts().contains(QStringLiteral("0 uses")); }));
+
+    store->recordUsage(sig);
+
+    EXPECT_TRUE(waitUntil([&] {
+        const QStringList shown = duplicateTexts();
+        return shown.contains(QStringLiteral("1 uses")) && !shown.contains(QStringLiteral("0 uses"));
+    }));
+    EXPECT_TRUE(duplicateTexts().contains(QStringLiteral("2 uses")));
+}
+
 TEST_F(LibraryDialogsTest, OnboardingStepsByKeyboardAndFollowsTheGrant)
 {
     for (const bool granted : {false, true}) {
