@@ -8,7 +8,8 @@
 // - this process's CPU time while xdotool types 1,000 keys that match nothing
 //   into a terminal (which reports nothing back, so the bench's own reading
 //   stays out of the figure), beside the CPU time of three idle seconds;
-// - VmRSS after loading and the runs.
+// - VmRSS after loading and the runs, and the part of it that is this
+//   process's own (RssAnon: without the pages of shared libraries).
 //
 // The floor is the inserter's pauses from the last key to the paste key-down:
 // per Backspace 5 ms held and 1 ms after, 5 ms after the Backspaces and 5 ms
@@ -53,7 +54,8 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using RunFigures::milliseconds;
 using RunFigures::percentile;
-using RunFigures::residentKilobytes;
+using RunFigures::privateResidentMegabytes;
+using RunFigures::residentMegabytes;
 
 const QString abbreviation = QStringLiteral(";sig");
 const QString expansion = QStringLiteral("Best regards, Jane Doe");
@@ -210,7 +212,8 @@ void BM_TypedExpansionThroughTheApplication(benchmark::State &state)
     xterm.kill();
     xterm.waitForFinished();
 
-    state.counters["rss_MB"] = double(residentKilobytes()) / 1024;
+    state.counters["rss_MB"] = residentMegabytes();
+    state.counters["rss_private_MB"] = privateResidentMegabytes();
 }
 BENCHMARK(BM_TypedExpansionThroughTheApplication)->Iterations(1)->Unit(benchmark::kMillisecond);
 

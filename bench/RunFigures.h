@@ -23,11 +23,11 @@ inline double percentile(std::vector<double> values, double fraction)
     return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
 }
 
-// A kilobyte field of /proc/self/status ("VmRSS", "VmHWM"); 0 where it
-// cannot be read.
-inline long statusKilobytes(const QByteArray &field)
+// A kilobyte field of a process's /proc status ("VmRSS", "VmHWM", "RssAnon"),
+// this process's by default; 0 where it cannot be read.
+inline long statusKilobytes(const QByteArray &field, qint64 processId = 0)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(processId ? QStringLiteral("/proc/%1/status").arg(processId) : QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n')) {
@@ -41,6 +41,19 @@ inline long statusKilobytes(const QByteArray &field)
 inline long residentKilobytes()
 {
     return statusKilobytes("VmRSS");
+}
+
+// Resident memory as megabytes: all of it, and the part no other process
+// can share (the heap and other anonymous pages, without the pages of the
+// program's files and libraries).
+inline double residentMegabytes(qint64 processId = 0)
+{
+    return double(statusKilobytes("VmRSS", processId)) / 1024;
+}
+
+inline double privateResidentMegabytes(qint64 processId = 0)
+{
+    return double(statusKilobytes("RssAnon", processId)) / 1024;
 }
 
 } // namespace RunFigures

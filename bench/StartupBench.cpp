@@ -2,10 +2,12 @@
 // snippets: the time from spawning the executable to its log line that the
 // tray is set and the keyboard tap armed (target 300 ms; the library loads
 // in the background after it), and the resident memory once the library is
-// loaded and the program idles (target 60 MB). Each run is a fresh process
+// loaded and the program idles (target 60 MB; reported also without the
+// pages of shared libraries). Each run is a fresh process
 // over the same data folder, ended with SIGTERM.
 
 #include "GeneratedLibrary.h"
+#include "RunFigures.h"
 #include "storage/PersistenceService.h"
 #include "testsupport/DesktopSession.h"
 #include "testsupport/EventLoopWait.h"
@@ -25,19 +27,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// The "VmRSS" line of /proc/<pid>/status, in MB.
-double residentMegabytes(qint64 processId)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(processId));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
 
 struct Rig
 {
@@ -77,6 +66,7 @@ void BM_SpawnToArmed(benchmark::State &state)
     if (!rig.prepare(state))
         return;
     double idleMegabytes = 0;
+    double idlePrivateMegabytes = 0;
     for (auto _ : state) {
         QProcess program;
         program.setProcessEnvironment(rig.environment);
@@ -109,13 +99,16 @@ void BM_SpawnToArmed(benchmark::State &state)
             QEventLoop idle;
             QTimer::singleShot(1s, &idle, &QEventLoop::quit);
             idle.exec();
-            idleMegabytes = std::max(idleMegabytes, residentMegabytes(program.processId()));
+            idleMegabytes = std::max(idleMegabytes, RunFigures::residentMegabytes(program.processId()));
+            idlePrivateMegabytes
+                = std::max(idlePrivateMegabytes, RunFigures::privateResidentMegabytes(program.processId()));
         }
         program.terminate();
         program.waitForFinished(20000);
         state.ResumeTiming();
     }
     state.counters["idle_rss_MB"] = idleMegabytes;
+    state.counters["idle_rss_private_MB"] = idlePrivateMegabytes;
 }
 BENCHMARK(BM_SpawnToArmed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
