@@ -95,7 +95,7 @@ int main(int argc, char *argv[])
             .loginItem = loginItem,
             .updater = updater,
             .instance = *instance.channel,
-            .windows = shellWindowFactories(),
+            .windows = shellWindowFactories({loginItem, updater}),
         },
         ApplicationOptions::fromEnvironment());
     // The X server going away must not cost the library.

@@ -29,7 +29,8 @@ AppDelegateLifecycleCoordinator::Dependencies AppDelegateLifecycleCoordinator::l
     };
     live.whenSettingsHydrated = [settings] { return settings->waitUntilHydrated(); };
     live.launchAtLoginIsEnabled = [loginItem] { return loginItem->isEnabled(); };
-    live.setLaunchAtLoginEnabled = [loginItem](bool enabled) { loginItem->setEnabled(enabled); };
+    // The login item logs a failure itself; the next start tries again.
+    live.setLaunchAtLoginEnabled = [loginItem](bool enabled) { (void)loginItem->setEnabled(enabled); };
 
     // Window controllers: the fill-in panel's and Quick Search's are made with
     // the services. The Quick Create, expansion notice and clipboard history

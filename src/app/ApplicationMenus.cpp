@@ -5,6 +5,7 @@
 #include "expansion/ExpansionEngine.h"
 #include "platform/Updater.h"
 #include "storage/SettingsStore.h"
+#include "ui/panels/UpdateViews.h"
 
 #include <QCoreApplication>
 #include <QMenuBar>
@@ -44,11 +45,9 @@ void addApplicationMenu(QMenuBar &bar, const ApplicationMenus::Collaborators &c)
 {
     QMenu *menu = bar.addMenu(QStringLiteral("Verbatix"));
     menu->setObjectName(QStringLiteral("menu-verbatix"));
-    QAction *checkForUpdates = addItem(menu, QStringLiteral("Check for Updates\u2026"), "menu-check-for-updates", {},
-        [&updater = c.updater] { updater.checkForUpdates(); });
-    checkForUpdates->setEnabled(c.updater.canCheckForUpdates());
-    QObject::connect(&c.updater, &Updater::canCheckForUpdatesChanged, checkForUpdates, &QAction::setEnabled);
-    menu->addSeparator();
+    // Where the package manager brings new versions there is no check to offer.
+    if (c.updater.hasUpdateSource())
+        CheckForUpdatesView::addTo(*menu, c.updater);
 
     ExpansionEngine &engine = c.engine;
     QAction *pause = addItem(menu, QString(), "menu-toggle-expansion", QKeySequence(QStringLiteral("Ctrl+Shift+E")),

@@ -1,18 +1,63 @@
 #include "app/ShellWindowFactories.h"
 
 #include "app/AppDelegateLifecycleCoordinator.h"
+#include "app/HotkeyCollisionRegistry.h"
+#include "app/LibraryBackup.h"
+#include "app/ShortcutRecordingSession.h"
 #include "expansion/AccessibilityService.h"
 #include "platform/DesktopPreferences.h"
+#include "storage/PersistenceService.h"
+#include "storage/SettingsStore.h"
 #include "storage/SnippetStore.h"
+#include "sync/iCloudSyncService.h"
 #include "ui/library/AccessibilitySettings.h"
 #include "ui/library/DialogParts.h"
 #include "ui/library/MainWindow.h"
 #include "ui/library/StatisticsView.h"
-#include "ui/panels/PreferencesPlaceholder.h"
+#include "ui/panels/PreferencesView.h"
 #include "ui/transfer/TransferDialogs.h"
 
-WidgetShellWindows::Factories shellWindowFactories()
+namespace {
+
+// Reports a backup task's end, also when the window that asked is gone.
+QCoro::Task<> reportWhenDone(QCoro::Task<std::optional<QString>> task, SyncTab::BackupActions::Done done)
 {
+    done(co_await std::move(task));
+}
+
+std::unique_ptr<QWidget> makePreferences(ShellWindowsPlatform platform, LibraryBackup &backup)
+{
+    return std::make_unique<PreferencesView>(PreferencesView::Collaborators {
+        .settings = SettingsStore::shared(),
+        .snippets = SnippetStore::shared(),
+        .accessibility = AccessibilityService::shared(),
+        .loginItem = platform.loginItem,
+        .updater = platform.updater,
+        .sync = iCloudSyncService::sharedIfAny(),
+        .makeRecording = [] { return std::make_unique<ShortcutRecordingSession>(HotkeyCollisionRegistry::shared()); },
+        .openAccessibilitySettings = [](QWidget *parent) { AccessibilitySettings::open(parent); },
+        .backup = {
+            .exportTo =
+                [&backup](const QString &path, SyncTab::BackupActions::Done done) {
+                    QCoro::Task<std::optional<QString>> writing = backup.writeBackup(path);
+                    reportWhenDone(std::move(writing), std::move(done));
+                },
+            .importFrom =
+                [&backup](const QString &path, SyncTab::BackupActions::Done done) {
+                    QCoro::Task<std::optional<QString>> restoring = backup.restoreLibrary(path);
+                    reportWhenDone(std::move(restoring), std::move(done));
+                },
+        },
+    });
+}
+
+} // namespace
+
+WidgetShellWindows::Factories shellWindowFactories(ShellWindowsPlatform platform)
+{
+    // Made with the first preferences window and kept with the factories,
+    // which outlive it: a backup or restore goes on after the window closes.
+    auto backup = std::make_shared<std::unique_ptr<LibraryBackup>>();
     return {
         // Made when first shown, once the services are wired.
         .mainWindow =
@@ -31,7 +76,13 @@ WidgetShellWindows::Factories shellWindowFactories()
                     .reduceMotion = DesktopPreferences::shared().reduceMotion(),
                 });
             },
-        .preferences = [] { return std::make_unique<PreferencesPlaceholder>(); },
+        .preferences =
+            [platform, backup] {
+                if (!*backup)
+                    *backup = std::make_unique<LibraryBackup>(LibraryBackup::Collaborators {SnippetStore::shared(),
+                        SettingsStore::shared(), PersistenceService::shared(), platform.loginItem});
+                return makePreferences(platform, **backup);
+            },
         // The shell makes it over its own services.
         .menuBarPanel = {},
     };

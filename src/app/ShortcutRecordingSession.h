@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/KeyEvent.h"
+#include "ui/panels/ShortcutRecording.h"
 
 #include <QObject>
 #include <QPointer>
@@ -22,28 +23,25 @@ class QWidget;
 // session itself; onEnd then runs once.
 //
 // Lives on the main thread.
-class ShortcutRecordingSession final : public QObject
+class ShortcutRecordingSession final : public QObject, public ShortcutRecording
 {
     Q_OBJECT
 
 public:
-    // Returns the event to pass on, or none to swallow it.
-    using Handler = std::function<std::optional<KeyEvent>(const KeyEvent &event)>;
-
     // `layout`: where native key codes become key positions; null: the
     // application's current layout.
     explicit ShortcutRecordingSession(
         HotkeyCollisionRegistry &registry, std::shared_ptr<KeyboardLayout> layout = nullptr, QObject *parent = nullptr);
     ~ShortcutRecordingSession() override;
 
-    void setOnEnd(std::function<void()> onEnd) { m_onEnd = std::move(onEnd); }
+    void setOnEnd(std::function<void()> onEnd) override { m_onEnd = std::move(onEnd); }
 
     // Does nothing while recording: the first handler stays in force.
     // `window`: the recorder's window, or null when only the application's
     // deactivation ends the recording.
-    void start(QWidget *window, Handler handler);
-    void end();
-    bool isActive() const { return m_isActive; }
+    void start(QWidget *window, Handler handler) override;
+    void end() override;
+    bool isActive() const override { return m_isActive; }
 
     // A key press of ours as the recorders see it.
     KeyEvent keyEventOf(const class QKeyEvent &event) const;

@@ -33,6 +33,9 @@ public:
     // Begins the updater's work (scheduled checks); the program calls it
     // once after launch, never under the test harness.
     virtual void start() = 0;
+    // Whether there is anything to update from at all; without a source the
+    // program offers no update commands or settings.
+    virtual bool hasUpdateSource() const = 0;
     // True while a check asked for by the user may start now.
     virtual bool canCheckForUpdates() const = 0;
     // A check with the updater's own user interface.

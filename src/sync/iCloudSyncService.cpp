@@ -58,6 +58,11 @@ iCloudSyncService &iCloudSyncService::shared()
     return *sharedService;
 }
 
+iCloudSyncService *iCloudSyncService::sharedIfAny()
+{
+    return sharedService;
+}
+
 void iCloudSyncService::setShared(iCloudSyncService *service)
 {
     sharedService = service;

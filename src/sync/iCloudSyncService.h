@@ -82,6 +82,8 @@ public:
     ~iCloudSyncService() override;
 
     static iCloudSyncService &shared();
+    // None when this run offers no sync.
+    static iCloudSyncService *sharedIfAny();
     static void setShared(iCloudSyncService *service);
 
     // --- The cycle ---

@@ -5,6 +5,7 @@
 #include "app/ShellWindowFactories.h"
 #include "base/NotificationBus.h"
 #include "expansion/ExpansionEngine.h"
+#include "platform/fake/FakeLoginItem.h"
 #include "platform/fake/FakeUpdater.h"
 #include "testsupport/IsolatedDataTest.h"
 #include "testsupport/QtPrinters.h"
@@ -25,7 +26,7 @@ protected:
     {
         IsolatedDataTest::SetUp();
         services = std::make_unique<ApplicationServices>(desktop.backends());
-        window = shellWindowFactories().mainWindow();
+        window = shellWindowFactories({loginItem, updater}).mainWindow();
         ApplicationMenus::create({.engine = services->engine(),
                                      .settings = services->settingsStore(),
                                      .updater = updater,
@@ -46,6 +47,7 @@ protected:
     FakeDesktop desktop;
     std::unique_ptr<ApplicationServices> services;
     FakeUpdater updater;
+    FakeLoginItem loginItem;
     ApplicationViewState viewState;
     std::unique_ptr<QWidget> window;
     int preferencesShown = 0;
@@ -98,8 +100,7 @@ TEST_F(ApplicationMenusTest, ThePauseItemFollowsTheEngine)
     EXPECT_EQ(toggle->text(), QStringLiteral("Resume Expansion"));
 }
 
-// The package manager owns the installation: no check is offered until an
-// updater allows one.
+// No check is offered until the updater allows one.
 TEST_F(ApplicationMenusTest, TheUpdateCheckIsUsableOnlyWhileTheUpdaterAllowsIt)
 {
     QAction *check = item("menu-check-for-updates");
@@ -108,6 +109,23 @@ TEST_F(ApplicationMenusTest, TheUpdateCheckIsUsableOnlyWhileTheUpdaterAllowsIt)
     EXPECT_TRUE(check->isEnabled());
     check->trigger();
     EXPECT_EQ(updater.checks, 1);
+}
+
+// The package manager owns the installation: with nothing to update from,
+// no update command is offered at all.
+TEST_F(ApplicationMenusTest, WithoutAnUpdateSourceThereIsNoUpdateCheck)
+{
+    FakeUpdater packageManaged;
+    packageManaged.hasSource = false;
+    auto other = std::make_unique<QMainWindow>();
+    ApplicationMenus::create({.engine = services->engine(),
+                                 .settings = services->settingsStore(),
+                                 .updater = packageManaged,
+                                 .viewState = viewState,
+                                 .showPreferences = [] {}},
+        *other);
+    EXPECT_FALSE(other->findChild<QAction *>(QStringLiteral("menu-check-for-updates")));
+    EXPECT_TRUE(other->findChild<QAction *>(QStringLiteral("menu-toggle-expansion")));
 }
 
 TEST_F(ApplicationMenusTest, LibraryCommandsPostTheirNotificationsAndSheetsSetTheirFlags)
@@ -128,16 +146,6 @@ TEST_F(ApplicationMenusTest, LibraryCommandsPostTheirNotificationsAndSheetsSetTh
     EXPECT_FALSE(viewState.isShown(ApplicationViewState::Sheet::Import));
     item("menu-preferences")->trigger();
     EXPECT_EQ(preferencesShown, 1);
-}
-
-TEST(ShellWindowsTest, PlaceholdersCarryTheSizesTheShellRelies)
-{
-    const WidgetShellWindows::Factories factories = shellWindowFactories();
-    const auto preferences = factories.preferences();
-    EXPECT_EQ(preferences->size(), QSize(500, 380));
-    preferences->show();
-    const QString folder = QCoreApplication::applicationDirPath();
-    EXPECT_TRUE(preferences->grab().save(folder + u"/shell-preferences.png"_qs));
 }
 
 TEST(ShellWindowsTest, AClosedMainWindowIsMadeAnewUnderTheNextName)

@@ -12,6 +12,7 @@ public:
     using Updater::Updater;
 
     void start() override { ++starts; }
+    bool hasUpdateSource() const override { return hasSource; }
     bool canCheckForUpdates() const override { return canCheck; }
     void checkForUpdates() override { ++checks; }
     bool automaticallyChecksForUpdates() const override { return checksAutomatically; }
@@ -36,6 +37,7 @@ public:
             delegate()->willRelaunchApplication();
     }
 
+    bool hasSource = true;
     int starts = 0;
     int checks = 0;
     bool canCheck = false;

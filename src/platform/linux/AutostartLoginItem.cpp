@@ -13,9 +13,10 @@ VERBATIX_LOGGING_CATEGORY(lcLoginItem, "LaunchAtLogin")
 
 const QString entryName = QStringLiteral("com.corvenhale.Verbatix.desktop");
 
-void logFailure(const QString &reason)
+QString loggedFailure(const QString &reason)
 {
     qCCritical(lcLoginItem).noquote() << "Failed to update launch at login:" << reason;
+    return reason;
 }
 
 // The value of `key` in the [Desktop Entry] group, or empty.
@@ -89,18 +90,16 @@ bool AutostartLoginItem::isEnabled() const
         && desktopEntryValue(entry, "X-GNOME-Autostart-enabled") != QLatin1String("false");
 }
 
-void AutostartLoginItem::setEnabled(bool enabled)
+std::optional<QString> AutostartLoginItem::setEnabled(bool enabled)
 {
     if (!enabled) {
         QFile file(entryPath());
         if (file.exists() && !file.remove())
-            logFailure(file.errorString());
-        return;
+            return loggedFailure(file.errorString());
+        return std::nullopt;
     }
-    if (!QDir().mkpath(m_folder)) {
-        logFailure(QStringLiteral("cannot create the folder %1").arg(m_folder));
-        return;
-    }
+    if (!QDir().mkpath(m_folder))
+        return loggedFailure(QStringLiteral("cannot create the folder %1").arg(m_folder));
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
                                          "Name=Verbatix\n"
@@ -112,7 +111,8 @@ void AutostartLoginItem::setEnabled(bool enabled)
                               .arg(execArgument(m_executable));
     QSaveFile file(entryPath());
     if (!file.open(QIODevice::WriteOnly) || file.write(entry.toUtf8()) < 0 || !file.commit())
-        logFailure(file.errorString());
+        return loggedFailure(file.errorString());
+    return std::nullopt;
 }
 
 QString AutostartLoginItem::execArgument(const QString &path)

@@ -15,7 +15,7 @@ public:
     static AutostartLoginItem forCurrentUser();
 
     bool isEnabled() const override;
-    void setEnabled(bool enabled) override;
+    std::optional<QString> setEnabled(bool enabled) override;
 
     // `path` as one argument of an Exec line, quoted and escaped so that a
     // desktop reads back exactly `path`.

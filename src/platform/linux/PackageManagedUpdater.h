@@ -14,6 +14,7 @@ public:
     using Updater::Updater;
 
     void start() override { }
+    bool hasUpdateSource() const override { return false; }
     bool canCheckForUpdates() const override { return false; }
     void checkForUpdates() override { }
     bool automaticallyChecksForUpdates() const override { return m_checksAutomatically; }

@@ -42,7 +42,7 @@ int main(int argc, char **argv)
             .loginItem = loginItem,
             .updater = updater,
             .instance = *instance.channel,
-            .windows = shellWindowFactories(),
+            .windows = shellWindowFactories({loginItem, updater}),
         },
         ApplicationOptions::fromEnvironment());
     shell.delegate().setURLHandler([](const QList<QUrl> &links) {

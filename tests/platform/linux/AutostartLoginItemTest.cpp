@@ -1,6 +1,7 @@
 #include "platform/linux/AutostartLoginItem.h"
 
 #include "testsupport/LogCapture.h"
+#include "testsupport/QtPrinters.h"
 
 #include <QFile>
 #include <QProcess>
@@ -38,7 +39,7 @@ TEST(AutostartLoginItemTest, EnablingWritesAValidEntryThatRunsTheExecutableAndDi
     AutostartLoginItem item(folder, executable);
     EXPECT_FALSE(item.isEnabled());
 
-    item.setEnabled(true);
+    EXPECT_EQ(item.setEnabled(true), std::nullopt);
     EXPECT_TRUE(item.isEnabled());
     const QString entryPath = folder + QLatin1Char('/') + entryName;
     QProcess validate;
@@ -47,7 +48,7 @@ TEST(AutostartLoginItemTest, EnablingWritesAValidEntryThatRunsTheExecutableAndDi
     EXPECT_EQ(validate.exitCode(), 0) << validate.readAll().toStdString();
     EXPECT_EQ(execArguments(entryPath), QStringList {executable});
 
-    item.setEnabled(false);
+    EXPECT_EQ(item.setEnabled(false), std::nullopt);
     EXPECT_FALSE(item.isEnabled());
     EXPECT_FALSE(QFile::exists(entryPath));
 }
@@ -81,17 +82,18 @@ INSTANTIATE_TEST_SUITE_P(Entries, AutostartEntryStateTest,
         EntryCase {"HiddenOnlyInAnotherGroup", plainEntry + "[Desktop Action x]\nHidden=true\n", true}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(AutostartLoginItemTest, AFolderNobodyMayWriteToLogsTheFailure)
+TEST(AutostartLoginItemTest, AFolderNobodyMayWriteToLogsAndReturnsTheFailure)
 {
     // Read-only for root as well, so the case holds under any user.
     AutostartLoginItem item(QStringLiteral("/proc/self"), QStringLiteral("/usr/bin/verbatix"));
     LogCapture log;
-    item.setEnabled(true);
+    const std::optional<QString> failure = item.setEnabled(true);
     EXPECT_FALSE(item.isEnabled());
     const QStringList messages = log.messages(QStringLiteral("LaunchAtLogin"));
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.front().startsWith(QStringLiteral("Failed to update launch at login: ")))
-        << messages.front().toStdString();
+    ASSERT_TRUE(failure);
+    EXPECT_FALSE(failure->isEmpty());
+    EXPECT_EQ(messages.front(), QStringLiteral("Failed to update launch at login: ") + *failure);
 }
 
 } // namespace

@@ -1,0 +1,54 @@
+#include "ui/panels/PreferencesView.h"
+
+#include "platform/Updater.h"
+#include "ui/library/Theme.h"
+#include "ui/panels/AdvancedTab.h"
+#include "ui/panels/ExpansionTab.h"
+#include "ui/panels/GeneralTab.h"
+#include "ui/panels/ShortcutRecording.h"
+#include "ui/panels/UpdateViewModels.h"
+#include "ui/panels/UpdateViews.h"
+
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+PreferencesView::PreferencesView(Collaborators collaborators, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_collaborators(std::move(collaborators))
+{
+    setObjectName(QStringLiteral("preferences"));
+    setWindowTitle(tr("Preferences"));
+    setFixedSize(500, 380);
+    Collaborators &c = m_collaborators;
+
+    m_tabs = new QTabWidget;
+    m_tabs->setObjectName(QStringLiteral("preferences-tabs"));
+    m_tabs->setFixedSize(500, 380);
+    m_tabs->addTab(new GeneralTab({c.settings, c.snippets, c.loginItem, c.characterForKeyCode}, c.makeRecording()),
+        Theme::symbol(QStringLiteral("preferences-system"), QStyle::SP_ComputerIcon), tr("General"));
+    m_tabs->addTab(new ExpansionTab({c.settings, c.accessibility, c.openAccessibilitySettings}),
+        Theme::symbol(QStringLiteral("input-keyboard"), QStyle::SP_FileDialogDetailedView), tr("Expansion"));
+    m_tabs->addTab(new SyncTab({c.settings, c.sync, c.backup}),
+        Theme::symbol(QStringLiteral("folder-remote"), QStyle::SP_DriveNetIcon), tr("Sync"));
+    // Without an update source there is nothing the two switches could
+    // change: the tab would promise a service that is not there.
+    if (c.updater.hasUpdateSource()) {
+        m_updates = new UpdateSettingsView;
+        m_tabs->addTab(
+            m_updates, Theme::symbol(QStringLiteral("view-refresh"), QStyle::SP_BrowserReload), tr("Updates"));
+    }
+    m_tabs->addTab(new AdvancedTab({c.settings, c.loginItem}),
+        Theme::symbol(QStringLiteral("preferences-other"), QStyle::SP_FileDialogListView), tr("Advanced"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_tabs);
+}
+
+void PreferencesView::showEvent(QShowEvent *event)
+{
+    // The updater keeps the two settings; each opening shows its values.
+    if (m_updates)
+        m_updates->setViewModel(std::make_unique<UpdateSettingsViewModel>(m_collaborators.updater));
+    QWidget::showEvent(event);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "model/KeyboardShortcut.h"
+#include "ui/panels/SyncTab.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class AccessibilityService;
+class LoginItem;
+class QTabWidget;
+class SettingsStore;
+class ShortcutRecording;
+class SnippetStore;
+class UpdateSettingsView;
+class Updater;
+class iCloudSyncService;
+
+// The preferences window: a fixed 500 by 380 window of tabs holding every
+// user setting, the library backup and, where there is an update source,
+// the update settings. Closing it only hides it; what it shows is always the
+// settings record as it is now.
+class PreferencesView final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Collaborators
+    {
+        SettingsStore &settings;
+        SnippetStore &snippets;
+        AccessibilityService &accessibility;
+        LoginItem &loginItem;
+        Updater &updater;
+        iCloudSyncService *sync = nullptr;
+        // The Quick Search recorder's hold on the keyboard.
+        std::function<std::unique_ptr<ShortcutRecording>()> makeRecording;
+        std::function<void(QWidget *parent)> openAccessibilitySettings;
+        SyncTab::BackupActions backup;
+        CharacterForKeyCode characterForKeyCode = KeyboardShortcut::currentLayoutCharacter;
+    };
+
+    explicit PreferencesView(Collaborators collaborators, QWidget *parent = nullptr);
+
+    QTabWidget &tabs() { return *m_tabs; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    Collaborators m_collaborators;
+    QTabWidget *m_tabs;
+    UpdateSettingsView *m_updates = nullptr;
+};
