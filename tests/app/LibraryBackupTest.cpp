@@ -128,9 +128,12 @@ TEST_F(LibraryBackupTest, AFailedRestoreStillSavesTheEditsItsStartHeldBack)
     settings->setSettings(changed);
 
     ASSERT_TRUE(runTask(backup->restoreLibrary(backupPath())));
-    EXPECT_TRUE(waitUntil([this] {
-        return readFile(dataPath(QStringLiteral("snippets.json"))).contains("Kind regards")
-            && readFile(dataPath(QStringLiteral("settings.json"))).contains("\"smartCaseEnabled\": true");
+    const auto holds = [this](const char *file, const char *text) {
+        QFile library(dataPath(QString::fromLatin1(file)));
+        return library.open(QIODevice::ReadOnly) && library.readAll().contains(text);
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        return holds("snippets.json", "Kind regards") && holds("settings.json", "\"smartCaseEnabled\": true");
     }));
 }
 
