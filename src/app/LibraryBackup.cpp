@@ -81,3 +81,28 @@ QCoro::Task<std::optional<QString>> LibraryBackup::restoreLibrary(QString path)
     (void)PreferenceWrites::followLaunchAtLogin(settings, m_collaborators.loginItem, previous);
     co_return std::nullopt;
 }
+
+namespace {
+
+QCoro::Task<> reportWhenDone(QCoro::Task<std::optional<QString>> task, SyncTab::BackupActions::Done done)
+{
+    done(co_await std::move(task));
+}
+
+} // namespace
+
+SyncTab::BackupActions LibraryBackup::actions()
+{
+    return {
+        .exportTo =
+            [this](const QString &path, SyncTab::BackupActions::Done done) {
+                QCoro::Task<std::optional<QString>> writing = writeBackup(path);
+                reportWhenDone(std::move(writing), std::move(done));
+            },
+        .importFrom =
+            [this](const QString &path, SyncTab::BackupActions::Done done) {
+                QCoro::Task<std::optional<QString>> restoring = restoreLibrary(path);
+                reportWhenDone(std::move(restoring), std::move(done));
+            },
+    };
+}

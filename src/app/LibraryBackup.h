@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/panels/SyncTab.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -48,6 +50,9 @@ public:
     // Each ends with none when it succeeded, else with the sentence to show.
     QCoro::Task<std::optional<QString>> writeBackup(QString path);
     QCoro::Task<std::optional<QString>> restoreLibrary(QString path);
+    // The two as the Sync tab starts them; each reports its end to the tab's
+    // callback, also after the tab is gone.
+    SyncTab::BackupActions actions();
 
 private:
     Collaborators m_collaborators;

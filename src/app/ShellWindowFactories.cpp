@@ -19,12 +19,6 @@
 
 namespace {
 
-// Reports a backup task's end, also when the window that asked is gone.
-QCoro::Task<> reportWhenDone(QCoro::Task<std::optional<QString>> task, SyncTab::BackupActions::Done done)
-{
-    done(co_await std::move(task));
-}
-
 std::unique_ptr<QWidget> makePreferences(ShellWindowsPlatform platform, LibraryBackup &backup)
 {
     return std::make_unique<PreferencesView>(PreferencesView::Collaborators {
@@ -36,18 +30,7 @@ std::unique_ptr<QWidget> makePreferences(ShellWindowsPlatform platform, LibraryB
         .sync = iCloudSyncService::sharedIfAny(),
         .makeRecording = [] { return std::make_unique<ShortcutRecordingSession>(HotkeyCollisionRegistry::shared()); },
         .openAccessibilitySettings = [](QWidget *parent) { AccessibilitySettings::open(parent); },
-        .backup = {
-            .exportTo =
-                [&backup](const QString &path, SyncTab::BackupActions::Done done) {
-                    QCoro::Task<std::optional<QString>> writing = backup.writeBackup(path);
-                    reportWhenDone(std::move(writing), std::move(done));
-                },
-            .importFrom =
-                [&backup](const QString &path, SyncTab::BackupActions::Done done) {
-                    QCoro::Task<std::optional<QString>> restoring = backup.restoreLibrary(path);
-                    reportWhenDone(std::move(restoring), std::move(done));
-                },
-        },
+        .backup = backup.actions(),
     });
 }
 

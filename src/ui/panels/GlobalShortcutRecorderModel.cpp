@@ -81,8 +81,8 @@ std::optional<KeyEvent> GlobalShortcutRecorderModel::handleKeyDown(const KeyEven
         if (shortcut && !m_rejection)
             applyShortcut(*shortcut);
     }
+    // Tells of the refusal too: the recording was on until now.
     stopRecording();
-    emit changed();
     return std::nullopt;
 }
 

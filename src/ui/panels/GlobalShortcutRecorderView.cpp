@@ -19,11 +19,9 @@ GlobalShortcutRecorderView::GlobalShortcutRecorderView(
     m_model = std::make_unique<GlobalShortcutRecorderModel>(GlobalShortcutRecorderModel::Collaborators {
         collaborators.settings, collaborators.snippets, *m_recording, collaborators.characterForKeyCode});
 
-    m_recorder = new QPushButton;
-    m_recorder->setObjectName(QStringLiteral("global-search-shortcut-recorder"));
+    m_recorder = new ValueButton(QStringLiteral("global-search-shortcut-recorder"));
     m_recorder->setAccessibleName(tr("Global Search Shortcut"));
     m_recorder->setMinimumWidth(110);
-    setAccessibleValue(m_recorder, QString());
     m_reset = new QPushButton(tr("Reset"));
     m_reset->setObjectName(QStringLiteral("global-search-shortcut-reset"));
 
@@ -87,7 +85,7 @@ void GlobalShortcutRecorderView::refresh()
     m_recorder->setPalette(palette);
     m_recorder->setToolTip(m_model->toolTip());
     m_recorder->setAccessibleDescription(m_model->accessibleHint());
-    setAccessibleValue(m_recorder, m_model->accessibleValue());
+    m_recorder->setAccessibleValue(m_model->accessibleValue());
     m_reset->setVisible(m_model->isResetShown());
     m_reset->setToolTip(m_model->resetToolTip());
     const std::optional<QString> warning = m_model->warning();

@@ -8,6 +8,7 @@
 
 class QLabel;
 class QPushButton;
+class ValueButton;
 
 // The Quick Search shortcut control of the General tab: the recorder
 // button, "Reset" while the shortcut is not the default, and one warning
@@ -40,7 +41,7 @@ private:
 
     std::unique_ptr<ShortcutRecording> m_recording;
     std::unique_ptr<GlobalShortcutRecorderModel> m_model;
-    QPushButton *m_recorder;
+    ValueButton *m_recorder;
     QPushButton *m_reset;
     QWidget *m_warning;
     QLabel *m_warningText;

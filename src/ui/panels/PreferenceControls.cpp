@@ -11,8 +11,6 @@
 
 namespace {
 
-const char *const accessibleValueProperty = "verbatixAccessibleValue";
-
 // The platform's own interfaces, with the value this program gives and the
 // hiding of repeated captions on top.
 class PreferenceAccessible final : public QAccessibleWidget
@@ -27,7 +25,8 @@ public:
         if (kind == QAccessible::Value) {
             if (auto *toggle = qobject_cast<PreferenceSwitch *>(widget()); toggle && toggle->reportsOnOff())
                 return toggle->isChecked() ? QStringLiteral("On") : QStringLiteral("Off");
-            return widget()->property(accessibleValueProperty).toString();
+            if (auto *button = qobject_cast<ValueButton *>(widget()))
+                return button->accessibleValue();
         }
         if (kind == QAccessible::Name && widget()->accessibleName().isEmpty()) {
             if (auto *button = qobject_cast<QAbstractButton *>(widget()))
@@ -77,7 +76,7 @@ QAccessibleInterface *preferenceAccessible(const QString &className, QObject *ob
         return new PreferenceAccessible(widget, QAccessible::CheckBox);
     if (className == QLatin1String("PreferenceCaption"))
         return new PreferenceAccessible(widget, QAccessible::StaticText);
-    if (widget->property(accessibleValueProperty).isValid() && qobject_cast<QAbstractButton *>(widget))
+    if (className == QLatin1String("ValueButton"))
         return new PreferenceAccessible(widget, QAccessible::Button);
     return nullptr;
 }
@@ -156,13 +155,20 @@ void PreferenceForm::finish(QWidget *tab)
     layout->addWidget(this);
 }
 
-void setAccessibleValue(QWidget *widget, const QString &value)
+ValueButton::ValueButton(const QString &name, QWidget *parent)
+    : QPushButton(parent)
 {
     installAccessibility();
-    const bool changed = widget->property(accessibleValueProperty).toString() != value;
-    widget->setProperty(accessibleValueProperty, value);
-    if (changed && QAccessible::isActive()) {
-        QAccessibleValueChangeEvent event(widget, value);
+    setObjectName(name);
+}
+
+void ValueButton::setAccessibleValue(const QString &value)
+{
+    if (m_accessibleValue == value)
+        return;
+    m_accessibleValue = value;
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, value);
         QAccessible::updateAccessibility(&event);
     }
 }

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 
 #include <QSignalBlocker>
@@ -71,9 +72,21 @@ private:
     QVBoxLayout *m_sections;
 };
 
-// The value a screen reader announces for a widget, such as a
-// recorder's shortcut; an empty text removes it.
-void setAccessibleValue(QWidget *widget, const QString &value);
+// A button that tells screen readers a value besides its name, such as the
+// shortcut a recorder holds.
+class ValueButton final : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    explicit ValueButton(const QString &name, QWidget *parent = nullptr);
+
+    QString accessibleValue() const { return m_accessibleValue; }
+    void setAccessibleValue(const QString &value);
+
+private:
+    QString m_accessibleValue;
+};
 
 // A picker of enumeration values, each row a text and its value.
 namespace PreferencePicker {

@@ -1,0 +1,193 @@
+#include "storage/PersistenceService.h"
+#include "testsupport/IsolatedDataTest.h"
+#include "testsupport/QtPrinters.h"
+#include "testsupport/SnippetFixtures.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <iostream>
+
+// Xlib's macros clash with Qt's names: the desktop fixture, which brings
+// X11, comes last.
+#include "HostProgram.h"
+#include "OpenboxTest.h"
+
+#include <X11/Xutil.h>
+
+namespace {
+
+// The preferences window on an openbox desktop with the real stores and the
+// live Quick Search shortcut, driven by the keyboard as a user would; every
+// state is saved as a picture for review.
+class PreferencesEndToEndTest : public OpenboxTestOn<IsolatedDataTest>
+{
+protected:
+    void SetUp() override
+    {
+        OpenboxTestOn::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        run(QStringLiteral("setxkbmap"), {QStringLiteral("us")});
+        PersistenceService files;
+        ASSERT_FALSE(files.saveSnippets({SnippetFixtures::snippet(QStringLiteral(";sig"), QStringLiteral("Best"))}));
+        QProcessEnvironment environment = session.environment();
+        environment.insert(QStringLiteral("VERBATIX_DATA_DIR"), dataFolder());
+        environment.insert(QStringLiteral("HOME"), m_home.path());
+        environment.insert(QStringLiteral("VERBATIX_SAVE_DELAY_MS"), QStringLiteral("100"));
+        host = std::make_unique<HostProgram>(QStringLiteral(VERBATIX_PREFERENCES_HOST), environment);
+        const QStringList ready = host->take(QStringLiteral("ready"), std::chrono::seconds(60)).split(u' ');
+        ASSERT_EQ(ready.size(), 3) << host->reports().join(u" | ").toStdString();
+        window = ready[1].toULong();
+        ASSERT_EQ(ready[2], QStringLiteral("1")) << "the Quick Search shortcut is grabbed";
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
+        ASSERT_TRUE(waitUntil([&] { return activeWindow() == window; }));
+    }
+
+    void TearDown() override
+    {
+        host.reset();
+        OpenboxTestOn::TearDown();
+    }
+
+    // Earlier reports of the recorder are dropped: each press is judged by
+    // what follows it.
+    void key(const QString &keys)
+    {
+        host->discard(QStringLiteral("recorder"));
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40"), keys});
+    }
+
+    void type(const QString &text)
+    {
+        run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+    }
+
+    // Presses Tab until the named control has the focus.
+    void tabTo(const QString &name)
+    {
+        for (int step = 0; step < 16; ++step) {
+            host->discard(QStringLiteral("focus"));
+            key(QStringLiteral("Tab"));
+            if (!host->take(QStringLiteral("focus ") + name, std::chrono::milliseconds(1500)).isEmpty())
+                return;
+        }
+        ADD_FAILURE() << "the focus never reached " << name.toStdString();
+    }
+
+    // Waits until the recorder reports being idle or recording; its warning.
+    QString recorder(bool recording)
+    {
+        const QString prefix = QStringLiteral("recorder %1 ").arg(recording ? 1 : 0);
+        const QString line = host->take(prefix);
+        EXPECT_FALSE(line.isEmpty()) << host->reports().join(u" | ").toStdString();
+        return line.mid(prefix.size());
+    }
+
+    QByteArray settingsFile()
+    {
+        QFile file(dataPath(QStringLiteral("settings.json")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    void showTab(const QString &title)
+    {
+        host->send("tab " + title.toUtf8());
+        // Drawn once the event loop has turned.
+        host->send("tab " + title.toUtf8());
+        waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    }
+
+    void saveScreenshot(unsigned long target, const QString &state)
+    {
+        XWindowAttributes attributes {};
+        ASSERT_TRUE(XGetWindowAttributes(display, target, &attributes));
+        XImage *image = XGetImage(
+            display, target, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
+        ASSERT_TRUE(image);
+        const QImage picture = QImage(reinterpret_cast<const uchar *>(image->data), image->width, image->height,
+            image->bytes_per_line, QImage::Format_RGB32)
+                                   .copy();
+        XDestroyImage(image);
+        const QString path = QCoreApplication::applicationDirPath() + u"/prefs-"_qs + state + u".png"_qs;
+        EXPECT_TRUE(picture.save(path));
+        std::cout << "screenshot: " << path.toStdString() << std::endl;
+    }
+
+    std::unique_ptr<HostProgram> host;
+    unsigned long window = None;
+    QTemporaryDir m_home;
+};
+
+TEST_F(PreferencesEndToEndTest, TheKeyboardRecordsTheQuickSearchShortcut)
+{
+    XWindowAttributes attributes {};
+    ASSERT_TRUE(XGetWindowAttributes(display, window, &attributes));
+    EXPECT_EQ(QSize(attributes.width, attributes.height), QSize(500, 380));
+    saveScreenshot(window, QStringLiteral("general"));
+
+    tabTo(QStringLiteral("global-search-shortcut-recorder"));
+    // The current shortcut, pressed while recording, is recorded again and
+    // opens nothing.
+    key(QStringLiteral("space"));
+    recorder(true);
+    saveScreenshot(window, QStringLiteral("recording"));
+    key(QStringLiteral("super+shift+t"));
+    EXPECT_EQ(recorder(false), QStringLiteral("-"));
+    EXPECT_TRUE(host->take(QStringLiteral("quick-search"), std::chrono::milliseconds(1500)).isEmpty())
+        << "Quick Search stays hidden while recording";
+
+    key(QStringLiteral("space"));
+    recorder(true);
+    key(QStringLiteral("super+k"));
+    EXPECT_TRUE(recorder(false).startsWith(QStringLiteral("Use at least two modifier keys")));
+    saveScreenshot(window, QStringLiteral("rejection"));
+
+    key(QStringLiteral("space"));
+    recorder(true);
+    key(QStringLiteral("super+alt+y"));
+    EXPECT_EQ(recorder(false), QStringLiteral("-"));
+    EXPECT_TRUE(waitUntil([&] {
+        return settingsFile().contains("\"key\": \"y\"") && settingsFile().contains("\"modifiers\": 1572864");
+    })) << settingsFile().toStdString();
+
+    // The new shortcut is live at once.
+    key(QStringLiteral("super+alt+y"));
+    EXPECT_FALSE(host->take(QStringLiteral("quick-search")).isEmpty());
+}
+
+TEST_F(PreferencesEndToEndTest, TheKeyboardExportsTheLibraryAndEveryTabIsShown)
+{
+    showTab(QStringLiteral("Expansion"));
+    saveScreenshot(window, QStringLiteral("expansion-granted"));
+    showTab(QStringLiteral("Advanced"));
+    saveScreenshot(window, QStringLiteral("advanced-ollama"));
+    tabTo(QStringLiteral("reset-all-settings"));
+    key(QStringLiteral("space"));
+    const QStringList confirmation = host->take(QStringLiteral("shown reset-settings-confirmation")).split(u' ');
+    ASSERT_EQ(confirmation.size(), 3) << host->reports().join(u" | ").toStdString();
+    saveScreenshot(confirmation[2].toULong(), QStringLiteral("advanced-reset"));
+    key(QStringLiteral("Escape"));
+    ASSERT_FALSE(host->take(QStringLiteral("shown preferences")).isEmpty());
+
+    showTab(QStringLiteral("Sync"));
+    saveScreenshot(window, QStringLiteral("sync"));
+    tabTo(QStringLiteral("backup-export"));
+    key(QStringLiteral("space"));
+    ASSERT_FALSE(host->take(QStringLiteral("shown backup-export-file")).isEmpty())
+        << host->reports().join(u" | ").toStdString();
+    const QString path = m_home.path() + QStringLiteral("/library backup.json");
+    key(QStringLiteral("ctrl+a"));
+    type(path);
+    key(QStringLiteral("Return"));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(path); })) << host->reports().join(u" | ").toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("\";sig\"");
+    }));
+}
+
+} // namespace
