@@ -2,66 +2,129 @@
 
 #include "rendering/RichTextFonts.h"
 
-#include <QUrl>
+#include <QColor>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
-// The font table, in order; \fN names entry N.
-constexpr std::array fontFamilies = {FontFamily::System, FontFamily::Monospaced};
-
-int fontIndex(FontFamily family)
+// Readers that lack the family fall back by its class.
+QByteArray fontClass(const QString &family)
 {
-    return int(std::find(fontFamilies.begin(), fontFamilies.end(), family) - fontFamilies.begin());
+    if (family == RichTextFonts::familyName(FontFamily::Monospaced))
+        return "\\fmodern\\fprq1";
+    if (family == RichTextFonts::familyName(FontFamily::System))
+        return "\\fswiss";
+    if (family == QLatin1String("serif"))
+        return "\\froman";
+    return "\\fnil";
 }
 
-// Colour table entry 0 is the reader's automatic colour; ours follow in
-// SystemColor order.
-int colorIndex(SystemColor color)
+// One escape per UTF-16 unit (a surrogate pair gives two), as a signed 16-bit
+// number, then "?" for readers without Unicode, written as a hex escape the
+// way Word does: some readers take a literal "?" and the letters after it for
+// part of \\u.
+void appendUnicodeEscape(QByteArray &out, char16_t c)
 {
-    return int(color) + 1;
+    out += "\\u" + QByteArray::number(int(std::int16_t(c))) + "\\'3f";
 }
 
-QByteArray header(const ColorPalette &palette)
+// A font name ends at ";", so that is escaped too, and nothing in a name may
+// read as a paragraph or tab mark.
+QByteArray escapedFontName(const QString &name)
 {
-    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
-    for (std::size_t i = 0; i < fontFamilies.size(); ++i) {
-        const bool mono = fontFamilies[i] == FontFamily::Monospaced;
-        rtf += "{\\f" + QByteArray::number(qsizetype(i)) + (mono ? "\\fmodern\\fprq1" : "\\fswiss") + "\\fcharset0 "
-            + RichTextFonts::familyName(fontFamilies[i]).toLatin1() + ";}";
+    QByteArray out;
+    for (QChar qc : name) {
+        const char16_t c = qc.unicode();
+        if (c == u'\\' || c == u'{' || c == u'}')
+            out += '\\' + QByteArray(1, char(c));
+        else if (c == u';')
+            out += "\\'3b";
+        else if (c >= 0x20 && c < 0x7F)
+            out += char(c);
+        else
+            appendUnicodeEscape(out, c);
     }
-    rtf += "}\n{\\colortbl;";
-    for (std::size_t i = 0; i < systemColorCount; ++i) {
-        const QColor color = palette.color(SystemColor(i));
-        rtf += "\\red" + QByteArray::number(color.red()) + "\\green" + QByteArray::number(color.green()) + "\\blue"
-            + QByteArray::number(color.blue()) + ';';
-    }
-    rtf += "}\n\\pard\\plain\n";
-    return rtf;
+    return out;
 }
 
-QByteArray controlWords(const TextStyle &style)
+// The tables of one document: fonts and colours in order of first use. Font 0
+// is the default family, so the header names it even for an empty document;
+// colour 0 is the reader's automatic colour.
+class Tables
 {
-    QByteArray words = "\\f" + QByteArray::number(fontIndex(style.font.family));
-    words += "\\fs" + QByteArray::number(RichTextFonts::halfPoints(style.font.pointSize));
-    if (RichTextFonts::isBold(style.font.weight))
+public:
+    explicit Tables(const RichText &document)
+    {
+        m_fonts.push_back(RichTextAttributes().family);
+        for (const RichTextRun &run : document.runs()) {
+            fontIndex(run.attributes.family);
+            if (run.attributes.foreground)
+                colorIndex(*run.attributes.foreground);
+            if (run.attributes.background)
+                colorIndex(*run.attributes.background);
+        }
+    }
+
+    int fontIndex(const QString &family) { return indexOf(m_fonts, family); }
+    int colorIndex(QRgb color) { return indexOf(m_colors, color) + 1; }
+
+    QByteArray header() const
+    {
+        QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
+        for (std::size_t i = 0; i < m_fonts.size(); ++i) {
+            rtf += "{\\f" + QByteArray::number(qsizetype(i)) + fontClass(m_fonts[i]) + "\\fcharset0 "
+                + escapedFontName(m_fonts[i]) + ";}";
+        }
+        rtf += "}\n{\\colortbl;";
+        for (QRgb color : m_colors) {
+            rtf += "\\red" + QByteArray::number(qRed(color)) + "\\green" + QByteArray::number(qGreen(color)) + "\\blue"
+                + QByteArray::number(qBlue(color)) + ';';
+        }
+        rtf += "}\n\\pard\\plain\n";
+        return rtf;
+    }
+
+private:
+    template <typename T> static int indexOf(std::vector<T> &entries, const T &entry)
+    {
+        auto found = std::find(entries.begin(), entries.end(), entry);
+        if (found == entries.end())
+            found = entries.insert(entries.end(), entry);
+        return int(found - entries.begin());
+    }
+
+    std::vector<QString> m_fonts;
+    std::vector<QRgb> m_colors;
+};
+
+QByteArray controlWords(const RichTextAttributes &attributes, Tables &tables)
+{
+    QByteArray words = "\\f" + QByteArray::number(tables.fontIndex(attributes.family));
+    words += "\\fs" + QByteArray::number(attributes.halfPoints);
+    if (attributes.bold)
         words += "\\b";
-    if (style.font.italic)
+    if (attributes.italic)
         words += "\\i";
-    if (style.underline)
+    if (attributes.underline)
         words += "\\ul";
-    if (style.strikeThrough)
+    if (attributes.strike)
         words += "\\strike";
-    words += "\\cf" + QByteArray::number(colorIndex(style.foreground));
-    if (style.background) {
+    if (attributes.foreground)
+        words += "\\cf" + QByteArray::number(tables.colorIndex(*attributes.foreground));
+    if (attributes.background) {
         // \cb for Apple's and LibreOffice's readers, \chcbpat for Word's.
-        const QByteArray index = QByteArray::number(colorIndex(*style.background));
+        const QByteArray index = QByteArray::number(tables.colorIndex(*attributes.background));
         words += "\\chcbpat" + index + "\\cb" + index;
     }
     return words;
+}
+
+bool isParagraphEnd(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator;
 }
 
 // Escapes the run [start, end) of `text`. Line feeds, CR LF pairs and lone
@@ -94,54 +157,79 @@ QByteArray escapedText(QStringView text, qsizetype start, qsizetype end)
             out += "\\tab ";
             break;
         default:
-            if (c >= 0x20 && c < 0x7F) {
+            if (c >= 0x20 && c < 0x7F)
                 out += char(c);
-            } else {
-                // One escape per UTF-16 unit (a surrogate pair gives two), as a
-                // signed 16-bit number, then "?" for readers without Unicode,
-                // written as a hex escape the way Word does: some readers take
-                // a literal "?" and the letters after it for part of \\u.
-                out += "\\u" + QByteArray::number(int(std::int16_t(c))) + "\\'3f";
-            }
+            else
+                appendUnicodeEscape(out, c);
         }
     }
     return out;
 }
 
-// A field instruction quotes the target: percent-encoding keeps quotes,
-// spaces and non-ASCII out of it, and RTF's own specials are escaped.
+// A field instruction quotes the target. Percent-encoding (of its UTF-8)
+// keeps quotes, spaces, RTF's specials and non-ASCII out of it; the reader
+// decodes it back.
 QByteArray hyperlinkField(const QString &link)
 {
-    QByteArray target = QUrl(link).toEncoded();
-    target.replace('"', "%22");
-    target.replace('\\', "\\\\").replace('{', "\\{").replace('}', "\\}");
+    const QByteArray target = link.toUtf8().toPercentEncoding("!#$&'()*+,/:;=?@[]<>^`|~");
     return "{\\field{\\*\\fldinst{HYPERLINK \"" + target + "\"}}{\\fldrslt ";
+}
+
+RichTextAttributes resolved(const TextStyle &style, const ColorPalette &palette)
+{
+    RichTextAttributes attributes;
+    attributes.family = RichTextFonts::familyName(style.font.family);
+    attributes.halfPoints = RichTextFonts::halfPoints(style.font.pointSize);
+    attributes.bold = RichTextFonts::isBold(style.font.weight);
+    attributes.italic = style.font.italic;
+    attributes.underline = style.underline;
+    attributes.strike = style.strikeThrough;
+    attributes.foreground = palette.color(style.foreground).rgb();
+    if (style.background)
+        attributes.background = palette.color(*style.background).rgb();
+    attributes.link = style.link;
+    return attributes;
 }
 
 } // namespace
 
 namespace RtfWriter {
 
+QByteArray write(const RichText &document)
+{
+    Tables tables(document);
+    QByteArray rtf = tables.header();
+    QString openLink;
+    for (const RichTextRun &run : document.runs()) {
+        if (run.attributes.link != openLink) {
+            if (!openLink.isEmpty())
+                rtf += "}}";
+            if (!run.attributes.link.isEmpty())
+                rtf += hyperlinkField(run.attributes.link);
+            openLink = run.attributes.link;
+        }
+        rtf += '{' + controlWords(run.attributes, tables) + ' '
+            + escapedText(document.text(), run.start, run.start + run.length) + '}';
+    }
+    if (!openLink.isEmpty())
+        rtf += "}}";
+    // Readers drop the paragraph mark that ends a document (word processors
+    // end every document with one), so a text that ends a paragraph gets a
+    // second.
+    if (!document.isEmpty() && isParagraphEnd(document.text().back()))
+        rtf += "\\par\n";
+    rtf += "}\n";
+    return rtf;
+}
+
 QByteArray write(const StyledText &text, const ColorPalette &palette)
 {
     if (text.isEmpty())
         return {};
-    QByteArray rtf = header(palette);
-    QString openLink;
-    for (const StyledRun &run : text.runs()) {
-        if (run.style.link != openLink) {
-            if (!openLink.isEmpty())
-                rtf += "}}";
-            if (!run.style.link.isEmpty())
-                rtf += hyperlinkField(run.style.link);
-            openLink = run.style.link;
-        }
-        rtf += '{' + controlWords(run.style) + ' ' + escapedText(text.text(), run.start, run.start + run.length) + '}';
-    }
-    if (!openLink.isEmpty())
-        rtf += "}}";
-    rtf += "}\n";
-    return rtf;
+    RichText document;
+    for (const StyledRun &run : text.runs())
+        document.append(QStringView(text.text()).mid(run.start, run.length), resolved(run.style, palette));
+    return write(document);
 }
 
 } // namespace RtfWriter

@@ -1,17 +1,23 @@
 #pragma once
 
 #include "rendering/ColorPalette.h"
+#include "rendering/RichText.h"
 #include "rendering/StyledText.h"
 
 #include <QByteArray>
 
-// Writes styled text as an RTF 1.x document: a font and colour table, then
-// one group per run with its font, size, bold, italic, underline, strike and
+// Writes rich text as an RTF 1.x document: a font and colour table, then one
+// group per run with its font, size, bold, italic, underline, strike and
 // colours; links become HYPERLINK fields. Only 7-bit text is written as is;
 // every other character is a \uN escape, so the document is pure ASCII.
+// RtfReader reads every document written here back to an equal RichText.
 namespace RtfWriter {
 
-// An empty text gives no bytes.
+// An empty document gives a document with a header and no text.
+QByteArray write(const RichText &document);
+
+// The named colours take their values from `palette`. An empty text gives no
+// bytes.
 QByteArray write(const StyledText &text, const ColorPalette &palette = ColorPalette::light());
 
 } // namespace RtfWriter

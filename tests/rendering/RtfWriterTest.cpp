@@ -203,7 +203,7 @@ TEST(RtfWriter, QuotesLinkTargetsSafely)
 TEST(RtfWriter, WritesSizesInHalfPointsAndSemiboldAsBold)
 {
     const QByteArray code = *ContentRenderer::codeRTFData(u"return", u"swift", ContentRenderer::codeFontSize);
-    EXPECT_TRUE(code.contains("{\\f1\\fs25\\b\\cf8 return}")) << code.toStdString();
+    EXPECT_TRUE(code.contains("{\\f1\\fs25\\b\\cf1 return}")) << code.toStdString();
     const QByteArray heading = *ContentRenderer::markdownRTFData(u"# Big", ContentRenderer::markdownFontSize);
     EXPECT_TRUE(heading.contains("{\\f0\\fs40\\b\\cf1 Big}")) << heading.toStdString();
 }
