@@ -41,7 +41,6 @@ Meaning lookup(std::string_view name)
             {"u", {Word::Unicode}},
             {"bin", {Word::Binary}},
             {"par", {Word::ParagraphMark}},
-            {"sect", {Word::ParagraphMark}},
             {"row", {Word::ParagraphMark}},
             {"tab", {Word::Character, u'\t'}},
             {"cell", {Word::Character, u'\t'}},

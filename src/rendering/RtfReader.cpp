@@ -85,14 +85,33 @@ int hexValue(char c)
     return -1;
 }
 
+// Lone surrogates (a pair cut by a hostile or broken file) become U+FFFD, so
+// that names, links and text are valid UTF-16.
+QString withoutLoneSurrogates(QString text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
+std::optional<QString> strictUtf8(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString decoded = utf8(bytes);
+    if (utf8.hasError())
+        return std::nullopt;
+    return decoded;
+}
+
 // Our writer percent-encodes link targets; other writers' targets are taken
 // as they are unless they decode to valid UTF-8.
 QString decodedTarget(const QString &target)
 {
-    const QByteArray bytes = QByteArray::fromPercentEncoding(target.toUtf8());
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = utf8(bytes);
-    return utf8.hasError() ? target : decoded;
+    return strictUtf8(QByteArray::fromPercentEncoding(target.toUtf8())).value_or(target);
 }
 
 // The target of a HYPERLINK field instruction: HYPERLINK "url" or
@@ -116,7 +135,7 @@ QString hyperlinkTarget(const QString &instruction)
         end = rest.indexOf(u' ');
     }
     const QStringView target = end < 0 ? rest : rest.left(end);
-    return target.isEmpty() ? QString() : prefix + decodedTarget(target.toString());
+    return target.isEmpty() ? QString() : withoutLoneSurrogates(prefix + decodedTarget(target.toString()));
 }
 
 class Parser
@@ -358,7 +377,8 @@ std::optional<RtfReadError> Parser::apply(const ControlWord &word)
     }
     if (m_state.destination == Destination::Skip)
         return std::nullopt;
-    if (starred && meaning.word != Word::FieldInstruction) {
+    // AbiWord stars its field results.
+    if (starred && meaning.word != Word::FieldInstruction && meaning.word != Word::FieldResult) {
         flushText();
         m_state.destination = Destination::Skip;
         return std::nullopt;
@@ -561,6 +581,13 @@ void Parser::decodeBytes()
     if (m_bytes.isEmpty())
         return;
     const QByteArray bytes = std::exchange(m_bytes, QByteArray());
+    // AbiWord writes the link targets of field instructions in raw UTF-8.
+    if (m_state.destination == Destination::FieldInstruction) {
+        if (const auto decoded = strictUtf8(bytes)) {
+            appendText(*decoded);
+            return;
+        }
+    }
     appendText(m_decoder.decode(bytes, m_bytesCodePage));
 }
 
@@ -607,7 +634,7 @@ void Parser::commitFont()
 {
     decodeBytes();
     if (m_fontNumber >= 0)
-        m_fonts[m_fontNumber] = m_font;
+        m_fonts[m_fontNumber] = {withoutLoneSurrogates(m_font.family), m_font.codePage};
     m_fontNumber = -1;
     m_font = FontEntry();
 }
@@ -653,27 +680,11 @@ RichTextAttributes Parser::attributes() const
     return attributes;
 }
 
-// Lone surrogates (a pair cut by a hostile or broken file) become U+FFFD, so
-// the document is valid UTF-16.
-RichText withoutLoneSurrogates(const RichText &document)
+RichText withValidText(const RichText &document)
 {
-    const QString &text = document.text();
-    bool clean = true;
-    for (qsizetype i = 0; i < text.size() && clean; ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (text[i].isSurrogate())
-            clean = false;
-    }
-    if (clean)
+    const QString repaired = withoutLoneSurrogates(document.text());
+    if (repaired == document.text())
         return document;
-    QString repaired = text;
-    for (qsizetype i = 0; i < repaired.size(); ++i) {
-        if (repaired[i].isHighSurrogate() && i + 1 < repaired.size() && repaired[i + 1].isLowSurrogate())
-            ++i;
-        else if (repaired[i].isSurrogate())
-            repaired[i] = QChar::ReplacementCharacter;
-    }
     RichText result;
     for (const RichTextRun &run : document.runs())
         result.append(QStringView(repaired).mid(run.start, run.length), run.attributes);
@@ -688,7 +699,7 @@ std::variant<RichText, RtfReadError> read(QByteArrayView rtf)
 {
     auto result = Parser(rtf).run();
     if (auto *document = std::get_if<RichText>(&result))
-        return withoutLoneSurrogates(*document);
+        return withValidText(*document);
     return result;
 }
 

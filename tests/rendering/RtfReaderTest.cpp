@@ -196,35 +196,4 @@ TEST(RtfReader, ReadsTheMacsBracelessFontTableAndExpandedColours)
     EXPECT_EQ(read(rtf), expected);
 }
 
-struct MalformedCase
-{
-    const char *name;
-    QByteArray rtf;
-    const char *message;
-};
-
-void PrintTo(const MalformedCase &c, std::ostream *out)
-{
-    *out << c.name;
-}
-
-class RtfReaderMalformed : public ::testing::TestWithParam<MalformedCase>
-{ };
-
-TEST_P(RtfReaderMalformed, GivesAClearError)
-{
-    const auto result = RtfReader::read(GetParam().rtf);
-    ASSERT_TRUE(std::holds_alternative<RtfReadError>(result));
-    EXPECT_TRUE(std::get<RtfReadError>(result).message.contains(QLatin1String(GetParam().message)))
-        << std::get<RtfReadError>(result).message.toStdString();
-}
-
-INSTANTIATE_TEST_SUITE_P(Inputs, RtfReaderMalformed,
-    ::testing::Values(MalformedCase {"NotRtf", "<html><body>x</body></html>", "not rich text"},
-        MalformedCase {"Empty", "", "not rich text"}, MalformedCase {"Unbalanced", "{\\rtf1 a}}", "never opened"},
-        MalformedCase {"Truncated", "{\\rtf1 {\\b a", "ends before"},
-        MalformedCase {
-            "DeepNesting", "{\\rtf1 " + QByteArray(100000, '{') + QByteArray(100000, '}') + "}", "1000 levels"},
-        MalformedCase {"HugeBinary", "{\\rtf1 {\\pict\\bin2147483648 abc}}", "binary data"}));
-
 } // namespace

@@ -7,7 +7,17 @@
 std::string colorName(SystemColor color)
 {
     static const std::array<const char *, systemColorCount> names = {
-        "label", "secondary", "quaternary", "link", "purple", "blue", "teal", "pink", "orange", "red", "green",
+        "label",
+        "secondary",
+        "quaternary",
+        "link",
+        "purple",
+        "blue",
+        "teal",
+        "pink",
+        "orange",
+        "red",
+        "green",
     };
     return names[std::size_t(color)];
 }

@@ -8,6 +8,8 @@
 #include "testsupport/QtPrinters.h"
 #include "testsupport/RichTextPrinter.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 #include <QTextEdit>
 
@@ -67,10 +69,23 @@ protected:
     std::unique_ptr<SnippetRichTextContentEditor> editor;
 };
 
+// No RTF, and each malformed file of the reader's fixtures.
+std::vector<std::optional<QByteArray>> unreadableData()
+{
+    std::vector<std::optional<QByteArray>> data = {std::nullopt};
+    const QDir malformed(QStringLiteral(VERBATIX_RTF_FIXTURES "/malformed"));
+    for (const QString &name : malformed.entryList(QDir::Files)) {
+        QFile file(malformed.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        data.push_back(file.readAll());
+    }
+    EXPECT_EQ(data.size(), 6u);
+    return data;
+}
+
 TEST_F(SnippetRichTextContentEditorTest, ShowsThePlainContentWhenThereIsNoRtfOrItIsUnreadable)
 {
-    for (const std::optional<QByteArray> &data :
-        {std::optional<QByteArray>(), std::optional<QByteArray>("{\\rtf1 {")}) {
+    for (const std::optional<QByteArray> &data : unreadableData()) {
         snippet.content = u"line one\nline two"_qs;
         snippet.richTextData = data;
         build();
