@@ -80,11 +80,10 @@ BENCHMARK(BM_RichKeystroke50KB)->Unit(benchmark::kMillisecond);
 
 void BM_ReadRtf1MB(benchmark::State &state)
 {
-    RichText document = documentOfSize(600 * 1024);
-    QByteArray rtf = RtfWriter::write(document);
-    // Grown to 1 MB of RTF.
+    RichText document;
+    QByteArray rtf;
     while (rtf.size() < 1024 * 1024) {
-        document.append(documentOfSize(64 * 1024));
+        document.append(documentOfSize(32 * 1024));
         rtf = RtfWriter::write(document);
     }
     for (auto _ : state)

@@ -1,5 +1,7 @@
 #include "rendering/RichText.h"
 
+#include <algorithm>
+
 RichText::RichText(QStringView text, const RichTextAttributes &attributes)
 {
     append(text, attributes);
@@ -48,6 +50,10 @@ bool isObjectMark(QChar c)
 
 RichText RichText::normalized() const
 {
+    const bool normal = std::none_of(m_text.begin(), m_text.end(),
+        [](QChar c) { return c == u'\r' || c == QChar::ParagraphSeparator || isObjectMark(c); });
+    if (normal)
+        return *this;
     RichText result;
     QString piece;
     for (const RichTextRun &run : m_runs) {

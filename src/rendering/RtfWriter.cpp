@@ -127,12 +127,10 @@ bool isParagraphEnd(QChar c)
     return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator;
 }
 
-// Escapes the run [start, end) of `text`. Line feeds, CR LF pairs and lone
-// carriage returns all end a paragraph; a pair may straddle two runs.
-QByteArray escapedText(QStringView text, qsizetype start, qsizetype end)
+// Appends the run [start, end) of `text`, escaped. Line feeds, CR LF pairs
+// and lone carriage returns all end a paragraph; a pair may straddle two runs.
+void appendEscaped(QByteArray &out, QStringView text, qsizetype start, qsizetype end)
 {
-    QByteArray out;
-    out.reserve(end - start);
     for (qsizetype i = start; i < end; ++i) {
         const char16_t c = text[i].unicode();
         switch (c) {
@@ -163,7 +161,6 @@ QByteArray escapedText(QStringView text, qsizetype start, qsizetype end)
                 appendUnicodeEscape(out, c);
         }
     }
-    return out;
 }
 
 // A field instruction quotes the target. Percent-encoding (of its UTF-8)
@@ -199,6 +196,20 @@ QByteArray write(const RichText &document)
 {
     Tables tables(document);
     QByteArray rtf = tables.header();
+    rtf.reserve(rtf.size() + 2 * document.text().size());
+    // Documents reuse a handful of attribute sets: each is spelled once (up
+    // to a bound, so that a document of all-different runs stays linear).
+    std::vector<std::pair<RichTextAttributes, QByteArray>> spelled;
+    auto wordsOf = [&](const RichTextAttributes &attributes) -> QByteArray {
+        for (const auto &[known, words] : spelled) {
+            if (known == attributes)
+                return words;
+        }
+        QByteArray words = controlWords(attributes, tables);
+        if (spelled.size() < 64)
+            spelled.emplace_back(attributes, words);
+        return words;
+    };
     QString openLink;
     for (const RichTextRun &run : document.runs()) {
         if (run.attributes.link != openLink) {
@@ -208,8 +219,11 @@ QByteArray write(const RichText &document)
                 rtf += hyperlinkField(run.attributes.link);
             openLink = run.attributes.link;
         }
-        rtf += '{' + controlWords(run.attributes, tables) + ' '
-            + escapedText(document.text(), run.start, run.start + run.length) + '}';
+        rtf += '{';
+        rtf += wordsOf(run.attributes);
+        rtf += ' ';
+        appendEscaped(rtf, document.text(), run.start, run.start + run.length);
+        rtf += '}';
     }
     if (!openLink.isEmpty())
         rtf += "}}";
