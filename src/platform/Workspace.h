@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -24,6 +26,20 @@ struct RunningApplication
     quint64 windowId = 0;
 
     friend bool operator==(const RunningApplication &, const RunningApplication &) = default;
+};
+
+// An application as a list of applications to choose from shows it.
+struct ApplicationListing
+{
+    // The id frontmostApplication() gives the application's windows.
+    QString bundleId;
+    // Its name in the user's language.
+    QString name;
+    // An icon-theme name or an absolute path; empty when none is named.
+    QString iconName;
+    // A running application's own window icon, for when the named icon is
+    // missing; null otherwise.
+    QImage windowIcon;
 };
 
 // The frontmost application and its changes, and the two requests our
@@ -54,6 +70,14 @@ public:
     // ended or its window closed. An application that named neither counts
     // as still there.
     virtual bool isTerminated(const RunningApplication &application) const = 0;
+
+    // One entry per top-level window the window manager lists, in its
+    // order: an application with two windows is there twice.
+    virtual QList<ApplicationListing> runningApplications() = 0;
+
+    // The installed applications a user may be shown, read afresh on each
+    // call. Safe on any thread: it shares no state with the workspace.
+    virtual QList<ApplicationListing> installedApplications() const = 0;
 
 signals:
     // Another application is frontmost (a switch between windows of one

@@ -31,9 +31,15 @@ public:
         return terminatedProcesses.contains(application.processId);
     }
 
+    QList<ApplicationListing> runningApplications() override { return running; }
+    QList<ApplicationListing> installedApplications() const override { return installed; }
+
     bool refusesActivation = false;
     std::chrono::milliseconds activationDelay {0};
     QSet<qint64> terminatedProcesses;
+    // What the two application lists return.
+    QList<ApplicationListing> running;
+    QList<ApplicationListing> installed;
 
     const QList<RunningApplication> &activations() const { return m_activations; }
     const QList<quint64> &windowsOnAllDesktops() const { return m_windowsOnAllDesktops; }

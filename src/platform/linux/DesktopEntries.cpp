@@ -15,50 +15,33 @@ QString entryId(const QString &applicationsFolder, const QString &path)
     return relative.replace(u'/', u'-');
 }
 
-struct EntryKeys
-{
-    QString startupWindowClass;
-    QStringList categories;
-};
-
-// The keys of the entry's main group that identify the application.
-EntryKeys readEntryKeys(const QString &path)
-{
-    EntryKeys keys;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return keys;
-    const QByteArray classKey = "StartupWMClass=";
-    const QByteArray categoriesKey = "Categories=";
-    bool inMainGroup = false;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
-        if (line.startsWith('['))
-            inMainGroup = line == "[Desktop Entry]";
-        else if (inMainGroup && line.startsWith(classKey))
-            keys.startupWindowClass = QString::fromUtf8(line.mid(classKey.size())).trimmed();
-        else if (inMainGroup && line.startsWith(categoriesKey))
-            keys.categories = QString::fromUtf8(line.mid(categoriesKey.size())).split(u';', Qt::SkipEmptyParts);
-    }
-    return keys;
-}
+// Desktop entries are small; anything larger is not one.
+constexpr qint64 largestEntry = 1 << 20;
 
 } // namespace
 
-DesktopEntries::DesktopEntries()
+DesktopEntries::DesktopEntries(const QStringList &languages)
 {
-    // Earlier folders take precedence, so their entries are not overwritten.
     for (const QString &folder : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
         QDirIterator files(folder, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext()) {
             const QString path = files.next();
             const QString id = entryId(folder, path);
+            if (m_entryById.contains(id))
+                continue;
+            QFile file(path);
+            if (file.size() > largestEntry || !file.open(QIODevice::ReadOnly))
+                continue;
+            std::optional<DesktopEntryFile> entry = DesktopEntryFile::parse(file.readAll(), languages);
+            if (!entry)
+                continue;
+            m_ids.append(id);
             m_idByLowerCaseId.insert(id.toLower(), m_idByLowerCaseId.value(id.toLower(), id));
-            const EntryKeys keys = readEntryKeys(path);
-            if (!keys.startupWindowClass.isEmpty() && !m_idByStartupClass.contains(keys.startupWindowClass))
-                m_idByStartupClass.insert(keys.startupWindowClass, id);
-            if (keys.categories.contains(QLatin1String("TerminalEmulator")))
+            if (!entry->startupWindowClass.isEmpty() && !m_idByStartupClass.contains(entry->startupWindowClass))
+                m_idByStartupClass.insert(entry->startupWindowClass, id);
+            if (entry->categories.contains(QLatin1String("TerminalEmulator")))
                 m_terminalEmulatorIds.insert(id);
+            m_entryById.insert(id, std::move(*entry));
         }
     }
 }
@@ -68,4 +51,20 @@ QString DesktopEntries::idForWindowClass(const QString &windowClass) const
     if (const auto found = m_idByStartupClass.constFind(windowClass); found != m_idByStartupClass.constEnd())
         return *found;
     return m_idByLowerCaseId.value(windowClass.toLower());
+}
+
+const DesktopEntryFile *DesktopEntries::entry(const QString &id) const
+{
+    const auto found = m_entryById.constFind(id);
+    return found != m_entryById.constEnd() ? &*found : nullptr;
+}
+
+QList<ApplicationListing> DesktopEntries::applications() const
+{
+    QList<ApplicationListing> applications;
+    for (const QString &id : m_ids) {
+        if (const DesktopEntryFile &entry = *m_entryById.constFind(id); entry.isListedApplication())
+            applications.append({id, entry.name, entry.icon, {}});
+    }
+    return applications;
 }

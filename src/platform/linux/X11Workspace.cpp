@@ -5,6 +5,7 @@
 #include <QScopeGuard>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <optional>
 
 #include <cerrno>
@@ -24,7 +25,8 @@ struct XFreeDeleter
 };
 
 // The value of a window property of the given type and format, or none.
-std::optional<QByteArray> windowProperty(Display *display, Window window, Atom property, Atom type, int format)
+std::optional<QByteArray> windowProperty(
+    Display *display, Window window, Atom property, Atom type, int format, long maxItems = 1024)
 {
     Atom actualType = None;
     int actualFormat = 0;
@@ -32,7 +34,7 @@ std::optional<QByteArray> windowProperty(Display *display, Window window, Atom p
     unsigned long bytesLeft = 0;
     unsigned char *raw = nullptr;
     const int status = XGetWindowProperty(
-        display, window, property, 0, 1024, False, type, &actualType, &actualFormat, &items, &bytesLeft, &raw);
+        display, window, property, 0, maxItems, False, type, &actualType, &actualFormat, &items, &bytesLeft, &raw);
     const std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
     if (status != Success || actualType != type || actualFormat != format || !data)
         return std::nullopt;
@@ -69,6 +71,8 @@ struct X11Workspace::Private
     Atom supportingWmCheck = None;
     Atom desktop = None;
     Atom timestamp = None;
+    Atom clientList = None;
+    Atom windowIcon = None;
     // An input-only window of our own, whose property changes tell the
     // server's current time; made on first need.
     Window clock = None;
@@ -90,6 +94,8 @@ std::unique_ptr<X11Workspace> X11Workspace::create()
     d->supportingWmCheck = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
     d->desktop = XInternAtom(display, "_NET_WM_DESKTOP", False);
     d->timestamp = XInternAtom(display, "_VERBATIX_TIMESTAMP", False);
+    d->clientList = XInternAtom(display, "_NET_CLIENT_LIST", False);
+    d->windowIcon = XInternAtom(display, "_NET_WM_ICON", False);
     XSelectInput(display, d->root, PropertyChangeMask);
     return std::unique_ptr<X11Workspace>(new X11Workspace(std::move(d)));
 }
@@ -139,17 +145,23 @@ void X11Workspace::readActiveWindow()
         setFrontmostApplication(std::nullopt);
         return;
     }
+    std::optional<RunningApplication> application = applicationOfWindow(*window);
+    XSync(display, False);
+    setFrontmostApplication(std::move(application));
+}
+
+std::optional<RunningApplication> X11Workspace::applicationOfWindow(unsigned long window)
+{
+    Display *display = d->display.get();
     XClassHint classHint {};
-    if (!XGetClassHint(display, *window, &classHint)) {
-        setFrontmostApplication(std::nullopt);
-        return;
-    }
+    if (!XGetClassHint(display, window, &classHint))
+        return std::nullopt;
     RunningApplication application;
     application.name = QString::fromLocal8Bit(classHint.res_class);
     XFree(classHint.res_name);
     XFree(classHint.res_class);
-    application.processId = qint64(cardinalProperty(display, *window, d->processId, XA_CARDINAL).value_or(0));
-    if (const std::optional<QByteArray> id = windowProperty(display, *window, d->gtkApplicationId, d->utf8String, 8))
+    application.processId = qint64(cardinalProperty(display, window, d->processId, XA_CARDINAL).value_or(0));
+    if (const std::optional<QByteArray> id = windowProperty(display, window, d->gtkApplicationId, d->utf8String, 8))
         application.bundleId = QString::fromUtf8(*id);
     if (application.bundleId.isEmpty())
         application.bundleId = desktopEntries().idForWindowClass(application.name);
@@ -158,9 +170,82 @@ void X11Workspace::readActiveWindow()
     // xterm and rxvt-unicode often come without a desktop entry.
     application.isTerminalEmulator = application.name == QLatin1String("XTerm")
         || application.name == QLatin1String("URxvt") || desktopEntries().isTerminalEmulator(application.bundleId);
-    application.windowId = *window;
+    application.windowId = window;
+    return application;
+}
+
+QList<ApplicationListing> X11Workspace::runningApplications()
+{
+    Display *display = d->display.get();
+    const XErrorHandler previousHandler = XSetErrorHandler(ignoreErrors);
+    const auto restoreHandler = qScopeGuard([previousHandler] { XSetErrorHandler(previousHandler); });
+    QList<ApplicationListing> applications;
+    const std::optional<QByteArray> clients = windowProperty(display, d->root, d->clientList, XA_WINDOW, 32);
+    const qsizetype count = clients ? clients->size() / qsizetype(sizeof(long)) : 0;
+    for (qsizetype index = 0; index < count; ++index) {
+        const unsigned long window = reinterpret_cast<const unsigned long *>(clients->constData())[index];
+        const std::optional<RunningApplication> application = applicationOfWindow(window);
+        if (!application || application->bundleId.isEmpty())
+            continue;
+        ApplicationListing listing {application->bundleId, application->name, {}, windowIcon(window)};
+        if (const DesktopEntryFile *entry = desktopEntries().entry(application->bundleId)) {
+            if (!entry->name.isEmpty())
+                listing.name = entry->name;
+            listing.iconName = entry->icon;
+        }
+        applications.append(std::move(listing));
+    }
     XSync(display, False);
-    setFrontmostApplication(std::move(application));
+    return applications;
+}
+
+QList<ApplicationListing> X11Workspace::installedApplications() const
+{
+    return DesktopEntries().applications();
+}
+
+QImage X11Workspace::windowIcon(unsigned long window) const
+{
+    // Width, height, then ARGB pixels, one per long, for each size offered;
+    // 256 K items hold a 512-pixel icon.
+    constexpr long maxItems = 1 << 18;
+    constexpr unsigned long wanted = 32;
+    const std::optional<QByteArray> value
+        = windowProperty(d->display.get(), Window(window), d->windowIcon, XA_CARDINAL, 32, maxItems);
+    if (!value)
+        return {};
+    const auto *items = reinterpret_cast<const unsigned long *>(value->constData());
+    const qsizetype count = value->size() / qsizetype(sizeof(long));
+    // The smallest size of at least 32 pixels, else the largest there is.
+    qsizetype best = -1;
+    for (qsizetype at = 0; at + 2 <= count;) {
+        const unsigned long width = items[at];
+        const unsigned long height = items[at + 1];
+        if (width == 0 || height == 0 || width > 4096 || height > 4096 || qsizetype(width * height) > count - at - 2)
+            break;
+        if (best < 0) {
+            best = at;
+        } else {
+            const unsigned long bestSide = std::min(items[best], items[best + 1]);
+            const unsigned long side = std::min(width, height);
+            if ((side >= wanted && (bestSide < wanted || side < bestSide)) || (bestSide < wanted && side > bestSide))
+                best = at;
+        }
+        at += 2 + qsizetype(width * height);
+    }
+    if (best < 0)
+        return {};
+    const int width = int(items[best]);
+    const int height = int(items[best + 1]);
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = quint32(items[best + 2 + qsizetype(y) * width + x]);
+    }
+    if (width > int(wanted) || height > int(wanted))
+        image = image.scaled(int(wanted), int(wanted), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
 }
 
 void X11Workspace::activate(const RunningApplication &application)

@@ -26,6 +26,8 @@ public:
     void activate(const RunningApplication &application) override;
     void keepOnAllDesktops(quint64 window) override;
     bool isTerminated(const RunningApplication &application) const override;
+    QList<ApplicationListing> runningApplications() override;
+    QList<ApplicationListing> installedApplications() const override;
 
 private:
     struct Private;
@@ -33,6 +35,12 @@ private:
 
     void readEvents();
     void readActiveWindow();
+    // The application a top-level window belongs to; none for a window that
+    // names no class.
+    std::optional<RunningApplication> applicationOfWindow(unsigned long window);
+    // The window's own icon nearest 32 pixels, at most that large; null when
+    // it has none.
+    QImage windowIcon(unsigned long window) const;
     // Read on first use.
     const DesktopEntries &desktopEntries();
     bool hasEwmhWindowManager() const;
