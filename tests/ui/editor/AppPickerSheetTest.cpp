@@ -3,7 +3,7 @@
 #include "platform/linux/DesktopEntries.h"
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/QtPrinters.h"
-#include "ui/editor/EditorScreenshots.h"
+#include "ui/editor/SectionScreenshot.h"
 #include "ui/editor/model/AppPickerListModel.h"
 
 #include <QDir>

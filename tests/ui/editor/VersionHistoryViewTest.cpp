@@ -3,7 +3,7 @@
 #include "testsupport/LoadedLibraryStores.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/SnippetFixtures.h"
-#include "ui/editor/EditorScreenshots.h"
+#include "ui/editor/SectionScreenshot.h"
 
 #include <QAbstractButton>
 #include <QLabel>
