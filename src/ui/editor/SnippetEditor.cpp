@@ -5,9 +5,14 @@
 #include "ui/editor/Divider.h"
 #include "ui/editor/SnippetEditorContentSection.h"
 #include "ui/editor/SnippetEditorHeaderSection.h"
+#include "ui/editor/SnippetEditorOptionsSection.h"
+#include "ui/editor/SnippetEditorPreviewSection.h"
+#include "ui/editor/SnippetEditorSectionServices.h"
+#include "ui/editor/VersionHistoryView.h"
 #include "ui/editor/model/SnippetEditorBinding.h"
 #include "ui/editor/model/SnippetEditorDerivedState.h"
 #include "ui/library/Confirmation.h"
+#include "ui/library/DialogParts.h"
 #include "ui/library/Theme.h"
 
 #include <QAction>
@@ -39,6 +44,7 @@ SnippetEditor::SnippetEditor(Collaborators collaborators, QWidget *parent)
     , m_onDelete(std::move(collaborators.onDelete))
     , m_onCopy(std::move(collaborators.onCopy))
     , m_focusDelay(collaborators.focusDelay)
+    , m_sections(collaborators.sections)
     , m_scrollArea(new QScrollArea(this))
 {
     setObjectName(QStringLiteral("snippet-editor"));
@@ -92,20 +98,33 @@ QWidget *SnippetEditor::makeContentSection()
     return m_content;
 }
 
-// The preview section (what the snippet expands to) plugs in here.
+// The preview section (what the snippet expands to); an empty slot without
+// its services.
 QWidget *SnippetEditor::makePreviewSection()
 {
-    auto *slot = new QWidget;
-    slot->setObjectName(QStringLiteral("snippet-editor-preview-slot"));
-    return slot;
+    if (!m_sections) {
+        auto *slot = new QWidget;
+        slot->setObjectName(QStringLiteral("snippet-editor-preview-slot"));
+        return slot;
+    }
+    auto *preview = new SnippetEditorPreviewSection(*m_binding, {m_sections->scripts, m_sections->evaluator, store()});
+    const auto showImage = [this, preview] { preview->setImageData(m_derived->displayedImageData()); };
+    connect(m_derived.get(), &SnippetEditorDerivedState::sidecarImageDataChanged, preview, showImage);
+    connect(m_binding.get(), &SnippetEditorBinding::changed, preview, showImage);
+    showImage();
+    return preview;
 }
 
-// The options section (enabled, shortcut, options, application filter) plugs in here.
+// The options section (enabled, shortcut, options, application filter); an
+// empty slot without its services.
 QWidget *SnippetEditor::makeOptionsSection()
 {
-    auto *slot = new QWidget;
-    slot->setObjectName(QStringLiteral("snippet-editor-options-slot"));
-    return slot;
+    if (!m_sections) {
+        auto *slot = new QWidget;
+        slot->setObjectName(QStringLiteral("snippet-editor-options-slot"));
+        return slot;
+    }
+    return new SnippetEditorOptionsSection(*m_binding, {m_settings, m_sections->registry, m_sections->workspace});
 }
 
 void SnippetEditor::buildToolbarActions()
@@ -129,10 +148,25 @@ void SnippetEditor::buildToolbarActions()
     addActions(m_toolbarActions);
 }
 
-// The version history sheet (a window-modal dialog listing the saved
-// versions, restoring through SnippetStore::restoreVersion) plugs in here.
+// The version history sheet, window-modal; a restore goes through the
+// library, which first keeps the current state as a version.
 void SnippetEditor::showVersionHistory()
-{ }
+{
+    if (!m_sections)
+        return;
+    const QUuid id = m_binding->id();
+    SnippetStore &library = store();
+    auto *history = new VersionHistoryView(m_binding->snippet(),
+        {m_sections->versions, library,
+            [this, &library, id](const SnippetVersion &version) {
+                // An edit not yet stored goes first, so the restore saves it as
+                // the version before.
+                m_binding->flush();
+                library.restoreVersion(id, version);
+            }},
+        this);
+    DialogParts::openWindowModal(history);
+}
 
 void SnippetEditor::confirmDeletion()
 {

@@ -14,6 +14,7 @@ class SnippetEditorBinding;
 class SnippetEditorContentSection;
 class SnippetEditorDerivedState;
 class SnippetEditorHeaderSection;
+struct SnippetEditorSectionServices;
 class SnippetStore;
 
 // The pane in which the user edits one snippet: header, content, preview and
@@ -39,6 +40,9 @@ public:
         std::function<void()> onCopy;
         // An empty abbreviation takes the focus this long after the editor shows.
         std::chrono::milliseconds focusDelay {100};
+        // The preview, options and version history; without them those
+        // stay empty.
+        const SnippetEditorSectionServices *sections = nullptr;
     };
 
     explicit SnippetEditor(Collaborators collaborators, QWidget *parent = nullptr);
@@ -74,6 +78,7 @@ private:
     std::function<void()> m_onDelete;
     std::function<void()> m_onCopy;
     std::chrono::milliseconds m_focusDelay;
+    const SnippetEditorSectionServices *m_sections;
     QScrollArea *m_scrollArea = nullptr;
     SnippetEditorHeaderSection *m_header = nullptr;
     SnippetEditorContentSection *m_content = nullptr;

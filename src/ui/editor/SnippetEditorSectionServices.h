@@ -1,0 +1,20 @@
+#pragma once
+
+class HotkeyCollisionRegistry;
+class JavaScriptRunner;
+class MacroEvaluator;
+class SnippetVersionStore;
+class Workspace;
+
+// What the editor's preview, options and version history work with beyond
+// the snippet's binding and the settings: the application's script runner
+// and macro evaluator for the preview, the workspace for the application
+// picker, the shortcut owners for the recorder, and the saved versions.
+struct SnippetEditorSectionServices
+{
+    JavaScriptRunner &scripts;
+    MacroEvaluator &evaluator;
+    Workspace &workspace;
+    HotkeyCollisionRegistry &registry;
+    const SnippetVersionStore &versions;
+};

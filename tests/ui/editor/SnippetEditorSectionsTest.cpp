@@ -1,0 +1,208 @@
+#include "app/HotkeyCollisionRegistry.h"
+#include "macros/MacroEvaluator.h"
+#include "platform/fake/FakeEventLog.h"
+#include "platform/fake/FakePasteboard.h"
+#include "platform/fake/FakeScriptService.h"
+#include "platform/fake/FakeWorkspace.h"
+#include "providers/JavaScriptRunner.h"
+#include "testsupport/EventLoopWait.h"
+#include "testsupport/IsolatedDataTest.h"
+#include "testsupport/LoadedLibraryStores.h"
+#include "testsupport/QtPrinters.h"
+#include "testsupport/SnippetFixtures.h"
+#include "ui/editor/AsyncDataImage.h"
+#include "ui/editor/HotkeyRecorderView.h"
+#include "ui/editor/SectionScreenshot.h"
+#include "ui/editor/SnippetEditor.h"
+#include "ui/editor/SnippetEditorAppFilterSection.h"
+#include "ui/editor/SnippetEditorOptionsSection.h"
+#include "ui/editor/SnippetEditorPreviewSection.h"
+#include "ui/editor/SnippetEditorSectionServices.h"
+#include "ui/editor/VersionHistoryView.h"
+#include "ui/editor/model/SnippetEditorBinding.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The sections in a window of the test's own, over real stores, as the
+// editor hosts them.
+class SnippetEditorSectionsTest : public IsolatedDataTest
+{
+protected:
+    void SetUp() override
+    {
+        IsolatedDataTest::SetUp();
+        group.defaultCaseSensitivity = CaseSensitivity::Insensitive;
+        snippet.groupId = group.id;
+        snippet.filteredApps = {
+            {u"debian-xterm"_qs, u"XTerm"_qs, {}}, {u"vim"_qs, u"Vim"_qs, {}}, {u"debian-xterm"_qs, u"XTerm"_qs, {}}};
+        library = std::make_unique<LoadedLibraryStores>(QList<Snippet> {snippet}, QList<SnippetGroup> {group});
+        ASSERT_TRUE(library->loaded);
+        binding = std::make_unique<SnippetEditorBinding>(*library->store, snippet);
+        window.resize(520, 640);
+    }
+
+    void TearDown() override
+    {
+        delete content;
+        binding.reset();
+        library.reset();
+        IsolatedDataTest::TearDown();
+    }
+
+    void host(QWidget *section)
+    {
+        content = section;
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(section);
+        layout->addStretch();
+        window.show();
+    }
+
+    void edit(const std::function<void(Snippet &)> &change)
+    {
+        Snippet edited = binding->snippet();
+        change(edited);
+        binding->write(edited);
+    }
+
+    template <typename Widget> Widget *child(const char *name) const
+    {
+        return window.findChild<Widget *>(QString::fromLatin1(name));
+    }
+
+    SnippetGroup group = SnippetFixtures::group(u"Work"_qs);
+    Snippet snippet = SnippetFixtures::snippet(u";hi"_qs, u"Hello {{input}}"_qs);
+    std::unique_ptr<LoadedLibraryStores> library;
+    std::unique_ptr<SnippetEditorBinding> binding;
+    HotkeyCollisionRegistry registry;
+    FakeWorkspace workspace;
+    FakeScriptService scriptService;
+    JavaScriptRunner scripts {scriptService.connector(), [] { return QString(); }};
+    MacroEvaluator evaluator {{}};
+    QWidget window;
+    QWidget *content = nullptr;
+};
+
+TEST_F(SnippetEditorSectionsTest, OptionsShowInheritedValuesAndAChoiceMakesThemTheSnippets)
+{
+    auto *options = new SnippetEditorOptionsSection(*binding, {*library->settings, registry, workspace});
+    options->setExpanded(true);
+    host(options);
+    auto *caseSensitivity = child<QComboBox>("snippet-case-sensitivity-picker");
+    auto *trigger = child<QComboBox>("snippet-trigger-mode-picker");
+    EXPECT_EQ(caseSensitivity->currentText(), u"Insensitive"_qs) << "the group's default";
+    EXPECT_EQ(trigger->currentText(), u"After Delimiter"_qs) << "the settings' default";
+
+    caseSensitivity->activated(0);
+    EXPECT_EQ(binding->snippet().caseSensitivity, CaseSensitivity::Auto);
+    EXPECT_EQ(caseSensitivity->currentText(), u"Insensitive"_qs) << "auto still inherits";
+    trigger->activated(0);
+    EXPECT_EQ(binding->snippet().triggerMode, TriggerMode::Delimiter) << "the entry shown becomes the snippet's own";
+
+    EXPECT_FALSE(child<QLabel>("snippet-shortcut-caption")->isVisible());
+    options->hotkeyRecorder().hotkeyEdited(SnippetHotkey {40, 0x100000});
+    EXPECT_EQ(binding->snippet().hotkey, SnippetHotkey({40, 0x100000}));
+    EXPECT_TRUE(child<QLabel>("snippet-shortcut-caption")->isVisible());
+
+    auto *enabled = child<QCheckBox>("snippet-enabled-toggle");
+    EXPECT_EQ(enabled->accessibleName(), u"Snippet enabled"_qs);
+    enabled->click();
+    EXPECT_FALSE(binding->snippet().isEnabled);
+    EXPECT_EQ(enabled->accessibleName(), u"Snippet disabled"_qs);
+    EXPECT_TRUE(saveScreenshot(window, u"options"_qs));
+    binding->flush();
+    EXPECT_FALSE(library->store->snippet(snippet.id)->isEnabled) << "the binding stores every edit";
+}
+
+TEST_F(SnippetEditorSectionsTest, TheFilterListsItsApplicationsOnlyOutsideAllAndRemovesEveryEntryOfOne)
+{
+    host(new SnippetEditorAppFilterSection(*binding, workspace));
+    EXPECT_FALSE(child<QWidget>("snippet-app-filter-list")->isVisible());
+    child<QComboBox>("snippet-app-filter-picker")->activated(1);
+    EXPECT_EQ(binding->snippet().appFilterMode, AppFilterMode::Whitelist);
+    ASSERT_TRUE(child<QWidget>("snippet-app-filter-list")->isVisible());
+    EXPECT_EQ(window.findChildren<QWidget *>(u"app-filter-row"_qs).size(), 3);
+    EXPECT_TRUE(saveScreenshot(window, u"app-filter"_qs));
+
+    QAbstractButton *removeXterm = nullptr;
+    for (QAbstractButton *button : window.findChildren<QAbstractButton *>(u"app-filter-remove-button"_qs)) {
+        if (button->accessibleName() == u"Remove XTerm"_qs)
+            removeXterm = button;
+    }
+    ASSERT_TRUE(removeXterm);
+    removeXterm->click();
+    ASSERT_EQ(binding->snippet().filteredApps.size(), 1);
+    EXPECT_EQ(binding->snippet().filteredApps.first().bundleId, u"vim"_qs);
+    EXPECT_EQ(binding->snippet().appFilterMode, AppFilterMode::Whitelist);
+}
+
+TEST_F(SnippetEditorSectionsTest, ThePreviewShowsWhatEachKindOfContentProduces)
+{
+    auto *preview = new SnippetEditorPreviewSection(*binding, {scripts, evaluator, *library->store});
+    host(preview);
+    ASSERT_TRUE(
+        waitUntil([&] { return child<QLabel>("snippet-preview-expanded-text")->text() == u"Hello [Input]"_qs; }));
+    EXPECT_TRUE(saveScreenshot(window, u"preview-text"_qs));
+
+    edit([](Snippet &s) {
+        s.contentType = ContentType::JavaScript;
+        s.content = u"while (true) {}"_qs;
+    });
+    EXPECT_TRUE(child<QWidget>("snippet-preview-runaway-warning")->isVisible());
+    EXPECT_EQ(child<QLabel>("snippet-preview-script-output")->text(), u"JavaScript output appears when expanded"_qs);
+    EXPECT_TRUE(saveScreenshot(window, u"preview-javascript-warning"_qs));
+
+    edit([](Snippet &s) {
+        s.contentType = ContentType::Image;
+        s.content.clear();
+    });
+    EXPECT_EQ(child<QLabel>("snippet-preview-placeholder")->text(), u"Add an image above to see preview"_qs);
+    QImage image(240, 120, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    preview->setImageData(png);
+    auto *shown = child<AsyncDataImage>("snippet-preview-image");
+    ASSERT_TRUE(shown && shown->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return shown->hasImage(); }));
+    EXPECT_TRUE(saveScreenshot(window, u"preview-image"_qs));
+
+    edit([](Snippet &s) {
+        s.contentType = ContentType::PlainText;
+        s.content.clear();
+    });
+    EXPECT_EQ(child<QLabel>("snippet-preview-placeholder")->text(), u"Type content above to see preview"_qs);
+}
+
+TEST_F(SnippetEditorSectionsTest, TheEditorHostsThePreviewTheOptionsAndTheHistory)
+{
+    FakeEventLog log;
+    FakePasteboard pasteboard(log);
+    const SnippetEditorSectionServices services {scripts, evaluator, workspace, registry, *library->versions};
+    SnippetEditor editor({.binding = std::make_unique<SnippetEditorBinding>(*library->store, snippet),
+        .settings = *library->settings,
+        .pasteboard = pasteboard,
+        .sections = &services});
+    editor.show();
+    EXPECT_TRUE(editor.findChild<SnippetEditorPreviewSection *>());
+    EXPECT_TRUE(editor.findChild<SnippetEditorOptionsSection *>());
+    editor.toolbarActions().first()->trigger();
+    auto *history = editor.findChild<VersionHistoryView *>();
+    ASSERT_TRUE(history);
+    EXPECT_TRUE(history->isVisible());
+}
+
+} // namespace
