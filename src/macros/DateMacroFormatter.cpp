@@ -103,8 +103,7 @@ std::shared_ptr<const icu::DateFormat> styleFormatter(DatePreset preset, DateMac
     const icu::DateFormat::EStyle style = styleOf(preset);
     const icu::DateFormat::EStyle dateStyle = kind == DateMacroKind::Time ? icu::DateFormat::kNone : style;
     const icu::DateFormat::EStyle timeStyle = kind == DateMacroKind::Date ? icu::DateFormat::kNone : style;
-    return std::shared_ptr<const icu::DateFormat>(
-        icu::DateFormat::createDateTimeInstance(dateStyle, timeStyle, locale));
+    return PresetFormatterCache::shared().styled(dateStyle, timeStyle, locale);
 }
 
 // The formatter takes the moment and the time zone from the calendar; its

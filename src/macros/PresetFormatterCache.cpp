@@ -34,7 +34,17 @@ PresetFormatterCache::Formatter PresetFormatterCache::longDateShortTime(const ic
     return current(locale).longDateShortTime;
 }
 
-const PresetFormatterCache::Set &PresetFormatterCache::current(const icu::Locale &locale)
+PresetFormatterCache::Formatter PresetFormatterCache::styled(
+    icu::DateFormat::EStyle dateStyle, icu::DateFormat::EStyle timeStyle, const icu::Locale &locale)
+{
+    std::lock_guard guard(m_lock);
+    Formatter &formatter = current(locale).styled[{int(dateStyle), int(timeStyle)}];
+    if (!formatter)
+        formatter = make(dateStyle, timeStyle, locale);
+    return formatter;
+}
+
+PresetFormatterCache::Set &PresetFormatterCache::current(const icu::Locale &locale)
 {
     // Keywords such as "@calendar=buddhist" are part of the name, so they
     // count as a change too.
@@ -44,6 +54,7 @@ const PresetFormatterCache::Set &PresetFormatterCache::current(const icu::Locale
         make(icu::DateFormat::kLong, icu::DateFormat::kNone, locale),
         make(icu::DateFormat::kNone, icu::DateFormat::kShort, locale),
         make(icu::DateFormat::kLong, icu::DateFormat::kShort, locale),
+        {},
     };
     m_localeName = locale.getName();
     return m_formatters;

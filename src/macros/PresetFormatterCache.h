@@ -3,16 +3,19 @@
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 // The default formatters of date macros without a format of their own: the
 // long date ({{date}}), the short time ({{time}}) and the long date with the
-// short time ({{now}}). Building an ICU formatter is slow, so they are made
-// once and shared; all three are remade together as soon as a caller asks
-// for another locale than they were made for, so output follows a changed
-// locale at once.
+// short time ({{now}}), and the style formatters of the style words
+// ({{date:short}}), made on first use. Building an ICU formatter is slow, so
+// they are made once and shared; all are dropped together as soon as a
+// caller asks for another locale than they were made for, so output follows
+// a changed locale at once.
 //
 // Formatters are handed out as shared references: a caller formats outside
 // the lock, with the const interface only (which ICU allows on several
@@ -29,6 +32,8 @@ public:
     Formatter longDateOnly(const icu::Locale &locale);
     Formatter shortTimeOnly(const icu::Locale &locale);
     Formatter longDateShortTime(const icu::Locale &locale);
+    // kNone leaves that part out.
+    Formatter styled(icu::DateFormat::EStyle dateStyle, icu::DateFormat::EStyle timeStyle, const icu::Locale &locale);
 
 private:
     struct Set
@@ -36,8 +41,9 @@ private:
         Formatter longDateOnly;
         Formatter shortTimeOnly;
         Formatter longDateShortTime;
+        std::map<std::pair<int, int>, Formatter> styled;
     };
-    const Set &current(const icu::Locale &locale);
+    Set &current(const icu::Locale &locale);
 
     std::mutex m_lock;
     std::string m_localeName;

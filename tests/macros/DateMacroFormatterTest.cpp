@@ -143,4 +143,16 @@ TEST(PresetFormatterCacheTest, SharesFormattersUntilTheLocaleChanges)
     EXPECT_TRUE(formatNow(cache.shortTimeOnly(icu::Locale("de_DE"))).contains(u":"));
 }
 
+TEST(PresetFormatterCacheTest, SharesStyleFormattersPerStyleUntilTheLocaleChanges)
+{
+    PresetFormatterCache &cache = PresetFormatterCache::shared();
+    const auto medium = cache.styled(icu::DateFormat::kMedium, icu::DateFormat::kNone, icu::Locale("en_US"));
+    EXPECT_EQ(cache.styled(icu::DateFormat::kMedium, icu::DateFormat::kNone, icu::Locale("en_US")), medium);
+    EXPECT_NE(cache.styled(icu::DateFormat::kMedium, icu::DateFormat::kShort, icu::Locale("en_US")), medium);
+    EXPECT_EQ(formatNow(medium), u"Jan 31, 2026");
+
+    const auto german = cache.styled(icu::DateFormat::kMedium, icu::DateFormat::kNone, icu::Locale("de_DE"));
+    EXPECT_EQ(formatNow(german), u"31.01.2026");
+}
+
 } // namespace
