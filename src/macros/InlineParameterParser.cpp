@@ -25,17 +25,6 @@ bool hasFillInMacro(const Snippet &snippet)
         macros.begin(), macros.end(), [](const ParsedMacro &macro) { return isFillInMacro(macro.type); });
 }
 
-std::optional<QString> fillInName(const MacroType &type)
-{
-    if (const auto *input = std::get_if<Macro::Input>(&type))
-        return input->name;
-    if (const auto *textarea = std::get_if<Macro::Textarea>(&type))
-        return textarea->name;
-    if (const auto *select = std::get_if<Macro::Select>(&type))
-        return select->name;
-    return std::get<Macro::Optional>(type).name;
-}
-
 bool isTextContent(ContentType type)
 {
     return type == ContentType::PlainText || type == ContentType::Markdown || type == ContentType::Code;
@@ -149,7 +138,7 @@ int countParameterSlots(
     int slotCount = 0;
     for (const ParsedMacro &macro : MacroParser::parse(content)) {
         if (isFillInMacro(macro.type)) {
-            const QString name = UnicodeText::trimmedWhitespace(fillInName(macro.type).value_or(QString()));
+            const QString name = UnicodeText::trimmedWhitespace(fillInFieldName(macro.type).value_or(QString()));
             if (name.isEmpty()) {
                 ++slotCount;
             } else if (!names.contains(name)) {

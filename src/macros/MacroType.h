@@ -167,3 +167,18 @@ inline bool isFillInMacro(const MacroType &type)
     return std::holds_alternative<Macro::Input>(type) || std::holds_alternative<Macro::Textarea>(type)
         || std::holds_alternative<Macro::Select>(type) || std::holds_alternative<Macro::Optional>(type);
 }
+
+// The field name a fill-in macro was written with; none for an unnamed field
+// and for every other macro.
+inline std::optional<QString> fillInFieldName(const MacroType &type)
+{
+    if (const auto *input = std::get_if<Macro::Input>(&type))
+        return input->name;
+    if (const auto *textarea = std::get_if<Macro::Textarea>(&type))
+        return textarea->name;
+    if (const auto *select = std::get_if<Macro::Select>(&type))
+        return select->name;
+    if (const auto *optional = std::get_if<Macro::Optional>(&type))
+        return optional->name;
+    return std::nullopt;
+}
