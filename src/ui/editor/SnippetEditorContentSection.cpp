@@ -1,6 +1,7 @@
 #include "ui/editor/SnippetEditorContentSection.h"
 
 #include "rendering/CodeLanguage.h"
+#include "storage/SnippetStore.h"
 #include "ui/editor/CaptureGroupHintView.h"
 #include "ui/editor/LabeledField.h"
 #include "ui/editor/MacroHintView.h"
@@ -8,6 +9,7 @@
 #include "ui/editor/RoundedPanel.h"
 #include "ui/editor/SnippetFormattedPreviewBox.h"
 #include "ui/editor/SnippetImageContentEditor.h"
+#include "ui/editor/builder/MacroBuilderPopover.h"
 #include "ui/editor/model/FormattedPreview.h"
 #include "ui/editor/model/SnippetEditorBinding.h"
 #include "ui/editor/model/SnippetEditorDerivedState.h"
@@ -186,8 +188,24 @@ void SnippetEditorContentSection::insertMacroAtCursor(const QString &macroText)
 
 void SnippetEditorContentSection::openMacroBuilder()
 {
-    // The guided builder's popover opens here, inserting through
-    // m_tracker.insertFromBuilder().
+    if (m_builder)
+        return;
+    m_tracker.openBuilder(viewSelection());
+    const QString content = m_binding.snippet().content;
+    const auto insert = [this](const QString &macroText) {
+        const SnippetEditorState::MacroInsertion insertion
+            = m_tracker.insertFromBuilder(macroText, m_binding.snippet().content);
+        writeContent(insertion.text);
+        showSelection(insertion.selection);
+        m_builder->close();
+    };
+    m_builder = new MacroBuilderPopover(
+        content, SnippetEditorState::selectedText(content, m_tracker.tracked()), m_binding.store().activeSnippets(),
+        true, insert, [this] { m_builder->close(); }, this);
+    m_builder->setAttribute(Qt::WA_DeleteOnClose);
+    // A click outside closes it too, without inserting.
+    connect(m_builder, &QObject::destroyed, this, [this] { m_tracker.closeBuilder(); });
+    m_builder->popUnder(m_macroBuilderButton);
 }
 
 void SnippetEditorContentSection::writeContent(const QString &content)

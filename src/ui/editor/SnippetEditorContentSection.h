@@ -3,6 +3,7 @@
 #include "model/SnippetEnums.h"
 #include "ui/editor/model/ContentSelectionTracker.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -11,6 +12,7 @@
 class CaptureGroupHintView;
 class FormattedPreviewRenderer;
 class LabeledField;
+class MacroBuilderPopover;
 class MacroHintView;
 class MacroReferenceView;
 class Pasteboard;
@@ -62,6 +64,7 @@ private:
     QComboBox *m_language;
     LabeledField *m_languageField;
     QPushButton *m_macroBuilderButton;
+    QPointer<MacroBuilderPopover> m_builder;
     QWidget *m_textEditing = nullptr;
     QWidget *m_richTextEditing = nullptr;
     SnippetImageContentEditor *m_imageEditing;

@@ -6,6 +6,7 @@
 #include "ui/editor/MacroReferenceView.h"
 #include "ui/editor/SnippetEditorContentSection.h"
 #include "ui/editor/SnippetFormattedPreviewBox.h"
+#include "ui/editor/builder/MacroBuilderPopover.h"
 
 #include "testsupport/QtPrinters.h"
 
@@ -121,6 +122,24 @@ TEST_F(SnippetEditorContentSectionTest, TheReferenceInsertsAtTheCursorCountedInC
 
     text().undo();
     EXPECT_EQ(text().toPlainText(), QStringLiteral("e\u0301👍🏽x")) << "an insertion is one undoable edit";
+}
+
+TEST_F(SnippetEditorContentSectionTest, TheBuilderWrapsTheSelectionItOpenedWith)
+{
+    open(SnippetFixtures::snippet(QStringLiteral(";x"), QStringLiteral("Dear team")));
+    QTextCursor cursor = text().textCursor();
+    cursor.setPosition(5);
+    cursor.setPosition(9, QTextCursor::KeepAnchor);
+    text().setTextCursor(cursor);
+    find<QPushButton>(QStringLiteral("macro-builder-button")).click();
+    QPointer<MacroBuilderPopover> builder = section().findChild<MacroBuilderPopover *>();
+    ASSERT_TRUE(builder);
+    builder->state().edit([](MacroBuilderDraft &draft) { draft.kind = MacroBuilderKind::OptionalSection; });
+    placeCursor(0); // the builder inserts where the selection was when it opened
+    builder->findChild<QPushButton *>(QStringLiteral("macro-builder-insert-button"))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(builder) << "inserting closes the builder";
+    EXPECT_EQ(current().content, QStringLiteral("Dear {{optional}}team{{/optional}}"));
 }
 
 TEST_F(SnippetEditorContentSectionTest, RichTextAndImageReplaceTheTextEditor)
