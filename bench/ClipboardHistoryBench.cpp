@@ -14,7 +14,6 @@
 #include "testsupport/DesktopSession.h"
 #include "testsupport/EventLoopWait.h"
 
-#include <QApplication>
 #include <QProcess>
 
 #include <benchmark/benchmark.h>
@@ -112,18 +111,3 @@ void BM_CaptureOneMegabyte(benchmark::State &state)
 BENCHMARK(BM_CaptureOneMegabyte)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    const DesktopSession &session = DesktopSession::shared();
-    if (!session.displayFailure().isEmpty()) {
-        std::cerr << "no X server can run here: " << session.displayFailure().toStdString() << '\n';
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

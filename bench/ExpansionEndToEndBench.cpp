@@ -19,12 +19,9 @@
 #include "LinuxBackends.h"
 #include "RunFigures.h"
 #include "app/ApplicationServices.h"
-#include "base/UserDefaults.h"
 #include "e2e/enginehost/StartExpansion.h"
 #include "expansion/AccessibilityService.h"
 #include "model/AppSettings.h"
-#include "platform/KeyboardLayout.h"
-#include "platform/linux/XkbKeyboardLayout.h"
 #include "storage/PersistenceService.h"
 #include "storage/SnippetStore.h"
 #include "testsupport/DesktopSession.h"
@@ -32,10 +29,8 @@
 #include "testsupport/HelperProcess.h"
 #include "testsupport/TypingTarget.h"
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QScopeGuard>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -131,6 +126,13 @@ void BM_TypedExpansionThroughTheApplication(benchmark::State &state)
         state.SkipWithError("openbox did not start (scripts/install-deps installs it)");
         return;
     }
+    {
+        PersistenceService files;
+        if (files.saveSnippets(benchLibrary()) || files.saveSettings(AppSettings {})) {
+            state.SkipWithError("the library could not be written");
+            return;
+        }
+    }
     PlatformBackends backends = linuxBackends();
     AccessibilityProvider &provider = *backends.accessibility;
     ApplicationServices services(std::move(backends));
@@ -218,31 +220,3 @@ void BM_TypedExpansionThroughTheApplication(benchmark::State &state)
 BENCHMARK(BM_TypedExpansionThroughTheApplication)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-// The desktop and the library first, then the application on its display.
-int main(int argc, char **argv)
-{
-    const DesktopSession &session = DesktopSession::shared();
-    if (!session.displayFailure().isEmpty()) {
-        std::cerr << "no X server can run here: " << session.displayFailure().toStdString() << '\n';
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QTemporaryDir data;
-    qputenv("VERBATIX_DATA_DIR", data.path().toUtf8());
-    UserDefaults::setSharedFilePath(data.filePath(QStringLiteral("defaults.conf")));
-    {
-        PersistenceService files;
-        if (files.saveSnippets(benchLibrary()) || files.saveSettings(AppSettings {})) {
-            std::cerr << "the library could not be written\n";
-            return 1;
-        }
-    }
-    QApplication application(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    KeyboardLayout::setCurrent(XkbKeyboardLayout::fromServer());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

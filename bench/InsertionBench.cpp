@@ -33,7 +33,6 @@
 #include "testsupport/FakeSnippetStoreFiles.h"
 #include "testsupport/TypingTarget.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -219,21 +218,3 @@ void BM_TypedExpansionOnTheDesktop(benchmark::State &state)
 BENCHMARK(BM_TypedExpansionOnTheDesktop)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-// The desktop first, then the application on its display.
-int main(int argc, char **argv)
-{
-    const DesktopSession &session = DesktopSession::shared();
-    if (!session.displayFailure().isEmpty()) {
-        std::cerr << "no X server can run here: " << session.displayFailure().toStdString() << '\n';
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QTemporaryDir data;
-    qputenv("VERBATIX_DATA_DIR", data.path().toUtf8());
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

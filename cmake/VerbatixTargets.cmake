@@ -56,13 +56,18 @@ function(verbatix_add_test_suite name)
         TIMEOUT 600)
 endfunction()
 
-# verbatix_add_benchmark(<name> [QT_EVENT_LOOP] [LIBS <libraries>...])
-# QT_EVENT_LOOP gives the program a main that runs a QCoreApplication.
+# verbatix_add_benchmark(<name> [QT_EVENT_LOOP | DESKTOP] [LIBS <libraries>...])
+# QT_EVENT_LOOP gives the program a main that runs a QCoreApplication,
+# DESKTOP one that runs a QApplication on the tests' own X display.
 function(verbatix_add_benchmark name)
-    cmake_parse_arguments(ARG "QT_EVENT_LOOP" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "QT_EVENT_LOOP;DESKTOP" "" "LIBS" ${ARGN})
     add_executable(${name}_bench ${name}Bench.cpp)
     if(ARG_QT_EVENT_LOOP)
         target_sources(${name}_bench PRIVATE QtBenchmarkMain.cpp)
+    endif()
+    if(ARG_DESKTOP)
+        target_sources(${name}_bench PRIVATE DesktopBenchmarkMain.cpp)
+        target_link_libraries(${name}_bench PRIVATE verbatix_platform_linux verbatix_testsupport)
     endif()
     target_link_libraries(${name}_bench PRIVATE benchmark::benchmark ${ARG_LIBS})
     verbatix_set_warnings(${name}_bench)

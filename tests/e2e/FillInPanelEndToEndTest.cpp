@@ -23,15 +23,8 @@ protected:
             return;
         target = std::make_unique<TypingTarget>(session);
         ASSERT_TRUE(target->startFailure().isEmpty()) << target->startFailure().toStdString();
-        // A window of an earlier test may still be going away and take the
-        // activation back once.
-        bool focused = false;
-        for (int attempt = 0; attempt < 3 && !focused; ++attempt) {
-            run(QStringLiteral("xdotool"),
-                {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(target->windowId())});
-            focused = target->focus(QStringLiteral("textField"));
-        }
-        ASSERT_TRUE(focused) << "active " << activeWindow() << " target " << target->windowId();
+        ASSERT_TRUE(focusTarget(*target, QStringLiteral("textField")))
+            << "active " << activeWindow() << " target " << target->windowId();
         host = std::make_unique<HostProgram>(QStringLiteral(VERBATIX_FILL_IN_HOST), session.environment());
         ASSERT_FALSE(host->take(QStringLiteral("ready")).isEmpty());
     }

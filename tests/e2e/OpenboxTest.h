@@ -3,6 +3,7 @@
 #include "DesktopTest.h"
 #include "Openbox.h"
 #include "testsupport/HelperProcess.h"
+#include "testsupport/TypingTarget.h"
 
 // A test on the program's own desktop run by openbox: focus hand-back and
 // focus-stealing prevention are the window manager's, so they are tested
@@ -31,6 +32,20 @@ protected:
     }
 
     unsigned long activeWindow() { return ::activeWindow(display); }
+
+    // Activates the target's window and focuses its field. A window of an
+    // earlier test may still be going away and take the activation back, and
+    // a loaded machine may lose the first request: a few attempts.
+    bool focusTarget(TypingTarget &target, const QString &field)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            this->run(QStringLiteral("xdotool"),
+                {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(target.windowId())});
+            if (target.focus(field))
+                return true;
+        }
+        return false;
+    }
 
     Display *display = nullptr;
 

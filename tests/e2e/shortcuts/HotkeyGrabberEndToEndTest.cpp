@@ -30,9 +30,7 @@ protected:
         run(QStringLiteral("setxkbmap"), {QStringLiteral("us")});
         target = std::make_unique<TypingTarget>(session);
         ASSERT_TRUE(target->startFailure().isEmpty()) << target->startFailure().toStdString();
-        run(QStringLiteral("xdotool"),
-            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(target->windowId())});
-        ASSERT_TRUE(target->focus(QStringLiteral("textField")));
+        ASSERT_TRUE(focusTarget(*target, QStringLiteral("textField")));
         keyT = XKeysymToKeycode(display, XK_t);
 
         grabber = X11HotkeyGrabber::create();
