@@ -73,7 +73,9 @@ void BM_RankMatches(benchmark::State &state)
     ranking.rank(warm, QStringLiteral("reply"));
     for (auto _ : state) {
         state.PauseTiming();
+        // The search hands the ranking a list of its own.
         QList<Snippet> ranked = matches;
+        ranked.detach();
         state.ResumeTiming();
         ranking.rank(ranked, QStringLiteral(";s1"));
         benchmark::DoNotOptimize(ranked.constData());

@@ -17,8 +17,8 @@
 // characters, so "é" typed either way matches and "e" does not match the
 // start of "é".
 //
-// The lower-cased fields and the titles' collation keys are kept per snippet
-// between searches, so a keystroke costs the comparisons only.
+// The lower-cased fields and the titles' places in collation order are kept
+// per snippet between searches, so a keystroke costs the comparisons only.
 class QuickSearchRanking final
 {
 public:
@@ -35,15 +35,23 @@ public:
     static QString comparable(QStringView text);
 
 private:
+    // What the fields were computed from (the display title comes from the
+    // label, the abbreviation or the content) and the results.
     struct Fields
     {
         QString abbreviation;
-        QString title;
+        QString label;
+        QString content;
         QString comparableAbbreviation;
         QString comparableTitle;
         QByteArray titleKey;
+        // The title's place among all cached titles, by titleKey.
+        qsizetype titleOrder = 0;
+        bool isComputed = false;
     };
     const Fields &fieldsOf(const Snippet &snippet);
+    // Renumbers the titles' places after any title changed.
+    void updateTitleOrder();
 
     struct IdHash
     {
@@ -53,4 +61,5 @@ private:
     CaseInsensitiveCollator m_collator;
     // Node-based, so that references stay valid while entries are added.
     std::unordered_map<QUuid, Fields, IdHash> m_fields;
+    bool m_isTitleOrderStale = false;
 };

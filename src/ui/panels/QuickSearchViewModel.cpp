@@ -34,14 +34,10 @@ void QuickSearchViewModel::updateSearchText(const QString &text)
         m_debounce.start();
 }
 
-QList<Snippet> QuickSearchViewModel::usable(const QList<Snippet> &snippets) const
+QList<Snippet> QuickSearchViewModel::usable(QList<Snippet> snippets) const
 {
-    QList<Snippet> kept;
-    for (const Snippet &snippet : snippets) {
-        if (m_collaborators.store.isActive(snippet))
-            kept.append(snippet);
-    }
-    return kept;
+    snippets.removeIf([this](const Snippet &snippet) { return !m_collaborators.store.isActive(snippet); });
+    return snippets;
 }
 
 void QuickSearchViewModel::performSearch()
@@ -71,9 +67,10 @@ void QuickSearchViewModel::performSearch()
         setFilteredSnippets(std::move(all));
         return;
     }
-    const QList<Snippet> active = store.activeSnippets();
+    // Deleted snippets are never active.
+    const QList<Snippet> &library = store.snippets();
     setHasSnippets(std::any_of(
-        active.cbegin(), active.cend(), [&store](const Snippet &snippet) { return store.isActive(snippet); }));
+        library.cbegin(), library.cend(), [&store](const Snippet &snippet) { return store.isActive(snippet); }));
     // Every match is listed; nothing is cut.
     QList<Snippet> matches = usable(store.search(m_searchText));
     m_ranking.rank(matches, m_searchText);

@@ -86,7 +86,8 @@ signals:
 
 private:
     QCoro::Task<bool> activate(Snippet snippet, PrepareInsertion prepareInsertion);
-    QList<Snippet> usable(const QList<Snippet> &snippets) const;
+    // Filters in place: the store's query results are this model's own.
+    QList<Snippet> usable(QList<Snippet> snippets) const;
     void setHasSnippets(bool hasSnippets);
     void setFilteredSnippets(QList<Snippet> snippets);
 

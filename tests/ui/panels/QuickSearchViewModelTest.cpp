@@ -190,4 +190,33 @@ TEST(QuickSearchRanking, PrefixesEndOnCharacterBoundaries)
     EXPECT_EQ(QuickSearchRanking::comparable(u"CAFE\u0301"_qs), u"caf\u00e9"_qs);
 }
 
+// The cached title places follow a changed label or content.
+TEST(QuickSearchRanking, ARetitledSnippetMovesToItsNewPlace)
+{
+    Snippet first = SnippetFixtures::snippet(u"one"_qs, u"Beta"_qs);
+    Snippet second = SnippetFixtures::snippet(u"two"_qs, u"Alpha"_qs);
+    first.label = u"Mike"_qs;
+    const auto abbreviationsRanked = [](QuickSearchRanking &ranking, QList<Snippet> snippets) {
+        ranking.sortByTitle(snippets);
+        QStringList abbreviations;
+        for (const Snippet &snippet : snippets)
+            abbreviations.append(snippet.abbreviation);
+        return abbreviations;
+    };
+    QuickSearchRanking ranking;
+    second.label = u"Zulu"_qs;
+    EXPECT_EQ(abbreviationsRanked(ranking, {first, second}), QStringList({u"one"_qs, u"two"_qs}));
+    second.label = u"Alpha"_qs;
+    EXPECT_EQ(abbreviationsRanked(ranking, {first, second}), QStringList({u"two"_qs, u"one"_qs}));
+    // Without a label the abbreviation is the title, then the content.
+    first.label.clear();
+    second.label = u"Papa"_qs;
+    EXPECT_EQ(abbreviationsRanked(ranking, {first, second}), QStringList({u"one"_qs, u"two"_qs}));
+    first.abbreviation = u"zed"_qs;
+    EXPECT_EQ(abbreviationsRanked(ranking, {first, second}), QStringList({u"two"_qs, u"zed"_qs}));
+    first.abbreviation.clear();
+    first.content = u"\n Aardvark"_qs;
+    EXPECT_EQ(abbreviationsRanked(ranking, {first, second}), QStringList({QString(), u"two"_qs}));
+}
+
 } // namespace
