@@ -1,10 +1,12 @@
 #include "ui/library/StatisticsView.h"
 
 #include "base/NotificationBus.h"
-#include "base/UnicodeText.h"
 #include "model/Snippet.h"
 #include "storage/SnippetStore.h"
 #include "ui/library/DialogParts.h"
+#include "ui/library/DuplicateGroupRow.h"
+#include "ui/library/DuplicateGroupsModel.h"
+#include "ui/library/FullHeightListView.h"
 #include "ui/library/StatisticsFormatting.h"
 #include "ui/library/StatisticsWidgets.h"
 #include "ui/library/Theme.h"
@@ -70,17 +72,6 @@ QColor quaternaryFill(const QPalette &palette)
     return fill;
 }
 
-// By Unicode scalar values of the normalised text, not by the locale.
-bool scalarOrder(const QString &left, const QString &right)
-{
-    return UnicodeText::nfc(left).toUcs4() < UnicodeText::nfc(right).toUcs4();
-}
-
-QString useCountText(const Snippet &snippet)
-{
-    return QStringLiteral("%1 uses").arg(snippet.useCount);
-}
-
 } // namespace
 
 StatisticsView::StatisticsView(SnippetStore &store, QWidget *parent)
@@ -110,6 +101,8 @@ StatisticsView::StatisticsView(SnippetStore &store, QWidget *parent)
     auto *content = new QWidget;
     m_sections = new QVBoxLayout(content);
     m_sections->setSpacing(24);
+    // The figure sections go before it.
+    m_sections->addWidget(makeDuplicatesSection());
     m_sections->addStretch();
     m_scroll->setWidget(content);
 
@@ -129,45 +122,11 @@ void StatisticsView::showEvent(QShowEvent *event)
 
 void StatisticsView::refreshDuplicates()
 {
-    QHash<QString, QList<Snippet>> groups = m_store.duplicateAbbreviations();
-    QStringList keys = groups.keys();
-    std::sort(keys.begin(), keys.end(), scalarOrder);
-    const bool sameGroups = drawsSameGroups(groups, keys);
-    m_cachedDuplicates = std::move(groups);
-    m_cachedDuplicateKeys = std::move(keys);
-    if (sameGroups && !m_duplicatesChanged) {
-        updateUseCounts();
-        return;
-    }
-    m_duplicatesChanged = true;
-    scheduleRender();
-}
-
-bool StatisticsView::drawsSameGroups(const QHash<QString, QList<Snippet>> &groups, const QStringList &keys) const
-{
-    if (keys != m_cachedDuplicateKeys)
-        return false;
-    for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
-        const QList<Snippet> drawn = m_cachedDuplicates.value(group.key());
-        if (!std::equal(group->cbegin(), group->cend(), drawn.cbegin(), drawn.cend(),
-                [](const Snippet &now, const Snippet &before) {
-                    return now.id == before.id && now.displayTitle() == before.displayTitle();
-                }))
-            return false;
-    }
-    return true;
-}
-
-void StatisticsView::updateUseCounts()
-{
-    for (const QList<Snippet> &group : std::as_const(m_cachedDuplicates)) {
-        for (const Snippet &snippet : group) {
-            QLabel *uses = m_duplicateUseCounts.value(snippet.id);
-            const QString text = useCountText(snippet);
-            if (uses && uses->text() != text)
-                uses->setText(text);
-        }
-    }
+    m_cachedDuplicates = m_store.duplicateAbbreviations();
+    m_cachedDuplicateKeys = DuplicateGroupsModel::sortedKeys(m_cachedDuplicates.keys());
+    m_duplicates->setGroups(m_cachedDuplicates, m_cachedDuplicateKeys);
+    m_conflicts->setText(QStringLiteral("%1 conflicts").arg(m_cachedDuplicates.size()));
+    m_duplicatesSection->setVisible(!m_cachedDuplicates.isEmpty());
 }
 
 void StatisticsView::scheduleRender()
@@ -186,16 +145,12 @@ void StatisticsView::scheduleRender()
         Qt::QueuedConnection);
 }
 
-// The duplicates, by far the largest section, are left standing while only
-// the figures change.
 void StatisticsView::render()
 {
     const SnippetUsageStatistics figures = m_store.usageStatistics();
     const std::array<QWidget *, 4> sections {cards(figures), usageSection(figures), mostUsedSection(), recentSection()};
     for (int index = 0; index < int(sections.size()); ++index)
         placeSection(m_figureSections[index], sections[index], index);
-    if (m_duplicatesChanged)
-        renderDuplicates();
 }
 
 // Puts `section` where `placed` stands, or at `index` when nothing does.
@@ -208,19 +163,6 @@ void StatisticsView::placeSection(QWidget *&placed, QWidget *section, int index)
         m_sections->insertWidget(index, section);
     }
     placed = section;
-}
-
-void StatisticsView::renderDuplicates()
-{
-    m_duplicatesChanged = false;
-    m_duplicateUseCounts.clear();
-    QWidget *section = m_cachedDuplicates.isEmpty() ? nullptr : duplicatesSection();
-    if (!section && m_duplicatesSection) {
-        delete m_duplicatesSection;
-        m_duplicatesSection = nullptr;
-        return;
-    }
-    placeSection(m_duplicatesSection, section, int(m_figureSections.size()));
 }
 
 QWidget *StatisticsView::cards(const SnippetUsageStatistics &figures) const
@@ -312,17 +254,14 @@ QWidget *StatisticsView::recentSection() const
         palette());
 }
 
-QWidget *StatisticsView::duplicatesSection()
+QWidget *StatisticsView::makeDuplicatesSection()
 {
     QColor warning = Theme::Color::appWarning().resolved(palette());
     QColor tint = warning;
     tint.setAlphaF(0.1);
     QFrame *box = section(QStringLiteral("section-duplicates"), tint);
-    // One sheet for all groups: a sheet of each group's own would be parsed
-    // and styled group by group.
-    box->setStyleSheet(box->styleSheet()
-        + QStringLiteral(" QFrame#duplicate-group { background: %1; border-radius: 6px; }")
-              .arg(tint.name(QColor::HexArgb)));
+    box->hide();
+    m_duplicatesSection = box;
     auto *layout = static_cast<QVBoxLayout *>(box->layout());
     auto *title = new QWidget;
     auto *titleLayout = new QHBoxLayout(title);
@@ -332,38 +271,26 @@ QWidget *StatisticsView::duplicatesSection()
     titleLayout->addWidget(symbol);
     titleLayout->addWidget(text(QStringLiteral("Duplicate Abbreviations"), Theme::Font::appHeadline()));
     titleLayout->addStretch();
-    QLabel *count = text(QStringLiteral("%1 conflicts").arg(m_cachedDuplicates.size()), Theme::Font::appCaption());
-    count->setObjectName(QStringLiteral("conflicts"));
-    QPalette countPalette = count->palette();
+    m_conflicts = text(QString(), Theme::Font::appCaption());
+    m_conflicts->setObjectName(QStringLiteral("conflicts"));
+    QPalette countPalette = m_conflicts->palette();
     countPalette.setColor(QPalette::WindowText, warning);
-    count->setPalette(countPalette);
-    titleLayout->addWidget(count);
+    m_conflicts->setPalette(countPalette);
+    titleLayout->addWidget(m_conflicts);
     layout->addWidget(title);
 
-    QFont keyFont = Theme::Font::appBody();
-    keyFont.setFamily(QStringLiteral("monospace"));
-    keyFont.setStyleHint(QFont::Monospace);
-    keyFont.setWeight(QFont::Medium);
-    for (const QString &key : m_cachedDuplicateKeys) {
-        const auto group = m_cachedDuplicates.constFind(key);
-        if (group == m_cachedDuplicates.cend())
-            continue;
-        auto *keyBox = new QFrame;
-        keyBox->setObjectName(QStringLiteral("duplicate-group"));
-        auto *keyLayout = new QVBoxLayout(keyBox);
-        keyLayout->setContentsMargins(8, 8, 8, 8);
-        keyLayout->setSpacing(4);
-        QLabel *keyLabel = text(key, keyFont);
-        keyLabel->setObjectName(QStringLiteral("duplicate-key"));
-        keyLayout->addWidget(keyLabel);
-        for (const Snippet &snippet : *group) {
-            QLabel *uses = text(useCountText(snippet), Theme::Font::appCaption2(), QPalette::PlaceholderText);
-            m_duplicateUseCounts.insert(snippet.id, uses);
-            keyLayout->addWidget(headingRow(text(QStringLiteral("• ") + snippet.displayTitle(),
-                                                Theme::Font::appCaption(), QPalette::PlaceholderText),
-                uses));
-        }
-        layout->addWidget(keyBox);
-    }
+    m_duplicates = new DuplicateGroupsModel(this);
+    auto *groups = new FullHeightListView;
+    groups->setObjectName(QStringLiteral("duplicate-groups"));
+    groups->setAccessibleName(QStringLiteral("Duplicate Abbreviations"));
+    groups->setFrameShape(QFrame::NoFrame);
+    groups->setSelectionMode(QAbstractItemView::NoSelection);
+    groups->setFocusPolicy(Qt::NoFocus);
+    // The section's tint shows through.
+    groups->setAutoFillBackground(false);
+    groups->viewport()->setAutoFillBackground(false);
+    groups->setItemDelegate(new DuplicateGroupRow(groups));
+    groups->setModel(m_duplicates);
+    layout->addWidget(groups);
     return box;
 }

@@ -9,6 +9,7 @@
 
 #include <array>
 
+class DuplicateGroupsModel;
 class SnippetStore;
 struct SnippetUsageStatistics;
 class QLabel;
@@ -36,31 +37,26 @@ protected:
 
 private:
     void scheduleRender();
-    // Draws the figures and lists again, and the duplicates when their
-    // groups changed.
+    // Draws the figures and lists again; the duplicates follow their model.
     void render();
     void placeSection(QWidget *&placed, QWidget *section, int index);
-    void renderDuplicates();
-    // Whether the groups hold the same snippets under the same titles as the
-    // ones drawn, so that only their use counts may differ.
-    bool drawsSameGroups(const QHash<QString, QList<Snippet>> &groups, const QStringList &keys) const;
-    void updateUseCounts();
     QWidget *cards(const SnippetUsageStatistics &figures) const;
     QWidget *usageSection(const SnippetUsageStatistics &figures) const;
     QWidget *mostUsedSection() const;
     QWidget *recentSection() const;
-    QWidget *duplicatesSection();
+    QWidget *makeDuplicatesSection();
 
     SnippetStore &m_store;
     QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_sections = nullptr;
     // Cards, usage, most used, recently used.
     std::array<QWidget *, 4> m_figureSections {};
+    // Shown while some abbreviation is shared; its rows are drawn by a
+    // delegate, as a large library shares thousands.
     QWidget *m_duplicatesSection = nullptr;
-    // The use count shown for each snippet in the duplicates.
-    QHash<QUuid, QLabel *> m_duplicateUseCounts;
+    QLabel *m_conflicts = nullptr;
+    DuplicateGroupsModel *m_duplicates = nullptr;
     QHash<QString, QList<Snippet>> m_cachedDuplicates;
     QStringList m_cachedDuplicateKeys;
     bool m_renderPending = false;
-    bool m_duplicatesChanged = true;
 };

@@ -1,3 +1,4 @@
+#include "ui/library/DuplicateGroupsModel.h"
 #include "ui/library/HelpView.h"
 #include "ui/library/OnboardingView.h"
 #include "ui/library/StatisticsView.h"
@@ -18,6 +19,7 @@
 #include "testsupport/QtPrinters.h"
 #include "testsupport/SnippetFixtures.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -81,6 +83,29 @@ protected:
         return names;
     }
 
+    // What the duplicates section lists, a line per abbreviation: the
+    // abbreviation, then each snippet's title and uses; empty while hidden.
+    static QStringList duplicates(const QWidget &view)
+    {
+        const auto *section = view.findChild<QWidget *>(QStringLiteral("section-duplicates"));
+        const auto *groups = view.findChild<QAbstractItemView *>(QStringLiteral("duplicate-groups"));
+        if (!section || !section->isVisible() || !groups)
+            return {};
+        QStringList shown;
+        const QAbstractItemModel &model = *groups->model();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QModelIndex index = model.index(row, 0);
+            QStringList line {index.data().toString()};
+            const QStringList titles = index.data(DuplicateGroupsModel::TitlesRole).toStringList();
+            const QStringList uses = index.data(DuplicateGroupsModel::UsesRole).toStringList();
+            for (qsizetype entry = 0; entry < titles.size(); ++entry)
+                line << titles[entry] + QStringLiteral(" ") + uses.value(entry);
+            shown << line.join(QStringLiteral(" | "));
+            EXPECT_FALSE(groups->visualRect(index).isEmpty()) << "every box has its place";
+        }
+        return shown;
+    }
+
     static void screenshot(QWidget &widget, const QString &name)
     {
         QCoreApplication::processEvents();
@@ -116,7 +141,7 @@ TEST_F(LibraryDialogsTest, AnEmptyLibraryShowsZerosAndBothEmptyStates)
     QStringList all = texts(view, QString());
     EXPECT_TRUE(all.contains(QStringLiteral("No snippets used yet")));
     EXPECT_TRUE(all.contains(QStringLiteral("No recent activity")));
-    EXPECT_FALSE(view.findChild<QWidget *>(QStringLiteral("section-duplicates")));
+    EXPECT_FALSE(view.findChild<QWidget *>(QStringLiteral("section-duplicates"))->isVisible());
     screenshot(view, QStringLiteral("statistics-empty"));
 }
 
@@ -128,9 +153,10 @@ TEST_F(LibraryDialogsTest, ListsTheTopTenWithBarsAndGroupsSharedAbbreviations)
     library << used(QStringLiteral(";Sig"), 0) << used(QStringLiteral(";sig"), 0);
     loadLibrary(library);
     StatisticsView view(*store);
-    view.resize(520, 900);
+    // Tall enough to show every section in the screenshots.
+    view.resize(520, 1400);
     view.show();
-    ASSERT_TRUE(waitUntil([&] { return view.findChild<QWidget *>(QStringLiteral("section-duplicates")); }));
+    ASSERT_TRUE(waitUntil([&] { return !duplicates(view).isEmpty(); }));
 
     const auto *mostUsed = view.findChild<QWidget *>(QStringLiteral("section-most-used"));
     ASSERT_TRUE(mostUsed);
@@ -145,7 +171,7 @@ TEST_F(LibraryDialogsTest, ListsTheTopTenWithBarsAndGroupsSharedAbbreviations)
                   .size(),
         5);
 
-    EXPECT_EQ(texts(view, QStringLiteral("duplicate-key")), QStringList {QStringLiteral(";sig")});
+    EXPECT_EQ(duplicates(view), QStringList {QStringLiteral(";sig | ;Sig label 0 uses | ;sig label 0 uses")});
     EXPECT_EQ(texts(view, QStringLiteral("conflicts")), QStringList {QStringLiteral("1 conflicts")});
     screenshot(view, QStringLiteral("statistics-full"));
 
@@ -175,8 +201,9 @@ TEST_F(LibraryDialogsTest, ARecordedUseUpdatesFiguresListsAndDuplicatesAtOnce)
                   ->findChildren<QFrame *>(QStringLiteral("usage-bar"))
                   .size(),
         1);
-    EXPECT_TRUE(waitUntil(
-        [&] { return texts(view, QStringLiteral("duplicate-key")) == QStringList {QStringLiteral(";sig")}; }));
+    EXPECT_TRUE(waitUntil([&] {
+        return duplicates(view) == QStringList {QStringLiteral(";sig | ;sig label 1 uses | ;SIG label 0 uses")};
+    }));
 }
 
 TEST_F(LibraryDialogsTest, ARecordedUseOfASharedAbbreviationCountsInItsGroup)
@@ -185,19 +212,15 @@ TEST_F(LibraryDialogsTest, ARecordedUseOfASharedAbbreviationCountsInItsGroup)
     loadLibrary({sig, used(QStringLiteral(";SIG"), 2)});
     StatisticsView view(*store);
     view.show();
-    const auto duplicateTexts = [&] {
-        const auto *section = view.findChild<QWidget *>(QStringLiteral("section-duplicates"));
-        return section ? texts(*section, QString()) : QStringList();
-    };
-    ASSERT_TRUE(waitUntil([&] { return duplicateTexts().contains(QStringLiteral("0 uses")); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return duplicates(view) == QStringList {QStringLiteral(";sig | ;sig label 0 uses | ;SIG label 2 uses")};
+    }));
 
     store->recordUsage(sig);
 
     EXPECT_TRUE(waitUntil([&] {
-        const QStringList shown = duplicateTexts();
-        return shown.contains(QStringLiteral("1 uses")) && !shown.contains(QStringLiteral("0 uses"));
+        return duplicates(view) == QStringList {QStringLiteral(";sig | ;sig label 1 uses | ;SIG label 2 uses")};
     }));
-    EXPECT_TRUE(duplicateTexts().contains(QStringLiteral("2 uses")));
 }
 
 TEST_F(LibraryDialogsTest, OnboardingStepsByKeyboardAndFollowsTheGrant)
