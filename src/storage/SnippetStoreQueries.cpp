@@ -54,6 +54,29 @@ QList<Snippet> sortedNewestFirst(QList<Snippet> snippets, std::optional<QDateTim
     return snippets;
 }
 
+// The first `usedListLimit` live snippets that `counts` takes, ordered by
+// `before` and library order among equals; only the ones returned are copied.
+template <typename Counts, typename Before>
+QList<Snippet> firstOfUsed(const QList<Snippet> &snippets, Counts counts, Before before)
+{
+    QList<qsizetype> used;
+    for (qsizetype index = 0; index < snippets.size(); ++index) {
+        if (!snippets[index].isDeleted() && counts(snippets[index]))
+            used.append(index);
+    }
+    const auto shown = used.begin() + std::min(used.size(), usedListLimit);
+    std::partial_sort(used.begin(), shown, used.end(), [&](qsizetype a, qsizetype b) {
+        if (before(snippets[a], snippets[b]))
+            return true;
+        return !before(snippets[b], snippets[a]) && a < b;
+    });
+    QList<Snippet> first;
+    first.reserve(shown - used.begin());
+    for (auto index = used.begin(); index != shown; ++index)
+        first.append(snippets[*index]);
+    return first;
+}
+
 } // namespace
 
 QList<Snippet> SnippetStore::activeSnippets() const
@@ -90,33 +113,16 @@ QList<Snippet> SnippetStore::search(const QString &query) const
 
 QList<Snippet> SnippetStore::recentlyUsedSnippets() const
 {
-    QList<Snippet> used;
-    for (const Snippet &snippet : m_snippets) {
-        if (!snippet.isDeleted() && snippet.lastUsedAt)
-            used.append(snippet);
-    }
-    return sortedNewestFirst(std::move(used), &Snippet::lastUsedAt).mid(0, usedListLimit);
+    return firstOfUsed(
+        m_snippets, [](const Snippet &snippet) { return snippet.lastUsedAt.has_value(); },
+        [](const Snippet &a, const Snippet &b) { return *a.lastUsedAt > *b.lastUsedAt; });
 }
 
-// Most uses first, library order among equals; only the ones returned are
-// copied.
 QList<Snippet> SnippetStore::mostUsedSnippets() const
 {
-    QList<qsizetype> used;
-    for (qsizetype index = 0; index < m_snippets.size(); ++index) {
-        if (!m_snippets[index].isDeleted() && m_snippets[index].useCount >= 1)
-            used.append(index);
-    }
-    const auto shown = used.begin() + std::min(used.size(), usedListLimit);
-    std::partial_sort(used.begin(), shown, used.end(), [&](qsizetype a, qsizetype b) {
-        const qint64 usesA = m_snippets[a].useCount;
-        const qint64 usesB = m_snippets[b].useCount;
-        return usesA != usesB ? usesA > usesB : a < b;
-    });
-    QList<Snippet> mostUsed;
-    for (auto index = used.begin(); index != shown; ++index)
-        mostUsed.append(m_snippets[*index]);
-    return mostUsed;
+    return firstOfUsed(
+        m_snippets, [](const Snippet &snippet) { return snippet.useCount >= 1; },
+        [](const Snippet &a, const Snippet &b) { return a.useCount > b.useCount; });
 }
 
 QList<Snippet> SnippetStore::recentlyDeletedSnippets() const
