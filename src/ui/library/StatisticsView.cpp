@@ -53,25 +53,6 @@ QWidget *headingRow(QLabel *title, QLabel *note)
     return row;
 }
 
-// A rounded box with the sections' insets, tinted by `fill`.
-QFrame *section(const QString &name, const QColor &fill)
-{
-    auto *box = new QFrame;
-    box->setObjectName(name);
-    box->setStyleSheet(
-        QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }").arg(name, fill.name(QColor::HexArgb)));
-    auto *layout = new QVBoxLayout(box);
-    layout->setSpacing(12);
-    return box;
-}
-
-QColor quaternaryFill(const QPalette &palette)
-{
-    QColor fill = palette.color(QPalette::PlaceholderText);
-    fill.setAlphaF(0.3 * 0.18);
-    return fill;
-}
-
 } // namespace
 
 StatisticsView::StatisticsView(SnippetStore &store, QWidget *parent)
@@ -93,18 +74,23 @@ StatisticsView::StatisticsView(SnippetStore &store, QWidget *parent)
     headerLayout->addWidget(close);
     layout->addWidget(header);
     layout->addWidget(DialogParts::divider());
-    m_scroll = new QScrollArea;
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    layout->addWidget(m_scroll, 1);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    layout->addWidget(scroll, 1);
     auto *content = new QWidget;
-    m_sections = new QVBoxLayout(content);
-    m_sections->setSpacing(24);
-    // The figure sections go before it.
-    m_sections->addWidget(makeDuplicatesSection());
-    m_sections->addStretch();
-    m_scroll->setWidget(content);
+    auto *sections = new QVBoxLayout(content);
+    sections->setSpacing(24);
+    sections->addWidget(makeCards());
+    sections->addWidget(makeUsageSection());
+    sections->addWidget(makeListSection(QStringLiteral("section-most-used"), QStringLiteral("Most Used Snippets"),
+        QStringLiteral("Top 10"), m_mostUsed));
+    sections->addWidget(makeListSection(
+        QStringLiteral("section-recent"), QStringLiteral("Recently Used"), QStringLiteral("Last 5"), m_recent));
+    sections->addWidget(makeDuplicatesSection());
+    sections->addStretch();
+    scroll->setWidget(content);
 
     connect(&m_store, &SnippetStore::snippetsChanged, this, &StatisticsView::scheduleRender);
     NotificationBus::shared().subscribe(Notifications::snippetsDidChange, this, [this](const QVariant &) {
@@ -148,118 +134,102 @@ void StatisticsView::scheduleRender()
 void StatisticsView::render()
 {
     const SnippetUsageStatistics figures = m_store.usageStatistics();
-    const std::array<QWidget *, 4> sections {cards(figures), usageSection(figures), mostUsedSection(), recentSection()};
-    for (int index = 0; index < int(sections.size()); ++index)
-        placeSection(m_figureSections[index], sections[index], index);
-}
-
-// Puts `section` where `placed` stands, or at `index` when nothing does.
-void StatisticsView::placeSection(QWidget *&placed, QWidget *section, int index)
-{
-    if (placed) {
-        delete m_sections->replaceWidget(placed, section);
-        delete placed;
-    } else if (section) {
-        m_sections->insertWidget(index, section);
+    m_expansions->setValue(QString::number(figures.totalExpansions));
+    m_keystrokes->setValue(StatisticsFormatting::formatNumber(figures.keystrokesSaved));
+    m_timeSaved->setValue(StatisticsFormatting::formatTimeSaved(figures.keystrokesSaved));
+    m_ring->setUsage(figures.usedSnippets, figures.totalSnippets);
+    m_active->setCount(figures.usedSnippets);
+    m_neverUsed->setCount(figures.unusedSnippets);
+    m_total->setCount(figures.totalSnippets);
+    m_average->setText(QStringLiteral("Avg. %1 expansions per active snippet")
+                           .arg(StatisticsFormatting::averageUses(figures.totalExpansions, figures.usedSnippets)));
+    for (auto [shown, made] : {std::pair {&m_mostUsed, mostUsedList()}, std::pair {&m_recent, recentList()}}) {
+        delete (*shown)->parentWidget()->layout()->replaceWidget(*shown, made);
+        delete *shown;
+        *shown = made;
     }
-    placed = section;
 }
 
-QWidget *StatisticsView::cards(const SnippetUsageStatistics &figures) const
+QWidget *StatisticsView::makeCards()
 {
-    QFrame *box = section(QStringLiteral("section-cards"), quaternaryFill(palette()));
+    auto *box = new StatisticsSection(QStringLiteral("section-cards"), StatisticsSection::Fill::Quaternary);
     auto *row = new QHBoxLayout;
-    row->addWidget(new StatCard(QStringLiteral("Total Expansions"), QString::number(figures.totalExpansions),
-                       QStringLiteral("media-playback-start"), Theme::Color::appStatExpansions()),
-        1);
-    row->addWidget(
-        new StatCard(QStringLiteral("Keystrokes Saved"), StatisticsFormatting::formatNumber(figures.keystrokesSaved),
-            QStringLiteral("input-keyboard"), Theme::Color::appStatKeystrokes()),
-        1);
-    row->addWidget(
-        new StatCard(QStringLiteral("Time Saved"), StatisticsFormatting::formatTimeSaved(figures.keystrokesSaved),
-            QStringLiteral("appointment-soon"), Theme::Color::appAccent(), 0.7),
-        1);
+    m_expansions = new StatCard(
+        QStringLiteral("Total Expansions"), QStringLiteral("media-playback-start"), Theme::Color::appStatExpansions());
+    m_keystrokes = new StatCard(
+        QStringLiteral("Keystrokes Saved"), QStringLiteral("input-keyboard"), Theme::Color::appStatKeystrokes());
+    m_timeSaved = new StatCard(
+        QStringLiteral("Time Saved"), QStringLiteral("appointment-soon"), Theme::Color::appAccent(), 0.7);
+    for (StatCard *card : {m_expansions, m_keystrokes, m_timeSaved})
+        row->addWidget(card, 1);
     static_cast<QVBoxLayout *>(box->layout())->addLayout(row);
     return box;
 }
 
-QWidget *StatisticsView::usageSection(const SnippetUsageStatistics &figures) const
+QWidget *StatisticsView::makeUsageSection()
 {
-    QFrame *box = section(QStringLiteral("section-usage"), quaternaryFill(palette()));
+    auto *box = new StatisticsSection(QStringLiteral("section-usage"), StatisticsSection::Fill::Quaternary);
     auto *layout = static_cast<QVBoxLayout *>(box->layout());
     layout->addWidget(heading(QStringLiteral("Snippet Usage")));
     auto *row = new QHBoxLayout;
     row->setSpacing(16);
-    row->addWidget(new UsageRing(figures.usedSnippets, figures.totalSnippets));
+    m_ring = new UsageRing;
+    row->addWidget(m_ring);
     auto *rows = new QVBoxLayout;
     rows->setSpacing(8);
-    rows->addWidget(StatisticsRows::usageRow(
-        QStringLiteral("Active snippets"), figures.usedSnippets, Theme::Color::appSuccess().resolved(palette())));
-    rows->addWidget(StatisticsRows::usageRow(
-        QStringLiteral("Never used"), figures.unusedSnippets, palette().color(QPalette::PlaceholderText)));
-    rows->addWidget(StatisticsRows::usageRow(
-        QStringLiteral("Total snippets"), figures.totalSnippets, palette().color(QPalette::Highlight)));
+    m_active = new UsageRow(QStringLiteral("Active snippets"), Theme::Color::appSuccess().resolved(palette()));
+    m_neverUsed = new UsageRow(QStringLiteral("Never used"), palette().color(QPalette::PlaceholderText));
+    m_total = new UsageRow(QStringLiteral("Total snippets"), palette().color(QPalette::Highlight));
+    for (UsageRow *usage : {m_active, m_neverUsed, m_total})
+        rows->addWidget(usage);
     rows->addWidget(DialogParts::divider());
-    QLabel *average = text(QStringLiteral("Avg. %1 expansions per active snippet")
-                               .arg(StatisticsFormatting::averageUses(figures.totalExpansions, figures.usedSnippets)),
-        Theme::Font::appCaption(), QPalette::PlaceholderText);
-    average->setObjectName(QStringLiteral("average"));
-    rows->addWidget(average);
+    m_average = text(QString(), Theme::Font::appCaption(), QPalette::PlaceholderText);
+    m_average->setObjectName(QStringLiteral("average"));
+    rows->addWidget(m_average);
     row->addLayout(rows, 1);
     layout->addLayout(row);
     return box;
 }
 
-namespace {
-
-// A section of a heading, a note at its trailing edge, and `body` below.
-QWidget *listSection(
-    const QString &name, const QString &title, const QString &note, QWidget *body, const QPalette &palette)
+// A section of a heading, a note at its trailing edge, and `body` below, a
+// placeholder until the first rendering.
+QWidget *StatisticsView::makeListSection(const QString &name, const QString &title, const QString &note, QWidget *&body)
 {
-    QFrame *box = section(name, quaternaryFill(palette));
+    auto *box = new StatisticsSection(name, StatisticsSection::Fill::Quaternary);
     auto *layout = static_cast<QVBoxLayout *>(box->layout());
     layout->addWidget(headingRow(heading(title), text(note, Theme::Font::appCaption(), QPalette::PlaceholderText)));
+    body = new QWidget;
     layout->addWidget(body);
     return box;
 }
 
-} // namespace
-
-QWidget *StatisticsView::mostUsedSection() const
+QWidget *StatisticsView::mostUsedList() const
 {
     const QList<Snippet> mostUsed = m_store.mostUsedSnippets();
     QList<QWidget *> rows;
     for (int index = 0; index < std::min<qsizetype>(mostUsed.size(), mostUsedShown); ++index)
         rows.append(StatisticsRows::snippetStatRow(index + 1, mostUsed[index], mostUsed.first().useCount));
-    return listSection(QStringLiteral("section-most-used"), QStringLiteral("Most Used Snippets"),
-        QStringLiteral("Top 10"),
-        rows.isEmpty()
-            ? StatisticsRows::emptyState(QStringLiteral("view-statistics"), QStringLiteral("No snippets used yet"))
-            : StatisticsRows::rowList(rows),
-        palette());
+    return rows.isEmpty()
+        ? StatisticsRows::emptyState(QStringLiteral("view-statistics"), QStringLiteral("No snippets used yet"))
+        : StatisticsRows::rowList(rows);
 }
 
-QWidget *StatisticsView::recentSection() const
+QWidget *StatisticsView::recentList() const
 {
     const QList<Snippet> recent = m_store.recentlyUsedSnippets();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QList<QWidget *> rows;
     for (int index = 0; index < std::min<qsizetype>(recent.size(), recentShown); ++index)
         rows.append(StatisticsRows::recentSnippetRow(recent[index], now));
-    return listSection(QStringLiteral("section-recent"), QStringLiteral("Recently Used"), QStringLiteral("Last 5"),
-        rows.isEmpty()
-            ? StatisticsRows::emptyState(QStringLiteral("appointment-soon"), QStringLiteral("No recent activity"))
-            : StatisticsRows::rowList(rows),
-        palette());
+    return rows.isEmpty()
+        ? StatisticsRows::emptyState(QStringLiteral("appointment-soon"), QStringLiteral("No recent activity"))
+        : StatisticsRows::rowList(rows);
 }
 
 QWidget *StatisticsView::makeDuplicatesSection()
 {
-    QColor warning = Theme::Color::appWarning().resolved(palette());
-    QColor tint = warning;
-    tint.setAlphaF(0.1);
-    QFrame *box = section(QStringLiteral("section-duplicates"), tint);
+    const QColor warning = Theme::Color::appWarning().resolved(palette());
+    auto *box = new StatisticsSection(QStringLiteral("section-duplicates"), StatisticsSection::Fill::Warning);
     box->hide();
     m_duplicatesSection = box;
     auto *layout = static_cast<QVBoxLayout *>(box->layout());

@@ -7,14 +7,12 @@
 #include <QList>
 #include <QStringList>
 
-#include <array>
-
 class DuplicateGroupsModel;
 class SnippetStore;
-struct SnippetUsageStatistics;
+class StatCard;
+class UsageRing;
+class UsageRow;
 class QLabel;
-class QScrollArea;
-class QVBoxLayout;
 
 // How the library is used: expansions, keystrokes and time saved, the share
 // of snippets ever used, the most and most recently used snippets, and the
@@ -37,20 +35,27 @@ protected:
 
 private:
     void scheduleRender();
-    // Draws the figures and lists again; the duplicates follow their model.
+    // Shows the figures and lists afresh; the duplicates follow their model.
     void render();
-    void placeSection(QWidget *&placed, QWidget *section, int index);
-    QWidget *cards(const SnippetUsageStatistics &figures) const;
-    QWidget *usageSection(const SnippetUsageStatistics &figures) const;
-    QWidget *mostUsedSection() const;
-    QWidget *recentSection() const;
+    QWidget *makeCards();
+    QWidget *makeUsageSection();
+    QWidget *makeListSection(const QString &name, const QString &title, const QString &note, QWidget *&body);
     QWidget *makeDuplicatesSection();
+    QWidget *mostUsedList() const;
+    QWidget *recentList() const;
 
     SnippetStore &m_store;
-    QScrollArea *m_scroll = nullptr;
-    QVBoxLayout *m_sections = nullptr;
-    // Cards, usage, most used, recently used.
-    std::array<QWidget *, 4> m_figureSections {};
+    StatCard *m_expansions = nullptr;
+    StatCard *m_keystrokes = nullptr;
+    StatCard *m_timeSaved = nullptr;
+    UsageRing *m_ring = nullptr;
+    UsageRow *m_active = nullptr;
+    UsageRow *m_neverUsed = nullptr;
+    UsageRow *m_total = nullptr;
+    QLabel *m_average = nullptr;
+    // The rows of the two short lists, or their empty states.
+    QWidget *m_mostUsed = nullptr;
+    QWidget *m_recent = nullptr;
     // Shown while some abbreviation is shared; its rows are drawn by a
     // delegate, as a large library shares thousands.
     QWidget *m_duplicatesSection = nullptr;

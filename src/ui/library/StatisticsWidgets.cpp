@@ -68,13 +68,42 @@ QWidget *snippetRowFrame(const QString &accessibleName)
 
 } // namespace
 
-StatCard::StatCard(const QString &title, const QString &value, const QString &icon, const Theme::DynamicColor &color,
-    qreal colorOpacity, QWidget *parent)
+StatisticsSection::StatisticsSection(const QString &name, Fill fill, QWidget *parent)
     : QFrame(parent)
+    , m_fill(fill)
+{
+    setObjectName(name);
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(12);
+}
+
+// Painted rather than styled: a style sheet here would restyle every widget
+// the section holds each time its lists are made again.
+void StatisticsSection::paintEvent(QPaintEvent *)
+{
+    QColor fill;
+    if (m_fill == Fill::Warning) {
+        fill = Theme::Color::appWarning().resolved(palette());
+        fill.setAlphaF(0.1);
+    } else {
+        fill = palette().color(QPalette::PlaceholderText);
+        fill.setAlphaF(0.3 * 0.18);
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(rect()), 12, 12);
+    painter.fillPath(box, fill);
+}
+
+StatCard::StatCard(
+    const QString &title, const QString &icon, const Theme::DynamicColor &color, qreal colorOpacity, QWidget *parent)
+    : QFrame(parent)
+    , m_title(title)
+    , m_value(label(QString(), Theme::Font::appTitleRoundedBold()))
     , m_color(color)
     , m_colorOpacity(colorOpacity)
 {
-    setAccessibleName(title + QStringLiteral(": ") + value);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base);
     auto *layout = new QVBoxLayout(this);
@@ -82,10 +111,15 @@ StatCard::StatCard(const QString &title, const QString &value, const QString &ic
     layout->setContentsMargins(12, 16, 12, 12);
     QLabel *symbol = symbolLabel(icon, 24);
     layout->addWidget(symbol, 0, Qt::AlignHCenter);
-    QLabel *valueLabel = label(value, Theme::Font::appTitleRoundedBold());
-    valueLabel->setObjectName(QStringLiteral("stat-value"));
-    layout->addWidget(valueLabel, 0, Qt::AlignHCenter);
+    m_value->setObjectName(QStringLiteral("stat-value"));
+    layout->addWidget(m_value, 0, Qt::AlignHCenter);
     layout->addWidget(label(title, Theme::Font::appCaption(), QPalette::PlaceholderText), 0, Qt::AlignHCenter);
+}
+
+void StatCard::setValue(const QString &value)
+{
+    m_value->setText(value);
+    setAccessibleName(m_title + QStringLiteral(": ") + value);
 }
 
 QColor StatCard::barColor() const
@@ -113,24 +147,31 @@ void StatCard::paintEvent(QPaintEvent *event)
     painter.fillPath(bar.intersected(clip), gradient);
 }
 
-UsageRing::UsageRing(qint64 used, qint64 total, QWidget *parent)
+UsageRing::UsageRing(QWidget *parent)
     : QWidget(parent)
-    , m_used(used)
-    , m_total(total)
-    , m_percent(StatisticsFormatting::usagePercent(used, total))
+    , m_percentLabel(label(QString(), Theme::Font::appTitle3RoundedBold()))
 {
     setObjectName(QStringLiteral("usage-ring"));
     setFixedSize(80, 80);
     setAccessibleName(QStringLiteral("Snippet usage"));
-    setAccessibleDescription(QStringLiteral("%1 percent active").arg(m_percent));
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(2);
     layout->addStretch();
-    layout->addWidget(
-        label(QStringLiteral("%1%").arg(m_percent), Theme::Font::appTitle3RoundedBold()), 0, Qt::AlignHCenter);
+    layout->addWidget(m_percentLabel, 0, Qt::AlignHCenter);
     layout->addWidget(
         label(QStringLiteral("active"), Theme::Font::appCaption2(), QPalette::PlaceholderText), 0, Qt::AlignHCenter);
     layout->addStretch();
+    setUsage(0, 0);
+}
+
+void UsageRing::setUsage(qint64 used, qint64 total)
+{
+    m_used = used;
+    m_total = total;
+    m_percent = StatisticsFormatting::usagePercent(used, total);
+    m_percentLabel->setText(QStringLiteral("%1%").arg(m_percent));
+    setAccessibleDescription(QStringLiteral("%1 percent active").arg(m_percent));
+    update();
 }
 
 void UsageRing::paintEvent(QPaintEvent *)
@@ -151,13 +192,12 @@ void UsageRing::paintEvent(QPaintEvent *)
     painter.drawArc(ring, 90 * 16, -int(std::lround(fraction * 360 * 16)));
 }
 
-namespace StatisticsRows {
-
-QWidget *usageRow(const QString &text, qint64 count, const QColor &color)
+UsageRow::UsageRow(const QString &text, const QColor &color, QWidget *parent)
+    : QWidget(parent)
+    , m_label(text)
+    , m_count(label(QString(), scaled(0.92, QFont::Medium)))
 {
-    auto *row = new QWidget;
-    row->setAccessibleName(QStringLiteral("%1: %2").arg(text).arg(count));
-    auto *layout = new QHBoxLayout(row);
+    auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *dot = new QLabel;
     QPixmap pixmap(8, 8);
@@ -172,9 +212,16 @@ QWidget *usageRow(const QString &text, qint64 count, const QColor &color)
     layout->addWidget(dot);
     layout->addWidget(label(text, scaled(0.92)));
     layout->addStretch();
-    layout->addWidget(label(QString::number(count), scaled(0.92, QFont::Medium)));
-    return row;
+    layout->addWidget(m_count);
 }
+
+void UsageRow::setCount(qint64 count)
+{
+    m_count->setText(QString::number(count));
+    setAccessibleName(QStringLiteral("%1: %2").arg(m_label).arg(count));
+}
+
+namespace StatisticsRows {
 
 qreal barWidth(qint64 useCount, qint64 maxUseCount)
 {

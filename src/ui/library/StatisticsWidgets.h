@@ -8,15 +8,37 @@
 struct Snippet;
 class QLabel;
 
-// The parts the statistics dialog is made of. Each is a plain widget built
-// from its values; the dialog makes them afresh whenever the figures change.
+// The parts the statistics dialog is made of. The sections, cards, ring and
+// usage rows stay while the dialog is open and take new figures in place;
+// the short lists of snippets are made afresh whenever the figures change.
+
+// A rounded box that holds one section, filled from the current palette.
+class StatisticsSection final : public QFrame
+{
+public:
+    enum class Fill {
+        Quaternary,
+        // The warning colour, faintly.
+        Warning,
+    };
+
+    StatisticsSection(const QString &name, Fill fill, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Fill m_fill;
+};
 
 // One headline figure over its title, under a coloured bar.
 class StatCard final : public QFrame
 {
 public:
-    StatCard(const QString &title, const QString &value, const QString &icon, const Theme::DynamicColor &color,
-        qreal colorOpacity = 1.0, QWidget *parent = nullptr);
+    StatCard(const QString &title, const QString &icon, const Theme::DynamicColor &color, qreal colorOpacity = 1.0,
+        QWidget *parent = nullptr);
+
+    void setValue(const QString &value);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -24,6 +46,8 @@ protected:
 private:
     QColor barColor() const;
 
+    QString m_title;
+    QLabel *m_value;
     const Theme::DynamicColor &m_color;
     qreal m_colorOpacity;
 };
@@ -32,8 +56,9 @@ private:
 class UsageRing final : public QWidget
 {
 public:
-    UsageRing(qint64 used, qint64 total, QWidget *parent = nullptr);
+    explicit UsageRing(QWidget *parent = nullptr);
 
+    void setUsage(qint64 used, qint64 total);
     QSize sizeHint() const override { return {80, 80}; }
     int percent() const { return m_percent; }
 
@@ -41,15 +66,26 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    qint64 m_used;
-    qint64 m_total;
-    int m_percent;
+    QLabel *m_percentLabel;
+    qint64 m_used = 0;
+    qint64 m_total = 0;
+    int m_percent = 0;
+};
+
+// A coloured dot, a label and its count.
+class UsageRow final : public QWidget
+{
+public:
+    UsageRow(const QString &label, const QColor &color, QWidget *parent = nullptr);
+
+    void setCount(qint64 count);
+
+private:
+    QString m_label;
+    QLabel *m_count;
 };
 
 namespace StatisticsRows {
-
-// A coloured dot, a label and its count.
-QWidget *usageRow(const QString &label, qint64 count, const QColor &color);
 
 // The width of a most-used bar: the snippet's share of the top count, of 60 px.
 qreal barWidth(qint64 useCount, qint64 maxUseCount);
