@@ -4,13 +4,14 @@
 #include "storage/SnippetVersionStore.h"
 #include "ui/editor/VersionDetail.h"
 #include "ui/editor/VersionRow.h"
+#include "ui/editor/model/VersionListModel.h"
 #include "ui/library/Confirmation.h"
 #include "ui/library/DialogParts.h"
 #include "ui/library/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -101,16 +102,24 @@ QWidget *VersionHistoryView::makeBody()
         tr("No version history. Changes to this snippet will be saved here automatically.")));
 
     auto *split = new QWidget(m_body);
-    m_list = new QListWidget(split);
+    m_versions = new VersionListModel(this);
+    m_list = new QListView(split);
     m_list->setObjectName(QStringLiteral("version-history-list"));
     m_list->setAccessibleName(tr("Versions"));
     m_list->setMinimumWidth(200);
     m_list->setMaximumWidth(300);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0 && row < m_shownVersions.size())
-            selectVersion(m_shownVersions[row]);
+    m_list->setUniformItemSizes(true);
+    m_list->setItemDelegate(new VersionRow(m_list));
+    m_list->setModel(m_versions);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+        if (!current.isValid())
+            return;
+        const SnippetVersion &version = m_versions->versions().at(current.row());
+        // The list following the selection calls back here.
+        if (!m_selected || m_selected->id != version.id)
+            selectVersion(version);
     });
     m_detail = new QStackedWidget(split);
     m_detail->setMinimumWidth(300);
@@ -154,39 +163,33 @@ QWidget *VersionHistoryView::makeFooter()
 
 void VersionHistoryView::reload()
 {
-    m_shownVersions = m_collaborators.versions.versions(m_snippet.id);
     if (const std::optional<Snippet> current = m_collaborators.snippets.snippet(m_snippet.id))
         m_snippet = *current;
-    m_count->setText(tr("%n versions", nullptr, int(m_shownVersions.size())));
-    m_body->setCurrentIndex(m_shownVersions.isEmpty() ? 0 : 1);
-
-    const QSignalBlocker blocker(m_list);
-    m_list->clear();
-    const QDateTime now = m_collaborators.clock();
-    int selectedRow = -1;
-    for (const SnippetVersion &version : std::as_const(m_shownVersions)) {
-        auto *item = new QListWidgetItem(m_list);
-        auto *row = new VersionRow(version, m_snippet, now);
-        item->setSizeHint(row->sizeHint());
-        item->setData(Qt::AccessibleTextRole, row->accessibleName());
-        m_list->setItemWidget(item, row);
-        if (m_selected && m_selected->id == version.id)
-            selectedRow = m_list->count() - 1;
-    }
-    if (selectedRow < 0)
+    m_versions->setVersions(m_collaborators.versions.versions(m_snippet.id), m_snippet, m_collaborators.clock());
+    const int count = m_versions->rowCount();
+    m_count->setText(tr("%n versions", nullptr, count));
+    m_body->setCurrentIndex(count == 0 ? 0 : 1);
+    if (m_selected && m_versions->rowOf(m_selected->id) < 0)
         m_selected.reset();
-    m_list->setCurrentRow(selectedRow);
+    showSelectionInList();
     showDetail();
 }
 
 void VersionHistoryView::selectVersion(const std::optional<SnippetVersion> &version)
 {
     m_selected = version;
-    const QSignalBlocker blocker(m_list);
-    const auto shown = std::find_if(m_shownVersions.cbegin(), m_shownVersions.cend(),
-        [&](const SnippetVersion &candidate) { return version && candidate.id == version->id; });
-    m_list->setCurrentRow(shown == m_shownVersions.cend() ? -1 : int(shown - m_shownVersions.cbegin()));
+    showSelectionInList();
     showDetail();
+}
+
+void VersionHistoryView::showSelectionInList()
+{
+    const int row = m_selected ? m_versions->rowOf(m_selected->id) : -1;
+    if (row < 0) {
+        m_list->selectionModel()->clear();
+        return;
+    }
+    m_list->selectionModel()->setCurrentIndex(m_versions->index(row), QItemSelectionModel::ClearAndSelect);
 }
 
 void VersionHistoryView::showDetail()

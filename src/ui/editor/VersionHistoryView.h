@@ -8,12 +8,13 @@
 #include <functional>
 #include <optional>
 
-class QListWidget;
+class QListView;
 class QPushButton;
 class QLabel;
 class QStackedWidget;
 class SnippetStore;
 class SnippetVersionStore;
+class VersionListModel;
 
 // The sheet over the editor that lists a snippet's saved versions, newest
 // first, shows the chosen one beside the current content and, after a
@@ -50,12 +51,16 @@ private:
     void reload();
     void showDetail();
 
+    // Puts the list's current row on the selection, none when it lists no such version.
+    void showSelectionInList();
+
     Snippet m_snippet;
     Collaborators m_collaborators;
-    QList<SnippetVersion> m_shownVersions;
     std::optional<SnippetVersion> m_selected;
     QStackedWidget *m_body = nullptr;
-    QListWidget *m_list = nullptr;
+    VersionListModel *m_versions = nullptr;
+    // Its rows are drawn by VersionRow from m_versions.
+    QListView *m_list = nullptr;
     QStackedWidget *m_detail = nullptr;
     QLabel *m_count = nullptr;
     QPushButton *m_restore = nullptr;

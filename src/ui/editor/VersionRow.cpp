@@ -1,59 +1,77 @@
 #include "ui/editor/VersionRow.h"
 
-#include "base/RelativeTime.h"
-#include "ui/editor/model/VersionHistoryText.h"
+#include "ui/editor/model/VersionListModel.h"
 #include "ui/library/Theme.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QApplication>
+#include <QPainter>
 
 namespace {
 
-QLabel *line(const QString &text, const QFont &font, qreal opacity, QWidget *parent)
+constexpr int padding = 4;
+constexpr int lineSpacing = 4;
+
+int markSide()
 {
-    auto *label = new QLabel(parent);
-    label->setFont(font);
-    // One line, cut at the row's edge, however long the text.
-    label->setText(QString(text).replace(u'\n', u' '));
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    QPalette palette = label->palette();
-    QColor color = palette.color(QPalette::WindowText);
-    color.setAlphaF(opacity);
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
+    return QFontMetrics(Theme::Font::appCaption()).height();
+}
+
+int ageLineHeight()
+{
+    return std::max(QFontMetrics(Theme::Font::appSubheadlineMedium()).height(), markSide());
+}
+
+const QIcon &contentChangedMark()
+{
+    static const QIcon icon = Theme::symbol(QStringLiteral("text-x-generic"), QStyle::SP_FileIcon);
+    return icon;
+}
+
+void drawLine(QPainter *painter, const QRect &rect, const QString &text, const QFont &font, const QColor &color)
+{
+    const QFontMetrics metrics(font);
+    painter->setFont(font);
+    painter->setPen(color);
+    painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(text, Qt::ElideRight, rect.width()));
 }
 
 } // namespace
 
-VersionRow::VersionRow(
-    const SnippetVersion &version, const Snippet &currentSnippet, const QDateTime &now, QWidget *parent)
-    : QWidget(parent)
+void VersionRow::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    setObjectName(QStringLiteral("version-row"));
-    const QString age = RelativeTime::describe(version.savedAt, now);
-    const bool changed = VersionHistoryText::contentDiffers(version, currentSnippet);
+    // The selection and hover, drawn as the list would draw them.
+    const QWidget *widget = option.widget;
+    (widget ? widget->style() : QApplication::style())
+        ->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
 
-    auto *top = new QHBoxLayout;
-    top->setContentsMargins(0, 0, 0, 0);
-    QLabel *ageLabel = line(age, Theme::Font::appSubheadlineMedium(), 1.0, this);
-    ageLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    top->addWidget(ageLabel);
-    top->addStretch();
+    const bool selected = option.state & QStyle::State_Selected;
+    const QColor primary = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    QColor secondary = primary;
+    secondary.setAlphaF(0.7f);
+    QColor tertiary = primary;
+    tertiary.setAlphaF(0.5f);
+
+    const QRect row = option.rect.adjusted(padding, padding, -padding, -padding);
+    const bool changed = index.data(VersionListModel::ContentChangedRole).toBool();
+    const int side = markSide();
+    QRect age(row.left(), row.top(), row.width() - (changed ? side + padding : 0), ageLineHeight());
+    painter->save();
+    drawLine(painter, age, index.data(Qt::DisplayRole).toString(), Theme::Font::appSubheadlineMedium(), primary);
     if (changed) {
-        auto *mark = new QLabel(this);
-        mark->setObjectName(QStringLiteral("version-row-content-changed"));
-        const int side = QFontMetrics(Theme::Font::appCaption()).height();
-        mark->setPixmap(Theme::symbol(QStringLiteral("text-x-generic"), QStyle::SP_FileIcon).pixmap(side, side));
-        top->addWidget(mark);
+        contentChangedMark().paint(painter, QRect(row.right() - side + 1, age.center().y() - side / 2, side, side),
+            Qt::AlignCenter, selected ? QIcon::Selected : QIcon::Normal);
     }
-    auto *column = new QVBoxLayout(this);
-    column->setSpacing(4);
-    column->setContentsMargins(4, 4, 4, 4);
-    column->addLayout(top);
-    column->addWidget(
-        line(VersionHistoryText::changeLine(version, currentSnippet), Theme::Font::appCaption(), 0.7, this));
-    column->addWidget(line(VersionHistoryText::contentPreview(version.content), Theme::Font::appCaption(), 0.5, this));
-    setAccessibleName(VersionHistoryText::rowAccessibleName(age, changed));
+    const int captionHeight = QFontMetrics(Theme::Font::appCaption()).height();
+    QRect line(row.left(), age.bottom() + 1 + lineSpacing, row.width(), captionHeight);
+    drawLine(
+        painter, line, index.data(VersionListModel::ChangeLineRole).toString(), Theme::Font::appCaption(), secondary);
+    line.translate(0, captionHeight + lineSpacing);
+    drawLine(painter, line, index.data(VersionListModel::PreviewRole).toString(), Theme::Font::appCaption(), tertiary);
+    painter->restore();
+}
+
+QSize VersionRow::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    const int captionHeight = QFontMetrics(Theme::Font::appCaption()).height();
+    return {0, padding + ageLineHeight() + 2 * (lineSpacing + captionHeight) + padding};
 }

@@ -1,20 +1,17 @@
 #pragma once
 
-#include "model/Snippet.h"
-#include "model/SnippetVersion.h"
+#include <QStyledItemDelegate>
 
-#include <QDateTime>
-#include <QWidget>
-
-// One version in the history's list: how long ago it was saved, a mark when
-// its content differs from the current one, what it changed, and the start
-// of its content.
-class VersionRow final : public QWidget
+// Draws one version in the history's list from its model's texts: how long
+// ago it was saved, a mark when its content differs from the current one,
+// what it changed, and the start of its content, each on one line.
+class VersionRow final : public QStyledItemDelegate
 {
     Q_OBJECT
 
 public:
-    // `now`: the moment the age is told from.
-    VersionRow(
-        const SnippetVersion &version, const Snippet &currentSnippet, const QDateTime &now, QWidget *parent = nullptr);
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };

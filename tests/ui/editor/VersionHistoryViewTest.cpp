@@ -4,10 +4,11 @@
 #include "testsupport/QtPrinters.h"
 #include "testsupport/SnippetFixtures.h"
 #include "ui/editor/SectionScreenshot.h"
+#include "ui/editor/model/VersionListModel.h"
 
 #include <QAbstractButton>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -57,6 +58,17 @@ protected:
         return view.findChild<Widget *>(QString::fromLatin1(name));
     }
 
+    static QListView *list(const VersionHistoryView &view) { return child<QListView>(view, "version-history-list"); }
+
+    static QModelIndex row(const VersionHistoryView &view, int row) { return list(view)->model()->index(row, 0); }
+
+    // Clicks the row where the list draws it, as the user would.
+    static void clickRow(const VersionHistoryView &view, int index)
+    {
+        QTest::mouseClick(
+            list(view)->viewport(), Qt::LeftButton, {}, list(view)->visualRect(row(view, index)).center());
+    }
+
     // Answers the confirmation the view shows with the named button.
     static void answer(VersionHistoryView &view, const QString &button)
     {
@@ -90,18 +102,21 @@ TEST_F(VersionHistoryViewTest, ASelectedVersionShowsItsDetailAndComparesAChanged
     edit(u"Hello there"_qs);
     library->versions->saveVersion(*library->store->snippet(snippet.id), std::nullopt);
     const auto view = open();
-    auto *list = child<QListWidget>(*view, "version-history-list");
-    ASSERT_EQ(list->count(), 2);
+    ASSERT_EQ(list(*view)->model()->rowCount(), 2);
     EXPECT_FALSE(child<QPushButton>(*view, "version-history-restore-button")->isVisible());
     EXPECT_TRUE(child<QWidget>(*view, "version-history-no-selection")->isVisible());
-    EXPECT_TRUE(list->item(0)->data(Qt::AccessibleTextRole).toString().startsWith(u"Version from "_qs));
-    EXPECT_FALSE(list->item(0)->data(Qt::AccessibleTextRole).toString().endsWith(u", content changed"_qs))
+    EXPECT_TRUE(row(*view, 0).data(Qt::AccessibleTextRole).toString().startsWith(u"Version from "_qs));
+    EXPECT_FALSE(row(*view, 0).data(Qt::AccessibleTextRole).toString().endsWith(u", content changed"_qs))
         << "the newest version holds the current content";
-    EXPECT_TRUE(list->item(1)->data(Qt::AccessibleTextRole).toString().endsWith(u", content changed"_qs));
+    EXPECT_TRUE(row(*view, 1).data(Qt::AccessibleTextRole).toString().endsWith(u", content changed"_qs));
+    EXPECT_EQ(row(*view, 1).data(VersionListModel::PreviewRole).toString(), u"Hello"_qs);
+    EXPECT_EQ(row(*view, 1).data(VersionListModel::ChangeLineRole).toString(), u"Changed: content"_qs);
 
-    list->setCurrentRow(0);
+    clickRow(*view, 0);
+    ASSERT_TRUE(view->selectedVersion());
     EXPECT_FALSE(child<QWidget>(*view, "version-history-compare")) << "same content, nothing to compare";
-    list->setCurrentRow(1);
+    QTest::keyClick(list(*view), Qt::Key_Down);
+    EXPECT_EQ(list(*view)->currentIndex().row(), 1);
     ASSERT_TRUE(view->selectedVersion());
     EXPECT_EQ(view->selectedVersion()->content, u"Hello"_qs);
     EXPECT_TRUE(child<QWidget>(*view, "version-history-compare")->isVisible());
@@ -113,7 +128,7 @@ TEST_F(VersionHistoryViewTest, RestoresTheSelectedVersionOnlyWhenConfirmed)
 {
     edit(u"Hello there"_qs);
     const auto view = open();
-    child<QListWidget>(*view, "version-history-list")->setCurrentRow(0);
+    clickRow(*view, 0);
 
     QTest::mouseClick(child<QPushButton>(*view, "version-history-restore-button"), Qt::LeftButton);
     answer(*view, u"Cancel"_qs);
