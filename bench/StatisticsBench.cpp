@@ -1,56 +1,29 @@
-#include "GeneratedLibrary.h"
+#include "IsolatedStoreRig.h"
 
-#include "base/UserDefaults.h"
 #include "storage/SnippetStore.h"
-#include "storage/SnippetVersionStore.h"
-#include "testsupport/FakeSnippetStoreFiles.h"
-#include "testsupport/NoSnippetIndex.h"
+#include "ui/library/DuplicateGroupsModel.h"
 #include "ui/library/StatisticsView.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 namespace {
 
-// A loaded store of `count` generated snippets over in-memory files, a tenth
-// of them sharing an abbreviation with another.
-class StatisticsRig
+// A tenth of the generated library shares an abbreviation with another
+// snippet, in another letter case.
+QList<Snippet> libraryWithDuplicates(qsizetype count)
 {
-public:
-    explicit StatisticsRig(qsizetype count)
-    {
-        qputenv("VERBATIX_DATA_DIR", m_folder.path().toUtf8());
-        UserDefaults::setSharedFilePath(m_folder.path() + QStringLiteral("/defaults.conf"));
-        UserDefaults::shared().setValue(QStringLiteral("dateTimeGroupCreated"), true);
-        QList<Snippet> library = generatedLibrary(count);
-        for (qsizetype index = 0; index + 1 < library.size(); index += 20)
-            library[index + 1].abbreviation = library[index].abbreviation.toUpper();
-        m_files.library = LoadedLibrary {library, {}, {}, false};
-        m_versions = std::make_unique<SnippetVersionStore>(m_files);
-        m_store = std::make_unique<SnippetStore>(
-            SnippetStore::Collaborators {.files = m_files, .index = m_index, .versions = *m_versions});
-        while (!m_store->isHydrated() || m_store->isLoading())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-
-    SnippetStore &store() { return *m_store; }
-
-private:
-    QTemporaryDir m_folder;
-    FakeSnippetStoreFiles m_files;
-    NoSnippetIndex m_index;
-    std::unique_ptr<SnippetVersionStore> m_versions;
-    std::unique_ptr<SnippetStore> m_store;
-};
+    QList<Snippet> library = generatedLibrary(count);
+    for (qsizetype index = 0; index + 1 < library.size(); index += 20)
+        library[index + 1].abbreviation = library[index].abbreviation.toUpper();
+    return library;
+}
 
 // From opening the dialog to its first complete picture.
 void BM_OpenToFirstPaint(benchmark::State &state)
 {
-    StatisticsRig rig(state.range(0));
+    IsolatedStoreRig rig(libraryWithDuplicates(state.range(0)));
     for (auto _ : state) {
         StatisticsView view(rig.store());
         view.show();
@@ -64,7 +37,7 @@ void BM_OpenToFirstPaint(benchmark::State &state)
 // duplicate grouping it triggers, drawn again.
 void BM_RerenderAfterRecordedUse(benchmark::State &state)
 {
-    StatisticsRig rig(state.range(0));
+    IsolatedStoreRig rig(libraryWithDuplicates(state.range(0)));
     StatisticsView view(rig.store());
     view.show();
     QCoreApplication::processEvents();
@@ -79,12 +52,10 @@ void BM_RerenderAfterRecordedUse(benchmark::State &state)
 // Grouping the library by shared abbreviation and sorting the keys.
 void BM_GroupDuplicates(benchmark::State &state)
 {
-    StatisticsRig rig(state.range(0));
+    IsolatedStoreRig rig(libraryWithDuplicates(state.range(0)));
     for (auto _ : state) {
         QHash<QString, QList<Snippet>> groups = rig.store().duplicateAbbreviations();
-        QStringList keys = groups.keys();
-        std::sort(keys.begin(), keys.end());
-        benchmark::DoNotOptimize(keys.size());
+        benchmark::DoNotOptimize(DuplicateGroupsModel::sortedKeys(groups.keys()).size());
     }
 }
 

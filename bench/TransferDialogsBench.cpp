@@ -4,12 +4,8 @@
 // main thread is held while a JSON export prepares.
 
 #include "GeneratedLibrary.h"
+#include "IsolatedStoreRig.h"
 
-#include "base/UserDefaults.h"
-#include "storage/SnippetStore.h"
-#include "storage/SnippetVersionStore.h"
-#include "testsupport/FakeSnippetStoreFiles.h"
-#include "testsupport/NoSnippetIndex.h"
 #include "ui/transfer/ExportView.h"
 #include "ui/transfer/ImportPreviewView.h"
 #include "ui/transfer/ImportView.h"
@@ -17,7 +13,6 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
 
@@ -42,33 +37,6 @@ ImportResult importedLibrary(qsizetype count)
     result.importSource = ImportSource {ImportSourceType::EspansoYAML, QStringLiteral("base.yml"), QDateTime()};
     return result;
 }
-
-// A library store over in-memory files holding `library`.
-class StoreRig
-{
-public:
-    explicit StoreRig(const QList<Snippet> &library)
-    {
-        qputenv("VERBATIX_DATA_DIR", m_folder.path().toUtf8());
-        UserDefaults::setSharedFilePath(m_folder.path() + QStringLiteral("/defaults.conf"));
-        UserDefaults::shared().setValue(QStringLiteral("dateTimeGroupCreated"), true);
-        m_files.library = LoadedLibrary {library, QList<SnippetGroup> {}, {}, false};
-        m_versions = std::make_unique<SnippetVersionStore>(m_files);
-        m_store = std::make_unique<SnippetStore>(
-            SnippetStore::Collaborators {.files = m_files, .index = m_index, .versions = *m_versions});
-        while (!m_store->isHydrated() || m_store->isLoading() || !m_versions->isHydrated())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-
-    SnippetStore &store() { return *m_store; }
-
-private:
-    QTemporaryDir m_folder;
-    FakeSnippetStoreFiles m_files;
-    NoSnippetIndex m_index;
-    std::unique_ptr<SnippetVersionStore> m_versions;
-    std::unique_ptr<SnippetStore> m_store;
-};
 
 void BM_PreviewBuiltAndFirstPainted(benchmark::State &state)
 {
@@ -107,7 +75,7 @@ void BM_ResolveOneConflict(benchmark::State &state)
     for (const Snippet &snippet : library)
         clashing.ungroupedSnippets.append(ImportedSnippet {
             QUuid::createUuid(), snippet.abbreviation, QStringLiteral("new"), std::nullopt, std::nullopt, true});
-    StoreRig rig(library);
+    IsolatedStoreRig rig(library);
     const auto answer = [clashing](SnippetImportSource) { return [clashing](const QString &) { return clashing; }; };
     std::unique_ptr<ImportView> dialog;
     QPushButton *skip = nullptr;
@@ -136,7 +104,7 @@ BENCHMARK(BM_ResolveOneConflict)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_ExportDialogOpened(benchmark::State &state)
 {
-    StoreRig rig(generatedLibrary(state.range(0)));
+    IsolatedStoreRig rig(generatedLibrary(state.range(0)));
     for (auto _ : state) {
         ExportView dialog(rig.store(), [](const QUuid &) { return std::optional<QByteArray>(); });
         dialog.show();
@@ -158,7 +126,7 @@ qint64 mainThreadNanoseconds()
 // thread's own CPU time, so that a busy machine does not add its waits.
 void BM_MainThreadHeldWhileJsonPrepares(benchmark::State &state)
 {
-    StoreRig rig(generatedLibrary(state.range(0)));
+    IsolatedStoreRig rig(generatedLibrary(state.range(0)));
     for (auto _ : state) {
         ExportViewModel model(rig.store(), [](const QUuid &) { return std::optional<QByteArray>(); });
         qint64 turnStart = mainThreadNanoseconds();
