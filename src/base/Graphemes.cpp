@@ -61,6 +61,16 @@ template <typename Visitor> void forEachBoundary(QStringView text, Visitor visit
 
 qsizetype count(QStringView text)
 {
+    // The same rule as the walk's, in one pass: the library's statistics
+    // count every used snippet's content.
+    qsizetype crLfs = 0;
+    bool belowCombiningMarks = true;
+    for (qsizetype i = 0; i < text.size() && belowCombiningMarks; ++i) {
+        belowCombiningMarks = text[i].unicode() < 0x300;
+        crLfs += i > 0 && text[i] == u'\n' && text[i - 1] == u'\r';
+    }
+    if (belowCombiningMarks)
+        return text.size() - crLfs;
     qsizetype boundariesSeen = 0;
     forEachBoundary(text, [&](qsizetype) {
         ++boundariesSeen;
