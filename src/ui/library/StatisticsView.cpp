@@ -143,11 +143,8 @@ void StatisticsView::render()
     m_total->setCount(figures.totalSnippets);
     m_average->setText(QStringLiteral("Avg. %1 expansions per active snippet")
                            .arg(StatisticsFormatting::averageUses(figures.totalExpansions, figures.usedSnippets)));
-    for (auto [shown, made] : {std::pair {&m_mostUsed, mostUsedList()}, std::pair {&m_recent, recentList()}}) {
-        delete (*shown)->parentWidget()->layout()->replaceWidget(*shown, made);
-        delete *shown;
-        *shown = made;
-    }
+    showMostUsed();
+    showRecent();
 }
 
 QWidget *StatisticsView::makeCards()
@@ -203,27 +200,51 @@ QWidget *StatisticsView::makeListSection(const QString &name, const QString &tit
     return box;
 }
 
-QWidget *StatisticsView::mostUsedList() const
+void StatisticsView::showMostUsed()
 {
-    const QList<Snippet> mostUsed = m_store.mostUsedSnippets();
+    const QList<Snippet> mostUsed = m_store.mostUsedSnippets().mid(0, mostUsedShown);
+    QStringList shown;
+    for (int index = 0; index < mostUsed.size(); ++index)
+        shown.append(StatisticsRows::snippetStatRowName(index + 1, mostUsed[index]));
+    if (shown == m_mostUsedShown)
+        return;
+    m_mostUsedShown = shown;
     QList<QWidget *> rows;
-    for (int index = 0; index < std::min<qsizetype>(mostUsed.size(), mostUsedShown); ++index)
+    for (int index = 0; index < mostUsed.size(); ++index)
         rows.append(StatisticsRows::snippetStatRow(index + 1, mostUsed[index], mostUsed.first().useCount));
-    return rows.isEmpty()
-        ? StatisticsRows::emptyState(QStringLiteral("view-statistics"), QStringLiteral("No snippets used yet"))
-        : StatisticsRows::rowList(rows);
+    replaceList(m_mostUsed,
+        rows.isEmpty()
+            ? StatisticsRows::emptyState(QStringLiteral("view-statistics"), QStringLiteral("No snippets used yet"))
+            : StatisticsRows::rowList(rows));
 }
 
-QWidget *StatisticsView::recentList() const
+void StatisticsView::showRecent()
 {
-    const QList<Snippet> recent = m_store.recentlyUsedSnippets();
+    const QList<Snippet> recent = m_store.recentlyUsedSnippets().mid(0, recentShown);
     const QDateTime now = QDateTime::currentDateTimeUtc();
+    QStringList lastUsed;
+    QStringList shown;
+    for (const Snippet &snippet : recent) {
+        lastUsed.append(StatisticsRows::lastUsedText(snippet, now));
+        shown.append(StatisticsRows::recentSnippetRowName(snippet, lastUsed.last()));
+    }
+    if (shown == m_recentShown)
+        return;
+    m_recentShown = shown;
     QList<QWidget *> rows;
-    for (int index = 0; index < std::min<qsizetype>(recent.size(), recentShown); ++index)
-        rows.append(StatisticsRows::recentSnippetRow(recent[index], now));
-    return rows.isEmpty()
-        ? StatisticsRows::emptyState(QStringLiteral("appointment-soon"), QStringLiteral("No recent activity"))
-        : StatisticsRows::rowList(rows);
+    for (int index = 0; index < recent.size(); ++index)
+        rows.append(StatisticsRows::recentSnippetRow(recent[index], lastUsed[index]));
+    replaceList(m_recent,
+        rows.isEmpty()
+            ? StatisticsRows::emptyState(QStringLiteral("appointment-soon"), QStringLiteral("No recent activity"))
+            : StatisticsRows::rowList(rows));
+}
+
+void StatisticsView::replaceList(QWidget *&shown, QWidget *made)
+{
+    delete shown->parentWidget()->layout()->replaceWidget(shown, made);
+    delete shown;
+    shown = made;
 }
 
 QWidget *StatisticsView::makeDuplicatesSection()

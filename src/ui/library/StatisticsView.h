@@ -7,6 +7,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <optional>
+
 class DuplicateGroupsModel;
 class SnippetStore;
 class StatCard;
@@ -41,8 +43,10 @@ private:
     QWidget *makeUsageSection();
     QWidget *makeListSection(const QString &name, const QString &title, const QString &note, QWidget *&body);
     QWidget *makeDuplicatesSection();
-    QWidget *mostUsedList() const;
-    QWidget *recentList() const;
+    void showMostUsed();
+    void showRecent();
+    // Puts `made` where `shown` stands.
+    static void replaceList(QWidget *&shown, QWidget *made);
 
     SnippetStore &m_store;
     StatCard *m_expansions = nullptr;
@@ -53,9 +57,12 @@ private:
     UsageRow *m_neverUsed = nullptr;
     UsageRow *m_total = nullptr;
     QLabel *m_average = nullptr;
-    // The rows of the two short lists, or their empty states.
+    // The rows of the two short lists, or their empty states, and what the
+    // rows show, so that lists that look the same are not made again.
     QWidget *m_mostUsed = nullptr;
     QWidget *m_recent = nullptr;
+    std::optional<QStringList> m_mostUsedShown;
+    std::optional<QStringList> m_recentShown;
     // Shown while some abbreviation is shared; its rows are drawn by a
     // delegate, as a large library shares thousands.
     QWidget *m_duplicatesSection = nullptr;

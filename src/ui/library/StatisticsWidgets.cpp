@@ -66,6 +66,30 @@ QWidget *snippetRowFrame(const QString &accessibleName)
     return row;
 }
 
+// The filled part of a most-used bar, painted rather than styled: a style
+// sheet of its own would be parsed for every bar of every rendering.
+class UsageBar final : public QFrame
+{
+public:
+    explicit UsageBar(QWidget *parent)
+        : QFrame(parent)
+    {
+        setObjectName(QStringLiteral("usage-bar"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QColor fill = palette().color(QPalette::Highlight);
+        fill.setAlphaF(0.3);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()), 2, 2);
+    }
+};
+
 } // namespace
 
 StatisticsSection::StatisticsSection(const QString &name, Fill fill, QWidget *parent)
@@ -230,12 +254,17 @@ qreal barWidth(qint64 useCount, qint64 maxUseCount)
     return double(useCount) / double(maxUseCount) * barTrackWidth;
 }
 
+QString snippetStatRowName(int rank, const Snippet &snippet)
+{
+    return QStringLiteral("#%1 %2 %3, %4")
+        .arg(rank)
+        .arg(snippet.displayTitle(), snippet.abbreviation)
+        .arg(snippet.useCount);
+}
+
 QWidget *snippetStatRow(int rank, const Snippet &snippet, qint64 maxUseCount)
 {
-    QWidget *row = snippetRowFrame(QStringLiteral("#%1 %2 %3, %4")
-                                       .arg(rank)
-                                       .arg(snippet.displayTitle(), snippet.abbreviation)
-                                       .arg(snippet.useCount));
+    QWidget *row = snippetRowFrame(snippetStatRowName(rank, snippet));
     auto *layout = static_cast<QHBoxLayout *>(row->layout());
     QLabel *rankLabel = label(QStringLiteral("#%1").arg(rank), Theme::Font::appCaption(), QPalette::PlaceholderText);
     rankLabel->setFixedWidth(24);
@@ -246,12 +275,8 @@ QWidget *snippetStatRow(int rank, const Snippet &snippet, qint64 maxUseCount)
 
     auto *track = new QWidget;
     track->setFixedSize(barTrackWidth, 4);
-    auto *bar = new QFrame(track);
-    bar->setObjectName(QStringLiteral("usage-bar"));
+    auto *bar = new UsageBar(track);
     bar->setGeometry(0, 0, int(std::lround(barWidth(snippet.useCount, maxUseCount))), 4);
-    QColor fill = row->palette().color(QPalette::Highlight);
-    fill.setAlphaF(0.3);
-    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(fill.name(QColor::HexArgb)));
     layout->addWidget(track, 0, Qt::AlignVCenter);
 
     QLabel *count = label(QString::number(snippet.useCount), scaled(0.92, QFont::Medium), QPalette::Highlight);
@@ -261,15 +286,23 @@ QWidget *snippetStatRow(int rank, const Snippet &snippet, qint64 maxUseCount)
     return row;
 }
 
-QWidget *recentSnippetRow(const Snippet &snippet, const QDateTime &now)
+QString lastUsedText(const Snippet &snippet, const QDateTime &now)
 {
-    const QString when
-        = snippet.lastUsedAt ? RelativeTime::describe(*snippet.lastUsedAt, now) : QStringLiteral("Never");
-    QWidget *row = snippetRowFrame(QStringLiteral("%1 %2, %3").arg(snippet.displayTitle(), snippet.abbreviation, when));
+    return snippet.lastUsedAt ? RelativeTime::describe(*snippet.lastUsedAt, now) : QStringLiteral("Never");
+}
+
+QString recentSnippetRowName(const Snippet &snippet, const QString &lastUsed)
+{
+    return QStringLiteral("%1 %2, %3").arg(snippet.displayTitle(), snippet.abbreviation, lastUsed);
+}
+
+QWidget *recentSnippetRow(const Snippet &snippet, const QString &lastUsed)
+{
+    QWidget *row = snippetRowFrame(recentSnippetRowName(snippet, lastUsed));
     auto *layout = static_cast<QHBoxLayout *>(row->layout());
     layout->addWidget(titleColumn(snippet));
     layout->addStretch();
-    QLabel *whenLabel = label(when, Theme::Font::appCaption(), QPalette::PlaceholderText);
+    QLabel *whenLabel = label(lastUsed, Theme::Font::appCaption(), QPalette::PlaceholderText);
     whenLabel->setObjectName(QStringLiteral("last-used"));
     layout->addWidget(whenLabel);
     return row;

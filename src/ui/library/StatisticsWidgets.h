@@ -92,9 +92,16 @@ qreal barWidth(qint64 useCount, qint64 maxUseCount);
 
 // Rank, title over abbreviation, a bar and the use count.
 QWidget *snippetStatRow(int rank, const Snippet &snippet, qint64 maxUseCount);
+// What that row shows, in one line: its accessible name. The rows of a list
+// look alike when these do.
+QString snippetStatRowName(int rank, const Snippet &snippet);
 
-// Title over abbreviation and how long ago the snippet was last used.
-QWidget *recentSnippetRow(const Snippet &snippet, const QDateTime &now);
+// How long ago the snippet was last used, or "Never".
+QString lastUsedText(const Snippet &snippet, const QDateTime &now);
+// Title over abbreviation and `lastUsed`.
+QWidget *recentSnippetRow(const Snippet &snippet, const QString &lastUsed);
+// What that row shows, in one line: its accessible name.
+QString recentSnippetRowName(const Snippet &snippet, const QString &lastUsed);
 
 // A column of rows separated by lines, none after the last.
 QWidget *rowList(const QList<QWidget *> &rows);
