@@ -23,6 +23,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -221,6 +223,25 @@ TEST_F(LibraryDialogsTest, ARecordedUseOfASharedAbbreviationCountsInItsGroup)
     EXPECT_TRUE(waitUntil([&] {
         return duplicates(view) == QStringList {QStringLiteral(";sig | ;sig label 1 uses | ;SIG label 2 uses")};
     }));
+}
+
+TEST_F(LibraryDialogsTest, ManySharedAbbreviationsMakeTheListTallNotScrolling)
+{
+    QList<Snippet> library;
+    for (int index = 0; index < 40; ++index)
+        library << used(QStringLiteral(";d%1").arg(index), 0) << used(QStringLiteral(";D%1").arg(index), 0);
+    loadLibrary(library);
+    StatisticsView view(*store);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return duplicates(view).size() == 40; }));
+    const auto *groups = view.findChild<QAbstractItemView *>(QStringLiteral("duplicate-groups"));
+    ASSERT_TRUE(waitUntil([&] {
+        const QRect last = groups->visualRect(groups->model()->index(39, 0));
+        return !last.isEmpty() && last.bottom() < groups->viewport()->height();
+    })) << "the last box lies inside the list";
+    // With nothing of its own to scroll, the list leaves the wheel to the page.
+    EXPECT_EQ(groups->verticalScrollBar()->maximum(), 0);
+    EXPECT_GT(view.findChild<QScrollArea *>()->verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(LibraryDialogsTest, OnboardingStepsByKeyboardAndFollowsTheGrant)
