@@ -77,6 +77,8 @@ QList<Snippet> library()
         inGroup(QStringLiteral(";off"), disabledGroup),
         withTrigger(snippet(QStringLiteral("par")), TriggerMode::Immediate),
         inGroup(QStringLiteral(";par"), enabledChild),
+        // Makes ";par" ambiguous, so that it is held when the delay is on.
+        withTrigger(snippet(QStringLiteral(";part")), TriggerMode::Immediate),
         withTrigger(snippet(filler(101)), TriggerMode::Immediate),
     };
 }
@@ -158,6 +160,7 @@ const DetectionCase detectionCases[] = {
     {"blacklist in its application", QStringLiteral(";black"), {}},
     {"own group disabled", QStringLiteral(";off"), {}, QString()},
     {"parent group disabled", QStringLiteral(";par"), {}, QString()},
+    {"parent group disabled when released", QStringLiteral(";par\u231B"), {}, QString(), Focus::TextField, true},
     {"buffer keeps 100", filler(150), {}, filler(150).right(100)},
     {"abbreviation over 100", filler(101), {}},
 };
