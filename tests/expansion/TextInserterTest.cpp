@@ -112,6 +112,9 @@ struct SegmentCase
     QList<KeystrokeAction> keystrokes;
     std::optional<qsizetype> cursorPosition;
     QString expectedLog;
+    // The settling pause after the last paste key: 250 ms when the last
+    // segment was pasted, 100 ms when an empty one follows; 0 without paste.
+    int settleAfterLastPaste;
 };
 
 // With an empty clipboard, which the restore leaves empty.
@@ -126,26 +129,28 @@ TEST_P(SegmentedInsertionTest, SendsThePiecesKeysAndCaretMoves)
     const SegmentCase &c = GetParam();
     EXPECT_TRUE(insert({c.typedText, false, c.segments, c.keystrokes, c.cursorPosition}));
     EXPECT_EQ(log.line(), c.expectedLog);
+    const qsizetype afterLastPasteKey = pacer->pauses.lastIndexOf(30);
+    EXPECT_EQ(afterLastPasteKey < 0 ? 0 : pacer->pauses.value(afterLastPasteKey + 1), c.settleAfterLastPaste);
 }
 
 const QString twentyCharacters = QStringLiteral("abcdefghijklmnopqrst");
 
 INSTANTIATE_TEST_SUITE_P(Cases, SegmentedInsertionTest,
     ::testing::Values(SegmentCase {"EnterAtTheEnd", {}, {QStringLiteral("Hi"), {}}, {{2, Key::Enter}}, {},
-                          QStringLiteral("write \"Hi\" · ^V · Return · restore")},
+                          QStringLiteral("write \"Hi\" · ^V · Return · restore"), 100},
         SegmentCase {"CaretThreeBeforeTheEnd", {}, {twentyCharacters}, {}, 17,
-            QStringLiteral("write \"abcdefghijklmnopqrst\" · ^V · Left×3 · restore")},
+            QStringLiteral("write \"abcdefghijklmnopqrst\" · ^V · Left×3 · restore"), 250},
         SegmentCase {"CaretAtTheEnd", {}, {twentyCharacters}, {}, 20,
-            QStringLiteral("write \"abcdefghijklmnopqrst\" · ^V · restore")},
+            QStringLiteral("write \"abcdefghijklmnopqrst\" · ^V · restore"), 250},
         // Moving the caret before the key would type the rest into the middle.
         SegmentCase {"KeyAfterTheCaretMark", {}, {QStringLiteral("AB"), QStringLiteral("C")}, {{2, Key::Tab}}, 1,
-            QStringLiteral("write \"AB\" · ^V · Tab · write \"C\" · ^V · restore")},
+            QStringLiteral("write \"AB\" · ^V · Tab · write \"C\" · ^V · restore"), 250},
         SegmentCase {"CaretMarkAfterTheLastKey", {}, {QStringLiteral("A"), QStringLiteral("BC")}, {{1, Key::Tab}}, 2,
-            QStringLiteral("write \"A\" · ^V · Tab · write \"BC\" · ^V · Left · restore")},
+            QStringLiteral("write \"A\" · ^V · Tab · write \"BC\" · ^V · Left · restore"), 250},
         SegmentCase {
-            "AllSegmentsEmpty", QStringLiteral("ab"), {{}, {}}, {{0, Key::Tab}}, {}, QStringLiteral("BS×2 · Tab")},
+            "AllSegmentsEmpty", QStringLiteral("ab"), {{}, {}}, {{0, Key::Tab}}, {}, QStringLiteral("BS×2 · Tab"), 0},
         SegmentCase {"CharactersCountAsGraphemes", QStringLiteral("e\u0301🇫🇷"), {QStringLiteral("x")}, {}, {},
-            QStringLiteral("write \"x\" · BS×2 · ^V · restore")}),
+            QStringLiteral("write \"x\" · BS×2 · ^V · restore"), 250}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(TextInserterTest, LongCaretMovesGoThroughAccessibilityFirst)
@@ -352,6 +357,35 @@ TEST_F(TextInserterTest, InsertionsAndPastesNeverInterleave)
         QStringLiteral(
             "write \"A\" · BS · ^V · restore \"mine\" text/html · write text/rtf \"B\" · ^V · restore \"mine\" "
             "text/html"));
+}
+
+// A paste at the caret is not counted in flight, but it waits for the lock
+// like any insertion: otherwise its restore could put the first insertion's
+// text back over the user's clipboard.
+TEST_F(TextInserterTest, APasteWaitsForTheInsertionInProgress)
+{
+    std::future<bool> paste;
+    std::atomic_bool pasteKeySent = false;
+    std::optional<std::thread::id> insertionThread;
+    keys.onKeyDown = [&](SyntheticKey key) {
+        if (key == SyntheticKey::v && std::this_thread::get_id() != insertionThread)
+            pasteKeySent = true;
+        if (key != SyntheticKey::backspace || insertionThread)
+            return;
+        insertionThread = std::this_thread::get_id();
+        paste = std::async(std::launch::async, [&] { return inserter->paste(plainTextContent(QStringLiteral("B"))); });
+        // Time for a paste that ignored the lock to type its key now.
+        const auto deadline = std::chrono::steady_clock::now() + 200ms;
+        while (!pasteKeySent && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+    };
+    EXPECT_TRUE(insert({QStringLiteral("x"), false, {QStringLiteral("A")}, {}, {}}));
+    EXPECT_TRUE(waitUntil([&] { return paste.wait_for(0s) == std::future_status::ready; }));
+    EXPECT_TRUE(paste.get());
+    EXPECT_EQ(log.line(),
+        QStringLiteral("write \"A\" · BS · ^V · restore \"mine\" text/html · write \"B\" · ^V · restore \"mine\" "
+                       "text/html"));
+    EXPECT_EQ(pasteboard.content(Selection::clipboard), usersClipboard);
 }
 
 } // namespace
