@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 
 // Xlib's macros clash with Qt's names: X11 comes last.
 #include <X11/Xatom.h>
@@ -77,7 +79,7 @@ protected:
     }
 
     // Writes a desktop entry that claims windows of the given class.
-    void installDesktopEntry(const QString &id, const QString &windowClass)
+    void installDesktopEntry(const QString &id, const QString &windowClass, const QString &categories = {})
     {
         const QString folder
             = session.environment().value(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/applications");
@@ -85,8 +87,9 @@ protected:
         QFile entry(folder + QLatin1Char('/') + id + QStringLiteral(".desktop"));
         ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
         m_installedEntries << entry.fileName();
-        entry.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=Typing\nExec=true\nStartupWMClass=%1\n")
-                        .arg(windowClass)
+        entry.write(QStringLiteral(
+            "[Desktop Entry]\nType=Application\nName=Typing\nExec=true\nStartupWMClass=%1\nCategories=%2\n")
+                        .arg(windowClass, categories)
                         .toUtf8());
     }
 
@@ -119,6 +122,7 @@ TEST_F(X11WorkspaceEndToEndTest, TheActiveWindowNamesTheFrontmostApplication)
     ASSERT_TRUE(byClass);
     EXPECT_EQ(byClass->name, windowClass);
     EXPECT_EQ(byClass->bundleId, QStringLiteral("org.example.TypingTarget")) << "found through StartupWMClass";
+    EXPECT_FALSE(byClass->isTerminalEmulator);
 
     windowManager.activate(None);
     EXPECT_TRUE(waitUntil([&] { return !workspace->frontmostApplication(); }));
@@ -127,6 +131,47 @@ TEST_F(X11WorkspaceEndToEndTest, TheActiveWindowNamesTheFrontmostApplication)
     const std::optional<RunningApplication> byApplicationId = activateTarget();
     ASSERT_TRUE(byApplicationId);
     EXPECT_EQ(byApplicationId->bundleId, QStringLiteral("org.example.Typing"));
+}
+
+// Terminal emulators get Shift+Insert for a paste: told by their desktop
+// entry's category, and xterm, which often has no entry, by its class.
+TEST_F(X11WorkspaceEndToEndTest, TellsTerminalEmulatorsApart)
+{
+    installDesktopEntry(QStringLiteral("org.example.Terminal"), QStringLiteral("verbatix_typing_target"),
+        QStringLiteral("System;TerminalEmulator;"));
+    // A workspace reads the entries once, maybe already for a window that
+    // was active when it was made.
+    workspace = X11Workspace::create();
+    ASSERT_TRUE(workspace);
+    const std::optional<RunningApplication> byCategory = activateTarget();
+    ASSERT_TRUE(byCategory);
+    EXPECT_EQ(byCategory->bundleId, QStringLiteral("org.example.Terminal"));
+    EXPECT_TRUE(byCategory->isTerminalEmulator);
+
+    QProcess xterm;
+    xterm.setProcessEnvironment(session.environment());
+    xterm.start(QStringLiteral("xterm"), {QStringLiteral("-e"), QStringLiteral("cat")});
+    ASSERT_TRUE(xterm.waitForStarted());
+    const auto stopXterm = qScopeGuard([&] {
+        xterm.kill();
+        xterm.waitForFinished();
+    });
+    QProcess search;
+    search.setProcessEnvironment(session.environment());
+    search.start(QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+            QString::number(xterm.processId())});
+    ASSERT_TRUE(waitUntil([&] { return search.state() == QProcess::NotRunning; }));
+    const unsigned long xtermWindow
+        = QString::fromUtf8(search.readAllStandardOutput()).split(QLatin1Char('\n')).value(0).toULong();
+    ASSERT_NE(xtermWindow, 0UL);
+    windowManager.activate(xtermWindow);
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<RunningApplication> &frontmost = workspace->frontmostApplication();
+        return frontmost && frontmost->processId == xterm.processId();
+    }));
+    EXPECT_EQ(workspace->frontmostApplication()->name, QStringLiteral("XTerm"));
+    EXPECT_TRUE(workspace->frontmostApplication()->isTerminalEmulator);
 }
 
 } // namespace

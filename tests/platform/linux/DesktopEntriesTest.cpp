@@ -85,6 +85,19 @@ TEST_F(DesktopEntriesTest, TheUsersEntryOverridesTheSystemsEvenToHideIt)
     EXPECT_EQ(listed(DesktopEntries(QStringList())), QStringList({u"renamed=My Name/"_qs}));
 }
 
+// Terminal emulators take another paste chord; their entries say what they are.
+TEST_F(DesktopEntriesTest, TellsTerminalEmulatorsByTheirCategory)
+{
+    write(u"system"_qs, u"org.example.Terminal.desktop"_qs,
+        "[Desktop Entry]\nType=Application\nName=Terminal\nCategories=System;TerminalEmulator;\n");
+    write(u"system"_qs, u"org.example.Editor.desktop"_qs,
+        "[Desktop Entry]\nType=Application\nName=Editor\nCategories=Utility;TextEditor;\n");
+    const DesktopEntries entries {QStringList()};
+    EXPECT_TRUE(entries.isTerminalEmulator(u"org.example.Terminal"_qs));
+    EXPECT_FALSE(entries.isTerminalEmulator(u"org.example.Editor"_qs));
+    EXPECT_FALSE(entries.isTerminalEmulator(u"org.example.Missing"_qs));
+}
+
 TEST(DesktopEntryLanguages, FollowTheMessageLocaleWithItsModifier)
 {
     const QByteArray previous = qgetenv("LC_ALL");
