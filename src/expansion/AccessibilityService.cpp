@@ -85,7 +85,10 @@ AccessibilityService::TypingFocus AccessibilityService::typingFocus(
     const qint64 frontmostProcess = frontmost ? frontmost->processId : 0;
     if (frontmostProcess != 0 && m_provider.isRegisteredProcess(frontmostProcess)) {
         // The focus events are about another application than the one in
-        // front, or none came: what is typed into cannot be seen.
+        // front, or none came: what is typed into cannot be seen unless the
+        // application tells when asked.
+        if (!element || element->processId() != frontmostProcess)
+            lookUpFocusOnce(frontmostProcess);
         if (!element || element->processId() != frontmostProcess)
             return {Kind::Unreadable, std::nullopt};
     } else if (frontmostProcess != 0) {
@@ -95,6 +98,16 @@ AccessibilityService::TypingFocus AccessibilityService::typingFocus(
     if (element && isSecureTextField(element))
         return {Kind::PasswordField, element};
     return {Kind::Field, element};
+}
+
+void AccessibilityService::lookUpFocusOnce(qint64 processId) const
+{
+    const std::optional<AccessibleElement> &known = m_provider.focusedElement();
+    const std::pair<qint64, quint64> situation {processId, known ? known->identity() : 0};
+    if (m_lastFocusLookUp == situation)
+        return;
+    m_lastFocusLookUp = situation;
+    m_provider.lookUpFocusedElement(processId);
 }
 
 bool AccessibilityService::isSecureTextField(const std::optional<AccessibleElement> &element)

@@ -68,6 +68,9 @@ public:
     };
     // The focus of the frontmost application (none when no window is active
     // or it names no process). Without the grant the focus is unreadable.
+    // When the known focus is of another application, that application is
+    // asked once for its focused element before the focus counts as
+    // unreadable.
     TypingFocus typingFocus(const std::optional<RunningApplication> &frontmost) const;
     // Whether the element is a password field; false for none.
     static bool isSecureTextField(const std::optional<AccessibleElement> &element);
@@ -92,6 +95,9 @@ signals:
 
 private:
     void setAccessibilityEnabled(bool isEnabled);
+    // Asks the process for its focused element, unless it was already asked
+    // while the known focus was the same.
+    void lookUpFocusOnce(qint64 processId) const;
 
     AccessibilityProvider &m_provider;
     bool m_isAccessibilityEnabled = false;
@@ -99,4 +105,6 @@ private:
     std::function<void()> m_onAccessibilityGranted;
     QTimer m_pollTimer;
     mutable bool m_toldBusMissing = false;
+    // The process last asked for its focus, and the focus known then.
+    mutable std::optional<std::pair<qint64, quint64>> m_lastFocusLookUp;
 };

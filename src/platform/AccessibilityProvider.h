@@ -73,6 +73,11 @@ public:
     // Moves the element's caret to the offset, on the main thread, waiting at
     // most the read time-out; false when the element refused or did not answer.
     virtual bool setCaretOffset(const AccessibleElement &element, int offset) = 0;
+    // Asks the application of the process which of its elements has the focus,
+    // for when no focus event told: a toolkit that gets the keyboard back soon
+    // after losing it may announce no change. Makes a found element the
+    // focused one; gives up quickly on an application that does not answer.
+    virtual void lookUpFocusedElement(qint64 processId) = 0;
 
 signals:
     // The desktop signalled something that may have changed the trust;

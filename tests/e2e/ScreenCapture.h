@@ -1,6 +1,10 @@
 #pragma once
 
+#include "testsupport/EventLoopWait.h"
+
 #include <QImage>
+
+#include <utility>
 
 // Xlib's macros clash with Qt's names: X11 comes last.
 #include <X11/Xlib.h>
@@ -24,4 +28,18 @@ inline QImage screenImage(Display *display)
     }
     XDestroyImage(image);
     return screen;
+}
+
+// The screen once two captures in a row are alike, or as it is after the
+// time-out: a program paints a moment after it reports a change.
+inline QImage settledScreenImage(Display *display, std::chrono::milliseconds timeout = std::chrono::seconds(2))
+{
+    QImage current = screenImage(display);
+    waitUntil(
+        [&] {
+            QImage next = screenImage(display);
+            return std::exchange(current, std::move(next)) == current;
+        },
+        timeout);
+    return current;
 }

@@ -1,8 +1,8 @@
-#include "testsupport/QtPrinters.h"
 #include "expansion/AccessibilityService.h"
 #include "platform/fake/FakeAccessibilityProvider.h"
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/QtPrinters.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -222,6 +222,31 @@ TEST(TypingFocusBusTest, WithoutAnAccessibilityBusEveryFieldIsOrdinaryAndThatIsL
     EXPECT_EQ(service.typingFocus(frontmost).kind, FocusKind::Field);
     EXPECT_EQ(service.typingFocus(frontmost).kind, FocusKind::Field);
     EXPECT_EQ(log.messages(QStringLiteral("Accessibility")).size(), 1);
+}
+
+// A toolkit whose window gets the keyboard back soon after losing it may
+// send no focus event: the application is asked once per stale focus.
+TEST(TypingFocusLookUpTest, AStaleFocusIsLookedUpOnceInTheFrontmostApplication)
+{
+    FakeAccessibilityProvider provider;
+    provider.trusted = true;
+    provider.setRegisteredProcesses({onBus, 300});
+    provider.focus(FakeAccessibilityProvider::textField(1, 300));
+    AccessibilityService service(provider);
+    const RunningApplication frontmost {QStringLiteral("app"), QStringLiteral("App"), onBus};
+
+    // Nothing found: unreadable, and not asked again while nothing changed.
+    EXPECT_EQ(service.typingFocus(frontmost).kind, FocusKind::Unreadable);
+    EXPECT_EQ(service.typingFocus(frontmost).kind, FocusKind::Unreadable);
+    EXPECT_EQ(provider.focusLookUpCount, 1);
+
+    // A new stale focus is a new question, and the answer counts.
+    provider.focus(FakeAccessibilityProvider::textField(3, 300));
+    provider.focusFoundOnLookUp = FakeAccessibilityProvider::passwordField(2, onBus);
+    EXPECT_EQ(service.typingFocus(frontmost).kind, FocusKind::PasswordField);
+    EXPECT_EQ(provider.focusLookUpCount, 2);
+    EXPECT_EQ(service.typingFocus(frontmost).kind, FocusKind::PasswordField);
+    EXPECT_EQ(provider.focusLookUpCount, 2);
 }
 
 TEST(TypingFocusBusTest, WithoutTheGrantTheFocusIsUnreadable)

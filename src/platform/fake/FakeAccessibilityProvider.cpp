@@ -52,3 +52,10 @@ bool FakeAccessibilityProvider::setCaretOffset(const AccessibleElement &, int of
         caret = offset;
     return caretMoves;
 }
+
+void FakeAccessibilityProvider::lookUpFocusedElement(qint64 processId)
+{
+    ++focusLookUpCount;
+    if (focusFoundOnLookUp && focusFoundOnLookUp->processId() == processId)
+        focus(focusFoundOnLookUp);
+}

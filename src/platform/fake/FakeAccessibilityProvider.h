@@ -20,6 +20,8 @@ public:
     QCoro::Task<std::optional<int>> caretOffset(AccessibleElement element) override;
     // Moves `caret` unless `caretMoves` is false.
     bool setCaretOffset(const AccessibleElement &element, int offset) override;
+    // Counts the request and focuses `focusFoundOnLookUp` if it is of that process.
+    void lookUpFocusedElement(qint64 processId) override;
 
     // Changes the trust and, like the desktop, tells the listeners.
     void setTrustedAndNotify(bool isTrusted);
@@ -46,4 +48,6 @@ public:
     int elementReadCount = 0;
     bool caretMoves = true;
     QList<int> caretMoveRequests;
+    std::optional<AccessibleElement> focusFoundOnLookUp;
+    int focusLookUpCount = 0;
 };

@@ -11,6 +11,8 @@
 #include <QDBusVariant>
 #include <QHash>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 
 // Xlib's macros (Bool, None, Status) clash with Qt's names: X11 comes last.
@@ -127,20 +129,31 @@ bool hasState(AtspiAccessible *accessible, AtspiStateType state)
     return contains;
 }
 
-// The first element at or below `root` with the state, depth first, among at
-// most `budget` elements; the caller owns the reference it gets.
-AtspiAccessible *findDescendant(AtspiAccessible *root, int &budget, AtspiStateType state)
+// A bounded walk of an application's elements: at most `budget` elements, and
+// nothing after the deadline, so a slow or hung application cannot hold the
+// caller for long.
+struct ElementSearch
 {
-    if (budget-- <= 0)
+    int budget;
+    std::chrono::steady_clock::time_point deadline;
+
+    bool mayVisit() { return budget-- > 0 && std::chrono::steady_clock::now() < deadline; }
+};
+
+// The first element at or below `root` with the state, depth first; the
+// caller owns the reference it gets.
+AtspiAccessible *findDescendant(AtspiAccessible *root, ElementSearch &search, AtspiStateType state)
+{
+    if (!search.mayVisit())
         return nullptr;
     if (hasState(root, state))
         return ATSPI_ACCESSIBLE(g_object_ref(root));
     const int children = atspi_accessible_get_child_count(root, nullptr);
-    for (int i = 0; i < children && budget > 0; ++i) {
+    for (int i = 0; i < children && search.budget > 0; ++i) {
         AtspiAccessible *child = atspi_accessible_get_child_at_index(root, i, nullptr);
         if (!child)
             continue;
-        AtspiAccessible *found = findDescendant(child, budget, state);
+        AtspiAccessible *found = findDescendant(child, search, state);
         g_object_unref(child);
         if (found)
             return found;
@@ -148,29 +161,33 @@ AtspiAccessible *findDescendant(AtspiAccessible *root, int &budget, AtspiStateTy
     return nullptr;
 }
 
-// The focused element of the desktop's active window, looked for among at
-// most this many elements: a start-up question, asked before any focus event.
+// How many elements of one window a focus search looks at, and how long it
+// may take in all.
 constexpr int focusSearchBudget = 400;
+constexpr std::chrono::milliseconds focusSearchLimit {250};
 
-AtspiAccessible *findFocusedElement()
+// The focused element in an active window of the applications `isWanted`
+// accepts; the caller owns the reference it gets.
+AtspiAccessible *findFocusedElement(const std::function<bool(AtspiAccessible *)> &isWanted)
 {
     AtspiAccessible *desktop = atspi_get_desktop(0);
     if (!desktop)
         return nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + focusSearchLimit;
     AtspiAccessible *focused = nullptr;
     const int applications = atspi_accessible_get_child_count(desktop, nullptr);
     for (int a = 0; a < applications && !focused; ++a) {
         AtspiAccessible *application = atspi_accessible_get_child_at_index(desktop, a, nullptr);
         if (!application)
             continue;
-        const int windows = atspi_accessible_get_child_count(application, nullptr);
+        const int windows = isWanted(application) ? atspi_accessible_get_child_count(application, nullptr) : 0;
         for (int w = 0; w < windows && !focused; ++w) {
             AtspiAccessible *window = atspi_accessible_get_child_at_index(application, w, nullptr);
             if (!window)
                 continue;
             if (hasState(window, ATSPI_STATE_ACTIVE)) {
-                int budget = focusSearchBudget;
-                focused = findDescendant(window, budget, ATSPI_STATE_FOCUSED);
+                ElementSearch search {focusSearchBudget, deadline};
+                focused = findDescendant(window, search, ATSPI_STATE_FOCUSED);
             }
             g_object_unref(window);
         }
@@ -311,7 +328,7 @@ bool AtspiAccessibilityProvider::isTrusted()
     if (trusted && bus == BusState::Enabled) {
         startFocusTracking();
         if (!d->wasTrusted)
-            lookUpFocusedElement();
+            lookUpStartingFocus();
     }
     if (!trusted)
         setFocusedElement(std::nullopt);
@@ -389,14 +406,26 @@ void AtspiAccessibilityProvider::handleFocusChange(void *source, bool focused)
 
 // Focus events only tell of changes: the element that has the focus when
 // tracking starts or the grant arrives is looked up once.
-void AtspiAccessibilityProvider::lookUpFocusedElement()
+void AtspiAccessibilityProvider::lookUpStartingFocus()
 {
-    if (!d->focusListener)
+    if (d->focusListener)
+        takeFocusedElement(findFocusedElement([](AtspiAccessible *) { return true; }));
+}
+
+void AtspiAccessibilityProvider::lookUpFocusedElement(qint64 processId)
+{
+    if (d->focusListener && processId != 0)
+        takeFocusedElement(
+            findFocusedElement([&](AtspiAccessible *application) { return processOf(application) == processId; }));
+}
+
+void AtspiAccessibilityProvider::takeFocusedElement(void *found)
+{
+    auto *focused = static_cast<AtspiAccessible *>(found);
+    if (!focused)
         return;
-    if (AtspiAccessible *focused = findFocusedElement()) {
-        setFocusedElement(elementOf(focused, processOf(focused)));
-        g_object_unref(focused);
-    }
+    setFocusedElement(elementOf(focused, processOf(focused)));
+    g_object_unref(focused);
 }
 
 qint64 AtspiAccessibilityProvider::processOf(void *source) const

@@ -179,7 +179,7 @@ protected:
     void saveScreenshot(const QString &state)
     {
         const QString path = QCoreApplication::applicationDirPath() + u"/menu-panels-desktop-"_qs + state + u".png"_qs;
-        EXPECT_TRUE(screenImage(display).save(path));
+        EXPECT_TRUE(settledScreenImage(display).save(path));
         std::cout << "screenshot: " << path.toStdString() << std::endl;
     }
 

@@ -78,7 +78,7 @@ protected:
     void saveScreenshot(const QString &state)
     {
         const QString path = QCoreApplication::applicationDirPath() + u"/quick-search-desktop-"_qs + state + u".png"_qs;
-        EXPECT_TRUE(screenImage(display).save(path));
+        EXPECT_TRUE(settledScreenImage(display).save(path));
         std::cout << "screenshot: " << path.toStdString() << std::endl;
     }
 
@@ -86,14 +86,13 @@ protected:
     std::unique_ptr<HostProgram> host;
 };
 
-// Off until it holds on a loaded machine: there the typed query at times never
-// reaches the panel, and the hand-back then waits in vain for the target's
-// accessible focus.
-TEST_F(QuickSearchEndToEndTest, DISABLED_TheChosenSnippetLandsInTheApplicationThePanelOpenedOver)
+TEST_F(QuickSearchEndToEndTest, TheChosenSnippetLandsInTheApplicationThePanelOpenedOver)
 {
     ASSERT_NE(openPanel(), 0u) << host->reports().join(u" | ").toStdString();
     saveScreenshot(u"open"_qs);
     type(QStringLiteral("addr"));
+    EXPECT_EQ(host->take(QStringLiteral("results addr")), u"results addr 1"_qs)
+        << host->reports().join(u" | ").toStdString();
     saveScreenshot(u"query"_qs);
     key(QStringLiteral("Return"));
     EXPECT_FALSE(host->take(QStringLiteral("activated ;addr")).isEmpty());

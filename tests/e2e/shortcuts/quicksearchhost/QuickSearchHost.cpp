@@ -7,6 +7,7 @@
 // reports:
 //   ready <monitoring 0|1>  the library is loaded and the shortcut grabbed
 //   shown <window>          the panel is the focus window
+//   results <query> <count>  the panel shows the results of a query
 //   activated <abbreviation>  a snippet goes to the expansion engine
 //   recording <window>      the recorder's window records
 //   recorded <key code> <modifier bits, hex>
@@ -57,6 +58,10 @@ int main(int argc, char **argv)
             report(QStringLiteral("activated ") + snippet.abbreviation);
             co_await services.engine().activateSnippet(std::move(snippet));
         }});
+    QuickSearchViewModel &viewModel = controller.viewModel();
+    QObject::connect(&viewModel, &QuickSearchViewModel::filteredSnippetsChanged, [&viewModel] {
+        report(QStringLiteral("results %1 %2").arg(viewModel.searchText()).arg(viewModel.filteredSnippets().size()));
+    });
     HotkeyCollisionRegistry &registry = HotkeyCollisionRegistry::shared();
     HotkeyMonitor monitor(
         HotkeyMonitor::Collaborators {*grabber, registry, services.settingsStore(), services.accessibility()});
