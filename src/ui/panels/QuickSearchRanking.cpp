@@ -26,14 +26,29 @@ bool QuickSearchRanking::startsWithWholeCharacters(const QString &text, const QS
 
 namespace {
 
-// The list in the order of the positions given.
-void reorder(QList<Snippet> &snippets, const std::vector<qsizetype> &positions)
+// Puts the list in the order of the positions given (the snippet for place i
+// is at positions[i]), following each cycle of the permutation through one
+// spare: a second list of ten thousand snippets would cost more in fresh
+// memory pages than the sort itself.
+void reorder(QList<Snippet> &snippets, std::vector<qsizetype> positions)
 {
-    QList<Snippet> sorted;
-    sorted.reserve(snippets.size());
-    for (const qsizetype position : positions)
-        sorted.append(std::move(snippets[position]));
-    snippets = std::move(sorted);
+    Snippet *places = snippets.data();
+    for (qsizetype start = 0; start < qsizetype(positions.size()); ++start) {
+        if (positions[size_t(start)] == start)
+            continue;
+        Snippet spare = std::move(places[start]);
+        qsizetype place = start;
+        for (;;) {
+            // A place that is filled points at itself.
+            const qsizetype from = std::exchange(positions[size_t(place)], place);
+            if (from == start) {
+                places[place] = std::move(spare);
+                break;
+            }
+            places[place] = std::move(places[from]);
+            place = from;
+        }
+    }
 }
 
 } // namespace
@@ -113,7 +128,7 @@ void QuickSearchRanking::rank(QList<Snippet> &matches, const QString &query)
     positions.reserve(ranked.size());
     for (const Ranked &entry : ranked)
         positions.push_back(entry.position);
-    reorder(matches, positions);
+    reorder(matches, std::move(positions));
 }
 
 void QuickSearchRanking::sortByTitle(QList<Snippet> &snippets)
@@ -132,5 +147,5 @@ void QuickSearchRanking::sortByTitle(QList<Snippet> &snippets)
     positions.reserve(keyed.size());
     for (const auto &[order, position] : keyed)
         positions.push_back(position);
-    reorder(snippets, positions);
+    reorder(snippets, std::move(positions));
 }

@@ -6,6 +6,9 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <random>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -217,6 +220,29 @@ TEST(QuickSearchRanking, ARetitledSnippetMovesToItsNewPlace)
     first.abbreviation.clear();
     first.content = u"\n Aardvark"_qs;
     EXPECT_EQ(abbreviationsRanked(ranking, {first, second}), QStringList({QString(), u"two"_qs}));
+}
+
+// The sort moves snippets along the cycles of the permutation: a shuffled
+// list has many cycles of every length.
+TEST(QuickSearchRanking, AShuffledLibraryComesBackInTitleOrder)
+{
+    QList<Snippet> snippets;
+    QStringList titles;
+    for (int number = 0; number < 300; ++number) {
+        Snippet snippet = SnippetFixtures::snippet(QStringLiteral("s%1").arg(number), u"text"_qs);
+        snippet.label = QStringLiteral("Title %1").arg(number, 3, 10, QLatin1Char('0'));
+        titles.append(snippet.label);
+        snippets.append(snippet);
+    }
+    std::mt19937 random(7);
+    std::shuffle(snippets.begin(), snippets.end(), random);
+
+    QuickSearchRanking ranking;
+    ranking.sortByTitle(snippets);
+    QStringList sorted;
+    for (const Snippet &snippet : std::as_const(snippets))
+        sorted.append(snippet.label);
+    EXPECT_EQ(sorted, titles);
 }
 
 } // namespace
