@@ -61,16 +61,18 @@ template <typename Visitor> void forEachBoundary(QStringView text, Visitor visit
 
 qsizetype count(QStringView text)
 {
-    // The same rule as the walk's, in one pass: the library's statistics
-    // count every used snippet's content.
-    qsizetype crLfs = 0;
-    bool belowCombiningMarks = true;
-    for (qsizetype i = 0; i < text.size() && belowCombiningMarks; ++i) {
-        belowCombiningMarks = text[i].unicode() < 0x300;
-        crLfs += i > 0 && text[i] == u'\n' && text[i - 1] == u'\r';
-    }
-    if (belowCombiningMarks)
+    // The walk's own rule, without the walk: the library's statistics count
+    // every used snippet's content. Both loops are plain enough to vectorise.
+    const char16_t *units = text.utf16();
+    char16_t highest = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        highest = std::max(highest, units[i]);
+    if (highest < 0x300) {
+        qsizetype crLfs = 0;
+        for (qsizetype i = 1; i < text.size(); ++i)
+            crLfs += (units[i] == u'\n') & (units[i - 1] == u'\r');
         return text.size() - crLfs;
+    }
     qsizetype boundariesSeen = 0;
     forEachBoundary(text, [&](qsizetype) {
         ++boundariesSeen;

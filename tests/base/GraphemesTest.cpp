@@ -37,6 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
         GraphemeCase{"RegionalFlags", QStringLiteral("\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7"), 2},
         GraphemeCase{"SkinTone", QStringLiteral("\U0001F44B\U0001F3FD!"), 2},
         GraphemeCase{"CrLfIsOne", QStringLiteral("a\r\nb"), 3},
+        GraphemeCase{"CrLfAtBothEnds", QStringLiteral("\r\nab\r\n"), 4},
+        GraphemeCase{"LfCrIsTwo", QStringLiteral("\n\r"), 2},
         GraphemeCase{"LoneSurrogate", QString(QChar(0xD800)) + u'a', 2}),
     [](const auto &info) { return std::string(info.param.name); });
 
