@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     try {
-        for (const auto &match : EspansoYamlReader::parseMatches(bytes))
+        for (const auto &match : EspansoYamlReader::parseMatches(bytes, QStringLiteral("match.yml")))
             FUZZ_CHECK(!match.triggers.contains(QString()));
     } catch (const ImportError &error) {
         FUZZ_CHECK(error.kind == ImportError::Kind::ParseError);

@@ -47,7 +47,7 @@ ImportResult parse(const QByteArray &utf8, const QString &fileName)
         throw ImportError::invalidFormat(source);
     ImportedGroup group {QUuid::createUuid(), groupName(fileName), {}, std::nullopt};
     ImportResult result;
-    const auto matches = EspansoYamlReader::parseMatches(text.toUtf8());
+    const auto matches = EspansoYamlReader::parseMatches(text.toUtf8(), fileName);
     for (qsizetype index = 0; index < matches.size(); ++index) {
         const RawEspansoMatch &match = matches[index];
         const QString title = QStringLiteral("Match #%1: ").arg(index + 1);

@@ -25,15 +25,11 @@ struct Node
 
 using NodePointer = std::shared_ptr<const Node>;
 
-[[noreturn]] void refuse(const QString &why)
-{
-    throw ImportError::parseError(QStringLiteral("The Espanso file ") + why + u'.');
-}
-
 class TreeBuilder
 {
 public:
-    explicit TreeBuilder(const QByteArray &utf8)
+    TreeBuilder(const QByteArray &utf8, const QString &fileName)
+        : m_fileName(fileName)
     {
         yaml_parser_initialize(&m_parser);
         yaml_parser_set_input_string(
@@ -88,6 +84,12 @@ public:
     }
 
 private:
+    [[noreturn]] void refuse(const QString &why) const
+    {
+        throw ImportError::parseError(
+            QStringLiteral("The Espanso file '") + m_fileName + QStringLiteral("' ") + why + u'.');
+    }
+
     [[noreturn]] void syntaxError()
     {
         refuse(QStringLiteral("is not valid YAML (line %1: %2)")
@@ -136,6 +138,7 @@ private:
             refuse(QStringLiteral("expands to more than %1 values").arg(ImportLimits::maxNodes));
     }
 
+    QString m_fileName;
     yaml_parser_t m_parser;
     std::vector<std::shared_ptr<Node>> m_open;
     std::unordered_map<std::string, NodePointer> m_anchors;
@@ -236,9 +239,9 @@ void appendMatches(const NodePointer &list, QList<RawEspansoMatch> &matches)
 
 namespace EspansoYamlReader {
 
-QList<RawEspansoMatch> parseMatches(const QByteArray &utf8)
+QList<RawEspansoMatch> parseMatches(const QByteArray &utf8, const QString &fileName)
 {
-    const NodePointer root = TreeBuilder(utf8).firstDocument();
+    const NodePointer root = TreeBuilder(utf8, fileName).firstDocument();
     QList<RawEspansoMatch> matches;
     if (!root)
         return matches;

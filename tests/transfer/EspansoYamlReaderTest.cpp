@@ -9,12 +9,12 @@ namespace {
 
 QList<RawEspansoMatch> read(const char *yaml)
 {
-    return EspansoYamlReader::parseMatches(QByteArray(yaml));
+    return EspansoYamlReader::parseMatches(QByteArray(yaml), QStringLiteral("match.yml"));
 }
 
 QString failure(const QByteArray &yaml)
 {
-    return importFailure([&] { EspansoYamlReader::parseMatches(yaml); });
+    return importFailure([&] { EspansoYamlReader::parseMatches(yaml, QStringLiteral("match.yml")); });
 }
 
 } // namespace
@@ -105,10 +105,13 @@ TEST(EspansoYamlReaderTest, RefusesBrokenOrExplosiveDocuments)
                       .arg(level - 1)
                       .toUtf8();
     const QByteArray deep = "matches: " + QByteArray("[").repeated(70) + QByteArray("]").repeated(70);
-    EXPECT_EQ(failure(laughs), QStringLiteral("Parse error: The Espanso file expands to more than 1000000 values."));
-    EXPECT_EQ(failure(deep), QStringLiteral("Parse error: The Espanso file is nested more than 64 levels deep."));
+    EXPECT_EQ(failure(laughs),
+        QStringLiteral("Parse error: The Espanso file 'match.yml' expands to more than 1000000 values."));
+    EXPECT_EQ(
+        failure(deep), QStringLiteral("Parse error: The Espanso file 'match.yml' is nested more than 64 levels deep."));
     EXPECT_EQ(failure("matches:\n  - trigger: \"open\n"),
-        QStringLiteral("Parse error: The Espanso file is not valid YAML (line 3: found unexpected end of stream)."));
+        QStringLiteral(
+            "Parse error: The Espanso file 'match.yml' is not valid YAML (line 3: found unexpected end of stream)."));
     EXPECT_EQ(failure("- *nowhere\n"),
-        QStringLiteral("Parse error: The Espanso file refers to an anchor it has not defined."));
+        QStringLiteral("Parse error: The Espanso file 'match.yml' refers to an anchor it has not defined."));
 }
