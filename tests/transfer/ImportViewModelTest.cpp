@@ -106,6 +106,26 @@ TEST_F(ImportViewModelTest, SkipAllKeepsTheFirstOfTwoEqualAbbreviationsAndDropsU
     EXPECT_EQ(byAbbreviation(u";sig"_s)->content, u"old text"_s);
 }
 
+TEST_F(ImportViewModelTest, ComparesGroupNamesAndAbbreviationsInCanonicalForm)
+{
+    // The library spells the accent decomposed, the import precomposed.
+    const SnippetGroup cafe = SnippetFixtures::group(u"Cafe\u0301"_s);
+    store->addGroup(cafe);
+    Snippet menu = SnippetFixtures::snippet(u";cafe\u0301"_s);
+    menu.groupId = cafe.id;
+    store->addSnippet(menu);
+    ImportResult result;
+    result.groups = {importedGroup(u"Caf\u00e9"_s, {imported(u";CAF\u00c9"_s), imported(u";latte"_s)})};
+    readResult(result);
+
+    model->performImport();
+    ASSERT_EQ(model->duplicateConflicts().size(), 1);
+    EXPECT_EQ(model->duplicateConflicts()[0].existingSnippet.id, menu.id);
+    model->resolveAll(DuplicateResolution::Skip);
+    EXPECT_FALSE(groupNamed(u"Caf\u00e9"_s)) << "merged into the library's group";
+    EXPECT_EQ(byAbbreviation(u";latte"_s)->groupId, cafe.id);
+}
+
 TEST_F(ImportViewModelTest, LinksAGroupToItsNearestAddedAncestor)
 {
     ImportResult result;
