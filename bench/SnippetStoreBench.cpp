@@ -1,16 +1,8 @@
+#include "DiskStoreRig.h"
 #include "GeneratedLibrary.h"
 
-#include "base/UserDefaults.h"
-#include "expansion/SnippetCache.h"
 #include "model/SnippetGroup.h"
-#include "storage/PersistenceService.h"
-#include "storage/SnippetImageStore.h"
 #include "storage/SnippetStore.h"
-#include "storage/SnippetStoreDiskFiles.h"
-#include "storage/SnippetVersionStore.h"
-
-#include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -18,45 +10,12 @@
 
 namespace {
 
-// The library store over real files in a temporary data folder, with the
-// real lookup cache.
-class StoreRig
-{
-public:
-    StoreRig()
-    {
-        qputenv("VERBATIX_DATA_DIR", m_folder.path().toUtf8());
-        UserDefaults::setSharedFilePath(m_folder.path() + QStringLiteral("/defaults.conf"));
-    }
-
-    void start()
-    {
-        m_versions = std::make_unique<SnippetVersionStore>(m_files);
-        m_store = std::make_unique<SnippetStore>(
-            SnippetStore::Collaborators {.files = m_files, .index = *m_cache, .versions = *m_versions});
-        while (!m_store->isHydrated() || m_store->isLoading() || !m_versions->isHydrated())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-
-    PersistenceService &persistence() { return m_persistence; }
-    SnippetStore &store() { return *m_store; }
-
-private:
-    QTemporaryDir m_folder;
-    SnippetImageStore m_images;
-    PersistenceService m_persistence {m_images};
-    SnippetStoreDiskFiles m_files {m_persistence, m_images};
-    std::shared_ptr<SnippetCache> m_cache = std::make_shared<SnippetCache>();
-    std::unique_ptr<SnippetVersionStore> m_versions;
-    std::unique_ptr<SnippetStore> m_store;
-};
-
 void BM_Hydration(benchmark::State &state)
 {
     const QList<Snippet> library = generatedLibrary(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        StoreRig rig;
+        DiskStoreRig rig;
         (void)rig.persistence().saveSnippets(library);
         state.ResumeTiming();
         rig.start();
@@ -66,7 +25,7 @@ void BM_Hydration(benchmark::State &state)
 
 void BM_Search(benchmark::State &state)
 {
-    StoreRig rig;
+    DiskStoreRig rig;
     rig.start();
     rig.store().replaceAllSnippets(generatedLibrary(state.range(0)), {});
     for (auto _ : state)
@@ -75,7 +34,7 @@ void BM_Search(benchmark::State &state)
 
 void BM_RecordUsage(benchmark::State &state)
 {
-    StoreRig rig;
+    DiskStoreRig rig;
     rig.start();
     rig.store().replaceAllSnippets(generatedLibrary(state.range(0)), {});
     const Snippet used = rig.store().snippets().at(state.range(0) / 2);
@@ -104,7 +63,7 @@ void BM_IsActiveAndEffectiveSettings(benchmark::State &state)
     }
     Snippet snippet = generatedLibrary(1).first();
     snippet.groupId = groups.at(3).id;
-    StoreRig rig;
+    DiskStoreRig rig;
     rig.start();
     rig.store().replaceAllSnippets({snippet}, groups);
     for (auto _ : state) {

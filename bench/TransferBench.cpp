@@ -1,17 +1,22 @@
-// Import and export at 10,000 snippets: an Espanso package read and turned
-// into library values, the three export writers, a TextExpander property
-// list read back, and 64 MiB of zip entries inflated.
+// Import and export at 10,000 snippets: an Espanso package read, turned into
+// library values and committed to a library on disk, the three export
+// writers, a TextExpander property list read back, and 64 MiB of zip entries
+// inflated.
 
+#include "DiskStoreRig.h"
 #include "GeneratedLibrary.h"
 
+#include "testsupport/EventLoopWait.h"
 #include "transfer/EspansoImporter.h"
 #include "transfer/ExportService.h"
 #include "transfer/ImportFile.h"
 #include "transfer/ImportMaterialization.h"
+#include "transfer/ImportViewModel.h"
 #include "transfer/PropertyListReader.h"
 #include "transfer/SimpleZipReader.h"
 #include "transfer/TextExpanderImporter.h"
 
+#include <QFuture>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -38,6 +43,16 @@ QByteArray espansoPackage(int count)
         }
     }
     return yaml;
+}
+
+// The package of 10,000 matches as the file "package.yml" in `folder`.
+QString writtenPackage(const QTemporaryDir &folder)
+{
+    const QString path = folder.filePath(QStringLiteral("package.yml"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(espansoPackage(10'000));
+    return path;
 }
 
 QList<SnippetGroup> libraryGroups(const QList<Snippet> &snippets)
@@ -78,15 +93,45 @@ BENCHMARK(BM_EspansoParseAndConvert)->Unit(benchmark::kMillisecond);
 void BM_EspansoFileToLibraryValues(benchmark::State &state)
 {
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("package.yml"));
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(espansoPackage(10'000));
-    file.close();
+    const QString path = writtenPackage(folder);
     for (auto _ : state)
         materialize(EspansoImporter::parse(ImportFile::read(path), QStringLiteral("package.yml")));
 }
 BENCHMARK(BM_EspansoFileToLibraryValues)->Unit(benchmark::kMillisecond);
+
+// From the file on disk, through the import view model, to the library
+// committed and written to its files.
+void BM_EspansoFileToCommittedLibrary(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    const QString path = writtenPackage(folder);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto library = std::make_unique<DiskStoreRig>();
+        library->start();
+        ImportViewModel model(library->store());
+        model.setSelectedSource(SnippetImportSource::Espanso);
+        // A new library starts with a few snippets of its own.
+        const qsizetype before = library->store().snippets().size();
+        state.ResumeTiming();
+
+        model.startImport(path);
+        waitUntil([&] { return model.importResult().has_value(); });
+        model.performImport();
+        const QFuture<void> written = library->store().saveNow();
+        waitUntil([&] { return written.isFinished(); });
+
+        state.PauseTiming();
+        const bool committed = library->store().snippets().size() == before + 10'000 && !library->store().lastError();
+        library.reset();
+        if (!committed) {
+            state.SkipWithError("the import was not committed");
+            break;
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_EspansoFileToCommittedLibrary)->Unit(benchmark::kMillisecond);
 
 void BM_Export(benchmark::State &state)
 {
@@ -173,5 +218,3 @@ void BM_ZipInflate64MiB(benchmark::State &state)
 BENCHMARK(BM_ZipInflate64MiB)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();
