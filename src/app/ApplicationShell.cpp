@@ -126,8 +126,7 @@ struct ApplicationShell::Private
             // command, which shows the window's statistics.
             auto *library = qobject_cast<MainWindow *>(mainWindow);
             if (library)
-                library->setEditorFactory(
-                    libraryEditorFactory(services.snippetStore(), services.settingsStore(), services.pasteboard()));
+                library->setEditorFactory(libraryEditorFactory(services));
             QAction *statistics = library ? library->statisticsAction() : nullptr;
             if (statistics)
                 statistics->setShortcut({});

@@ -1,18 +1,28 @@
 #include "app/LibraryEditor.h"
 
 #include "../ui/library/MainWindowFixture.h"
+#include "FakeDesktop.h"
+#include "app/ApplicationServices.h"
 #include "platform/fake/FakeEventLog.h"
 #include "platform/fake/FakePasteboard.h"
 #include "storage/PersistenceService.h"
 #include "storage/SettingsStore.h"
 #include "storage/SnippetImageStore.h"
+#include "storage/SnippetStore.h"
+#include "storage/SnippetVersionStore.h"
 #include "testsupport/QtPrinters.h"
+#include "testsupport/RunTask.h"
 #include "ui/editor/SnippetEditor.h"
+#include "ui/editor/SnippetEditorOptionsSection.h"
+#include "ui/editor/SnippetEditorPreviewSection.h"
+#include "ui/editor/VersionHistoryView.h"
 #include "ui/editor/model/SnippetEditorBinding.h"
 #include "ui/library/SnippetList.h"
 #include "ui/library/SnippetListModel.h"
 
 #include <QListView>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -50,7 +60,7 @@ TEST_F(LibraryEditorTest, TheRowChosenInTheListIsEditedInTheDetailColumn)
     const Snippet address = SnippetFixtures::snippet(QStringLiteral(";addr"), QStringLiteral("1 Main Street"));
     loadLibrary({signature, address});
     MainWindow &window = openWindow();
-    window.setEditorFactory(libraryEditorFactory(*store, settings, pasteboard));
+    window.setEditorFactory(libraryEditorFactory({.store = *store, .settings = settings, .pasteboard = pasteboard}));
     EXPECT_FALSE(window.editor()) << "nothing selected: the placeholder";
 
     select(window, address);
@@ -66,6 +76,44 @@ TEST_F(LibraryEditorTest, TheRowChosenInTheListIsEditedInTheDetailColumn)
     ASSERT_TRUE(editorOf(window));
     EXPECT_EQ(editorOf(window)->binding().id(), signature.id) << "another row, another editor";
     saveScreenshot(window, QStringLiteral("main-editor"));
+}
+
+// The application's own editor factory, over its running services, gives
+// the main window's editor its preview, options and version history.
+TEST_F(LibraryEditorTest, TheApplicationsEditorShowsItsSections)
+{
+    FakeDesktop desktop;
+    ApplicationServices services(desktop.backends());
+    runTask(services.snippetStore().hydrationTask());
+    ASSERT_TRUE(waitUntil([&] { return services.versionStore().isHydrated(); }));
+    const Snippet greeting = SnippetFixtures::snippet(QStringLiteral(";hi"), QStringLiteral("Hello {{clipboard}}"));
+    services.snippetStore().addSnippet(greeting);
+    MainWindow window({
+        .store = services.snippetStore(),
+        .accessibility = services.accessibility(),
+        .bannerActions = {},
+        .makeEditor = libraryEditorFactory(services),
+        .showStatistics = {},
+        .showImport = {},
+        .reduceMotion = true,
+    });
+    window.show();
+
+    window.setSelectedSnippet(greeting);
+    const SnippetEditor *editor = editorOf(window);
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->findChild<SnippetEditorPreviewSection *>());
+    EXPECT_TRUE(editor->findChild<SnippetEditorOptionsSection *>());
+    auto *history = window.findChild<QToolButton *>(QStringLiteral("snippet-version-history"));
+    ASSERT_TRUE(history) << "the editor's commands stand in the window's toolbar";
+    history->click();
+    EXPECT_TRUE(editor->findChild<VersionHistoryView *>()) << "the version history opens";
+
+    window.setSelectedSnippet(std::nullopt);
+    const QList<QAction *> commands = window.findChild<QToolBar *>(QStringLiteral("main-toolbar"))->actions();
+    EXPECT_TRUE(std::none_of(commands.cbegin(), commands.cend(), [](const QAction *action) {
+        return action->objectName() == u"snippet-version-history";
+    })) << "and leave it with the editor";
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "ui/editor/SnippetEditorSectionServices.h"
+
 #include <QWidget>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Pasteboard;
 class QAction;
@@ -14,7 +17,6 @@ class SnippetEditorBinding;
 class SnippetEditorContentSection;
 class SnippetEditorDerivedState;
 class SnippetEditorHeaderSection;
-struct SnippetEditorSectionServices;
 class SnippetStore;
 
 // The pane in which the user edits one snippet: header, content, preview and
@@ -41,8 +43,8 @@ public:
         // An empty abbreviation takes the focus this long after the editor shows.
         std::chrono::milliseconds focusDelay {100};
         // The preview, options and version history; without them those
-        // stay empty.
-        const SnippetEditorSectionServices *sections = nullptr;
+        // stay empty. The services themselves must outlive the editor.
+        std::optional<SnippetEditorSectionServices> sections = std::nullopt;
     };
 
     explicit SnippetEditor(Collaborators collaborators, QWidget *parent = nullptr);
@@ -78,7 +80,7 @@ private:
     std::function<void()> m_onDelete;
     std::function<void()> m_onCopy;
     std::chrono::milliseconds m_focusDelay;
-    const SnippetEditorSectionServices *m_sections;
+    std::optional<SnippetEditorSectionServices> m_sections;
     QScrollArea *m_scrollArea = nullptr;
     SnippetEditorHeaderSection *m_header = nullptr;
     SnippetEditorContentSection *m_content = nullptr;

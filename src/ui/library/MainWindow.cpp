@@ -37,6 +37,17 @@ QString quoted(const Snippet &snippet)
     return u'"' + snippet.displayTitle() + u'"';
 }
 
+// The toolbar's button of an action takes its name, for tests and for
+// assistive technologies.
+void nameButton(QToolBar &toolbar, QAction *action)
+{
+    action->setToolTip(action->text());
+    if (QWidget *button = toolbar.widgetForAction(action)) {
+        button->setObjectName(action->objectName());
+        button->setAccessibleName(action->text());
+    }
+}
+
 } // namespace
 
 MainWindow::MainWindow(Collaborators collaborators, QWidget *parent)
@@ -116,7 +127,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::buildToolbar()
 {
-    auto *toolbar = addToolBar(tr("Toolbar"));
+    auto *toolbar = m_toolbar = addToolBar(tr("Toolbar"));
     toolbar->setObjectName(QStringLiteral("main-toolbar"));
     toolbar->setMovable(false);
     toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -142,12 +153,20 @@ void MainWindow::buildToolbar()
     m_newSnippet->setShortcut(QKeySequence::New);
     connect(m_newSnippet, &QAction::triggered, this, [this] { didCreateSnippet(m_viewModel->createNewSnippet()); });
 
-    for (QAction *action : {m_sidebar->newGroupAction(), m_statistics, m_newSnippet}) {
-        action->setToolTip(action->text());
-        if (QWidget *button = toolbar->widgetForAction(action)) {
-            button->setObjectName(action->objectName());
-            button->setAccessibleName(action->text());
+    for (QAction *action : {m_sidebar->newGroupAction(), m_statistics, m_newSnippet})
+        nameButton(*toolbar, action);
+}
+
+// The editor's commands go before the window's own, after the spacer.
+void MainWindow::showEditorActions(bool shown)
+{
+    for (QAction *action : m_editor->actions()) {
+        if (!shown) {
+            m_toolbar->removeAction(action);
+            continue;
         }
+        m_toolbar->insertAction(m_statistics, action);
+        nameButton(*m_toolbar, action);
     }
 }
 
@@ -178,6 +197,7 @@ void MainWindow::setEditorFactory(EditorFactory makeEditor)
 void MainWindow::showDetail()
 {
     if (m_editor) {
+        showEditorActions(false);
         m_editor->deleteLater();
         m_editor = nullptr;
     }
@@ -189,6 +209,7 @@ void MainWindow::showDetail()
             *current, [this, selected] { deleteSnippet(selected); }, [this, selected] { copySnippet(selected); },
             m_detailColumn);
         m_detailColumn->layout()->addWidget(m_editor);
+        showEditorActions(true);
         m_readOnlyDetail->hide();
         return;
     }

@@ -11,6 +11,7 @@
 
 class AccessibilityService;
 class QAction;
+class QToolBar;
 class RevealSlot;
 class Sidebar;
 class SnippetDetailView;
@@ -33,7 +34,8 @@ class MainWindow final : public QMainWindow
 
 public:
     // Builds the editor of the selected snippet: its delete and copy commands
-    // call back into the window.
+    // call back into the window. The editor's own actions (QWidget::actions())
+    // stand in the window's toolbar while it is shown.
     using EditorFactory = std::function<QWidget *(
         const Snippet &, std::function<void()> onDelete, std::function<void()> onCopy, QWidget *parent)>;
 
@@ -86,6 +88,7 @@ protected:
 
 private:
     void buildToolbar();
+    void showEditorActions(bool shown);
     void showDetail();
     void showBanner();
     void revealBanner(qreal fraction);
@@ -110,6 +113,7 @@ private:
     UndoToastView *m_toastView = nullptr;
     // How far the notice still lies below its place, from 0 to 1.
     qreal m_toastLowering = 0;
+    QToolBar *m_toolbar = nullptr;
     QAction *m_newSnippet = nullptr;
     QAction *m_statistics = nullptr;
     bool m_showingSaveError = false;

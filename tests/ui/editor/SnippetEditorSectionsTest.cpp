@@ -191,11 +191,10 @@ TEST_F(SnippetEditorSectionsTest, TheEditorHostsThePreviewTheOptionsAndTheHistor
 {
     FakeEventLog log;
     FakePasteboard pasteboard(log);
-    const SnippetEditorSectionServices services {scripts, evaluator, workspace, registry, *library->versions};
     SnippetEditor editor({.binding = std::make_unique<SnippetEditorBinding>(*library->store, snippet),
         .settings = *library->settings,
         .pasteboard = pasteboard,
-        .sections = &services});
+        .sections = SnippetEditorSectionServices {scripts, evaluator, workspace, registry, *library->versions}});
     editor.show();
     EXPECT_TRUE(editor.findChild<SnippetEditorPreviewSection *>());
     EXPECT_TRUE(editor.findChild<SnippetEditorOptionsSection *>());
