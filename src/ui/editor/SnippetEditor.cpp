@@ -7,7 +7,7 @@
 #include "ui/editor/SnippetEditorHeaderSection.h"
 #include "ui/editor/SnippetEditorOptionsSection.h"
 #include "ui/editor/SnippetEditorPreviewSection.h"
-#include "ui/editor/SnippetEditorSectionServices.h"
+#include "ui/editor/SnippetRichTextContentEditor.h"
 #include "ui/editor/VersionHistoryView.h"
 #include "ui/editor/model/SnippetEditorBinding.h"
 #include "ui/editor/model/SnippetEditorDerivedState.h"
@@ -73,8 +73,11 @@ SnippetEditor::SnippetEditor(Collaborators collaborators, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scrollArea);
 
-    auto applyWritingTools
-        = [this] { m_header->setAllowSystemWritingTools(m_settings.settings().allowSystemWritingTools); };
+    auto applyWritingTools = [this] {
+        const bool allow = m_settings.settings().allowSystemWritingTools;
+        m_header->setAllowSystemWritingTools(allow);
+        m_content->setAllowSystemWritingTools(allow);
+    };
     connect(&m_settings, &SettingsStore::settingsChanged, this, applyWritingTools);
     applyWritingTools();
     buildToolbarActions();
@@ -112,6 +115,10 @@ QWidget *SnippetEditor::makePreviewSection()
     connect(m_derived.get(), &SnippetEditorDerivedState::sidecarImageDataChanged, preview, showImage);
     connect(m_binding.get(), &SnippetEditorBinding::changed, preview, showImage);
     showImage();
+    SnippetRichTextContentEditor &richText = m_content->richTextEditor();
+    connect(&richText, &SnippetRichTextContentEditor::attributedTextChanged, preview,
+        &SnippetEditorPreviewSection::setRichText);
+    preview->setRichText(richText.attributedText());
     return preview;
 }
 

@@ -9,6 +9,7 @@
 #include "ui/editor/RoundedPanel.h"
 #include "ui/editor/SnippetFormattedPreviewBox.h"
 #include "ui/editor/SnippetImageContentEditor.h"
+#include "ui/editor/SnippetRichTextContentEditor.h"
 #include "ui/editor/builder/MacroBuilderPopover.h"
 #include "ui/editor/model/FormattedPreview.h"
 #include "ui/editor/model/SnippetEditorBinding.h"
@@ -21,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -108,6 +108,17 @@ SnippetEditorContentSection::SnippetEditorContentSection(
     refresh();
 }
 
+SnippetEditorContentSection::~SnippetEditorContentSection()
+{
+    // While this section's slots can still take the last typed text.
+    m_richText->flushContent();
+}
+
+void SnippetEditorContentSection::setAllowSystemWritingTools(bool allow)
+{
+    m_richText->setAllowSystemWritingTools(allow);
+}
+
 QWidget *SnippetEditorContentSection::makeTextEditing()
 {
     auto *editing = new QWidget(this);
@@ -143,20 +154,14 @@ QWidget *SnippetEditorContentSection::makeTextEditing()
     return editing;
 }
 
-// The rich-text editor plugs in here; until then the text is shown as it is.
 QWidget *SnippetEditorContentSection::makeRichTextEditing()
 {
-    auto *text = new QTextEdit(this);
-    text->setObjectName(QStringLiteral("snippet-rich-text-placeholder"));
-    text->setReadOnly(true);
-    text->setMinimumHeight(150);
-    connect(&m_binding, &SnippetEditorBinding::changed, text, [this, text] {
-        const Snippet snippet = m_binding.snippet();
-        if (snippet.contentType == ContentType::RichText && text->toPlainText() != snippet.content)
-            text->setPlainText(snippet.content);
-    });
-    text->setPlainText(m_binding.snippet().content);
-    return text;
+    m_richText = new SnippetRichTextContentEditor(this);
+    m_richText->setMinimumHeight(150);
+    connect(m_richText, &SnippetRichTextContentEditor::richTextDataEdited, this,
+        &SnippetEditorContentSection::writeRichTextData);
+    connect(m_richText, &SnippetRichTextContentEditor::contentEdited, this, &SnippetEditorContentSection::writeContent);
+    return outlined(m_richText, this);
 }
 
 std::optional<ContentSelectionTracker::Selection> SnippetEditorContentSection::viewSelection() const
@@ -215,8 +220,19 @@ void SnippetEditorContentSection::writeContent(const QString &content)
     m_binding.write(snippet);
 }
 
+void SnippetEditorContentSection::writeRichTextData(const QByteArray &rtf)
+{
+    Snippet snippet = m_binding.snippet();
+    snippet.richTextData = rtf;
+    m_binding.write(snippet);
+}
+
 void SnippetEditorContentSection::refresh()
 {
+    // Text typed just before the type changed away goes in first (its write
+    // comes back here, which then finds nothing pending).
+    if (m_binding.snippet().contentType != ContentType::RichText)
+        m_richText->flushContent();
     const Snippet snippet = m_binding.snippet();
     if (m_shownType != snippet.contentType) {
         if (m_shownType && !isTextType(snippet.contentType))
@@ -233,6 +249,8 @@ void SnippetEditorContentSection::refresh()
     m_textEditing->setVisible(isText);
     m_richTextEditing->setVisible(snippet.contentType == ContentType::RichText);
     m_imageEditing->setVisible(snippet.contentType == ContentType::Image);
+    if (snippet.contentType == ContentType::RichText)
+        m_richText->setSnippet(snippet);
     if (!isText)
         return;
 

@@ -23,12 +23,18 @@ class SnippetEditorBinding;
 class SnippetEditorDerivedState;
 class SnippetFormattedPreviewBox;
 class SnippetImageContentEditor;
+class SnippetRichTextContentEditor;
 
 // The snippet's content type, its code language, and the editor that suits
 // the type: the rich-text editor, the image editor, or for the text types a
 // text editor with the formatted preview, macro hints and the macro
 // reference. Macros from the reference and the builder go in at the user's
 // cursor, counted in characters, as recorded before the builder opened.
+//
+// The rich-text editor lives as long as the section and keeps the rich-text
+// buffer across changes of the type; it follows the snippet only while the
+// type is rich text. Its plain text, written back after a pause in typing, is
+// written at once when the type changes away and when the section goes.
 class SnippetEditorContentSection final : public QWidget
 {
     Q_OBJECT
@@ -36,14 +42,17 @@ class SnippetEditorContentSection final : public QWidget
 public:
     SnippetEditorContentSection(SnippetEditorBinding &binding, SnippetEditorDerivedState &derived,
         Pasteboard &pasteboard, QWidget *parent = nullptr);
+    ~SnippetEditorContentSection() override;
 
-    void setAllowSystemWritingTools(bool) { }
+    void setAllowSystemWritingTools(bool allow);
 
     // The reference's callback: inserts at the cursor, or where the cursor
     // was when the builder opened.
     void insertMacroAtCursor(const QString &macroText);
     const ContentSelectionTracker &selectionTracker() const { return m_tracker; }
     QPlainTextEdit &textEditor() const { return *m_text; }
+    // Its buffer is what the preview shows of a rich-text snippet.
+    SnippetRichTextContentEditor &richTextEditor() const { return *m_richText; }
 
 private:
     QWidget *makeTextEditing();
@@ -51,6 +60,7 @@ private:
     std::optional<ContentSelectionTracker::Selection> viewSelection() const;
     void showSelection(const ContentSelectionTracker::Selection &selection);
     void writeContent(const QString &content);
+    void writeRichTextData(const QByteArray &rtf);
     void refresh();
     void showPreview();
     void openMacroBuilder();
@@ -67,6 +77,7 @@ private:
     QPointer<MacroBuilderPopover> m_builder;
     QWidget *m_textEditing = nullptr;
     QWidget *m_richTextEditing = nullptr;
+    SnippetRichTextContentEditor *m_richText = nullptr;
     SnippetImageContentEditor *m_imageEditing;
     QPlainTextEdit *m_text = nullptr;
     SnippetFormattedPreviewBox *m_preview = nullptr;

@@ -1,12 +1,14 @@
 #include "ui/editor/SnippetEditorPreviewSection.h"
 
 #include "ui/editor/AsyncDataImage.h"
+#include "ui/editor/RichTextDocument.h"
 #include "ui/editor/WarningLabel.h"
 #include "ui/editor/model/SnippetEditorBinding.h"
 #include "ui/library/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -109,10 +111,13 @@ void SnippetEditorPreviewSection::setImageData(const std::optional<QByteArray> &
     refresh();
 }
 
-void SnippetEditorPreviewSection::setRichText(const QTextDocument *document)
+void SnippetEditorPreviewSection::setRichText(const RichText &text)
 {
-    m_hasRichText = document && !document->isEmpty();
-    m_richText->setText(m_hasRichText ? document->toHtml() : QString());
+    m_hasRichText = !text.text().isEmpty();
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    RichTextDocument::insert(cursor, text);
+    m_richText->setText(m_hasRichText ? document.toHtml() : QString());
     refresh();
 }
 

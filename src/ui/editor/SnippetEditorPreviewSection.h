@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rendering/RichText.h"
 #include "ui/editor/model/SnippetPreviewRuns.h"
 
 #include <QByteArray>
@@ -9,7 +10,6 @@
 
 class AsyncDataImage;
 class QLabel;
-class QTextDocument;
 class SnippetEditorBinding;
 class WarningLabel;
 
@@ -29,9 +29,9 @@ public:
     // The image to show for an image snippet: its own bytes, else those the
     // editor read from the library's image file.
     void setImageData(const std::optional<QByteArray> &data);
-    // The editor's rich text, shown for a rich-text snippet; null or empty
-    // shows the placeholder.
-    void setRichText(const QTextDocument *document);
+    // The editor's rich-text buffer, shown for a rich-text snippet; an empty
+    // text shows the placeholder.
+    void setRichText(const RichText &text);
 
     const SnippetPreviewRuns &runs() const { return *m_runs; }
 

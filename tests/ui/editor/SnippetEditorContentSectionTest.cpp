@@ -1,11 +1,14 @@
 #include "EditorFixture.h"
 
 #include "rendering/CodeLanguage.h"
+#include "rendering/RtfReader.h"
 #include "ui/editor/CaptureGroupHintView.h"
 #include "ui/editor/MacroHintView.h"
 #include "ui/editor/MacroReferenceView.h"
+#include "ui/editor/RichTextEditor.h"
 #include "ui/editor/SnippetEditorContentSection.h"
 #include "ui/editor/SnippetFormattedPreviewBox.h"
+#include "ui/editor/SnippetRichTextContentEditor.h"
 #include "ui/editor/builder/MacroBuilderPopover.h"
 
 #include "testsupport/QtPrinters.h"
@@ -14,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
 
 namespace {
@@ -46,6 +50,21 @@ protected:
         ASSERT_GE(index, 0) << text.toStdString();
         box.setCurrentIndex(index);
         emit box.activated(index);
+    }
+
+    // A rich-text snippet shown in the rich-text editor, its caret at the end.
+    QTextEdit &openRichText(const QString &content)
+    {
+        Snippet snippet = SnippetFixtures::snippet(QStringLiteral(";rt"), content);
+        snippet.contentType = ContentType::RichText;
+        open(snippet);
+        SnippetRichTextContentEditor &richText = section().richTextEditor();
+        EXPECT_TRUE(waitUntil([&] { return !richText.isLoading() && richText.attributedText().text() == content; }));
+        QTextEdit &view = *richText.editor()->textView();
+        EXPECT_TRUE(view.isVisible());
+        view.setFocus();
+        view.moveCursor(QTextCursor::End);
+        return view;
     }
 
     void placeCursor(qsizetype position)
@@ -153,6 +172,48 @@ TEST_F(SnippetEditorContentSectionTest, RichTextAndImageReplaceTheTextEditor)
     EXPECT_EQ(current().content, QStringLiteral("Hello")) << "the content is kept";
     choose(contentType(), QStringLiteral("Plain Text"));
     EXPECT_TRUE(text().isVisible());
+}
+
+TEST_F(SnippetEditorContentSectionTest, RichTextIsEditedInPlaceAndStoredAsRtfAndPlainText)
+{
+    QTextEdit &view = openRichText(QStringLiteral("Hello"));
+    EXPECT_FALSE(text().isVisible());
+    QTest::keyClicks(&view, QStringLiteral(" world"));
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&view, Qt::Key_B, Qt::ControlModifier);
+
+    const auto storedRichText = [&]() -> RichText {
+        const std::optional<QByteArray> rtf = stored(edited.id).richTextData;
+        if (!rtf)
+            return {};
+        auto read = RtfReader::read(*rtf);
+        return std::holds_alternative<RichText>(read) ? std::get<RichText>(read) : RichText();
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        const RichText rich = storedRichText();
+        return stored(edited.id).content == u"Hello world" && rich.text() == u"Hello world" && rich.runs().size() == 1
+            && rich.runs().front().attributes.bold;
+    })) << stored(edited.id).richTextData.value_or(QByteArray()).toStdString();
+    EXPECT_EQ(stored(edited.id).contentType, ContentType::RichText);
+    EXPECT_EQ(view.toPlainText(), QStringLiteral("Hello world")) << "the stored echo replaces nothing";
+}
+
+// The plain text follows the rich text after a pause in typing; leaving the
+// type or the editor within that pause still keeps what was typed.
+TEST_F(SnippetEditorContentSectionTest, TextTypedJustBeforeLeavingRichTextIsKept)
+{
+    QTextEdit &view = openRichText(QStringLiteral("ab"));
+    QTest::keyClicks(&view, QStringLiteral("c"));
+    choose(contentType(), QStringLiteral("Plain Text"));
+    EXPECT_EQ(current().content, QStringLiteral("abc")) << "at once, as the type changes";
+    EXPECT_EQ(text().toPlainText(), QStringLiteral("abc"));
+
+    choose(contentType(), QStringLiteral("Rich Text"));
+    ASSERT_TRUE(waitUntil([&] { return !section().richTextEditor().isLoading(); }));
+    view.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&view, QStringLiteral("d"));
+    delete editor.data();
+    EXPECT_TRUE(waitUntil([&] { return stored(edited.id).content == u"abcd"; })) << "when the editor goes";
 }
 
 TEST_F(SnippetEditorContentSectionTest, APatternWithGroupsShowsItsVariables)

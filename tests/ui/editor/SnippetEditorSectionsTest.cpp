@@ -12,12 +12,15 @@
 #include "testsupport/SnippetFixtures.h"
 #include "ui/editor/AsyncDataImage.h"
 #include "ui/editor/HotkeyRecorderView.h"
+#include "ui/editor/RichTextEditor.h"
 #include "ui/editor/SectionScreenshot.h"
 #include "ui/editor/SnippetEditor.h"
 #include "ui/editor/SnippetEditorAppFilterSection.h"
+#include "ui/editor/SnippetEditorContentSection.h"
 #include "ui/editor/SnippetEditorOptionsSection.h"
 #include "ui/editor/SnippetEditorPreviewSection.h"
 #include "ui/editor/SnippetEditorSectionServices.h"
+#include "ui/editor/SnippetRichTextContentEditor.h"
 #include "ui/editor/VersionHistoryView.h"
 #include "ui/editor/model/SnippetEditorBinding.h"
 
@@ -28,6 +31,8 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QTest>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -202,6 +207,31 @@ TEST_F(SnippetEditorSectionsTest, TheEditorHostsThePreviewTheOptionsAndTheHistor
     auto *history = editor.findChild<VersionHistoryView *>();
     ASSERT_TRUE(history);
     EXPECT_TRUE(history->isVisible());
+}
+
+TEST_F(SnippetEditorSectionsTest, ThePreviewShowsTheRichTextAsItIsEdited)
+{
+    edit([](Snippet &s) {
+        s.contentType = ContentType::RichText;
+        s.content = u"Hello"_qs;
+    });
+    binding->flush();
+    FakeEventLog log;
+    FakePasteboard pasteboard(log);
+    SnippetEditor editor({.binding = std::make_unique<SnippetEditorBinding>(*library->store, binding->snippet()),
+        .settings = *library->settings,
+        .pasteboard = pasteboard,
+        .sections = SnippetEditorSectionServices {scripts, evaluator, workspace, registry, *library->versions}});
+    editor.show();
+    auto *shown = editor.findChild<QLabel *>(u"snippet-preview-rich-text"_qs);
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(waitUntil([&] { return shown->isVisible() && shown->text().contains(u"Hello"_qs); }));
+
+    QTextEdit *view = editor.contentSection().richTextEditor().editor()->textView();
+    view->setFocus();
+    view->moveCursor(QTextCursor::End);
+    QTest::keyClicks(view, u" there"_qs);
+    EXPECT_TRUE(shown->text().contains(u"Hello there"_qs)) << "each edit reaches the preview at once";
 }
 
 } // namespace
