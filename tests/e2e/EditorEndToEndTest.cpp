@@ -9,12 +9,12 @@
 #include <QUrl>
 
 #include <memory>
-#include <vector>
 
 // Xlib's macros clash with Qt's names: the desktop fixture, which brings
 // X11, comes last.
 #include "HostProgram.h"
 #include "OpenboxTest.h"
+#include "XclipOwners.h"
 
 namespace {
 
@@ -46,11 +46,6 @@ protected:
     void TearDown() override
     {
         host.reset();
-        for (const auto &xclip : xclips) {
-            xclip->kill();
-            xclip->waitForFinished(5000);
-        }
-        xclips.clear();
         OpenboxTestOn::TearDown();
     }
 
@@ -93,31 +88,12 @@ protected:
         run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
     }
 
-    // xclip owns the clipboard with the bytes in one format until the test ends.
-    void copyWithXclip(const QByteArray &bytes, const QString &format)
-    {
-        auto &xclip = xclips.emplace_back(std::make_unique<QProcess>());
-        xclip->setProcessEnvironment(session.environment());
-        xclip->start(QStringLiteral("xclip"),
-            {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
-                format});
-        xclip->write(bytes);
-        xclip->closeWriteChannel();
-        ASSERT_TRUE(waitUntil([&] {
-            return session
-                .run(QStringLiteral("sh"),
-                    {QStringLiteral("-c"),
-                        QStringLiteral("xclip -o -selection clipboard -t TARGETS | grep -qx ") + format})
-                .isEmpty();
-        }));
-    }
-
     QByteArray library() const { return readFile(dataPath(QStringLiteral("snippets.json"))); }
 
     std::unique_ptr<HostProgram> host;
     Snippet signature;
     Snippet logo;
-    std::vector<std::unique_ptr<QProcess>> xclips;
+    XclipOwners clipboardOwners {session};
 
 private:
     QTemporaryDir m_home;
@@ -150,7 +126,7 @@ TEST_F(EditorEndToEndTest, AnImagePastesFromTheClipboard)
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(image.save(&buffer, "PNG"));
-    copyWithXclip(png, QStringLiteral("image/png"));
+    ASSERT_TRUE(clipboardOwners.own(png, QStringLiteral("image/png")));
 
     open(QStringLiteral(";logo"));
     click(QStringLiteral("image-paste"));

@@ -1,3 +1,4 @@
+#include "rendering/RtfReader.h"
 #include "testsupport/IsolatedDataTest.h"
 
 #include <QCoreApplication>
@@ -9,11 +10,13 @@
 #include <QUrl>
 
 #include <iostream>
+#include <memory>
 
 // Xlib's macros clash with Qt's names: the desktop fixture, which brings
 // X11, comes last.
 #include "HostProgram.h"
 #include "OpenboxTest.h"
+#include "XclipOwners.h"
 
 namespace {
 
@@ -101,20 +104,70 @@ protected:
         std::cout << "screenshot: " << path.toStdString() << std::endl;
     }
 
-    // The group id, upper case, that the library file gives the snippet.
-    static QString groupOnDisk(const QString &library, const QString &abbreviation)
+    // Clicks the middle of the named control and waits for it to take the focus.
+    void focus(const QString &name)
     {
-        QFile file(library);
+        const QPoint place = where(QStringLiteral("where"), name);
+        ASSERT_FALSE(place.isNull());
+        host->discard(QStringLiteral("focus"));
+        click(place);
+        ASSERT_FALSE(host->take(QStringLiteral("focus ") + name).isEmpty()) << name.toStdString() << " took no focus";
+    }
+
+    // Opens the seeded signature in the window's snippet editor.
+    void editSignature()
+    {
+        host->send("seed");
+        ASSERT_FALSE(host->take(QStringLiteral("seeded ")).isEmpty());
+        host->send("editor");
+        ASSERT_FALSE(host->take(QStringLiteral("editor")).isEmpty());
+        // The window grows for the editor while the window manager lets it,
+        // which may move the row under a click already on its way.
+        const auto editorShown = [&] {
+            host->send("where snippet-editor");
+            return !host->take(QStringLiteral("at snippet-editor "), std::chrono::seconds(2)).isEmpty();
+        };
+        for (int attempt = 0; attempt < 3 && !editorShown(); ++attempt)
+            click(where(QStringLiteral("row"), QStringLiteral(";sig")));
+        ASSERT_TRUE(waitUntil(editorShown)) << host->reports().join(u" | ").toStdString();
+    }
+
+    // The snippet with that abbreviation as the library file holds it.
+    QJsonObject snippetOnDisk(const QString &abbreviation) const
+    {
+        QFile file(dataPath(QStringLiteral("snippets.json")));
         if (!file.open(QIODevice::ReadOnly))
             return {};
         for (const QJsonValue &snippet : QJsonDocument::fromJson(file.readAll()).array()) {
             if (snippet[u"abbreviation"].toString() == abbreviation)
-                return snippet[u"groupId"].toString().toUpper();
+                return snippet.toObject();
         }
         return {};
     }
 
+    // The rich text of that snippet's stored RTF; empty without readable RTF.
+    RichText richTextOnDisk(const QString &abbreviation) const
+    {
+        const QByteArray rtf
+            = QByteArray::fromBase64(snippetOnDisk(abbreviation)[u"richTextData"].toString().toLatin1());
+        auto read = RtfReader::read(rtf);
+        return std::holds_alternative<RichText>(read) ? std::get<RichText>(read) : RichText();
+    }
+
+    // Whether `text` carries `part` in one run whose attributes pass `check`.
+    static bool hasRun(
+        const RichText &text, const QString &part, const std::function<bool(const RichTextAttributes &)> &check)
+    {
+        const qsizetype start = text.text().indexOf(part);
+        if (start < 0)
+            return false;
+        return std::any_of(text.runs().cbegin(), text.runs().cend(), [&](const RichTextRun &run) {
+            return run.start <= start && start + part.size() <= run.start + run.length && check(run.attributes);
+        });
+    }
+
     std::unique_ptr<HostProgram> host;
+    XclipOwners clipboardOwners {session};
 };
 
 TEST_F(MainWindowEndToEndTest, BannerRequestNewSnippetAndSearch)
@@ -163,9 +216,65 @@ TEST_F(MainWindowEndToEndTest, ARowDraggedOntoAGroupIsMovedOnDisk)
     screenshot(QStringLiteral("main-e2e-drag"));
     mouse({QStringLiteral("mouseup"), QStringLiteral("1")});
 
-    const QString library = dataPath(QStringLiteral("snippets.json"));
-    EXPECT_TRUE(waitUntil([&] { return groupOnDisk(library, QStringLiteral(";sig")) == workId; }))
-        << "the signature is saved in the group; reports: " << host->reports().join(u" | ").toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        return snippetOnDisk(QStringLiteral(";sig"))[u"groupId"].toString().toUpper() == workId;
+    })) << "the signature is saved in the group; reports: "
+        << host->reports().join(u" | ").toStdString();
+}
+
+TEST_F(MainWindowEndToEndTest, TheChosenSnippetIsEditedWithItsPreviewAndOptions)
+{
+    editSignature();
+    for (const QString &section :
+        {QStringLiteral("snippet-preview-section"), QStringLiteral("snippet-options-section")})
+        EXPECT_FALSE(where(QStringLiteral("where"), section).isNull()) << section.toStdString();
+    focus(QStringLiteral("snippet-title-field"));
+    keys({QStringLiteral("key"), QStringLiteral("ctrl+a")});
+    keys({QStringLiteral("type"), QStringLiteral("Sign-off")});
+    EXPECT_TRUE(waitUntil([&] { return snippetOnDisk(QStringLiteral(";sig"))[u"label"].toString() == u"Sign-off"; }));
+    click(where(QStringLiteral("where"), QStringLiteral("snippet-options-disclosure")));
+    EXPECT_TRUE(waitUntil([&] {
+        host->send("where snippet-enabled-toggle");
+        return !host->take(QStringLiteral("at snippet-enabled-toggle "), std::chrono::seconds(1)).isEmpty();
+    })) << "the options open";
+    screenshot(QStringLiteral("editor-sections-in-app"));
+
+    click(where(QStringLiteral("where"), QStringLiteral("snippet-version-history")));
+    EXPECT_TRUE(waitUntil([&] {
+        host->send("where version-history");
+        return !host->take(QStringLiteral("at version-history "), std::chrono::seconds(1)).isEmpty();
+    })) << "the toolbar opens the version history";
+}
+
+TEST_F(MainWindowEndToEndTest, ARichTextSnippetIsTypedFormattedAndPastedInto)
+{
+    editSignature();
+    // The type picker by keyboard: one row down from "Plain Text".
+    focus(QStringLiteral("snippet-content-type"));
+    keys({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
+    ASSERT_TRUE(waitUntil([&] {
+        return snippetOnDisk(QStringLiteral(";sig"))[u"contentType"].toString() == u"richText";
+    })) << host->reports().join(u" | ").toStdString();
+
+    focus(QStringLiteral("snippet-content-editor"));
+    keys({QStringLiteral("key"), QStringLiteral("ctrl+End")});
+    keys({QStringLiteral("type"), QStringLiteral(" and thanks")});
+    keys({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("ctrl+b")});
+    EXPECT_TRUE(waitUntil([&] {
+        return snippetOnDisk(QStringLiteral(";sig"))[u"content"].toString() == u"Best regards and thanks"
+            && hasRun(richTextOnDisk(QStringLiteral(";sig")), QStringLiteral("Best regards and thanks"),
+                [](const RichTextAttributes &attributes) { return attributes.bold; });
+    })) << snippetOnDisk(QStringLiteral(";sig"))[u"content"].toString().toStdString();
+
+    ASSERT_TRUE(clipboardOwners.own(
+        R"({\rtf1\ansi{\fonttbl{\f0 Serif;}}\f0\fs24  from {\i Ann}})", QStringLiteral("text/rtf")));
+    keys({QStringLiteral("key"), QStringLiteral("End"), QStringLiteral("ctrl+v")});
+    EXPECT_TRUE(waitUntil([&] {
+        return snippetOnDisk(QStringLiteral(";sig"))[u"content"].toString() == u"Best regards and thanks from Ann"
+            && hasRun(richTextOnDisk(QStringLiteral(";sig")), QStringLiteral("Ann"),
+                [](const RichTextAttributes &attributes) { return attributes.italic && !attributes.bold; });
+    })) << snippetOnDisk(QStringLiteral(";sig"))[u"content"].toString().toStdString();
+    screenshot(QStringLiteral("editor-rich-text"));
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 // percent-encoded texts:
 //   seed                 adds the group "Work" and the snippet ";sig";
 //                        reports "seeded <group id>"
+//   editor               gives the window the application's snippet editor,
+//                        over the same services; reports "editor"
 //   where <object name>  reports "at <object name> <x> <y>": the centre on
 //                        the screen of the visible widget of that name
 //   row <abbreviation>   reports "at <abbreviation> <x> <y>": the centre on
@@ -19,9 +21,11 @@
 //   displayed <n> snippets   the list shows n snippets
 //   relaunch             the banner asked for a relaunch
 //   drag move            a drag moved over the sidebar
+//   focus <object name>  the keyboard focus moved to that control
 
 #include "LinuxBackends.h"
 #include "app/ApplicationServices.h"
+#include "app/LibraryEditor.h"
 #include "expansion/AccessibilityService.h"
 #include "storage/SnippetStore.h"
 #include "testsupport/target/CommandInput.h"
@@ -38,6 +42,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <iostream>
 
 namespace {
@@ -137,10 +142,17 @@ int main(int argc, char **argv)
             signature.content = QStringLiteral("Best regards");
             store.updateSnippet(signature, false, false);
             report(QStringLiteral("seeded ") + store.groups().last().id.toString(QUuid::WithoutBraces));
+        } else if (verb == u"editor") {
+            window->setEditorFactory(libraryEditorFactory(services));
+            window->resize(1100, 1000);
+            report(QStringLiteral("editor"));
         } else if (verb == u"where") {
-            auto *widget = window->findChild<QWidget *>(argument);
-            if (widget && widget->isVisible())
-                reportAt(command[1], widget, widget->rect().center());
+            // Two controls may share a name, one of them hidden.
+            const QList<QWidget *> named = window->findChildren<QWidget *>(argument);
+            const auto visible
+                = std::find_if(named.cbegin(), named.cend(), [](const QWidget *widget) { return widget->isVisible(); });
+            if (visible != named.cend())
+                reportAt(command[1], *visible, (*visible)->rect().center());
             else
                 report(QStringLiteral("error no widget"));
         } else if (verb == u"row") {
@@ -155,6 +167,10 @@ int main(int argc, char **argv)
         } else {
             report(QStringLiteral("error unknown command"));
         }
+    });
+    QObject::connect(&application, &QApplication::focusChanged, [](QWidget *, QWidget *now) {
+        if (now && !now->objectName().isEmpty())
+            report(u"focus "_qs + now->objectName());
     });
     QCoro::waitFor(store.hydrationTask());
     window->show();
