@@ -60,10 +60,9 @@ struct CloudZoneChanges
 
 // The user's private database of records, kept in named zones. Arguments
 // are taken by value: the requests are coroutines that outlive the caller's
-// temporaries. Every
-// request is answered once, on the thread that made it (the main thread);
-// none blocks it. Record writes are compare-and-swap on the change tag, each
-// one request for one record.
+// temporaries. Every request is answered once, on the thread that made it
+// (the main thread); none blocks it. Record writes are compare-and-swap on
+// the change tag, judged record by record.
 class CloudDatabase : public QObject
 {
     Q_OBJECT
@@ -77,6 +76,12 @@ public:
     virtual QCoro::Task<std::optional<CloudDatabaseError>> saveSubscription(QString subscriptionId) = 0;
     // Gives the record as stored, with its new change tag.
     virtual QCoro::Task<CloudResult<CloudRecord>> saveRecord(CloudRecord record) = 0;
+    // Saves the records in order, each judged as saveRecord would judge it,
+    // in one request, and answers for each in the same order. When the
+    // request itself fails, its error is the answer of the record where it
+    // struck and of every later one; those were not saved, unless, as with
+    // saveRecord, the answer was lost.
+    virtual QCoro::Task<QList<CloudResult<CloudRecord>>> saveRecords(QList<CloudRecord> records) = 0;
     virtual QCoro::Task<std::optional<CloudDatabaseError>> deleteRecord(QString zoneName, QString recordName) = 0;
     // Everything changed since the token; no token means every live record.
     virtual QCoro::Task<CloudResult<CloudZoneChanges>> fetchZoneChanges(

@@ -5,10 +5,19 @@
 #include "base/Json.h"
 #include "storage/SnippetStore.h"
 
+namespace {
+
+// Saves per request. One request per record spent most of an initial
+// upload on round trips; a batch keeps each record's own answer.
+constexpr qsizetype uploadBatchSize = 200;
+
+} // namespace
+
 // One pass over the outbox: groups first (snippets name them), then
-// snippets, then deletions, one request at a time. Each item is uploaded as
-// the store holds it at its turn, together with the generation read then, so
-// an acknowledgement never covers an edit that was not uploaded.
+// snippets, then deletions. Saves go in batches, answered record by record
+// and settled in order. Each item is uploaded as the store holds it when
+// its batch is made, together with the generation read then, so an
+// acknowledgement never covers an edit that was not uploaded.
 QCoro::Task<std::optional<SyncError>> iCloudSyncService::pushLocalChanges()
 {
     const QList<QUuid> pendingChangeIds = m_outboxState.changes.keys();
@@ -16,27 +25,21 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::pushLocalChanges()
     SnippetStore &store = m_collaborators.store;
 
     QList<QUuid> groupIds;
-    for (const SnippetGroup &group : store.groups())
-        groupIds.append(group.id);
-    for (const QUuid &id : std::as_const(groupIds)) {
-        const auto generation = m_outboxState.changes.constFind(id);
-        if (!pending.contains(id) || generation == m_outboxState.changes.cend())
-            continue;
-        if (auto failure = co_await pushGroup(id, *generation))
-            co_return failure;
+    for (const SnippetGroup &group : store.groups()) {
+        if (pending.contains(group.id))
+            groupIds.append(group.id);
     }
+    if (auto failure = co_await pushGroups(groupIds))
+        co_return failure;
     flushOutbox();
 
     QList<QUuid> snippetIds;
-    for (const Snippet &snippet : store.snippets())
-        snippetIds.append(snippet.id);
-    for (const QUuid &id : std::as_const(snippetIds)) {
-        const auto generation = m_outboxState.changes.constFind(id);
-        if (!pending.contains(id) || generation == m_outboxState.changes.cend())
-            continue;
-        if (auto failure = co_await pushSnippet(id, *generation))
-            co_return failure;
+    for (const Snippet &snippet : store.snippets()) {
+        if (pending.contains(snippet.id))
+            snippetIds.append(snippet.id);
     }
+    if (auto failure = co_await pushSnippets(snippetIds))
+        co_return failure;
     flushOutbox();
 
     const QList<QUuid> deletionIds = m_outboxState.deletions.keys();
@@ -50,64 +53,123 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::pushLocalChanges()
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<SyncError>> iCloudSyncService::pushGroup(const QUuid &id, quint64 generation)
+QCoro::Task<std::optional<SyncError>> iCloudSyncService::pushGroups(QList<QUuid> ids)
 {
-    const std::optional<SnippetGroup> group = m_collaborators.store.group(id);
-    if (!group)
-        co_return std::nullopt;
-    CloudRecord upload = record(id, SyncRecordMapping::groupRecordType);
-    SyncRecordMapping::encodeGroup(*group, upload);
-    CloudResult<CloudRecord> saved = co_await outside(m_collaborators.database.saveRecord(upload));
+    qsizetype next = 0;
+    while (next < ids.size()) {
+        QList<GroupUpload> batch;
+        QList<CloudRecord> records;
+        for (; next < ids.size() && records.size() < uploadBatchSize; ++next) {
+            const QUuid &id = ids.at(next);
+            const auto generation = m_outboxState.changes.constFind(id);
+            const std::optional<SnippetGroup> group = m_collaborators.store.group(id);
+            if (generation == m_outboxState.changes.cend() || !group)
+                continue;
+            CloudRecord upload = record(id, SyncRecordMapping::groupRecordType);
+            SyncRecordMapping::encodeGroup(*group, upload);
+            batch.append({*group, *generation});
+            records.append(std::move(upload));
+        }
+        if (records.isEmpty())
+            continue;
+        QList<CloudResult<CloudRecord>> answers = co_await outside(m_collaborators.database.saveRecords(records));
+        for (qsizetype i = 0; i < batch.size(); ++i) {
+            if (auto failure = co_await settleGroupSave(batch.at(i), std::move(answers[i])))
+                co_return failure;
+        }
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<SyncError>> iCloudSyncService::settleGroupSave(
+    GroupUpload upload, CloudResult<CloudRecord> saved)
+{
+    const QUuid id = upload.group.id;
     if (auto *stored = std::get_if<CloudRecord>(&saved)) {
         m_serverRecordCache.store(*stored, stored->recordName);
-        acknowledgeChange(id, generation);
+        acknowledgeChange(id, upload.generation);
         co_return std::nullopt;
     }
     CloudDatabaseError &error = std::get<CloudDatabaseError>(saved);
     if (error.code != CloudDatabaseError::ServerRecordChanged || !error.serverRecord)
         co_return SyncError::fromCloud(std::move(error));
     bool settled = false;
-    if (auto failure = co_await resolveGroupConflict(*group, *error.serverRecord, &settled))
+    if (auto failure = co_await resolveGroupConflict(upload.group, *error.serverRecord, &settled))
         co_return failure;
     // A server record that does not decode settles nothing: the change
     // stays queued, as a snippet's does, rather than being dropped unsent.
     if (settled)
-        acknowledgeChange(id, generation);
+        acknowledgeChange(id, upload.generation);
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<SyncError>> iCloudSyncService::pushSnippet(const QUuid &id, quint64 generation)
+QCoro::Task<std::optional<SyncError>> iCloudSyncService::pushSnippets(QList<QUuid> ids)
 {
-    const std::optional<Snippet> snippet = m_collaborators.store.snippet(id);
-    if (!snippet)
-        co_return std::nullopt;
-    SyncResult<std::optional<QString>> staging = co_await outside(m_staging.stage(*snippet));
-    if (auto *failure = std::get_if<SyncError>(&staging))
-        co_return std::move(*failure);
-    const std::optional<QString> stagedPath = std::get<std::optional<QString>>(staging);
-    const auto current = m_outboxState.changes.constFind(id);
-    if (current == m_outboxState.changes.cend() || *current != generation) {
-        m_pendingResync = true;
-        scheduleDiscard(stagedPath);
-        co_return std::nullopt;
+    qsizetype next = 0;
+    while (next < ids.size()) {
+        QList<SnippetUpload> batch;
+        QList<CloudRecord> records;
+        // A staging failure ends the pass before its snippet's save; the
+        // snippets before it in the batch are still saved.
+        std::optional<SyncError> stagingFailure;
+        for (; next < ids.size() && records.size() < uploadBatchSize && !stagingFailure; ++next) {
+            const QUuid &id = ids.at(next);
+            const auto generation = m_outboxState.changes.constFind(id);
+            const std::optional<Snippet> snippet = m_collaborators.store.snippet(id);
+            if (generation == m_outboxState.changes.cend() || !snippet)
+                continue;
+            const quint64 read = *generation;
+            SyncResult<std::optional<QString>> staging = co_await outside(m_staging.stage(*snippet));
+            if (auto *failure = std::get_if<SyncError>(&staging)) {
+                stagingFailure = std::move(*failure);
+                continue;
+            }
+            const std::optional<QString> stagedPath = std::get<std::optional<QString>>(staging);
+            const auto current = m_outboxState.changes.constFind(id);
+            if (current == m_outboxState.changes.cend() || *current != read) {
+                m_pendingResync = true;
+                scheduleDiscard(stagedPath);
+                continue;
+            }
+            CloudRecord upload = record(id, SyncRecordMapping::snippetRecordType);
+            encodeSnippet(*snippet, upload, stagedPath);
+            batch.append({*snippet, read, stagedPath});
+            records.append(std::move(upload));
+        }
+        QList<CloudResult<CloudRecord>> answers;
+        if (!records.isEmpty())
+            answers = co_await outside(m_collaborators.database.saveRecords(records));
+        for (qsizetype i = 0; i < batch.size(); ++i) {
+            if (auto failure = co_await settleSnippetSave(batch.at(i), std::move(answers[i]))) {
+                for (qsizetype unsettled = i + 1; unsettled < batch.size(); ++unsettled)
+                    scheduleDiscard(batch.at(unsettled).stagedPath);
+                co_return failure;
+            }
+        }
+        if (stagingFailure)
+            co_return stagingFailure;
     }
-    CloudRecord upload = record(id, SyncRecordMapping::snippetRecordType);
-    encodeSnippet(*snippet, upload, stagedPath);
-    CloudResult<CloudRecord> saved = co_await outside(m_collaborators.database.saveRecord(upload));
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<SyncError>> iCloudSyncService::settleSnippetSave(
+    SnippetUpload upload, CloudResult<CloudRecord> saved)
+{
+    const QUuid id = upload.snippet.id;
     if (auto *stored = std::get_if<CloudRecord>(&saved)) {
         m_serverRecordCache.store(*stored, stored->recordName);
-        acknowledgeChange(id, generation);
-        scheduleDiscard(stagedPath);
+        acknowledgeChange(id, upload.generation);
+        scheduleDiscard(upload.stagedPath);
         co_return std::nullopt;
     }
     bool settled = false;
     std::optional<SyncError> failure = co_await handleSnippetSaveFailure(
-        *snippet, SyncError::fromCloud(std::get<CloudDatabaseError>(saved)), &settled);
-    scheduleDiscard(stagedPath);
+        upload.snippet, SyncError::fromCloud(std::get<CloudDatabaseError>(saved)), &settled);
+    scheduleDiscard(upload.stagedPath);
     if (failure)
         co_return failure;
     if (settled)
-        acknowledgeChange(id, generation);
+        acknowledgeChange(id, upload.generation);
     co_return std::nullopt;
 }
 

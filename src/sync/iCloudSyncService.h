@@ -187,9 +187,24 @@ private:
     void acknowledge(const SyncOutboxEntry &entry);
 
     // Push
+    // What one save of a batch uploaded: the item as it was encoded, with
+    // the generation read together with it, and the staged image file.
+    struct GroupUpload
+    {
+        SnippetGroup group;
+        quint64 generation = 0;
+    };
+    struct SnippetUpload
+    {
+        Snippet snippet;
+        quint64 generation = 0;
+        std::optional<QString> stagedPath;
+    };
     QCoro::Task<std::optional<SyncError>> pushLocalChanges();
-    QCoro::Task<std::optional<SyncError>> pushGroup(const QUuid &id, quint64 generation);
-    QCoro::Task<std::optional<SyncError>> pushSnippet(const QUuid &id, quint64 generation);
+    QCoro::Task<std::optional<SyncError>> pushGroups(QList<QUuid> ids);
+    QCoro::Task<std::optional<SyncError>> pushSnippets(QList<QUuid> ids);
+    QCoro::Task<std::optional<SyncError>> settleGroupSave(GroupUpload upload, CloudResult<CloudRecord> saved);
+    QCoro::Task<std::optional<SyncError>> settleSnippetSave(SnippetUpload upload, CloudResult<CloudRecord> saved);
     QCoro::Task<std::optional<SyncError>> pushDeletion(const QUuid &id, quint64 generation);
     QCoro::Task<std::optional<SyncError>> resolveGroupConflict(
         const SnippetGroup &local, const CloudRecord &serverRecord, bool *settled);

@@ -252,6 +252,41 @@ TEST_F(iCloudSyncServiceTest, AFailedUploadKeepsTheRestQueuedAndALostAnswerSettl
     EXPECT_EQ(device.store->snippets().size(), 5);
 }
 
+TEST_F(iCloudSyncServiceTest, AnUploadOfSeveralBatchesKeepsLibraryOrderAndStopsAtAFailedSave)
+{
+    QList<Snippet> library;
+    for (int i = 0; i < 450; ++i)
+        library << snippet(QStringLiteral(";s%1").arg(i));
+    SyncDevice &device = startedDevice(library);
+    for (const Snippet &queued : std::as_const(library))
+        device.service->enqueueChange(queued.id);
+    int saves = 0;
+    device.database.whileInFlight = [&](FakeCloudDatabase::Operation operation, const QString &) {
+        if (operation == FakeCloudDatabase::Operation::SaveRecord && ++saves == 250)
+            device.database.failNext(operation, {CloudDatabaseError::NetworkFailure, QStringLiteral("offline"), {}});
+    };
+    device.sync();
+    EXPECT_EQ(device.service->syncStatus(), SyncStatus::error(QStringLiteral("offline")));
+    EXPECT_EQ(serverRecords().size(), 249);
+    EXPECT_EQ(device.service->outboxState().changes.size(), 201);
+    EXPECT_TRUE(device.service->outboxState().changes.contains(library.at(249).id));
+
+    device.sync();
+    EXPECT_EQ(device.service->syncStatus(), SyncStatus::idle());
+    EXPECT_TRUE(device.service->outboxState().changes.isEmpty());
+    EXPECT_EQ(serverRecords().size(), 450);
+    QStringList saved;
+    for (const QString &request : std::as_const(device.database.requests)) {
+        if (request.startsWith(QStringLiteral("save ")))
+            saved << request.section(u' ', 2);
+    }
+    QStringList expected;
+    for (const Snippet &queued : std::as_const(library))
+        expected << JsonText::uuidText(queued.id);
+    expected = expected.mid(0, 250) + expected.mid(249);
+    EXPECT_EQ(saved, expected) << "library order, the failed save again first";
+}
+
 TEST_F(iCloudSyncServiceTest, ARestartUploadsWhatTheJournalStillHolds)
 {
     SyncDevice &device = startedDevice();

@@ -188,6 +188,22 @@ QCoro::Task<CloudResult<CloudRecord>> FakeCloudDatabase::saveRecord(CloudRecord 
     co_return saved;
 }
 
+QCoro::Task<QList<CloudResult<CloudRecord>>> FakeCloudDatabase::saveRecords(QList<CloudRecord> records)
+{
+    QList<CloudResult<CloudRecord>> answers;
+    for (CloudRecord &record : records) {
+        if (!answers.isEmpty()) {
+            const auto *failure = std::get_if<CloudDatabaseError>(&answers.last());
+            if (failure && failure->code != CloudDatabaseError::ServerRecordChanged) {
+                answers << *failure;
+                continue;
+            }
+        }
+        answers << co_await saveRecord(std::move(record));
+    }
+    co_return answers;
+}
+
 QCoro::Task<std::optional<CloudDatabaseError>> FakeCloudDatabase::deleteRecord(QString zoneName, QString recordName)
 {
     requests << QStringLiteral("delete ") + recordName;

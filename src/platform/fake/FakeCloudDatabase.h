@@ -76,6 +76,9 @@ public:
     QCoro::Task<std::optional<CloudDatabaseError>> saveZone(QString zoneName) override;
     QCoro::Task<std::optional<CloudDatabaseError>> saveSubscription(QString subscriptionId) override;
     QCoro::Task<CloudResult<CloudRecord>> saveRecord(CloudRecord record) override;
+    // Record by record, so that faults and in-flight changes meet single
+    // records; a failure other than 14 ends the batch there.
+    QCoro::Task<QList<CloudResult<CloudRecord>>> saveRecords(QList<CloudRecord> records) override;
     QCoro::Task<std::optional<CloudDatabaseError>> deleteRecord(QString zoneName, QString recordName) override;
     QCoro::Task<CloudResult<CloudZoneChanges>> fetchZoneChanges(
         QString zoneName, std::optional<QByteArray> since) override;

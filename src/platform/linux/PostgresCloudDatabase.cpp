@@ -3,6 +3,7 @@
 #include "platform/CloudChangeToken.h"
 #include "platform/CloudRecordCodec.h"
 #include "platform/SecretStore.h"
+#include "platform/linux/PostgresArray.h"
 #include "platform/linux/PostgresSchema.h"
 
 #include "base/UserDefaults.h"
@@ -38,6 +39,43 @@ std::optional<CloudRecord::Fields> decodedFields(const std::optional<QByteArray>
     if (!hex)
         return CloudRecord::Fields {};
     return CloudRecordCodec::decode(QByteArray::fromHex(*hex), &CloudAsset::downloaded);
+}
+
+bool hasAsset(const CloudRecord::Fields &fields)
+{
+    return std::any_of(fields.cbegin(), fields.cend(),
+        [](const CloudValue &value) { return std::holds_alternative<CloudAsset>(value); });
+}
+
+// None for a record whose asset file cannot be read.
+QList<std::optional<QByteArray>> encodedFields(const QList<CloudRecord::Fields> &fieldSets)
+{
+    QList<std::optional<QByteArray>> encoded;
+    for (const CloudRecord::Fields &fields : fieldSets)
+        encoded << CloudRecordCodec::encode(fields);
+    return encoded;
+}
+
+// The save statement's arrays: zones, names, types, expected tags (none for
+// a record the server has not seen) and encoded fields.
+QList<PostgresParameter> saveParameters(
+    const QList<CloudRecord> &records, const QList<std::optional<QByteArray>> &encoded)
+{
+    QList<std::optional<QByteArray>> zones, names, types, expected;
+    for (const CloudRecord &record : records) {
+        zones << record.zoneName.toUtf8();
+        names << record.recordName.toUtf8();
+        types << record.recordType.toUtf8();
+        expected << (record.changeTag.isEmpty() ? std::nullopt : std::optional(record.changeTag.toUtf8()));
+    }
+    return {{PostgresArray::text(zones), true}, {PostgresArray::text(names), true}, {PostgresArray::text(types), true},
+        {PostgresArray::text(expected), true}, {PostgresArray::bytea(encoded), true}};
+}
+
+// The answer of a request whose database was destroyed while it waited.
+CloudDatabaseError closedDuringRequest()
+{
+    return networkError(QStringLiteral("The sync database was closed during the request."));
 }
 
 } // namespace
@@ -184,53 +222,94 @@ QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::saveSubscr
 
 QCoro::Task<CloudResult<CloudRecord>> PostgresCloudDatabase::saveRecord(CloudRecord record)
 {
+    QList<CloudRecord> records {std::move(record)};
+    QList<CloudResult<CloudRecord>> answers = co_await saveRecords(std::move(records));
+    co_return std::move(answers.first());
+}
+
+QCoro::Task<QList<CloudResult<CloudRecord>>> PostgresCloudDatabase::saveRecords(QList<CloudRecord> records)
+{
+    QList<CloudResult<CloudRecord>> answers;
+    if (records.isEmpty())
+        co_return answers;
     // Asset files are read for the upload off the main thread. Without
-    // one, encoding costs less than the trip to a worker and back, which
-    // would otherwise double the wake-ups of every save.
-    const bool hasAsset = std::any_of(record.fields.cbegin(), record.fields.cend(),
-        [](const CloudValue &value) { return std::holds_alternative<CloudAsset>(value); });
-    std::optional<QByteArray> fields;
-    if (hasAsset) {
+    // one, encoding costs less than the trip to a worker and back.
+    QList<CloudRecord::Fields> fieldSets;
+    for (const CloudRecord &record : std::as_const(records))
+        fieldSets << record.fields;
+    QList<std::optional<QByteArray>> encoded;
+    if (std::any_of(fieldSets.cbegin(), fieldSets.cend(), hasAsset)) {
         const QPointer<PostgresCloudDatabase> alive(this);
-        QFuture<std::optional<QByteArray>> encoding
-            = QtConcurrent::run([fields = record.fields] { return CloudRecordCodec::encode(fields); });
-        fields = co_await encoding;
+        QFuture<QList<std::optional<QByteArray>>> encoding
+            = QtConcurrent::run([fieldSets] { return encodedFields(fieldSets); });
+        encoded = co_await encoding;
         if (!alive)
-            co_return networkError(QStringLiteral("The sync database was closed during the save."));
+            co_return QList<CloudResult<CloudRecord>>(records.size(), closedDuringRequest());
     } else {
-        fields = CloudRecordCodec::encode(record.fields);
+        encoded = encodedFields(fieldSets);
     }
-    if (!fields)
-        co_return CloudDatabaseError {
+    // A record whose asset cannot be read ends the batch there.
+    const qsizetype sendable = std::find(encoded.cbegin(), encoded.cend(), std::nullopt) - encoded.cbegin();
+    if (sendable > 0) {
+        const QList<PostgresParameter> parameters = saveParameters(records.first(sendable), encoded.first(sendable));
+        CloudResult<PostgresResult> answer
+            = co_await run(QByteArrayLiteral("save_records"), PostgresSchema::saveRecords(), parameters);
+        if (auto *error = std::get_if<CloudDatabaseError>(&answer))
+            co_return QList<CloudResult<CloudRecord>>(records.size(), *error);
+        answers = co_await savedRecords(records.first(sendable), std::get<PostgresResult>(answer).rows);
+    }
+    while (answers.size() < records.size())
+        answers << CloudDatabaseError {
             CloudDatabaseError::InternalError, QStringLiteral("The file of an asset could not be read."), {}};
-    const PostgresParameter expected {
-        record.changeTag.isEmpty() ? std::nullopt : std::optional(record.changeTag.toUtf8()), false};
-    const QList<PostgresParameter> parameters {
-        text(record.zoneName), text(record.recordName), text(record.recordType), expected, {*fields, true}};
-    CloudResult<PostgresResult> answer
-        = co_await run(QByteArrayLiteral("save_record"), PostgresSchema::saveRecord(), parameters);
-    if (auto *error = std::get_if<CloudDatabaseError>(&answer))
-        co_return std::move(*error);
-    const PostgresResult &result = std::get<PostgresResult>(answer);
-    if (result.rows.size() != 1)
-        co_return CloudDatabaseError {
-            CloudDatabaseError::InternalError, QStringLiteral("The sync database gave an unexpected answer."), {}};
-    const QList<std::optional<QByteArray>> &row = result.rows.first();
-    const QByteArray status = columnText(row.value(0));
-    if (status == "zone")
-        co_return CloudDatabaseError {
-            CloudDatabaseError::ZoneNotFound, QStringLiteral("Zone %1 does not exist.").arg(record.zoneName), {}};
-    CloudRecord stored = record;
-    stored.changeTag = QString::fromUtf8(columnText(row.value(1)));
-    if (status == "saved")
-        co_return stored;
-    QFuture<std::optional<CloudRecord::Fields>> decoding
-        = QtConcurrent::run([hex = row.value(3)] { return decodedFields(hex); });
-    const std::optional<CloudRecord::Fields> serverFields = co_await decoding;
-    stored.recordType = QString::fromUtf8(columnText(row.value(2)));
-    stored.fields = serverFields.value_or(CloudRecord::Fields {});
-    co_return CloudDatabaseError {
-        CloudDatabaseError::ServerRecordChanged, QStringLiteral("The record changed on the server."), stored};
+    co_return answers;
+}
+
+QCoro::Task<QList<CloudResult<CloudRecord>>> PostgresCloudDatabase::savedRecords(
+    QList<CloudRecord> records, QList<QList<std::optional<QByteArray>>> rows)
+{
+    if (rows.size() != records.size())
+        co_return QList<CloudResult<CloudRecord>>(records.size(),
+            CloudDatabaseError {
+                CloudDatabaseError::InternalError, QStringLiteral("The sync database gave an unexpected answer."), {}});
+    // The server's versions of refused records are decoded together, off
+    // the main thread.
+    QList<std::optional<QByteArray>> conflicting;
+    for (const QList<std::optional<QByteArray>> &row : std::as_const(rows)) {
+        if (columnText(row.value(0)) == "conflict")
+            conflicting << row.value(3);
+    }
+    QList<std::optional<CloudRecord::Fields>> serverFields;
+    if (!conflicting.isEmpty()) {
+        QFuture<QList<std::optional<CloudRecord::Fields>>> decoding = QtConcurrent::run([conflicting] {
+            QList<std::optional<CloudRecord::Fields>> decoded;
+            for (const std::optional<QByteArray> &hex : conflicting)
+                decoded << decodedFields(hex);
+            return decoded;
+        });
+        serverFields = co_await decoding;
+    }
+    QList<CloudResult<CloudRecord>> answers;
+    qsizetype nextConflict = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QList<std::optional<QByteArray>> &row = rows.at(i);
+        const QByteArray status = columnText(row.value(0));
+        CloudRecord stored = records.at(i);
+        if (status == "zone") {
+            answers << CloudDatabaseError {
+                CloudDatabaseError::ZoneNotFound, QStringLiteral("Zone %1 does not exist.").arg(stored.zoneName), {}};
+            continue;
+        }
+        stored.changeTag = QString::fromUtf8(columnText(row.value(1)));
+        if (status == "saved") {
+            answers << stored;
+            continue;
+        }
+        stored.recordType = QString::fromUtf8(columnText(row.value(2)));
+        stored.fields = serverFields.at(nextConflict++).value_or(CloudRecord::Fields {});
+        answers << CloudDatabaseError {
+            CloudDatabaseError::ServerRecordChanged, QStringLiteral("The record changed on the server."), stored};
+    }
+    co_return answers;
 }
 
 QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::deleteRecord(QString zoneName, QString recordName)

@@ -42,6 +42,8 @@ public:
     QCoro::Task<std::optional<CloudDatabaseError>> saveZone(QString zoneName) override;
     QCoro::Task<std::optional<CloudDatabaseError>> saveSubscription(QString subscriptionId) override;
     QCoro::Task<CloudResult<CloudRecord>> saveRecord(CloudRecord record) override;
+    // One statement and one transaction for the batch.
+    QCoro::Task<QList<CloudResult<CloudRecord>>> saveRecords(QList<CloudRecord> records) override;
     QCoro::Task<std::optional<CloudDatabaseError>> deleteRecord(QString zoneName, QString recordName) override;
     QCoro::Task<CloudResult<CloudZoneChanges>> fetchZoneChanges(
         QString zoneName, std::optional<QByteArray> since) override;
@@ -53,6 +55,9 @@ private:
     QCoro::Task<> listen(bool afterLoss);
     // A statement of one text parameter whose rows do not matter.
     QCoro::Task<std::optional<CloudDatabaseError>> insert(QByteArray name, QByteArray sql, QString value);
+    // The answers of the save statement's rows.
+    static QCoro::Task<QList<CloudResult<CloudRecord>>> savedRecords(
+        QList<CloudRecord> records, QList<QList<std::optional<QByteArray>>> rows);
     QCoro::Task<CloudResult<PostgresResult>> run(QByteArray name, QByteArray sql, QList<PostgresParameter> parameters);
 
     Options m_options;

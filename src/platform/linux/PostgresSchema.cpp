@@ -136,10 +136,18 @@ QByteArray saveSubscription()
     return "INSERT INTO verbatix.subscriptions (id) VALUES ($1) ON CONFLICT DO NOTHING";
 }
 
-QByteArray saveRecord()
+QByteArray saveRecords()
 {
-    return "SELECT out_status, out_tag, out_type, encode(out_fields, 'hex') FROM verbatix.save_record($1, $2, $3, "
-           "$4::uuid, $5)";
+    // One transaction for the batch; each record is still judged on its own
+    // by the save function, in the order given (the lateral call runs once
+    // per array position, in order).
+    return R"sql(
+SELECT s.out_status, s.out_tag, s.out_type, encode(s.out_fields, 'hex')
+FROM unnest($1::text[], $2::text[], $3::text[], $4::text[], $5::bytea[])
+    WITH ORDINALITY AS r(zone, name, record_type, expected, fields, position)
+CROSS JOIN LATERAL verbatix.save_record(r.zone, r.name, r.record_type, r.expected::uuid, r.fields) s
+ORDER BY r.position
+)sql";
 }
 
 QByteArray deleteRecord()

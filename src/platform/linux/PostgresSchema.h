@@ -22,10 +22,11 @@ QByteArray migration();
 QByteArray saveZone();
 // Parameters: subscription id.
 QByteArray saveSubscription();
-// Parameters: zone, name, type, expected tag (null for a new record),
-// fields. Gives one row: status ("saved", "conflict", "zone"), tag, the
-// server's type and fields on conflict.
-QByteArray saveRecord();
+// Parameters: arrays of equal length of zones, names, types, expected tags
+// (null for a new record) and fields. Gives one row per record, in their
+// order: status ("saved", "conflict", "zone"), tag, the server's type and
+// fields on conflict.
+QByteArray saveRecords();
 // Parameters: zone, name. Gives one row: "deleted", "missing" or "zone".
 QByteArray deleteRecord();
 // Parameters: zone, the counter to fetch after (-1 without a token: then

@@ -118,6 +118,69 @@ TEST_F(PostgresCloudDatabaseTest, SavesAreCompareAndSwapOnTheChangeTag)
         << "a deleted record can be created again";
 }
 
+TEST_F(PostgresCloudDatabaseTest, ABatchJudgesEachRecordOnItsOwnInOrder)
+{
+    auto db = readyDatabase(QStringLiteral("alice"));
+    const auto fresh = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
+    const auto saved = [&](CloudRecord record, const QString &content) {
+        record.fields.insert(QStringLiteral("content"), content);
+        return std::get<CloudRecord>(runTask(db->saveRecord(record)));
+    };
+    const CloudRecord staleFirst = saved(newRecord(fresh()), QStringLiteral("first"));
+    const CloudRecord staleNow = saved(staleFirst, QStringLiteral("second"));
+    const CloudRecord live = saved(newRecord(fresh()), QStringLiteral("live"));
+    const CloudRecord current = saved(newRecord(fresh()), QStringLiteral("current"));
+    const CloudRecord created = newRecord(fresh());
+    // Names travel as values, never as text of the statement.
+    const CloudRecord oddName = newRecord(QStringLiteral("quote\"s, {braces} \\ NULL Grüße');--"));
+
+    CloudRecord update = current;
+    update.fields.insert(QStringLiteral("content"), QStringLiteral("updated"));
+    QList<CloudRecord> batch {
+        created, staleFirst, newRecord(live.recordName), update, oddName, newRecord(created.recordName)};
+    const QList<CloudResult<CloudRecord>> answers = runTask(db->saveRecords(batch));
+    ASSERT_EQ(answers.size(), batch.size());
+
+    struct Refusal
+    {
+        qsizetype position;
+        CloudRecord server;
+        QString content;
+    };
+    // The last one meets the record the batch created before it.
+    const CloudRecord createdStored = std::get<CloudRecord>(answers.at(0));
+    for (const Refusal &refusal : {Refusal {1, staleNow, QStringLiteral("second")},
+             Refusal {2, live, QStringLiteral("live")}, Refusal {5, createdStored, QStringLiteral("text")}}) {
+        SCOPED_TRACE(refusal.position);
+        const auto *error = std::get_if<CloudDatabaseError>(&answers.at(refusal.position));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code, CloudDatabaseError::ServerRecordChanged);
+        ASSERT_TRUE(error->serverRecord);
+        EXPECT_EQ(error->serverRecord->recordName, refusal.server.recordName);
+        EXPECT_EQ(error->serverRecord->changeTag, refusal.server.changeTag);
+        EXPECT_EQ(*error->serverRecord->get<QString>(QStringLiteral("content")), refusal.content);
+    }
+    const CloudRecord updated = std::get<CloudRecord>(answers.at(3));
+    EXPECT_NE(updated.changeTag, current.changeTag);
+    const CloudRecord oddStored = std::get<CloudRecord>(answers.at(4));
+
+    QMap<QString, CloudRecord> onServer;
+    const CloudZoneChanges all = std::get<CloudZoneChanges>(runTask(db->fetchZoneChanges(zone, std::nullopt)));
+    for (const CloudRecord &record : all.changedRecords)
+        onServer.insert(record.recordName, record);
+    for (const CloudRecord &expected : {createdStored, updated, oddStored, staleNow, live})
+        EXPECT_EQ(onServer.value(expected.recordName).changeTag, expected.changeTag)
+            << expected.recordName.toStdString();
+    EXPECT_EQ(*onServer.value(update.recordName).get<QString>(QStringLiteral("content")), QStringLiteral("updated"));
+
+    QList<CloudRecord> elsewhere {newRecord(fresh()), newRecord(fresh())};
+    for (CloudRecord &record : elsewhere)
+        record.zoneName = QStringLiteral("nozone");
+    for (const CloudResult<CloudRecord> &answer : runTask(db->saveRecords(elsewhere)))
+        EXPECT_EQ(std::get<CloudDatabaseError>(answer).code, CloudDatabaseError::ZoneNotFound);
+    EXPECT_TRUE(runTask(db->saveRecords({})).isEmpty());
+}
+
 TEST_F(PostgresCloudDatabaseTest, FetchesOnlyWhatChangedSinceTheTokenAndRefusesForeignTokens)
 {
     auto db = readyDatabase(QStringLiteral("alice"));
