@@ -121,7 +121,10 @@ QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::ensureConn
 {
     if (m_writer.isOpen())
         co_return std::nullopt;
+    const QPointer<PostgresCloudDatabase> alive(this);
     const PostgresConnectionSettings::Resolution resolution = co_await resolve();
+    if (!alive)
+        co_return closedDuringRequest();
     if (const auto *error = std::get_if<QString>(&resolution))
         co_return CloudDatabaseError {CloudDatabaseError::InternalError, *error, {}};
     if (std::holds_alternative<PostgresConnectionSettings::NoAccount>(resolution))
@@ -191,7 +194,10 @@ QCoro::Task<CloudResult<PostgresResult>> PostgresCloudDatabase::run(
 
 QCoro::Task<CloudResult<CloudAccountStatus>> PostgresCloudDatabase::accountStatus()
 {
+    const QPointer<PostgresCloudDatabase> alive(this);
     const PostgresConnectionSettings::Resolution resolution = co_await resolve();
+    if (!alive)
+        co_return closedDuringRequest();
     if (std::holds_alternative<PostgresConnectionSettings::NoAccount>(resolution))
         co_return CloudAccountStatus::NoAccount;
     if (std::optional<CloudDatabaseError> error = co_await ensureConnected())

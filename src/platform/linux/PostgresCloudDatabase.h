@@ -14,8 +14,10 @@ class UserDefaults;
 // (see the README for the server's set-up). One connection writes and
 // fetches; a second one listens for the notifications other machines' writes
 // send on the user's channel. The schema is created or brought up to date on
-// the first connection. No configuration means no account. It must outlive
-// the requests it was given.
+// the first connection. No configuration means no account. Destroyed while
+// a request waits, it touches nothing of itself again: a request waiting
+// for the configuration or for a worker is answered with an error, one
+// waiting for the server's answer ends with its connection unanswered.
 class PostgresCloudDatabase final : public CloudDatabase
 {
     Q_OBJECT

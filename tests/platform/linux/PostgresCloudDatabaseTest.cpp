@@ -5,6 +5,7 @@
 #include "testsupport/PostgresServer.h"
 #include "testsupport/RunTask.h"
 
+#include <QSemaphore>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimeZone>
@@ -179,6 +180,36 @@ TEST_F(PostgresCloudDatabaseTest, ABatchJudgesEachRecordOnItsOwnInOrder)
     for (const CloudResult<CloudRecord> &answer : runTask(db->saveRecords(elsewhere)))
         EXPECT_EQ(std::get<CloudDatabaseError>(answer).code, CloudDatabaseError::ZoneNotFound);
     EXPECT_TRUE(runTask(db->saveRecords({})).isEmpty());
+}
+
+TEST_F(PostgresCloudDatabaseTest, ADatabaseDestroyedWhileConnectingAnswersWithAnError)
+{
+    auto gate = std::make_shared<QSemaphore>();
+    PostgresCloudDatabase::Options options;
+    options.resolveConnection = [gate] {
+        gate->acquire();
+        return PostgresConnectionSettings::Resolution(server->connectionFor(QStringLiteral("alice")));
+    };
+    auto db = std::make_unique<PostgresCloudDatabase>(options);
+    std::optional<CloudResult<CloudRecord>> answer;
+    db->saveRecord(newRecord(QStringLiteral("never saved"))).then([&](CloudResult<CloudRecord> result) {
+        answer = std::move(result);
+    });
+    db.reset();
+    gate->release(2); // enough for every resolution the request could start
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(std::get<CloudDatabaseError>(*answer).code, CloudDatabaseError::NetworkFailure);
+}
+
+TEST_F(PostgresCloudDatabaseTest, ADatabaseDestroyedWhileAStatementRunsIsNotResumed)
+{
+    auto db = readyDatabase(QStringLiteral("alice"));
+    bool answered = false;
+    db->saveRecord(newRecord(QUuid::createUuid().toString(QUuid::WithoutBraces)))
+        .then([&](const CloudResult<CloudRecord> &) { answered = true; });
+    db.reset();
+    QTest::qWait(200);
+    EXPECT_FALSE(answered) << "the statement's wait ended with its connection";
 }
 
 TEST_F(PostgresCloudDatabaseTest, FetchesOnlyWhatChangedSinceTheTokenAndRefusesForeignTokens)
