@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <benchmark/benchmark.h>
 #include <qcoro/qcorotimer.h>
@@ -161,5 +162,76 @@ void BM_CycleWithOneLocalAndOneRemoteChange(benchmark::State &state)
     }
 }
 BENCHMARK(BM_CycleWithOneLocalAndOneRemoteChange)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// One cycle that pushes one local deletion (the snippet purged from the
+// library), besides its pull.
+void BM_CycleWithOneLocalDeletion(benchmark::State &state)
+{
+    if (!server().failure().isEmpty()) {
+        state.SkipWithError(server().failure().toStdString().c_str());
+        return;
+    }
+    const QList<Snippet> library = generatedLibrary(state.range(0));
+    Machine machine(library, postgres(freshRole()));
+    QCoro::waitFor(machine.service().handleSyncSettingChanged(true));
+    qsizetype deleted = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (deleted == library.size()) {
+            state.SkipWithError("the library ran out of snippets to delete");
+            break;
+        }
+        machine.store().deleteSnippetPermanently(library.at(deleted++).id);
+        state.ResumeTiming();
+        machine.sync();
+    }
+    if (!machine.service().outboxState().deletions.isEmpty())
+        state.SkipWithError("a deletion was not acknowledged");
+}
+BENCHMARK(BM_CycleWithOneLocalDeletion)->Arg(1000)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// One delete request, which finds its record by name in a large zone. The
+// connection's first deletions ran while the zone was small, so a lookup
+// planned then, on the wrong index, would walk the whole zone now.
+void BM_DeleteRecordInLargeZone(benchmark::State &state)
+{
+    if (!server().failure().isEmpty()) {
+        state.SkipWithError(server().failure().toStdString().c_str());
+        return;
+    }
+    const QString zone = QString::fromLatin1(iCloudSyncService::zoneName);
+    const std::unique_ptr<CloudDatabase> database = postgres(freshRole());
+    QCoro::waitFor(database->saveZone(zone));
+    const auto saveAll = [&](const QStringList &names) {
+        for (qsizetype start = 0; start < names.size(); start += 500) {
+            QList<CloudRecord> batch;
+            for (const QString &name : names.mid(start, 500))
+                batch.append({QStringLiteral("Snippet"), name, zone, {}, {{QStringLiteral("content"), name}}});
+            QCoro::waitFor(database->saveRecords(batch));
+        }
+    };
+    QStringList early;
+    for (int i = 0; i < 20; ++i)
+        early << QUuid::createUuid().toString(QUuid::WithoutBraces);
+    saveAll(early);
+    for (const QString &name : std::as_const(early))
+        QCoro::waitFor(database->deleteRecord(zone, name));
+    QStringList names;
+    for (qint64 i = 0; i < state.range(0); ++i)
+        names << QUuid::createUuid().toString(QUuid::WithoutBraces);
+    saveAll(names);
+    qsizetype next = 0;
+    for (auto _ : state) {
+        if (next == names.size()) {
+            state.SkipWithError("the zone ran out of records to delete");
+            break;
+        }
+        if (QCoro::waitFor(database->deleteRecord(zone, names.at(next++)))) {
+            state.SkipWithError("a delete failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_DeleteRecordInLargeZone)->Arg(10000)->Iterations(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace
