@@ -192,7 +192,9 @@ BENCHMARK(BM_CycleWithOneLocalDeletion)->Arg(1000)->Iterations(200)->Unit(benchm
 
 // One delete request, which finds its record by name in a large zone. The
 // connection's first deletions ran while the zone was small, so a lookup
-// planned then, on the wrong index, would walk the whole zone now.
+// planned then, on the wrong index, would walk the whole zone now. The
+// second argument says whether the server has gathered statistics of the
+// filled table, as autovacuum does within a minute or so.
 void BM_DeleteRecordInLargeZone(benchmark::State &state)
 {
     if (!server().failure().isEmpty()) {
@@ -220,18 +222,24 @@ void BM_DeleteRecordInLargeZone(benchmark::State &state)
     for (qint64 i = 0; i < state.range(0); ++i)
         names << QUuid::createUuid().toString(QUuid::WithoutBraces);
     saveAll(names);
+    if (state.range(1))
+        server().query(QStringLiteral("postgres"), "ANALYZE verbatix.records");
     qsizetype next = 0;
     for (auto _ : state) {
         if (next == names.size()) {
             state.SkipWithError("the zone ran out of records to delete");
             break;
         }
-        if (QCoro::waitFor(database->deleteRecord(zone, names.at(next++)))) {
-            state.SkipWithError("a delete failed");
+        if (const auto error = QCoro::waitFor(database->deleteRecord(zone, names.at(next++)))) {
+            state.SkipWithError(error->message.toStdString().c_str());
             break;
         }
     }
 }
-BENCHMARK(BM_DeleteRecordInLargeZone)->Arg(10000)->Iterations(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteRecordInLargeZone)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Iterations(2000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

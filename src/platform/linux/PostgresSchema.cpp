@@ -16,12 +16,18 @@ BEGIN
     IF to_regclass('verbatix.schema_version') IS NOT NULL THEN
         SELECT coalesce(max(version), 0) INTO installed FROM verbatix.schema_version;
     END IF;
-    IF installed >= 1 THEN
+    IF installed >= 2 THEN
         RETURN;
     END IF;
-    CREATE SCHEMA IF NOT EXISTS verbatix;
-    CREATE TABLE IF NOT EXISTS verbatix.schema_version (version integer NOT NULL);
+    -- Only the owner may replace the functions; other roles go on with the
+    -- version they find, which works, only slower.
+    IF installed >= 1 AND NOT coalesce(pg_has_role((SELECT proowner FROM pg_proc
+            WHERE oid = to_regprocedure('verbatix.delete_record(text, text)')), 'USAGE'), false) THEN
+        RETURN;
+    END IF;
     IF installed < 1 THEN
+        CREATE SCHEMA IF NOT EXISTS verbatix;
+        CREATE TABLE IF NOT EXISTS verbatix.schema_version (version integer NOT NULL);
         CREATE TABLE verbatix.zones (
             owner text NOT NULL DEFAULT current_user,
             name text NOT NULL,
@@ -62,19 +68,29 @@ BEGIN
         CREATE FUNCTION verbatix.channel() RETURNS text LANGUAGE sql STABLE
             AS $f$ SELECT 'verbatix_' || md5(current_user) $f$;
 
+        INSERT INTO verbatix.schema_version VALUES (1);
+    END IF;
+    IF installed < 2 THEN
         -- The zone's row lock, taken first by every write, orders the
         -- writes' commits as their counters: a fetch never sees a change
         -- number while an earlier one is still uncommitted.
-        CREATE FUNCTION verbatix.save_record(p_zone text, p_name text, p_type text, p_expected uuid, p_fields bytea)
+        --
+        -- Rows are found through the owner held in a variable: compared
+        -- with current_user itself (a name, of another collation) the
+        -- owner column cannot use an index, and every lookup would walk
+        -- the rows of all users.
+        CREATE OR REPLACE FUNCTION verbatix.save_record(
+            p_zone text, p_name text, p_type text, p_expected uuid, p_fields bytea)
             RETURNS TABLE (out_status text, out_tag uuid, out_type text, out_fields bytea)
             LANGUAGE plpgsql AS $f$
         DECLARE
+            me text := current_user;
             change_no bigint;
             existing verbatix.records%ROWTYPE;
             fresh uuid := gen_random_uuid();
         BEGIN
             UPDATE verbatix.zones z SET counter = z.counter + 1
-                WHERE z.owner = current_user AND z.name = p_zone RETURNING z.counter INTO change_no;
+                WHERE z.owner = me AND z.name = p_zone RETURNING z.counter INTO change_no;
             IF NOT FOUND THEN
                 RETURN QUERY SELECT 'zone'::text, NULL::uuid, NULL::text, NULL::bytea;
                 RETURN;
@@ -90,7 +106,7 @@ BEGIN
                 WHERE r.deleted OR r.tag = p_expected;
             IF NOT FOUND THEN
                 SELECT * INTO existing FROM verbatix.records r
-                    WHERE r.owner = current_user AND r.zone = p_zone AND r.name = p_name;
+                    WHERE r.owner = me AND r.zone = p_zone AND r.name = p_name;
                 RETURN QUERY SELECT 'conflict'::text, existing.tag, existing.record_type, existing.fields;
                 RETURN;
             END IF;
@@ -98,19 +114,20 @@ BEGIN
             RETURN QUERY SELECT 'saved'::text, fresh, p_type, NULL::bytea;
         END $f$;
 
-        CREATE FUNCTION verbatix.delete_record(p_zone text, p_name text) RETURNS text
+        CREATE OR REPLACE FUNCTION verbatix.delete_record(p_zone text, p_name text) RETURNS text
             LANGUAGE plpgsql AS $f$
         DECLARE
+            me text := current_user;
             change_no bigint;
         BEGIN
             UPDATE verbatix.zones z SET counter = z.counter + 1
-                WHERE z.owner = current_user AND z.name = p_zone RETURNING z.counter INTO change_no;
+                WHERE z.owner = me AND z.name = p_zone RETURNING z.counter INTO change_no;
             IF NOT FOUND THEN
                 RETURN 'zone';
             END IF;
             UPDATE verbatix.records r SET deleted = true, fields = NULL, tag = gen_random_uuid(),
                     change_number = change_no
-                WHERE r.owner = current_user AND r.zone = p_zone AND r.name = p_name AND NOT r.deleted;
+                WHERE r.owner = me AND r.zone = p_zone AND r.name = p_name AND NOT r.deleted;
             IF NOT FOUND THEN
                 RETURN 'missing';
             END IF;
@@ -118,7 +135,7 @@ BEGIN
             RETURN 'deleted';
         END $f$;
 
-        INSERT INTO verbatix.schema_version VALUES (1);
+        INSERT INTO verbatix.schema_version VALUES (2);
     END IF;
 END
 $migrate$;

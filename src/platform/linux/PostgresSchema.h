@@ -15,7 +15,8 @@ namespace PostgresSchema {
 
 // Brings the schema to the current version; a no-op when it is there. Runs
 // under an advisory lock, so that several machines starting at once migrate
-// it exactly once.
+// it exactly once. Only the schema's owner replaces an older version; other
+// roles use it as they find it.
 QByteArray migration();
 
 // Parameters: zone. Gives nothing.

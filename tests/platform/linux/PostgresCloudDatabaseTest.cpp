@@ -60,6 +60,8 @@ protected:
     }
 
     static inline std::unique_ptr<PostgresServer> server;
+    static inline const QByteArray versions
+        = "SELECT string_agg(version::text, ',' ORDER BY version) FROM verbatix.schema_version";
 };
 
 TEST_F(PostgresCloudDatabaseTest, SavesAndFetchesEveryKindOfValueExactly)
@@ -278,8 +280,26 @@ TEST_F(PostgresCloudDatabaseTest, MigratingAgainOrFromSeveralConnectionsAtOnceCh
         });
     }
     EXPECT_TRUE(waitUntil([&] { return answered == 4; }));
-    EXPECT_EQ(
-        server->query(QStringLiteral("postgres"), "SELECT count(*) FROM verbatix.schema_version"), QStringList {"1"});
+    EXPECT_EQ(server->query(QStringLiteral("postgres"), versions), QStringList {"1,2"});
+}
+
+TEST_F(PostgresCloudDatabaseTest, AnOlderSchemaIsBroughtUpToDateOnlyByItsOwnerAndServesEveryRoleMeanwhile)
+{
+    readyDatabase(QStringLiteral("alice"));
+    const QStringList owner = server->query(
+        QStringLiteral("postgres"), "SELECT proowner::regrole FROM pg_proc WHERE proname = 'delete_record'");
+    ASSERT_EQ(owner.size(), 1);
+    const QString other = owner.first() == QStringLiteral("alice") ? QStringLiteral("bob") : QStringLiteral("alice");
+    server->query(QStringLiteral("postgres"), "DELETE FROM verbatix.schema_version WHERE version > 1");
+
+    auto others = readyDatabase(other);
+    EXPECT_EQ(server->query(QStringLiteral("postgres"), versions), QStringList {"1"});
+    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    EXPECT_TRUE(std::holds_alternative<CloudRecord>(runTask(others->saveRecord(newRecord(name)))));
+    EXPECT_FALSE(runTask(others->deleteRecord(zone, name)));
+
+    readyDatabase(owner.first());
+    EXPECT_EQ(server->query(QStringLiteral("postgres"), versions), QStringList {"1,2"});
 }
 
 TEST_F(PostgresCloudDatabaseTest, OtherMachinesOfTheUserAreNotifiedButNotTheWriter)
