@@ -70,6 +70,10 @@ int main(int argc, char *argv[])
         std::fputs("Verbatix cannot tell whether it is already running: see the log.\n", stderr);
         return 1;
     }
+    if (instance.role == LocalInstanceChannel::Role::NotTaken) {
+        std::fputs("Verbatix is already running but did not take this start's request: see the log.\n", stderr);
+        return 1;
+    }
 
     // The tray keeps the application alive without a window.
     QApplication::setQuitOnLastWindowClosed(false);

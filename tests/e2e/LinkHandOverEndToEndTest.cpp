@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QtEndian>
 
@@ -65,7 +66,16 @@ protected:
         ASSERT_TRUE(QFile::exists(QString::fromLocal8Bit(path)));
     }
 
-    void open(const QString &link) { run(QStringLiteral("xdg-open"), {link}); }
+    // The later start waits for the channel's receipt, which this process
+    // sends from its event loop: the loop runs meanwhile.
+    void open(const QString &link)
+    {
+        QProcess opener;
+        opener.setProcessEnvironment(session.environment());
+        opener.start(QStringLiteral("xdg-open"), {link});
+        ASSERT_TRUE(waitUntil([&] { return opener.state() == QProcess::NotRunning; }, std::chrono::seconds(60)));
+        EXPECT_EQ(opener.exitCode(), 0) << opener.readAllStandardError().toStdString();
+    }
 
     QString m_runtime;
 };

@@ -11,6 +11,10 @@ namespace InstanceMessage {
 
 inline constexpr qsizetype headerSize = 4;
 
+// The one byte the running instance answers once it has taken a whole
+// message; it closes without it when it drops the message.
+inline constexpr char receipt = '\x06';
+
 QByteArray encode(const QStringList &arguments);
 
 // The payload length a header announces; `header` holds `headerSize` bytes.

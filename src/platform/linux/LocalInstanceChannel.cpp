@@ -31,21 +31,34 @@ QString socketPath(const QString &folder)
     return folder + QStringLiteral("/verbatix.socket");
 }
 
-bool handOver(const QString &path, const QStringList &arguments)
+enum class Delivery {
+    // Nothing listens yet: worth another try.
+    NotReached,
+    Taken,
+    // The instance closed without its receipt, or did not answer in time;
+    // sending again would not go better.
+    NotTaken,
+};
+
+Delivery handOver(const QString &path, const QStringList &arguments, std::chrono::milliseconds patience)
 {
     QLocalSocket socket;
     socket.connectToServer(path);
     if (!socket.waitForConnected(int(retryInterval.count())))
-        return false;
+        return Delivery::NotReached;
+    const QDeadlineTimer deadline(patience);
     socket.write(InstanceMessage::encode(arguments));
     while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(5000))
-            return false;
+        if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
+            return Delivery::NotTaken;
     }
-    // The instance closes the connection once it has read the whole message.
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(5000);
-    return true;
+    while (socket.bytesAvailable() == 0) {
+        if (socket.state() != QLocalSocket::ConnectedState || deadline.hasExpired())
+            return Delivery::NotTaken;
+        socket.waitForReadyRead(int(deadline.remainingTime()));
+    }
+    char answer = 0;
+    return socket.getChar(&answer) && answer == InstanceMessage::receipt ? Delivery::Taken : Delivery::NotTaken;
 }
 
 // The socket is user-only already; this also turns away a peer of another
@@ -81,8 +94,17 @@ LocalInstanceChannel::Claim LocalInstanceChannel::claim(
             qCWarning(lcInstance) << "cannot create the instance lock in" << runtimeFolder;
             return {Role::Unreachable, nullptr};
         }
-        if (handOver(socketPath(runtimeFolder), arguments))
+        // A little longer than the instance gives a message, so that its
+        // verdict arrives first.
+        switch (handOver(socketPath(runtimeFolder), arguments, limits.messageTimeout + 1s)) {
+        case Delivery::Taken:
             return {Role::HandedOver, nullptr};
+        case Delivery::NotTaken:
+            qCWarning(lcInstance) << "the running instance did not take this start's arguments";
+            return {Role::NotTaken, nullptr};
+        case Delivery::NotReached:
+            break;
+        }
         if (deadline.hasExpired()) {
             qCWarning(lcInstance) << "an instance holds the lock but does not answer on its socket";
             return {Role::Unreachable, nullptr};
@@ -145,10 +167,10 @@ void LocalInstanceChannel::readFrom(QLocalSocket *socket)
         drop(socket, "it is malformed");
         return;
     }
-    // Closing first ends the sender's wait; the arguments are handled after.
-    socket->disconnect(this);
-    socket->abort();
-    socket->deleteLater();
+    // The receipt ends the sender's wait; the arguments are handled after.
+    stopReading(socket);
+    socket->putChar(InstanceMessage::receipt);
+    socket->disconnectFromServer();
     emit argumentsReceived(*arguments);
 }
 
@@ -156,7 +178,15 @@ void LocalInstanceChannel::drop(QLocalSocket *socket, const char *reason)
 {
     // Never the message's text: it may hold link parameters.
     qCWarning(lcInstance) << "dropped a message from a later start because" << reason;
-    socket->disconnect(this);
+    stopReading(socket);
     socket->abort();
     socket->deleteLater();
+}
+
+void LocalInstanceChannel::stopReading(QLocalSocket *socket)
+{
+    socket->disconnect(this);
+    // The message's deadline; it goes with the socket.
+    for (QTimer *deadline : socket->findChildren<QTimer *>(Qt::FindDirectChildrenOnly))
+        deadline->stop();
 }

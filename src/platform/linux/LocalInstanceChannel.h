@@ -16,13 +16,13 @@ struct InstanceMessageLimits
 {
     qsizetype maxMessageBytes = 1024 * 1024;
     // From connecting to the last byte; a slower sender is dropped.
-    std::chrono::milliseconds messageTimeout{5000};
+    std::chrono::milliseconds messageTimeout {5000};
 };
 
 // One instance per user through a lock file and a local socket in the user's
 // runtime folder. The lock holder listens; a later start finds the lock held,
-// sends its arguments over the socket and ends. A lock left by a holder that
-// died is taken over.
+// sends its arguments over the socket, waits for the holder's receipt and
+// ends. A lock left by a holder that died is taken over.
 class LocalInstanceChannel final : public InstanceChannel
 {
     Q_OBJECT
@@ -38,6 +38,9 @@ public:
         // An instance holds the lock but cannot be reached, or the runtime
         // folder takes no lock.
         Unreachable,
+        // The running instance was reached but did not take the arguments:
+        // it dropped them or did not confirm them in time.
+        NotTaken,
     };
 
     struct Claim
@@ -57,6 +60,7 @@ private:
     void accept();
     void readFrom(QLocalSocket *socket);
     void drop(QLocalSocket *socket, const char *reason);
+    void stopReading(QLocalSocket *socket);
 
     std::unique_ptr<QLockFile> m_lock;
     Limits m_limits;

@@ -28,7 +28,7 @@ int main(int argc, char **argv)
         QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), QCoreApplication::arguments().mid(1));
     if (instance.role == LocalInstanceChannel::Role::HandedOver)
         return 0;
-    if (instance.role == LocalInstanceChannel::Role::Unreachable)
+    if (instance.role != LocalInstanceChannel::Role::Running)
         return 1;
 
     FakeDesktop desktop;

@@ -72,6 +72,26 @@ TEST_F(InstanceChannelProcessTest, ALockLeftByAKilledInstanceIsTakenOver)
     stopHelperProcess(*next);
 }
 
+// A later start ends with success only when the running instance took its
+// arguments; one whose message the instance dropped says so.
+TEST_F(InstanceChannelProcessTest, ALaterStartHearsWhetherTheInstanceTookItsArguments)
+{
+    auto claim = LocalInstanceChannel::claim(m_runtime.path(), {}, {.maxMessageBytes = 64});
+    ASSERT_EQ(claim.role, LocalInstanceChannel::Role::Running);
+    QSignalSpy received(claim.channel.get(), &InstanceChannel::argumentsReceived);
+    const auto endOf = [](QProcess &process) {
+        return waitUntil([&] { return process.state() == QProcess::NotRunning; }) ? process.exitCode() : -1;
+    };
+
+    const auto taken = startInstance({QStringLiteral("verbatix:short")});
+    EXPECT_EQ(endOf(*taken), 0);
+    const auto dropped = startInstance({QStringLiteral("verbatix:") + QString(100, u'x')});
+    EXPECT_EQ(endOf(*dropped), 3) << "the probe's exit status for arguments the instance did not take";
+
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received.front().front().toStringList(), QStringList {QStringLiteral("verbatix:short")});
+}
+
 QByteArray header(quint32 length)
 {
     QByteArray bytes(InstanceMessage::headerSize, Qt::Uninitialized);

@@ -21,6 +21,8 @@ int main(int argc, char *argv[])
         return 0;
     case LocalInstanceChannel::Role::Unreachable:
         return 2;
+    case LocalInstanceChannel::Role::NotTaken:
+        return 3;
     case LocalInstanceChannel::Role::Running:
         break;
     }
