@@ -3,6 +3,7 @@
 #include "app/HotkeyCollisionRegistry.h"
 #include "app/HotkeyMonitor.h"
 #include "app/SnippetHotkeyMonitor.h"
+#include "base/FreedMemory.h"
 #include "base/NotificationBus.h"
 #include "base/UserDefaults.h"
 #include "clipboard/ClipboardHistoryCipher.h"
@@ -41,8 +42,14 @@
 #include "ui/panels/QuickSearchWindowController.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
 namespace {
+
+// Long enough for the work that a load or a save sets off on the main thread
+// (the index, the views' lists) to have ended, so that one release follows
+// the whole burst.
+constexpr std::chrono::milliseconds freedMemoryDelay {250};
 
 std::optional<QString> failure(const std::optional<StorageError> &error)
 {
@@ -112,6 +119,7 @@ struct ApplicationServices::Private
     std::unique_ptr<HotkeyMonitor> quickSearchHotkeys;
     std::unique_ptr<SnippetHotkeyMonitor> snippetHotkeys;
     std::unique_ptr<iCloudSyncService> sync;
+    QTimer freedMemoryRelease;
 };
 
 ApplicationServices::ApplicationServices(PlatformBackends backends, ApplicationOptions options)
@@ -132,6 +140,12 @@ ApplicationServices::ApplicationServices(PlatformBackends backends, ApplicationO
         .saveDelay = d->options.saveDelay,
     });
     SnippetStore::setShared(d->store.get());
+    // The load and every save of a large library copy it on a worker thread.
+    d->freedMemoryRelease.setSingleShot(true);
+    d->freedMemoryRelease.setInterval(freedMemoryDelay);
+    QObject::connect(&d->freedMemoryRelease, &QTimer::timeout, [] { FreedMemory::returnToSystem(); });
+    for (auto workEnded : {&SnippetStore::hydrationFinished, &SnippetStore::filesSaved})
+        QObject::connect(d->store.get(), workEnded, &d->freedMemoryRelease, qOverload<>(&QTimer::start));
 
     d->accessibility = std::make_unique<AccessibilityService>(*platform.accessibility);
     AccessibilityService::setShared(d->accessibility.get());

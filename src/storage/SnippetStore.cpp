@@ -180,7 +180,10 @@ QFuture<void> SnippetStore::saveNow()
     SnippetStoreFiles *files = &m_collaborators.files;
     return QtConcurrent::run(&m_fileWork, [files, snippets = persistableSnippets(), groups = m_groups] {
         return files->saveLibrary(snippets, groups);
-    }).then(this, [this](const std::optional<SnippetStoreError> &error) { setLastError(error); });
+    }).then(this, [this](const std::optional<SnippetStoreError> &error) {
+        setLastError(error);
+        emit filesSaved();
+    });
 }
 
 std::optional<SnippetStoreError> SnippetStore::flushNow()

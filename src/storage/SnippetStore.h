@@ -184,6 +184,8 @@ signals:
     void isLoadingChanged();
     void lastErrorChanged();
     void hydrationFinished();
+    // A save of the library files has ended, written or failed.
+    void filesSaved();
 
 private:
     enum class OutboxAction { Change, Deletion };
