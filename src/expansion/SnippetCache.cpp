@@ -41,7 +41,7 @@ QList<Snippet> SnippetCache::exactMatches(const QString &typed)
 {
     const QString key = SnippetCacheTables::exactKey(typed);
     const std::lock_guard guard(m_lock);
-    return m_tables.abbreviationCache.value(key);
+    return SnippetCacheTables::records(m_tables.abbreviationCache.value(key));
 }
 
 QList<Snippet> SnippetCache::caseInsensitiveMatches(const QString &typed)
@@ -54,7 +54,7 @@ QList<Snippet> SnippetCache::caseInsensitiveMatches(const QString &typed)
         return {};
     }
     ++m_hits;
-    return *bucket;
+    return SnippetCacheTables::records(*bucket);
 }
 
 QList<Snippet> SnippetCache::candidates(const QString &typedPrefix, const std::optional<QString> &bundleId)
@@ -71,9 +71,9 @@ QList<Snippet> SnippetCache::candidates(const QString &typedPrefix, const std::o
         if (key.size() <= prefix.size() || !key.startsWith(prefix)
             || Graphemes::indexOfOffset(key, prefixCharacters) != prefix.size())
             continue;
-        for (const Snippet &snippet : bucket.value()) {
-            if (passesAppFilter(snippet, bundleId))
-                found.append(snippet);
+        for (const FiledSnippet &snippet : bucket.value()) {
+            if (passesAppFilter(*snippet, bundleId))
+                found.append(*snippet);
         }
     }
     return found;
@@ -86,9 +86,9 @@ QList<Snippet> SnippetCache::regexSnippets(const std::optional<QString> &bundleI
         return m_cachedRegexBucket;
     m_lastBundleIdForRegex = bundleId;
     m_cachedRegexBucket.clear();
-    for (const Snippet &snippet : std::as_const(m_tables.regexSnippets)) {
-        if (passesAppFilter(snippet, bundleId))
-            m_cachedRegexBucket.append(snippet);
+    for (const FiledSnippet &snippet : std::as_const(m_tables.regexSnippets)) {
+        if (passesAppFilter(*snippet, bundleId))
+            m_cachedRegexBucket.append(*snippet);
     }
     return m_cachedRegexBucket;
 }

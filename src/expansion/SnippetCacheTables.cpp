@@ -6,25 +6,25 @@
 
 namespace {
 
-bool newerFirst(const Snippet &a, const Snippet &b)
+bool newerFirst(const FiledSnippet &a, const FiledSnippet &b)
 {
-    return a.modifiedAt > b.modifiedAt;
+    return a->modifiedAt > b->modifiedAt;
 }
 
 // Before the first entry modified earlier, so equal dates keep filing order.
-void insertByDate(QList<Snippet> &bucket, const Snippet &snippet)
+void insertByDate(QList<FiledSnippet> &bucket, const FiledSnippet &snippet)
 {
-    const auto at = std::find_if(
-        bucket.begin(), bucket.end(), [&](const Snippet &entry) { return entry.modifiedAt < snippet.modifiedAt; });
+    const auto at = std::find_if(bucket.begin(), bucket.end(),
+        [&](const FiledSnippet &entry) { return entry->modifiedAt < snippet->modifiedAt; });
     bucket.insert(at, snippet);
 }
 
-template <typename Key> bool eraseFromBucket(QHash<Key, QList<Snippet>> &table, const Key &key, const QUuid &id)
+template <typename Key> bool eraseFromBucket(QHash<Key, QList<FiledSnippet>> &table, const Key &key, const QUuid &id)
 {
     const auto bucket = table.find(key);
     if (bucket == table.end())
         return false;
-    const qsizetype removed = bucket->removeIf([&](const Snippet &entry) { return entry.id == id; });
+    const qsizetype removed = bucket->removeIf([&](const FiledSnippet &entry) { return entry->id == id; });
     if (bucket->isEmpty())
         table.erase(bucket);
     return removed > 0;
@@ -47,45 +47,56 @@ QString SnippetCacheTables::lowercaseKey(QStringView abbreviation)
     return UnicodeText::canonicalKey(UnicodeText::toLower(abbreviation));
 }
 
+QList<Snippet> SnippetCacheTables::records(const QList<FiledSnippet> &bucket)
+{
+    QList<Snippet> records;
+    records.reserve(bucket.size());
+    for (const FiledSnippet &filed : bucket)
+        records.append(*filed);
+    return records;
+}
+
 SnippetCacheTables SnippetCacheTables::build(const QList<Snippet> &snippets)
 {
     SnippetCacheTables tables;
     for (const Snippet &snippet : snippets) {
         if (!qualifies(snippet))
             continue;
+        const auto filed = std::make_shared<const Snippet>(snippet);
         if (snippet.matchType == AbbreviationMatchType::Regex) {
-            tables.regexSnippets.append(snippet);
+            tables.regexSnippets.append(filed);
         } else {
-            tables.abbreviationCache[exactKey(snippet.abbreviation)].append(snippet);
-            tables.lowercaseCache[lowercaseKey(snippet.abbreviation)].append(snippet);
+            tables.abbreviationCache[exactKey(snippet.abbreviation)].append(filed);
+            tables.lowercaseCache[lowercaseKey(snippet.abbreviation)].append(filed);
         }
         if (snippet.groupId)
-            tables.groupCache[*snippet.groupId].append(snippet);
+            tables.groupCache[*snippet.groupId].append(filed);
     }
-    for (QList<Snippet> &bucket : tables.abbreviationCache)
+    for (QList<FiledSnippet> &bucket : tables.abbreviationCache)
         std::stable_sort(bucket.begin(), bucket.end(), newerFirst);
-    for (QList<Snippet> &bucket : tables.lowercaseCache)
+    for (QList<FiledSnippet> &bucket : tables.lowercaseCache)
         std::stable_sort(bucket.begin(), bucket.end(), newerFirst);
     return tables;
 }
 
 void SnippetCacheTables::insert(const Snippet &snippet)
 {
+    const auto filed = std::make_shared<const Snippet>(snippet);
     if (snippet.matchType == AbbreviationMatchType::Regex) {
-        regexSnippets.append(snippet);
+        regexSnippets.append(filed);
     } else {
-        insertByDate(abbreviationCache[exactKey(snippet.abbreviation)], snippet);
-        insertByDate(lowercaseCache[lowercaseKey(snippet.abbreviation)], snippet);
+        insertByDate(abbreviationCache[exactKey(snippet.abbreviation)], filed);
+        insertByDate(lowercaseCache[lowercaseKey(snippet.abbreviation)], filed);
     }
     if (snippet.groupId)
-        groupCache[*snippet.groupId].append(snippet);
+        groupCache[*snippet.groupId].append(filed);
 }
 
 bool SnippetCacheTables::erase(const Snippet &filed)
 {
     bool leftExact = false;
     if (filed.matchType == AbbreviationMatchType::Regex) {
-        regexSnippets.removeIf([&](const Snippet &entry) { return entry.id == filed.id; });
+        regexSnippets.removeIf([&](const FiledSnippet &entry) { return entry->id == filed.id; });
     } else {
         leftExact = eraseFromBucket(abbreviationCache, exactKey(filed.abbreviation), filed.id);
         eraseFromBucket(lowercaseCache, lowercaseKey(filed.abbreviation), filed.id);

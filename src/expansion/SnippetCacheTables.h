@@ -7,19 +7,29 @@
 #include <QString>
 #include <QUuid>
 
+#include <memory>
+
+// One filed copy of a record, listed by every table that holds it: a record
+// is several hundred bytes, and a large library would otherwise be copied
+// once per table.
+using FiledSnippet = std::shared_ptr<const Snippet>;
+
 // The lookup tables of the snippet cache. Keys are canonical (NFC) forms so
 // that canonically equal abbreviations meet in one bucket; lengths are
 // counted in user-perceived characters.
 struct SnippetCacheTables
 {
     // Abbreviation as stored -> fixed-abbreviation snippets, newest modifiedAt first.
-    QHash<QString, QList<Snippet>> abbreviationCache;
+    QHash<QString, QList<FiledSnippet>> abbreviationCache;
     // Lower-cased abbreviation -> the same snippets, for case-insensitive matching.
-    QHash<QString, QList<Snippet>> lowercaseCache;
+    QHash<QString, QList<FiledSnippet>> lowercaseCache;
     // Group id -> the indexed snippets of that group (direct members), library order.
-    QHash<QUuid, QList<Snippet>> groupCache;
+    QHash<QUuid, QList<FiledSnippet>> groupCache;
     // Regular-expression snippets, library order.
-    QList<Snippet> regexSnippets;
+    QList<FiledSnippet> regexSnippets;
+
+    // The records a bucket lists, in its order.
+    static QList<Snippet> records(const QList<FiledSnippet> &bucket);
 
     // Only enabled, live snippets with a valid abbreviation are indexed; the
     // state of their groups is the detector's concern.

@@ -1,5 +1,5 @@
-#include "testsupport/QtPrinters.h"
 #include "expansion/SnippetCache.h"
+#include "testsupport/QtPrinters.h"
 
 #include "testsupport/SnippetFixtures.h"
 
@@ -99,7 +99,7 @@ TEST_F(SnippetCacheTest, BucketsListNewestModifiedFirstWhicheverWasFiledFirst)
     EXPECT_EQ(labels(cache->exactMatches(QStringLiteral(";sig"))), expected);
 
     const SnippetCacheTables built = SnippetCache::buildIndexes({ten, eleven, alsoTen});
-    EXPECT_EQ(labels(built.abbreviationCache.value(QStringLiteral(";sig"))), expected);
+    EXPECT_EQ(labels(SnippetCacheTables::records(built.abbreviationCache.value(QStringLiteral(";sig")))), expected);
 }
 
 TEST_F(SnippetCacheTest, CaseVariantsShareOneLowercaseBucketAndCountHitsAndMisses)
