@@ -7,7 +7,8 @@
 //   over 200 runs;
 // - this process's CPU time while xdotool types 1,000 keys that match nothing
 //   into a terminal (which reports nothing back, so the bench's own reading
-//   stays out of the figure), beside the CPU time of three idle seconds;
+//   stays out of the figure), beside the CPU time of three idle seconds
+//   once the runs' uses are saved;
 // - VmRSS after loading and the runs, and the part of it that is this
 //   process's own (RssAnon: without the pages of shared libraries).
 //
@@ -187,6 +188,9 @@ void BM_TypedExpansionThroughTheApplication(benchmark::State &state)
     state.counters["p50_ms"] = percentile(latencies, 0.5);
     state.counters["p95_ms"] = percentile(latencies, 0.95);
     state.counters["exact_percent"] = 100.0 * exact / runs;
+    // The runs' uses are saved half a second after the last one.
+    bool usesSaved = false;
+    QObject::connect(&services.snippetStore(), &SnippetStore::filesSaved, [&usesSaved] { usesSaved = true; });
 
     // The keys go to a terminal that discards them.
     QProcess xterm;
@@ -199,9 +203,10 @@ void BM_TypedExpansionThroughTheApplication(benchmark::State &state)
     while (idleText.size() < idleKeys)
         idleText += QStringLiteral("lorem ipsum dolor sit amet ");
     idleText.truncate(idleKeys);
-    // The uses recorded by the runs are saved half a second after the last
-    // one; three quiet seconds keep that save out of the figure and show
-    // what the process spends doing nothing.
+    // The save of the uses, and the memory it frees given back, stay out of
+    // what three quiet seconds cost.
+    waitUntil([&] { return usesSaved; });
+    runTool(session, QStringLiteral("sleep"), {QStringLiteral("1")});
     const double idleBefore = processCpuMs();
     runTool(session, QStringLiteral("sleep"), {QStringLiteral("3")});
     state.counters["cpu_ms_idle_3s"] = processCpuMs() - idleBefore;

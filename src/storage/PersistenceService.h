@@ -178,10 +178,17 @@ QByteArray PersistenceService::encode(const QList<T> &values)
     for (qsizetype index = 0; index < values.size(); ++index) {
         if (index > 0)
             text += ",\n";
-        // Text values never hold a raw line break, so every one of these
-        // starts a line that takes the array's indentation.
         text += "  ";
-        text += QByteArray::fromStdString(Json(values.at(index)).dump(2)).replace('\n', "\n  ");
+        // Text values never hold a raw line break, so every one in the
+        // record starts a line that takes the array's indentation.
+        const std::string record = Json(values.at(index)).dump(2);
+        std::string::size_type lineStart = 0;
+        for (auto lineEnd = record.find('\n'); lineEnd != std::string::npos; lineEnd = record.find('\n', lineStart)) {
+            text.append(record.data() + lineStart, qsizetype(lineEnd + 1 - lineStart));
+            text += "  ";
+            lineStart = lineEnd + 1;
+        }
+        text.append(record.data() + lineStart, qsizetype(record.size() - lineStart));
     }
     text += "\n]";
     return text;
