@@ -16,6 +16,29 @@ namespace {
 
 constexpr int imageMaxHeight = 150;
 
+// A long rich text is previewed by its beginning: laying out all of a long
+// document in the preview on every keystroke would stall the typing.
+constexpr qsizetype richTextPreviewLength = 1000;
+
+RichText beginningOf(const RichText &text)
+{
+    if (text.text().size() <= richTextPreviewLength)
+        return text;
+    qsizetype length = richTextPreviewLength;
+    if (text.text().at(length - 1).isHighSurrogate())
+        --length;
+    RichText beginning;
+    for (const RichTextRun &run : text.runs()) {
+        if (run.start >= length)
+            break;
+        beginning.append(
+            QStringView(text.text()).mid(run.start, std::min(run.length, length - run.start)), run.attributes);
+        if (run.start + run.length >= length)
+            beginning.append(u"\u2026", run.attributes);
+    }
+    return beginning;
+}
+
 QLabel *textRow(const QString &objectName, QWidget *parent)
 {
     auto *label = new QLabel(parent);
@@ -113,10 +136,15 @@ void SnippetEditorPreviewSection::setImageData(const std::optional<QByteArray> &
 
 void SnippetEditorPreviewSection::setRichText(const RichText &text)
 {
-    m_hasRichText = !text.text().isEmpty();
+    // Typing past the beginning that is shown changes nothing here.
+    RichText shown = beginningOf(text);
+    if (shown == m_shownRichText && m_hasRichText == !text.isEmpty())
+        return;
+    m_shownRichText = std::move(shown);
+    m_hasRichText = !text.isEmpty();
     QTextDocument document;
     QTextCursor cursor(&document);
-    RichTextDocument::insert(cursor, text);
+    RichTextDocument::insert(cursor, m_shownRichText);
     m_richText->setText(m_hasRichText ? document.toHtml() : QString());
     refresh();
 }

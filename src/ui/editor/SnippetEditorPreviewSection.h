@@ -29,8 +29,9 @@ public:
     // The image to show for an image snippet: its own bytes, else those the
     // editor read from the library's image file.
     void setImageData(const std::optional<QByteArray> &data);
-    // The editor's rich-text buffer, shown for a rich-text snippet; an empty
-    // text shows the placeholder.
+    // The editor's rich-text buffer, shown for a rich-text snippet (a long one
+    // by its first 1,000 characters and "…"); an empty text shows the
+    // placeholder.
     void setRichText(const RichText &text);
 
     const SnippetPreviewRuns &runs() const { return *m_runs; }
@@ -44,6 +45,7 @@ private:
     SnippetPreviewRuns *m_runs;
     std::optional<QByteArray> m_imageData;
     bool m_hasRichText = false;
+    RichText m_shownRichText;
     QWidget *m_pages;
     QLabel *m_placeholder;
     QLabel *m_richText;

@@ -32,6 +32,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -232,6 +233,25 @@ TEST_F(SnippetEditorSectionsTest, ThePreviewShowsTheRichTextAsItIsEdited)
     view->moveCursor(QTextCursor::End);
     QTest::keyClicks(view, u" there"_qs);
     EXPECT_TRUE(shown->text().contains(u"Hello there"_qs)) << "each edit reaches the preview at once";
+}
+
+TEST_F(SnippetEditorSectionsTest, ALongRichTextIsPreviewedByItsBeginning)
+{
+    edit([](Snippet &s) { s.contentType = ContentType::RichText; });
+    auto *preview = new SnippetEditorPreviewSection(*binding, {scripts, evaluator, *library->store});
+    host(preview);
+    RichTextAttributes bold;
+    bold.bold = true;
+    RichText text(QString(991, u'a'), {});
+    text.append(u"bold words", bold);
+    text.append(QString(5000, u'z'), {});
+    preview->setRichText(text);
+    const QString shown = child<QLabel>("snippet-preview-rich-text")->text();
+    QTextDocument document;
+    document.setHtml(shown);
+    EXPECT_EQ(document.toPlainText(), QString(991, u'a') + u"bold word\u2026"_qs)
+        << "1,000 characters, cut in their last run";
+    EXPECT_TRUE(shown.contains(u"font-weight"_qs)) << "formatted";
 }
 
 } // namespace
