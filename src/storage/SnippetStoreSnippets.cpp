@@ -6,7 +6,6 @@
 #include "storage/SnippetStoreIndex.h"
 #include "storage/SnippetVersionStore.h"
 
-#include <QThreadPool>
 #include <QTimer>
 
 void SnippetStore::insertSnippet(Snippet snippet)
@@ -137,8 +136,10 @@ void SnippetStore::deleteSnippetsPermanently(const QList<Snippet> &snippets)
     scheduleSave();
     for (const QUuid &id : std::as_const(ids))
         notifyChanged(id, OutboxAction::Deletion);
+    // On the store's own pool, which its destructor waits for: the files
+    // object may go right after the store.
     SnippetStoreFiles *files = &m_collaborators.files;
-    QThreadPool::globalInstance()->start([files, ids] {
+    m_fileWork.start([files, ids] {
         for (const QUuid &id : ids)
             files->deleteImage(id);
     });

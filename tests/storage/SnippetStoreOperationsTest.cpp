@@ -60,6 +60,19 @@ TEST_F(SnippetStoreOperationsTest, ImageBytesGoToTheSidecarFileAndLeaveWithTheIm
     EXPECT_EQ(store->snippet(failing.id)->imageData, QByteArray("kept in the record"));
 }
 
+TEST_F(SnippetStoreOperationsTest, APermanentDeletionFinishesRemovingTheImageBeforeTheStoreGoes)
+{
+    Snippet image = original;
+    image.contentType = ContentType::Image;
+    image.imageData = QByteArray("png bytes");
+    store->updateSnippet(image, false, false);
+    files.imageDeletionTime = std::chrono::milliseconds(50);
+
+    store->deleteSnippetsPermanently({stored()});
+    store.reset();
+    EXPECT_FALSE(files.images().contains(original.id));
+}
+
 TEST_F(SnippetStoreOperationsTest, RecordingUsesCountsWithoutTouchingModifiedAt)
 {
     store->recordUsage(original);

@@ -4,8 +4,10 @@
 
 #include <QHash>
 
+#include <chrono>
 #include <future>
 #include <mutex>
+#include <thread>
 
 // The snippet and version stores' files in memory, for the stores' unit
 // tests: scripted loads that can be held back until the test releases them,
@@ -23,6 +25,8 @@ public:
     std::variant<LoadedLibrary, SnippetStoreError> library = LoadedLibrary {{}, QList<SnippetGroup> {}, {}, false};
     std::variant<QList<SnippetVersion>, SnippetStoreError> versionsFile = QList<SnippetVersion> {};
     bool failImageWrites = false;
+    // How long each image deletion takes, for tests of work left running.
+    std::chrono::milliseconds imageDeletionTime {0};
 
     // Loads wait until releaseLoads(); call before the store is created.
     void holdLoads() { m_gate = m_release.get_future().share(); }
@@ -71,6 +75,7 @@ public:
     }
     void deleteImage(const QUuid &snippetId) override
     {
+        std::this_thread::sleep_for(imageDeletionTime);
         const std::lock_guard guard(m_mutex);
         m_images.remove(snippetId);
     }
