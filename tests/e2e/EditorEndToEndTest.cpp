@@ -102,20 +102,25 @@ private:
 TEST_F(EditorEndToEndTest, TypedFieldsReachTheLibraryFile)
 {
     open(QStringLiteral(";sig"));
-    focus(QStringLiteral("snippet-title-field"));
-    key(QStringLiteral("ctrl+a"));
-    type(QStringLiteral("Sign-off"));
-    focus(QStringLiteral("snippet-abbreviation-field"));
-    key(QStringLiteral("ctrl+a"));
-    type(QStringLiteral(";bye"));
-    focus(QStringLiteral("snippet-content-editor"));
-    key(QStringLiteral("ctrl+a"));
-    type(QStringLiteral("Kind regards"));
+    // Each field's text is stored before the next field is clicked: with the
+    // desktop's accessibility on, Qt holds typed keys until the registry has
+    // seen them while clicks go straight through, so the keys of one field
+    // could otherwise land in the next.
+    const auto enter = [&](const QString &field, const QString &text) {
+        focus(field);
+        key(QStringLiteral("ctrl+a"));
+        type(text);
+        EXPECT_TRUE(waitUntil([&] { return library().contains('"' + text.toUtf8() + '"'); }))
+            << field.toStdString() << ": " << library().toStdString();
+    };
+    enter(QStringLiteral("snippet-title-field"), QStringLiteral("Sign-off"));
+    enter(QStringLiteral("snippet-abbreviation-field"), QStringLiteral(";bye"));
+    enter(QStringLiteral("snippet-content-editor"), QStringLiteral("Kind regards"));
 
-    EXPECT_TRUE(waitUntil([&] {
-        const QByteArray written = library();
-        return written.contains("\"Sign-off\"") && written.contains("\";bye\"") && written.contains("\"Kind regards\"");
-    })) << library().toStdString();
+    const QByteArray written = library();
+    EXPECT_TRUE(
+        written.contains("\"Sign-off\"") && written.contains("\";bye\"") && written.contains("\"Kind regards\""))
+        << written.toStdString();
 }
 
 TEST_F(EditorEndToEndTest, AnImagePastesFromTheClipboard)
