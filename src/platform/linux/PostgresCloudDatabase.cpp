@@ -110,6 +110,14 @@ PostgresCloudDatabase::PostgresCloudDatabase(Options options, QObject *parent)
         [this] { QTimer::singleShot(m_options.reconnectDelay, this, [this] { listen(true); }); });
 }
 
+PostgresCloudDatabase::~PostgresCloudDatabase()
+{
+    // A listen under way ends now, while everything it touches is still
+    // whole, rather than waiting forever on a connection that is gone.
+    m_closing = true;
+    m_listener.shutDown();
+}
+
 QCoro::Task<PostgresConnectionSettings::Resolution> PostgresCloudDatabase::resolve()
 {
     // The secret store and the service files are read off the main thread.
@@ -154,19 +162,19 @@ QCoro::Task<> PostgresCloudDatabase::listen(bool afterLoss)
     const PostgresConnectionSettings::Resolution resolution = co_await resolve();
     const auto *parameters = std::get_if<QMap<QByteArray, QByteArray>>(&resolution);
     std::optional<QString> failure = QStringLiteral("no connection");
-    if (guard && parameters)
+    if (!abandoned(guard) && parameters)
         failure = co_await m_listener.open(*parameters);
-    if (!guard)
+    if (abandoned(guard))
         co_return;
     if (!failure) {
         const PostgresResult channel = co_await m_listener.execPrepared(
             QByteArrayLiteral("channel"), PostgresSchema::channel(), QList<PostgresParameter>());
-        if (!guard)
+        if (abandoned(guard))
             co_return;
         if (channel.ok && !channel.rows.isEmpty()) {
             const QByteArray name = m_listener.escapedIdentifier(columnText(channel.rows.first().value(0)));
             const PostgresResult listening = co_await m_listener.execScript(QByteArrayLiteral("LISTEN ") + name);
-            if (!guard)
+            if (abandoned(guard))
                 co_return;
             if (listening.ok) {
                 m_listener.watchNotifications();
@@ -179,6 +187,11 @@ QCoro::Task<> PostgresCloudDatabase::listen(bool afterLoss)
     }
     m_listener.close();
     QTimer::singleShot(m_options.reconnectDelay, this, [this] { listen(true); });
+}
+
+bool PostgresCloudDatabase::abandoned(const QPointer<PostgresCloudDatabase> &database)
+{
+    return !database || database->m_closing;
 }
 
 QCoro::Task<CloudResult<PostgresResult>> PostgresCloudDatabase::run(

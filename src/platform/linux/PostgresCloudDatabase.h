@@ -4,6 +4,8 @@
 #include "platform/linux/PostgresConnection.h"
 #include "platform/linux/PostgresConnectionSettings.h"
 
+#include <QPointer>
+
 #include <chrono>
 #include <functional>
 
@@ -39,6 +41,7 @@ public:
         SecretStore &secrets, UserDefaults &defaults);
 
     explicit PostgresCloudDatabase(Options options, QObject *parent = nullptr);
+    ~PostgresCloudDatabase() override;
 
     QCoro::Task<CloudResult<CloudAccountStatus>> accountStatus() override;
     QCoro::Task<std::optional<CloudDatabaseError>> saveZone(QString zoneName) override;
@@ -55,6 +58,8 @@ private:
     QCoro::Task<std::optional<CloudDatabaseError>> ensureConnected();
     QCoro::Task<PostgresConnectionSettings::Resolution> resolve();
     QCoro::Task<> listen(bool afterLoss);
+    // The listen under way is to end: the database went or is going.
+    static bool abandoned(const QPointer<PostgresCloudDatabase> &database);
     // A statement of one text parameter whose rows do not matter.
     QCoro::Task<std::optional<CloudDatabaseError>> insert(QByteArray name, QByteArray sql, QString value);
     // The answers of the save statement's rows.
@@ -67,4 +72,5 @@ private:
     PostgresConnection m_listener;
     bool m_schemaReady = false;
     bool m_listening = false;
+    bool m_closing = false;
 };

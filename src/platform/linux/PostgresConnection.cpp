@@ -3,9 +3,39 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <qcoro/qcorosignal.h>
-
 #include <libpq-fe.h>
+
+#include <coroutine>
+
+// A coroutine suspended in the connection until the connection resumes it
+// with an outcome. The connection resumes it itself, never through a queued
+// signal, so that shutting down can end every wait at once.
+struct PostgresWait
+{
+    explicit PostgresWait(QList<PostgresWait *> &suspended)
+        : suspended(suspended)
+    { }
+    Q_DISABLE_COPY_MOVE(PostgresWait)
+
+    // The compiler may copy an awaiter, so the awaiter only points here.
+    struct Awaiter
+    {
+        PostgresWait &wait;
+
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting)
+        {
+            wait.coroutine = waiting;
+            wait.suspended.append(&wait);
+        }
+        bool await_resume() const noexcept { return wait.outcome; }
+    };
+    Awaiter operator co_await() & { return Awaiter {*this}; }
+
+    QList<PostgresWait *> &suspended;
+    std::coroutine_handle<> coroutine;
+    bool outcome = false;
+};
 
 namespace {
 
@@ -48,6 +78,11 @@ QString libpqMessage(PGconn *connection)
     return QString::fromUtf8(PQerrorMessage(connection)).trimmed();
 }
 
+QString shutDownMessage()
+{
+    return QStringLiteral("The connection to the sync database was shut down.");
+}
+
 } // namespace
 
 PostgresConnection::PostgresConnection(std::chrono::milliseconds timeout, QObject *parent)
@@ -88,18 +123,42 @@ QCoro::Task<bool> PostgresConnection::waitForSocket(Wait wait)
     const int socket = m_connection ? PQsocket(m_connection) : -1;
     if (socket < 0)
         co_return false;
-    // Owned by the connection: when the connection goes, so does the waiter,
-    // and the waiting coroutine is never resumed into a connection that is gone.
+    PostgresWait ready(m_suspended);
+    // Owned by the connection, and the resumption goes through the
+    // connection: when the connection goes, so does the waiter, and the
+    // waiting coroutine is never resumed into a connection that is gone.
     auto *waiter = new SocketWaiter(
         socket, wait == Wait::Read ? QSocketNotifier::Read : QSocketNotifier::Write, m_timeout, this);
-    const bool ready = co_await qCoro(waiter, &SocketWaiter::finished);
+    connect(waiter, &SocketWaiter::finished, this, [this, &ready](bool isReady) { resume(ready, isReady); });
+    const bool isReady = co_await ready;
+    // A shut-down wait may still have an answer on its way.
+    waiter->disconnect(this);
     waiter->deleteLater();
-    co_return ready;
+    co_return isReady;
+}
+
+void PostgresConnection::resume(PostgresWait &wait, bool outcome)
+{
+    if (!m_suspended.removeOne(&wait))
+        return;
+    wait.outcome = outcome;
+    // The frame holding the wait may end during this call.
+    wait.coroutine.resume();
+}
+
+void PostgresConnection::shutDown()
+{
+    m_shutDown = true;
+    m_waiting.clear();
+    while (!m_suspended.isEmpty())
+        resume(*m_suspended.first(), false);
+    close();
 }
 
 QCoro::Task<std::optional<QString>> PostgresConnection::open(QMap<QByteArray, QByteArray> parameters)
 {
-    co_await acquire();
+    if (!co_await acquire())
+        co_return shutDownMessage();
     close();
     QList<const char *> keywords;
     QList<const char *> values;
@@ -140,29 +199,34 @@ QCoro::Task<std::optional<QString>> PostgresConnection::open(QMap<QByteArray, QB
     co_return failure;
 }
 
-QCoro::Task<> PostgresConnection::acquire()
+QCoro::Task<bool> PostgresConnection::acquire()
 {
+    if (m_shutDown)
+        co_return false;
     if (!m_busy) {
         m_busy = true;
-        co_return;
+        co_return true;
     }
-    // Each waiter has a timer of its own, fired exactly once when its turn
-    // comes; it belongs to the connection, so a waiter is never resumed
-    // into a connection that is gone.
-    auto *turn = new QTimer(this);
-    turn->setSingleShot(true);
-    m_waiting.enqueue(turn);
-    co_await qCoro(turn, &QTimer::timeout);
-    turn->deleteLater();
+    PostgresWait turn(m_suspended);
+    m_waiting.enqueue(&turn);
+    co_return co_await turn;
 }
 
 void PostgresConnection::release()
 {
-    // The connection stays busy and passes to the next waiter, in order.
-    if (!m_waiting.isEmpty())
-        m_waiting.dequeue()->start(0);
-    else
+    if (m_waiting.isEmpty()) {
         m_busy = false;
+        return;
+    }
+    // The connection stays busy and passes to the next waiter, in order,
+    // from the event loop rather than from inside this statement's end.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_waiting.isEmpty())
+                resume(*m_waiting.dequeue(), true);
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<PostgresResult> PostgresConnection::run(std::function<bool()> send)
@@ -192,7 +256,8 @@ QCoro::Task<PostgresResult> PostgresConnection::run(std::function<bool()> send)
             isOpen() ? QStringLiteral("The sync database did not answer in time.") : libpqMessage(m_connection), {}};
         // A half-finished exchange leaves the connection unusable.
         close();
-        emit lost();
+        if (!m_shutDown)
+            emit lost();
         co_return result;
     }
     while (PGresult *answer = PQgetResult(m_connection)) {
@@ -221,7 +286,8 @@ QCoro::Task<PostgresResult> PostgresConnection::run(std::function<bool()> send)
 
 QCoro::Task<PostgresResult> PostgresConnection::execScript(QByteArray sql)
 {
-    co_await acquire();
+    if (!co_await acquire())
+        co_return PostgresResult {false, shutDownMessage(), {}};
     PostgresResult result = co_await run([&] { return PQsendQuery(m_connection, sql.constData()) == 1; });
     release();
     co_return result;
@@ -230,7 +296,8 @@ QCoro::Task<PostgresResult> PostgresConnection::execScript(QByteArray sql)
 QCoro::Task<PostgresResult> PostgresConnection::execPrepared(
     QByteArray name, QByteArray sql, QList<PostgresParameter> parameters)
 {
-    co_await acquire();
+    if (!co_await acquire())
+        co_return PostgresResult {false, shutDownMessage(), {}};
     if (!m_prepared.contains(name)) {
         const PostgresResult prepared = co_await run([&] {
             return PQsendPrepare(m_connection, name.constData(), sql.constData(), int(parameters.size()), nullptr) == 1;

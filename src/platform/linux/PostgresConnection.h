@@ -14,6 +14,7 @@
 #include <optional>
 
 typedef struct pg_conn PGconn;
+struct PostgresWait;
 
 // One statement's outcome: its rows (text values, null as none) or the
 // server's or libpq's message.
@@ -56,6 +57,11 @@ public:
     // notification with the sending backend's process id.
     void watchNotifications();
 
+    // Ends every wait in progress at once, as a failure, and refuses new
+    // statements: for an owner that is going away and whose own coroutines
+    // must end while everything they touch is still whole.
+    void shutDown();
+
     // Identifier quoting for the few statements that cannot take parameters.
     QByteArray escapedIdentifier(const QByteArray &identifier) const;
 
@@ -69,16 +75,21 @@ private:
     // False when the time limit passed or the connection went away.
     QCoro::Task<bool> waitForSocket(Wait wait);
     QCoro::Task<PostgresResult> run(std::function<bool()> send);
-    QCoro::Task<> acquire();
+    // False when the connection was shut down meanwhile.
+    QCoro::Task<bool> acquire();
     void release();
+    void resume(PostgresWait &wait, bool outcome);
     void deliverNotifications();
     void onSocketActivity();
 
     PGconn *m_connection = nullptr;
     std::chrono::milliseconds m_timeout;
     bool m_busy = false;
+    bool m_shutDown = false;
     QSet<QByteArray> m_prepared;
-    // The statements waiting for their turn, first come first served.
-    QQueue<class QTimer *> m_waiting;
+    // Every coroutine suspended here, and among them the statements waiting
+    // for their turn, first come first served.
+    QList<PostgresWait *> m_suspended;
+    QQueue<PostgresWait *> m_waiting;
     std::unique_ptr<class QSocketNotifier> m_watch;
 };

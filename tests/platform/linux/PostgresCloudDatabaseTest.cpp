@@ -6,6 +6,7 @@
 #include "testsupport/RunTask.h"
 
 #include <QSemaphore>
+#include <QTcpServer>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimeZone>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -212,6 +214,32 @@ TEST_F(PostgresCloudDatabaseTest, ADatabaseDestroyedWhileAStatementRunsIsNotResu
     db.reset();
     QTest::qWait(200);
     EXPECT_FALSE(answered) << "the statement's wait ended with its connection";
+}
+
+TEST_F(PostgresCloudDatabaseTest, ADatabaseDestroyedWhileItsListenerConnectsEndsTheListen)
+{
+    // The request's connection reaches the server; the listening one, resolved
+    // after it, reaches a server that takes the connection and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QMap<QByteArray, QByteArray> unanswered {{"host", "127.0.0.1"}, {"port", QByteArray::number(silent.serverPort())},
+        {"dbname", "verbatix"}, {"sslmode", "disable"}};
+    auto db = [&unanswered] {
+        auto resolutions = std::make_shared<std::atomic_int>(0);
+        PostgresCloudDatabase::Options options;
+        options.resolveConnection = [resolutions, unanswered] {
+            return PostgresConnectionSettings::Resolution(
+                ++*resolutions == 1 ? server->connectionFor(QStringLiteral("alice")) : unanswered);
+        };
+        return std::make_unique<PostgresCloudDatabase>(options);
+    }();
+    ASSERT_FALSE(runTask(db->saveZone(zone))); // connects, then starts the listen
+    ASSERT_TRUE(waitUntil([&] { return silent.hasPendingConnections(); }));
+    db.reset();
+    // Every other copy of the settings lived in the database, its listen's
+    // frames or the finished resolutions, which go soon after.
+    EXPECT_TRUE(waitUntil([&] { return unanswered.isDetached(); }, std::chrono::milliseconds(2000)))
+        << "the listen is still suspended";
 }
 
 TEST_F(PostgresCloudDatabaseTest, FetchesOnlyWhatChangedSinceTheTokenAndRefusesForeignTokens)
