@@ -13,9 +13,9 @@
 
 #include <QTimer>
 
-#include <qcoro/qcorosignal.h>
-
+#include <coroutine>
 #include <memory>
+#include <vector>
 
 class NullSnippetIndex final : public SnippetStoreIndex
 {
@@ -30,7 +30,16 @@ public:
 class ManualSleep final
 {
 public:
-    ManualSleep() { m_waker.setSingleShot(true); }
+    ManualSleep()
+    {
+        m_waker.setSingleShot(true);
+        // A direct connection taking no arguments: QCoro's signal awaiter
+        // would bind the timer's private signal tag from a null argument.
+        QObject::connect(&m_waker, &QTimer::timeout, [this] {
+            for (std::coroutine_handle<> sleeper : std::exchange(m_sleepers, {}))
+                sleeper.resume();
+        });
+    }
 
     int started = 0;
     // Ends every sleep begun so far.
@@ -39,12 +48,22 @@ public:
     {
         return [this](std::chrono::seconds) -> QCoro::Task<> {
             ++started;
-            co_await qCoro(&m_waker, &QTimer::timeout);
+            co_await Sleep {m_sleepers};
         };
     }
 
 private:
+    struct Sleep
+    {
+        std::vector<std::coroutine_handle<>> &sleepers;
+
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> sleeper) { sleepers.push_back(sleeper); }
+        void await_resume() const noexcept { }
+    };
+
     QTimer m_waker;
+    std::vector<std::coroutine_handle<>> m_sleepers;
 };
 
 // One machine: its library in memory files, its own user defaults and

@@ -25,9 +25,9 @@
 #include <QSocketNotifier>
 
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
+#include <coroutine>
 #include <cstdio>
 #include <unistd.h>
 
@@ -139,6 +139,27 @@ private:
     }};
 };
 
+// Waits for the notifier's next activation. QCoro's signal awaiter cannot
+// take this signal: its queued call binds the private tag from a null argument.
+struct Activation
+{
+    QSocketNotifier &notifier;
+    QMetaObject::Connection connection;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        connection = QObject::connect(
+            &notifier, &QSocketNotifier::activated, &notifier,
+            [this, waiting] {
+                QObject::disconnect(connection);
+                waiting.resume();
+            },
+            Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept { }
+};
+
 QCoro::Task<> serve(Peer &peer)
 {
     co_await peer.waitForLoad();
@@ -149,7 +170,7 @@ QCoro::Task<> serve(Peer &peer)
     for (;;) {
         qsizetype newline = pending.indexOf('\n');
         while (newline < 0) {
-            co_await qCoro(&input, &QSocketNotifier::activated);
+            co_await Activation {input, {}};
             char buffer[4096];
             const ssize_t read = ::read(STDIN_FILENO, buffer, sizeof buffer);
             if (read <= 0)
