@@ -5,6 +5,7 @@
 
 #include "GeneratedLibrary.h"
 #include "IsolatedStoreRig.h"
+#include "MainThreadTurns.h"
 
 #include "ui/transfer/ExportView.h"
 #include "ui/transfer/ImportPreviewView.h"
@@ -13,12 +14,9 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTimer>
 #include <QTreeView>
 
 #include <benchmark/benchmark.h>
-
-#include <ctime>
 
 namespace {
 
@@ -113,13 +111,6 @@ void BM_ExportDialogOpened(benchmark::State &state)
 }
 BENCHMARK(BM_ExportDialogOpened)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-qint64 mainThreadNanoseconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
 // The most main-thread time one turn of the event loop takes from the start
 // of a JSON export's preparation until the prepared file is handed back (the
 // save dialog that then opens is not part of it). Counted in the main
@@ -129,23 +120,12 @@ void BM_MainThreadHeldWhileJsonPrepares(benchmark::State &state)
     IsolatedStoreRig rig(generatedLibrary(state.range(0)));
     for (auto _ : state) {
         ExportViewModel model(rig.store(), [](const QUuid &) { return std::optional<QByteArray>(); });
-        qint64 turnStart = mainThreadNanoseconds();
-        qint64 longest = 0;
-        const auto endTurn = [&] {
-            const qint64 now = mainThreadNanoseconds();
-            longest = qMax(longest, now - turnStart);
-            turnStart = now;
-        };
-        QTimer turns;
-        turns.setInterval(0);
-        QObject::connect(&turns, &QTimer::timeout, endTurn);
-        turns.start();
+        MainThreadTurns turns;
         model.prepareExport();
-        endTurn();
+        turns.endTurn();
         while (model.isPreparingExport())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        turns.stop();
-        state.SetIterationTime(double(longest) / 1e9);
+        state.SetIterationTime(double(turns.longestCpuNanoseconds()) / 1e9);
         model.saveCancelled();
     }
 }
