@@ -26,7 +26,8 @@ GeneralTab::GeneralTab(Collaborators collaborators, std::unique_ptr<ShortcutReco
     m_launchAtLoginFailure->setFont(Theme::Font::appCaption());
     Theme::useColor(m_launchAtLoginFailure, QPalette::WindowText, Theme::Color::appWarning());
     m_launchAtLoginFailure->hide();
-    m_showInMenuBar = new PreferenceSwitch(tr("Show in Menu Bar"), QStringLiteral("show-in-menu-bar-toggle"));
+    // The tray icon is what stands for a menu-bar item on Linux desktops.
+    m_showInMenuBar = new PreferenceSwitch(tr("Show in System Tray"), QStringLiteral("show-in-menu-bar-toggle"));
     m_showInMenuBar->setReportsOnOff(true);
     m_showInDock = new PreferenceSwitch(tr("Show in Dock"), QStringLiteral("show-in-dock-toggle"));
     m_showInDock->setReportsOnOff(true);

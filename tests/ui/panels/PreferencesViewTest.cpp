@@ -56,6 +56,7 @@ TEST_F(PreferencesViewTest, TheVisibilitySwitchesNeverHideBothAndSayOnOrOff)
     openWindow();
     auto *menuBar = find<QCheckBox>("show-in-menu-bar-toggle");
     auto *dock = find<QCheckBox>("show-in-dock-toggle");
+    EXPECT_EQ(menuBar->text(), u"Show in System Tray"_qs);
     menuBar->click();
     EXPECT_TRUE(menuBar->isChecked()) << "with the Dock hidden the tray item stays";
     EXPECT_TRUE(settings->settings().showInMenuBar);
