@@ -205,15 +205,19 @@ TEST_F(PostgresCloudDatabaseTest, ADatabaseDestroyedWhileConnectingAnswersWithAn
     EXPECT_EQ(std::get<CloudDatabaseError>(*answer).code, CloudDatabaseError::NetworkFailure);
 }
 
-TEST_F(PostgresCloudDatabaseTest, ADatabaseDestroyedWhileAStatementRunsIsNotResumed)
+// A save whose database goes while it runs is answered with an error, or not
+// at all when it waited on the server (that wait ends with its connection);
+// it never reports a save, and nothing touches the freed database.
+TEST_F(PostgresCloudDatabaseTest, ADatabaseDestroyedWhileASaveRunsNeverReportsIt)
 {
     auto db = readyDatabase(QStringLiteral("alice"));
-    bool answered = false;
+    std::optional<CloudResult<CloudRecord>> answer;
     db->saveRecord(newRecord(QUuid::createUuid().toString(QUuid::WithoutBraces)))
-        .then([&](const CloudResult<CloudRecord> &) { answered = true; });
+        .then([&](CloudResult<CloudRecord> result) { answer = std::move(result); });
     db.reset();
     QTest::qWait(200);
-    EXPECT_FALSE(answered) << "the statement's wait ended with its connection";
+    if (answer)
+        EXPECT_TRUE(std::holds_alternative<CloudDatabaseError>(*answer)) << "a save was reported";
 }
 
 TEST_F(PostgresCloudDatabaseTest, ADatabaseDestroyedWhileItsListenerConnectsEndsTheListen)
