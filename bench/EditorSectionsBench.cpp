@@ -13,7 +13,6 @@
 #include "ui/editor/model/SnippetEditorState.h"
 #include "ui/editor/model/SnippetPreviewRuns.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -159,14 +158,3 @@ BENCHMARK(BM_FilterKeystroke)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowVersions)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

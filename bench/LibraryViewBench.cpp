@@ -1,6 +1,5 @@
 #include "LoadedGeneratedLibrary.h"
 
-#include "base/UserDefaults.h"
 #include "expansion/AccessibilityService.h"
 #include "platform/fake/FakeAccessibilityProvider.h"
 #include "storage/SnippetStore.h"
@@ -13,10 +12,8 @@
 #include "ui/library/SnippetListQuery.h"
 #include "ui/library/SnippetListViewModel.h"
 
-#include <QApplication>
 #include <QListView>
 #include <QPixmap>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -92,19 +89,3 @@ void windowBuiltAndPainted(benchmark::State &state)
 BENCHMARK(windowBuiltAndPainted)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The store reads user defaults; they go to a folder of their own.
-    QTemporaryDir data;
-    qputenv("VERBATIX_DATA_DIR", data.path().toUtf8());
-    QApplication application(argc, argv);
-    UserDefaults::setSharedFilePath(data.filePath(QStringLiteral("defaults.conf")));
-    UserDefaults::shared().setValue(QStringLiteral("dateTimeGroupCreated"), true);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,6 +1,5 @@
 #include "LoadedGeneratedLibrary.h"
 
-#include "base/UserDefaults.h"
 #include "model/SnippetGroup.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "ui/panels/ExpansionNotificationWindowController.h"
@@ -13,7 +12,6 @@
 #include <QPixmap>
 #include <QScrollBar>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -115,19 +113,3 @@ void laterNotificationShow(benchmark::State &state)
 BENCHMARK(laterNotificationShow)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The store reads user defaults; they go to a folder of their own.
-    QTemporaryDir data;
-    qputenv("VERBATIX_DATA_DIR", data.path().toUtf8());
-    QApplication application(argc, argv);
-    UserDefaults::setSharedFilePath(data.filePath(QStringLiteral("defaults.conf")));
-    UserDefaults::shared().setValue(QStringLiteral("dateTimeGroupCreated"), true);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

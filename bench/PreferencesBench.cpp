@@ -11,7 +11,6 @@
 #include "app/HotkeyCollisionRegistry.h"
 #include "app/LibraryBackup.h"
 #include "app/ShortcutRecordingSession.h"
-#include "base/UserDefaults.h"
 #include "expansion/AccessibilityService.h"
 #include "expansion/SnippetCache.h"
 #include "platform/fake/FakeAccessibilityProvider.h"
@@ -27,7 +26,6 @@
 #include "testsupport/RunTask.h"
 #include "ui/panels/PreferencesView.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -257,17 +255,3 @@ BENCHMARK(BM_BackupRestored)->Arg(10000)->Iterations(5)->Unit(benchmark::kMillis
 BENCHMARK(BM_RestoredLibraryInstalled)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir data;
-    QApplication application(argc, argv);
-    UserDefaults::setSharedFilePath(data.filePath(QStringLiteral("defaults.conf")));
-    UserDefaults::shared().setValue(QStringLiteral("dateTimeGroupCreated"), true);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,7 +1,6 @@
 #include "GeneratedLibrary.h"
 #include "RunFigures.h"
 
-#include "base/UserDefaults.h"
 #include "expansion/SnippetCache.h"
 #include "platform/fake/FakeEventLog.h"
 #include "platform/fake/FakePasteboard.h"
@@ -25,7 +24,6 @@
 #include "ui/editor/model/SnippetEditorBinding.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
@@ -33,7 +31,6 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -246,18 +243,3 @@ void jpegDropStall(benchmark::State &state)
 BENCHMARK(jpegDropStall)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir data;
-    qputenv("VERBATIX_DATA_DIR", data.path().toUtf8());
-    QApplication application(argc, argv);
-    UserDefaults::setSharedFilePath(data.filePath(QStringLiteral("defaults.conf")));
-    UserDefaults::shared().setValue(QStringLiteral("dateTimeGroupCreated"), true);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

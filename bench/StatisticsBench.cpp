@@ -4,8 +4,6 @@
 #include "ui/library/DuplicateGroupsModel.h"
 #include "ui/library/StatisticsView.h"
 
-#include <QApplication>
-
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -64,14 +62,3 @@ BENCHMARK(BM_RerenderAfterRecordedUse)->Arg(1000)->Arg(10000)->Arg(100000)->Unit
 BENCHMARK(BM_GroupDuplicates)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -11,7 +11,6 @@
 #include "ui/transfer/ImportPreviewView.h"
 #include "ui/transfer/ImportView.h"
 
-#include <QApplication>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTreeView>
@@ -132,13 +131,3 @@ void BM_MainThreadHeldWhileJsonPrepares(benchmark::State &state)
 BENCHMARK(BM_MainThreadHeldWhileJsonPrepares)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -56,14 +56,19 @@ function(verbatix_add_test_suite name)
         TIMEOUT 600)
 endfunction()
 
-# verbatix_add_benchmark(<name> [QT_EVENT_LOOP | DESKTOP] [LIBS <libraries>...])
+# verbatix_add_benchmark(<name> [QT_EVENT_LOOP | OFFSCREEN | DESKTOP] [LIBS <libraries>...])
 # QT_EVENT_LOOP gives the program a main that runs a QCoreApplication,
-# DESKTOP one that runs a QApplication on the tests' own X display.
+# OFFSCREEN one that runs a QApplication without a display, DESKTOP one that
+# runs a QApplication on the tests' own X display.
 function(verbatix_add_benchmark name)
-    cmake_parse_arguments(ARG "QT_EVENT_LOOP;DESKTOP" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "QT_EVENT_LOOP;OFFSCREEN;DESKTOP" "" "LIBS" ${ARGN})
     add_executable(${name}_bench ${name}Bench.cpp)
     if(ARG_QT_EVENT_LOOP)
         target_sources(${name}_bench PRIVATE QtBenchmarkMain.cpp)
+    endif()
+    if(ARG_OFFSCREEN)
+        target_sources(${name}_bench PRIVATE OffscreenBenchmarkMain.cpp)
+        target_link_libraries(${name}_bench PRIVATE verbatix_base Qt6::Widgets)
     endif()
     if(ARG_DESKTOP)
         target_sources(${name}_bench PRIVATE DesktopBenchmarkMain.cpp)
