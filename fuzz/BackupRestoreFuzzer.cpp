@@ -5,6 +5,7 @@
 // records and images, the version history untouched, and no staging folder.
 
 #include "FuzzInput.h"
+#include "FuzzScratchFolder.h"
 
 #include "storage/PersistenceService.h"
 #include "storage/SnippetImageStore.h"
@@ -19,16 +20,14 @@
 
 namespace {
 
-QTemporaryDir *scratch = nullptr;
-
 QString dataFolder()
 {
-    return scratch->filePath(QStringLiteral("data"));
+    return fuzzScratchFolder().filePath(QStringLiteral("data"));
 }
 
 QString backupPath()
 {
-    return scratch->filePath(QStringLiteral("Verbatix Backup.json"));
+    return fuzzScratchFolder().filePath(QStringLiteral("Verbatix Backup.json"));
 }
 
 QByteArray readAll(const QString &path)
@@ -133,10 +132,7 @@ void checkRestored(PersistenceService &persistence, SnippetImageStore &images, c
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    // On tmpfs where there is one: every run writes and renames files.
-    const QString base = QDir(u"/dev/shm"_qs).exists() ? u"/dev/shm"_qs : QDir::tempPath();
-    scratch = new QTemporaryDir(base + u"/verbatix-fuzz-XXXXXX"_qs);
-    FUZZ_CHECK(scratch->isValid());
+    FUZZ_CHECK(fuzzScratchFolder().isValid());
     qputenv("VERBATIX_DATA_DIR", dataFolder().toUtf8());
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     return 0;

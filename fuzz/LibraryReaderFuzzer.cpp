@@ -5,6 +5,7 @@
 // What was read must come back unchanged through a save's encoding.
 
 #include "FuzzInput.h"
+#include "FuzzScratchFolder.h"
 
 #include "model/AppSettings.h"
 #include "storage/PersistenceService.h"
@@ -16,8 +17,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-QTemporaryDir *dataFolder = nullptr;
 
 void writeAll(const QString &path, const QByteArray &bytes)
 {
@@ -37,11 +36,8 @@ template <typename T> void checkListRoundTrip(const QList<T> &values)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    // On tmpfs where there is one: every run writes and renames files.
-    const QString base = QDir(u"/dev/shm"_qs).exists() ? u"/dev/shm"_qs : QDir::tempPath();
-    dataFolder = new QTemporaryDir(base + u"/verbatix-fuzz-XXXXXX"_qs);
-    FUZZ_CHECK(dataFolder->isValid());
-    qputenv("VERBATIX_DATA_DIR", dataFolder->path().toUtf8());
+    FUZZ_CHECK(fuzzScratchFolder().isValid());
+    qputenv("VERBATIX_DATA_DIR", fuzzScratchFolder().path().toUtf8());
     // The skip-and-log path runs; its lines would only slow the fuzzer down.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     return 0;
@@ -50,7 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    QDir(dataFolder->path()).removeRecursively();
+    QDir(fuzzScratchFolder().path()).removeRecursively();
 
     SnippetImageStore images;
     PersistenceService persistence(images);
