@@ -26,7 +26,7 @@ struct Collaborators
     std::function<void()> openQuickSearch = [] {};
     // The window's own statistics command; none shows the application's
     // statistics sheet.
-    std::function<void()> showStatistics;
+    std::function<void()> showStatistics {};
 };
 
 // Owned by `window`; the items follow the engine, the settings and the updater.

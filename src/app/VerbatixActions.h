@@ -31,7 +31,7 @@ public:
         // The clipboard history's texts, newest first, as held in memory.
         std::function<QStringList()> clipboardHistory = [] { return QStringList(); };
         // The clipboard's plain text; none when it holds no text.
-        std::function<std::optional<QString>()> clipboardText;
+        std::function<std::optional<QString>()> clipboardText = [] { return std::optional<QString>(); };
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
     };
 

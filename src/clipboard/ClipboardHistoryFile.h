@@ -48,11 +48,11 @@ struct Stored
         keyringUnavailable,
     };
     State state = State::noFile;
-    Opened opened;
+    Opened opened {};
     // Where an oversized or unreadable file now is; none when the move failed
     // and the file is still under its own name.
-    std::optional<QString> movedTo;
-    QString detail;
+    std::optional<QString> movedTo {};
+    QString detail {};
 };
 
 Stored load(const QString &path, qint64 sizeLimit, ClipboardHistoryCipher &cipher);

@@ -20,8 +20,8 @@ struct ClipboardHistoryItem
     // When the poll saw the copy, not when the copy was made.
     QDateTime timestamp;
     // The application that was frontmost at capture.
-    std::optional<QString> sourceAppBundleId;
-    std::optional<QString> sourceAppName;
+    std::optional<QString> sourceAppBundleId {};
+    std::optional<QString> sourceAppName {};
 
     friend bool operator==(const ClipboardHistoryItem &, const ClipboardHistoryItem &) = default;
 };

@@ -32,7 +32,7 @@ struct CloudDatabaseError
 
     int code = InternalError;
     QString message;
-    std::optional<CloudRecord> serverRecord;
+    std::optional<CloudRecord> serverRecord {};
 };
 
 template <typename T> using CloudResult = std::variant<T, CloudDatabaseError>;

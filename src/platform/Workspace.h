@@ -15,7 +15,7 @@ struct RunningApplication
     // window names no desktop entry.
     QString bundleId;
     // The window class, a short name for the application ("Firefox").
-    QString name;
+    QString name {};
     // 0 when the window does not tell.
     qint64 processId = 0;
     // A terminal emulator, where Ctrl+V types a control character instead of

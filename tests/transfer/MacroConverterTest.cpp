@@ -158,8 +158,9 @@ TEST(FillInMacrosTest, WrittenFieldsReadBackExactly)
                 const auto *choice = std::get_if<Macro::Select>(&select[0].type);
                 ASSERT_TRUE(choice);
                 EXPECT_EQ(choice->options, (QStringList {value, u"other"_s}));
-                if (selectName)
+                if (selectName) {
                     EXPECT_EQ(choice->name, name);
+                }
             }
         }
     }

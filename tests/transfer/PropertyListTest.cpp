@@ -80,7 +80,7 @@ TEST(PropertyListReaderTest, AcceptsNestingUpToTheLimitInXml)
 
 TEST(PropertyListReaderTest, RefusesMalformedDocuments)
 {
-    for (const QByteArray bytes :
+    for (const QByteArray &bytes :
         {QByteArray(), QByteArray("not a plist"), QByteArray("<plist><dict><string>no key</string></dict></plist>"),
             QByteArray("<plist><integer>twelve</integer></plist>"),
             QByteArray("<plist><dict><key>k</key></dict></plist>"),

@@ -38,8 +38,8 @@ public:
         SettingsStore &settings;
         // Images are pasted from its clipboard.
         Pasteboard &pasteboard;
-        std::function<void()> onDelete;
-        std::function<void()> onCopy;
+        std::function<void()> onDelete {};
+        std::function<void()> onCopy {};
         // An empty abbreviation takes the focus this long after the editor shows.
         std::chrono::milliseconds focusDelay {100};
         // The preview, options and version history; without them those

@@ -45,10 +45,10 @@ public:
         AccessibilityService &accessibility;
         AccessibilityPermissionBanner::Actions bannerActions;
         // The editor for the detail column; none shows the snippet read-only.
-        EditorFactory makeEditor;
+        EditorFactory makeEditor {};
         // The statistics and import windows; none leaves the command idle.
-        std::function<void(QWidget *parent)> showStatistics;
-        std::function<void(QWidget *parent)> showImport;
+        std::function<void(QWidget *parent)> showStatistics {};
+        std::function<void(QWidget *parent)> showImport {};
         bool reduceTransparency = false;
         // Parts of the window come and go at once instead of animated.
         bool reduceMotion = false;

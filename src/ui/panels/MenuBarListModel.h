@@ -75,9 +75,9 @@ private:
     struct Row
     {
         Kind kind;
-        QString title;
-        QString subtitle;
-        QUuid snippetId;
+        QString title {};
+        QString subtitle {};
+        QUuid snippetId {};
         ContentType contentType = ContentType::PlainText;
         bool isEnabled = true;
         bool hasMacros = false;

@@ -12,10 +12,10 @@
 // on screen.
 struct QuickCreatePrefill
 {
-    QString abbreviation;
-    QString label;
-    QString content;
-    std::optional<QUuid> groupId;
+    QString abbreviation {};
+    QString label {};
+    QString content {};
+    std::optional<QUuid> groupId {};
     ContentType contentType = ContentType::PlainText;
     bool isExternal = false;
 

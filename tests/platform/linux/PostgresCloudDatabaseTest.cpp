@@ -216,8 +216,9 @@ TEST_F(PostgresCloudDatabaseTest, ADatabaseDestroyedWhileASaveRunsNeverReportsIt
         .then([&](CloudResult<CloudRecord> result) { answer = std::move(result); });
     db.reset();
     QTest::qWait(200);
-    if (answer)
+    if (answer) {
         EXPECT_TRUE(std::holds_alternative<CloudDatabaseError>(*answer)) << "a save was reported";
+    }
 }
 
 TEST_F(PostgresCloudDatabaseTest, ADatabaseDestroyedWhileItsListenerConnectsEndsTheListen)

@@ -18,8 +18,8 @@ struct Entry
     QString label;
     QString content = QStringLiteral("text");
     qint64 useCount = 0;
-    std::optional<int> lastUsedMinute;
-    std::optional<int> deletedMinute;
+    std::optional<int> lastUsedMinute {};
+    std::optional<int> deletedMinute {};
     int modifiedMinute = 0;
     bool inWork = false;
     bool inSubgroup = false;
