@@ -14,9 +14,13 @@ namespace {
 
 // Qt announces a new application palette to the application object; each
 // binding re-resolves its colour then. A widget's own palette keeps an
-// explicitly set role, so that role is set again.
+// explicitly set role, so that role is set again. Q_OBJECT gives the class
+// its own meta-object, so that findChildren<ColorBinding *> finds only
+// bindings and never the widget's other children.
 class ColorBinding final : public QObject
 {
+    Q_OBJECT
+
 public:
     ColorBinding(QWidget *widget, QPalette::ColorRole role, const DynamicColor &color)
         : QObject(widget)
@@ -333,3 +337,5 @@ const QFont &appIconHero()
 }
 
 } // namespace Theme::Font
+
+#include "Theme.moc"

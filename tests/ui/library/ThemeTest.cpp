@@ -122,6 +122,23 @@ TEST_F(ApplicationPalette, BoundColorFollowsASwitchBetweenLightAndDark)
     EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(45, 106, 79));
 }
 
+// Other children (a layout's widgets, an earlier binding's neighbours) are
+// not bindings: each role of a container is bound and recoloured on its own.
+TEST_F(ApplicationPalette, AContainersOwnChildrenAreNotTakenForItsBindings)
+{
+    switchTo(light);
+    QWidget container;
+    new QLabel(&container);
+    new QObject(&container);
+    Theme::useColor(&container, QPalette::WindowText, Theme::Color::appValidationError());
+    Theme::useColor(&container, QPalette::ButtonText, Theme::Color::appAccent());
+    EXPECT_EQ(container.palette().color(QPalette::WindowText), QColor(239, 68, 68));
+
+    switchTo(dark);
+    EXPECT_EQ(container.palette().color(QPalette::WindowText), QColor(248, 113, 113));
+    EXPECT_EQ(container.palette().color(QPalette::ButtonText), QColor(255, 146, 48));
+}
+
 QImage painted(const Theme::GlassBackground &glass, const QPalette &palette, QSize size = {120, 40})
 {
     QImage image(size, QImage::Format_ARGB32);
