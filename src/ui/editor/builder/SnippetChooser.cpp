@@ -44,6 +44,11 @@ SnippetChooser::SnippetChooser(QList<Snippet> snippets, QWidget *parent)
     connect(this, &QPushButton::clicked, this, &SnippetChooser::open);
 }
 
+QListView *SnippetChooser::list() const
+{
+    return m_list;
+}
+
 void SnippetChooser::open()
 {
     QStringList titles;
@@ -66,7 +71,6 @@ void SnippetChooser::open()
     auto *layout = new QVBoxLayout(popup);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(m_list);
-    connect(popup, &QObject::destroyed, this, [this] { m_list = nullptr; });
 
     const auto choose = [this, popup, abbreviations](const QModelIndex &index) {
         if (!index.isValid() || !popup->isVisible())

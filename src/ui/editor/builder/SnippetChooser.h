@@ -3,6 +3,7 @@
 #include "model/Snippet.h"
 
 #include <QList>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 
@@ -20,7 +21,7 @@ public:
     explicit SnippetChooser(QList<Snippet> snippets, QWidget *parent = nullptr);
 
     // The open list, if any.
-    QListView *list() const { return m_list; }
+    QListView *list() const;
 
 signals:
     void chosen(const QString &abbreviation);
@@ -29,5 +30,7 @@ private:
     void open();
 
     QList<Snippet> m_snippets;
-    QListView *m_list = nullptr;
+    // Cleared by Qt when the pop-up goes, also while this button itself is
+    // being destroyed and deletes the pop-up as its child.
+    QPointer<QListView> m_list;
 };
