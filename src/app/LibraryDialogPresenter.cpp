@@ -24,7 +24,7 @@ LibraryDialogPresenter::LibraryDialogPresenter(QWidget &window, ApplicationViewS
 
 void LibraryDialogPresenter::present(Sheet sheet, bool shown)
 {
-    QPointer<QDialog> &open = m_open[static_cast<std::size_t>(sheet)];
+    QPointer<QDialog> &open = openDialog(sheet);
     if (!shown) {
         if (open)
             open->close();
@@ -38,7 +38,18 @@ void LibraryDialogPresenter::present(Sheet sheet, bool shown)
     m_window.show();
     QDialog *dialog = this->open(sheet);
     open = dialog;
-    connect(dialog, &QObject::destroyed, this, [this, sheet] { m_viewState.setShown(sheet, false); });
+    // Qt announces the end while the dialog is half destroyed and before its
+    // pointers clear: forget it first, so that the request cleared below does
+    // not reach back into what is left of it.
+    connect(dialog, &QObject::destroyed, this, [this, sheet] {
+        openDialog(sheet) = nullptr;
+        m_viewState.setShown(sheet, false);
+    });
+}
+
+QPointer<QDialog> &LibraryDialogPresenter::openDialog(Sheet sheet)
+{
+    return m_open[static_cast<std::size_t>(sheet)];
 }
 
 QDialog *LibraryDialogPresenter::open(Sheet sheet)

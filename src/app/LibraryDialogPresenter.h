@@ -39,6 +39,7 @@ private:
 
     void present(Sheet sheet, bool shown);
     QDialog *open(Sheet sheet);
+    QPointer<QDialog> &openDialog(Sheet sheet);
 
     QWidget &m_window;
     ApplicationViewState &m_viewState;
