@@ -82,6 +82,33 @@ private:
     std::unique_ptr<GHashTable, void (*)(GHashTable *)> m_table;
 };
 
+// GDBus hands the clean-up of a proxy's signal subscriptions (libsecret makes
+// a proxy for every item it finds) to the main context that was the thread's
+// default when the proxy was made. Qt gives each worker thread a context that
+// nothing iterates and drops with the thread, which would lose that clean-up.
+// So every call on the (shared, long-lived) service runs in a context of its
+// own, drained once the call's objects are gone: declare it before them.
+class CallContext
+{
+public:
+    CallContext()
+        : m_context(g_main_context_new())
+    {
+        g_main_context_push_thread_default(m_context);
+    }
+    ~CallContext()
+    {
+        while (g_main_context_iteration(m_context, FALSE)) { }
+        g_main_context_pop_thread_default(m_context);
+        g_main_context_unref(m_context);
+    }
+    CallContext(const CallContext &) = delete;
+    CallContext &operator=(const CallContext &) = delete;
+
+private:
+    GMainContext *m_context;
+};
+
 using ServicePtr = std::unique_ptr<SecretService, ObjectDeleter>;
 
 // The session's Secret Service, asked anew on every call so that a service
@@ -103,6 +130,7 @@ SecretStore::ReadResult LibsecretSecretStore::read(const QString &service, const
     const auto connected = connectToService();
     if (const Failure *failure = std::get_if<Failure>(&connected))
         return *failure;
+    const CallContext context;
     const ItemAttributes attributes(service, account);
     GError *rawError = nullptr;
     // A search rather than a plain lookup: a lookup answers "nothing" for an
@@ -131,6 +159,7 @@ std::optional<SecretStore::Failure> LibsecretSecretStore::write(
     const auto connected = connectToService();
     if (const Failure *failure = std::get_if<Failure>(&connected))
         return *failure;
+    const CallContext context;
     const ItemAttributes attributes(service, account);
     const QByteArray label = (service + u' ' + account).toUtf8();
     const SecretValuePtr secret(secret_value_new(value.constData(), value.size(), "application/octet-stream"));
@@ -148,6 +177,7 @@ std::optional<SecretStore::Failure> LibsecretSecretStore::remove(const QString &
     const auto connected = connectToService();
     if (const Failure *failure = std::get_if<Failure>(&connected))
         return *failure;
+    const CallContext context;
     const ItemAttributes attributes(service, account);
     GError *rawError = nullptr;
     // False without an error means there was nothing to remove.

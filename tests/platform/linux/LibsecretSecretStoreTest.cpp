@@ -6,6 +6,8 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
+#include <QThreadPool>
+#include <QtConcurrent>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +45,11 @@ TEST(LibsecretSecretStoreTest, LockedCollectionFailsInsteadOfLookingEmpty)
     runInPrivateSession("LockedCollectionFailsInsteadOfLookingEmpty");
 }
 
+TEST(LibsecretSecretStoreTest, ReadsOnAWorkerThread)
+{
+    runInPrivateSession("ReadsOnAWorkerThread");
+}
+
 TEST(LibsecretSecretStoreTest, NoServiceIsAFailure)
 {
     const PrivateSecretService session;
@@ -77,7 +84,7 @@ bool lockDefaultCollection()
         return false;
 
     QDBusMessage lock = QDBusMessage::createMethodCall(name, path, interface, QStringLiteral("Lock"));
-    lock << QVariant::fromValue(QList<QDBusObjectPath>{collection.value()});
+    lock << QVariant::fromValue(QList<QDBusObjectPath> {collection.value()});
     return bus.call(lock).type() == QDBusMessage::ReplyMessage;
 }
 
@@ -116,6 +123,18 @@ TEST(DISABLED_InPrivateSession, LockedCollectionFailsInsteadOfLookingEmpty)
     const std::optional<SecretStore::Failure> written = store.write(service, QStringLiteral("key"), "new");
     ASSERT_TRUE(written);
     EXPECT_FALSE(written->message.isEmpty());
+}
+
+// The clipboard history reads its key on a worker thread. Qt gives such a
+// thread a GLib main context that nothing iterates and drops with the thread:
+// whatever GDBus leaves for that context after a read must not be lost.
+TEST(DISABLED_InPrivateSession, ReadsOnAWorkerThread)
+{
+    LibsecretSecretStore store;
+    ASSERT_FALSE(store.write(service, QStringLiteral("key"), "secret"));
+    QThreadPool pool;
+    EXPECT_EQ(QtConcurrent::run(&pool, [&store] { return readBytes(store, QStringLiteral("key")); }).result(),
+        QByteArray("secret"));
 }
 
 TEST(DISABLED_InPrivateSession, NoServiceIsAFailure)
