@@ -3,6 +3,7 @@
 // reader over a 1 MB document.
 
 #include "app/HotkeyCollisionRegistry.h"
+#include "app/ShortcutRecordingSession.h"
 #include "base/UserDefaults.h"
 #include "macros/MacroEvaluator.h"
 #include "platform/fake/FakeEventLog.h"
@@ -141,7 +142,8 @@ void BM_RichKeystroke50KBInEditor(benchmark::State &state)
         .pasteboard = pasteboard,
         .onDelete = {},
         .onCopy = {},
-        .sections = SnippetEditorSectionServices {scripts, evaluator, workspace, registry, versions}});
+        .sections = SnippetEditorSectionServices {scripts, evaluator, workspace,
+            [&registry] { return std::make_unique<ShortcutRecordingSession>(registry); }, versions}});
     editor.resize(720, 900);
     editor.show();
     RichTextEditor *rich = editor.contentSection().richTextEditor().editor();

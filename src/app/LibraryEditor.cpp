@@ -1,7 +1,7 @@
 #include "app/LibraryEditor.h"
 
 #include "app/ApplicationServices.h"
-#include "app/HotkeyCollisionRegistry.h"
+#include "app/ShortcutRecordingSession.h"
 #include "ui/editor/SnippetEditor.h"
 #include "ui/editor/model/SnippetEditorBinding.h"
 
@@ -32,7 +32,7 @@ MainWindow::EditorFactory libraryEditorFactory(ApplicationServices &services)
             .scripts = services.scriptRunner(),
             .evaluator = services.evaluator(),
             .workspace = services.workspace(),
-            .registry = HotkeyCollisionRegistry::shared(),
+            .makeRecording = ShortcutRecordingSession::sharedFactory(),
             .versions = services.versionStore(),
         },
     });

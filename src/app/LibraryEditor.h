@@ -26,6 +26,6 @@ MainWindow::EditorFactory libraryEditorFactory(LibraryEditorServices services);
 
 // The application's editor, over the services it already runs: its script
 // runner and macro evaluator for the preview, its workspace for the
-// application picker, the shared shortcut registry for the recorder and its
-// version store for the history.
+// application picker, recordings over the shared shortcut registry for the
+// recorder and its version store for the history.
 MainWindow::EditorFactory libraryEditorFactory(ApplicationServices &services);

@@ -1,7 +1,6 @@
 #include "app/ShellWindowFactories.h"
 
 #include "app/AppDelegateLifecycleCoordinator.h"
-#include "app/HotkeyCollisionRegistry.h"
 #include "app/LibraryBackup.h"
 #include "app/ShortcutRecordingSession.h"
 #include "expansion/AccessibilityService.h"
@@ -28,7 +27,7 @@ std::unique_ptr<QWidget> makePreferences(ShellWindowsPlatform platform, LibraryB
         .loginItem = platform.loginItem,
         .updater = platform.updater,
         .sync = iCloudSyncService::sharedIfAny(),
-        .makeRecording = [] { return std::make_unique<ShortcutRecordingSession>(HotkeyCollisionRegistry::shared()); },
+        .makeRecording = ShortcutRecordingSession::sharedFactory(),
         .openAccessibilitySettings = [](QWidget *parent) { AccessibilitySettings::open(parent); },
         .backup = backup.actions(),
     });

@@ -33,6 +33,11 @@ bool isModifierKey(int key)
 
 } // namespace
 
+ShortcutRecording::Factory ShortcutRecordingSession::sharedFactory()
+{
+    return [] { return std::make_unique<ShortcutRecordingSession>(HotkeyCollisionRegistry::shared()); };
+}
+
 ShortcutRecordingSession::ShortcutRecordingSession(
     HotkeyCollisionRegistry &registry, std::shared_ptr<KeyboardLayout> layout, QObject *parent)
     : QObject(parent)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/KeyEvent.h"
-#include "ui/panels/ShortcutRecording.h"
+#include "ui/library/ShortcutRecording.h"
 
 #include <QObject>
 #include <QPointer>
@@ -33,6 +33,10 @@ public:
     explicit ShortcutRecordingSession(
         HotkeyCollisionRegistry &registry, std::shared_ptr<KeyboardLayout> layout = nullptr, QObject *parent = nullptr);
     ~ShortcutRecordingSession() override;
+
+    // Sessions over the application's shared registry and current layout,
+    // for the recorders of its windows.
+    static ShortcutRecording::Factory sharedFactory();
 
     void setOnEnd(std::function<void()> onEnd) override { m_onEnd = std::move(onEnd); }
 

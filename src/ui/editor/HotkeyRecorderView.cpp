@@ -1,7 +1,5 @@
 #include "ui/editor/HotkeyRecorderView.h"
 
-#include "app/HotkeyCollisionRegistry.h"
-#include "app/ShortcutRecordingSession.h"
 #include "storage/SnippetStore.h"
 #include "ui/editor/HotkeyRecorderField.h"
 #include "ui/editor/WarningLabel.h"
@@ -15,9 +13,9 @@
 HotkeyRecorderView::HotkeyRecorderView(
     Collaborators collaborators, std::optional<QUuid> editingSnippetId, QWidget *parent)
     : QWidget(parent)
-    , m_collaborators(collaborators)
+    , m_collaborators(std::move(collaborators))
     , m_editingSnippetId(editingSnippetId)
-    , m_session(new ShortcutRecordingSession(collaborators.registry, collaborators.layout, this))
+    , m_recording(m_collaborators.makeRecording())
     , m_field(new HotkeyRecorderField(this))
     , m_recordButton(new QToolButton(this))
     , m_clearButton(new QToolButton(this))
@@ -49,7 +47,7 @@ HotkeyRecorderView::HotkeyRecorderView(
     connect(m_field, &QAbstractButton::clicked, this, &HotkeyRecorderView::startRecording);
     connect(m_recordButton, &QToolButton::clicked, this, &HotkeyRecorderView::toggleRecording);
     connect(m_clearButton, &QToolButton::clicked, this, [this] { edit(std::nullopt); });
-    m_session->setOnEnd([this] {
+    m_recording->setOnEnd([this] {
         refresh();
         emit recordingChanged(false);
     });
@@ -59,8 +57,8 @@ HotkeyRecorderView::HotkeyRecorderView(
 HotkeyRecorderView::~HotkeyRecorderView()
 {
     // Ends a recording without calling back into a half-destroyed view.
-    m_session->setOnEnd({});
-    m_session->end();
+    m_recording->setOnEnd({});
+    m_recording->end();
 }
 
 void HotkeyRecorderView::setHotkey(const std::optional<SnippetHotkey> &hotkey)
@@ -71,14 +69,14 @@ void HotkeyRecorderView::setHotkey(const std::optional<SnippetHotkey> &hotkey)
 
 bool HotkeyRecorderView::isRecording() const
 {
-    return m_session->isActive();
+    return m_recording->isActive();
 }
 
 void HotkeyRecorderView::startRecording()
 {
     if (isRecording())
         return;
-    m_session->start(window(), [this](const KeyEvent &event) -> std::optional<KeyEvent> {
+    m_recording->start(window(), [this](const KeyEvent &event) -> std::optional<KeyEvent> {
         const HotkeyRecorderKeys::Decision decision = HotkeyRecorderKeys::decide(event);
         if (decision.recorded)
             edit(decision.recorded);
@@ -113,7 +111,7 @@ void HotkeyRecorderView::edit(const std::optional<SnippetHotkey> &hotkey)
 
 void HotkeyRecorderView::endRecording()
 {
-    m_session->end();
+    m_recording->end();
 }
 
 void HotkeyRecorderView::refresh()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/SnippetHotkey.h"
+#include "ui/library/ShortcutRecording.h"
 
 #include <QUuid>
 #include <QWidget>
@@ -8,11 +9,8 @@
 #include <memory>
 #include <optional>
 
-class HotkeyCollisionRegistry;
 class HotkeyRecorderField;
-class KeyboardLayout;
 class QToolButton;
-class ShortcutRecordingSession;
 class SnippetStore;
 class WarningLabel;
 
@@ -31,10 +29,9 @@ public:
     {
         // Asked which other snippet holds the shortcut.
         const SnippetStore &store;
-        // Counts the recording, so that no shortcut fires meanwhile.
-        HotkeyCollisionRegistry &registry;
-        // Where key codes are read; null: the keyboard's current layout.
-        std::shared_ptr<KeyboardLayout> layout = nullptr;
+        // Holds the keyboard while recording, so that no shortcut fires
+        // meanwhile.
+        ShortcutRecording::Factory makeRecording;
     };
 
     // `editingSnippetId`: the snippet whose shortcut this is, never reported
@@ -66,7 +63,7 @@ private:
     Collaborators m_collaborators;
     std::optional<QUuid> m_editingSnippetId;
     std::optional<SnippetHotkey> m_hotkey;
-    ShortcutRecordingSession *m_session;
+    std::unique_ptr<ShortcutRecording> m_recording;
     HotkeyRecorderField *m_field;
     QToolButton *m_recordButton;
     QToolButton *m_clearButton;

@@ -131,7 +131,7 @@ QWidget *SnippetEditor::makeOptionsSection()
         slot->setObjectName(QStringLiteral("snippet-editor-options-slot"));
         return slot;
     }
-    return new SnippetEditorOptionsSection(*m_binding, {m_settings, m_sections->registry, m_sections->workspace});
+    return new SnippetEditorOptionsSection(*m_binding, {m_settings, m_sections->makeRecording, m_sections->workspace});
 }
 
 void SnippetEditor::buildToolbarActions()

@@ -1,6 +1,5 @@
 #include "ui/editor/SnippetEditorOptionsSection.h"
 
-#include "app/HotkeyCollisionRegistry.h"
 #include "storage/SettingsStore.h"
 #include "storage/SnippetStore.h"
 #include "ui/editor/HotkeyRecorderView.h"
@@ -55,7 +54,7 @@ SnippetEditorOptionsSection::SnippetEditorOptionsSection(
           {tr("Auto"), tr("Sensitive"), tr("Insensitive")}))
     , m_triggerMode(picker(QStringLiteral("snippet-trigger-mode-picker"), tr("Trigger mode"),
           {tr("After Delimiter"), tr("Immediate"), tr("Manual Only")}))
-    , m_recorder(new HotkeyRecorderView({binding.store(), collaborators.registry}, binding.id()))
+    , m_recorder(new HotkeyRecorderView({binding.store(), collaborators.makeRecording}, binding.id()))
     , m_shortcutCaption(new QLabel(tr("Press the shortcut anywhere to instantly expand this snippet")))
     , m_appFilter(new SnippetEditorAppFilterSection(binding, collaborators.workspace))
     , m_enabled(new QCheckBox(tr("Enabled — snippet is active and will expand when triggered")))

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ui/library/ShortcutRecording.h"
+
 #include <QWidget>
 
-class HotkeyCollisionRegistry;
 class HotkeyRecorderView;
 class QCheckBox;
 class QComboBox;
@@ -26,7 +27,8 @@ public:
     {
         // Supplies the inherited defaults.
         const SettingsStore &settings;
-        HotkeyCollisionRegistry &registry;
+        // For the shortcut recorder.
+        ShortcutRecording::Factory makeRecording;
         Workspace &workspace;
     };
 

@@ -1,6 +1,7 @@
 #pragma once
 
-class HotkeyCollisionRegistry;
+#include "ui/library/ShortcutRecording.h"
+
 class JavaScriptRunner;
 class MacroEvaluator;
 class SnippetVersionStore;
@@ -9,12 +10,13 @@ class Workspace;
 // What the editor's preview, options and version history work with beyond
 // the snippet's binding and the settings: the application's script runner
 // and macro evaluator for the preview, the workspace for the application
-// picker, the shortcut owners for the recorder, and the saved versions.
+// picker, the keyboard hold for the shortcut recorder, and the saved
+// versions.
 struct SnippetEditorSectionServices
 {
     JavaScriptRunner &scripts;
     MacroEvaluator &evaluator;
     Workspace &workspace;
-    HotkeyCollisionRegistry &registry;
+    ShortcutRecording::Factory makeRecording;
     const SnippetVersionStore &versions;
 };

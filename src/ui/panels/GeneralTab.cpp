@@ -1,11 +1,11 @@
 #include "ui/panels/GeneralTab.h"
 
 #include "storage/SettingsStore.h"
+#include "ui/library/ShortcutRecording.h"
 #include "ui/library/Theme.h"
 #include "ui/panels/GlobalShortcutRecorderView.h"
 #include "ui/panels/PreferenceControls.h"
 #include "ui/panels/PreferenceWrites.h"
-#include "ui/panels/ShortcutRecording.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "model/ModifierFlags.h"
 #include "storage/SettingsStore.h"
 #include "storage/SnippetStore.h"
-#include "ui/panels/ShortcutRecording.h"
+#include "ui/library/ShortcutRecording.h"
 
 GlobalShortcutRecorderModel::GlobalShortcutRecorderModel(Collaborators collaborators, QObject *parent)
     : QObject(parent)

@@ -1,8 +1,8 @@
 #include "ui/panels/GlobalShortcutRecorderView.h"
 
+#include "ui/library/ShortcutRecording.h"
 #include "ui/library/Theme.h"
 #include "ui/panels/PreferenceControls.h"
-#include "ui/panels/ShortcutRecording.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

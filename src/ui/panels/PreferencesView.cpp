@@ -1,11 +1,11 @@
 #include "ui/panels/PreferencesView.h"
 
 #include "platform/Updater.h"
+#include "ui/library/ShortcutRecording.h"
 #include "ui/library/Theme.h"
 #include "ui/panels/AdvancedTab.h"
 #include "ui/panels/ExpansionTab.h"
 #include "ui/panels/GeneralTab.h"
-#include "ui/panels/ShortcutRecording.h"
 #include "ui/panels/UpdateViewModels.h"
 #include "ui/panels/UpdateViews.h"
 

@@ -20,7 +20,7 @@
 //   fired <abbreviation>  a snippet's own shortcut fired
 
 #include "LinuxBackends.h"
-#include "app/HotkeyCollisionRegistry.h"
+#include "app/ShortcutRecordingSession.h"
 #include "app/SnippetHotkeyMonitor.h"
 #include "e2e/enginehost/StartExpansion.h"
 #include "model/RawEnum.h"
@@ -94,7 +94,7 @@ int main(int argc, char **argv)
     QWidget window;
     window.setWindowTitle(QStringLiteral("Snippet Options"));
     auto *options = new SnippetEditorOptionsSection(
-        binding, {services.settingsStore(), HotkeyCollisionRegistry::shared(), services.workspace()}, &window);
+        binding, {services.settingsStore(), ShortcutRecordingSession::sharedFactory(), services.workspace()}, &window);
     options->setExpanded(true);
     auto *layout = new QVBoxLayout(&window);
     layout->addWidget(options);

@@ -1,5 +1,6 @@
 #include "ui/editor/HotkeyRecorderView.h"
 #include "app/HotkeyCollisionRegistry.h"
+#include "app/ShortcutRecordingSession.h"
 #include "platform/KeyEvent.h"
 #include "platform/fake/FakeKeyboardLayout.h"
 #include "testsupport/IsolatedDataTest.h"
@@ -40,7 +41,8 @@ protected:
         ASSERT_TRUE(library->loaded);
         layout->setVirtualKeyCode(nativeK, keyK);
         layout->setVirtualKeyCode(nativeEscape, VirtualKeyCode::escape);
-        recorder = new HotkeyRecorderView({*library->store, registry, layout}, edited.id, &window);
+        const auto makeRecording = [this] { return std::make_unique<ShortcutRecordingSession>(registry, layout); };
+        recorder = new HotkeyRecorderView({*library->store, makeRecording}, edited.id, &window);
         auto *column = new QVBoxLayout(&window);
         column->addWidget(field);
         column->addWidget(recorder);

@@ -1,4 +1,5 @@
 #include "app/HotkeyCollisionRegistry.h"
+#include "app/ShortcutRecordingSession.h"
 #include "macros/MacroEvaluator.h"
 #include "platform/fake/FakeEventLog.h"
 #include "platform/fake/FakePasteboard.h"
@@ -92,6 +93,7 @@ protected:
     std::unique_ptr<LoadedLibraryStores> library;
     std::unique_ptr<SnippetEditorBinding> binding;
     HotkeyCollisionRegistry registry;
+    ShortcutRecording::Factory makeRecording = [this] { return std::make_unique<ShortcutRecordingSession>(registry); };
     FakeWorkspace workspace;
     FakeScriptService scriptService;
     JavaScriptRunner scripts {scriptService.connector(), [] { return QString(); }};
@@ -102,7 +104,7 @@ protected:
 
 TEST_F(SnippetEditorSectionsTest, OptionsShowInheritedValuesAndAChoiceMakesThemTheSnippets)
 {
-    auto *options = new SnippetEditorOptionsSection(*binding, {*library->settings, registry, workspace});
+    auto *options = new SnippetEditorOptionsSection(*binding, {*library->settings, makeRecording, workspace});
     options->setExpanded(true);
     host(options);
     auto *caseSensitivity = child<QComboBox>("snippet-case-sensitivity-picker");
@@ -200,7 +202,7 @@ TEST_F(SnippetEditorSectionsTest, TheEditorHostsThePreviewTheOptionsAndTheHistor
     SnippetEditor editor({.binding = std::make_unique<SnippetEditorBinding>(*library->store, snippet),
         .settings = *library->settings,
         .pasteboard = pasteboard,
-        .sections = SnippetEditorSectionServices {scripts, evaluator, workspace, registry, *library->versions}});
+        .sections = SnippetEditorSectionServices {scripts, evaluator, workspace, makeRecording, *library->versions}});
     editor.show();
     EXPECT_TRUE(editor.findChild<SnippetEditorPreviewSection *>());
     EXPECT_TRUE(editor.findChild<SnippetEditorOptionsSection *>());
@@ -222,7 +224,7 @@ TEST_F(SnippetEditorSectionsTest, ThePreviewShowsTheRichTextAsItIsEdited)
     SnippetEditor editor({.binding = std::make_unique<SnippetEditorBinding>(*library->store, binding->snippet()),
         .settings = *library->settings,
         .pasteboard = pasteboard,
-        .sections = SnippetEditorSectionServices {scripts, evaluator, workspace, registry, *library->versions}});
+        .sections = SnippetEditorSectionServices {scripts, evaluator, workspace, makeRecording, *library->versions}});
     editor.show();
     auto *shown = editor.findChild<QLabel *>(u"snippet-preview-rich-text"_qs);
     ASSERT_TRUE(shown);

@@ -4,7 +4,7 @@
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/IsolatedDataTest.h"
 #include "testsupport/LoadedLibraryStores.h"
-#include "ui/panels/ShortcutRecording.h"
+#include "ui/library/ShortcutRecording.h"
 
 #include <memory>
 

@@ -3,6 +3,7 @@
 #include "platform/KeyEvent.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -10,12 +11,15 @@ class QWidget;
 // A recorder's hold on the keyboard while it waits for a key press: every
 // key press of the application goes to the handler first, and the global
 // shortcuts stand aside. The shell's ShortcutRecordingSession is the real
-// one; the recorders only need this much of it.
+// one; the recorders only need this much of it, and take a Factory so that
+// the views never depend on the shell.
 class ShortcutRecording
 {
 public:
     // Returns the event to pass on, or none to swallow it.
     using Handler = std::function<std::optional<KeyEvent>(const KeyEvent &event)>;
+    // Makes one recorder's hold; each recorder makes its own.
+    using Factory = std::function<std::unique_ptr<ShortcutRecording>()>;
 
     virtual ~ShortcutRecording() = default;
 
