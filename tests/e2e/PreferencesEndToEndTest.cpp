@@ -8,14 +8,11 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include <iostream>
-
 // Xlib's macros clash with Qt's names: the desktop fixture, which brings
 // X11, comes last.
 #include "HostProgram.h"
 #include "OpenboxTest.h"
-
-#include <X11/Xutil.h>
+#include "ScreenCapture.h"
 
 namespace {
 
@@ -103,18 +100,7 @@ protected:
 
     void saveScreenshot(unsigned long target, const QString &state)
     {
-        XWindowAttributes attributes {};
-        ASSERT_TRUE(XGetWindowAttributes(display, target, &attributes));
-        XImage *image = XGetImage(
-            display, target, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
-        ASSERT_TRUE(image);
-        const QImage picture = QImage(reinterpret_cast<const uchar *>(image->data), image->width, image->height,
-            image->bytes_per_line, QImage::Format_RGB32)
-                                   .copy();
-        XDestroyImage(image);
-        const QString path = QCoreApplication::applicationDirPath() + u"/prefs-"_qs + state + u".png"_qs;
-        EXPECT_TRUE(picture.save(path));
-        std::cout << "screenshot: " << path.toStdString() << std::endl;
+        EXPECT_TRUE(saveForReview(windowImage(display, target), u"prefs-"_qs + state));
     }
 
     std::unique_ptr<HostProgram> host;

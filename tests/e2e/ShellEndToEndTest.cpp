@@ -9,13 +9,10 @@
 #include <QImage>
 #include <QProcess>
 
-#include <iostream>
-
 // Xlib's macros clash with Qt's names: the desktop fixture, which brings
 // X11, comes last.
 #include "OpenboxTest.h"
-
-#include <X11/Xutil.h>
+#include "ScreenCapture.h"
 
 namespace {
 
@@ -87,18 +84,7 @@ protected:
 
     void saveScreenshot(Window window, const QString &state)
     {
-        XWindowAttributes attributes {};
-        ASSERT_TRUE(XGetWindowAttributes(display, window, &attributes));
-        XImage *image = XGetImage(
-            display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
-        ASSERT_TRUE(image);
-        const QImage picture = QImage(reinterpret_cast<const uchar *>(image->data), image->width, image->height,
-            image->bytes_per_line, QImage::Format_RGB32)
-                                   .copy();
-        XDestroyImage(image);
-        const QString path = QCoreApplication::applicationDirPath() + u"/shell-"_qs + state + u".png"_qs;
-        EXPECT_TRUE(picture.save(path));
-        std::cout << "screenshot: " << path.toStdString() << std::endl;
+        EXPECT_TRUE(saveForReview(windowImage(display, window), u"shell-"_qs + state));
     }
 
     QProcess m_running;

@@ -14,44 +14,18 @@
 
 #include "LinuxBackends.h"
 #include "app/ApplicationServices.h"
+#include "e2e/HostChannel.h"
 #include "storage/SnippetStore.h"
-#include "testsupport/target/CommandInput.h"
 #include "ui/editor/SnippetEditor.h"
 #include "ui/editor/model/SnippetEditorBinding.h"
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QToolBar>
-#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
 #include <iostream>
-
-namespace {
-
-void report(const QString &line)
-{
-    std::cout << line.toStdString() << std::endl;
-}
-
-QString decoded(const QString &word)
-{
-    return QUrl::fromPercentEncoding(word.toLatin1());
-}
-
-QWidget *visibleWidget(const QString &name)
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        for (QWidget *widget : top->findChildren<QWidget *>(name)) {
-            if (widget->isVisible())
-                return widget;
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -108,23 +82,14 @@ int main(int argc, char **argv)
             else
                 open(*found);
         } else if (verb == u"where") {
-            if (QWidget *widget = visibleWidget(argument)) {
-                const QPoint centre = widget->mapToGlobal(widget->rect().center());
-                report(QStringLiteral("at %1 %2 %3").arg(command[1]).arg(centre.x()).arg(centre.y()));
-            } else {
-                report(QStringLiteral("error no widget"));
-            }
+            reportCentre(command[1], visibleWidget(argument));
         } else if (verb == u"screenshot") {
-            report(window.grab().save(argument, "PNG") ? QStringLiteral("screenshot ") + command[1]
-                                                       : QStringLiteral("error not saved"));
+            reportSaved(window.grab(), argument, command[1]);
         } else {
             report(QStringLiteral("error unknown command"));
         }
     });
-    QObject::connect(&application, &QApplication::focusChanged, [](QWidget *, QWidget *now) {
-        if (now && !now->objectName().isEmpty())
-            report(u"focus "_qs + now->objectName());
-    });
+    reportFocusChanges();
     QCoro::waitFor(store.hydrationTask());
     window.show();
     report(QStringLiteral("ready"));

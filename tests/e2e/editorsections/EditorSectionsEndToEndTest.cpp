@@ -3,11 +3,14 @@
 #include "testsupport/QtPrinters.h"
 #include "testsupport/SnippetFixtures.h"
 
+#include <QCoreApplication>
+#include <QImage>
+
 // Xlib's macros clash with Qt's names: the desktop fixture, which brings
 // X11, comes last.
-#include "DesktopScreenshot.h"
 #include "HostProgram.h"
 #include "OpenboxTest.h"
+#include "ScreenCapture.h"
 #include "platform/linux/X11Workspace.h"
 
 namespace {
@@ -97,7 +100,7 @@ protected:
 
     void saveScreenshot(const QString &state)
     {
-        EXPECT_TRUE(saveDesktopScreenshot(display, u"editor-sections-desktop-"_qs + state));
+        EXPECT_TRUE(saveForReview(screenImage(display), u"editor-sections-desktop-"_qs + state));
     }
 
     QProcess xterm;

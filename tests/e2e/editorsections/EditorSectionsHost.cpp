@@ -22,10 +22,10 @@
 #include "LinuxBackends.h"
 #include "app/ShortcutRecordingSession.h"
 #include "app/SnippetHotkeyMonitor.h"
+#include "e2e/HostChannel.h"
 #include "e2e/enginehost/StartExpansion.h"
 #include "model/RawEnum.h"
 #include "platform/linux/XkbKeyboardLayout.h"
-#include "testsupport/target/CommandInput.h"
 #include "ui/editor/AppPickerSheet.h"
 #include "ui/editor/HotkeyRecorderView.h"
 #include "ui/editor/SnippetEditorAppFilterSection.h"
@@ -42,28 +42,12 @@
 
 namespace {
 
-void report(const QString &line)
-{
-    std::cout << line.toStdString() << std::endl;
-}
-
 void reportPoint(const QString &what, QWidget *widget, const QRect &rect)
 {
-    if (!widget || !widget->isVisible()) {
+    if (widget && widget->isVisible())
+        reportAt(what, *widget, rect.center());
+    else
         report(QStringLiteral("at %1 none").arg(what));
-        return;
-    }
-    const QPoint centre = widget->mapToGlobal(rect.center());
-    report(QStringLiteral("at %1 %2 %3").arg(what).arg(centre.x()).arg(centre.y()));
-}
-
-QWidget *named(const QString &name)
-{
-    for (QWidget *widget : QApplication::allWidgets()) {
-        if (widget->objectName() == name && widget->isVisible())
-            return widget;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -133,10 +117,10 @@ int main(int argc, char **argv)
 
     const CommandInput input([&](const QStringList &command) {
         if (command.value(0) == QLatin1String("where")) {
-            QWidget *widget = named(command.value(1));
+            QWidget *widget = visibleWidget(command.value(1));
             reportPoint(command.value(1), widget, widget ? widget->rect() : QRect());
         } else if (command.value(0) == QLatin1String("row")) {
-            auto *list = qobject_cast<QListView *>(named(QStringLiteral("app-picker-list")));
+            auto *list = qobject_cast<QListView *>(visibleWidget(QStringLiteral("app-picker-list")));
             const QAbstractItemModel *rows = list ? list->model() : nullptr;
             for (int row = 0; rows && row < rows->rowCount(); ++row) {
                 const QModelIndex index = rows->index(row, 0);
@@ -147,7 +131,7 @@ int main(int argc, char **argv)
             }
             report(QStringLiteral("at row none"));
         } else if (command.value(0) == QLatin1String("rows")) {
-            auto *list = qobject_cast<QListView *>(named(QStringLiteral("app-picker-list")));
+            auto *list = qobject_cast<QListView *>(visibleWidget(QStringLiteral("app-picker-list")));
             QStringList ids;
             for (int row = 0; list && row < list->model()->rowCount(); ++row)
                 ids << list->model()->index(row, 0).data(AppPickerListModel::BundleIdRole).toString();

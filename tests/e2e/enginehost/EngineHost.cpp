@@ -18,38 +18,22 @@
 //                          element of that role in that process
 
 #include "StartExpansion.h"
+#include "e2e/HostChannel.h"
 
 #include "LinuxBackends.h"
 #include "expansion/FillInViewModel.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/linux/XkbKeyboardLayout.h"
-#include "testsupport/target/CommandInput.h"
 #include "ui/panels/FloatingPanel.h"
 
 #include <QApplication>
 #include <QPixmap>
-#include <QUrl>
 
 #include <qcoro/qcorosignal.h>
 
 #include <iostream>
 
 namespace {
-
-void report(const QString &line)
-{
-    std::cout << line.toStdString() << std::endl;
-}
-
-QString encoded(const QString &text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
-
-QString decoded(const QString &word)
-{
-    return QUrl::fromPercentEncoding(word.toLatin1());
-}
 
 std::optional<Snippet> snippetFor(ApplicationServices &services, const QString &abbreviation)
 {

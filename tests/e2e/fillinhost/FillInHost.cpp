@@ -13,10 +13,10 @@
 //   cancelled            the request was cancelled
 //   closed               the panel is gone and the earlier window active
 
+#include "e2e/HostChannel.h"
 #include "expansion/FillInViewModel.h"
 #include "macros/MacroEvaluator.h"
 #include "platform/linux/X11Workspace.h"
-#include "testsupport/target/CommandInput.h"
 #include "ui/panels/FillInWindowController.h"
 #include "ui/panels/FloatingPanel.h"
 
@@ -30,16 +30,6 @@
 #include <iostream>
 
 namespace {
-
-void report(const QString &line)
-{
-    std::cout << line.toStdString() << std::endl;
-}
-
-QString encoded(const QString &text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
 
 QString encoded(const QHash<QString, QString> &values)
 {

@@ -19,7 +19,7 @@
 //   inserted <text>        the builder inserted; the field now holds the text
 //   cancelled, closed      the builder's Cancel ran; the builder closed
 
-#include "testsupport/target/CommandInput.h"
+#include "e2e/HostChannel.h"
 #include "ui/editor/builder/MacroBuilderPopover.h"
 #include "ui/editor/model/SnippetEditorState.h"
 
@@ -31,22 +31,9 @@
 #include <QScreen>
 #include <QTextCursor>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
-#include <iostream>
-
 namespace {
-
-void report(const QString &line)
-{
-    std::cout << line.toStdString() << std::endl;
-}
-
-QString encoded(const QString &text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
 
 QList<Snippet> library()
 {
@@ -177,27 +164,11 @@ int main(int argc, char **argv)
         popover->popUnder(button);
     });
 
-    const auto visibleWidget = [&](const QString &name) -> QWidget * {
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (!top->isVisible())
-                continue;
-            QWidget *found = top->objectName() == name ? top : top->findChild<QWidget *>(name);
-            if (found && found->isVisible())
-                return found;
-        }
-        return nullptr;
-    };
-
     const CommandInput input([&](const QStringList &command) {
         const QString verb = command.value(0);
-        const QString argument = QUrl::fromPercentEncoding(command.value(1).toLatin1());
+        const QString argument = decoded(command.value(1));
         if (verb == u"where") {
-            if (QWidget *widget = visibleWidget(argument)) {
-                const QPoint centre = widget->mapToGlobal(widget->rect().center());
-                report(QStringLiteral("at %1 %2 %3").arg(command[1]).arg(centre.x()).arg(centre.y()));
-            } else {
-                report(QStringLiteral("error no widget"));
-            }
+            reportCentre(command[1], visibleWidget(argument));
         } else if (verb == u"focus") {
             const QWidget *focused = QApplication::focusWidget();
             report(QStringLiteral("focus ") + (focused ? focused->objectName() : QStringLiteral("none")));
@@ -218,8 +189,7 @@ int main(int argc, char **argv)
             if (popover && popover->isVisible())
                 area |= popover->frameGeometry();
             const QPixmap shot = window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-            report(shot.save(argument, "PNG") ? QStringLiteral("screenshot ") + command[1]
-                                              : QStringLiteral("error not saved"));
+            reportSaved(shot, argument, command[1]);
         } else {
             report(QStringLiteral("error unknown command"));
         }

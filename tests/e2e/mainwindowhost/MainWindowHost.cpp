@@ -26,9 +26,9 @@
 #include "LinuxBackends.h"
 #include "app/ApplicationServices.h"
 #include "app/LibraryEditor.h"
+#include "e2e/HostChannel.h"
 #include "expansion/AccessibilityService.h"
 #include "storage/SnippetStore.h"
-#include "testsupport/target/CommandInput.h"
 #include "ui/library/AccessibilityPermissionBanner.h"
 #include "ui/library/MainWindow.h"
 #include "ui/library/SidebarModel.h"
@@ -38,7 +38,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
-#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
@@ -47,22 +46,6 @@
 
 namespace {
 
-void report(const QString &line)
-{
-    std::cout << line.toStdString() << std::endl;
-}
-
-QString decoded(const QString &word)
-{
-    return QUrl::fromPercentEncoding(word.toLatin1());
-}
-
-void reportAt(const QString &word, const QWidget *widget, const QPoint &local)
-{
-    const QPoint global = widget->mapToGlobal(local);
-    report(QStringLiteral("at %1 %2 %3").arg(word).arg(global.x()).arg(global.y()));
-}
-
 // Where the row of `view` whose `role` holds `value` is; an error without one.
 void reportRow(const QString &word, const QAbstractItemView *view, int role, const QVariant &value)
 {
@@ -70,7 +53,7 @@ void reportRow(const QString &word, const QAbstractItemView *view, int role, con
     for (int row = 0; row < model->rowCount(); ++row) {
         const QModelIndex index = model->index(row, 0);
         if (index.data(role) == value) {
-            reportAt(word, view->viewport(), view->visualRect(index).center());
+            reportAt(word, *view->viewport(), view->visualRect(index).center());
             return;
         }
     }
@@ -151,10 +134,7 @@ int main(int argc, char **argv)
             const QList<QWidget *> named = window->findChildren<QWidget *>(argument);
             const auto visible
                 = std::find_if(named.cbegin(), named.cend(), [](const QWidget *widget) { return widget->isVisible(); });
-            if (visible != named.cend())
-                reportAt(command[1], *visible, (*visible)->rect().center());
-            else
-                report(QStringLiteral("error no widget"));
+            reportCentre(command[1], visible != named.cend() ? *visible : nullptr);
         } else if (verb == u"row") {
             reportRow(command[1], list, SnippetListModel::AbbreviationRole, argument);
         } else if (verb == u"group") {
@@ -162,16 +142,12 @@ int main(int argc, char **argv)
         } else if (verb == u"count") {
             report(QStringLiteral("count %1").arg(store.activeSnippets().size()));
         } else if (verb == u"screenshot") {
-            report(window->grab().save(argument, "PNG") ? QStringLiteral("screenshot ") + command[1]
-                                                        : QStringLiteral("error not saved"));
+            reportSaved(window->grab(), argument, command[1]);
         } else {
             report(QStringLiteral("error unknown command"));
         }
     });
-    QObject::connect(&application, &QApplication::focusChanged, [](QWidget *, QWidget *now) {
-        if (now && !now->objectName().isEmpty())
-            report(u"focus "_qs + now->objectName());
-    });
+    reportFocusChanges();
     QCoro::waitFor(store.hydrationTask());
     window->show();
     reportBanner();

@@ -12,8 +12,6 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include <iostream>
-
 // Xlib's macros clash with Qt's names: the desktop fixture, which brings
 // X11, comes last.
 #include "OpenboxTest.h"
@@ -178,9 +176,7 @@ protected:
 
     void saveScreenshot(const QString &state)
     {
-        const QString path = QCoreApplication::applicationDirPath() + u"/menu-panels-desktop-"_qs + state + u".png"_qs;
-        EXPECT_TRUE(settledScreenImage(display).save(path));
-        std::cout << "screenshot: " << path.toStdString() << std::endl;
+        EXPECT_TRUE(saveForReview(settledScreenImage(display), u"menu-panels-desktop-"_qs + state));
     }
 
     QString savedSnippets() const

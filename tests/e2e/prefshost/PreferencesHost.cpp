@@ -15,31 +15,21 @@
 #include "app/HotkeyCollisionRegistry.h"
 #include "app/HotkeyMonitor.h"
 #include "app/ShellWindowFactories.h"
+#include "e2e/HostChannel.h"
 #include "e2e/enginehost/StartExpansion.h"
 #include "platform/fake/FakeLoginItem.h"
 #include "platform/linux/PackageManagedUpdater.h"
 #include "platform/linux/X11HotkeyGrabber.h"
 #include "platform/linux/XkbKeyboardLayout.h"
 #include "storage/SnippetStore.h"
-#include "testsupport/target/CommandInput.h"
 #include "ui/panels/GlobalShortcutRecorderView.h"
 #include "ui/panels/PreferencesView.h"
 #include "ui/panels/QuickSearchWindowController.h"
 
 #include <QApplication>
 #include <QTabWidget>
-#include <QWindow>
 
 #include <iostream>
-
-namespace {
-
-void report(const QString &line)
-{
-    std::cout << line.toStdString() << std::endl;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -70,16 +60,8 @@ int main(int argc, char **argv)
     const WidgetShellWindows::Factories factories = shellWindowFactories({loginItem, updater});
     std::unique_ptr<QWidget> window;
 
-    QObject::connect(&application, &QGuiApplication::focusWindowChanged, [](QWindow *focused) {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (focused && widget->windowHandle() == focused)
-                report(QStringLiteral("shown %1 %2").arg(widget->objectName()).arg(focused->winId()));
-        }
-    });
-    QObject::connect(&application, &QApplication::focusChanged, [](QWidget *, QWidget *now) {
-        if (now && !now->objectName().isEmpty())
-            report(u"focus "_qs + now->objectName());
-    });
+    reportFocusedWindows();
+    reportFocusChanges();
     const CommandInput input([&window](const QStringList &command) {
         auto *preferences = qobject_cast<PreferencesView *>(window.get());
         if (command.value(0) != QLatin1String("tab") || !preferences)

@@ -7,8 +7,6 @@
 #include <QCoreApplication>
 #include <QImage>
 
-#include <iostream>
-
 // Xlib's macros clash with Qt's names: the desktop fixture, which brings
 // X11, comes last.
 #include "HostProgram.h"
@@ -77,9 +75,7 @@ protected:
     // The whole screen as the user would see it, saved for review.
     void saveScreenshot(const QString &state)
     {
-        const QString path = QCoreApplication::applicationDirPath() + u"/quick-search-desktop-"_qs + state + u".png"_qs;
-        EXPECT_TRUE(settledScreenImage(display).save(path));
-        std::cout << "screenshot: " << path.toStdString() << std::endl;
+        EXPECT_TRUE(saveForReview(settledScreenImage(display), u"quick-search-desktop-"_qs + state));
     }
 
     std::unique_ptr<TypingTarget> target;

@@ -8,13 +8,13 @@
 //   focus <name>              the keyboard focus moved to that control
 //   closed <name>             a transfer dialog is gone
 
+#include "e2e/HostChannel.h"
 #include "storage/PersistenceService.h"
 #include "storage/SnippetImageStore.h"
 #include "storage/SnippetStore.h"
 #include "storage/SnippetStoreDiskFiles.h"
 #include "storage/SnippetVersionStore.h"
 #include "testsupport/NoSnippetIndex.h"
-#include "testsupport/target/CommandInput.h"
 #include "ui/transfer/ExportView.h"
 #include "ui/transfer/ImportView.h"
 #include "ui/transfer/TransferDialogs.h"
@@ -22,16 +22,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QMainWindow>
-#include <QWindow>
-
-#include <iostream>
 
 namespace {
-
-void report(const QString &line)
-{
-    std::cout << line.toStdString() << std::endl;
-}
 
 void reportClosing(QWidget *dialog)
 {
@@ -62,16 +54,8 @@ int main(int argc, char **argv)
     window.addAction(importAction);
     window.addAction(exportAction);
 
-    QObject::connect(&application, &QGuiApplication::focusWindowChanged, [](QWindow *focused) {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (focused && widget->windowHandle() == focused)
-                report(QStringLiteral("shown %1 %2").arg(widget->objectName()).arg(focused->winId()));
-        }
-    });
-    QObject::connect(&application, &QApplication::focusChanged, [](QWidget *, QWidget *now) {
-        if (now && !now->objectName().isEmpty())
-            report(u"focus "_qs + now->objectName());
-    });
+    reportFocusedWindows();
+    reportFocusChanges();
 
     const CommandInput input([](const QStringList &) { report(QStringLiteral("error unknown command")); });
     window.setObjectName(QStringLiteral("main-window"));

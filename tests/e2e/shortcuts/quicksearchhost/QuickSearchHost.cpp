@@ -16,10 +16,10 @@
 #include "app/HotkeyCollisionRegistry.h"
 #include "app/HotkeyMonitor.h"
 #include "app/ShortcutRecordingSession.h"
+#include "e2e/HostChannel.h"
 #include "e2e/enginehost/StartExpansion.h"
 #include "platform/linux/X11HotkeyGrabber.h"
 #include "platform/linux/XkbKeyboardLayout.h"
-#include "testsupport/target/CommandInput.h"
 #include "ui/panels/FloatingPanel.h"
 #include "ui/panels/QuickSearchWindowController.h"
 
@@ -28,15 +28,6 @@
 #include <QWindow>
 
 #include <iostream>
-
-namespace {
-
-void report(const QString &line)
-{
-    std::cout << line.toStdString() << std::endl;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {

@@ -1,0 +1,94 @@
+#pragma once
+
+// The host programs' side of HostProgram: commands come in through a
+// CommandInput, one a line; reports go out on standard output, one a line,
+// with texts that may hold spaces percent-encoded.
+
+#include "testsupport/target/CommandInput.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QPoint>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+#include <QWindow>
+
+#include <iostream>
+
+inline void report(const QString &line)
+{
+    std::cout << line.toStdString() << std::endl;
+}
+
+inline QString encoded(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+inline QString decoded(const QString &word)
+{
+    return QUrl::fromPercentEncoding(word.toLatin1());
+}
+
+// "at <word> <x> <y>": where the point `local` of `widget` is on the screen.
+inline void reportAt(const QString &word, const QWidget &widget, const QPoint &local)
+{
+    const QPoint global = widget.mapToGlobal(local);
+    report(QStringLiteral("at %1 %2 %3").arg(word).arg(global.x()).arg(global.y()));
+}
+
+// The answer to "where <word>": the centre of `widget` on the screen, or an
+// error without one.
+inline void reportCentre(const QString &word, const QWidget *widget)
+{
+    if (widget)
+        reportAt(word, *widget, widget->rect().center());
+    else
+        report(QStringLiteral("error no widget"));
+}
+
+// The visible widget of that name in a shown window of the program, the
+// window itself included; null when there is none.
+inline QWidget *visibleWidget(const QString &name)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        if (top->objectName() == name)
+            return top;
+        for (QWidget *widget : top->findChildren<QWidget *>(name)) {
+            if (widget->isVisible())
+                return widget;
+        }
+    }
+    return nullptr;
+}
+
+// "screenshot <word>" once `picture` is saved as a PNG at `path`, else an
+// error.
+inline void reportSaved(const QPixmap &picture, const QString &path, const QString &word)
+{
+    report(picture.save(path, "PNG") ? QStringLiteral("screenshot ") + word : QStringLiteral("error not saved"));
+}
+
+// "focus <object name>" each time the keyboard focus moves to a named control.
+inline void reportFocusChanges()
+{
+    QObject::connect(qApp, &QApplication::focusChanged, [](QWidget *, QWidget *now) {
+        if (now && !now->objectName().isEmpty())
+            report(u"focus "_qs + now->objectName());
+    });
+}
+
+// "shown <object name> <window>" each time a window of the program becomes
+// the focused one.
+inline void reportFocusedWindows()
+{
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [](QWindow *focused) {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (focused && widget->windowHandle() == focused)
+                report(QStringLiteral("shown %1 %2").arg(widget->objectName()).arg(focused->winId()));
+        }
+    });
+}
