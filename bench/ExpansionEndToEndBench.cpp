@@ -27,11 +27,9 @@
 #include "storage/SnippetStore.h"
 #include "testsupport/DesktopSession.h"
 #include "testsupport/EventLoopWait.h"
-#include "testsupport/HelperProcess.h"
 #include "testsupport/TypingTarget.h"
 
 #include <QEventLoop>
-#include <QScopeGuard>
 
 #include <benchmark/benchmark.h>
 
@@ -39,7 +37,7 @@
 #include <iostream>
 
 // Xlib's macros clash with Qt's names: X11 comes last.
-#include "e2e/Openbox.h"
+#include "OpenboxDesktop.h"
 
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -116,17 +114,12 @@ bool focusIsIn(ApplicationServices &services, qint64 processId)
 void BM_TypedExpansionThroughTheApplication(benchmark::State &state)
 {
     DesktopSession &session = DesktopSession::shared();
-    Display *display = XOpenDisplay(nullptr);
-    QProcess windowManager;
-    const auto closeDesktop = qScopeGuard([&] {
-        stopHelperProcess(windowManager);
-        if (display)
-            XCloseDisplay(display);
-    });
-    if (!display || !startOpenbox(windowManager, session.environment(), display)) {
+    const OpenboxDesktop desktop(session);
+    if (!desktop.isRunning()) {
         state.SkipWithError("openbox did not start (scripts/install-deps installs it)");
         return;
     }
+    Display *display = desktop.display();
     {
         PersistenceService files;
         if (files.saveSnippets(benchLibrary()) || files.saveSettings(AppSettings {})) {

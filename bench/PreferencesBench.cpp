@@ -7,6 +7,7 @@
 
 #include "GeneratedLibrary.h"
 #include "MainThreadTurns.h"
+#include "NoiseImage.h"
 
 #include "app/HotkeyCollisionRegistry.h"
 #include "app/LibraryBackup.h"
@@ -26,11 +27,8 @@
 #include "testsupport/RunTask.h"
 #include "ui/panels/PreferencesView.h"
 
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QImage>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -46,18 +44,7 @@ constexpr qsizetype imageSnippets = 100;
 // picture that compresses badly.
 QByteArray notePicture(quint32 seed)
 {
-    QImage image(160, 160, QImage::Format_RGB32);
-    QRandomGenerator random(seed);
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            line[x] = random.generate() | 0xFF000000u;
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return noiseImageFile(QSize(160, 160), seed, "PNG");
 }
 
 // A data folder of its own, so that every rig starts from empty files.

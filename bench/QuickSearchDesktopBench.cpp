@@ -15,19 +15,17 @@
 #include "platform/linux/X11HotkeyGrabber.h"
 #include "testsupport/DesktopSession.h"
 #include "testsupport/EventLoopWait.h"
-#include "testsupport/HelperProcess.h"
 #include "testsupport/TypingTarget.h"
 #include "ui/panels/FloatingPanel.h"
 #include "ui/panels/QuickSearchWindowController.h"
 
 #include <QGuiApplication>
-#include <QScopeGuard>
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
 
 // Xlib's macros clash with Qt's names: X11 comes last.
-#include "e2e/Openbox.h"
+#include "OpenboxDesktop.h"
 
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -56,17 +54,12 @@ Clock::time_point sendChord(Display *display, std::initializer_list<KeySym> symb
 void BM_ShortcutPressToQuickSearchShown(benchmark::State &state)
 {
     DesktopSession &session = DesktopSession::shared();
-    Display *display = XOpenDisplay(nullptr);
-    QProcess windowManager;
-    const auto closeDesktop = qScopeGuard([&] {
-        stopHelperProcess(windowManager);
-        if (display)
-            XCloseDisplay(display);
-    });
-    if (!display || !startOpenbox(windowManager, session.environment(), display)) {
+    const OpenboxDesktop desktop(session);
+    if (!desktop.isRunning()) {
         state.SkipWithError("openbox did not start (scripts/install-deps installs it)");
         return;
     }
+    Display *display = desktop.display();
     const std::unique_ptr<X11HotkeyGrabber> grabber = X11HotkeyGrabber::create();
     PlatformBackends backends = linuxBackends();
     AccessibilityProvider &provider = *backends.accessibility;

@@ -1,4 +1,5 @@
 #include "GeneratedLibrary.h"
+#include "NoiseImage.h"
 #include "RunFigures.h"
 
 #include "expansion/SnippetCache.h"
@@ -24,13 +25,10 @@
 #include "ui/editor/model/SnippetEditorBinding.h"
 
 #include <QAbstractButton>
-#include <QBuffer>
 #include <QElapsedTimer>
-#include <QImage>
 #include <QMimeData>
 #include <QPixmap>
 #include <QPlainTextEdit>
-#include <QRandomGenerator>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -188,18 +186,7 @@ BENCHMARK(conflictCheck)->Arg(1000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::
 // A noisy photo that JPEG cannot shrink: about 10 MB.
 QByteArray tenMegabyteJpeg()
 {
-    QImage image(4000, 3000, QImage::Format_RGB32);
-    QRandomGenerator random(7);
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            line[x] = random.generate() | 0xFF000000u;
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
-    return bytes;
+    return noiseImageFile(QSize(4000, 3000), 7, "JPEG", 85);
 }
 
 // A 10 MB JPEG dropped on an image snippet, stored through the library's
