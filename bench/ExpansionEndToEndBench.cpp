@@ -115,10 +115,8 @@ void BM_TypedExpansionThroughTheApplication(benchmark::State &state)
 {
     DesktopSession &session = DesktopSession::shared();
     const OpenboxDesktop desktop(session);
-    if (!desktop.isRunning()) {
-        state.SkipWithError("openbox did not start (scripts/install-deps installs it)");
+    if (!desktop.isRunningOrSkip(state))
         return;
-    }
     Display *display = desktop.display();
     {
         PersistenceService files;

@@ -5,6 +5,8 @@
 
 #include <QProcess>
 
+#include <benchmark/benchmark.h>
+
 // Xlib's macros clash with Qt's names: X11 comes last.
 #include "e2e/Openbox.h"
 
@@ -26,8 +28,14 @@ public:
     OpenboxDesktop(const OpenboxDesktop &) = delete;
     OpenboxDesktop &operator=(const OpenboxDesktop &) = delete;
 
-    // False when the display could not be opened or openbox did not start.
-    bool isRunning() const { return m_isRunning; }
+    // False when the display could not be opened or openbox did not start;
+    // the benchmark is then marked skipped with the reason.
+    bool isRunningOrSkip(benchmark::State &state) const
+    {
+        if (!m_isRunning)
+            state.SkipWithError("openbox did not start (scripts/install-deps installs it)");
+        return m_isRunning;
+    }
     Display *display() const { return m_display; }
 
 private:

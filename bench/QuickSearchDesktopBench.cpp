@@ -55,10 +55,8 @@ void BM_ShortcutPressToQuickSearchShown(benchmark::State &state)
 {
     DesktopSession &session = DesktopSession::shared();
     const OpenboxDesktop desktop(session);
-    if (!desktop.isRunning()) {
-        state.SkipWithError("openbox did not start (scripts/install-deps installs it)");
+    if (!desktop.isRunningOrSkip(state))
         return;
-    }
     Display *display = desktop.display();
     const std::unique_ptr<X11HotkeyGrabber> grabber = X11HotkeyGrabber::create();
     PlatformBackends backends = linuxBackends();
