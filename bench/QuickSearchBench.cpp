@@ -1,4 +1,5 @@
 #include "GeneratedLibrary.h"
+#include "RunFigures.h"
 
 #include "app/HotkeyCollisionRegistry.h"
 #include "app/SnippetHotkeyMonitor.h"
@@ -21,6 +22,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -67,18 +70,18 @@ private:
 // keystroke does once the fields are cached.
 void BM_RankMatches(benchmark::State &state)
 {
-    const QList<Snippet> matches = generatedLibrary(state.range(0));
+    const SnippetSelection matches(generatedLibrary(state.range(0)));
     QuickSearchRanking ranking;
-    QList<Snippet> warm = matches;
+    SnippetSelection warm = matches;
     ranking.rank(warm, QStringLiteral("reply"));
     for (auto _ : state) {
         state.PauseTiming();
-        // The search hands the ranking a list of its own.
-        QList<Snippet> ranked = matches;
-        ranked.detach();
+        // The search hands the ranking a selection of its own.
+        SnippetSelection ranked = matches;
+        ranked.positions().detach();
         state.ResumeTiming();
         ranking.rank(ranked, QStringLiteral(";s1"));
-        benchmark::DoNotOptimize(ranked.constData());
+        benchmark::DoNotOptimize(ranked.positions().constData());
     }
 }
 BENCHMARK(BM_RankMatches)
@@ -88,27 +91,32 @@ BENCHMARK(BM_RankMatches)
     ->ComputeStatistics("p95", percentile95)
     ->Unit(benchmark::kMillisecond);
 
-// The whole search of a keystroke: library search, usability, ranking.
+// The whole search of a keystroke: library search, usability, ranking, and
+// the comparison with the list shown. The keystrokes go round a cycle that
+// takes every path: the whole library found after nothing was, the whole
+// library found again in the same order, and nothing found.
 void BM_PerformSearch(benchmark::State &state)
 {
     LibraryRig rig(generatedLibrary(state.range(0)));
     QuickSearchViewModel model({rig.store(), rig.accessibility(), [](Snippet) -> QCoro::Task<> { co_return; }});
-    model.setSearchText(QStringLiteral("reply"));
-    model.performSearch();
-    int keystroke = 0;
-    for (auto _ : state) {
-        // Alternating queries, so that each search changes the list.
-        model.setSearchText(++keystroke % 2 ? QStringLiteral("reply 1") : QStringLiteral("reply"));
+    const QString cycle[] = {QStringLiteral("rep"), QStringLiteral("reply"), QStringLiteral("reply 1")};
+    for (const QString &query : cycle) {
+        model.setSearchText(query);
         model.performSearch();
+    }
+    std::vector<double> keystrokes;
+    size_t keystroke = 0;
+    for (auto _ : state) {
+        model.setSearchText(cycle[keystroke++ % std::size(cycle)]);
+        const auto start = std::chrono::steady_clock::now();
+        model.performSearch();
+        keystrokes.push_back(RunFigures::milliseconds(std::chrono::steady_clock::now() - start));
         benchmark::DoNotOptimize(model.filteredSnippets().size());
     }
+    state.counters["p50_ms"] = RunFigures::percentile(keystrokes, 0.5);
+    state.counters["p95_ms"] = RunFigures::percentile(keystrokes, 0.95);
 }
-BENCHMARK(BM_PerformSearch)
-    ->Arg(10'000)
-    ->Iterations(1)
-    ->Repetitions(50)
-    ->ComputeStatistics("p95", percentile95)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PerformSearch)->Arg(10'000)->Iterations(150)->Unit(benchmark::kMillisecond);
 
 // A library change that moves one of 500 snippet shortcuts.
 void BM_RebuildSnippetShortcuts(benchmark::State &state)

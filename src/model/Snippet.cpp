@@ -30,9 +30,8 @@ QString firstNonBlankLine(const QString &content)
 
 // Calls visit(group) for each group from `groupId` upwards until visit
 // returns false, the chain reaches a missing group, or it comes round again.
-template<typename Visit>
-void walkGroupChain(const std::optional<QUuid> &groupId, const QHash<QUuid, const SnippetGroup *> &lookup,
-                    Visit visit)
+template <typename Visit>
+void walkGroupChain(const std::optional<QUuid> &groupId, const QHash<QUuid, const SnippetGroup *> &lookup, Visit visit)
 {
     if (!groupId)
         return;
@@ -72,8 +71,17 @@ bool Snippet::isActive(const QList<SnippetGroup> &groups) const
 
 bool Snippet::isActive(const QHash<QUuid, const SnippetGroup *> &groupsById) const
 {
-    if (!isEnabled || isDeleted() || !isValidAbbreviation(abbreviation))
-        return false;
+    return isActiveInItself() && isGroupChainEnabled(groupId, groupsById);
+}
+
+bool Snippet::isActiveInItself() const
+{
+    return isEnabled && !isDeleted() && isValidAbbreviation(abbreviation);
+}
+
+bool Snippet::isGroupChainEnabled(
+    const std::optional<QUuid> &groupId, const QHash<QUuid, const SnippetGroup *> &groupsById)
+{
     bool allEnabled = true;
     walkGroupChain(groupId, groupsById, [&](const SnippetGroup &group) {
         allEnabled = group.isEnabled;
@@ -82,16 +90,14 @@ bool Snippet::isActive(const QHash<QUuid, const SnippetGroup *> &groupsById) con
     return allEnabled;
 }
 
-EffectiveTriggerSettings Snippet::effectiveTriggerSettings(const QList<SnippetGroup> &groups,
-                                                           TriggerMode defaultTriggerMode,
-                                                           CaseSensitivity defaultCaseSensitivity) const
+EffectiveTriggerSettings Snippet::effectiveTriggerSettings(
+    const QList<SnippetGroup> &groups, TriggerMode defaultTriggerMode, CaseSensitivity defaultCaseSensitivity) const
 {
     return effectiveTriggerSettings(groupLookup(groups), defaultTriggerMode, defaultCaseSensitivity);
 }
 
 EffectiveTriggerSettings Snippet::effectiveTriggerSettings(const QHash<QUuid, const SnippetGroup *> &groupsById,
-                                                           TriggerMode defaultTriggerMode,
-                                                           CaseSensitivity defaultCaseSensitivity) const
+    TriggerMode defaultTriggerMode, CaseSensitivity defaultCaseSensitivity) const
 {
     std::optional<TriggerMode> trigger = triggerMode;
     std::optional<CaseSensitivity> sensitivity;

@@ -41,7 +41,7 @@ struct Snippet
     QString content;
     ContentType contentType = ContentType::PlainText;
     std::optional<QByteArray> richTextData; // RTF
-    std::optional<QUuid> groupId;           // absent: ungrouped
+    std::optional<QUuid> groupId; // absent: ungrouped
     QStringList tags;
     bool isEnabled = true;
     CaseSensitivity caseSensitivity = CaseSensitivity::Auto;
@@ -80,16 +80,19 @@ struct Snippet
     // The same over a lookup built once with groupLookup(), for callers that
     // ask about many snippets.
     bool isActive(const QHash<QUuid, const SnippetGroup *> &groupsById) const;
+    // The two halves of isActive, for callers that settle each group once:
+    // the snippet's own part, and its groups' part.
+    bool isActiveInItself() const;
+    static bool isGroupChainEnabled(
+        const std::optional<QUuid> &groupId, const QHash<QUuid, const SnippetGroup *> &groupsById);
 
     // Each value is settled by the nearest level that sets it: the snippet
     // (whose own Auto counts as unset), its group and the group's ancestors,
     // then the given settings defaults.
-    EffectiveTriggerSettings effectiveTriggerSettings(const QList<SnippetGroup> &groups,
-                                                      TriggerMode defaultTriggerMode,
-                                                      CaseSensitivity defaultCaseSensitivity) const;
+    EffectiveTriggerSettings effectiveTriggerSettings(const QList<SnippetGroup> &groups, TriggerMode defaultTriggerMode,
+        CaseSensitivity defaultCaseSensitivity) const;
     EffectiveTriggerSettings effectiveTriggerSettings(const QHash<QUuid, const SnippetGroup *> &groupsById,
-                                                      TriggerMode defaultTriggerMode,
-                                                      CaseSensitivity defaultCaseSensitivity) const;
+        TriggerMode defaultTriggerMode, CaseSensitivity defaultCaseSensitivity) const;
 
     bool operator==(const Snippet &other) const { return id == other.id; }
 };

@@ -2,6 +2,7 @@
 
 #include "model/Snippet.h"
 #include "model/SnippetGroup.h"
+#include "model/SnippetSelection.h"
 #include "model/SnippetVersion.h"
 #include "storage/SnippetStoreError.h"
 #include "storage/SnippetStoreFiles.h"
@@ -135,6 +136,10 @@ public:
     QList<Snippet> search(const QString &query) const;
     QList<Snippet> recentlyUsedSnippets() const;
     QList<Snippet> mostUsedSnippets() const;
+    // The same as search and recentlyUsedSnippets without copying a record:
+    // for callers that filter and reorder thousands of results per keystroke.
+    SnippetSelection searchSelection(const QString &query) const;
+    SnippetSelection recentlyUsedSelection() const;
     QList<Snippet> recentlyDeletedSnippets() const;
     std::optional<Snippet> enabledSnippet(const QString &abbreviation) const;
     // The "Date & Time" starter group when this run's load added it.
@@ -211,7 +216,14 @@ private:
             record.modifiedAt = now();
     }
     UserDefaults &defaults() const;
-    const QHash<QUuid, const SnippetGroup *> &groupIndex() const;
+    struct GroupIndex
+    {
+        QHash<QUuid, const SnippetGroup *> byId;
+        // Whether no group on the way up from a group is disabled, settled
+        // once per group: a search asks it of thousands of snippets.
+        QHash<QUuid, bool> isChainEnabled;
+    };
+    GroupIndex &groupIndex() const;
 
     Collaborators m_collaborators;
     QList<Snippet> m_snippets;
@@ -231,7 +243,7 @@ private:
     qint64 m_replacementGeneration = 0;
     QHash<QUuid, Snippet> m_lastPersistableSnippets;
     // Points into m_groups; dropped whenever groupsChanged is emitted.
-    mutable std::optional<QHash<QUuid, const SnippetGroup *>> m_groupIndex;
+    mutable std::optional<GroupIndex> m_groupIndex;
     // The start-up read failed: the library files are kept as they are.
     bool m_loadFailed = false;
 };

@@ -25,22 +25,31 @@ QList<Snippet> SnippetStore::snippetsInGroup(const std::optional<QUuid> &groupId
     return members;
 }
 
-const QHash<QUuid, const SnippetGroup *> &SnippetStore::groupIndex() const
+SnippetStore::GroupIndex &SnippetStore::groupIndex() const
 {
     if (!m_groupIndex)
-        m_groupIndex = groupLookup(m_groups);
+        m_groupIndex = GroupIndex {groupLookup(m_groups), {}};
     return *m_groupIndex;
 }
 
 bool SnippetStore::isActive(const Snippet &snippet) const
 {
-    return snippet.isActive(groupIndex());
+    if (!snippet.isActiveInItself())
+        return false;
+    if (!snippet.groupId)
+        return true;
+    GroupIndex &index = groupIndex();
+    auto settled = index.isChainEnabled.constFind(*snippet.groupId);
+    if (settled == index.isChainEnabled.cend())
+        settled
+            = index.isChainEnabled.insert(*snippet.groupId, Snippet::isGroupChainEnabled(snippet.groupId, index.byId));
+    return *settled;
 }
 
 EffectiveTriggerSettings SnippetStore::effectiveTriggerSettings(
     const Snippet &snippet, TriggerMode defaultTriggerMode, CaseSensitivity defaultCaseSensitivity) const
 {
-    return snippet.effectiveTriggerSettings(groupIndex(), defaultTriggerMode, defaultCaseSensitivity);
+    return snippet.effectiveTriggerSettings(groupIndex().byId, defaultTriggerMode, defaultCaseSensitivity);
 }
 
 std::optional<QUuid> SnippetStore::validatedParentId(const SnippetGroup &group) const

@@ -54,10 +54,10 @@ QList<Snippet> sortedNewestFirst(QList<Snippet> snippets, std::optional<QDateTim
     return snippets;
 }
 
-// The first `usedListLimit` live snippets that `counts` takes, ordered by
-// `before` and library order among equals; only the ones returned are copied.
+// The positions of the first `usedListLimit` live snippets that `counts`
+// takes, ordered by `before` and library order among equals.
 template <typename Counts, typename Before>
-QList<Snippet> firstOfUsed(const QList<Snippet> &snippets, Counts counts, Before before)
+QList<qsizetype> firstOfUsed(const QList<Snippet> &snippets, Counts counts, Before before)
 {
     QList<qsizetype> used;
     for (qsizetype index = 0; index < snippets.size(); ++index) {
@@ -70,34 +70,37 @@ QList<Snippet> firstOfUsed(const QList<Snippet> &snippets, Counts counts, Before
             return true;
         return !before(snippets[b], snippets[a]) && a < b;
     });
-    QList<Snippet> first;
-    first.reserve(shown - used.begin());
-    for (auto index = used.begin(); index != shown; ++index)
-        first.append(snippets[*index]);
-    return first;
+    used.resize(shown - used.begin());
+    return used;
 }
 
 } // namespace
 
 QList<Snippet> SnippetStore::activeSnippets() const
 {
-    QList<Snippet> live;
-    for (const Snippet &snippet : m_snippets) {
-        if (!snippet.isDeleted())
-            live.append(snippet);
-    }
-    return live;
+    return searchSelection(QString()).toList();
 }
 
 QList<Snippet> SnippetStore::search(const QString &query) const
 {
-    if (query.isEmpty())
-        return activeSnippets();
+    return searchSelection(query).toList();
+}
+
+SnippetSelection SnippetStore::searchSelection(const QString &query) const
+{
+    QList<qsizetype> found;
+    if (query.isEmpty()) {
+        for (qsizetype position = 0; position < m_snippets.size(); ++position) {
+            if (!m_snippets[position].isDeleted())
+                found.append(position);
+        }
+        return SnippetSelection(m_snippets, std::move(found));
+    }
     const CaseInsensitiveNeedle needle(query);
     // The display title is made of the searched texts, save for its fallback.
     const bool fallbackTitleMatches = needle.isFoundIn(QStringLiteral("Untitled Snippet"));
-    QList<Snippet> found;
-    for (const Snippet &snippet : m_snippets) {
+    for (qsizetype position = 0; position < m_snippets.size(); ++position) {
+        const Snippet &snippet = m_snippets[position];
         if (snippet.isDeleted())
             continue;
         const bool matches = needle.isFoundIn(snippet.abbreviation) || needle.isFoundIn(snippet.label)
@@ -106,23 +109,30 @@ QList<Snippet> SnippetStore::search(const QString &query) const
                 snippet.tags.cbegin(), snippet.tags.cend(), [&](const QString &tag) { return needle.isFoundIn(tag); })
             || (fallbackTitleMatches && needle.isFoundIn(snippet.displayTitle()));
         if (matches)
-            found.append(snippet);
+            found.append(position);
     }
-    return found;
+    return SnippetSelection(m_snippets, std::move(found));
+}
+
+SnippetSelection SnippetStore::recentlyUsedSelection() const
+{
+    return SnippetSelection(m_snippets,
+        firstOfUsed(
+            m_snippets, [](const Snippet &snippet) { return snippet.lastUsedAt.has_value(); },
+            [](const Snippet &a, const Snippet &b) { return *a.lastUsedAt > *b.lastUsedAt; }));
 }
 
 QList<Snippet> SnippetStore::recentlyUsedSnippets() const
 {
-    return firstOfUsed(
-        m_snippets, [](const Snippet &snippet) { return snippet.lastUsedAt.has_value(); },
-        [](const Snippet &a, const Snippet &b) { return *a.lastUsedAt > *b.lastUsedAt; });
+    return recentlyUsedSelection().toList();
 }
 
 QList<Snippet> SnippetStore::mostUsedSnippets() const
 {
-    return firstOfUsed(
+    const QList<qsizetype> used = firstOfUsed(
         m_snippets, [](const Snippet &snippet) { return snippet.useCount >= 1; },
         [](const Snippet &a, const Snippet &b) { return a.useCount > b.useCount; });
+    return SnippetSelection(m_snippets, used).toList();
 }
 
 QList<Snippet> SnippetStore::recentlyDeletedSnippets() const

@@ -68,6 +68,19 @@ TEST_F(SnippetStoreQueriesTest, SearchLooksIntoEveryTextIgnoringCase)
         EXPECT_EQ(abbreviations(store->search(QString::fromUtf8(c.query))), c.found) << c.query;
 }
 
+// A selection shares the records as they were, whatever the store does next.
+TEST_F(SnippetStoreQueriesTest, ASelectionKeepsTheRecordsItPicked)
+{
+    Snippet kept = add(QStringLiteral(";kept"), [](Snippet &s) { s.label = QStringLiteral("Before"); });
+    const SnippetSelection selection = store->searchSelection(QStringLiteral("before"));
+    kept.label = QStringLiteral("After");
+    store->updateSnippet(kept, false, false);
+    store->deleteSnippetPermanently(kept.id);
+    ASSERT_EQ(selection.size(), 1);
+    EXPECT_EQ(selection[0].label, QStringLiteral("Before"));
+    EXPECT_TRUE(store->snippets().isEmpty());
+}
+
 TEST_F(SnippetStoreQueriesTest, UsedListsAreCappedSortedAndStable)
 {
     for (int i = 0; i < 25; ++i) {

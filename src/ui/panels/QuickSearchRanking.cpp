@@ -19,6 +19,12 @@ bool QuickSearchRanking::startsWithWholeCharacters(const QString &text, const QS
         return false;
     if (prefix.size() == text.size() || prefix.isEmpty())
         return true;
+    // Between two ASCII characters every cluster rule breaks, save the one
+    // that keeps CR LF together: most titles are settled without ICU.
+    const char16_t last = prefix.back().unicode();
+    const char16_t next = text[prefix.size()].unicode();
+    if (last < 0x80 && next < 0x80)
+        return !(last == u'\r' && next == u'\n');
     // Walks the clusters up to the prefix's end only: titles can be long.
     const qsizetype whole = Graphemes::offsetOfIndex(text, prefix.size());
     return Graphemes::indexOfOffset(text, whole) == prefix.size();
@@ -26,29 +32,17 @@ bool QuickSearchRanking::startsWithWholeCharacters(const QString &text, const QS
 
 namespace {
 
-// Puts the list in the order of the positions given (the snippet for place i
-// is at positions[i]), following each cycle of the permutation through one
-// spare: a second list of ten thousand snippets would cost more in fresh
-// memory pages than the sort itself.
-void reorder(QList<Snippet> &snippets, std::vector<qsizetype> positions)
+// Puts the selection in the order of the sorted entries; indexOf(entry)
+// is the index in the selection of the snippet the entry stands for.
+template <typename Entries, typename IndexOf>
+void reorder(SnippetSelection &selection, const Entries &entries, IndexOf indexOf)
 {
-    Snippet *places = snippets.data();
-    for (qsizetype start = 0; start < qsizetype(positions.size()); ++start) {
-        if (positions[size_t(start)] == start)
-            continue;
-        Snippet spare = std::move(places[start]);
-        qsizetype place = start;
-        for (;;) {
-            // A place that is filled points at itself.
-            const qsizetype from = std::exchange(positions[size_t(place)], place);
-            if (from == start) {
-                places[place] = std::move(spare);
-                break;
-            }
-            places[place] = std::move(places[from]);
-            place = from;
-        }
-    }
+    const QList<qsizetype> &positions = selection.positions();
+    QList<qsizetype> ordered;
+    ordered.reserve(positions.size());
+    for (const auto &entry : entries)
+        ordered.append(positions[indexOf(entry)]);
+    selection.positions() = std::move(ordered);
 }
 
 } // namespace
@@ -94,7 +88,7 @@ void QuickSearchRanking::updateTitleOrder()
     m_isTitleOrderStale = false;
 }
 
-void QuickSearchRanking::rank(QList<Snippet> &matches, const QString &query)
+void QuickSearchRanking::rank(SnippetSelection &matches, const QString &query)
 {
     const QString key = comparable(query);
     // Flat values: sorting touches no cached field.
@@ -103,19 +97,19 @@ void QuickSearchRanking::rank(QList<Snippet> &matches, const QString &query)
         bool abbreviationPrefix;
         bool titlePrefix;
         qsizetype titleOrder;
-        qsizetype position;
+        qsizetype index;
     };
     std::vector<const Fields *> fields;
     fields.reserve(size_t(matches.size()));
-    for (const Snippet &snippet : std::as_const(matches))
-        fields.push_back(&fieldsOf(snippet));
+    for (qsizetype index = 0; index < matches.size(); ++index)
+        fields.push_back(&fieldsOf(matches[index]));
     updateTitleOrder();
     std::vector<Ranked> ranked;
     ranked.reserve(fields.size());
-    for (size_t position = 0; position < fields.size(); ++position) {
-        ranked.push_back({startsWithWholeCharacters(fields[position]->comparableAbbreviation, key),
-            startsWithWholeCharacters(fields[position]->comparableTitle, key), fields[position]->titleOrder,
-            qsizetype(position)});
+    for (size_t index = 0; index < fields.size(); ++index) {
+        ranked.push_back({startsWithWholeCharacters(fields[index]->comparableAbbreviation, key),
+            startsWithWholeCharacters(fields[index]->comparableTitle, key), fields[index]->titleOrder,
+            qsizetype(index)});
     }
     std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked &a, const Ranked &b) {
         if (a.abbreviationPrefix != b.abbreviationPrefix)
@@ -124,28 +118,20 @@ void QuickSearchRanking::rank(QList<Snippet> &matches, const QString &query)
             return a.titlePrefix;
         return a.titleOrder < b.titleOrder;
     });
-    std::vector<qsizetype> positions;
-    positions.reserve(ranked.size());
-    for (const Ranked &entry : ranked)
-        positions.push_back(entry.position);
-    reorder(matches, std::move(positions));
+    reorder(matches, ranked, [](const Ranked &entry) { return entry.index; });
 }
 
-void QuickSearchRanking::sortByTitle(QList<Snippet> &snippets)
+void QuickSearchRanking::sortByTitle(SnippetSelection &snippets)
 {
     std::vector<const Fields *> fields;
     fields.reserve(size_t(snippets.size()));
-    for (const Snippet &snippet : std::as_const(snippets))
-        fields.push_back(&fieldsOf(snippet));
+    for (qsizetype index = 0; index < snippets.size(); ++index)
+        fields.push_back(&fieldsOf(snippets[index]));
     updateTitleOrder();
     std::vector<std::pair<qsizetype, qsizetype>> keyed;
     keyed.reserve(fields.size());
-    for (size_t position = 0; position < fields.size(); ++position)
-        keyed.emplace_back(fields[position]->titleOrder, qsizetype(position));
+    for (size_t index = 0; index < fields.size(); ++index)
+        keyed.emplace_back(fields[index]->titleOrder, qsizetype(index));
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    std::vector<qsizetype> positions;
-    positions.reserve(keyed.size());
-    for (const auto &[order, position] : keyed)
-        positions.push_back(position);
-    reorder(snippets, std::move(positions));
+    reorder(snippets, keyed, [](const auto &entry) { return entry.second; });
 }

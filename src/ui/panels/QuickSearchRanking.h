@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Snippet.h"
+#include "model/SnippetSelection.h"
 
 #include "base/CaseInsensitiveCollator.h"
 
@@ -25,9 +26,9 @@ public:
     QuickSearchRanking();
 
     // Stable sort of `matches` for the query as typed.
-    void rank(QList<Snippet> &matches, const QString &query);
+    void rank(SnippetSelection &matches, const QString &query);
     // Stable sort by display title alone.
-    void sortByTitle(QList<Snippet> &snippets);
+    void sortByTitle(SnippetSelection &snippets);
 
     // Whether `text` (lower-cased, composed) starts with `prefix` (the same)
     // on a character boundary.

@@ -34,7 +34,7 @@ void QuickSearchViewModel::updateSearchText(const QString &text)
         m_debounce.start();
 }
 
-QList<Snippet> QuickSearchViewModel::usable(QList<Snippet> snippets) const
+SnippetSelection QuickSearchViewModel::usable(SnippetSelection snippets) const
 {
     snippets.removeIf([this](const Snippet &snippet) { return !m_collaborators.store.isActive(snippet); });
     return snippets;
@@ -55,13 +55,13 @@ void QuickSearchViewModel::performSearch()
     }
 
     if (m_searchText.isEmpty()) {
-        QList<Snippet> recent = usable(store.recentlyUsedSnippets());
+        SnippetSelection recent = usable(store.recentlyUsedSelection());
         if (!recent.isEmpty()) {
             setHasSnippets(true);
             setFilteredSnippets(std::move(recent));
             return;
         }
-        QList<Snippet> all = usable(store.activeSnippets());
+        SnippetSelection all = usable(store.searchSelection(QString()));
         setHasSnippets(!all.isEmpty());
         m_ranking.sortByTitle(all);
         setFilteredSnippets(std::move(all));
@@ -72,7 +72,7 @@ void QuickSearchViewModel::performSearch()
     setHasSnippets(std::any_of(
         library.cbegin(), library.cend(), [&store](const Snippet &snippet) { return store.isActive(snippet); }));
     // Every match is listed; nothing is cut.
-    QList<Snippet> matches = usable(store.search(m_searchText));
+    SnippetSelection matches = usable(store.searchSelection(m_searchText));
     m_ranking.rank(matches, m_searchText);
     setFilteredSnippets(std::move(matches));
 }
@@ -167,7 +167,7 @@ void QuickSearchViewModel::setHasSnippets(bool hasSnippets)
     emit hasSnippetsChanged();
 }
 
-void QuickSearchViewModel::setFilteredSnippets(QList<Snippet> snippets)
+void QuickSearchViewModel::setFilteredSnippets(SnippetSelection snippets)
 {
     if (snippets == m_filteredSnippets)
         return;

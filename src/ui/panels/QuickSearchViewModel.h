@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Snippet.h"
+#include "model/SnippetSelection.h"
 #include "ui/panels/QuickSearchRanking.h"
 
 #include <QHash>
@@ -56,7 +57,7 @@ public:
 
     int selectedIndex() const { return m_selectedIndex; }
     void setSelectedIndex(int index);
-    const QList<Snippet> &filteredSnippets() const { return m_filteredSnippets; }
+    const SnippetSelection &filteredSnippets() const { return m_filteredSnippets; }
     bool hasSnippets() const { return m_hasSnippets; }
     bool isSearchPending() const { return m_debounce.isActive(); }
     std::optional<Snippet> selectedSnippet() const;
@@ -86,15 +87,17 @@ signals:
 
 private:
     QCoro::Task<bool> activate(Snippet snippet, PrepareInsertion prepareInsertion);
-    // Filters in place: the store's query results are this model's own.
-    QList<Snippet> usable(QList<Snippet> snippets) const;
+    SnippetSelection usable(SnippetSelection snippets) const;
     void setHasSnippets(bool hasSnippets);
-    void setFilteredSnippets(QList<Snippet> snippets);
+    void setFilteredSnippets(SnippetSelection snippets);
 
     Collaborators m_collaborators;
     QString m_searchText;
     int m_selectedIndex = 0;
-    QList<Snippet> m_filteredSnippets;
+    // Shares the store's records as they were at the search; the store's
+    // next change copies its list once rather than each search copying
+    // every match.
+    SnippetSelection m_filteredSnippets;
     bool m_hasSnippets = false;
     QHash<QUuid, QString> m_groupNameById;
     QTimer m_debounce;

@@ -50,7 +50,7 @@ protected:
         return snippet;
     }
 
-    QStringList shown() const { return SnippetFixtures::abbreviations(model->filteredSnippets()); }
+    QStringList shown() const { return SnippetFixtures::abbreviations(model->filteredSnippets().toList()); }
 
     bool trusted = true;
     FakeAccessibilityProvider provider;

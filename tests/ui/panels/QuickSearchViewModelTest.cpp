@@ -190,6 +190,8 @@ TEST(QuickSearchRanking, PrefixesEndOnCharacterBoundaries)
     EXPECT_TRUE(QuickSearchRanking::startsWithWholeCharacters(u"sig"_qs, QString()));
     EXPECT_FALSE(QuickSearchRanking::startsWithWholeCharacters(u"e\u0301"_qs, u"e"_qs));
     EXPECT_FALSE(QuickSearchRanking::startsWithWholeCharacters(u";sig"_qs, u"sig"_qs));
+    EXPECT_TRUE(QuickSearchRanking::startsWithWholeCharacters(u"sig\r\nx"_qs, u"sig\r\n"_qs));
+    EXPECT_FALSE(QuickSearchRanking::startsWithWholeCharacters(u"sig\r\nx"_qs, u"sig\r"_qs)) << "CR LF is one";
     EXPECT_EQ(QuickSearchRanking::comparable(u"CAFE\u0301"_qs), u"caf\u00e9"_qs);
 }
 
@@ -200,11 +202,9 @@ TEST(QuickSearchRanking, ARetitledSnippetMovesToItsNewPlace)
     Snippet second = SnippetFixtures::snippet(u"two"_qs, u"Alpha"_qs);
     first.label = u"Mike"_qs;
     const auto abbreviationsRanked = [](QuickSearchRanking &ranking, QList<Snippet> snippets) {
-        ranking.sortByTitle(snippets);
-        QStringList abbreviations;
-        for (const Snippet &snippet : snippets)
-            abbreviations.append(snippet.abbreviation);
-        return abbreviations;
+        SnippetSelection selection(std::move(snippets));
+        ranking.sortByTitle(selection);
+        return SnippetFixtures::abbreviations(selection.toList());
     };
     QuickSearchRanking ranking;
     second.label = u"Zulu"_qs;
@@ -222,8 +222,8 @@ TEST(QuickSearchRanking, ARetitledSnippetMovesToItsNewPlace)
     EXPECT_EQ(abbreviationsRanked(ranking, {first, second}), QStringList({QString(), u"two"_qs}));
 }
 
-// The sort moves snippets along the cycles of the permutation: a shuffled
-// list has many cycles of every length.
+// A shuffled list of many snippets comes back whole, each snippet once, in
+// title order.
 TEST(QuickSearchRanking, AShuffledLibraryComesBackInTitleOrder)
 {
     QList<Snippet> snippets;
@@ -238,9 +238,10 @@ TEST(QuickSearchRanking, AShuffledLibraryComesBackInTitleOrder)
     std::shuffle(snippets.begin(), snippets.end(), random);
 
     QuickSearchRanking ranking;
-    ranking.sortByTitle(snippets);
+    SnippetSelection selection(snippets);
+    ranking.sortByTitle(selection);
     QStringList sorted;
-    for (const Snippet &snippet : std::as_const(snippets))
+    for (const Snippet &snippet : selection.toList())
         sorted.append(snippet.label);
     EXPECT_EQ(sorted, titles);
 }
