@@ -7,6 +7,7 @@
 #include "storage/SnippetStoreError.h"
 #include "storage/SnippetStoreFiles.h"
 #include "storage/SnippetStoreSyncHook.h"
+#include "storage/SnippetTextSearch.h"
 
 #include <QFuture>
 #include <QHash>
@@ -246,4 +247,6 @@ private:
     mutable std::optional<GroupIndex> m_groupIndex;
     // The start-up read failed: the library files are kept as they are.
     bool m_loadFailed = false;
+    // Keeps the library's texts folded between searches.
+    mutable SnippetTextSearch m_textSearch;
 };

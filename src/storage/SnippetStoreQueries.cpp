@@ -13,38 +13,6 @@ namespace {
 
 constexpr qsizetype usedListLimit = 20;
 
-bool isAscii(QStringView text)
-{
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-}
-
-// Case-insensitive substring search of canonical texts: a decomposed
-// accent is the same letter as its precomposed form, so "cafe" does not find
-// "cafe\u0301" any more than "caf\u00e9". Plain ASCII on both sides is
-// settled by Qt's fast comparison; anything else goes through full Unicode
-// case folding in NFC.
-class CaseInsensitiveNeedle
-{
-public:
-    explicit CaseInsensitiveNeedle(const QString &needle)
-        : m_needle(needle)
-        , m_foldedNeedle(UnicodeText::caseFoldKey(needle))
-        , m_asciiNeedle(isAscii(needle))
-    { }
-
-    bool isFoundIn(const QString &haystack) const
-    {
-        if (m_asciiNeedle && isAscii(haystack))
-            return haystack.contains(m_needle, Qt::CaseInsensitive);
-        return UnicodeText::caseFoldKey(haystack).contains(m_foldedNeedle);
-    }
-
-private:
-    QString m_needle;
-    QString m_foldedNeedle;
-    bool m_asciiNeedle;
-};
-
 // Newest first; an absent date counts as the earliest one.
 QList<Snippet> sortedNewestFirst(QList<Snippet> snippets, std::optional<QDateTime> Snippet::*date)
 {
@@ -88,30 +56,7 @@ QList<Snippet> SnippetStore::search(const QString &query) const
 
 SnippetSelection SnippetStore::searchSelection(const QString &query) const
 {
-    QList<qsizetype> found;
-    if (query.isEmpty()) {
-        for (qsizetype position = 0; position < m_snippets.size(); ++position) {
-            if (!m_snippets[position].isDeleted())
-                found.append(position);
-        }
-        return SnippetSelection(m_snippets, std::move(found));
-    }
-    const CaseInsensitiveNeedle needle(query);
-    // The display title is made of the searched texts, save for its fallback.
-    const bool fallbackTitleMatches = needle.isFoundIn(QStringLiteral("Untitled Snippet"));
-    for (qsizetype position = 0; position < m_snippets.size(); ++position) {
-        const Snippet &snippet = m_snippets[position];
-        if (snippet.isDeleted())
-            continue;
-        const bool matches = needle.isFoundIn(snippet.abbreviation) || needle.isFoundIn(snippet.label)
-            || needle.isFoundIn(snippet.content)
-            || std::any_of(
-                snippet.tags.cbegin(), snippet.tags.cend(), [&](const QString &tag) { return needle.isFoundIn(tag); })
-            || (fallbackTitleMatches && needle.isFoundIn(snippet.displayTitle()));
-        if (matches)
-            found.append(position);
-    }
-    return SnippetSelection(m_snippets, std::move(found));
+    return SnippetSelection(m_snippets, m_textSearch.find(query, m_snippets));
 }
 
 SnippetSelection SnippetStore::recentlyUsedSelection() const

@@ -68,6 +68,28 @@ TEST_F(SnippetStoreQueriesTest, SearchLooksIntoEveryTextIgnoringCase)
         EXPECT_EQ(abbreviations(store->search(QString::fromUtf8(c.query))), c.found) << c.query;
 }
 
+// The search keeps the library's texts folded between searches: it must
+// follow every edit, and snippets moving up when one before them goes.
+TEST_F(SnippetStoreQueriesTest, SearchFollowsEditsAndRemovals)
+{
+    const Snippet first
+        = add(QStringLiteral(";first"), [](Snippet &s) { s.label = QStringLiteral("Gr\u00fc\u00dfe"); });
+    Snippet second = add(QStringLiteral(";second"), [](Snippet &s) { s.label = QStringLiteral("Caf\u00e9 au lait"); });
+    EXPECT_EQ(abbreviations(store->search(QStringLiteral("GR\u00dcSSE"))), QStringList {";first"});
+    EXPECT_EQ(abbreviations(store->search(QStringLiteral("caf\u00c9"))), QStringList {";second"});
+
+    second.label = QStringLiteral("Gr\u00fc\u00dfe aus Wien");
+    second.tags = {QStringLiteral("\u00c9t\u00e9")};
+    store->updateSnippet(second, false, false);
+    EXPECT_TRUE(store->search(QStringLiteral("caf\u00c9")).isEmpty());
+    EXPECT_EQ(abbreviations(store->search(QStringLiteral("gr\u00fcsse"))), (QStringList {";first", ";second"}));
+    EXPECT_EQ(abbreviations(store->search(QStringLiteral("\u00e9t\u00e9"))), QStringList {";second"});
+
+    store->deleteSnippetPermanently(first.id);
+    EXPECT_EQ(abbreviations(store->search(QStringLiteral("gr\u00fcsse"))), QStringList {";second"});
+    EXPECT_EQ(abbreviations(store->search(QStringLiteral("wien"))), QStringList {";second"});
+}
+
 // A selection shares the records as they were, whatever the store does next.
 TEST_F(SnippetStoreQueriesTest, ASelectionKeepsTheRecordsItPicked)
 {
