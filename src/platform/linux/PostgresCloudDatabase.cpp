@@ -8,12 +8,15 @@
 
 #include "base/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QtConcurrent>
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
+
+#include <coroutine>
 
 namespace {
 
@@ -78,6 +81,18 @@ CloudDatabaseError closedDuringRequest()
     return networkError(QStringLiteral("The sync database was closed during the request."));
 }
 
+// Goes on from the event loop's next turn.
+struct NextEventLoopTurn
+{
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) const
+    {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept { }
+};
+
 } // namespace
 
 std::function<PostgresConnectionSettings::Resolution()> PostgresCloudDatabase::userConfiguration(
@@ -112,10 +127,12 @@ PostgresCloudDatabase::PostgresCloudDatabase(Options options, QObject *parent)
 
 PostgresCloudDatabase::~PostgresCloudDatabase()
 {
-    // A listen under way ends now, while everything it touches is still
-    // whole, rather than waiting forever on a connection that is gone.
+    // The listen and the requests under way end now, while everything they
+    // touch is still whole, rather than waiting forever on connections that
+    // are gone.
     m_closing = true;
     m_listener.shutDown();
+    m_writer.shutDown();
 }
 
 QCoro::Task<PostgresConnectionSettings::Resolution> PostgresCloudDatabase::resolve()
@@ -138,11 +155,15 @@ QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::ensureConn
     if (std::holds_alternative<PostgresConnectionSettings::NoAccount>(resolution))
         co_return CloudDatabaseError {
             CloudDatabaseError::NetworkUnavailable, QStringLiteral("No sync database is set up."), {}};
-    if (const std::optional<QString> failure
-        = co_await m_writer.open(std::get<QMap<QByteArray, QByteArray>>(resolution)))
+    const std::optional<QString> failure = co_await m_writer.open(std::get<QMap<QByteArray, QByteArray>>(resolution));
+    if (co_await abandonedRequest(alive))
+        co_return closedDuringRequest();
+    if (failure)
         co_return networkError(*failure);
     if (!m_schemaReady) {
         const PostgresResult migrated = co_await m_writer.execScript(PostgresSchema::migration());
+        if (co_await abandonedRequest(alive))
+            co_return closedDuringRequest();
         if (!migrated.ok) {
             m_writer.close();
             co_return CloudDatabaseError {CloudDatabaseError::InternalError,
@@ -194,12 +215,23 @@ bool PostgresCloudDatabase::abandoned(const QPointer<PostgresCloudDatabase> &dat
     return !database || database->m_closing;
 }
 
+QCoro::Task<bool> PostgresCloudDatabase::abandonedRequest(QPointer<PostgresCloudDatabase> database)
+{
+    if (!abandoned(database))
+        co_return false;
+    co_await NextEventLoopTurn {};
+    co_return true;
+}
+
 QCoro::Task<CloudResult<PostgresResult>> PostgresCloudDatabase::run(
     QByteArray name, QByteArray sql, QList<PostgresParameter> parameters)
 {
     if (std::optional<CloudDatabaseError> error = co_await ensureConnected())
         co_return std::move(*error);
+    const QPointer<PostgresCloudDatabase> alive(this);
     PostgresResult result = co_await m_writer.execPrepared(name, sql, parameters);
+    if (co_await abandonedRequest(alive))
+        co_return closedDuringRequest();
     if (!result.ok)
         co_return networkError(result.error);
     co_return result;

@@ -17,9 +17,9 @@ class UserDefaults;
 // fetches; a second one listens for the notifications other machines' writes
 // send on the user's channel. The schema is created or brought up to date on
 // the first connection. No configuration means no account. Destroyed while
-// a request waits, it touches nothing of itself again: a request waiting
-// for the configuration or for a worker is answered with an error, one
-// waiting for the server's answer ends with its connection unanswered.
+// a request waits, it touches nothing of itself again and answers the
+// request with an error, from the event loop: never from inside the
+// destructor, where the caller would meet an owner half torn down.
 class PostgresCloudDatabase final : public CloudDatabase
 {
     Q_OBJECT
@@ -60,6 +60,10 @@ private:
     QCoro::Task<> listen(bool afterLoss);
     // The listen under way is to end: the database went or is going.
     static bool abandoned(const QPointer<PostgresCloudDatabase> &database);
+    // Whether the request under way is to end, the database having gone or
+    // going; if so, it goes on from the event loop, out of the destructor
+    // that ended its wait on the server.
+    static QCoro::Task<bool> abandonedRequest(QPointer<PostgresCloudDatabase> database);
     // A statement of one text parameter whose rows do not matter.
     QCoro::Task<std::optional<CloudDatabaseError>> insert(QByteArray name, QByteArray sql, QString value);
     // The answers of the save statement's rows.

@@ -205,20 +205,30 @@ TEST_F(PostgresCloudDatabaseTest, ADatabaseDestroyedWhileConnectingAnswersWithAn
     EXPECT_EQ(std::get<CloudDatabaseError>(*answer).code, CloudDatabaseError::NetworkFailure);
 }
 
-// A save whose database goes while it runs is answered with an error, or not
-// at all when it waited on the server (that wait ends with its connection);
-// it never reports a save, and nothing touches the freed database.
-TEST_F(PostgresCloudDatabaseTest, ADatabaseDestroyedWhileASaveRunsNeverReportsIt)
+// A save whose database goes while it waits on the server is answered with an
+// error, never a save, and only from the event loop: inside the destructor the
+// caller would meet a half-destroyed owner. Nothing of the save outlives it.
+TEST_F(PostgresCloudDatabaseTest, ADatabaseDestroyedWhileASaveRunsAnswersWithAnErrorAfterwards)
 {
     auto db = readyDatabase(QStringLiteral("alice"));
+    // Another session holds the tables, so that the save waits on the server.
+    PostgresConnection holder(std::chrono::milliseconds(30000));
+    QMap<QByteArray, QByteArray> superuser = server->connectionFor(QStringLiteral("postgres"));
+    superuser.insert("dbname", "verbatix");
+    ASSERT_FALSE(runTask(holder.open(superuser)));
+    ASSERT_TRUE(runTask(holder.execScript("BEGIN; LOCK TABLE verbatix.zones, verbatix.records")).ok);
+    const QString content = QUuid::createUuid().toString();
+    CloudRecord record = newRecord(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    record.fields.insert(QStringLiteral("content"), content);
     std::optional<CloudResult<CloudRecord>> answer;
-    db->saveRecord(newRecord(QUuid::createUuid().toString(QUuid::WithoutBraces)))
-        .then([&](CloudResult<CloudRecord> result) { answer = std::move(result); });
+    db->saveRecord(std::move(record)).then([&](CloudResult<CloudRecord> result) { answer = std::move(result); });
+    ASSERT_FALSE(content.isDetached()) << "the save holds the record";
     db.reset();
-    QTest::qWait(200);
-    if (answer) {
-        EXPECT_TRUE(std::holds_alternative<CloudDatabaseError>(*answer)) << "a save was reported";
-    }
+    EXPECT_FALSE(answer.has_value()) << "answered inside the destructor";
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, std::chrono::milliseconds(2000)))
+        << "the save is still suspended";
+    EXPECT_EQ(std::get<CloudDatabaseError>(*answer).code, CloudDatabaseError::NetworkFailure);
+    EXPECT_TRUE(waitUntil([&] { return content.isDetached(); }, std::chrono::milliseconds(2000)));
 }
 
 TEST_F(PostgresCloudDatabaseTest, ADatabaseDestroyedWhileItsListenerConnectsEndsTheListen)
