@@ -3,6 +3,7 @@
 
 #include "base/UserDefaults.h"
 #include "platform/fake/FakeCloudDatabase.h"
+#include "platform/linux/BootClockSleep.h"
 #include "platform/linux/PostgresCloudDatabase.h"
 #include "storage/SnippetStore.h"
 #include "storage/SnippetStoreIndex.h"
@@ -16,7 +17,7 @@
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
-#include <qcoro/qcorotimer.h>
+#include <qcoro/qcorotask.h>
 
 #include <memory>
 
@@ -70,7 +71,7 @@ public:
             .isSyncEnabled = [] { return true; },
             // The periodic loop waits as in the product; a sleep that ended at
             // once would run cycles of its own between and during the measured ones.
-            .sleep = [](std::chrono::seconds interval) { return QCoro::sleepFor(interval); },
+            .sleep = sleepCountingSuspend,
             .readImage = [this](const QUuid &id) { return m_files.readImage(id); },
             .imageFileExists = [this](const QUuid &id) { return m_files.images().contains(id); },
             .defaults = &m_defaults,

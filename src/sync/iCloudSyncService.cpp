@@ -170,8 +170,8 @@ QCoro::Task<> iCloudSyncService::periodicLoop(quint64 loop)
 {
     QPointer guard(this);
     while (m_periodicLoop == loop) {
-        co_await m_collaborators.sleep(periodicInterval);
-        if (!guard || m_periodicLoop != loop)
+        const bool slept = co_await m_collaborators.sleep(periodicInterval, *this);
+        if (!slept || !guard || m_periodicLoop != loop)
             co_return;
         co_await performSync();
         if (!guard)

@@ -62,8 +62,10 @@ public:
         CloudDatabase &database;
         // The iCloudSyncEnabled setting, read at each request.
         std::function<bool()> isSyncEnabled;
-        // Sleeps on a clock that goes on while the computer is suspended.
-        std::function<QCoro::Task<>(std::chrono::seconds)> sleep;
+        // Sleeps on a clock that goes on while the computer is suspended;
+        // true when the time has passed, false as soon as `owner` is
+        // destroyed, so that no periodic loop outlives the service.
+        std::function<QCoro::Task<bool>(std::chrono::seconds, const QObject &owner)> sleep;
         // The bytes of a snippet's image file; called off the main thread.
         SyncImageStaging::ImageReader readImage;
         // Whether a snippet's image file exists; called on the main thread.

@@ -8,11 +8,10 @@
 #include "sync/iCloudSyncService.h"
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/IsolatedDataTest.h"
+#include "testsupport/ManualSleep.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/RunTask.h"
 #include "testsupport/SnippetFixtures.h"
-
-#include <QCoro/QCoroTimer>
 
 namespace {
 
@@ -29,9 +28,8 @@ protected:
         auto cloud = std::make_unique<FakeCloudDatabase>(server, QStringLiteral("alice"));
         database = cloud.get();
         backends.cloudDatabase = std::move(cloud);
-        // The periodic wait never ends within a test.
-        backends.syncSleep
-            = [](std::chrono::seconds) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::hours(1)); };
+        // The periodic wait ends only with the service.
+        backends.syncSleep = sleep.function();
         services = std::make_unique<ApplicationServices>(std::move(backends));
         runTask(services->snippetStore().hydrationTask());
         // The settings store is the program's one shared instance.
@@ -60,6 +58,7 @@ protected:
     FakeCloudServer server;
     FakeCloudDatabase *database = nullptr;
     FakeLoginItem loginItem;
+    ManualSleep sleep;
     std::unique_ptr<ApplicationServices> services;
     std::unique_ptr<AppDelegateLifecycleCoordinator> coordinator;
 };

@@ -9,13 +9,10 @@
 #include "storage/SnippetVersionStore.h"
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/FakeSnippetStoreFiles.h"
+#include "testsupport/ManualSleep.h"
 #include "testsupport/RunTask.h"
 
-#include <QTimer>
-
-#include <coroutine>
 #include <memory>
-#include <vector>
 
 class NullSnippetIndex final : public SnippetStoreIndex
 {
@@ -24,46 +21,6 @@ public:
     void scheduleRebuild(const QList<Snippet> &) override { }
     void replace(const Snippet *, const Snippet *) override { }
     QList<Snippet> caseInsensitiveMatches(const QString &) override { return {}; }
-};
-
-// A sleep that ends only when the test says so.
-class ManualSleep final
-{
-public:
-    ManualSleep()
-    {
-        m_waker.setSingleShot(true);
-        // A direct connection taking no arguments: QCoro's signal awaiter
-        // would bind the timer's private signal tag from a null argument.
-        QObject::connect(&m_waker, &QTimer::timeout, [this] {
-            for (std::coroutine_handle<> sleeper : std::exchange(m_sleepers, {}))
-                sleeper.resume();
-        });
-    }
-
-    int started = 0;
-    // Ends every sleep begun so far.
-    void wake() { m_waker.start(0); }
-    std::function<QCoro::Task<>(std::chrono::seconds)> function()
-    {
-        return [this](std::chrono::seconds) -> QCoro::Task<> {
-            ++started;
-            co_await Sleep {m_sleepers};
-        };
-    }
-
-private:
-    struct Sleep
-    {
-        std::vector<std::coroutine_handle<>> &sleepers;
-
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> sleeper) { sleepers.push_back(sleeper); }
-        void await_resume() const noexcept { }
-    };
-
-    QTimer m_waker;
-    std::vector<std::coroutine_handle<>> m_sleepers;
 };
 
 // One machine: its library in memory files, its own user defaults and

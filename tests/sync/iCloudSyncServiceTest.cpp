@@ -202,6 +202,17 @@ TEST_F(iCloudSyncServiceTest, ThePeriodicLoopRunsOneCycleAfterEachSleepAndRestar
     EXPECT_EQ(device.database.requests.count(QStringLiteral("fetch VerbatixZone")), 1);
 }
 
+TEST_F(iCloudSyncServiceTest, ThePeriodicLoopEndsWithTheService)
+{
+    SyncDevice &device = startedDevice();
+    // The start-up requests are over: the fake's own waits end with them.
+    ASSERT_TRUE(waitUntil([&] { return device.service->subscriptionsInstalled(); }));
+    device.service->startPeriodicSync();
+    ASSERT_EQ(device.sleep.unfinished, 1);
+    device.stop();
+    EXPECT_EQ(device.sleep.unfinished, 0) << "the loop sleeps on after its service";
+}
+
 TEST_F(iCloudSyncServiceTest, TheCycleWaitsForTheLibraryBeforeApplyingRemoteChanges)
 {
     Snippet local = snippet(QStringLiteral(";a"), QStringLiteral("old"));

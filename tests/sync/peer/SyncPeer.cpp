@@ -13,6 +13,7 @@
 
 #include "base/DataFolder.h"
 #include "base/UserDefaults.h"
+#include "platform/linux/BootClockSleep.h"
 #include "platform/linux/PostgresCloudDatabase.h"
 #include "storage/PersistenceService.h"
 #include "storage/SnippetImageStore.h"
@@ -131,7 +132,7 @@ private:
         .store = m_store,
         .database = m_database,
         .isSyncEnabled = [] { return true; },
-        .sleep = [](std::chrono::seconds interval) { return QCoro::sleepFor(interval); },
+        .sleep = sleepCountingSuspend,
         .readImage = [this](const QUuid &id) { return m_files.readImage(id); },
         .imageFileExists = [](const QUuid &) { return false; },
         .defaults = nullptr,

@@ -165,7 +165,7 @@ TEST_F(SyncTabTest, TheSyncSwitchStoresTheSettingAndTheStatusSaysWhatSyncDoes)
         .store = *store,
         .database = database,
         .isSyncEnabled = [this] { return settings->settings().iCloudSyncEnabled; },
-        .sleep = [](std::chrono::seconds) -> QCoro::Task<> { co_return; },
+        .sleep = [](std::chrono::seconds, const QObject &) -> QCoro::Task<bool> { co_return true; },
         .readImage = [](const QUuid &) { return std::optional<QByteArray>(); },
         .imageFileExists = [](const QUuid &) { return false; },
         .journalPath = dataPath(u"icloud-sync-outbox.json"_qs),
