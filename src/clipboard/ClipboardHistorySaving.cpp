@@ -55,6 +55,12 @@ void ClipboardHistoryService::flushForTermination()
     m_saveTimer.stop();
     if (!m_collaborators.historyFile || !m_isHydrated || m_writesHeld || !m_hasUnsavedChanges)
         return;
+    // A background write may have stored the newest state and not yet
+    // reported back; the writer knows (and waits for one under way).
+    if (m_collaborators.writer.latestCommittedGeneration() >= m_saveGeneration) {
+        m_hasUnsavedChanges = false;
+        return;
+    }
     ++m_saveGeneration;
     // Waits for a background write that is under way.
     const std::optional<QString> failure

@@ -78,6 +78,13 @@ TEST_F(ClipboardHistoryPersistenceTest, flushWritesOnlyWhatNoWriteHasStored)
     const qint64 committed = writer.latestCommittedGeneration();
     service->flushForTermination();
     EXPECT_EQ(writer.latestCommittedGeneration(), committed);
+
+    // The debounced write of the next change has stored it on its thread and
+    // not yet reported back when the program quits.
+    copy(QStringLiteral("stored, not yet reported"));
+    ASSERT_FALSE(writer.write(service->history(), committed + 1, historyFile()));
+    service->flushForTermination();
+    EXPECT_EQ(writer.latestCommittedGeneration(), committed + 1);
 }
 
 TEST_F(ClipboardHistoryPersistenceTest, saveRequestsBeforeTheLoadOnlyMarkAndTheFlushWritesNothing)

@@ -67,10 +67,13 @@ protected:
     void startService()
     {
         service.reset();
+        // One writer per service, as in the program: a writer counts the
+        // generations of the one service that writes through it.
+        writer = std::make_unique<ClipboardHistoryPersistenceWriter>(cipher);
         service = std::make_unique<ClipboardHistoryService>(ClipboardHistoryService::Collaborators {
             .pasteboard = *pasteboard,
             .workspace = *workspace,
-            .writer = writer,
+            .writer = *writer,
             .cipher = cipher,
             .defaults = defaults,
             .keys = keys.get(),
@@ -149,7 +152,7 @@ protected:
     LibsecretSecretStore secrets;
     KeychainHelper keychain {secrets};
     ClipboardHistoryCipher cipher {keychain};
-    ClipboardHistoryPersistenceWriter writer {cipher};
+    std::unique_ptr<ClipboardHistoryPersistenceWriter> writer;
     UserDefaults defaults {defaultsFile()};
     std::unique_ptr<ClipboardHistoryService> service;
     std::unique_ptr<ClipboardHistoryWindowController> controller;
