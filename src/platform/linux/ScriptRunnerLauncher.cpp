@@ -73,8 +73,11 @@ void ScriptRunnerLauncher::discard(std::unique_ptr<QProcess> process)
 {
     if (process->state() == QProcess::NotRunning)
         return;
-    // Destroying a running QProcess would block until it exits.
+    // Destroying a running QProcess would block until it exits. The
+    // application object keeps it meanwhile, so that one whose end the
+    // program's own end overtakes is still destroyed with the application.
     QProcess *running = process.release();
+    running->setParent(QCoreApplication::instance());
     QObject::connect(running, &QProcess::finished, running, &QObject::deleteLater);
     running->kill();
 }

@@ -42,7 +42,8 @@ public:
     // the spare when there is one, else a new one. Several runs at once thus
     // find at most one spare; the others start their runners as they come.
     std::unique_ptr<QProcess> take();
-    // Kills a runner without waiting for it; it is reaped in the background.
+    // Kills a runner without waiting for it; it is reaped in the background,
+    // owned by the application object until then.
     static void discard(std::unique_ptr<QProcess> process);
 
     std::optional<qint64> spareProcessId() const;

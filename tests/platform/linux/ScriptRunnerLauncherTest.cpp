@@ -3,7 +3,9 @@
 #include "testsupport/ChildProcesses.h"
 #include "testsupport/EventLoopWait.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -54,6 +56,20 @@ TEST(ScriptRunnerLauncherTest, KeepsOneConfinedSpareThatServesExactlyOneRun)
     connector = nullptr;
     launcher.reset();
     EXPECT_TRUE(waitUntil([] { return childProcesses(runnerName).isEmpty(); }));
+}
+
+// A runner discarded while it runs is killed and deleted once it has ended;
+// the application object keeps it until then, so that one the program's end
+// overtakes is still destroyed with the application rather than lost.
+TEST(ScriptRunnerLauncherTest, ADiscardedRunnerIsTheApplicationsUntilItHasEnded)
+{
+    std::unique_ptr<QProcess> runner
+        = ScriptRunnerLauncher(ScriptRunnerLauncher::defaultRunnerPath(), ScriptRunnerLauncher::Spare::None).take();
+    ASSERT_TRUE(runner->waitForStarted());
+    const QPointer<QProcess> discarded = runner.get();
+    ScriptRunnerLauncher::discard(std::move(runner));
+    EXPECT_EQ(discarded->parent(), QCoreApplication::instance());
+    EXPECT_TRUE(waitUntil([&] { return discarded.isNull(); }));
 }
 
 TEST(ScriptRunnerLauncherTest, PassesTheUsersZoneAndDateLocaleOnly)
