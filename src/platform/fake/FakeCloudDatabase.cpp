@@ -2,6 +2,7 @@
 
 #include "platform/CloudChangeToken.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <qcoro/qcorotimer.h>
@@ -13,6 +14,12 @@ namespace {
 CloudDatabaseError zoneNotFound(const QString &zoneName)
 {
     return {CloudDatabaseError::ZoneNotFound, QStringLiteral("Zone %1 does not exist.").arg(zoneName), {}};
+}
+
+// What a real request cut off by its database's end answers.
+CloudDatabaseError closedDuringRequest()
+{
+    return {CloudDatabaseError::NetworkFailure, QStringLiteral("The sync database was closed during the request."), {}};
 }
 
 } // namespace
@@ -79,14 +86,16 @@ void FakeCloudDatabase::failNext(Operation operation, CloudDatabaseError error, 
     m_faults.append({operation, std::move(error), timing});
 }
 
-QCoro::Task<> FakeCloudDatabase::inFlight(Operation operation, const QString &recordName)
+QCoro::Task<bool> FakeCloudDatabase::inFlight(Operation operation, const QString &recordName)
 {
+    const QPointer<FakeCloudDatabase> alive(this);
     QTimer timer;
     timer.setSingleShot(true);
     timer.start(0);
     co_await timer;
-    if (whileInFlight)
+    if (alive && whileInFlight)
         whileInFlight(operation, recordName);
+    co_return !alive.isNull();
 }
 
 std::optional<FakeCloudDatabase::Fault> FakeCloudDatabase::takeFault(Operation operation)
@@ -118,7 +127,8 @@ CloudRecord FakeCloudDatabase::materialized(const FakeCloudServer::StoredRecord 
 QCoro::Task<CloudResult<CloudAccountStatus>> FakeCloudDatabase::accountStatus()
 {
     requests << QStringLiteral("account");
-    co_await inFlight(Operation::AccountStatus, {});
+    if (!co_await inFlight(Operation::AccountStatus, {}))
+        co_return closedDuringRequest();
     if (const auto fault = takeFault(Operation::AccountStatus))
         co_return fault->error;
     co_return m_accountStatus;
@@ -127,7 +137,8 @@ QCoro::Task<CloudResult<CloudAccountStatus>> FakeCloudDatabase::accountStatus()
 QCoro::Task<std::optional<CloudDatabaseError>> FakeCloudDatabase::saveZone(QString zoneName)
 {
     requests << QStringLiteral("zone ") + zoneName;
-    co_await inFlight(Operation::SaveZone, {});
+    if (!co_await inFlight(Operation::SaveZone, {}))
+        co_return closedDuringRequest();
     const auto fault = takeFault(Operation::SaveZone);
     if (fault && fault->timing == FaultTiming::BeforeApply)
         co_return fault->error;
@@ -142,7 +153,8 @@ QCoro::Task<std::optional<CloudDatabaseError>> FakeCloudDatabase::saveZone(QStri
 QCoro::Task<std::optional<CloudDatabaseError>> FakeCloudDatabase::saveSubscription(QString subscriptionId)
 {
     requests << QStringLiteral("subscription ") + subscriptionId;
-    co_await inFlight(Operation::SaveSubscription, {});
+    if (!co_await inFlight(Operation::SaveSubscription, {}))
+        co_return closedDuringRequest();
     const auto fault = takeFault(Operation::SaveSubscription);
     if (fault && fault->timing == FaultTiming::BeforeApply)
         co_return fault->error;
@@ -155,7 +167,8 @@ QCoro::Task<std::optional<CloudDatabaseError>> FakeCloudDatabase::saveSubscripti
 QCoro::Task<CloudResult<CloudRecord>> FakeCloudDatabase::saveRecord(CloudRecord record)
 {
     requests << QStringLiteral("save %1 %2").arg(record.recordType, record.recordName);
-    co_await inFlight(Operation::SaveRecord, record.recordName);
+    if (!co_await inFlight(Operation::SaveRecord, record.recordName))
+        co_return closedDuringRequest();
     const auto fault = takeFault(Operation::SaveRecord);
     if (fault && fault->timing == FaultTiming::BeforeApply)
         co_return fault->error;
@@ -207,7 +220,8 @@ QCoro::Task<QList<CloudResult<CloudRecord>>> FakeCloudDatabase::saveRecords(QLis
 QCoro::Task<std::optional<CloudDatabaseError>> FakeCloudDatabase::deleteRecord(QString zoneName, QString recordName)
 {
     requests << QStringLiteral("delete ") + recordName;
-    co_await inFlight(Operation::DeleteRecord, recordName);
+    if (!co_await inFlight(Operation::DeleteRecord, recordName))
+        co_return closedDuringRequest();
     const auto fault = takeFault(Operation::DeleteRecord);
     if (fault && fault->timing == FaultTiming::BeforeApply)
         co_return fault->error;
@@ -232,7 +246,8 @@ QCoro::Task<CloudResult<CloudZoneChanges>> FakeCloudDatabase::fetchZoneChanges(
     QString zoneName, std::optional<QByteArray> since)
 {
     requests << QStringLiteral("fetch ") + zoneName;
-    co_await inFlight(Operation::FetchZoneChanges, {});
+    if (!co_await inFlight(Operation::FetchZoneChanges, {}))
+        co_return closedDuringRequest();
     if (const auto fault = takeFault(Operation::FetchZoneChanges))
         co_return fault->error;
     const FakeCloudServer::Zone *source = zone(zoneName);

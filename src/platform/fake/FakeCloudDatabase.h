@@ -105,8 +105,9 @@ private:
         FaultTiming timing;
     };
 
-    // Suspends once and runs whileInFlight.
-    QCoro::Task<> inFlight(Operation operation, const QString &recordName);
+    // Suspends once and runs whileInFlight; false when the database went
+    // meanwhile, so the request answers without touching it.
+    QCoro::Task<bool> inFlight(Operation operation, const QString &recordName);
     std::optional<Fault> takeFault(Operation operation);
     FakeCloudServer::Zone *zone(const QString &zoneName);
     CloudRecord materialized(const FakeCloudServer::StoredRecord &stored) const;
