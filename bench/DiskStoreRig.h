@@ -34,6 +34,7 @@ public:
     }
 
     PersistenceService &persistence() { return m_persistence; }
+    SnippetImageStore &images() { return m_images; }
     SnippetStore &store() { return *m_store; }
 
 private:

@@ -5,6 +5,7 @@
 // thread is held meanwhile), and the restored library installed in the
 // running stores.
 
+#include "DiskStoreRig.h"
 #include "GeneratedLibrary.h"
 #include "MainThreadTurns.h"
 #include "NoiseImage.h"
@@ -13,16 +14,10 @@
 #include "app/LibraryBackup.h"
 #include "app/ShortcutRecordingSession.h"
 #include "expansion/AccessibilityService.h"
-#include "expansion/SnippetCache.h"
 #include "platform/fake/FakeAccessibilityProvider.h"
 #include "platform/fake/FakeLoginItem.h"
 #include "platform/fake/FakeUpdater.h"
-#include "storage/PersistenceService.h"
 #include "storage/SettingsStore.h"
-#include "storage/SnippetImageStore.h"
-#include "storage/SnippetStore.h"
-#include "storage/SnippetStoreDiskFiles.h"
-#include "storage/SnippetVersionStore.h"
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/RunTask.h"
 #include "ui/panels/PreferencesView.h"
@@ -47,16 +42,6 @@ QByteArray notePicture(quint32 seed)
     return noiseImageFile(QSize(160, 160), seed, "PNG");
 }
 
-// A data folder of its own, so that every rig starts from empty files.
-class ScratchDataFolder
-{
-public:
-    ScratchDataFolder() { qputenv("VERBATIX_DATA_DIR", m_folder.path().toUtf8()); }
-
-private:
-    QTemporaryDir m_folder;
-};
-
 // `count` generated snippets, 100 of them image snippets spread evenly,
 // written as the library files and image files of the data folder; then the
 // stores and the backup over them, loaded.
@@ -74,29 +59,18 @@ public:
             picture.imageFileName = picture.id.toString(QUuid::WithoutBraces) + QStringLiteral(".png");
             picture.imageData = notePicture(quint32(index));
             m_imageBytes += picture.imageData->size();
-            (void)m_images.writeImage(picture);
+            (void)m_disk.images().writeImage(picture);
         }
-        (void)m_persistence.saveSnippets(library);
+        (void)m_disk.persistence().saveSnippets(library);
 
-        m_versions = std::make_unique<SnippetVersionStore>(m_files);
-        m_settings = std::make_unique<SettingsStore>(m_persistence);
-        m_store = std::make_unique<SnippetStore>(
-            SnippetStore::Collaborators {.files = m_files, .index = *m_cache, .versions = *m_versions});
+        m_settings = std::make_unique<SettingsStore>(m_disk.persistence());
+        m_disk.start();
         m_accessibility = std::make_unique<AccessibilityService>(m_provider);
         m_backup = std::make_unique<LibraryBackup>(
-            LibraryBackup::Collaborators {*m_store, *m_settings, m_persistence, m_loginItem});
+            LibraryBackup::Collaborators {m_disk.store(), *m_settings, m_disk.persistence(), m_loginItem});
         // As on Linux: no update source, so no Updates tab.
         m_updater.hasSource = false;
-        waitUntil([this] { return m_store->isHydrated() && !m_store->isLoading() && m_settings->isHydrated(); },
-            std::chrono::minutes(2));
-    }
-
-    ~PreferencesRig()
-    {
-        m_backup.reset();
-        m_store.reset();
-        m_settings.reset();
-        m_versions.reset();
+        waitUntil([this] { return m_settings->isHydrated(); }, std::chrono::minutes(2));
     }
 
     // The window as the shell makes it.
@@ -104,7 +78,7 @@ public:
     {
         return std::make_unique<PreferencesView>(PreferencesView::Collaborators {
             .settings = *m_settings,
-            .snippets = *m_store,
+            .snippets = m_disk.store(),
             .accessibility = *m_accessibility,
             .loginItem = m_loginItem,
             .updater = m_updater,
@@ -124,23 +98,18 @@ public:
     }
 
     LibraryBackup &backup() { return *m_backup; }
-    SnippetStore &store() { return *m_store; }
+    SnippetStore &store() { return m_disk.store(); }
     SettingsStore &settings() { return *m_settings; }
     qint64 imageBytes() const { return m_imageBytes; }
 
 private:
-    ScratchDataFolder m_folder;
-    SnippetImageStore m_images;
-    PersistenceService m_persistence {m_images};
-    SnippetStoreDiskFiles m_files {m_persistence, m_images};
-    std::shared_ptr<SnippetCache> m_cache = std::make_shared<SnippetCache>();
+    // Declared first, so that the stores over its files go last.
+    DiskStoreRig m_disk;
     FakeAccessibilityProvider m_provider;
     FakeLoginItem m_loginItem;
     FakeUpdater m_updater;
     HotkeyCollisionRegistry m_registry;
-    std::unique_ptr<SnippetVersionStore> m_versions;
     std::unique_ptr<SettingsStore> m_settings;
-    std::unique_ptr<SnippetStore> m_store;
     std::unique_ptr<AccessibilityService> m_accessibility;
     std::unique_ptr<LibraryBackup> m_backup;
     qint64 m_imageBytes = 0;
