@@ -5,7 +5,6 @@
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/QtPrinters.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
@@ -33,23 +32,19 @@ protected:
             return;
         const QProcessEnvironment &environment = session.environment();
         m_runtime = environment.value(QStringLiteral("XDG_RUNTIME_DIR"));
-        installLauncherEntry(environment.value(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/applications"));
-        run(QStringLiteral("xdg-mime"),
-            {QStringLiteral("default"), QStringLiteral("com.corvenhale.Verbatix.desktop"),
-                QStringLiteral("x-scheme-handler/verbatix")});
+        registerLauncherEntry();
     }
 
-    // The entry the application installs, starting the program just built.
-    static void installLauncherEntry(const QString &folder)
+    // What scripts/run does for a build tree: the entry, with the program's
+    // absolute path, claims the scheme for this user.
+    void registerLauncherEntry()
     {
-        QFile installed(QStringLiteral(VERBATIX_SOURCE_DIR "/resources/desktop/com.corvenhale.Verbatix.desktop"));
-        ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
-        QString entry = QString::fromUtf8(installed.readAll());
-        entry.replace(QStringLiteral("Exec=verbatix "), QStringLiteral("Exec=" VERBATIX_PROGRAM " "));
-        QDir().mkpath(folder);
-        QFile local(folder + QStringLiteral("/com.corvenhale.Verbatix.desktop"));
-        ASSERT_TRUE(local.open(QIODevice::WriteOnly));
-        local.write(entry.toUtf8());
+        QProcess script;
+        script.setProcessEnvironment(session.environment());
+        script.start(QStringLiteral(VERBATIX_SOURCE_DIR "/scripts/register-desktop-entry"),
+            {QStringLiteral(VERBATIX_PROGRAM)});
+        ASSERT_TRUE(waitUntil([&] { return script.state() == QProcess::NotRunning; }, std::chrono::seconds(60)));
+        ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
     }
 
     // A socket file nobody listens on, as an instance killed mid-run leaves.
