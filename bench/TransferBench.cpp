@@ -213,7 +213,7 @@ void BM_ZipInflate64MiB(benchmark::State &state)
 {
     const QByteArray archive = largeArchive();
     for (auto _ : state)
-        benchmark::DoNotOptimize(SimpleZipReader::entries(archive));
+        benchmark::DoNotOptimize(SimpleZipReader::read(archive));
 }
 BENCHMARK(BM_ZipInflate64MiB)->Unit(benchmark::kMillisecond);
 

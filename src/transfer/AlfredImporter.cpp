@@ -79,9 +79,12 @@ ImportResult importFolder(const QString &path)
 
 ImportResult importArchive(const QByteArray &bytes, const QString &fileName)
 {
-    const auto entries = SimpleZipReader::entries(bytes);
-    if (entries.isEmpty())
+    const auto [entries, skipped] = SimpleZipReader::read(bytes);
+    if (entries.isEmpty()) {
+        if (!skipped.isEmpty())
+            throw ImportError::parseError(skipped.first());
         throw ImportError::invalidFormat(source);
+    }
     Affixes keyword;
     for (const auto &entry : entries) {
         if (entry.fileName.toLower().endsWith(u"info.plist")) {
@@ -92,7 +95,7 @@ ImportResult importArchive(const QByteArray &bytes, const QString &fileName)
     QString name = QFileInfo(fileName).completeBaseName();
     if (name.isEmpty())
         name = fallbackName;
-    SnippetFile gathered;
+    SnippetFile gathered {{}, skipped};
     for (const auto &entry : entries) {
         if (!entry.fileName.toLower().endsWith(u".json"))
             continue;

@@ -38,11 +38,6 @@ bool fits(const QByteArray &bytes, qint64 at, qint64 length)
         QStringLiteral("The Alfred archive is corrupt or truncated (") + reason + QStringLiteral(")."));
 }
 
-[[noreturn]] void corruptEntry(const QString &name, const QString &reason)
-{
-    corrupt(u'\'' + name + QStringLiteral("' ") + reason);
-}
-
 QString entryName(const QByteArray &bytes, qsizetype at, qsizetype length)
 {
     QString name;
@@ -57,22 +52,6 @@ bool isLeftOut(const QString &name)
     return name.endsWith(u'/') || name.startsWith(QStringLiteral("__MACOSX/"));
 }
 
-// Names that would reach outside a folder they were unpacked into.
-bool escapesFolder(const QString &name)
-{
-    if (name.startsWith(u'/') || name.startsWith(u'\\'))
-        return true;
-    if (name.size() >= 2 && name[1] == u':' && name[0].isLetter())
-        return true;
-    for (const auto &part : QStringView(name).split(u'/')) {
-        for (const auto &piece : part.split(u'\\')) {
-            if (piece == u"..")
-                return true;
-        }
-    }
-    return false;
-}
-
 struct Declared
 {
     quint32 method;
@@ -80,6 +59,8 @@ struct Declared
     qint64 uncompressedSize;
 };
 
+// Collects the readable entries and a sentence for each one left out, and
+// keeps the running total that the archive's limit applies to.
 class Extractor
 {
 public:
@@ -87,25 +68,32 @@ public:
         : m_archive(archive)
     { }
 
-    // Appends the entry unless it is left out or uses another method.
-    void take(const QString &name, const Declared &declared, qsizetype dataAt, QList<ZipEntry> &out)
+    void skip(const QString &name, const QString &reason)
+    {
+        m_contents.skipped.append(
+            u'\'' + name + QStringLiteral("' in the Alfred archive was skipped: it ") + reason + u'.');
+    }
+
+    void skipRest()
+    {
+        m_contents.skipped.append(QStringLiteral("The rest of the Alfred archive was skipped: a file header is cut off."));
+    }
+
+    // Appends the entry unless it is left out, uses another method or cannot
+    // be read.
+    void take(const QString &name, const Declared &declared, qsizetype dataAt)
     {
         if (isLeftOut(name))
             return;
-        if (escapesFolder(name))
-            throw ImportError::parseError(
-                u'\'' + name + QStringLiteral("' in the Alfred archive has a path outside the archive."));
         if (declared.uncompressedSize > maxEntryBytes)
-            throw ImportError::parseError(
-                u'\'' + name + QStringLiteral("' in the Alfred archive exceeds the 16 MB per-file size limit."));
+            return skip(name, QStringLiteral("exceeds the 16 MB per-file size limit"));
         if (m_total + declared.uncompressedSize > maxTotalBytes)
             throw ImportError::parseError(QStringLiteral("The Alfred archive exceeds the 64 MB total size limit."));
         if ((declared.method & ~0x8u) != 0)
             return;
         if (declared.uncompressedSize > ratioCheckedFromBytes
             && declared.uncompressedSize > declared.compressedSize * maxInflationRatio)
-            throw ImportError::parseError(
-                u'\'' + name + QStringLiteral("' in the Alfred archive is compressed too far to unpack safely."));
+            return skip(name, QStringLiteral("is compressed too far to unpack safely"));
         const QByteArray compressed = m_archive.mid(dataAt, qsizetype(declared.compressedSize));
         std::optional<QByteArray> contents;
         if (declared.method == 0)
@@ -115,19 +103,23 @@ public:
         else
             contents = inflate(compressed, declared.uncompressedSize);
         if (!contents || contents->size() != declared.uncompressedSize)
-            corruptEntry(name, QStringLiteral("does not match its declared size"));
+            return skip(name, QStringLiteral("does not match its declared size"));
         m_total += contents->size();
-        out.append({name, std::move(*contents)});
+        m_contents.entries.append({name, std::move(*contents)});
     }
+
+    bool foundAny() const { return !m_contents.entries.isEmpty() || !m_contents.skipped.isEmpty(); }
+    Contents finish() { return std::exchange(m_contents, {}); }
 
 private:
     const QByteArray &m_archive;
+    Contents m_contents;
     qint64 m_total = 0;
 };
 
-QList<ZipEntry> walkCentralDirectory(const QByteArray &archive, qsizetype endRecord, Extractor &extractor)
+// Throws when the directory itself is broken: then no entry can be trusted.
+void walkCentralDirectory(const QByteArray &archive, qsizetype endRecord, Extractor &extractor)
 {
-    QList<ZipEntry> found;
     const quint32 count = readUInt16(archive, endRecord + 10);
     qint64 at = readUInt32(archive, endRecord + 16);
     const QString incomplete = QStringLiteral("central directory is incomplete");
@@ -147,39 +139,41 @@ QList<ZipEntry> walkCentralDirectory(const QByteArray &archive, qsizetype endRec
         at = record + centralRecordSize + nameLength + extraLength + commentLength;
         if (isLeftOut(name))
             continue;
-        if (!fits(archive, localHeader, localHeaderSize) || !hasSignature(archive, qsizetype(localHeader), 0x04034B50))
-            corruptEntry(name, QStringLiteral("has no valid local header"));
+        if (!fits(archive, localHeader, localHeaderSize) || !hasSignature(archive, qsizetype(localHeader), 0x04034B50)) {
+            extractor.skip(name, QStringLiteral("has no valid local header"));
+            continue;
+        }
         const qint64 dataAt = localHeader + localHeaderSize + readUInt16(archive, qsizetype(localHeader) + 26)
             + readUInt16(archive, qsizetype(localHeader) + 28);
-        if (!fits(archive, dataAt, declared.compressedSize))
-            corruptEntry(name, QStringLiteral("is cut off"));
-        extractor.take(name, declared, qsizetype(dataAt), found);
+        if (!fits(archive, dataAt, declared.compressedSize)) {
+            extractor.skip(name, QStringLiteral("is cut off"));
+            continue;
+        }
+        extractor.take(name, declared, qsizetype(dataAt));
     }
-    return found;
 }
 
-QList<ZipEntry> scanLocalHeaders(const QByteArray &archive, Extractor &extractor)
+// Stops at the first bytes that are not a whole local header with its data:
+// nothing after them can be located.
+void scanLocalHeaders(const QByteArray &archive, Extractor &extractor)
 {
-    QList<ZipEntry> found;
     qsizetype at = 0;
-    const QString headerCutOff = QStringLiteral("a file header is cut off");
     while (hasSignature(archive, at, 0x04034B50)) {
         if (!fits(archive, at, localHeaderSize))
-            corrupt(headerCutOff);
+            return extractor.skipRest();
         const Declared declared {
             readUInt16(archive, at + 8), readUInt32(archive, at + 18), readUInt32(archive, at + 22)};
         const qsizetype nameLength = readUInt16(archive, at + 26);
         const qsizetype extraLength = readUInt16(archive, at + 28);
         if (!fits(archive, at + localHeaderSize, nameLength + extraLength))
-            corrupt(headerCutOff);
+            return extractor.skipRest();
         const QString name = entryName(archive, at + localHeaderSize, nameLength);
         const qsizetype dataAt = at + localHeaderSize + nameLength + extraLength;
         if (!fits(archive, dataAt, declared.compressedSize))
-            corruptEntry(name, QStringLiteral("is cut off"));
-        extractor.take(name, declared, dataAt, found);
+            return extractor.skip(name, QStringLiteral("is cut off"));
+        extractor.take(name, declared, dataAt);
         at = dataAt + qsizetype(declared.compressedSize);
     }
-    return found;
 }
 
 } // namespace
@@ -217,15 +211,17 @@ std::optional<QByteArray> inflate(const QByteArray &compressed, qint64 uncompres
     return output;
 }
 
-QList<ZipEntry> entries(const QByteArray &archive)
+Contents read(const QByteArray &archive)
 {
-    Extractor extractor(archive);
     if (const auto endRecord = findEndOfCentralDirectory(archive)) {
-        auto found = walkCentralDirectory(archive, *endRecord, extractor);
-        if (!found.isEmpty())
-            return found;
+        Extractor extractor(archive);
+        walkCentralDirectory(archive, *endRecord, extractor);
+        if (extractor.foundAny())
+            return extractor.finish();
     }
-    return scanLocalHeaders(archive, extractor);
+    Extractor extractor(archive);
+    scanLocalHeaders(archive, extractor);
+    return extractor.finish();
 }
 
 } // namespace SimpleZipReader

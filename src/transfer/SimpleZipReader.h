@@ -3,14 +3,18 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 // Unpacks a ZIP archive held in memory: stored and deflated entries, through
 // the central directory, or by scanning local headers from the start when the
 // directory yields nothing. Directories and "__MACOSX/" entries are left out.
-// Every failure throws an ImportError parse error naming the Alfred archive,
-// its only user.
+// Nothing is written to disk, so entry names are only labels, whatever they
+// hold. An entry that cannot be read (broken, over a limit) is skipped with a
+// warning naming it; an archive whose directory is broken or whose entries
+// together pass the total limit throws an ImportError parse error naming the
+// Alfred archive, its only user.
 namespace SimpleZipReader {
 
 struct ZipEntry
@@ -27,7 +31,13 @@ inline constexpr qint64 maxTotalBytes = 64LL * 1024 * 1024;
 inline constexpr qint64 ratioCheckedFromBytes = 1024LL * 1024;
 inline constexpr qint64 maxInflationRatio = 100;
 
-QList<ZipEntry> entries(const QByteArray &archive);
+struct Contents
+{
+    QList<ZipEntry> entries;
+    QStringList skipped; // one sentence per entry left out, naming it
+};
+
+Contents read(const QByteArray &archive);
 
 // The offset of the end-of-central-directory record: the one nearest the
 // end whose comment reaches exactly to the end of the archive.

@@ -11,9 +11,9 @@ using SimpleZipReader::ZipEntry;
 
 namespace {
 
-QString zipFailure(const QByteArray &archive)
+QList<ZipEntry> entries(const QByteArray &archive)
 {
-    return importFailure([&] { SimpleZipReader::entries(archive); });
+    return SimpleZipReader::read(archive).entries;
 }
 
 QByteArray deflateRaw(const QByteArray &data)
@@ -35,12 +35,12 @@ QByteArray deflateRaw(const QByteArray &data)
 
 TEST(SimpleZipReaderTest, ReadsStoredAndDeflatedEntriesLeavingOutFoldersAndMetadata)
 {
-    EXPECT_EQ(SimpleZipReader::entries(importFixtureBytes(QStringLiteral("zip/deflated.zip"))),
+    EXPECT_EQ(entries(importFixtureBytes(QStringLiteral("zip/deflated.zip"))),
         (QList<ZipEntry> {{QStringLiteral("a.json"), "{\"a\": 1}"},
             {QStringLiteral("folder/b.txt"), QByteArray("hello ").repeated(50)}}));
-    EXPECT_EQ(SimpleZipReader::entries(importFixtureBytes(QStringLiteral("zip/stored.zip"))),
+    EXPECT_EQ(entries(importFixtureBytes(QStringLiteral("zip/stored.zip"))),
         (QList<ZipEntry> {{QStringLiteral("one.txt"), "first"}, {QStringLiteral("two.txt"), ""}}));
-    EXPECT_EQ(SimpleZipReader::entries(importFixtureBytes(QStringLiteral("zip/long-comment.zip"))),
+    EXPECT_EQ(entries(importFixtureBytes(QStringLiteral("zip/long-comment.zip"))),
         (QList<ZipEntry> {{QStringLiteral("c.txt"), "comment follows"}}));
 }
 
@@ -48,32 +48,43 @@ TEST(SimpleZipReaderTest, FallsBackToLocalHeadersWhenTheEndRecordDoesNotReachThe
 {
     const QByteArray archive = importFixtureBytes(QStringLiteral("zip/trailing-garbage.zip"));
     EXPECT_FALSE(SimpleZipReader::findEndOfCentralDirectory(archive));
-    EXPECT_EQ(SimpleZipReader::entries(archive).size(), 2);
+    EXPECT_EQ(entries(archive).size(), 2);
 }
 
 TEST(SimpleZipReaderTest, SkipsEntriesOfOtherMethodsSilently)
 {
-    EXPECT_TRUE(SimpleZipReader::entries(importFixtureBytes(QStringLiteral("zip/bzip2-only.zip"))).isEmpty());
-    EXPECT_TRUE(SimpleZipReader::entries(QByteArray()).isEmpty());
-    EXPECT_TRUE(SimpleZipReader::entries(QByteArray("short")).isEmpty());
+    EXPECT_TRUE(entries(importFixtureBytes(QStringLiteral("zip/bzip2-only.zip"))).isEmpty());
+    EXPECT_TRUE(entries(QByteArray()).isEmpty());
+    EXPECT_TRUE(entries(QByteArray("short")).isEmpty());
 }
 
-TEST(SimpleZipReaderTest, RefusesUnsafeOrBrokenArchivesNamingTheEntry)
+TEST(SimpleZipReaderTest, TakesEntryNamesAsLabelsAndSkipsOnlyTheEntriesItCannotRead)
 {
     const struct
     {
         const char *fixture;
-        const char *message;
+        QStringList names;
+        QStringList skipped;
     } cases[] = {
-        {"zip/traversal.zip", "Parse error: '../escape.json' in the Alfred archive has a path outside the archive."},
-        {"zip/absolute.zip", "Parse error: '/etc/escape.json' in the Alfred archive has a path outside the archive."},
-        {"zip/bomb.zip", "Parse error: 'zeros.bin' in the Alfred archive is compressed too far to unpack safely."},
-        {"zip/size-mismatch.zip",
-            "Parse error: The Alfred archive is corrupt or truncated ('one.txt' does not match its declared size)."},
+        {"zip/traversal.zip", {QStringLiteral("../escape.json")}, {}},
+        {"zip/absolute.zip", {QStringLiteral("/etc/escape.json")}, {}},
+        {"zip/bomb.zip", {},
+            {QStringLiteral("'zeros.bin' in the Alfred archive was skipped: it is compressed too far to unpack safely.")}},
+        {"zip/size-mismatch.zip", {QStringLiteral("two.txt")},
+            {QStringLiteral("'one.txt' in the Alfred archive was skipped: it does not match its declared size.")}},
+        {"alfred/Symbols.alfredsnippets",
+            {QStringLiteral("\\alpha [S1].json"), QStringLiteral("/slash [S2].json"), QStringLiteral("C:drive [S3].json"),
+                QStringLiteral("../up [S4].json")},
+            {QStringLiteral("'broken [S5].json' in the Alfred archive was skipped: it does not match its declared size.")}},
     };
     for (const auto &each : cases) {
         SCOPED_TRACE(each.fixture);
-        EXPECT_EQ(zipFailure(importFixtureBytes(QString::fromLatin1(each.fixture))), QString::fromUtf8(each.message));
+        const auto contents = SimpleZipReader::read(importFixtureBytes(QString::fromLatin1(each.fixture)));
+        QStringList names;
+        for (const auto &entry : contents.entries)
+            names.append(entry.fileName);
+        EXPECT_EQ(names, each.names);
+        EXPECT_EQ(contents.skipped, each.skipped);
     }
 }
 
@@ -93,7 +104,7 @@ TEST(SimpleZipReaderTest, SurvivesAnArchiveCutAtEveryByte)
     ASSERT_FALSE(whole.isEmpty());
     for (qsizetype length = 0; length < whole.size(); ++length) {
         try {
-            for (const auto &entry : SimpleZipReader::entries(whole.left(length)))
+            for (const auto &entry : entries(whole.left(length)))
                 EXPECT_FALSE(entry.fileName.isEmpty());
         } catch (const ImportError &error) {
             EXPECT_EQ(error.kind, ImportError::Kind::ParseError);

@@ -3,6 +3,7 @@
 scratch. Run from this folder; the outputs are committed, so this only needs
 running again when a fixture changes."""
 
+import json
 import os
 import plistlib
 import struct
@@ -105,3 +106,27 @@ with zipfile.ZipFile("alfred/Work Snippets.alfredsnippets", "w", compression=zip
         with open(os.path.join(folder, name), "rb") as f:
             add(z, "snippets/" + name, f.read(), zipfile.ZIP_DEFLATED)
     add(z, "__MACOSX/snippets/._info.plist", b"resource fork", zipfile.ZIP_DEFLATED)
+
+# An Alfred collection whose entries are named after their snippets, as Alfred
+# names them: a leading backslash or slash, a drive-like colon and a ".." part
+# are only labels, since nothing is unpacked. The last entry declares a size
+# its data does not have, so it alone is skipped.
+def alfred_snippet(uid, keyword, text):
+    return json.dumps({"alfredsnippet": {"snippet": text, "uid": uid, "name": keyword, "keyword": keyword}},
+                      ensure_ascii=False).encode()
+
+
+with zipfile.ZipFile("alfred/Symbols.alfredsnippets", "w") as z:
+    add(z, "\\alpha [S1].json", alfred_snippet("S1", "\\alpha", "\u03b1"), zipfile.ZIP_DEFLATED)
+    add(z, "/slash [S2].json", alfred_snippet("S2", "/slash", "/"), zipfile.ZIP_DEFLATED)
+    add(z, "C:drive [S3].json", alfred_snippet("S3", "C:drive", "C:"), zipfile.ZIP_DEFLATED)
+    add(z, "../up [S4].json", alfred_snippet("S4", "..up", "\u2191"), zipfile.ZIP_DEFLATED)
+    add(z, "broken [S5].json", alfred_snippet("S5", "broken", "never read"), zipfile.ZIP_STORED)
+with open("alfred/Symbols.alfredsnippets", "rb") as f:
+    symbols = bytearray(f.read())
+broken_name = b"broken [S5].json"
+local = symbols.index(broken_name) - 30
+central = symbols.index(broken_name, local + 31) - 46
+struct.pack_into("<I", symbols, local + 22, 3)
+struct.pack_into("<I", symbols, central + 24, 3)
+write("alfred/Symbols.alfredsnippets", bytes(symbols))
