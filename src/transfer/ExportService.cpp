@@ -38,7 +38,9 @@ std::optional<PropertyList> snippetDictionary(const Snippet &snippet, TextExpand
         break;
     case ContentType::JavaScript:
         ++counts.javaScript;
-        text = QStringLiteral("/* Verbatix JS \u2014 not executable in TextExpander */\n") + snippet.content;
+        // Kept as source, so every "%" is a literal one.
+        text = QStringLiteral("/* Verbatix JS \u2014 not executable in TextExpander */\n")
+            + QString(snippet.content).replace(u'%', QStringLiteral("%%"));
         label += QStringLiteral(" [JavaScript source preserved]");
         break;
     default:

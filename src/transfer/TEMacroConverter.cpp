@@ -5,6 +5,7 @@
 #include "transfer/TextExpanderKeys.h"
 
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace TEMacroConverter {
@@ -34,13 +35,114 @@ QString macroFor(QStringView code, const QString &value)
     return QStringLiteral("{{input:") + value + QStringLiteral("}}");
 }
 
-bool opensFillCode(QStringView rest)
+// The length of the fill-code marker ("fill:", "fillpopup:", ...) that `rest`
+// begins with, the colon included; 0 when it begins with none.
+qsizetype fillMarkerLength(QStringView rest)
 {
     for (const auto *prefix : {u"fill:", u"fillarea:", u"filltext:", u"fillpopup:", u"fillpart:"}) {
         if (rest.startsWith(QStringView(prefix)))
-            return true;
+            return QStringView(prefix).size();
     }
-    return false;
+    return 0;
+}
+
+struct FillValue
+{
+    QString value;
+    qsizetype closing; // the "%" that ends the code
+};
+
+// Reads a fill code's value from `from` to its closing "%": a backslash takes
+// the next character literally (keeping itself unless that is a "%"), and
+// "%%" is a literal "%" unless a fill code follows it. None when unclosed.
+std::optional<FillValue> readFillValue(const QString &text, qsizetype from)
+{
+    QString value;
+    qsizetype at = from;
+    while (at < text.size()) {
+        const QChar character = text[at];
+        if (character == u'\\' && at + 1 < text.size()) {
+            if (text[at + 1] != u'%')
+                value += character;
+            value += text[at + 1];
+            at += 2;
+        } else if (character == u'%') {
+            if (at + 1 < text.size() && text[at + 1] == u'%' && fillMarkerLength(QStringView(text).mid(at + 2)) == 0) {
+                value += u'%';
+                at += 2;
+            } else {
+                return FillValue {std::move(value), at};
+            }
+        } else {
+            value += character;
+            ++at;
+        }
+    }
+    return std::nullopt;
+}
+
+// Where the code that starts with the "%" at `at` ends, for the codes whose
+// own text holds a "%" or may be followed by one: fill codes, strftime
+// dates, "%fillpartend%" and keys. None for any other "%".
+std::optional<qsizetype> endOfClosedCode(const QString &text, qsizetype at)
+{
+    const QStringView rest = QStringView(text).mid(at + 1);
+    if (const qsizetype marker = fillMarkerLength(rest)) {
+        const auto value = readFillValue(text, at + 1 + marker);
+        return value ? value->closing + 1 : text.size();
+    }
+    if (rest.startsWith(u"@strftime{")) {
+        const qsizetype closing = text.indexOf(u'}', at);
+        return closing < 0 ? text.size() : closing + 1;
+    }
+    if (rest.startsWith(u"fillpartend%"))
+        return at + 1 + QStringView(u"fillpartend%").size();
+    for (const auto *name : textExpanderKeyNames) {
+        const QString code = QStringLiteral("key:") + QString::fromUtf16(name) + u'%';
+        if (rest.startsWith(code))
+            return at + 1 + code.size();
+    }
+    return std::nullopt;
+}
+
+// The text cut at each "%%", TextExpander's literal percent sign, outside
+// the codes that hold a "%" of their own.
+QStringList splitAtLiteralPercents(const QString &text)
+{
+    QStringList pieces;
+    qsizetype pieceStart = 0;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        if (text[at] != u'%') {
+            ++at;
+        } else if (const auto end = endOfClosedCode(text, at)) {
+            at = *end;
+        } else if (at + 1 < text.size() && text[at + 1] == u'%') {
+            pieces.append(text.mid(pieceStart, at - pieceStart));
+            at += 2;
+            pieceStart = at;
+        } else {
+            ++at;
+        }
+    }
+    pieces.append(text.mid(pieceStart));
+    return pieces;
+}
+
+QString convertPiece(const QString &content)
+{
+    QString text = content;
+    text.replace(QStringLiteral("%|"), QStringLiteral("{{cursor}}"));
+    text.replace(QStringLiteral("%clipboard"), QStringLiteral("{{clipboard}}"));
+    text = convertDateCodes(text);
+    text.replace(QStringLiteral("%fillpartend%"), QStringLiteral("{{/optional}}"));
+    for (const auto *code : {u"fillpart", u"fillpopup", u"filltext", u"fillarea", u"fill"})
+        text = convertFillCode(text, code);
+    for (const auto *name : textExpanderKeyNames) {
+        const QString key = QString::fromUtf16(name);
+        text.replace(QStringLiteral("%key:") + key + u'%', QStringLiteral("{{key:") + key + QStringLiteral("}}"));
+    }
+    return text;
 }
 
 QString escapedOption(QString option)
@@ -56,18 +158,12 @@ QString convert(const QString &content)
 {
     if (!content.contains(u'%'))
         return content;
-    QString text = content;
-    text.replace(QStringLiteral("%|"), QStringLiteral("{{cursor}}"));
-    text.replace(QStringLiteral("%clipboard"), QStringLiteral("{{clipboard}}"));
-    text = convertDateCodes(text);
-    text.replace(QStringLiteral("%fillpartend%"), QStringLiteral("{{/optional}}"));
-    for (const auto *code : {u"fillpart", u"fillpopup", u"filltext", u"fillarea", u"fill"})
-        text = convertFillCode(text, code);
-    for (const auto *name : textExpanderKeyNames) {
-        const QString key = QString::fromUtf16(name);
-        text.replace(QStringLiteral("%key:") + key + u'%', QStringLiteral("{{key:") + key + QStringLiteral("}}"));
-    }
-    return text;
+    // Each piece is converted alone, so that no code reads across a literal
+    // percent sign.
+    QStringList converted;
+    for (const auto &piece : splitAtLiteralPercents(content))
+        converted.append(convertPiece(piece));
+    return converted.join(u'%');
 }
 
 QString convertDateCodes(const QString &input)
@@ -100,33 +196,12 @@ QString convertFillCode(const QString &text, QStringView code)
         const qsizetype start = text.indexOf(marker, searchFrom);
         if (start < 0)
             break;
-        QString value;
-        qsizetype at = start + marker.size();
-        std::optional<qsizetype> closing;
-        while (at < text.size() && !closing) {
-            const QChar character = text[at];
-            if (character == u'\\' && at + 1 < text.size()) {
-                if (text[at + 1] != u'%')
-                    value += character;
-                value += text[at + 1];
-                at += 2;
-            } else if (character == u'%') {
-                if (at + 1 < text.size() && text[at + 1] == u'%' && !opensFillCode(QStringView(text).mid(at + 2))) {
-                    value += u'%';
-                    at += 2;
-                } else {
-                    closing = at;
-                }
-            } else {
-                value += character;
-                ++at;
-            }
-        }
-        if (!closing)
+        const auto fill = readFillValue(text, start + marker.size());
+        if (!fill)
             break;
         output += QStringView(text).mid(copiedUpTo, start - copiedUpTo);
-        output += macroFor(code, value);
-        copiedUpTo = *closing + 1;
+        output += macroFor(code, fill->value);
+        copiedUpTo = fill->closing + 1;
         searchFrom = copiedUpTo;
     }
     if (copiedUpTo == 0)

@@ -67,7 +67,7 @@ std::optional<QString> teCode(const MacroType &type)
 
 QString convert(const QString &content)
 {
-    QString text = content;
+    QString text = escapeLiteralPercents(content);
     text.replace(QStringLiteral("{{cursor}}"), QStringLiteral("%|"));
     text.replace(QStringLiteral("{{clipboard}}"), QStringLiteral("%clipboard"));
     text = convertDateMacros(text);
@@ -148,6 +148,25 @@ QString convertFillInMacros(const QString &text)
         result.replace(from, to - from, *code);
     }
     return result;
+}
+
+QString escapeLiteralPercents(const QString &text)
+{
+    if (!text.contains(u'%'))
+        return text;
+    const auto escaped = [](QStringView literal) { return literal.toString().replace(u'%', QStringLiteral("%%")); };
+    const QList<qsizetype> starts = Graphemes::boundaries(text);
+    QString result;
+    qsizetype copiedUpTo = 0;
+    // Macro ranges count grapheme clusters, inclusive at both ends.
+    for (const auto &macro : MacroParser::parse(text)) {
+        const qsizetype from = starts[macro.range.first];
+        const qsizetype to = starts[macro.range.last + 1];
+        result += escaped(QStringView(text).mid(copiedUpTo, from - copiedUpTo));
+        result += QStringView(text).mid(from, to - from);
+        copiedUpTo = to;
+    }
+    return result + escaped(QStringView(text).mid(copiedUpTo));
 }
 
 QString escapeFillInText(QString text)

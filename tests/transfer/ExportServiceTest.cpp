@@ -4,6 +4,7 @@
 #include "transfer/ATextImporter.h"
 #include "transfer/ExportService.h"
 #include "transfer/PropertyListReader.h"
+#include "transfer/TEMacroConverter.h"
 #include "transfer/TextExpanderImporter.h"
 #include "transfer/VerbatixToTEMacroConverter.h"
 
@@ -167,8 +168,17 @@ TEST(VerbatixToTEMacroConverterTest, WritesTextExpanderCodes)
         {u"{{input:50%}}"_s, u"%fill:50\\%%"_s},
         {u"{{select:name=Size:options=S,M,L:default=L}}"_s, u"%fillpopup:Size:L:S:M%"_s},
         {u"{{textarea}} e\u0301{{input}}"_s, u"%fillarea:Text% e\u0301%fill:Input%"_s},
-        {u"{{key:tab}} {{key:space}} {{selected}} 100%"_s, u"%key:tab% {{key:space}} {{selected}} 100%"_s},
+        {u"{{key:tab}} {{key:space}} {{selected}} 100%"_s, u"%key:tab% {{key:space}} {{selected}} 100%%"_s},
     };
     for (const auto &each : cases)
         EXPECT_EQ(VerbatixToTEMacroConverter::convert(each.input), each.expected) << each.input.toStdString();
+}
+
+TEST(VerbatixToTEMacroConverterTest, LiteralPercentSignsComeBackThroughTheTextExpanderImport)
+{
+    for (const QString &content : {u"printf(\"%d items\")"_s, u"100% sure, 50%% off"_s, u"%|%clipboard%key:tab%"_s,
+             u"{{date:yyyy}}% {{cursor}}%"_s, u"{{input:Rate %}} at %Y"_s, u"{{key:tab}}%d"_s}) {
+        const QString written = VerbatixToTEMacroConverter::convert(content);
+        EXPECT_EQ(TEMacroConverter::convert(written), content) << written.toStdString();
+    }
 }

@@ -47,6 +47,13 @@ TEST(TEMacroConverterTest, ConvertsTheCodesItKnowsAndLeavesTheRest)
             {u"%fillpopup::a%"_s, u"{{select:options=a}}"_s},
             {u"%key:tab% %key:space% %key:TAB%"_s, u"{{key:tab}} %key:space% %key:TAB%"_s},
             {u"no codes"_s, u"no codes"_s},
+            // "%%" is one literal percent sign, outside codes and inside them.
+            {u"printf(\"%%d items\")"_s, u"printf(\"%d items\")"_s},
+            {u"%%%d and %d%%"_s, u"%{{date:MM/dd/yyyy}} and {{date:MM/dd/yyyy}}%"_s},
+            {u"%filltext:50%% off% 100%%"_s, u"{{input:50% off}} 100%"_s},
+            {u"%key:tab%%%d"_s, u"{{key:tab}}%d"_s},
+            {u"%fillpart:x%a%fillpartend%%%"_s, u"{{optional:x}}a{{/optional}}%"_s},
+            {u"%@strftime{%Y}%%|"_s, u"{{date:yyyy}}%|"_s},
         });
 }
 
