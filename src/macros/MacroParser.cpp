@@ -163,10 +163,18 @@ QList<ParsedMacro> MacroParser::parse(QStringView text)
             i += 2; // this opening stays text; a later one may still open a macro
             continue;
         }
-        // An unrecognised macro stays literal as a whole, nested macros included.
-        if (std::optional<MacroType> type = macroType(clusters.span(i + 2, close)))
+        if (std::optional<MacroType> type = macroType(clusters.span(i + 2, close))) {
             macros.append(ParsedMacro{std::move(*type), MacroRange{i, close + 1}, clusters.span(i, close + 2).toString()});
-        i = close + 2;
+            i = close + 2;
+        } else if (tokens[i + 2] == Token::OpenBrace && tokens[i + 3] != Token::OpenBrace) {
+            // "{{{cursor}}}" is a literal brace right before a macro, as in
+            // "\frac{{{cursor}}}{}": the first brace is text. Only a single
+            // extra brace is read so, which keeps the scan linear.
+            ++i;
+        } else {
+            // An unrecognised macro stays literal as a whole, nested macros included.
+            i = close + 2;
+        }
     }
     return macros;
 }

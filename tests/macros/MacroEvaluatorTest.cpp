@@ -36,6 +36,7 @@ INSTANTIATE_TEST_SUITE_P(Assembly, Positions,
         PositionCase {"KeyBeforeText", u"{{key:tab}}x"_qs, u"x"_qs, {}, {{0, Key::Tab}}},
         PositionCase {"KeyAfterFlag", u"🇩🇪{{key:return}}{{cursor}}!"_qs, u"🇩🇪!"_qs, {1}, {{1, Key::Return}}},
         PositionCase {"KeyAfterReplacement", u"{{random:5-5}}{{key:space}}"_qs, u"5"_qs, {}, {{1, Key::Space}}},
+        PositionCase {"CursorBetweenLiteralBraces", u"\\frac{{{cursor}}}{}"_qs, u"\\frac{}{}"_qs, {6}, {}},
         PositionCase {"UnknownKeyRecordsNothing", u"{{key:esc}}x"_qs, u"x"_qs, {}, {}},
         PositionCase {"MarkersInContentRemoved", u"a\uE000b\uE009c{{cursor}}"_qs, u"abc"_qs, {3}, {}},
         PositionCase {

@@ -125,6 +125,9 @@ const ParseCase parseCases[] = {
      {macro(Macro::Random{0, 7}, 0, str("{{random: 7 }}")), macro(Macro::Random{5, 1}, 14, str("{{random:5-1}}")),
       macro(Macro::Random{0, 3}, 28, str("{{random:+3}}")),
       macro(Macro::Random{int64Max, int64Min}, 41, str("{{random:1.5}}"))}},
+    {"one literal brace right before a macro", str("\\frac{{{cursor}}}{} {{{date}} x}}"),
+     {macro(Macro::Cursor{}, 6, str("{{cursor}}")), macro(Macro::Date{}, 21, str("{{date}}"))}},
+    {"more extra braces, or an unknown name, stay literal", str("{{{{cursor}}}} {{{weather}}}"), {}},
 };
 
 TEST(MacroParser, ParsesTheMacroForms)
