@@ -234,8 +234,15 @@ std::optional<MacroType> MacroParser::parseAI(const std::optional<QString> &argu
 
 MacroType MacroParser::parseRandom(const std::optional<QString> &argument)
 {
+    const Macro::Random unreadable{std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min(), {}};
     if (!argument)
-        return Macro::Random{0, 100};
+        return Macro::Random{0, 100, {}};
+    // The key/value form lists texts to pick from: {{random:options=a,b}}.
+    if (const auto pairs = keyValueForm(*argument)) {
+        const QStringList options = splitOptions(pairs->value(QStringLiteral("options")));
+        const bool anyText = std::any_of(options.cbegin(), options.cend(), [](const QString &o) { return !o.isEmpty(); });
+        return anyText ? Macro::Random{0, 0, options} : unreadable;
+    }
     thread_local const std::unique_ptr<const icu::RegexPattern> rangePattern =
         IcuRegex::compile(u"^\\s*(-?\\d+)\\s*-\\s*(-?\\d+)\\s*$");
     if (rangePattern) {
@@ -243,11 +250,10 @@ MacroType MacroParser::parseRandom(const std::optional<QString> &argument)
             const std::optional<qint64> low = MacroText::toInteger(*(*groups)[0]);
             const std::optional<qint64> high = MacroText::toInteger(*(*groups)[1]);
             if (low && high)
-                return Macro::Random{*low, *high};
+                return Macro::Random{*low, *high, {}};
         }
     }
     if (const std::optional<qint64> bound = MacroText::toInteger(MacroText::trimmedSpaces(*argument)))
-        return Macro::Random{0, *bound};
-    // Inverted bounds mark a range that could not be read.
-    return Macro::Random{std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()};
+        return Macro::Random{0, *bound, {}};
+    return unreadable;
 }

@@ -57,7 +57,10 @@ QCoro::Task<QString> MacroEvaluator::replacement(Evaluation &evaluation, qsizety
             [&](const Macro::Now &now) {
                 return m_dates.formatDate(now.format, std::nullopt, DateMacroKind::DateTime);
             },
-            [&](const Macro::Random &random) { return m_values.randomText(random.min, random.max); },
+            [&](const Macro::Random &random) {
+                return random.options.isEmpty() ? m_values.randomText(random.min, random.max)
+                                                : m_values.randomChoice(random.options);
+            },
             [](const Macro::Uuid &) { return MacroValueSources::newUuidText(); },
             [&](const Macro::Input &input) { return fillInReplacement(evaluation, index, u"input", input.name); },
             [&](const Macro::Textarea &area) { return fillInReplacement(evaluation, index, u"textarea", area.name); },

@@ -128,11 +128,14 @@ struct Javascript
     bool operator==(const Javascript &) const = default;
 };
 
-// min > max marks a range the parser could not read; see MacroParser::parseRandom.
+// A number between min and max, or, when `options` is not empty, one of those
+// texts. The extreme inverted pair (min = max of qint64, max = its min) marks
+// an argument the parser could not read; see MacroParser::parseRandom.
 struct Random
 {
     qint64 min = 0;
     qint64 max = 100;
+    QList<QString> options = {};
     bool operator==(const Random &) const = default;
 };
 

@@ -65,6 +65,11 @@ QString MacroValueSources::randomText(qint64 min, qint64 max) const
     return QString::number(qint64(quint64(low) + offset));
 }
 
+QString MacroValueSources::randomChoice(const QStringList &options) const
+{
+    return options[qsizetype(randomBelow(quint64(options.size())))];
+}
+
 quint64 MacroValueSources::randomBelow(quint64 bound) const
 {
     Q_ASSERT(bound != 0);

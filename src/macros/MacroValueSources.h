@@ -48,6 +48,8 @@ public:
     // {{random}} between two bounds, both included, in either order; the
     // parser's inverted extreme pair gives "[invalid random range]".
     QString randomText(qint64 min, qint64 max) const;
+    // One of the texts, each as likely; `options` is not empty.
+    QString randomChoice(const QStringList &options) const;
     // Uniform in 0 ... bound - 1 without modulo bias (Lemire's multiply and
     // reject); bound must not be 0.
     quint64 randomBelow(quint64 bound) const;

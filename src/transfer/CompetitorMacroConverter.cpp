@@ -102,7 +102,7 @@ std::optional<QString> espansoVariable(const EspansoVariable &variable)
     if (type == u"choice" && !variable.values.isEmpty())
         return FillInMacros::select(variable.name, variable.values);
     if (type == u"random" && !variable.values.isEmpty())
-        return QStringLiteral("{{random:") + variable.values.join(u',') + QStringLiteral("}}");
+        return FillInMacros::randomChoice(variable.values);
     if (type == u"echo" && variable.echo)
         return *variable.echo;
     return FillInMacros::input(variable.name);

@@ -26,6 +26,15 @@ QString escaped(QString value, QStringView characters)
     return value;
 }
 
+// Options for a key/value form: "options=" and the list.
+QString keyValueOptions(const QStringList &options)
+{
+    QStringList written;
+    for (const auto &option : options)
+        written.append(escaped(option, u",:}"));
+    return QStringLiteral("options=") + written.join(u',');
+}
+
 QString keyValueField(QStringView kind, const QString &name, const std::optional<QString> &defaultValue)
 {
     QString macro = QStringLiteral("{{") + kind.toString() + QStringLiteral(":name=") + escaped(name, u":}");
@@ -58,15 +67,21 @@ QString select(const std::optional<QString> &name, const QStringList &options)
 {
     const bool keyValue = hasText(name)
         || std::any_of(options.cbegin(), options.cend(), [](const QString &option) { return option.contains(u'='); });
-    QStringList written;
-    for (const auto &option : options)
-        written.append(escaped(option, keyValue ? u",:}" : u",}"));
-    if (!keyValue)
+    if (!keyValue) {
+        QStringList written;
+        for (const auto &option : options)
+            written.append(escaped(option, u",}"));
         return QStringLiteral("{{select:") + written.join(u',') + QStringLiteral("}}");
+    }
     QString macro = QStringLiteral("{{select:");
     if (hasText(name))
         macro += QStringLiteral("name=") + escaped(*name, u":}") + u':';
-    return macro + QStringLiteral("options=") + written.join(u',') + QStringLiteral("}}");
+    return macro + keyValueOptions(options) + QStringLiteral("}}");
+}
+
+QString randomChoice(const QStringList &options)
+{
+    return QStringLiteral("{{random:") + keyValueOptions(options) + QStringLiteral("}}");
 }
 
 } // namespace FillInMacros

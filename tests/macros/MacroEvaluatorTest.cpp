@@ -37,6 +37,7 @@ INSTANTIATE_TEST_SUITE_P(Assembly, Positions,
         PositionCase {"KeyAfterFlag", u"🇩🇪{{key:return}}{{cursor}}!"_qs, u"🇩🇪!"_qs, {1}, {{1, Key::Return}}},
         PositionCase {"KeyAfterReplacement", u"{{random:5-5}}{{key:space}}"_qs, u"5"_qs, {}, {{1, Key::Space}}},
         PositionCase {"CursorBetweenLiteralBraces", u"\\frac{{{cursor}}}{}"_qs, u"\\frac{}{}"_qs, {6}, {}},
+        PositionCase {"OnlyRandomChoice", u"{{random:options=Hearts}}!"_qs, u"Hearts!"_qs, {}, {}},
         PositionCase {"UnknownKeyRecordsNothing", u"{{key:esc}}x"_qs, u"x"_qs, {}, {}},
         PositionCase {"MarkersInContentRemoved", u"a\uE000b\uE009c{{cursor}}"_qs, u"abc"_qs, {3}, {}},
         PositionCase {

@@ -146,6 +146,16 @@ INSTANTIATE_TEST_SUITE_P(Ranges, RandomNumbers,
         RandomCase {"UnreadableRange", int64Max, int64Min, {}, "[invalid random range]", 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(MacroValueSourcesTest, RandomChoicesPickEachTextByOneDraw)
+{
+    bits = {1, 0xFFFFFFFFFFFFFFFF, half};
+    const QStringList suits {u"Hearts"_qs, u"Clubs"_qs, u"Spades"_qs};
+    EXPECT_EQ(sources().randomChoice(suits), u"Hearts"_qs);
+    EXPECT_EQ(sources().randomChoice(suits), u"Spades"_qs);
+    EXPECT_EQ(sources().randomChoice(suits), u"Clubs"_qs);
+    EXPECT_EQ(draws, 3);
+}
+
 TEST(UuidTest, NewUuidsAreUpperCaseAndDistinct)
 {
     const QString first = MacroValueSources::newUuidText();

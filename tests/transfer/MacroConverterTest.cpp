@@ -119,6 +119,7 @@ TEST(CompetitorMacroConverterTest, ConvertsAlfredATextAndEspansoPlaceholders)
         {u"mydate"_s, {u"mydate"_s, u"Date"_s, std::nullopt, std::nullopt, {}}},
         {u"run"_s, {u"run"_s, u"shell"_s, std::nullopt, std::nullopt, {}}},
         {u"pick"_s, {u"pick"_s, u"choice"_s, std::nullopt, std::nullopt, {u"a,b"_s, u"c"_s}}},
+        {u"suit"_s, {u"suit"_s, u"random"_s, std::nullopt, std::nullopt, {u"Hearts"_s, u"Clubs"_s}}},
     };
     expectConversions([&](const QString &text) { return CompetitorMacroConverter::convertEspanso(text, variables); },
         {
@@ -126,6 +127,8 @@ TEST(CompetitorMacroConverterTest, ConvertsAlfredATextAndEspansoPlaceholders)
             {u"{{today}} {{Name}} {{form1.city}} {{run}}"_s,
                 u"{{today}} {{input:Name}} {{input:city}} {{input:run}}"_s},
             {u"{{pick}}$|$"_s, u"{{select:name=pick:options=a\\,b,c}}{{cursor}}"_s},
+            {u"{{suit}}"_s, u"{{random:options=Hearts,Clubs}}"_s},
+            {u"\\frac{$|$}{}"_s, u"\\frac{{{cursor}}}{}"_s},
         });
 }
 
@@ -158,6 +161,12 @@ TEST(FillInMacrosTest, WrittenFieldsReadBackExactly)
             ASSERT_TRUE(textarea);
             EXPECT_EQ(textarea->name, name);
             EXPECT_EQ(textarea->defaultValue, value);
+
+            const auto random = MacroParser::parse(FillInMacros::randomChoice({value, name}));
+            ASSERT_EQ(random.size(), 1);
+            const auto *pick = std::get_if<Macro::Random>(&random[0].type);
+            ASSERT_TRUE(pick);
+            EXPECT_EQ(pick->options, (QStringList {value, name}));
 
             for (const std::optional<QString> &selectName : {std::optional<QString>(), std::optional<QString>(name)}) {
                 const auto select = MacroParser::parse(FillInMacros::select(selectName, {value, u"other"_s}));
