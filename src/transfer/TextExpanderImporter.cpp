@@ -28,9 +28,29 @@ const PropertyList::Array *firstDictionaryArray(
     return found ? found : PropertyListImport::dictionaryArray(dictionary, second);
 }
 
+// TextExpander's own group files keep their snippets under "snippetsTE2"
+// and the name inside "groupInfo".
+const PropertyList::Array *groupSnippets(const PropertyList::Dictionary &dictionary)
+{
+    if (const auto *snippets = firstDictionaryArray(dictionary, u"snippets", u"snippetPlists"))
+        return snippets;
+    return PropertyListImport::dictionaryArray(dictionary, u"snippetsTE2");
+}
+
+std::optional<QString> groupName(const PropertyList::Dictionary &dictionary)
+{
+    if (auto name = ImportModel::firstString({QStringLiteral("name"), QStringLiteral("title")}, dictionary))
+        return name;
+    const PropertyList *info = dictionary.value(u"groupInfo");
+    if (!info || !info->dictionary())
+        return std::nullopt;
+    return ImportModel::firstString({QStringLiteral("groupName")}, *info->dictionary());
+}
+
 bool isGroupDictionary(const PropertyList::Dictionary &dictionary)
 {
-    if (PropertyListImport::dictionaryArray(dictionary, u"snippetPlists"))
+    if (PropertyListImport::dictionaryArray(dictionary, u"snippetPlists")
+        || PropertyListImport::dictionaryArray(dictionary, u"snippetsTE2"))
         return true;
     return ImportModel::firstString({QStringLiteral("name"), QStringLiteral("title")}, dictionary)
         && PropertyListImport::dictionaryArray(dictionary, u"snippets");
@@ -63,10 +83,9 @@ void parseGroup(
     const PropertyList::Dictionary &dictionary, const std::optional<QString> &parentName, ImportResult &result)
 {
     ImportedGroup group;
-    group.name = ImportModel::firstString({QStringLiteral("name"), QStringLiteral("title")}, dictionary)
-                     .value_or(QStringLiteral("Imported Group"));
+    group.name = groupName(dictionary).value_or(QStringLiteral("Imported Group"));
     group.parentName = parentName;
-    if (const auto *snippets = firstDictionaryArray(dictionary, u"snippets", u"snippetPlists")) {
+    if (const auto *snippets = groupSnippets(dictionary)) {
         for (const auto &element : *snippets) {
             if (auto snippet = parseSnippet(*element.dictionary(), group.name))
                 group.snippets.append(std::move(*snippet));
