@@ -3,6 +3,7 @@
 #include "base/UnicodeText.h"
 #include "model/Snippet.h"
 #include "transfer/CompetitorMacroConverter.h"
+#include "transfer/CsvColumns.h"
 #include "transfer/CsvRecords.h"
 #include "transfer/GroupBuckets.h"
 #include "transfer/ImportFile.h"
@@ -40,31 +41,13 @@ QString invalidEntry(size_t index)
     return QStringLiteral("aText item #%1: Skipped invalid entry").arg(index + 1);
 }
 
-struct Columns
-{
-    qsizetype abbreviation = 0;
-    qsizetype content = 1;
-    std::optional<qsizetype> label = 2;
-    std::optional<qsizetype> group = 3;
-};
-
-std::optional<qsizetype> columnNamed(const QStringList &header, const QStringList &names)
-{
-    for (qsizetype index = 0; index < header.size(); ++index) {
-        if (names.contains(header[index]))
-            return index;
-    }
-    return std::nullopt;
-}
-
-// The cell, trimmed, when the column exists, the row reaches it and it is
-// not blank.
+// The cell, trimmed and without the formula guard, when the column exists,
+// the row reaches it and it is not blank.
 std::optional<QString> optionalCell(const QStringList &row, std::optional<qsizetype> column)
 {
-    if (!column || *column >= row.size())
-        return std::nullopt;
-    QString cell = UnicodeText::trimmedWhitespace(row[*column]);
-    return cell.isEmpty() ? std::nullopt : std::optional<QString>(std::move(cell));
+    const auto cell = CsvColumns::cell(row, column);
+    QString text = UnicodeText::trimmedWhitespace(CsvRecords::unguardedField(cell.value_or(QString())));
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(std::move(text));
 }
 
 } // namespace
@@ -139,27 +122,12 @@ ImportResult parseCSV(const QByteArray &bytes, const QString &fileName)
     const QList<QStringList> rows = CsvRecords::parse(*text);
     if (rows.isEmpty())
         throw ImportError::invalidFormat(source);
-    QStringList header;
-    for (const auto &cell : rows.first())
-        header.append(UnicodeText::toLower(UnicodeText::trimmedWhitespace(cell)));
-    const bool hasHeader
-        = header.contains(u"abbreviation") || header.contains(u"shortcut") || header.contains(u"phrase");
-    Columns columns;
-    if (hasHeader) {
-        columns.abbreviation = columnNamed(
-            header, {QStringLiteral("abbreviation"), QStringLiteral("shortcut"), QStringLiteral("keyword")})
-                                   .value_or(0);
-        columns.content = columnNamed(header,
-            {QStringLiteral("content"), QStringLiteral("phrase"), QStringLiteral("text"), QStringLiteral("snippet")})
-                              .value_or(1);
-        columns.label
-            = columnNamed(header, {QStringLiteral("label"), QStringLiteral("description"), QStringLiteral("name")});
-        columns.group
-            = columnNamed(header, {QStringLiteral("group"), QStringLiteral("folder"), QStringLiteral("category")});
-    }
+    const auto header = CsvColumns::fromHeader(rows.first());
+    // Without a header: abbreviation, content, label, group.
+    const CsvColumns columns = header.value_or(CsvColumns {0, 1, 2, 3, std::nullopt});
     ImportResult result;
     GroupBuckets buckets;
-    for (qsizetype index = hasHeader ? 1 : 0; index < rows.size(); ++index) {
+    for (qsizetype index = header ? 1 : 0; index < rows.size(); ++index) {
         const QStringList &row = rows[index];
         const QString number = QStringLiteral("Row %1: ").arg(index + 1);
         if (std::all_of(row.cbegin(), row.cend(),
@@ -169,15 +137,19 @@ ImportResult parseCSV(const QByteArray &bytes, const QString &fileName)
             result.warnings.append(number + QStringLiteral("Skipped row with insufficient columns"));
             continue;
         }
-        const QString abbreviation = UnicodeText::trimmedWhitespace(row[columns.abbreviation]);
+        // Kept as written: a trailing space can be part of the abbreviation.
+        const QString abbreviation = CsvRecords::unguardedField(row[columns.abbreviation]);
         if (!Snippet::isValidAbbreviation(abbreviation)) {
-            result.warnings.append(number + QStringLiteral("Skipped invalid abbreviation '") + abbreviation + u'\'');
+            result.warnings.append(number + QStringLiteral("Skipped invalid abbreviation '")
+                + UnicodeText::trimmedWhitespace(abbreviation) + u'\'');
             continue;
         }
         const auto group = optionalCell(row, columns.group);
+        const bool enabled = UnicodeText::toLower(optionalCell(row, columns.enabled).value_or(QString())) != u"false";
+        const QString content = CsvRecords::unguardedField(row[columns.content]);
         ImportedSnippet snippet {QUuid::createUuid(), abbreviation,
-            CompetitorMacroConverter::convertAText(row[columns.content]),
-            optionalCell(row, columns.label).value_or(abbreviation), group, true};
+            columns.isOurExport ? content : CompetitorMacroConverter::convertAText(content),
+            optionalCell(row, columns.label).value_or(abbreviation), group, enabled};
         if (group)
             buckets.add(*group, std::move(snippet));
         else

@@ -8,10 +8,23 @@
 namespace AlfredImporter {
 namespace {
 
+// Alfred writes its wrapper keys in lower case; some tools capitalise them.
+Json::const_iterator wrapper(const Json &object, const char *key, const char *capitalised)
+{
+    const auto found = object.find(key);
+    return found != object.end() ? found : object.find(capitalised);
+}
+
+const Json *snippetWrapper(const Json &object)
+{
+    const auto inner = wrapper(object, "alfredsnippet", "AlfredSnippet");
+    return inner != object.end() && inner->is_object() ? &*inner : nullptr;
+}
+
 const Json &unwrapped(const Json &object)
 {
-    const auto inner = object.find("alfredsnippet");
-    return inner != object.end() && inner->is_object() ? *inner : object;
+    const Json *inner = snippetWrapper(object);
+    return inner ? *inner : object;
 }
 
 std::vector<const Json *> snippetObjects(const Json &document)
@@ -22,10 +35,10 @@ std::vector<const Json *> snippetObjects(const Json &document)
             objects.push_back(&unwrapped(element));
     };
     if (document.is_object()) {
-        const auto single = document.find("alfredsnippet");
-        if (single != document.end() && single->is_object())
-            objects.push_back(&*single);
-        else if (const Json *list = ImportJson::objectArray(document, "alfredsnippets"))
+        const auto list = wrapper(document, "alfredsnippets", "AlfredSnippets");
+        if (const Json *single = snippetWrapper(document))
+            objects.push_back(single);
+        else if (list != document.end() && ImportJson::isObjectArray(*list))
             eachUnwrapped(*list);
         else if (document.contains("snippet") && document.contains("keyword"))
             objects.push_back(&document);

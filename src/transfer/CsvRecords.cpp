@@ -2,6 +2,8 @@
 
 #include "base/UnicodeText.h"
 
+#include <optional>
+
 namespace CsvRecords {
 
 QList<QStringList> parse(QStringView text)
@@ -54,14 +56,40 @@ QList<QStringList> parse(QStringView text)
     return records;
 }
 
+namespace {
+
+// Where the formula guard's apostrophe goes (or went): the first character
+// after leading white space, when apostrophes from there lead to a formula
+// sign. None when the field needs no guard.
+std::optional<qsizetype> guardPosition(QStringView field)
+{
+    qsizetype firstVisible = 0;
+    while (firstVisible < field.size() && UnicodeText::isWhitespace(field[firstVisible].unicode()))
+        ++firstVisible;
+    qsizetype sign = firstVisible;
+    while (sign < field.size() && field[sign] == u'\'')
+        ++sign;
+    if (sign < field.size() && QStringView(u"=+-@").contains(field[sign]))
+        return firstVisible;
+    return std::nullopt;
+}
+
+} // namespace
+
+QString unguardedField(const QString &field)
+{
+    const auto guard = guardPosition(field);
+    if (!guard || field[*guard] != u'\'')
+        return field;
+    return QString(field).remove(*guard, 1);
+}
+
 QString escapeField(QStringView field)
 {
     QString escaped;
     escaped.reserve(field.size() + 2);
-    qsizetype firstVisible = 0;
-    while (firstVisible < field.size() && UnicodeText::isWhitespace(field[firstVisible].unicode()))
-        ++firstVisible;
-    if (firstVisible < field.size() && QStringView(u"=+-@").contains(field[firstVisible])) {
+    if (const auto guard = guardPosition(field)) {
+        const qsizetype firstVisible = *guard;
         escaped.append(field.left(firstVisible)).append(u'\'').append(field.mid(firstVisible));
     } else {
         escaped.append(field);

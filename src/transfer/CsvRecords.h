@@ -14,8 +14,13 @@ QList<QStringList> parse(QStringView text);
 
 // A field as the export writes it: a leading "=", "+", "-" or "@" (after
 // white space) gets an apostrophe so spreadsheets do not run it as a
-// formula; quotes are doubled; a field holding a comma, quote, CR or LF is
-// quoted.
+// formula, and so does one already led by apostrophes, so that the import
+// can take exactly one away; quotes are doubled; a field holding a comma,
+// quote, CR or LF is quoted.
 QString escapeField(QStringView field);
+
+// A field read back without the apostrophe that escapeField's formula guard
+// added.
+QString unguardedField(const QString &field);
 
 } // namespace CsvRecords

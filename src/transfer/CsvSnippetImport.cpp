@@ -2,10 +2,24 @@
 
 #include "base/UnicodeText.h"
 #include "model/Snippet.h"
+#include "transfer/CsvColumns.h"
 #include "transfer/CsvRecords.h"
+#include "transfer/GroupBuckets.h"
 #include "transfer/TextDecoding.h"
 
 namespace CsvSnippetImport {
+namespace {
+
+QString trimmedSpacesAndTabs(QString text)
+{
+    while (text.startsWith(u' ') || text.startsWith(u'\t'))
+        text.remove(0, 1);
+    while (text.endsWith(u' ') || text.endsWith(u'\t'))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
 
 ImportResult importCSV(const QByteArray &bytes, const QString &fileName, const Options &options)
 {
@@ -16,37 +30,50 @@ ImportResult importCSV(const QByteArray &bytes, const QString &fileName, const O
         text->remove(0, 1);
     ImportResult result;
     const QList<QStringList> records = CsvRecords::parse(*text);
-    for (qsizetype index = 0; index < records.size(); ++index) {
+    // Without a header naming them: abbreviation, content, label.
+    CsvColumns columns {0, 1, 2, std::nullopt, std::nullopt};
+    qsizetype firstRecord = 0;
+    if (!records.isEmpty()) {
+        if (const auto named = CsvColumns::fromHeader(records.first())) {
+            columns = *named;
+            firstRecord = 1;
+        } else if (options.headerKeywords.contains(UnicodeText::toLower(trimmedSpacesAndTabs(records.first().first())))) {
+            firstRecord = 1;
+        }
+    }
+    GroupBuckets buckets;
+    for (qsizetype index = firstRecord; index < records.size(); ++index) {
         const QStringList &record = records[index];
         const QString line = QStringLiteral("Line %1: ").arg(index + 1);
         if (std::all_of(record.cbegin(), record.cend(), [](const QString &field) { return field.isEmpty(); }))
             continue;
-        if (index == 0) {
-            QString first = record.first();
-            while (first.startsWith(u' ') || first.startsWith(u'\t'))
-                first.remove(0, 1);
-            while (first.endsWith(u' ') || first.endsWith(u'\t'))
-                first.chop(1);
-            if (options.headerKeywords.contains(UnicodeText::toLower(first)))
-                continue;
-        }
-        if (record.size() < 2) {
+        if (record.size() < 2 || record.size() <= qMax(columns.abbreviation, columns.content)) {
             result.errors.append(line + QStringLiteral("Invalid format, expected at least 2 columns"));
             continue;
         }
-        if (!Snippet::isValidAbbreviation(record[0])) {
+        const QString abbreviation = CsvRecords::unguardedField(record[columns.abbreviation]);
+        if (!Snippet::isValidAbbreviation(abbreviation)) {
             result.warnings.append(line + QStringLiteral("Skipped snippet with ")
-                + (record[0].isEmpty() ? QStringLiteral("empty abbreviation")
-                                       : QStringLiteral("invalid abbreviation")));
+                + (abbreviation.isEmpty() ? QStringLiteral("empty abbreviation")
+                                          : QStringLiteral("invalid abbreviation")));
             continue;
         }
         ImportedSnippet snippet;
-        snippet.abbreviation = record[0];
-        snippet.content = options.convert(record[1]);
-        if (record.size() >= 3)
-            snippet.label = record[2];
-        result.ungroupedSnippets.append(std::move(snippet));
+        snippet.abbreviation = abbreviation;
+        const QString content = CsvRecords::unguardedField(record[columns.content]);
+        snippet.content = columns.isOurExport ? content : options.convert(content);
+        if (const auto label = CsvColumns::cell(record, columns.label))
+            snippet.label = CsvRecords::unguardedField(*label);
+        if (const auto enabled = CsvColumns::cell(record, columns.enabled))
+            snippet.isEnabled = UnicodeText::toLower(UnicodeText::trimmedWhitespace(*enabled)) != u"false";
+        const QString group = CsvRecords::unguardedField(CsvColumns::cell(record, columns.group).value_or(QString()));
+        snippet.groupName = group.isEmpty() ? std::nullopt : std::optional<QString>(group);
+        if (snippet.groupName)
+            buckets.add(group, std::move(snippet));
+        else
+            result.ungroupedSnippets.append(std::move(snippet));
     }
+    result.groups = buckets.takeGroups();
     result.importSource = ImportModel::sourceOf(options.sourceType, fileName);
     return result;
 }

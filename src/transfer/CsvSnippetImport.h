@@ -9,8 +9,10 @@
 #include <functional>
 
 // The comma-separated snippet import that TextExpander and TypeIt4Me files
-// share: abbreviation, content and an optional label per record, all
-// ungrouped, a first record of header words skipped.
+// share: abbreviation, content and an optional label per record, ungrouped.
+// A header row that names its columns (as our own export's does) places
+// them and may add group and enabled columns; a first record that only
+// starts with a header word is skipped.
 namespace CsvSnippetImport {
 
 struct Options

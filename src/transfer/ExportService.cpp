@@ -1,5 +1,6 @@
 #include "transfer/ExportService.h"
 
+#include "transfer/CsvColumns.h"
 #include "transfer/CsvRecords.h"
 #include "transfer/PropertyListWriter.h"
 #include "transfer/VerbatixToTEMacroConverter.h"
@@ -139,7 +140,7 @@ ExportOutcome exportCSV(const QList<Snippet> &snippets, const QList<SnippetGroup
         if (!groupNames.contains(group.id))
             groupNames.insert(group.id, group.name);
     }
-    QString text = QStringLiteral("Abbreviation,Label,Content,Group,Enabled,Tags\n");
+    QString text = CsvColumns::exportHeader().join(u',') + u'\n';
     QStringList imageWarnings;
     for (const auto &snippet : snippets) {
         if (snippet.contentType == ContentType::Image) {
