@@ -18,22 +18,45 @@ SnippetGroup newGroup(const QString &name, qint64 sortOrder, const QDateTime &no
     return group;
 }
 
-Snippet newSnippet(const ImportedSnippet &imported, const QUuid &groupId, const TriggerModeRule &triggerMode,
-    const std::optional<ImportSource> &source, const QDateTime &now)
+SnippetGroup groupFrom(const ImportedGroup &imported, qint64 sortOrder, const QDateTime &now)
+{
+    if (!imported.record)
+        return newGroup(imported.name, sortOrder, now);
+    SnippetGroup group = *imported.record;
+    group.id = QUuid::createUuid();
+    group.name = imported.name;
+    group.parentId.reset();
+    return group;
+}
+
+Snippet newSnippet(const ImportedSnippet &imported, const std::optional<QUuid> &groupId,
+    const TriggerModeRule &triggerMode, const std::optional<ImportSource> &source, const QDateTime &now)
 {
     Snippet snippet;
+    if (imported.record) {
+        snippet = *imported.record;
+    } else {
+        snippet.abbreviation = imported.abbreviation;
+        snippet.label = imported.label.value_or(imported.abbreviation);
+        snippet.content = imported.content;
+        snippet.isEnabled = imported.isEnabled;
+        snippet.caseSensitivity = CaseSensitivity::Auto;
+        snippet.triggerMode = triggerMode(imported.abbreviation);
+        snippet.matchType = imported.matchType;
+        snippet.createdAt = now;
+        snippet.modifiedAt = now;
+        snippet.importSource = source;
+    }
     snippet.id = QUuid::createUuid();
-    snippet.abbreviation = imported.abbreviation;
-    snippet.label = imported.label.value_or(imported.abbreviation);
-    snippet.content = imported.content;
     snippet.groupId = groupId;
-    snippet.isEnabled = imported.isEnabled;
-    snippet.caseSensitivity = CaseSensitivity::Auto;
-    snippet.triggerMode = triggerMode(imported.abbreviation);
-    snippet.createdAt = now;
-    snippet.modifiedAt = now;
-    snippet.importSource = source;
     return snippet;
+}
+
+// Our own records keep an ungrouped snippet ungrouped; a peer's ungrouped
+// snippets, and records whose group is not in the file, go to the fallback.
+bool staysUngrouped(const ImportedSnippet &imported)
+{
+    return imported.record && !imported.record->groupId;
 }
 
 } // namespace
@@ -57,16 +80,25 @@ Materialized materialize(const ImportResult &result, const TriggerModeRule &trig
 {
     Materialized output;
     // Names resolve canonically; of groups sharing a name the first counts.
+    // Records resolve by their own ids.
     QHash<QString, QUuid> idByName;
+    QHash<QUuid, QUuid> idByRecord;
     for (qsizetype index = 0; index < result.groups.size(); ++index) {
-        output.groups.append(newGroup(result.groups[index].name, index, now));
-        const QString key = UnicodeText::canonicalKey(result.groups[index].name);
+        const ImportedGroup &imported = result.groups[index];
+        output.groups.append(groupFrom(imported, index, now));
+        const QString key = UnicodeText::canonicalKey(imported.name);
         if (!idByName.contains(key))
             idByName.insert(key, output.groups.last().id);
+        if (imported.record && !idByRecord.contains(imported.record->id))
+            idByRecord.insert(imported.record->id, output.groups.last().id);
     }
     QHash<QUuid, QUuid> parents;
     for (qsizetype index = 0; index < result.groups.size(); ++index) {
-        if (const auto &parentName = result.groups[index].parentName) {
+        const ImportedGroup &imported = result.groups[index];
+        if (imported.record && imported.record->parentId) {
+            if (const auto parent = idByRecord.constFind(*imported.record->parentId); parent != idByRecord.constEnd())
+                parents.insert(output.groups[index].id, *parent);
+        } else if (const auto &parentName = imported.parentName) {
             const auto parent = idByName.constFind(UnicodeText::canonicalKey(*parentName));
             if (parent != idByName.constEnd())
                 parents.insert(output.groups[index].id, *parent);
@@ -80,11 +112,17 @@ Materialized materialize(const ImportResult &result, const TriggerModeRule &trig
         for (const auto &imported : result.groups[index].snippets)
             output.snippets.append(newSnippet(imported, group.id, triggerMode, result.importSource, now));
     }
-    if (!result.ungroupedSnippets.isEmpty()) {
-        output.groups.append(newGroup(QStringLiteral("Imported"), result.groups.size(), now));
-        const QUuid fallback = output.groups.last().id;
-        for (const auto &imported : result.ungroupedSnippets)
-            output.snippets.append(newSnippet(imported, fallback, triggerMode, result.importSource, now));
+    std::optional<QUuid> fallback;
+    for (const auto &imported : result.ungroupedSnippets) {
+        if (staysUngrouped(imported)) {
+            output.snippets.append(newSnippet(imported, std::nullopt, triggerMode, result.importSource, now));
+            continue;
+        }
+        if (!fallback) {
+            output.groups.append(newGroup(QStringLiteral("Imported"), result.groups.size(), now));
+            fallback = output.groups.last().id;
+        }
+        output.snippets.append(newSnippet(imported, fallback, triggerMode, result.importSource, now));
     }
     return output;
 }

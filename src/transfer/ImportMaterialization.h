@@ -9,9 +9,10 @@
 #include <functional>
 
 // Turns an import result into brand-new library values: one group per
-// imported group (parents linked by name, never into a loop), a fallback
-// group "Imported" for ungrouped snippets, and one snippet per imported one.
-// Reads and writes nothing.
+// imported group (parents linked by name, or by id for our own records,
+// never into a loop), a fallback group "Imported" for ungrouped snippets
+// (our own ungrouped records stay ungrouped), and one snippet per imported
+// one. Reads and writes nothing.
 namespace ImportMaterialization {
 
 using TriggerModeRule = std::function<std::optional<TriggerMode>(const QString &abbreviation)>;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "model/ImportSource.h"
+#include "model/Snippet.h"
 #include "model/SnippetEnums.h"
+#include "model/SnippetGroup.h"
 #include "transfer/ImportError.h"
 #include "transfer/PropertyList.h"
 
@@ -23,6 +25,10 @@ struct ImportedSnippet
     std::optional<QString> label;
     std::optional<QString> groupName; // as the source names it; informational
     bool isEnabled = true;
+    AbbreviationMatchType matchType = AbbreviationMatchType::Exact;
+    // Our own export's record: the library takes all of it but its identity
+    // and its group.
+    std::optional<Snippet> record = std::nullopt;
 };
 
 struct ImportedGroup
@@ -31,6 +37,9 @@ struct ImportedGroup
     QString name;
     QList<ImportedSnippet> snippets; // its own, not those of its sub-groups
     std::optional<QString> parentName;
+    // Our own export's record: its settings come along, and its parent is
+    // found by the records' ids, so that groups sharing a name stay apart.
+    std::optional<SnippetGroup> record = std::nullopt;
 };
 
 struct ImportResult

@@ -220,9 +220,11 @@ QList<SnippetGroup> ImportViewModel::groupsToAdd(const QHash<QUuid, QUuid> &merg
         if (conflict.resolution == DuplicateResolution::Replace && conflict.importedSnippet.groupId)
             inUse.insert(*conflict.importedSnippet.groupId);
     }
+    // Our own export brings its groups back whole, empty ones included.
+    const bool allGroups = m_importResultSource == SnippetImportSource::VerbatixJSON;
     QList<SnippetGroup> groups;
     for (const auto &group : m_pendingGroups) {
-        if (inUse.contains(group.id))
+        if (allGroups || inUse.contains(group.id))
             groups.append(group);
     }
     QSet<QUuid> addedIds;

@@ -6,13 +6,15 @@
 #include "transfer/RaycastImporter.h"
 #include "transfer/TextExpanderImporter.h"
 #include "transfer/TypeIt4MeImporter.h"
+#include "transfer/VerbatixJsonImporter.h"
 
 namespace SnippetImportSources {
 
 QList<SnippetImportSource> all()
 {
     return {SnippetImportSource::TextExpander, SnippetImportSource::TypeIt4Me, SnippetImportSource::Raycast,
-        SnippetImportSource::Espanso, SnippetImportSource::Alfred, SnippetImportSource::AText};
+        SnippetImportSource::Espanso, SnippetImportSource::Alfred, SnippetImportSource::AText,
+        SnippetImportSource::VerbatixJSON};
 }
 
 QString displayName(SnippetImportSource source)
@@ -30,6 +32,8 @@ QString displayName(SnippetImportSource source)
         return QStringLiteral("Alfred");
     case SnippetImportSource::AText:
         return QStringLiteral("aText");
+    case SnippetImportSource::VerbatixJSON:
+        return QStringLiteral("Verbatix JSON");
     }
     return {};
 }
@@ -60,13 +64,15 @@ QStringList fileNameFilters(SnippetImportSource source)
             QStringLiteral("*.json"), QStringLiteral("*.zip"), QStringLiteral("*.alfredsnippets"), QStringLiteral("*")};
     case SnippetImportSource::AText:
         return {QStringLiteral("*.csv"), QStringLiteral("*.json"), QStringLiteral("*.txt")};
+    case SnippetImportSource::VerbatixJSON:
+        return {QStringLiteral("*.json")};
     }
     return {};
 }
 
 ImportMaterialization::TriggerModeRule triggerModeRule(SnippetImportSource source)
 {
-    if (source == SnippetImportSource::TypeIt4Me)
+    if (source == SnippetImportSource::TypeIt4Me || source == SnippetImportSource::VerbatixJSON)
         return [](const QString &) { return std::optional<TriggerMode>(); };
     return [](const QString &abbreviation) { return ImportModel::triggerMode(abbreviation); };
 }
@@ -89,6 +95,8 @@ Importers defaultImporters()
             return AlfredImporter::importSnippets;
         case SnippetImportSource::AText:
             return ATextImporter::importSnippets;
+        case SnippetImportSource::VerbatixJSON:
+            return VerbatixJsonImporter::importSnippets;
         }
         return {};
     };

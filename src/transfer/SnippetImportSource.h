@@ -9,9 +9,9 @@
 #include <functional>
 #include <optional>
 
-// The applications the import reads from; the display name doubles as the
-// raw value.
-enum class SnippetImportSource { TextExpander, TypeIt4Me, Raycast, Espanso, Alfred, AText };
+// The applications the import reads from, and our own JSON export; the
+// display name doubles as the raw value.
+enum class SnippetImportSource { TextExpander, TypeIt4Me, Raycast, Espanso, Alfred, AText, VerbatixJSON };
 
 namespace SnippetImportSources {
 
@@ -21,7 +21,7 @@ std::optional<SnippetImportSource> fromDisplayName(QStringView name);
 // The file-name patterns the sheet's file chooser offers.
 QStringList fileNameFilters(SnippetImportSource source);
 // TypeIt4Me abbreviations keep the group's trigger mode; the others are
-// immediate when written between colons.
+// immediate when written between colons. (Our own records bring their own.)
 ImportMaterialization::TriggerModeRule triggerModeRule(SnippetImportSource source);
 
 } // namespace SnippetImportSources

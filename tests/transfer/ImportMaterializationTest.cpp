@@ -66,6 +66,50 @@ TEST(ImportMaterializationTest, FillsEverySnippetFieldAndAddsTheFallbackGroupLas
     EXPECT_FALSE(made.snippets[1].triggerMode);
 }
 
+TEST(ImportMaterializationTest, OurOwnRecordsLinkByTheirIdsAndKeepEveryField)
+{
+    const auto record = [](const QString &name, std::optional<QUuid> parent = std::nullopt) {
+        SnippetGroup g;
+        g.id = QUuid::createUuid();
+        g.name = name;
+        g.parentId = parent;
+        g.isEnabled = false;
+        g.sortOrder = 7;
+        return g;
+    };
+    const SnippetGroup work = record(u"Work"_s);
+    const SnippetGroup workMisc = record(u"Misc"_s, work.id);
+    const SnippetGroup home = record(u"Home"_s);
+    const SnippetGroup homeMisc = record(u"Misc"_s, home.id);
+    const SnippetGroup deep = record(u"Deep"_s, homeMisc.id);
+    ImportResult result;
+    for (const auto &g : {work, workMisc, home, homeMisc, deep})
+        result.groups.append(ImportedGroup {QUuid::createUuid(), g.name, {}, std::nullopt, g});
+    Snippet kept;
+    kept.id = QUuid::createUuid();
+    kept.abbreviation = u"x+"_s;
+    kept.contentType = ContentType::Code;
+    kept.matchType = AbbreviationMatchType::Regex;
+    kept.triggerMode = TriggerMode::Manual;
+    kept.useCount = 3;
+    result.ungroupedSnippets = {ImportedSnippet {QUuid::createUuid(), kept.abbreviation, {}, {}, {}, true,
+        AbbreviationMatchType::Regex, kept}};
+
+    const auto made = ImportMaterialization::materialize(
+        result, [](const QString &) { return std::optional<TriggerMode>(TriggerMode::Immediate); }, {});
+    ASSERT_EQ(made.groups.size(), 5); // no fallback group: the record was ungrouped
+    EXPECT_EQ(made.groups[1].parentId, made.groups[0].id);
+    EXPECT_EQ(made.groups[4].parentId, made.groups[3].id);
+    EXPECT_FALSE(made.groups[4].isEnabled);
+    EXPECT_EQ(made.groups[4].sortOrder, 7);
+    ASSERT_EQ(made.snippets.size(), 1);
+    EXPECT_NE(made.snippets[0].id, kept.id);
+    EXPECT_FALSE(made.snippets[0].groupId);
+    EXPECT_EQ(made.snippets[0].contentType, ContentType::Code);
+    EXPECT_EQ(made.snippets[0].triggerMode, TriggerMode::Manual);
+    EXPECT_EQ(made.snippets[0].useCount, 3);
+}
+
 TEST(ImportModelTest, CountsTriggerCharactersAsGraphemes)
 {
     EXPECT_EQ(ImportModel::triggerMode(u":a:"_s), TriggerMode::Immediate);

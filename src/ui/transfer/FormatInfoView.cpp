@@ -49,6 +49,8 @@ QStringList FormatInfoView::supportedExtensions(SnippetImportSource source)
         return {QStringLiteral("alfredsnippets"), QStringLiteral("json")};
     case SnippetImportSource::AText:
         return {QStringLiteral("csv"), QStringLiteral("json")};
+    case SnippetImportSource::VerbatixJSON:
+        return {QStringLiteral("json")};
     }
     return {};
 }
@@ -77,6 +79,8 @@ QString FormatInfoView::descriptionFor(SnippetImportSource source, const QString
         {QStringLiteral("yaml"), QStringLiteral("Espanso YAML")},
         {QStringLiteral("alfredsnippets"), QStringLiteral("Alfred collection")},
     };
+    if (extension == u"json" && source == SnippetImportSource::VerbatixJSON)
+        return QStringLiteral("Verbatix export");
     if (extension == u"json")
         return SnippetImportSources::displayName(source) + QStringLiteral(" JSON");
     for (const auto &[known, description] : fixed) {

@@ -6,6 +6,7 @@
 #include "ui/transfer/TransferStyle.h"
 
 #include <QGridLayout>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 ImportSourceStep::ImportSourceStep(QWidget *parent)
@@ -26,7 +27,8 @@ ImportSourceStep::ImportSourceStep(QWidget *parent)
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(16);
     grid->setContentsMargins(0, 4, 0, 0);
-    const QList<SnippetImportSource> sources = SnippetImportSources::all();
+    QList<SnippetImportSource> sources = SnippetImportSources::all();
+    sources.removeOne(SnippetImportSource::VerbatixJSON);
     QWidget *previous = nullptr;
     for (qsizetype i = 0; i < sources.size(); ++i) {
         auto *card = new SnippetImportSourceCard(sources[i], this);
@@ -41,5 +43,23 @@ ImportSourceStep::ImportSourceStep(QWidget *parent)
     }
     layout->addLayout(grid);
     layout->setAlignment(grid, Qt::AlignHCenter);
+    layout->addWidget(ownExportButton(previous), 0, Qt::AlignHCenter);
     layout->addStretch();
+}
+
+// Our own export is no other application, and a third row of cards would not
+// fit the sheet: it is offered as a plain button under the applications.
+QPushButton *ImportSourceStep::ownExportButton(QWidget *previous)
+{
+    const SnippetImportSource source = SnippetImportSource::VerbatixJSON;
+    auto *button = new QPushButton(QStringLiteral("Import a Verbatix JSON Export..."), this);
+    button->setObjectName(QStringLiteral("import-source-") + SnippetImportSourceCard::key(source));
+    button->setFlat(true);
+    button->setIcon(TransferStyle::tintedSymbol(SnippetImportSourceCard::symbolName(source),
+        QFontMetrics(button->font()).height(), TransferStyle::accent(palette()), devicePixelRatioF()));
+    button->setAccessibleName(QStringLiteral("Import from %1, %2")
+                                  .arg(SnippetImportSources::displayName(source), SnippetImportSourceCard::description(source)));
+    connect(button, &QPushButton::clicked, this, [this, source] { emit sourceChosen(source); });
+    setTabOrder(previous, button);
+    return button;
 }

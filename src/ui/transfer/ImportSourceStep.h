@@ -4,9 +4,11 @@
 
 #include <QWidget>
 
+class QPushButton;
 class SnippetImportSourceCard;
 
-// The import's first step: the six applications as cards in two rows.
+// The import's first step: the six applications as cards in two rows, and
+// a button for our own JSON export under them.
 class ImportSourceStep final : public QWidget
 {
     Q_OBJECT
@@ -20,5 +22,7 @@ signals:
     void sourceChosen(SnippetImportSource source);
 
 private:
+    QPushButton *ownExportButton(QWidget *previous);
+
     SnippetImportSourceCard *m_firstCard = nullptr;
 };

@@ -44,6 +44,8 @@ QString SnippetImportSourceCard::symbolName(SnippetImportSource source)
         return QStringLiteral("magnifyingglass");
     case SnippetImportSource::AText:
         return QStringLiteral("character.cursor.ibeam");
+    case SnippetImportSource::VerbatixJSON:
+        return QStringLiteral("doc.text");
     }
     return {};
 }
@@ -63,13 +65,15 @@ QString SnippetImportSourceCard::description(SnippetImportSource source)
         return QStringLiteral("Import Alfred snippet collections");
     case SnippetImportSource::AText:
         return QStringLiteral("Import aText CSV or JSON exports");
+    case SnippetImportSource::VerbatixJSON:
+        return QStringLiteral("Bring back a Verbatix JSON export");
     }
     return {};
 }
 
 QString SnippetImportSourceCard::key(SnippetImportSource source)
 {
-    return SnippetImportSources::displayName(source).toLower();
+    return SnippetImportSources::displayName(source).toLower().replace(u' ', u'-');
 }
 
 void SnippetImportSourceCard::paintBackground(QPainter &painter, const QRectF &card) const

@@ -51,7 +51,7 @@ protected:
 
     void chooseSource(const QString &key)
     {
-        child<SnippetImportSourceCard>(dialog, u"import-source-"_s + key)->click();
+        child<QAbstractButton>(dialog, u"import-source-"_s + key)->click();
     }
 
     // Picks `path` in the file dialog and waits for the preview.
@@ -110,6 +110,9 @@ TEST_F(ImportViewTest, OpensOnTheSixSourcesWithOnlyCancel)
     EXPECT_EQ(places[3].y() - places[0].y(), 130 + 16);
     EXPECT_EQ(places[3].x(), places[0].x());
     EXPECT_TRUE(cards[0]->hasFocus() || dialog->focusWidget() == cards[0]);
+    const auto *ownExport = child<QPushButton>(dialog, u"import-source-verbatix-json"_s);
+    EXPECT_EQ(ownExport->accessibleName(), u"Import from Verbatix JSON, Bring back a Verbatix JSON export"_s);
+    EXPECT_GT(ownExport->y(), places[3].y() + 130);
 
     EXPECT_TRUE(shown(dialog, u"import-cancel"_s));
     EXPECT_FALSE(shown(dialog, u"import-back"_s));
@@ -164,8 +167,9 @@ INSTANTIATE_TEST_SUITE_P(Sources, ImportFormatsTest,
         FormatsCase {u"espanso"_s, {u".yml|Espanso YAML|doc.text"_s, u".yaml|Espanso YAML|doc.text"_s}, false},
         FormatsCase {
             u"alfred"_s, {u".alfredsnippets|Alfred collection|doc.text"_s, u".json|Alfred JSON|doc.text"_s}, true},
-        FormatsCase {u"atext"_s, {u".csv|CSV export|tablecells"_s, u".json|aText JSON|doc.text"_s}, false}),
-    [](const auto &info) { return info.param.key.toStdString(); });
+        FormatsCase {u"atext"_s, {u".csv|CSV export|tablecells"_s, u".json|aText JSON|doc.text"_s}, false},
+        FormatsCase {u"verbatix-json"_s, {u".json|Verbatix export|doc.text"_s}, false}),
+    [](const auto &info) { return QString(info.param.key).replace(u'-', u'_').toStdString(); });
 
 TEST_F(ImportViewTest, AChosenFileIsPreviewedAndBackReturnsToTheSameSource)
 {
