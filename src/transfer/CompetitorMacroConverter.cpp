@@ -108,6 +108,9 @@ std::optional<QString> espansoVariable(const EspansoVariable &variable)
     return FillInMacros::input(variable.name);
 }
 
+// "{{name}}", a variable of an Espanso match.
+constexpr QStringView espansoReference = u"\\{\\{\\s*([a-zA-Z0-9_\\.]+)\\s*\\}\\}";
+
 bool isReservedEspansoName(const QString &name)
 {
     static const QStringList reserved {QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("datetime"),
@@ -288,8 +291,7 @@ QString convertEspanso(const QString &input, const QHash<QString, EspansoVariabl
     text.replace(QStringLiteral("$|$"), QStringLiteral("{{cursor}}"));
     if (!text.contains(QStringLiteral("{{")))
         return text;
-    return RegexRewrite::replaceMatches(
-        u"\\{\\{\\s*([a-zA-Z0-9_\\.]+)\\s*\\}\\}", text, [&](const Groups &groups) -> std::optional<QString> {
+    return RegexRewrite::replaceMatches(espansoReference, text, [&](const Groups &groups) -> std::optional<QString> {
             const QString &name = *groups[1];
             if (const auto found = variables.constFind(name); found != variables.constEnd())
                 return espansoVariable(*found);
@@ -301,6 +303,43 @@ QString convertEspanso(const QString &input, const QHash<QString, EspansoVariabl
                 return std::nullopt;
             return FillInMacros::input(name);
         });
+}
+
+QString convertEspansoForm(const QString &text, const QHash<QString, EspansoVariable> &fields)
+{
+    if (!text.contains(QStringLiteral("[[")))
+        return text;
+    return RegexRewrite::replaceMatches(
+        u"\\[\\[\\s*([a-zA-Z0-9_\\.]+)\\s*\\]\\]", text, [&](const Groups &groups) -> std::optional<QString> {
+            const QString &name = *groups[1];
+            const EspansoVariable field = fields.value(name);
+            if (!field.values.isEmpty())
+                return FillInMacros::select(name, field.values);
+            if (field.multiline)
+                return FillInMacros::textarea(name, field.defaultValue);
+            return FillInMacros::input(name, field.defaultValue);
+        });
+}
+
+QStringList unrunnableEspansoVariables(const QString &text, const QHash<QString, EspansoVariable> &variables)
+{
+    const auto runsSomething = [](const EspansoVariable &variable) {
+        const QString type = variable.type.toLower();
+        return type == u"shell" || type == u"script" || type == u"match";
+    };
+    QStringList found;
+    if (std::none_of(variables.cbegin(), variables.cend(), runsSomething))
+        return found;
+    RegexRewrite::replaceMatches(espansoReference, text, [&](const Groups &groups) {
+        const auto variable = variables.constFind(*groups[1]);
+        if (variable != variables.constEnd() && runsSomething(*variable)) {
+            const QString named = u'\'' + variable->name + QStringLiteral("' (") + variable->type.toLower() + u')';
+            if (!found.contains(named))
+                found.prepend(named);
+        }
+        return std::optional<QString>();
+    });
+    return found;
 }
 
 std::optional<QString> aTextPlaceholder(const QString &placeholder)

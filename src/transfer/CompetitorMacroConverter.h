@@ -16,6 +16,13 @@ namespace CompetitorMacroConverter {
 QString convertRaycast(const QString &text);
 QString convertAlfred(const QString &text);
 QString convertEspanso(const QString &text, const QHash<QString, EspansoVariable> &variables);
+// A form's "[[field]]" placeholders as fill-in fields: a pop-up for a field
+// with choices, a text area for a multi-line one, else a text field.
+QString convertEspansoForm(const QString &text, const QHash<QString, EspansoVariable> &fields);
+// The variables the text uses that would run something (a shell command, a
+// script, another match), as "'name' (type)"; the conversion turns them into
+// fill-in fields.
+QStringList unrunnableEspansoVariables(const QString &text, const QHash<QString, EspansoVariable> &variables);
 QString convertAText(const QString &text);
 
 // ";;" and the name's lower-cased words joined by "-"; none without words.

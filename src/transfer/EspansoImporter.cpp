@@ -2,10 +2,12 @@
 
 #include "base/UnicodeText.h"
 #include "transfer/CompetitorMacroConverter.h"
+#include "transfer/EspansoRegex.h"
 #include "transfer/EspansoYamlReader.h"
 #include "transfer/ImportFile.h"
 #include "transfer/TextDecoding.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace EspansoImporter {
@@ -13,20 +15,46 @@ namespace {
 
 const QString source = QStringLiteral("Espanso");
 
-bool looksLikeMatchFile(const QString &text)
+// "matches:", or a list item that opens with a trigger or a regex; a key may
+// be written in quotes.
+bool opensMatchList(QStringView line)
 {
-    for (const auto line : QStringView(text).split(u'\n')) {
-        QStringView trimmed = line;
-        while (!trimmed.isEmpty() && (trimmed.front() == u' ' || trimmed.front() == u'\t'))
-            trimmed = trimmed.mid(1);
-        if (trimmed.startsWith(u"matches:") || trimmed.startsWith(u"- trigger:") || trimmed.startsWith(u"- triggers:"))
+    QStringView rest = line;
+    while (!rest.isEmpty() && (rest.front() == u' ' || rest.front() == u'\t'))
+        rest = rest.mid(1);
+    const bool item = rest.startsWith(u"- ");
+    if (item)
+        rest = rest.mid(2).trimmed();
+    QStringView quote;
+    if (rest.startsWith(u'"') || rest.startsWith(u'\''))
+        quote = rest.left(1);
+    rest = rest.mid(quote.size());
+    const auto keys = item ? QList<QStringView> {u"trigger", u"triggers", u"regex"} : QList<QStringView> {u"matches"};
+    for (const QStringView key : keys) {
+        if (!rest.startsWith(key))
+            continue;
+        QStringView after = rest.mid(key.size());
+        if (!after.startsWith(quote))
+            continue;
+        if (after.mid(quote.size()).startsWith(u':'))
             return true;
     }
     return false;
 }
 
-QString groupName(const QString &fileName)
+bool looksLikeMatchFile(const QString &text)
 {
+    for (const auto line : QStringView(text).split(u'\n')) {
+        if (opensMatchList(line))
+            return true;
+    }
+    return false;
+}
+
+QString groupName(const QString &fileName, const std::optional<QString> &packageName)
+{
+    if (packageName && !packageName->isEmpty())
+        return QStringLiteral("Espanso (") + *packageName + u')';
     const QString base = QFileInfo(fileName).completeBaseName();
     const QString lowered = base.toLower();
     if (base.isEmpty() || lowered == u"base" || lowered == u"default")
@@ -34,9 +62,73 @@ QString groupName(const QString &fileName)
     return QStringLiteral("Espanso (") + base + u')';
 }
 
+bool isVersionNumber(const QString &name)
+{
+    return !name.isEmpty()
+        && std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c == u'.' || (c >= u'0' && c <= u'9'); });
+}
+
+// Every package of Espanso's hub is a file named package.yml, so the group
+// is named after the package: the "name" of its manifest, else its folder
+// (the one above a version folder such as "0.1.0").
+std::optional<QString> packageName(const QString &path)
+{
+    const QFileInfo file(path);
+    if (file.fileName().toLower() != u"package.yml")
+        return std::nullopt;
+    QDir folder = file.dir();
+    try {
+        const QString manifest = folder.filePath(QStringLiteral("_manifest.yml"));
+        if (QFileInfo::exists(manifest)) {
+            if (auto name = EspansoYamlReader::topLevelText(ImportFile::read(manifest), manifest, u"name"))
+                return name;
+        }
+    } catch (const ImportError &) {
+        // An unreadable manifest only costs the nicer name.
+    }
+    if (isVersionNumber(folder.dirName()))
+        folder.cdUp();
+    return folder.dirName();
+}
+
+bool isUsableAbbreviation(const QString &abbreviation)
+{
+    return !UnicodeText::trimmedWhitespace(abbreviation).isEmpty() && !UnicodeText::containsControl(abbreviation);
+}
+
+QString convertedContent(const QString &text, const RawEspansoMatch &match)
+{
+    const QString converted = CompetitorMacroConverter::convertEspanso(text, match.variables);
+    return match.isForm ? CompetitorMacroConverter::convertEspansoForm(converted, match.formFields) : converted;
+}
+
+// A regex match as one regular-expression snippet, or the warning why not.
+void importRegexMatch(const RawEspansoMatch &match, const QString &title, ImportedGroup &group, ImportResult &result)
+{
+    const QString skipped = title + QStringLiteral("Skipped regex match '") + *match.regex + QStringLiteral("': ");
+    if (!match.replace) {
+        result.warnings.append(skipped + QStringLiteral("it inserts no text"));
+        return;
+    }
+    const auto pattern = EspansoRegex::convert(*match.regex);
+    if (!pattern || !isUsableAbbreviation(pattern->expression)) {
+        result.warnings.append(skipped + QStringLiteral("its pattern is not one this app can read"));
+        return;
+    }
+    const auto filled = EspansoRegex::fillCaptures(*match.replace, pattern->captures);
+    if (!filled) {
+        result.warnings.append(skipped + QStringLiteral("its captures cannot be placed in the text unchanged"));
+        return;
+    }
+    ImportedSnippet snippet {QUuid::createUuid(), pattern->expression, convertedContent(*filled, match),
+        match.label.value_or(*match.regex), std::nullopt, true};
+    snippet.matchType = AbbreviationMatchType::Regex;
+    group.snippets.append(std::move(snippet));
+}
+
 } // namespace
 
-ImportResult parse(const QByteArray &utf8, const QString &fileName)
+ImportResult parse(const QByteArray &utf8, const QString &fileName, const std::optional<QString> &packageName)
 {
     const auto decoded = TextDecoding::decodeUtf8(utf8);
     if (!decoded)
@@ -45,7 +137,7 @@ ImportResult parse(const QByteArray &utf8, const QString &fileName)
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     if (!looksLikeMatchFile(text))
         throw ImportError::invalidFormat(source);
-    ImportedGroup group {QUuid::createUuid(), groupName(fileName), {}, std::nullopt};
+    ImportedGroup group {QUuid::createUuid(), groupName(fileName, packageName), {}, std::nullopt};
     ImportResult result;
     const auto matches = EspansoYamlReader::parseMatches(text.toUtf8(), fileName);
     for (qsizetype index = 0; index < matches.size(); ++index) {
@@ -56,6 +148,10 @@ ImportResult parse(const QByteArray &utf8, const QString &fileName)
             if (!trigger.isEmpty())
                 triggers.append(trigger);
         }
+        if (triggers.isEmpty() && match.regex) {
+            importRegexMatch(match, title, group, result);
+            continue;
+        }
         if (triggers.isEmpty()) {
             result.warnings.append(title + QStringLiteral("Skipped match without trigger"));
             continue;
@@ -65,9 +161,13 @@ ImportResult parse(const QByteArray &utf8, const QString &fileName)
                 title + QStringLiteral("Skipped non-text match for trigger '") + triggers.first() + u'\'');
             continue;
         }
-        const QString content = CompetitorMacroConverter::convertEspanso(*match.replace, match.variables);
+        const QStringList unrunnable = CompetitorMacroConverter::unrunnableEspansoVariables(*match.replace, match.variables);
+        if (!unrunnable.isEmpty())
+            result.warnings.append(title + QStringLiteral("Variables this app cannot run became fill-in fields: ")
+                + unrunnable.join(QStringLiteral(", ")));
+        const QString content = convertedContent(*match.replace, match);
         for (const auto &trigger : triggers) {
-            if (UnicodeText::trimmedWhitespace(trigger).isEmpty() || UnicodeText::containsControl(trigger)) {
+            if (!isUsableAbbreviation(trigger)) {
                 result.warnings.append(title + QStringLiteral("Skipped invalid trigger '") + trigger + u'\'');
                 continue;
             }
@@ -84,7 +184,9 @@ ImportResult parse(const QByteArray &utf8, const QString &fileName)
 
 ImportOutcome importSnippets(const QString &path)
 {
-    return ImportModel::capture([&] { return parse(ImportFile::read(path), QFileInfo(path).fileName()); });
+    return ImportModel::capture([&] {
+        return parse(ImportFile::read(path), QFileInfo(path).fileName(), packageName(path));
+    });
 }
 
 } // namespace EspansoImporter

@@ -150,19 +150,6 @@ const QString *scalarText(const NodePointer &node)
     return node->kind == Node::Kind::Scalar ? &node->text : nullptr;
 }
 
-// The non-empty scalar items of a sequence.
-QStringList scalarItems(const NodePointer &node)
-{
-    QStringList items;
-    if (node->kind != Node::Kind::Sequence)
-        return items;
-    for (const auto &item : node->items) {
-        if (const QString *text = scalarText(item); text && !text->isEmpty())
-            items.append(*text);
-    }
-    return items;
-}
-
 template <typename Visit> void forEachEntry(const NodePointer &mapping, Visit visit)
 {
     if (mapping->kind != Node::Kind::Mapping)
@@ -171,6 +158,35 @@ template <typename Visit> void forEachEntry(const NodePointer &mapping, Visit vi
         if (const QString *key = scalarText(mapping->items[index]))
             visit(*key, mapping->items[index + 1]);
     }
+}
+
+const QString *entryText(const NodePointer &mapping, QStringView wanted)
+{
+    const QString *found = nullptr;
+    forEachEntry(mapping, [&](const QString &key, const NodePointer &value) {
+        if (!found && key == wanted)
+            found = scalarText(value);
+    });
+    return found;
+}
+
+// The non-empty items of a sequence: scalars as they are, and a choice's
+// label/id pairs by their label (else their id), which a pop-up can show.
+QStringList textItems(const NodePointer &node)
+{
+    QStringList items;
+    if (node->kind != Node::Kind::Sequence)
+        return items;
+    for (const auto &item : node->items) {
+        const QString *text = scalarText(item);
+        if (!text)
+            text = entryText(item, u"label");
+        if (!text)
+            text = entryText(item, u"id");
+        if (text && !text->isEmpty())
+            items.append(*text);
+    }
+    return items;
 }
 
 // Espanso nests a variable's settings under "params"; they are read there and
@@ -183,14 +199,20 @@ void readVariableSettings(const NodePointer &mapping, EspansoVariable &variable)
             variable.format = *text;
         else if (key == u"echo" && text)
             variable.echo = *text;
+        else if (key == u"default" && text)
+            variable.defaultValue = *text;
+        else if (key == u"multiline" && text)
+            variable.multiline = *text == u"true";
         else if (key == u"values" || key == u"choices")
-            variable.values = scalarItems(value);
+            variable.values = textItems(value);
         else if (key == u"params")
             readVariableSettings(value, variable);
     });
 }
 
-void readVariables(const NodePointer &list, RawEspansoMatch &match)
+using Variables = QHash<QString, EspansoVariable>;
+
+void readVariables(const NodePointer &list, Variables &variables)
 {
     if (list->kind != Node::Kind::Sequence)
         return;
@@ -204,35 +226,57 @@ void readVariables(const NodePointer &list, RawEspansoMatch &match)
         });
         readVariableSettings(entry, variable);
         if (!variable.name.isEmpty())
-            match.variables.insert(variable.name, variable);
+            variables.insert(variable.name, variable);
     }
 }
 
-RawEspansoMatch readMatch(const NodePointer &item)
+// "form_fields" maps each field's name to its settings.
+void readFormFields(const NodePointer &mapping, Variables &fields)
+{
+    forEachEntry(mapping, [&](const QString &name, const NodePointer &settings) {
+        EspansoVariable field;
+        field.name = name;
+        if (const QString *type = entryText(settings, u"type"))
+            field.type = *type;
+        readVariableSettings(settings, field);
+        fields.insert(name, field);
+    });
+}
+
+// A match's own variables replace the file's global ones of the same name.
+RawEspansoMatch readMatch(const NodePointer &item, const Variables &globals)
 {
     RawEspansoMatch match;
+    match.variables = globals;
     forEachEntry(item, [&](const QString &key, const NodePointer &value) {
         const QString *text = scalarText(value);
         if (key == u"trigger" && text && !text->isEmpty())
             match.triggers.append(*text);
         else if (key == u"triggers")
-            match.triggers.append(scalarItems(value));
+            match.triggers.append(textItems(value));
+        else if (key == u"regex" && text && !text->isEmpty())
+            match.regex = *text;
         else if (key == u"label" && text)
             match.label = *text;
-        else if ((key == u"replace" || key == u"form") && text)
+        else if (key == u"replace" && text)
             match.replace = *text;
+        else if (key == u"form" && text) {
+            match.replace = *text;
+            match.isForm = true;
+        } else if (key == u"form_fields")
+            readFormFields(value, match.formFields);
         else if (key == u"vars")
-            readVariables(value, match);
+            readVariables(value, match.variables);
     });
     return match;
 }
 
-void appendMatches(const NodePointer &list, QList<RawEspansoMatch> &matches)
+void appendMatches(const NodePointer &list, const Variables &globals, QList<RawEspansoMatch> &matches)
 {
     if (list->kind != Node::Kind::Sequence)
         return;
     for (const auto &item : list->items)
-        matches.append(readMatch(item));
+        matches.append(readMatch(item, globals));
 }
 
 } // namespace
@@ -245,13 +289,25 @@ QList<RawEspansoMatch> parseMatches(const QByteArray &utf8, const QString &fileN
     QList<RawEspansoMatch> matches;
     if (!root)
         return matches;
+    Variables globals;
+    forEachEntry(root, [&](const QString &key, const NodePointer &value) {
+        if (key == u"global_vars")
+            readVariables(value, globals);
+    });
     if (root->kind == Node::Kind::Sequence)
-        appendMatches(root, matches);
+        appendMatches(root, globals, matches);
     forEachEntry(root, [&](const QString &key, const NodePointer &value) {
         if (key == u"matches")
-            appendMatches(value, matches);
+            appendMatches(value, globals, matches);
     });
     return matches;
+}
+
+std::optional<QString> topLevelText(const QByteArray &utf8, const QString &fileName, QStringView key)
+{
+    const NodePointer root = TreeBuilder(utf8, fileName).firstDocument();
+    const QString *text = root ? entryText(root, key) : nullptr;
+    return text ? std::optional<QString>(*text) : std::nullopt;
 }
 
 } // namespace EspansoYamlReader

@@ -4,6 +4,9 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
+
+#include <optional>
 
 // Reads the match list of an Espanso match file: the items under a top-level
 // "matches" key, or the items of a document that is only a list. Scalars stay
@@ -14,5 +17,9 @@
 namespace EspansoYamlReader {
 
 QList<RawEspansoMatch> parseMatches(const QByteArray &utf8, const QString &fileName);
+
+// A text value of the document's top-level mapping, such as a package
+// manifest's "name"; none when absent or not text. Throws as parseMatches.
+std::optional<QString> topLevelText(const QByteArray &utf8, const QString &fileName, QStringView key);
 
 } // namespace EspansoYamlReader

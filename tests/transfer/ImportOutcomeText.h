@@ -5,8 +5,9 @@
 #include <QStringList>
 
 // An import outcome as lines that a test compares whole: groups with their
-// parents, every snippet (abbreviation | label | content | enabled), the
-// messages, or the refusal.
+// parents, every snippet (abbreviation | label | content | enabled, and
+// "| regex" for a regular-expression abbreviation), the messages, or the
+// refusal.
 inline QStringList outcomeLines(const ImportOutcome &outcome)
 {
     if (const auto *error = std::get_if<ImportError>(&outcome))
@@ -15,8 +16,9 @@ inline QStringList outcomeLines(const ImportOutcome &outcome)
     QStringList lines;
     const auto snippetLine = [](const ImportedSnippet &snippet) {
         return QStringLiteral("  %1 | %2 | %3 | %4")
-            .arg(snippet.abbreviation, snippet.label.value_or(QStringLiteral("(none)")), snippet.content,
-                snippet.isEnabled ? QStringLiteral("on") : QStringLiteral("off"));
+                   .arg(snippet.abbreviation, snippet.label.value_or(QStringLiteral("(none)")), snippet.content,
+                       snippet.isEnabled ? QStringLiteral("on") : QStringLiteral("off"))
+            + (snippet.matchType == AbbreviationMatchType::Regex ? QStringLiteral(" | regex") : QString());
     };
     for (const auto &group : result.groups) {
         lines.append(QStringLiteral("group ") + group.name
