@@ -60,6 +60,10 @@ void AIService::setShared(AIService *service)
 
 QCoro::Task<AIResult> AIService::generate(AIProvider provider, AIRequest request)
 {
+    // A desktop without a system model (Linux has none) serves the on-device
+    // choices, stored in settings or written in a macro, with the local server.
+    if (provider != AIProvider::Disabled && m_onDeviceModel.unavailabilityReason())
+        provider = AIProvider::Ollama;
     switch (provider) {
     case AIProvider::Disabled:
         co_return AIServiceError::providerDisabled();

@@ -45,14 +45,19 @@ TEST_F(AIServiceTest, OnDeviceAnswerIsTrimmedAndTheServerNotAsked)
     EXPECT_EQ(server.connectionCount(), 0);
 }
 
-TEST_F(AIServiceTest, OnDeviceFailures)
+TEST_F(AIServiceTest, WithoutASystemModelTheOnDeviceChoicesAreServedByTheLocalServer)
 {
     onDevice.setUnavailabilityReason(u"model not ready"_qs);
-    EXPECT_EQ(generate(AIProvider::AppleIntelligence).error().description(),
-        "Apple Intelligence unavailable (model not ready)");
+    server.respond(200, R"({"response":"served"})");
+    for (AIProvider provider : {AIProvider::AppleIntelligence, AIProvider::AppleIntelligenceWithOllamaFallback})
+        EXPECT_EQ(generate(provider), AIResult(u"served"_qs));
     EXPECT_TRUE(onDevice.requests().isEmpty());
+    EXPECT_EQ(server.connectionCount(), 2);
+    EXPECT_EQ(generate(AIProvider::Disabled), AIResult(AIServiceError::providerDisabled()));
+}
 
-    onDevice.setUnavailabilityReason(std::nullopt);
+TEST_F(AIServiceTest, OnDeviceFailures)
+{
     onDevice.setReply(OnDeviceModel::Failure {u"guardrail"_qs});
     EXPECT_EQ(
         generate(AIProvider::AppleIntelligence).error().description(), "Apple Intelligence unavailable (guardrail)");
@@ -88,7 +93,7 @@ TEST_F(AIServiceTest, FallbackAsksTheServerAfterAnOnDeviceTimeOut)
 
 TEST_F(AIServiceTest, FallbackJoinsBothFailures)
 {
-    onDevice.setUnavailabilityReason(u"off"_qs);
+    onDevice.setReply(OnDeviceModel::Failure {u"off"_qs});
     server.respond(500, "boom");
     EXPECT_EQ(generate(AIProvider::AppleIntelligenceWithOllamaFallback).error().description(),
         "Apple Intelligence unavailable (off). Ollama fallback also failed: Ollama HTTP 500: boom");

@@ -12,9 +12,11 @@
 
 namespace {
 
-bool usesOllama(AIProvider provider)
+// Linux has no system model: a stored on-device choice is served by the
+// local server, and shown as that.
+AIProvider servingProvider(AIProvider stored)
 {
-    return provider == AIProvider::Ollama || provider == AIProvider::AppleIntelligenceWithOllamaFallback;
+    return stored == AIProvider::Disabled ? AIProvider::Disabled : AIProvider::Ollama;
 }
 
 // Shows the stored text unless the field already holds it, so that typing
@@ -35,12 +37,8 @@ AdvancedTab::AdvancedTab(Collaborators collaborators, QWidget *parent)
     auto *form = new PreferenceForm(QStringLiteral("advanced-tab"));
 
     QVBoxLayout *ai = form->addSection(tr("Privacy-First On-Device AI ({{ai:...}})"), QStringLiteral("advanced-ai"));
-    // The Apple rows stay: without an on-device model the evaluator falls
-    // back as it does for any missing model.
     m_provider = PreferencePicker::make<AIProvider>(QStringLiteral("ai-provider-picker"),
-        {{tr("Apple Intelligence (with Ollama Fallback)"), AIProvider::AppleIntelligenceWithOllamaFallback},
-            {tr("On-Device Apple Intelligence Only"), AIProvider::AppleIntelligence},
-            {tr("Local Ollama Only"), AIProvider::Ollama}, {tr("Disabled"), AIProvider::Disabled}});
+        {{tr("Local Ollama Only"), AIProvider::Ollama}, {tr("Disabled"), AIProvider::Disabled}});
     PreferenceForm::addPickerRow(ai, tr("AI Provider"), m_provider);
     m_ollamaFields = new QWidget;
     m_ollamaFields->setObjectName(QStringLiteral("ollama-fields"));
@@ -108,8 +106,9 @@ AdvancedTab::AdvancedTab(Collaborators collaborators, QWidget *parent)
 void AdvancedTab::refresh()
 {
     const AppSettings &settings = m_collaborators.settings.settings();
-    PreferencePicker::select(m_provider, settings.aiProvider);
-    m_ollamaFields->setVisible(usesOllama(settings.aiProvider));
+    const AIProvider provider = servingProvider(settings.aiProvider);
+    PreferencePicker::select(m_provider, provider);
+    m_ollamaFields->setVisible(provider == AIProvider::Ollama);
     showText(m_ollamaModel, settings.ollamaModel);
     showText(m_ollamaEndpoint, settings.ollamaEndpoint);
     m_urlSchemeExpansion->showValue(settings.allowURLSchemeExpansion);

@@ -150,6 +150,20 @@ TEST_F(PreferencesViewTest, TheExpansionTabFollowsTheGrantWhileOpen)
     savePicture(*view, u"expansion-granted"_qs);
 }
 
+TEST_F(PreferencesViewTest, TheStoredOnDeviceDefaultIsShownAsTheLocalServerItUses)
+{
+    openWindow();
+    showTab(u"Advanced"_qs);
+    auto *provider = find<QComboBox>("ai-provider-picker");
+    QStringList offered;
+    for (int index = 0; index < provider->count(); ++index)
+        offered << provider->itemText(index);
+    EXPECT_EQ(offered, (QStringList {u"Local Ollama Only"_qs, u"Disabled"_qs}));
+    EXPECT_EQ(settings->settings().aiProvider, AIProvider::AppleIntelligenceWithOllamaFallback);
+    EXPECT_EQ(provider->currentText(), u"Local Ollama Only"_qs);
+    EXPECT_TRUE(find("ollama-fields")->isVisible());
+}
+
 TEST_F(PreferencesViewTest, TypingAnOllamaModelStoresEveryKeystrokeAndWritesOnce)
 {
     openWindow();

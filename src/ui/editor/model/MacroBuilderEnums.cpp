@@ -15,7 +15,7 @@ constexpr std::array<KindTexts, 7> kindTexts {{
     {"Optional Section", "checkmark.square", "Toggle a block of text on or off with a checkbox"},
     {"Date & Time", "calendar.badge.clock", "Insert formatted dates, times, or relative date offsets"},
     {"Conditional (If/Else)", "arrow.triangle.branch", "Branch output based on a fill-in variable's value"},
-    {"AI Prompt", "sparkles", "Generate text locally with Apple Intelligence or Ollama"},
+    {"AI Prompt", "sparkles", "Generate text locally with your Ollama model"},
     {"Utilities & Keys", "wrench.and.screwdriver",
         "Insert clipboard, selection, cursor, keystrokes, or nested snippets"},
 }};

@@ -30,7 +30,8 @@ enum class ConditionalOperator {
     IsTruthy,
     IsFalsy
 };
-enum class AIProviderOverrideOption { DefaultProvider, AppleIntelligence, Ollama };
+// Linux has no system model, so the builder offers only the local server.
+enum class AIProviderOverrideOption { DefaultProvider, Ollama };
 enum class UtilityMacroKind { Cursor, Clipboard, SelectedText, Keystroke, NestedSnippet, RandomNumber, Uuid };
 enum class KeystrokeOption { Tab, ReturnKey, Escape, Space, Delete, Up, Down, Left, Right };
 
@@ -106,7 +107,6 @@ template <> struct RawEnumCases<AIProviderOverrideOption>
     using A = AIProviderOverrideOption;
     static constexpr std::array cases {
         RawCase {A::DefaultProvider, ""},
-        RawCase {A::AppleIntelligence, "apple"},
         RawCase {A::Ollama, "ollama"},
     };
 };
@@ -198,7 +198,7 @@ template <> struct BuilderDisplayNames<ConditionalOperator>
 
 template <> struct BuilderDisplayNames<AIProviderOverrideOption>
 {
-    static constexpr std::array names {"Use Preferences Default", "On-Device Apple Intelligence", "Local Ollama"};
+    static constexpr std::array names {"Use Preferences Default", "Local Ollama"};
 };
 
 template <> struct BuilderDisplayNames<UtilityMacroKind>

@@ -288,7 +288,7 @@ TEST_F(MacroBuilderPopoverTest, PromptVariablesAndTheModelFieldOnlyForOllama)
     EXPECT_TRUE(rowShown(QStringLiteral("macro-builder-ai-model")));
     EXPECT_EQ(find<QLineEdit>(QStringLiteral("macro-builder-ai-model"))->placeholderText(), "e.g. llama3.2");
     type(QStringLiteral("macro-builder-ai-model"), QStringLiteral("llama3.2"));
-    choose(QStringLiteral("macro-builder-ai-provider"), QStringLiteral("On-Device Apple Intelligence"));
+    choose(QStringLiteral("macro-builder-ai-provider"), QStringLiteral("Use Preferences Default"));
     EXPECT_FALSE(rowShown(QStringLiteral("macro-builder-ai-model")));
     EXPECT_EQ(popover->state().draft().aiModelOverride, "llama3.2");
 }

@@ -34,7 +34,7 @@ TEST(MacroBuilderEnums, HaveTheirRawValuesAndNamesInPickerOrder)
             "Is One Of (IN)", "Greater Than (>)", "At Least (>=)", "Less Than (<)", "At Most (<=)",
             "Is Checked / Non-Empty", "Is Unchecked / Empty (!)"});
     expectCases<AIProviderOverrideOption>(
-        {"", "apple", "ollama"}, {"Use Preferences Default", "On-Device Apple Intelligence", "Local Ollama"});
+        {"", "ollama"}, {"Use Preferences Default", "Local Ollama"});
     expectCases<UtilityMacroKind>(
         {"cursor", "clipboard", "selectedText", "keystroke", "nestedSnippet", "randomNumber", "uuid"},
         {"Place Cursor Here ({{cursor}})", "Clipboard Content ({{clipboard}})", "Selected Text ({{selected}})",

@@ -292,7 +292,6 @@ inline std::vector<MacroExample> macroExamples()
         {"AiModelKeptWithDefaultProvider", ai("Translate: $selected", P::DefaultProvider, "llama3.2"),
             "{{ai:prompt=Translate\\: $selected:model=llama3.2}}"},
         {"AiBackslash", ai("a\\nb", P::DefaultProvider, ""), "{{ai:prompt=a\\\\nb}}"},
-        {"AiApple", ai("Hi", P::AppleIntelligence, ""), "{{ai:prompt=Hi:provider=apple}}"},
         {"RandomOrdered",
             utility(UtilityMacroKind::RandomNumber,
                 [](D d) {
