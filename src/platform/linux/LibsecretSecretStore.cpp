@@ -1,18 +1,17 @@
 #include "platform/linux/LibsecretSecretStore.h"
 
-// GLib names a struct member "signals", which Qt defines as a keyword.
-#undef signals
-#include <libsecret/secret.h>
+#include "platform/linux/LibsecretCall.h"
+#include "platform/linux/SecretServiceLockWatch.h"
 
 #include <memory>
 
 namespace {
 
-const SecretSchema &itemSchema()
+SecretSchema itemSchema(SecretSchemaFlags flags)
 {
-    static const SecretSchema schema = {
+    return {
         "com.corvenhale.Verbatix.GenericPassword",
-        SECRET_SCHEMA_NONE,
+        flags,
         {
             {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
             {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
@@ -27,6 +26,20 @@ const SecretSchema &itemSchema()
         nullptr,
         nullptr,
     };
+}
+
+// The schema our items are stored under.
+const SecretSchema &storingSchema()
+{
+    static const SecretSchema schema = itemSchema(SECRET_SCHEMA_NONE);
+    return schema;
+}
+
+// Finds items by their attributes alone: `secret-tool store` files its items
+// under "org.freedesktop.Secret.Generic".
+const SecretSchema &findingSchema()
+{
+    static const SecretSchema schema = itemSchema(SECRET_SCHEMA_DONT_MATCH_NAME);
     return schema;
 }
 
@@ -40,6 +53,8 @@ struct ObjectDeleter
 {
     void operator()(gpointer object) const { g_object_unref(object); }
 };
+using ServicePtr = std::unique_ptr<SecretService, ObjectDeleter>;
+using CollectionPtr = std::unique_ptr<SecretCollection, ObjectDeleter>;
 
 struct SecretValueDeleter
 {
@@ -53,15 +68,13 @@ struct ItemListDeleter
 };
 using ItemListPtr = std::unique_ptr<GList, ItemListDeleter>;
 
-SecretStore::Failure failureFrom(const ErrorPtr &error)
+SecretStore::Failure lockedFailure()
 {
-    if (!error)
-        return {0, QStringLiteral("The secret service gave no reason.")};
-    return {error->code, QString::fromUtf8(error->message)};
+    return {0, QStringLiteral("The keyring is locked."), true};
 }
 
-// The attributes that address exactly one item; the table points into the
-// UTF-8 buffers held beside it.
+// The attributes that address one item; the table points into the UTF-8
+// buffers held beside it.
 class ItemAttributes
 {
 public:
@@ -82,109 +95,175 @@ private:
     std::unique_ptr<GHashTable, void (*)(GHashTable *)> m_table;
 };
 
-// GDBus hands the clean-up of a proxy's signal subscriptions (libsecret makes
-// a proxy for every item it finds) to the main context that was the thread's
-// default when the proxy was made. Qt gives each worker thread a context that
-// nothing iterates and drops with the thread, which would lose that clean-up.
-// So every call on the (shared, long-lived) service runs in a context of its
-// own, drained once the call's objects are gone: declare it before them.
-class CallContext
-{
-public:
-    CallContext()
-        : m_context(g_main_context_new())
-    {
-        g_main_context_push_thread_default(m_context);
-    }
-    ~CallContext()
-    {
-        while (g_main_context_iteration(m_context, FALSE)) { }
-        g_main_context_pop_thread_default(m_context);
-        g_main_context_unref(m_context);
-    }
-    CallContext(const CallContext &) = delete;
-    CallContext &operator=(const CallContext &) = delete;
-
-private:
-    GMainContext *m_context;
-};
-
-using ServicePtr = std::unique_ptr<SecretService, ObjectDeleter>;
-
 // The session's Secret Service, asked anew on every call so that a service
 // that restarted or appeared later is found.
-std::variant<ServicePtr, SecretStore::Failure> connectToService()
+std::variant<ServicePtr, SecretStore::Failure> connectToService(LibsecretCall &call)
 {
+    GAsyncResult *result = call.await([](GCancellable *cancellable, GAsyncReadyCallback done, gpointer slot) {
+        secret_service_get(SECRET_SERVICE_NONE, cancellable, done, slot);
+    });
+    if (!result)
+        return call.failure();
     GError *rawError = nullptr;
-    ServicePtr service(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &rawError));
+    ServicePtr service(secret_service_get_finish(result, &rawError));
     const ErrorPtr error(rawError);
     if (!service)
-        return failureFrom(error);
+        return call.failure(error.get());
     return service;
 }
 
-} // namespace
-
-SecretStore::ReadResult LibsecretSecretStore::read(const QString &service, const QString &account)
+// Every item with the attributes, in any collection, locked ones included.
+std::variant<ItemListPtr, SecretStore::Failure> findItems(
+    LibsecretCall &call, SecretService *service, const ItemAttributes &attributes, bool loadSecrets)
 {
-    const auto connected = connectToService();
-    if (const Failure *failure = std::get_if<Failure>(&connected))
-        return *failure;
-    const CallContext context;
-    const ItemAttributes attributes(service, account);
+    const auto flags = SecretSearchFlags(SECRET_SEARCH_ALL | (loadSecrets ? SECRET_SEARCH_LOAD_SECRETS : 0));
+    GAsyncResult *result = call.await([&](GCancellable *cancellable, GAsyncReadyCallback done, gpointer slot) {
+        secret_service_search(service, &findingSchema(), attributes.table(), flags, cancellable, done, slot);
+    });
+    if (!result)
+        return call.failure();
     GError *rawError = nullptr;
-    // A search rather than a plain lookup: a lookup answers "nothing" for an
-    // item behind a lock it could not open, which would read as not found.
-    const ItemListPtr items(secret_service_search_sync(std::get<ServicePtr>(connected).get(), &itemSchema(),
-        attributes.table(), SecretSearchFlags(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), nullptr, &rawError));
+    ItemListPtr items(secret_service_search_finish(service, result, &rawError));
     const ErrorPtr error(rawError);
     if (error)
-        return failureFrom(error);
-    if (!items)
-        return NotFound {};
-    auto *item = static_cast<SecretItem *>(items->data);
-    if (secret_item_get_locked(item))
-        return Failure {0, QStringLiteral("The secret is in a locked collection.")};
-    const SecretValuePtr value(secret_item_get_secret(item));
+        return call.failure(error.get());
+    return items;
+}
+
+// The same on a fresh connection (the items hold on to it).
+std::variant<ItemListPtr, SecretStore::Failure> findItems(
+    LibsecretCall &call, const QString &service, const QString &account, bool loadSecrets)
+{
+    auto connected = connectToService(call);
+    if (const auto *failure = std::get_if<SecretStore::Failure>(&connected))
+        return *failure;
+    const ItemAttributes attributes(service, account);
+    return findItems(call, std::get<ServicePtr>(connected).get(), attributes, loadSecrets);
+}
+
+// The newest readable item's value. An item behind a lock is a Failure, not
+// NotFound, so that no caller makes a new secret over one it cannot see.
+SecretStore::ReadResult newestValue(GList *items)
+{
+    SecretItem *newest = nullptr;
+    bool sawLocked = false;
+    for (GList *entry = items; entry; entry = entry->next) {
+        auto *item = static_cast<SecretItem *>(entry->data);
+        if (secret_item_get_locked(item))
+            sawLocked = true;
+        else if (!newest || secret_item_get_modified(item) > secret_item_get_modified(newest))
+            newest = item;
+    }
+    if (!newest)
+        return sawLocked ? SecretStore::ReadResult(lockedFailure()) : SecretStore::NotFound {};
+    const SecretValuePtr value(secret_item_get_secret(newest));
     if (!value)
-        return Failure {0, QStringLiteral("The secret service did not hand out the secret.")};
+        return SecretStore::Failure {0, QStringLiteral("The secret service did not hand out the secret.")};
     gsize length = 0;
     const gchar *bytes = secret_value_get(value.get(), &length);
     return QByteArray(bytes, qsizetype(length));
 }
 
+// Storing into a locked or missing default collection makes the keyring ask
+// the user for a password; that is the desktop's business, not ours.
+std::optional<SecretStore::Failure> refuseUnlessOpen(LibsecretCall &call, SecretService *service)
+{
+    GAsyncResult *result = call.await([service](GCancellable *cancellable, GAsyncReadyCallback done, gpointer slot) {
+        secret_collection_for_alias(
+            service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, cancellable, done, slot);
+    });
+    if (!result)
+        return call.failure();
+    GError *rawError = nullptr;
+    const CollectionPtr collection(secret_collection_for_alias_finish(result, &rawError));
+    const ErrorPtr error(rawError);
+    if (error)
+        return call.failure(error.get());
+    if (!collection)
+        return SecretStore::Failure {0, QStringLiteral("The keyring has no default collection.")};
+    if (secret_collection_get_locked(collection.get()))
+        return lockedFailure();
+    return std::nullopt;
+}
+
+} // namespace
+
+LibsecretSecretStore::LibsecretSecretStore(std::chrono::milliseconds callLimit)
+    : m_callLimit(callLimit)
+{ }
+
+LibsecretSecretStore::~LibsecretSecretStore() = default;
+
+SecretStore::ReadResult LibsecretSecretStore::read(const QString &service, const QString &account)
+{
+    LibsecretCall call(m_callLimit);
+    const auto found = findItems(call, service, account, true);
+    if (const Failure *failure = std::get_if<Failure>(&found))
+        return *failure;
+    return newestValue(std::get<ItemListPtr>(found).get());
+}
+
 std::optional<SecretStore::Failure> LibsecretSecretStore::write(
     const QString &service, const QString &account, const QByteArray &value)
 {
-    const auto connected = connectToService();
+    LibsecretCall call(m_callLimit);
+    auto connected = connectToService(call);
     if (const Failure *failure = std::get_if<Failure>(&connected))
         return *failure;
-    const CallContext context;
+    SecretService *secrets = std::get<ServicePtr>(connected).get();
+    if (std::optional<Failure> refused = refuseUnlessOpen(call, secrets))
+        return refused;
     const ItemAttributes attributes(service, account);
     const QByteArray label = (service + u' ' + account).toUtf8();
     const SecretValuePtr secret(secret_value_new(value.constData(), value.size(), "application/octet-stream"));
+    GAsyncResult *result = call.await([&](GCancellable *cancellable, GAsyncReadyCallback done, gpointer slot) {
+        secret_service_store(secrets, &storingSchema(), attributes.table(), SECRET_COLLECTION_DEFAULT,
+            label.constData(), secret.get(), cancellable, done, slot);
+    });
+    if (!result)
+        return call.failure();
     GError *rawError = nullptr;
-    const bool stored = secret_service_store_sync(std::get<ServicePtr>(connected).get(), &itemSchema(),
-        attributes.table(), SECRET_COLLECTION_DEFAULT, label.constData(), secret.get(), nullptr, &rawError);
+    const bool stored = secret_service_store_finish(secrets, result, &rawError);
     const ErrorPtr error(rawError);
     if (!stored)
-        return failureFrom(error);
+        return call.failure(error.get());
     return std::nullopt;
 }
 
 std::optional<SecretStore::Failure> LibsecretSecretStore::remove(const QString &service, const QString &account)
 {
-    const auto connected = connectToService();
-    if (const Failure *failure = std::get_if<Failure>(&connected))
+    LibsecretCall call(m_callLimit);
+    const auto found = findItems(call, service, account, false);
+    if (const Failure *failure = std::get_if<Failure>(&found))
         return *failure;
-    const CallContext context;
-    const ItemAttributes attributes(service, account);
-    GError *rawError = nullptr;
-    // False without an error means there was nothing to remove.
-    secret_service_clear_sync(
-        std::get<ServicePtr>(connected).get(), &itemSchema(), attributes.table(), nullptr, &rawError);
-    const ErrorPtr error(rawError);
-    if (error)
-        return failureFrom(error);
+    GList *items = std::get<ItemListPtr>(found).get();
+    // Deleting a locked item would make the keyring ask for its password.
+    for (GList *entry = items; entry; entry = entry->next) {
+        if (secret_item_get_locked(static_cast<SecretItem *>(entry->data)))
+            return lockedFailure();
+    }
+    for (GList *entry = items; entry; entry = entry->next) {
+        auto *item = static_cast<SecretItem *>(entry->data);
+        GAsyncResult *result = call.await([item](GCancellable *cancellable, GAsyncReadyCallback done, gpointer slot) {
+            secret_item_delete(item, cancellable, done, slot);
+        });
+        if (!result)
+            return call.failure();
+        GError *rawError = nullptr;
+        const bool deleted = secret_item_delete_finish(item, result, &rawError);
+        const ErrorPtr error(rawError);
+        if (!deleted)
+            return call.failure(error.get());
+    }
     return std::nullopt;
+}
+
+void LibsecretSecretStore::abandonCalls()
+{
+    LibsecretCall::abandonAll();
+}
+
+void LibsecretSecretStore::watchUnlocks(std::function<void()> mayHaveUnlocked)
+{
+    m_watches.push_back(std::make_unique<SecretServiceLockWatch>(std::move(mayHaveUnlocked)));
 }

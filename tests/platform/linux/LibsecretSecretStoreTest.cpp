@@ -6,10 +6,17 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <QtConcurrent>
 
 #include <gtest/gtest.h>
+
+#include <future>
+
+#include <csignal>
 
 // libsecret keeps one connection to the session bus for the whole process,
 // so each case runs in a child process on a fresh private session: the
@@ -48,6 +55,16 @@ TEST(LibsecretSecretStoreTest, LockedCollectionFailsInsteadOfLookingEmpty)
 TEST(LibsecretSecretStoreTest, ReadsOnAWorkerThread)
 {
     runInPrivateSession("ReadsOnAWorkerThread");
+}
+
+TEST(LibsecretSecretStoreTest, FindsTheItemTheReadmeCommandStores)
+{
+    runInPrivateSession("FindsTheItemTheReadmeCommandStores");
+}
+
+TEST(LibsecretSecretStoreTest, AKeyringThatStopsAnsweringCostsACallOnlyItsLimit)
+{
+    runInPrivateSession("AKeyringThatStopsAnsweringCostsACallOnlyItsLimit");
 }
 
 TEST(LibsecretSecretStoreTest, NoServiceIsAFailure)
@@ -113,16 +130,25 @@ TEST(DISABLED_InPrivateSession, KeepsBinaryValuesPerAccount)
     EXPECT_EQ(readBytes(store, QStringLiteral("b")), QByteArray("other"));
 }
 
+// Nothing is asked of the user: every operation on a locked collection says
+// so, a missing item included (it may be behind the lock).
 TEST(DISABLED_InPrivateSession, LockedCollectionFailsInsteadOfLookingEmpty)
 {
     LibsecretSecretStore store;
     ASSERT_FALSE(store.write(service, QStringLiteral("key"), "secret"));
     ASSERT_TRUE(lockDefaultCollection());
 
-    EXPECT_TRUE(std::holds_alternative<SecretStore::Failure>(store.read(service, QStringLiteral("key"))));
-    const std::optional<SecretStore::Failure> written = store.write(service, QStringLiteral("key"), "new");
-    ASSERT_TRUE(written);
-    EXPECT_FALSE(written->message.isEmpty());
+    const SecretStore::ReadResult read = store.read(service, QStringLiteral("key"));
+    ASSERT_TRUE(std::holds_alternative<SecretStore::Failure>(read));
+    EXPECT_TRUE(std::get<SecretStore::Failure>(read).locked);
+    for (const QString &account : {QStringLiteral("key"), QStringLiteral("new key")}) {
+        const std::optional<SecretStore::Failure> written = store.write(service, account, "new");
+        ASSERT_TRUE(written) << account.toStdString();
+        EXPECT_TRUE(written->locked) << account.toStdString();
+    }
+    const std::optional<SecretStore::Failure> removed = store.remove(service, QStringLiteral("key"));
+    ASSERT_TRUE(removed);
+    EXPECT_TRUE(removed->locked);
 }
 
 // The clipboard history reads its key on a worker thread. Qt gives such a
@@ -135,6 +161,61 @@ TEST(DISABLED_InPrivateSession, ReadsOnAWorkerThread)
     QThreadPool pool;
     EXPECT_EQ(QtConcurrent::run(&pool, [&store] { return readBytes(store, QStringLiteral("key")); }).result(),
         QByteArray("secret"));
+}
+
+// The README's command, as written: secret-tool files the item under its own
+// schema, and it is found by its attributes all the same.
+TEST(DISABLED_InPrivateSession, FindsTheItemTheReadmeCommandStores)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("secret-tool"),
+        {QStringLiteral("store"), QStringLiteral("--label=Verbatix sync"), QStringLiteral("service"),
+            QStringLiteral("com.corvenhale.Verbatix"), QStringLiteral("account"),
+            QStringLiteral("syncDatabasePassword")});
+    ASSERT_TRUE(tool.waitForStarted()) << "secret-tool is not installed (scripts/install-deps installs it)";
+    tool.write("pässword 1");
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+
+    LibsecretSecretStore store;
+    EXPECT_EQ(readBytes(store, QStringLiteral("syncDatabasePassword")), QByteArray("pässword 1"));
+    EXPECT_TRUE(std::holds_alternative<SecretStore::NotFound>(store.read(service, QStringLiteral("other"))));
+    ASSERT_FALSE(store.remove(service, QStringLiteral("syncDatabasePassword")));
+    EXPECT_TRUE(
+        std::holds_alternative<SecretStore::NotFound>(store.read(service, QStringLiteral("syncDatabasePassword"))));
+}
+
+// A keyring that stops answering (stopped here; a prompt nobody answers
+// looks the same to us) holds a call for its time limit at most, and
+// abandoning the calls ends one under way at once.
+TEST(DISABLED_InPrivateSession, AKeyringThatStopsAnsweringCostsACallOnlyItsLimit)
+{
+    LibsecretSecretStore store;
+    ASSERT_FALSE(store.write(service, QStringLiteral("key"), "secret"));
+    const pid_t keyring = pid_t(qEnvironmentVariableIntValue("VERBATIX_TEST_KEYRING_PID"));
+    ASSERT_GT(keyring, 0);
+    ASSERT_EQ(::kill(keyring, SIGSTOP), 0);
+    const auto resume = qScopeGuard([keyring] { ::kill(keyring, SIGCONT); });
+
+    QElapsedTimer clock;
+    clock.start();
+    const SecretStore::ReadResult timedOut = store.read(service, QStringLiteral("key"));
+    ASSERT_TRUE(std::holds_alternative<SecretStore::Failure>(timedOut));
+    EXPECT_TRUE(std::get<SecretStore::Failure>(timedOut).message.contains(QStringLiteral("did not answer")));
+    EXPECT_LT(clock.elapsed(), 20000);
+
+    LibsecretSecretStore patient(std::chrono::minutes(10));
+    std::future<SecretStore::ReadResult> waiting
+        = std::async(std::launch::async, [&patient] { return patient.read(service, QStringLiteral("key")); });
+    ASSERT_EQ(waiting.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    patient.abandonCalls();
+    ASSERT_EQ(waiting.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    const SecretStore::ReadResult abandoned = waiting.get();
+    ASSERT_TRUE(std::holds_alternative<SecretStore::Failure>(abandoned));
+    EXPECT_TRUE(std::get<SecretStore::Failure>(abandoned).message.contains(QStringLiteral("abandoned")));
+    // Every later call, of any instance, fails at once.
+    EXPECT_TRUE(std::holds_alternative<SecretStore::Failure>(store.read(service, QStringLiteral("key"))));
 }
 
 TEST(DISABLED_InPrivateSession, NoServiceIsAFailure)
