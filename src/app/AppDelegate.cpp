@@ -24,7 +24,12 @@ AppDelegate::AppDelegate(Collaborators collaborators, QObject *parent)
         if (!m_collaborators.defaults.sync())
             qCWarning(lcLifecycle) << "the user defaults could not be written";
     };
-    LastChanceFlush::arm(flush);
+    // The process ends after this flush: no thread may keep it waiting on
+    // the keyring (a logout's flush below may be followed by more work).
+    LastChanceFlush::arm([this, flush] {
+        flush();
+        m_collaborators.services.abandonKeyringCalls();
+    });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &LastChanceFlush::runOnce);
     // A logout asks to save before the session ends; it may be cancelled,
     // and the quit then flushes again.

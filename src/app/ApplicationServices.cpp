@@ -357,6 +357,7 @@ void ApplicationServices::startClipboardHistory()
         .cipher = *d->historyCipher,
         .defaults = UserDefaults::shared(),
         .keys = platform.pasteBackKeys.get(),
+        .keyring = hasKeyring ? platform.secrets.get() : nullptr,
         .historyFile = hasKeyring ? ClipboardHistoryService::defaultHistoryFile() : std::nullopt,
     });
     ClipboardHistoryService::setShared(d->clipboardHistory.get());
@@ -369,6 +370,12 @@ ClipboardHistoryService &ApplicationServices::clipboardHistory()
     return *d->clipboardHistory;
 }
 
+void ApplicationServices::abandonKeyringCalls()
+{
+    if (d->backends.secrets)
+        d->backends.secrets->abandonCalls();
+}
+
 LibraryFlush ApplicationServices::libraryFlush()
 {
     SnippetStore *store = d->store.get();
@@ -378,8 +385,7 @@ LibraryFlush ApplicationServices::libraryFlush()
     PersistenceService *persistence = &PersistenceService::shared();
     return LibraryFlush {
         .cancelPendingSaves =
-            [store, settings, versions, sync, history = d->clipboardHistory.get()] {
-                history->flushForTermination();
+            [store, settings, versions, sync] {
                 store->cancelPendingSave();
                 settings->cancelPendingSave();
                 versions->cancelPendingSave();
@@ -414,5 +420,6 @@ LibraryFlush ApplicationServices::libraryFlush()
         .saveSettings = [persistence](const AppSettings &value) { return failure(persistence->saveSettings(value)); },
         .saveSnippetVersions
         = [persistence](const QList<SnippetVersion> &list) { return failure(persistence->saveVersions(list)); },
+        .flushOtherStores = [history = d->clipboardHistory.get()] { history->flushForTermination(); },
     };
 }

@@ -132,6 +132,9 @@ public:
     // The stores' files as the shutdown writes them; a store whose load has
     // not ended or failed is left out.
     LibraryFlush libraryFlush();
+    // Ends the keyring calls under way and refuses later ones, so that no
+    // thread keeps the ending process waiting on the keyring.
+    void abandonKeyringCalls();
 
 private:
     void startClipboardHistory();

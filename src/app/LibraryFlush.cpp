@@ -25,4 +25,5 @@ void LibraryFlush::run(const FailureHandler &failed) const
     write(groups, saveGroups, Step::Groups, failed);
     write(settings, saveSettings, Step::Settings, failed);
     write(versions, saveSnippetVersions, Step::SnippetVersions, failed);
+    flushOtherStores();
 }

@@ -13,13 +13,18 @@
 
 // Writes the four library files at once, for the moments when the program
 // may end before a debounced save would: termination, logout, an update's
-// relaunch, the display going away. Each field defaults to doing nothing.
+// relaunch, the display going away; then the other stores, each within a
+// bounded time. Each field defaults to doing nothing.
+//
+// The library files come first because they are the user's work: a store
+// whose write waits on something outside (the clipboard history's key in the
+// keyring) must never keep them from the disk.
 //
 // A snapshot is absent while its store may not write: its load has not ended
 // or failed, and the defaults it holds would replace the user's file.
 struct LibraryFlush
 {
-    // Drops the stores' debounced saves and writes the clipboard history.
+    // Drops the library stores' debounced saves.
     std::function<void()> cancelPendingSaves = [] {};
     std::function<std::optional<QList<Snippet>>()> snippetsSnapshot = [] { return std::nullopt; };
     std::function<std::optional<QList<SnippetGroup>>()> groupsSnapshot = [] { return std::nullopt; };
@@ -35,11 +40,16 @@ struct LibraryFlush
     std::function<std::optional<QString>(const QList<SnippetVersion> &)> saveSnippetVersions
         = [](const QList<SnippetVersion> &) { return std::nullopt; };
 
+    // Writes the stores that are not the library (the clipboard history),
+    // each giving up after a bounded time.
+    std::function<void()> flushOtherStores = [] {};
+
     enum class Step { Snippets, Groups, Settings, SnippetVersions };
     using FailureHandler = std::function<void(Step, const QString &description)>;
 
     // Cancels the pending saves, takes every snapshot, then writes snippets,
-    // groups, settings and versions in that order. A failure is handed to
-    // `failed` and the next file is still written.
+    // groups, settings and versions in that order, and then flushes the
+    // other stores. A failure is handed to `failed` and the next file is
+    // still written.
     void run(const FailureHandler &failed) const;
 };

@@ -20,7 +20,8 @@ ClipboardCipherError keyringUnavailable(const SecretStore::Failure &failure)
 {
     const QString explanation
         = failure.message.isEmpty() ? QStringLiteral("code %1").arg(failure.code) : failure.message;
-    return {Kind::keyringUnavailable, QStringLiteral("the secret store could not be read: ") + explanation};
+    return {
+        Kind::keyringUnavailable, QStringLiteral("the secret store could not be read: ") + explanation, failure.locked};
 }
 
 static_assert(crypto_aead_chacha20poly1305_IETF_NPUBBYTES == ClipboardHistoryCipher::nonceSize);
@@ -69,7 +70,7 @@ std::variant<QByteArray, ClipboardCipherError> ClipboardHistoryCipher::loadOrCre
     QByteArray fresh(keySize, Qt::Uninitialized);
     crypto_aead_chacha20poly1305_ietf_keygen(reinterpret_cast<unsigned char *>(fresh.data()));
     if (const std::optional<KeychainError> error = m_keychain.save(account, fresh))
-        return ClipboardCipherError {Kind::keyNotStored, error->description()};
+        return ClipboardCipherError {Kind::keyNotStored, error->description(), error->locked};
     {
         const std::lock_guard keychainGuard(KeychainHelper::lock());
         stored = m_keychain.read(account);

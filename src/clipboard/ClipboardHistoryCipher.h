@@ -27,6 +27,9 @@ struct ClipboardCipherError
     Kind kind;
     // For the log; never holds key or clipboard bytes.
     QString detail;
+    // The keyring was locked: the same step may work once the desktop
+    // unlocks it.
+    bool keyringLocked = false;
 };
 
 // Seals the clipboard history file so that no copied text reaches the disk in
@@ -39,8 +42,10 @@ struct ClipboardCipherError
 // never cached. A new key is made only where the store has none or holds a
 // value of the wrong length; a store that cannot answer never gets one.
 //
-// Callable from any thread. Lock order: the history writer's lock, then the
-// key lock, then KeychainHelper::lock().
+// Callable from any thread, never from the main thread: the keyring calls
+// take up to the secret store's time limit. Lock order: the key lock, then
+// KeychainHelper::lock(); the history writer's lock is never held around a
+// seal.
 class ClipboardHistoryCipher final
 {
 public:

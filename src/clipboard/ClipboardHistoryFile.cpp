@@ -29,7 +29,9 @@ std::variant<Opened, Unreadable> open(const QByteArray &bytes, ClipboardHistoryC
     if (ClipboardHistoryCipher::isEncrypted(bytes)) {
         auto decrypted = cipher.decrypt(bytes);
         if (const auto *error = std::get_if<ClipboardCipherError>(&decrypted))
-            return Unreadable {error->kind == ClipboardCipherError::Kind::keyringUnavailable, error->detail};
+            return Unreadable {.keyringUnavailable = error->kind == ClipboardCipherError::Kind::keyringUnavailable,
+                .keyringLocked = error->keyringLocked,
+                .detail = error->detail};
         plaintext = std::get<QByteArray>(std::move(decrypted));
     } else {
         plaintext = bytes;
@@ -38,7 +40,7 @@ std::variant<Opened, Unreadable> open(const QByteArray &bytes, ClipboardHistoryC
     try {
         opened.items = ClipboardHistoryPayload::decode(plaintext);
     } catch (const JsonDecodeError &error) {
-        return Unreadable {false, error.message()};
+        return Unreadable {.detail = error.message()};
     }
     return opened;
 }
@@ -59,16 +61,17 @@ Stored load(const QString &path, qint64 sizeLimit, ClipboardHistoryCipher &ciphe
         if (file.error() == QFileDevice::NoError)
             result = open(bytes, cipher);
         else
-            result = Unreadable {false, file.errorString()};
+            result = Unreadable {.detail = file.errorString()};
         file.close();
     } else {
-        result = Unreadable {false, file.errorString()};
+        result = Unreadable {.detail = file.errorString()};
     }
     if (auto *opened = std::get_if<Opened>(&result))
         return Stored {.state = State::opened, .opened = std::move(*opened)};
     const Unreadable &unreadable = std::get<Unreadable>(result);
     if (unreadable.keyringUnavailable)
-        return Stored {.state = State::keyringUnavailable, .detail = unreadable.detail};
+        return Stored {
+            .state = State::keyringUnavailable, .detail = unreadable.detail, .keyringLocked = unreadable.keyringLocked};
     return Stored {.state = State::unreadable,
         .movedTo = moveAside(path, QStringLiteral("unreadable")),
         .detail = unreadable.detail};

@@ -26,6 +26,8 @@ struct Unreadable
     // The secret store could not answer: the file may be fine, so it is
     // neither moved nor replaced in this run.
     bool keyringUnavailable = false;
+    // It was locked: the file may open once the desktop unlocks it.
+    bool keyringLocked = false;
     // For the log; never holds the file's text.
     QString detail;
 };
@@ -53,6 +55,8 @@ struct Stored
     // and the file is still under its own name.
     std::optional<QString> movedTo {};
     QString detail {};
+    // With keyringUnavailable: the keyring was locked.
+    bool keyringLocked = false;
 };
 
 Stored load(const QString &path, qint64 sizeLimit, ClipboardHistoryCipher &cipher);

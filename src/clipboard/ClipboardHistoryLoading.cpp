@@ -8,6 +8,7 @@
 #include "base/UserDefaults.h"
 #include "clipboard/ClipboardHistoryFile.h"
 #include "clipboard/ClipboardHistoryLogging.h"
+#include "clipboard/ClipboardHistoryPersistenceWriter.h"
 
 #include <QPointer>
 #include <QSet>
@@ -20,13 +21,18 @@ struct ClipboardHistoryService::StoredHistory
     ClipboardHistoryFile::Stored stored;
 };
 
+QFuture<ClipboardHistoryFile::Stored> ClipboardHistoryService::readStoredFile()
+{
+    ClipboardHistoryCipher *cipher = &m_collaborators.cipher;
+    const QString path = *m_collaborators.historyFile;
+    return QtConcurrent::run(
+        &m_background, [path, cipher] { return ClipboardHistoryFile::load(path, fileSizeLimitBytes, *cipher); });
+}
+
 QCoro::Task<> ClipboardHistoryService::hydrate()
 {
     const QPointer<ClipboardHistoryService> self(this);
-    ClipboardHistoryCipher *cipher = &m_collaborators.cipher;
-    const QString path = *m_collaborators.historyFile;
-    QFuture<ClipboardHistoryFile::Stored> load = QtConcurrent::run(
-        &m_background, [path, cipher] { return ClipboardHistoryFile::load(path, fileSizeLimitBytes, *cipher); });
+    QFuture<ClipboardHistoryFile::Stored> load = readStoredFile();
     ClipboardHistoryFile::Stored stored = co_await load;
     if (!self)
         co_return;
@@ -67,6 +73,11 @@ QCoro::Task<> ClipboardHistoryService::finishStoredLoad(StoredHistory found)
         if (stored.movedTo) {
             setPersistenceErrorMessage(
                 QStringLiteral("Clipboard history could not be decoded and was preserved at %1.").arg(*stored.movedTo));
+        } else if (stored.keyringLocked) {
+            setPersistenceErrorMessage(
+                QStringLiteral("Clipboard history is kept in memory until the keyring is unlocked."));
+            m_writesHeld = true;
+            m_loadWaitsForUnlock = true;
         } else {
             setPersistenceErrorMessage(QStringLiteral(
                 "Clipboard history could not be decoded. The original file was left in place for recovery."));
@@ -85,7 +96,8 @@ QCoro::Task<> ClipboardHistoryService::finishStoredLoad(StoredHistory found)
     const Merged merged = finishHydration(std::move(stored.opened.items));
     if (!wasPlaintext && !merged.saveWasPending)
         co_return;
-    const std::optional<QString> failure = co_await writeInBackground(merged.history, merged.generation);
+    const std::optional<ClipboardHistoryWriteFailure> failure
+        = co_await writeInBackground(merged.history, merged.generation);
     if (self)
         reportWrite(failure,
             QStringLiteral("Clipboard history was loaded, but its encrypted migration could not be saved."),
@@ -114,32 +126,71 @@ QCoro::Task<> ClipboardHistoryService::migrateLegacyHistory()
     }
     const Merged merged = finishHydration(std::move(legacy));
     defaults.remove(key);
-    const std::optional<QString> failure = co_await writeInBackground(merged.history, merged.generation);
+    const std::optional<ClipboardHistoryWriteFailure> failure
+        = co_await writeInBackground(merged.history, merged.generation);
     if (self)
         reportWrite(failure, QStringLiteral("Legacy clipboard history was loaded, but could not be saved to disk."),
             "Failed to persist migrated clipboard history:");
 }
 
-ClipboardHistoryService::Merged ClipboardHistoryService::finishHydration(QList<ClipboardHistoryItem> loaded)
+void ClipboardHistoryService::mergeUnderCurrent(QList<ClipboardHistoryItem> loaded)
 {
+    if (m_didClearBeforeHydration)
+        return;
     loaded.removeIf(
         [](const ClipboardHistoryItem &item) { return item.content.toUtf8().size() > recordingLimitBytes; });
-    if (!m_didClearBeforeHydration) {
-        QList<ClipboardHistoryItem> history = m_history;
-        QSet<QString> contents;
-        for (const ClipboardHistoryItem &item : history)
-            contents.insert(m_search.canonicalContent(item));
-        for (const ClipboardHistoryItem &item : loaded) {
-            const QString &canonical = m_search.canonicalContent(item);
-            if (contents.contains(canonical))
-                continue;
-            contents.insert(canonical);
-            history.append(item);
-        }
-        if (history.size() > m_maxItems)
-            history.resize(m_maxItems);
-        setHistory(std::move(history));
+    QList<ClipboardHistoryItem> history = m_history;
+    QSet<QString> contents;
+    for (const ClipboardHistoryItem &item : history)
+        contents.insert(m_search.canonicalContent(item));
+    for (const ClipboardHistoryItem &item : loaded) {
+        const QString &canonical = m_search.canonicalContent(item);
+        if (contents.contains(canonical))
+            continue;
+        contents.insert(canonical);
+        history.append(item);
     }
+    if (history.size() > m_maxItems)
+        history.resize(m_maxItems);
+    setHistory(std::move(history));
+}
+
+QCoro::Task<> ClipboardHistoryService::loadAfterUnlock()
+{
+    using State = ClipboardHistoryFile::Stored::State;
+    const QPointer<ClipboardHistoryService> self(this);
+    // One load at a time; one that finds the keyring locked again waits.
+    m_loadWaitsForUnlock = false;
+    QFuture<ClipboardHistoryFile::Stored> load = readStoredFile();
+    ClipboardHistoryFile::Stored stored = co_await load;
+    if (!self)
+        co_return;
+    if (stored.state == State::keyringUnavailable) {
+        m_loadWaitsForUnlock = true;
+        co_return;
+    }
+    if (stored.state == State::opened) {
+        mergeUnderCurrent(std::move(stored.opened.items));
+    } else if (stored.state != State::noFile) {
+        qCCritical(lcClipboardHistory).noquote() << "Clipboard history could not be loaded:" << stored.detail;
+        // A file still under its name that could not be read is never
+        // replaced.
+        if (!stored.movedTo) {
+            setPersistenceErrorMessage(QStringLiteral(
+                "Clipboard history could not be decoded. The original file was left in place for recovery."));
+            co_return;
+        }
+    }
+    m_writesHeld = false;
+    m_didClearBeforeHydration = false;
+    setPersistenceErrorMessage(std::nullopt);
+    // Stores the merged history, or what was cleared meanwhile.
+    scheduleSave();
+}
+
+ClipboardHistoryService::Merged ClipboardHistoryService::finishHydration(QList<ClipboardHistoryItem> loaded)
+{
+    mergeUnderCurrent(std::move(loaded));
     m_isHydrated = true;
     const bool saveWasPending = std::exchange(m_needsSaveAfterHydration, false);
     ++m_saveGeneration;

@@ -10,20 +10,25 @@ ClipboardHistoryPersistenceWriter::ClipboardHistoryPersistenceWriter(ClipboardHi
     : m_cipher(cipher)
 { }
 
-std::optional<QString> ClipboardHistoryPersistenceWriter::write(
+std::optional<ClipboardHistoryWriteFailure> ClipboardHistoryPersistenceWriter::write(
     const QList<ClipboardHistoryItem> &items, qint64 generation, const QString &path)
 {
+    if (latestCommittedGeneration() > generation)
+        return std::nullopt;
+    // Sealing asks the keyring for the key, which may take its time: the
+    // lock is not held meanwhile, so that a flush or the main thread never
+    // waits on the keyring through it.
+    const auto sealed = m_cipher.encrypt(ClipboardHistoryPayload::encode(items));
+    if (const auto *error = std::get_if<ClipboardCipherError>(&sealed))
+        return ClipboardHistoryWriteFailure {error->detail, error->keyringLocked};
     const std::lock_guard guard(m_lock);
     if (generation < m_latestCommittedGeneration)
         return std::nullopt;
-    const auto sealed = m_cipher.encrypt(ClipboardHistoryPayload::encode(items));
-    if (const auto *error = std::get_if<ClipboardCipherError>(&sealed))
-        return error->detail;
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
-        return QStringLiteral("cannot create the folder %1").arg(folder);
+        return ClipboardHistoryWriteFailure {QStringLiteral("cannot create the folder %1").arg(folder)};
     if (const std::optional<FileError> error = AtomicFile::write(path, std::get<QByteArray>(sealed)))
-        return error->detail;
+        return ClipboardHistoryWriteFailure {error->detail};
     m_latestCommittedGeneration = generation;
     return std::nullopt;
 }

@@ -3,12 +3,16 @@
 
 #include "clipboard/ClipboardHistoryService.h"
 
+#include "clipboard/ClipboardHistoryLogging.h"
 #include "clipboard/ClipboardHistoryPersistenceWriter.h"
 
 #include <QPointer>
+#include <QSemaphore>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
+
+#include <memory>
 
 void ClipboardHistoryService::scheduleSave()
 {
@@ -18,6 +22,10 @@ void ClipboardHistoryService::scheduleSave()
         return;
     }
     m_hasUnsavedChanges = true;
+    // A locked keyring is not asked again before the desktop may have
+    // unlocked it.
+    if (m_saveWaitsForUnlock)
+        return;
     m_pendingSaveGeneration = m_saveGeneration;
     m_saveTimer.start();
 }
@@ -29,22 +37,22 @@ QCoro::Task<> ClipboardHistoryService::persistHistory(qint64 generation)
     const QPointer<ClipboardHistoryService> self(this);
     // The newest state, not the one of the request.
     const QList<ClipboardHistoryItem> items = m_history;
-    const std::optional<QString> failure = co_await writeInBackground(items, generation);
+    const std::optional<ClipboardHistoryWriteFailure> failure = co_await writeInBackground(items, generation);
     if (self)
         reportWrite(failure,
             QStringLiteral("Clipboard history could not be saved. Verbatix will retry after the next change."),
             "ClipboardHistoryService: failed to save history —");
 }
 
-QCoro::Task<std::optional<QString>> ClipboardHistoryService::writeInBackground(
+QCoro::Task<std::optional<ClipboardHistoryWriteFailure>> ClipboardHistoryService::writeInBackground(
     QList<ClipboardHistoryItem> items, qint64 generation)
 {
     const QPointer<ClipboardHistoryService> self(this);
     ClipboardHistoryPersistenceWriter *writer = &m_collaborators.writer;
     const QString path = *m_collaborators.historyFile;
-    QFuture<std::optional<QString>> write = QtConcurrent::run(&m_background,
+    QFuture<std::optional<ClipboardHistoryWriteFailure>> write = QtConcurrent::run(&m_background,
         [writer, items = std::move(items), generation, path] { return writer->write(items, generation, path); });
-    std::optional<QString> failure = co_await write;
+    std::optional<ClipboardHistoryWriteFailure> failure = co_await write;
     if (self && !failure && generation >= m_saveGeneration)
         m_hasUnsavedChanges = false;
     co_return failure;
@@ -56,17 +64,31 @@ void ClipboardHistoryService::flushForTermination()
     if (!m_collaborators.historyFile || !m_isHydrated || m_writesHeld || !m_hasUnsavedChanges)
         return;
     // A background write may have stored the newest state and not yet
-    // reported back; the writer knows (and waits for one under way).
+    // reported back; the writer knows.
     if (m_collaborators.writer.latestCommittedGeneration() >= m_saveGeneration) {
         m_hasUnsavedChanges = false;
         return;
     }
     ++m_saveGeneration;
-    // Waits for a background write that is under way.
-    const std::optional<QString> failure
-        = m_collaborators.writer.write(m_history, m_saveGeneration, *m_collaborators.historyFile);
-    if (!failure)
+    // The seal asks the keyring for the key: the write runs on a worker and
+    // the flush waits for it only so long. A write under way is no obstacle;
+    // the writer orders them by generation.
+    const auto finished = std::make_shared<QSemaphore>();
+    const auto failure = std::make_shared<std::optional<ClipboardHistoryWriteFailure>>();
+    m_background.start([writer = &m_collaborators.writer, items = m_history, generation = m_saveGeneration,
+                           path = *m_collaborators.historyFile, finished, failure] {
+        *failure = writer->write(items, generation, path);
+        finished->release();
+    });
+    const QString message = QStringLiteral("Clipboard history could not be flushed before Verbatix quit.");
+    if (!finished->tryAcquire(1, int(m_timing.flushLimit.count()))) {
+        setPersistenceErrorMessage(message);
+        qCCritical(lcClipboardHistory).noquote()
+            << "ClipboardHistoryService: termination flush failed — the keyring gave no key within"
+            << m_timing.flushLimit.count() << "ms; the history stays in memory only";
+        return;
+    }
+    if (!*failure)
         m_hasUnsavedChanges = false;
-    reportWrite(failure, QStringLiteral("Clipboard history could not be flushed before Verbatix quit."),
-        "ClipboardHistoryService: termination flush failed —");
+    reportWrite(*failure, message, "ClipboardHistoryService: termination flush failed —");
 }

@@ -4,8 +4,10 @@
 #include "base/UnicodeText.h"
 #include "clipboard/ClipboardCapture.h"
 #include "clipboard/ClipboardHistoryLogging.h"
+#include "clipboard/ClipboardHistoryPersistenceWriter.h"
 #include "platform/KeySynthesizer.h"
 #include "platform/Pasteboard.h"
+#include "platform/SecretStore.h"
 
 namespace {
 ClipboardHistoryService *sharedService = nullptr;
@@ -38,6 +40,12 @@ ClipboardHistoryService::ClipboardHistoryService(Collaborators collaborators, Ti
     });
     // What the clipboard holds at launch was copied before; it is not recorded.
     m_lastChangeCount = m_collaborators.pasteboard.changeCount();
+    if (m_collaborators.keyring) {
+        m_collaborators.keyring->watchUnlocks([self = QPointer(this)] {
+            if (self)
+                self->keyringMayHaveUnlocked();
+        });
+    }
     if (m_collaborators.historyFile)
         hydrate();
 }
@@ -156,7 +164,8 @@ void ClipboardHistoryService::deleteItem(const ClipboardHistoryItem &item)
 void ClipboardHistoryService::clearHistory()
 {
     setHistory({});
-    if (!m_isHydrated)
+    // What a load still to come finds was cleared too.
+    if (!m_isHydrated || m_loadWaitsForUnlock)
         m_didClearBeforeHydration = true;
     scheduleSave();
 }
@@ -218,12 +227,33 @@ void ClipboardHistoryService::setPersistenceErrorMessage(std::optional<QString> 
 }
 
 void ClipboardHistoryService::reportWrite(
-    const std::optional<QString> &failure, const QString &message, const char *logText)
+    const std::optional<ClipboardHistoryWriteFailure> &failure, const QString &message, const char *logText)
 {
     if (!failure) {
         setPersistenceErrorMessage(std::nullopt);
         return;
     }
+    if (failure->keyringLocked) {
+        if (!m_saveWaitsForUnlock)
+            qCInfo(lcClipboardHistory) << "ClipboardHistoryService: the keyring is locked; the history stays in memory"
+                                          " until the desktop unlocks it";
+        m_saveWaitsForUnlock = true;
+        setPersistenceErrorMessage(
+            QStringLiteral("Clipboard history is kept in memory until the keyring is unlocked."));
+        return;
+    }
     setPersistenceErrorMessage(message);
-    qCCritical(lcClipboardHistory).noquote() << logText << *failure;
+    qCCritical(lcClipboardHistory).noquote() << logText << failure->detail;
+}
+
+void ClipboardHistoryService::keyringMayHaveUnlocked()
+{
+    if (m_loadWaitsForUnlock) {
+        // The load saves what it merged.
+        loadAfterUnlock();
+        return;
+    }
+    if (!std::exchange(m_saveWaitsForUnlock, false) || !m_hasUnsavedChanges)
+        return;
+    scheduleSave();
 }

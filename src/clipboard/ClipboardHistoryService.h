@@ -1,10 +1,12 @@
 #pragma once
 
+#include "clipboard/ClipboardHistoryFile.h"
 #include "clipboard/ClipboardHistoryItem.h"
 #include "clipboard/ClipboardHistorySearch.h"
 #include "expansion/ClipboardHistoryPause.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -20,6 +22,8 @@
 
 class ClipboardHistoryCipher;
 class ClipboardHistoryPersistenceWriter;
+class SecretStore;
+struct ClipboardHistoryWriteFailure;
 class KeySynthesizer;
 class Pasteboard;
 class UserDefaults;
@@ -34,6 +38,9 @@ struct ClipboardHistoryTiming
     std::chrono::milliseconds pasteDelay {50};
     // How long the paste chord's V key is held.
     std::chrono::milliseconds keyHold {10};
+    // How long the flush at quit waits for its write, the keyring's answer
+    // included, before it leaves the history in memory.
+    std::chrono::milliseconds flushLimit {1000};
 };
 
 // Records the texts the user copies in any application and offers them again:
@@ -45,6 +52,10 @@ struct ClipboardHistoryTiming
 // Failures of the file are one sentence in persistenceErrorMessage (which no
 // view shows) and a log line under "ClipboardHistoryService" that never holds
 // copied text.
+//
+// The key is asked for only when a write is due, and never by a prompt: a
+// locked keyring leaves the history in memory until the desktop unlocks it,
+// and no later change asks the keyring again meanwhile.
 class ClipboardHistoryService final : public QObject, public ClipboardHistoryPause
 {
     Q_OBJECT
@@ -61,6 +72,9 @@ public:
         UserDefaults &defaults;
         // Types the paste chord; none: a paste-back only fills the clipboard.
         KeySynthesizer *keys = nullptr;
+        // Tells when the desktop unlocks the keyring; none: a locked keyring
+        // is asked again only at the flush.
+        SecretStore *keyring = nullptr;
         // None: nothing is loaded or saved, and the service never hydrates.
         std::optional<QString> historyFile = defaultHistoryFile();
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
@@ -89,6 +103,8 @@ public:
     int maxItems() const { return m_maxItems; }
     bool isMonitoring() const { return m_pollTimer.isActive(); }
     bool isHydrated() const { return m_isHydrated; }
+    // The keyring was locked when a write or the load needed the key.
+    bool isWaitingForKeyring() const { return m_saveWaitsForUnlock || m_loadWaitsForUnlock; }
     bool isEnabled() const { return m_isEnabled; }
     // Every assignment starts (true) or stops (false) the monitoring.
     void setEnabled(bool enabled);
@@ -120,10 +136,12 @@ public:
     // The debounced save after every change; before the load has merged, it
     // only notes that a save is due.
     void scheduleSave();
-    // Writes the history now, on the main thread, after cancelling the
-    // pending save, when it holds changes that no write has stored yet.
-    // Before the load has merged it writes nothing: the history would
-    // replace the stored one with this run's copies.
+    // Writes the history now, after cancelling the pending save, when it
+    // holds changes that no write has stored yet, and returns once written,
+    // failed, or after Timing::flushLimit, whatever the keyring does; the
+    // history then stays in memory only. Before the load has merged it
+    // writes nothing: the history would replace the stored one with this
+    // run's copies.
     void flushForTermination();
 
 signals:
@@ -140,13 +158,20 @@ private:
     void setPersistenceErrorMessage(std::optional<QString> message);
     // A write's outcome: success clears the message, a failure sets it and
     // logs the log text with the failure's detail.
-    void reportWrite(const std::optional<QString> &failure, const QString &message, const char *logText);
+    // A locked keyring instead leaves the history waiting for the unlock.
+    void reportWrite(
+        const std::optional<ClipboardHistoryWriteFailure> &failure, const QString &message, const char *logText);
+    void keyringMayHaveUnlocked();
     void pressPasteChord();
 
     QCoro::Task<> persistHistory(qint64 generation);
-    QCoro::Task<std::optional<QString>> writeInBackground(QList<ClipboardHistoryItem> items, qint64 generation);
+    QCoro::Task<std::optional<ClipboardHistoryWriteFailure>> writeInBackground(
+        QList<ClipboardHistoryItem> items, qint64 generation);
 
+    QFuture<ClipboardHistoryFile::Stored> readStoredFile();
     QCoro::Task<> hydrate();
+    // The load that found the keyring locked, once it may be open.
+    QCoro::Task<> loadAfterUnlock();
     QCoro::Task<> finishStoredLoad(StoredHistory stored);
     QCoro::Task<> migrateLegacyHistory();
     struct Merged
@@ -156,6 +181,8 @@ private:
         bool saveWasPending = false;
     };
     Merged finishHydration(QList<ClipboardHistoryItem> loaded);
+    // The loaded items under the current ones, without repeats, cut to size.
+    void mergeUnderCurrent(QList<ClipboardHistoryItem> loaded);
 
     Collaborators m_collaborators;
     Timing m_timing;
@@ -179,6 +206,10 @@ private:
     // Set when the stored file could not be set aside or the secret store
     // could not answer at load: writing would replace what could not be read.
     bool m_writesHeld = false;
+    // The keyring was locked: no write asks it again before it may be open.
+    bool m_saveWaitsForUnlock = false;
+    // The load found the keyring locked: it runs again once it may be open.
+    bool m_loadWaitsForUnlock = false;
     // A change since the last write that reached the disk: the flush at quit
     // has something to write (and only then asks the keyring for the key).
     bool m_hasUnsavedChanges = false;

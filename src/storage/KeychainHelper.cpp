@@ -8,7 +8,7 @@ QString KeychainError::description() const
 
 KeychainHelper::KeychainHelper(SecretStore &store)
     : m_store(store)
-{}
+{ }
 
 SecretStore::ReadResult KeychainHelper::read(const QString &key) const
 {
@@ -19,11 +19,11 @@ std::optional<KeychainError> KeychainHelper::save(const QString &key, const QByt
 {
     const std::lock_guard guard(lock());
     if (const auto failure = m_store.write(QString::fromLatin1(service), key, data))
-        return KeychainError{QStringLiteral("save ") + key, failure->code, failure->message};
+        return KeychainError {QStringLiteral("save ") + key, failure->code, failure->message, failure->locked};
     const SecretStore::ReadResult stored = read(key);
     const QByteArray *storedBytes = std::get_if<QByteArray>(&stored);
     if (!storedBytes || *storedBytes != data)
-        return KeychainError{QStringLiteral("verify ") + key, verifyFailedStatus, {}};
+        return KeychainError {QStringLiteral("verify ") + key, verifyFailedStatus, {}};
     return std::nullopt;
 }
 

@@ -15,6 +15,8 @@ struct KeychainError
     QString operation;
     int status = 0;
     QString systemMessage;
+    // The store was locked: the save may work once the desktop unlocks it.
+    bool locked = false;
 
     // "Keychain <operation> failed: <explanation>", the explanation falling
     // back to the bare status code when the store gave none.

@@ -170,18 +170,19 @@ TEST_F(AppDelegateLifecycleCoordinatorTest, ActivationAndPushSyncOnlyWhileSyncIs
             QStringLiteral("handleRemoteICloudNotification")}));
 }
 
-// Every snapshot is taken before the first write, and a failed write is
-// logged while the later files are still written.
+// Every snapshot is taken before the first write, a failed write is logged
+// while the later files are still written, and the other stores (the
+// clipboard history, whose key may keep it waiting) come after the library.
 TEST_F(AppDelegateLifecycleCoordinatorTest, FlushWritesInOrderAndGoesOnAfterAFailure)
 {
     fake.failingWrite = LibraryFlush::Step::Settings;
     coordinator().flushOnTermination();
     EXPECT_EQ(fake.calls,
-        QStringList(
-            {QStringLiteral("cancelPendingSaves"), QStringLiteral("snippetsSnapshot"), QStringLiteral("groupsSnapshot"),
-                QStringLiteral("settingsSnapshot"), QStringLiteral("snippetVersionsSnapshot"),
-                QStringLiteral("saveSnippets"), QStringLiteral("saveGroups"), QStringLiteral("saveSettings"),
-                QStringLiteral("logTerminationFlushFailure(disk full)"), QStringLiteral("saveSnippetVersions")}));
+        QStringList({QStringLiteral("cancelPendingSaves"), QStringLiteral("snippetsSnapshot"),
+            QStringLiteral("groupsSnapshot"), QStringLiteral("settingsSnapshot"),
+            QStringLiteral("snippetVersionsSnapshot"), QStringLiteral("saveSnippets"), QStringLiteral("saveGroups"),
+            QStringLiteral("saveSettings"), QStringLiteral("logTerminationFlushFailure(disk full)"),
+            QStringLiteral("saveSnippetVersions"), QStringLiteral("flushOtherStores")}));
 }
 
 // A store that may not write gives no snapshot, and its file is left alone.

@@ -92,6 +92,7 @@ AppDelegateLifecycleCoordinator::Dependencies CallLoggingDependencies::make()
         log->append(QStringLiteral("saveSnippetVersions"));
         return failing(LibraryFlush::Step::SnippetVersions);
     };
+    d.library.flushOtherStores = logged("flushOtherStores");
     d.logTerminationFlushFailure = [log](const QString &description) {
         log->append(QStringLiteral("logTerminationFlushFailure(%1)").arg(description));
     };

@@ -43,6 +43,7 @@ protected:
                 .cipher = cipher,
                 .defaults = defaults,
                 .keys = &keys,
+                .keyring = &secrets,
                 .historyFile = historyFile(),
                 .now = [this] { return now; },
             },

@@ -87,6 +87,85 @@ TEST_F(ClipboardHistoryPersistenceTest, flushWritesOnlyWhatNoWriteHasStored)
     EXPECT_EQ(writer.latestCommittedGeneration(), committed + 1);
 }
 
+// A keyring that never answers (a prompt nobody answers, a hung daemon)
+// holds the debounced save's key read: the writer's generation still answers
+// at once, the flush gives up after its limit with the history in memory,
+// and once the calls are abandoned nothing keeps the service from ending.
+TEST_F(ClipboardHistoryPersistenceTest, aKeyringThatNeverAnswersCostsTheFlushOnlyItsLimit)
+{
+    startHydrated();
+    const qint64 before = writer.latestCommittedGeneration();
+    secrets.setReadsHeld(true);
+    copy(QStringLiteral("waits for the keyring"));
+    ASSERT_TRUE(waitUntil([this] { return secrets.heldReads() == 1; }));
+    EXPECT_EQ(writer.latestCommittedGeneration(), before);
+
+    LogCapture logged;
+    service->flushForTermination();
+    EXPECT_EQ(service->persistenceErrorMessage(),
+        QStringLiteral("Clipboard history could not be flushed before Verbatix quit."));
+    const QStringList lines = logged.messages(QStringLiteral("ClipboardHistoryService"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("the history stays in memory only")));
+    EXPECT_EQ(contents(), QStringList {QStringLiteral("waits for the keyring")});
+    EXPECT_FALSE(QFile::exists(historyFile()));
+
+    secrets.abandonCalls();
+    service.reset();
+    EXPECT_FALSE(QFile::exists(historyFile()));
+}
+
+// A locked keyring is never asked to unlock: the history stays in memory,
+// later copies do not ask the keyring again, and the desktop's unlock brings
+// the write.
+TEST_F(ClipboardHistoryPersistenceTest, aLockedKeyringKeepsTheHistoryInMemoryUntilTheDesktopUnlocksIt)
+{
+    startHydrated();
+    LogCapture logged;
+    secrets.setReadFailure(SecretStore::Failure {0, QStringLiteral("The keyring is locked."), true});
+    copy(QStringLiteral("one"));
+    ASSERT_TRUE(waitUntil([this] { return service->isWaitingForKeyring(); }));
+    EXPECT_EQ(service->persistenceErrorMessage(),
+        QStringLiteral("Clipboard history is kept in memory until the keyring is unlocked."));
+    const int asked = secrets.readCount();
+    copy(QStringLiteral("two"));
+    copy(QStringLiteral("three"));
+    EXPECT_FALSE(waitUntil([this, asked] { return secrets.readCount() != asked; }, std::chrono::milliseconds(200)));
+    EXPECT_FALSE(QFile::exists(historyFile()));
+    EXPECT_EQ(logged.messages(QStringLiteral("ClipboardHistoryService")).size(), 1);
+
+    // A collection changed and the keyring is still locked: it waits on.
+    secrets.announceUnlock();
+    EXPECT_TRUE(waitUntil([this, asked] { return secrets.readCount() > asked; }));
+    EXPECT_TRUE(waitUntil([this] { return service->isWaitingForKeyring(); }));
+
+    secrets.setReadFailure(std::nullopt);
+    secrets.announceUnlock();
+    ASSERT_TRUE(waitUntil([this] { return QFile::exists(historyFile()) && storedItems().size() == 3; }));
+    EXPECT_FALSE(service->isWaitingForKeyring());
+    EXPECT_TRUE(waitUntil([this] { return !service->persistenceErrorMessage(); }));
+}
+
+// The file could not be opened at launch because the keyring was locked: it
+// is never replaced meanwhile, and once unlocked its items join the copies.
+TEST_F(ClipboardHistoryPersistenceTest, aLoadThatFoundTheKeyringLockedMergesOnceItIsUnlocked)
+{
+    storeSealed({item(QStringLiteral("stored"))});
+    const QByteArray stored = readFile(historyFile());
+    secrets.setReadFailure(SecretStore::Failure {0, QStringLiteral("The keyring is locked."), true});
+    startHydrated();
+    EXPECT_TRUE(service->isWaitingForKeyring());
+    copy(QStringLiteral("copied while locked"));
+    service->flushForTermination();
+    EXPECT_EQ(readFile(historyFile()), stored);
+
+    secrets.setReadFailure(std::nullopt);
+    secrets.announceUnlock();
+    ASSERT_TRUE(waitUntil([this] { return storedItems().size() == 2; }));
+    EXPECT_EQ(contents(), (QStringList {QStringLiteral("copied while locked"), QStringLiteral("stored")}));
+    EXPECT_FALSE(service->isWaitingForKeyring());
+}
+
 TEST_F(ClipboardHistoryPersistenceTest, saveRequestsBeforeTheLoadOnlyMarkAndTheFlushWritesNothing)
 {
     storeSealed({item(QStringLiteral("stored"))});

@@ -2,7 +2,15 @@
 
 SecretStore::ReadResult FakeSecretStore::read(const QString &service, const QString &account)
 {
-    const std::lock_guard guard(m_mutex);
+    std::unique_lock guard(m_mutex);
+    ++m_readCount;
+    if (m_readsHeld && !m_abandoned) {
+        ++m_heldReads;
+        m_released.wait(guard, [this] { return !m_readsHeld || m_abandoned; });
+        --m_heldReads;
+    }
+    if (m_abandoned)
+        return Failure {0, QStringLiteral("abandoned")};
     if (m_readFailure)
         return *m_readFailure;
     const auto found = m_items.constFind({service, account});
@@ -58,4 +66,41 @@ int FakeSecretStore::itemCount() const
 {
     const std::lock_guard guard(m_mutex);
     return int(m_items.size());
+}
+
+void FakeSecretStore::abandonCalls()
+{
+    const std::lock_guard guard(m_mutex);
+    m_abandoned = true;
+    m_released.notify_all();
+}
+
+void FakeSecretStore::setReadsHeld(bool held)
+{
+    const std::lock_guard guard(m_mutex);
+    m_readsHeld = held;
+    m_released.notify_all();
+}
+
+void FakeSecretStore::watchUnlocks(std::function<void()> mayHaveUnlocked)
+{
+    m_unlockListeners.append(std::move(mayHaveUnlocked));
+}
+
+void FakeSecretStore::announceUnlock()
+{
+    for (const auto &listener : std::as_const(m_unlockListeners))
+        listener();
+}
+
+int FakeSecretStore::readCount() const
+{
+    const std::lock_guard guard(m_mutex);
+    return m_readCount;
+}
+
+int FakeSecretStore::heldReads() const
+{
+    const std::lock_guard guard(m_mutex);
+    return m_heldReads;
 }

@@ -1,0 +1,292 @@
+#include "PrivateSecretService.h"
+#include "storage/PersistenceService.h"
+#include "testsupport/EventLoopWait.h"
+#include "testsupport/HelperProcess.h"
+#include "testsupport/IsolatedDataTest.h"
+#include "testsupport/SnippetFixtures.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <iostream>
+#include <memory>
+
+// Xlib's macros clash with Qt's names: X11 comes last.
+#include "../Openbox.h"
+#include "../ProgramFolders.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How the program is made to end.
+enum class Ending {
+    terminated,
+    displayLost,
+    // SIGTERM while the keyring answers nothing at all (a daemon that hangs).
+    terminatedWhileTheKeyringHangs,
+};
+
+// The program itself on a desktop of the test's own whose login keyring is
+// locked, as after an automatic login: Xvfb, openbox, and a session bus on
+// which the keyring's prompter starts on demand and shows on that display.
+// A copy in another program makes the clipboard history want its key; an
+// expansion in xterm leaves a use count that only the quit flush writes.
+class LockedKeyringTest : public IsolatedDataTest
+{
+protected:
+    void SetUp() override
+    {
+        IsolatedDataTest::SetUp();
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+            GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps installs it)";
+        // -noreset: the program's probe of the display is its only client for
+        // a moment, and a server that resets when it leaves refuses the next.
+        m_server.start(QStringLiteral("Xvfb"),
+            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-nolisten"),
+                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24")});
+        const QString display = u':' + readStartupLine(m_server, 20000);
+        ASSERT_NE(display, QStringLiteral(":")) << "Xvfb did not start";
+
+        m_keyring = std::make_unique<PrivateSecretService>(desktopEnvironment(display));
+        ASSERT_TRUE(m_keyring->startFailure().isEmpty()) << m_keyring->startFailure().toStdString();
+        ASSERT_TRUE(m_keyring->lockLoginCollection());
+        m_environment = m_keyring->environment();
+        // Accessibility on, as the user granted it at the first launch.
+        run(QStringLiteral("gdbus"),
+            {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                QStringLiteral("org.a11y.Bus"), QStringLiteral("--object-path"), QStringLiteral("/org/a11y/bus"),
+                QStringLiteral("--method"), QStringLiteral("org.freedesktop.DBus.Properties.Set"),
+                QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"), QStringLiteral("<true>")});
+
+        m_display = XOpenDisplay(display.toLatin1().constData());
+        ASSERT_TRUE(m_display);
+        ASSERT_TRUE(startOpenbox(m_windowManager, m_environment, m_display)) << "openbox did not start";
+
+        Snippet signature = SnippetFixtures::snippet(QStringLiteral(";sig"), QStringLiteral("best regards"));
+        signature.triggerMode = TriggerMode::Immediate;
+        ASSERT_FALSE(PersistenceService().saveSnippets({signature}));
+        m_folders.markLaunchedBefore();
+    }
+
+    void TearDown() override
+    {
+        for (QProcess *process : {&m_program, &m_xterm, &m_clipboardOwner}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished();
+            }
+        }
+        stopHelperProcess(m_windowManager);
+        if (m_display && m_server.state() == QProcess::Running)
+            XCloseDisplay(m_display);
+        if (m_keyring)
+            ::kill(pid_t(m_keyring->keyringProcessId()), SIGCONT);
+        m_keyring.reset();
+        stopHelperProcess(m_server);
+        IsolatedDataTest::TearDown();
+    }
+
+    // A desktop of its own: nothing of the user's or of other tests is reached.
+    QProcessEnvironment desktopEnvironment(const QString &display) const
+    {
+        for (const char *folder : {"home", "runtime", "config", "data"})
+            QDir(m_root.path()).mkpath(QLatin1StringView(folder));
+        QFile::setPermissions(
+            m_root.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        environment.insert(QStringLiteral("HOME"), m_root.filePath(QStringLiteral("home")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_root.filePath(QStringLiteral("runtime")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_root.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        return environment;
+    }
+
+    const QString &output()
+    {
+        m_printed += QString::fromUtf8(m_program.readAll());
+        return m_printed;
+    }
+
+    void startProgram()
+    {
+        QProcessEnvironment environment = m_folders.environment(m_environment, dataFolder());
+        // Only the quit flush can have written the library.
+        environment.insert(QStringLiteral("VERBATIX_SAVE_DELAY_MS"), QStringLiteral("600000"));
+        m_program.setProcessEnvironment(environment);
+        m_program.setProcessChannelMode(QProcess::MergedChannels);
+        m_program.start(QStringLiteral(VERBATIX_PROGRAM), {});
+        ASSERT_TRUE(waitUntil([&] {
+            return output().contains(QStringLiteral("launch task finished"))
+                || m_program.state() == QProcess::NotRunning;
+        }));
+        ASSERT_EQ(m_program.state(), QProcess::Running) << output().toStdString();
+    }
+
+    // Runs a desktop tool to its end.
+    void run(const QString &program, const QStringList &arguments)
+    {
+        QProcess tool;
+        tool.setProcessEnvironment(m_environment);
+        tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        tool.start(program, arguments);
+        ASSERT_TRUE(tool.waitForFinished(30000)) << program.toStdString();
+        ASSERT_EQ(tool.exitCode(), 0) << program.toStdString();
+    }
+
+    // xclip owns the clipboard with a text, as any other program's copy.
+    void copyInAnotherProgram(const QByteArray &text)
+    {
+        m_clipboardOwner.setProcessEnvironment(m_environment);
+        m_clipboardOwner.start(QStringLiteral("xclip"),
+            {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+        m_clipboardOwner.write(text);
+        m_clipboardOwner.closeWriteChannel();
+    }
+
+    // Types the abbreviation into xterm, which writes each finished line to
+    // a file: the expansion is there once the line is.
+    void expandInATerminal()
+    {
+        const QString typed = m_root.filePath(QStringLiteral("typed"));
+        m_xterm.setProcessEnvironment(m_environment);
+        m_xterm.start(QStringLiteral("xterm"),
+            {QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("cat > \"$0\""), typed});
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                QStringLiteral("--class"), QStringLiteral("XTerm"), QStringLiteral("windowactivate"),
+                QStringLiteral("--sync")});
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral(";sig")});
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        QFile file(typed);
+        ASSERT_TRUE(waitUntil([&] {
+            const bool expanded = file.open(QIODevice::ReadOnly) && file.readAll() == "best regards\n";
+            file.close();
+            return expanded;
+        })) << output().toStdString();
+        // The notice comes once the insertion has ended and the use is counted.
+        ASSERT_TRUE(waitUntil([&] {
+            return windowShown(QStringLiteral("--name"), QStringLiteral("^Verbatix Notice$"));
+        })) << output().toStdString();
+    }
+
+    // The history has wanted its key and found the keyring locked.
+    void copyUntilTheHistoryWaitsForTheKeyring()
+    {
+        copyInAnotherProgram("copied elsewhere");
+        ASSERT_TRUE(waitUntil([&] { return output().contains(QStringLiteral("stays in memory until")); }))
+            << output().toStdString();
+    }
+
+    // Whether a visible window matches, by "--name" or "--class".
+    bool windowShown(const QString &by, const QString &pattern)
+    {
+        QProcess search;
+        search.setProcessEnvironment(m_environment);
+        search.start(
+            QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), by, pattern});
+        search.waitForFinished(30000);
+        return !search.readAllStandardOutput().trimmed().isEmpty();
+    }
+
+    // A window of the keyring's prompter (gcr-prompter).
+    bool promptShown() { return windowShown(QStringLiteral("--class"), QStringLiteral("prompter")); }
+
+    qint64 useCountOnDisk()
+    {
+        for (const Snippet &snippet :
+            PersistenceService::loadSnippets(readFile(dataPath(QStringLiteral("snippets.json")))))
+            if (snippet.abbreviation == u";sig")
+                return snippet.useCount;
+        return -1;
+    }
+
+    QTemporaryDir m_root;
+    QProcess m_server;
+    std::unique_ptr<PrivateSecretService> m_keyring;
+    QProcessEnvironment m_environment;
+    Display *m_display = nullptr;
+    QProcess m_windowManager;
+    ProgramFolders m_folders;
+    QProcess m_program;
+    QString m_printed;
+    QProcess m_clipboardOwner;
+    QProcess m_xterm;
+};
+
+class LockedKeyringQuitTest : public LockedKeyringTest, public ::testing::WithParamInterface<Ending>
+{ };
+
+TEST_P(LockedKeyringQuitTest, EndsWithinTwoSecondsWithTheUseCountOnDisk)
+{
+    startProgram();
+    copyUntilTheHistoryWaitsForTheKeyring();
+    expandInATerminal();
+
+    QElapsedTimer ending;
+    ending.start();
+    switch (GetParam()) {
+    case Ending::terminatedWhileTheKeyringHangs:
+        ASSERT_EQ(::kill(pid_t(m_keyring->keyringProcessId()), SIGSTOP), 0);
+        [[fallthrough]];
+    case Ending::terminated:
+        ::kill(pid_t(m_program.processId()), SIGTERM);
+        break;
+    case Ending::displayLost:
+        m_server.kill();
+        m_server.waitForFinished();
+        break;
+    }
+    ASSERT_TRUE(m_program.waitForFinished(30000)) << "still running 30 s later: " << output().toStdString();
+    std::cout << "the program ended " << ending.elapsed() << " ms after it was told to" << std::endl;
+    EXPECT_LT(ending.elapsed(), 2000) << output().toStdString();
+    EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit) << output().toStdString();
+    EXPECT_EQ(useCountOnDisk(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, LockedKeyringQuitTest,
+    ::testing::Values(Ending::terminated, Ending::displayLost, Ending::terminatedWhileTheKeyringHangs),
+    [](const auto &info) {
+        switch (info.param) {
+        case Ending::terminated:
+            return std::string("Sigterm");
+        case Ending::displayLost:
+            return std::string("XServerKilled");
+        case Ending::terminatedWhileTheKeyringHangs:
+            return std::string("SigtermWhileTheKeyringHangs");
+        }
+        return std::string();
+    });
+
+// No prompt is shown for the history's key: the history waits in memory for
+// the desktop to unlock the keyring, and is sealed on disk once it has.
+TEST_F(LockedKeyringTest, TheHistoryWaitsForTheDesktopToUnlockTheKeyring)
+{
+    startProgram();
+    copyUntilTheHistoryWaitsForTheKeyring();
+    const QString history = dataPath(QStringLiteral("clipboard-history.json"));
+    EXPECT_FALSE(QFile::exists(history));
+    EXPECT_FALSE(promptShown());
+
+    ASSERT_TRUE(m_keyring->unlockLoginCollection());
+    ASSERT_TRUE(waitUntil([&] {
+        QFile file(history);
+        return file.open(QIODevice::ReadOnly) && file.read(4) == "VXC1";
+    })) << output().toStdString();
+    EXPECT_FALSE(readFile(history).contains("copied elsewhere"));
+    EXPECT_FALSE(promptShown());
+
+    ::kill(pid_t(m_program.processId()), SIGTERM);
+    ASSERT_TRUE(m_program.waitForFinished(30000)) << output().toStdString();
+}
+
+} // namespace
