@@ -1,6 +1,7 @@
 #include "transfer/ExportViewModel.h"
 
 #include "base/AtomicFile.h"
+#include "base/CountedNoun.h"
 #include "storage/SnippetStore.h"
 
 #include <QPointer>
@@ -46,10 +47,9 @@ QString ExportViewModel::note() const
 {
     if (snippetCount() == 0)
         return QStringLiteral("No snippets to export");
-    return QStringLiteral("Will export %1 snippets in %2 groups as %3")
-        .arg(snippetCount())
-        .arg(groupCount())
-        .arg(ExportFormats::rawValue(m_selectedFormat));
+    return QStringLiteral("Will export %1 in %2 as %3")
+        .arg(countedNoun(snippetCount(), u"snippet", u"snippets"), countedNoun(groupCount(), u"group", u"groups"),
+            ExportFormats::rawValue(m_selectedFormat));
 }
 
 QString ExportViewModel::defaultFileName() const

@@ -39,7 +39,7 @@ protected:
 
 TEST_F(ExportViewModelTest, WritesThePreparedFileAndCloses)
 {
-    EXPECT_EQ(model->note(), u"Will export 1 snippets in 1 groups as JSON"_s);
+    EXPECT_EQ(model->note(), u"Will export 1 snippet in 1 group as JSON"_s);
     prepare(ExportFormat::Csv);
     ASSERT_TRUE(model->showFileSaver());
     EXPECT_TRUE(model->defaultFileName().endsWith(u".csv"_s));

@@ -1,5 +1,6 @@
 #include "ui/editor/VersionHistoryView.h"
 
+#include "base/CountedNoun.h"
 #include "storage/SnippetStore.h"
 #include "storage/SnippetVersionStore.h"
 #include "ui/editor/VersionDetail.h"
@@ -167,7 +168,7 @@ void VersionHistoryView::reload()
         m_snippet = *current;
     m_versions->setVersions(m_collaborators.versions.versions(m_snippet.id), m_snippet, m_collaborators.clock());
     const int count = m_versions->rowCount();
-    m_count->setText(tr("%n versions", nullptr, count));
+    m_count->setText(countedNoun(count, u"version", u"versions"));
     m_body->setCurrentIndex(count == 0 ? 0 : 1);
     if (m_selected && m_versions->rowOf(m_selected->id) < 0)
         m_selected.reset();

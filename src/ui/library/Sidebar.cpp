@@ -1,5 +1,6 @@
 #include "ui/library/Sidebar.h"
 
+#include "base/CountedNoun.h"
 #include "base/UnicodeText.h"
 #include "storage/SnippetStore.h"
 #include "ui/library/Confirmation.h"
@@ -254,9 +255,8 @@ QString Sidebar::deleteMessage(const SnippetGroup &group) const
         count += m_viewModel.store().snippetsInGroup(subgroup.id).size();
         names << subgroup.name;
     }
-    QString message = tr("This group contains %1 snippets. The snippets will be moved to All Snippets and will not "
-                         "be deleted.")
-                          .arg(count);
+    QString message = tr("This group contains %1. The snippets will be moved to All Snippets and will not be deleted.")
+                          .arg(countedNoun(count, u"snippet", u"snippets"));
     if (!names.isEmpty())
         message += tr(" Its subgroups are deleted too: %1.").arg(names.join(QStringLiteral(", ")));
     return message;

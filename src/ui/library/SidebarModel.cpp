@@ -1,5 +1,6 @@
 #include "ui/library/SidebarModel.h"
 
+#include "base/CountedNoun.h"
 #include "ui/library/SnippetListViewModel.h"
 
 #include <QCoreApplication>
@@ -109,7 +110,7 @@ QVariant SidebarModel::data(const QModelIndex &index, int role) const
     case IsDropTargetRole:
         return item.isGroup() && m_dropTarget == item.groupId;
     case Qt::AccessibleTextRole:
-        return row.title + QStringLiteral(", ") + QString::number(countOf(item)) + tr(" snippets");
+        return row.title + QStringLiteral(", ") + countedNoun(countOf(item), u"snippet", u"snippets");
     default:
         return {};
     }

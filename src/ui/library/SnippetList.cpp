@@ -1,5 +1,6 @@
 #include "ui/library/SnippetList.h"
 
+#include "base/CountedNoun.h"
 #include "base/NotificationBus.h"
 #include "storage/SnippetStore.h"
 #include "ui/library/Confirmation.h"
@@ -209,7 +210,7 @@ void SnippetList::refresh()
 {
     const qsizetype shown = m_viewModel.displayedSnippets().size();
     m_count->setText(QString::number(shown));
-    m_list->setAccessibleDescription(tr("%1 snippets").arg(shown));
+    m_list->setAccessibleDescription(countedNoun(shown, u"snippet", u"snippets"));
     m_sort->setAccessibleName(tr("Sort order: ") + sortTitle(m_viewModel.sortOrder()));
     if (m_viewModel.isLoading()) {
         m_body->setCurrentWidget(m_loading);

@@ -1,5 +1,6 @@
 #include "ui/library/StatisticsView.h"
 
+#include "base/CountedNoun.h"
 #include "base/NotificationBus.h"
 #include "model/Snippet.h"
 #include "storage/SnippetStore.h"
@@ -111,7 +112,7 @@ void StatisticsView::refreshDuplicates()
     m_cachedDuplicates = m_store.duplicateAbbreviations();
     m_cachedDuplicateKeys = DuplicateGroupsModel::sortedKeys(m_cachedDuplicates.keys());
     m_duplicates->setGroups(m_cachedDuplicates, m_cachedDuplicateKeys);
-    m_conflicts->setText(QStringLiteral("%1 conflicts").arg(m_cachedDuplicates.size()));
+    m_conflicts->setText(countedNoun(m_cachedDuplicates.size(), u"conflict", u"conflicts"));
     m_duplicatesSection->setVisible(!m_cachedDuplicates.isEmpty());
 }
 

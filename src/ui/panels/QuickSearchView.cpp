@@ -1,5 +1,6 @@
 #include "ui/panels/QuickSearchView.h"
 
+#include "base/CountedNoun.h"
 #include "ui/library/Theme.h"
 #include "ui/panels/HintItem.h"
 #include "ui/panels/PanelStyle.h"
@@ -188,7 +189,7 @@ void QuickSearchView::showCount()
 {
     const int count = int(m_viewModel.filteredSnippets().size());
     m_count->setVisible(count > 0);
-    m_count->setText(tr("%n snippets", nullptr, count));
+    m_count->setText(countedNoun(count, u"snippet", u"snippets"));
 }
 
 void QuickSearchView::showInsertHint()

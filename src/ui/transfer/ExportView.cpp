@@ -1,5 +1,6 @@
 #include "ui/transfer/ExportView.h"
 
+#include "base/CountedNoun.h"
 #include "storage/SnippetStore.h"
 #include "ui/library/Theme.h"
 #include "ui/transfer/ExportFormatCard.h"
@@ -141,8 +142,8 @@ void ExportView::refresh()
         auto *card = static_cast<ExportFormatCard *>(button);
         card->setChecked(card->format() == m_viewModel->selectedFormat());
     }
-    m_snippetCount->setText(QStringLiteral("%1 snippets").arg(m_viewModel->snippetCount()));
-    m_groupCount->setText(QStringLiteral("%1 groups").arg(m_viewModel->groupCount()));
+    m_snippetCount->setText(countedNoun(m_viewModel->snippetCount(), u"snippet", u"snippets"));
+    m_groupCount->setText(countedNoun(m_viewModel->groupCount(), u"group", u"groups"));
     m_note->setText(m_viewModel->note());
     m_export->setText(
         m_viewModel->isPreparingExport() ? QStringLiteral("Preparing\u2026") : QStringLiteral("Export..."));

@@ -1,5 +1,6 @@
 #include "ui/transfer/ImportPreviewView.h"
 
+#include "base/CountedNoun.h"
 #include "ui/library/Theme.h"
 #include "ui/transfer/ImportPreviewModel.h"
 #include "ui/transfer/ImportSnippetRow.h"
@@ -88,7 +89,8 @@ void ImportPreviewView::showResult(const ImportResult &result)
     m_model = model;
     m_list->expandToDepth(0);
     m_counts->setText(
-        QStringLiteral("%1 snippets in %2 groups").arg(result.totalSnippetCount()).arg(result.groups.size()));
+        countedNoun(result.totalSnippetCount(), u"snippet", u"snippets") + QStringLiteral(" in ")
+            + countedNoun(result.groups.size(), u"group", u"groups"));
     m_warnings->setVisible(!result.warnings.isEmpty());
     m_warningsText->setText(QStringLiteral("%1 warnings").arg(result.warnings.size()));
 }

@@ -174,7 +174,7 @@ TEST_F(LibraryDialogsTest, ListsTheTopTenWithBarsAndGroupsSharedAbbreviations)
         5);
 
     EXPECT_EQ(duplicates(view), QStringList {QStringLiteral(";sig | ;Sig label 0 uses | ;sig label 0 uses")});
-    EXPECT_EQ(texts(view, QStringLiteral("conflicts")), QStringList {QStringLiteral("1 conflicts")});
+    EXPECT_EQ(texts(view, QStringLiteral("conflicts")), QStringList {QStringLiteral("1 conflict")});
     screenshot(view, QStringLiteral("statistics-full"));
 
     QPalette dark;

@@ -87,7 +87,7 @@ TEST_F(QuickSearchViewTest, TheEmptyStatesAndTheCount)
 
     view.reset();
     showView({titled(u"one"_qs, u"One"_qs)});
-    EXPECT_EQ(count()->text(), u"1 snippets"_qs);
+    EXPECT_EQ(count()->text(), u"1 snippet"_qs);
     QTest::keyClicks(view->searchField(), u"zz"_qs);
     EXPECT_TRUE(view->findChild<QToolButton *>(u"quick-search-clear"_qs)->isVisible());
     ASSERT_TRUE(waitUntil([this] { return !model->isSearchPending(); }));

@@ -53,9 +53,9 @@ TEST_F(ExportViewTest, CardsChooseTheFormatAndTheNoteFollows)
         QStringList({u"JSON, Full backup with all metadata"_s, u"CSV, Simple format for spreadsheets"_s,
             u"TextExpander, Compatible with TextExpander"_s}));
     EXPECT_TRUE(card(u"json"_s)->isChecked());
-    EXPECT_EQ(note(), u"Will export 1 snippets in 1 groups as JSON"_s);
-    EXPECT_EQ(text(dialog, u"export-snippet-count"_s), u"1 snippets"_s);
-    EXPECT_EQ(text(dialog, u"export-group-count"_s), u"1 groups"_s);
+    EXPECT_EQ(note(), u"Will export 1 snippet in 1 group as JSON"_s);
+    EXPECT_EQ(text(dialog, u"export-snippet-count"_s), u"1 snippet"_s);
+    EXPECT_EQ(text(dialog, u"export-group-count"_s), u"1 group"_s);
     EXPECT_EQ(exportButton()->text(), u"Export..."_s);
     EXPECT_TRUE(exportButton()->isEnabled());
     saveScreenshot(dialog, u"export-json"_s);
@@ -64,7 +64,7 @@ TEST_F(ExportViewTest, CardsChooseTheFormatAndTheNoteFollows)
     EXPECT_TRUE(card(u"csv"_s)->isChecked());
     EXPECT_FALSE(card(u"json"_s)->isChecked());
     EXPECT_EQ(dialog->viewModel().selectedFormat(), ExportFormat::Csv);
-    EXPECT_EQ(note(), u"Will export 1 snippets in 1 groups as CSV"_s);
+    EXPECT_EQ(note(), u"Will export 1 snippet in 1 group as CSV"_s);
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(card(u"csv"_s));
     ASSERT_TRUE(accessible);
     EXPECT_TRUE(accessible->state().checked);
@@ -72,7 +72,7 @@ TEST_F(ExportViewTest, CardsChooseTheFormatAndTheNoteFollows)
 
     // Counts follow the library while the dialog is open.
     store->addSnippet(SnippetFixtures::snippet(u";two"_s));
-    EXPECT_EQ(note(), u"Will export 2 snippets in 1 groups as CSV"_s);
+    EXPECT_EQ(note(), u"Will export 2 snippets in 1 group as CSV"_s);
 }
 
 TEST_F(ExportViewTest, AnEmptyLibraryCannotBeExported)

@@ -179,8 +179,7 @@ TEST_F(ImportViewTest, AChosenFileIsPreviewedAndBackReturnsToTheSameSource)
     ASSERT_TRUE(waitUntil([this] { return shown(dialog, u"import-preview"_s); }));
     EXPECT_FALSE(dialog->viewModel().showFilePicker());
     const ImportResult &result = *dialog->viewModel().importResult();
-    EXPECT_EQ(text(dialog, u"import-preview-counts"_s),
-        u"%1 snippets in %2 groups"_s.arg(result.totalSnippetCount()).arg(result.groups.size()));
+    EXPECT_EQ(text(dialog, u"import-preview-counts"_s), u"4 snippets in 1 group"_s);
     EXPECT_EQ(button(u"import-import"_s)->text(), u"Import %1 Snippets"_s.arg(result.totalSnippetCount()));
     EXPECT_TRUE(button(u"import-import"_s)->isEnabled());
     saveScreenshot(dialog, u"import-preview"_s);
