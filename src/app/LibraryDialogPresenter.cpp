@@ -1,5 +1,6 @@
 #include "app/LibraryDialogPresenter.h"
 
+#include "app/TrayIcon.h"
 #include "platform/DesktopPreferences.h"
 #include "ui/library/DialogParts.h"
 #include "ui/library/HelpView.h"
@@ -69,11 +70,12 @@ QDialog *LibraryDialogPresenter::open(Sheet sheet)
         dialog = new StatisticsView(m_services.snippets, parent);
         break;
     case Sheet::Help:
-        dialog = new HelpView({m_services.settings, m_services.accessibility, openSettings}, parent);
+        dialog = new HelpView(
+            {m_services.settings, m_services.accessibility, openSettings, TrayIcon::isAvailable()}, parent);
         break;
     case Sheet::Onboarding:
         dialog = new OnboardingView({m_services.accessibility, m_services.requestAccessibility, openSettings,
-                                        DesktopPreferences::shared().reduceMotion()},
+                                        DesktopPreferences::shared().reduceMotion(), TrayIcon::isAvailable()},
             parent);
         break;
     }

@@ -91,8 +91,8 @@ HelpView::HelpView(Services services, QWidget *parent)
     auto *guideLayout = new QVBoxLayout(guide);
     guideLayout->setSpacing(24);
     guideLayout->addWidget(helpSection(QStringLiteral("1"), QStringLiteral("Make a snippet"),
-        wrapped(QStringLiteral("Click the orange Create Snippet button. Give it a short abbreviation like \";addr\", "
-                               "then type the full text you want it to stand for, such as your address."),
+        wrapped(QStringLiteral("Click New Snippet in the toolbar (or press Ctrl+N). Give it a short abbreviation like "
+                               "\";addr\", then type the full text you want it to stand for, such as your address."),
             font())));
 
     m_assistiveTyping = new QStackedWidget;
@@ -176,11 +176,13 @@ HelpView::HelpView(Services services, QWidget *parent)
 
 void HelpView::showShortcut()
 {
-    m_findMessage->setText(
-        QStringLiteral("Open the tray icon, or press %1, to search all your snippets from anywhere. You can also "
-                       "choose File › Search Snippets. You can change this shortcut in Preferences › General.")
-            .arg(shortcutText(
-                m_services.settings.settings().globalSearchShortcut, &KeyboardShortcut::currentLayoutCharacter)));
+    const QString shortcut
+        = shortcutText(m_services.settings.settings().globalSearchShortcut, &KeyboardShortcut::currentLayoutCharacter);
+    const QString ways = m_services.desktopHasTray ? QStringLiteral("Open the tray icon, or press %1,").arg(shortcut)
+                                                   : QStringLiteral("Press %1").arg(shortcut);
+    m_findMessage->setText(ways
+        + QStringLiteral(" to search all your snippets from anywhere. You can also choose File › Search Snippets. "
+                         "You can change this shortcut in Preferences › General."));
 }
 
 void HelpView::showAccessibilityState()

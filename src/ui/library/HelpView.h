@@ -26,6 +26,9 @@ public:
         // Shows what Verbatix needs and lets the user switch the desktop's
         // accessibility on.
         std::function<void()> openAccessibilitySettings;
+        // Whether the desktop shows tray icons, so the guide never points at
+        // an icon the user cannot see.
+        bool desktopHasTray = true;
     };
 
     // The maker's support page and address, shown in the support block.

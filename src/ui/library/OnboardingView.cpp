@@ -357,14 +357,15 @@ QWidget *OnboardingView::allSetPage() const
         tips->addWidget(featureRow(
             QStringLiteral("edit-paste"), QStyle::SP_FileIcon, QStringLiteral("Click snippets to copy to clipboard")));
         tips->addWidget(featureRow(QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView,
-            QStringLiteral("Use the tray icon to search snippets")));
+            m_services.desktopHasTray ? QStringLiteral("Use the tray icon to search snippets")
+                                      : QStringLiteral("Press Super+Shift+T to search snippets")));
     }
     tips->addWidget(featureRow(QStringLiteral("list-add"), QStyle::SP_FileDialogNewFolder,
         QStringLiteral("Press Ctrl+N to create a new snippet")));
     QList<QWidget *> items {padded(tips, 60)};
     if (granted) {
         auto *starter
-            = new QLabel(QStringLiteral("We've added 3 starter snippets — try typing <b>;date</b> in any app!"));
+            = new QLabel(QStringLiteral("We've added some starter snippets — try typing <b>;date</b> in any app!"));
         starter->setObjectName(QStringLiteral("starter-line"));
         starter->setTextFormat(Qt::RichText);
         starter->setAlignment(Qt::AlignCenter);

@@ -30,6 +30,8 @@ public:
         std::function<void()> openAccessibilitySettings;
         // Whether the desktop asks for less motion: steps then only fade.
         bool reduceMotion = false;
+        // Whether the desktop shows tray icons.
+        bool desktopHasTray = true;
     };
 
     explicit OnboardingView(Services services, QWidget *parent = nullptr);

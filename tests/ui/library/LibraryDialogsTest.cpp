@@ -342,4 +342,19 @@ TEST_F(LibraryDialogsTest, HelpFollowsTheShortcutAndTheGrant)
     EXPECT_EQ(view.result(), QDialog::Accepted);
 }
 
+TEST_F(LibraryDialogsTest, WithoutATrayTheGuidesNeverPointAtTheTrayIcon)
+{
+    SettingsStore settings(persistence, std::chrono::milliseconds(10));
+    ASSERT_TRUE(waitUntil([&] { return settings.isHydrated(); }));
+    provider.setTrustedAndNotify(false);
+    accessibility.refreshTrust();
+    HelpView help({.settings = settings, .accessibility = accessibility, .desktopHasTray = false});
+    const QString findMessage = help.findChild<QLabel *>(QStringLiteral("find-message"))->text();
+    EXPECT_TRUE(findMessage.startsWith(QStringLiteral("Press Super + Shift + T to search"))) << findMessage.toStdString();
+
+    OnboardingView welcome({.accessibility = accessibility, .desktopHasTray = false});
+    for (const QLabel *label : welcome.findChildren<QLabel *>())
+        EXPECT_FALSE(label->text().contains(QStringLiteral("tray"))) << label->text().toStdString();
+}
+
 } // namespace
