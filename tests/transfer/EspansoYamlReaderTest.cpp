@@ -89,6 +89,30 @@ matches:
     EXPECT_EQ(variables[QStringLiteral("pick")].values, (QStringList {QStringLiteral("x"), QStringLiteral("y")}));
 }
 
+TEST(EspansoYamlReaderTest, GivesEveryMatchTheGlobalVariablesUnlessItHasItsOwn)
+{
+    const auto matches = read(R"(
+global_vars:
+  - {name: who, type: echo, params: {echo: Ann}}
+  - {name: lang, type: choice, params: {values: [{label: English, id: en}, {id: de}]}}
+matches:
+  - {trigger: ":a", replace: "{{who}}"}
+  - trigger: ":b"
+    replace: "{{who}}"
+    vars:
+      - {name: who, type: echo, params: {echo: Bob}}
+  - regex: "(?P<n>\\d)x"
+    replace: "{{n}}"
+)");
+    ASSERT_EQ(matches.size(), 3);
+    EXPECT_EQ(matches[0].variables[QStringLiteral("who")].echo, QStringLiteral("Ann"));
+    EXPECT_EQ(matches[0].variables[QStringLiteral("lang")].values,
+        (QStringList {QStringLiteral("English"), QStringLiteral("de")}));
+    EXPECT_EQ(matches[1].variables[QStringLiteral("who")].echo, QStringLiteral("Bob"));
+    EXPECT_TRUE(matches[2].triggers.isEmpty());
+    EXPECT_EQ(matches[2].regex, QStringLiteral("(?P<n>\\d)x"));
+}
+
 TEST(EspansoYamlReaderTest, FollowsAliases)
 {
     const auto matches = read("matches:\n  - &m {trigger: ':x', replace: shared}\n  - *m\n");
