@@ -240,7 +240,8 @@ MacroType MacroParser::parseRandom(const std::optional<QString> &argument)
     // The key/value form lists texts to pick from: {{random:options=a,b}}.
     if (const auto pairs = keyValueForm(*argument)) {
         const QStringList options = splitOptions(pairs->value(QStringLiteral("options")));
-        const bool anyText = std::any_of(options.cbegin(), options.cend(), [](const QString &o) { return !o.isEmpty(); });
+        const bool anyText =
+            std::any_of(options.cbegin(), options.cend(), [](const QString &option) { return !option.isEmpty(); });
         return anyText ? Macro::Random{0, 0, options} : unreadable;
     }
     thread_local const std::unique_ptr<const icu::RegexPattern> rangePattern =

@@ -292,17 +292,17 @@ QString convertEspanso(const QString &input, const QHash<QString, EspansoVariabl
     if (!text.contains(QStringLiteral("{{")))
         return text;
     return RegexRewrite::replaceMatches(espansoReference, text, [&](const Groups &groups) -> std::optional<QString> {
-            const QString &name = *groups[1];
-            if (const auto found = variables.constFind(name); found != variables.constEnd())
-                return espansoVariable(*found);
-            if (name.contains(u'.')) {
-                const QStringList parts = name.split(u'.', Qt::SkipEmptyParts);
-                return FillInMacros::input(parts.isEmpty() ? name : parts.last());
-            }
-            if (isReservedEspansoName(name))
-                return std::nullopt;
-            return FillInMacros::input(name);
-        });
+        const QString &name = *groups[1];
+        if (const auto found = variables.constFind(name); found != variables.constEnd())
+            return espansoVariable(*found);
+        if (name.contains(u'.')) {
+            const QStringList parts = name.split(u'.', Qt::SkipEmptyParts);
+            return FillInMacros::input(parts.isEmpty() ? name : parts.last());
+        }
+        if (isReservedEspansoName(name))
+            return std::nullopt;
+        return FillInMacros::input(name);
+    });
 }
 
 QString convertEspansoForm(const QString &text, const QHash<QString, EspansoVariable> &fields)

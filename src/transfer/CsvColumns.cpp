@@ -37,8 +37,8 @@ std::optional<Column> columnNamed(const QString &name)
 
 QStringList CsvColumns::exportHeader()
 {
-    return {QStringLiteral("Abbreviation"), QStringLiteral("Label"), QStringLiteral("Content"),
-        QStringLiteral("Group"), QStringLiteral("Enabled"), QStringLiteral("Tags")};
+    return {QStringLiteral("Abbreviation"), QStringLiteral("Label"), QStringLiteral("Content"), QStringLiteral("Group"),
+        QStringLiteral("Enabled"), QStringLiteral("Tags")};
 }
 
 std::optional<CsvColumns> CsvColumns::fromHeader(const QStringList &row)

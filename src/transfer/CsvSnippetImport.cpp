@@ -37,7 +37,8 @@ ImportResult importCSV(const QByteArray &bytes, const QString &fileName, const O
         if (const auto named = CsvColumns::fromHeader(records.first())) {
             columns = *named;
             firstRecord = 1;
-        } else if (options.headerKeywords.contains(UnicodeText::toLower(trimmedSpacesAndTabs(records.first().first())))) {
+        } else if (options.headerKeywords.contains(
+                       UnicodeText::toLower(trimmedSpacesAndTabs(records.first().first())))) {
             firstRecord = 1;
         }
     }

@@ -161,7 +161,8 @@ ImportResult parse(const QByteArray &utf8, const QString &fileName, const std::o
                 title + QStringLiteral("Skipped non-text match for trigger '") + triggers.first() + u'\'');
             continue;
         }
-        const QStringList unrunnable = CompetitorMacroConverter::unrunnableEspansoVariables(*match.replace, match.variables);
+        const QStringList unrunnable
+            = CompetitorMacroConverter::unrunnableEspansoVariables(*match.replace, match.variables);
         if (!unrunnable.isEmpty())
             result.warnings.append(title + QStringLiteral("Variables this app cannot run became fill-in fields: ")
                 + unrunnable.join(QStringLiteral(", ")));
@@ -184,9 +185,8 @@ ImportResult parse(const QByteArray &utf8, const QString &fileName, const std::o
 
 ImportOutcome importSnippets(const QString &path)
 {
-    return ImportModel::capture([&] {
-        return parse(ImportFile::read(path), QFileInfo(path).fileName(), packageName(path));
-    });
+    return ImportModel::capture(
+        [&] { return parse(ImportFile::read(path), QFileInfo(path).fileName(), packageName(path)); });
 }
 
 } // namespace EspansoImporter

@@ -85,8 +85,8 @@ std::optional<QString> fillCaptures(const QString &text, const QHash<QString, in
     if (hasDollarBeforeDigit(text))
         return std::nullopt;
     bool runsIntoDigit = false;
-    QString filled = RegexRewrite::replaceMatches(
-        u"\\{\\{\\s*([a-zA-Z0-9_]+)\\s*\\}\\}(\\d?)", text, [&](const RegexRewrite::Groups &groups) -> std::optional<QString> {
+    QString filled = RegexRewrite::replaceMatches(u"\\{\\{\\s*([a-zA-Z0-9_]+)\\s*\\}\\}(\\d?)", text,
+        [&](const RegexRewrite::Groups &groups) -> std::optional<QString> {
             const auto capture = captures.constFind(*groups[1]);
             if (capture == captures.constEnd())
                 return std::nullopt;

@@ -12,7 +12,7 @@ namespace EspansoRegex {
 
 struct Pattern
 {
-    QString expression;          // the named groups made plain, numbering kept
+    QString expression; // the named groups made plain, numbering kept
     QHash<QString, int> captures; // name -> group number
 };
 

@@ -76,7 +76,8 @@ public:
 
     void skipRest()
     {
-        m_contents.skipped.append(QStringLiteral("The rest of the Alfred archive was skipped: a file header is cut off."));
+        m_contents.skipped.append(
+            QStringLiteral("The rest of the Alfred archive was skipped: a file header is cut off."));
     }
 
     // Appends the entry unless it is left out, uses another method or cannot
@@ -139,7 +140,8 @@ void walkCentralDirectory(const QByteArray &archive, qsizetype endRecord, Extrac
         at = record + centralRecordSize + nameLength + extraLength + commentLength;
         if (isLeftOut(name))
             continue;
-        if (!fits(archive, localHeader, localHeaderSize) || !hasSignature(archive, qsizetype(localHeader), 0x04034B50)) {
+        if (!fits(archive, localHeader, localHeaderSize)
+            || !hasSignature(archive, qsizetype(localHeader), 0x04034B50)) {
             extractor.skip(name, QStringLiteral("has no valid local header"));
             continue;
         }

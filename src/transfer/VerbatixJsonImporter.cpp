@@ -28,7 +28,8 @@ auto decodeEach(const Json &elements, const QString &item, QStringList &warnings
         try {
             records.append(decode(elements[index]));
         } catch (const std::exception &error) {
-            warnings.append(item + QStringLiteral(" #%1: could not be read (%2)").arg(index + 1).arg(QString::fromUtf8(error.what())));
+            warnings.append(item
+                + QStringLiteral(" #%1: could not be read (%2)").arg(index + 1).arg(QString::fromUtf8(error.what())));
         }
     }
     return records;
@@ -45,8 +46,8 @@ ImportResult parse(const QByteArray &bytes, const QString &fileName)
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QList<SnippetGroup> groups = decodeEach(list(*document, "groups"), QStringLiteral("Group"), result.warnings,
         [](const Json &element) { return element.get<SnippetGroup>(); });
-    const QList<Snippet> snippets = decodeEach(list(*document, "snippets"), QStringLiteral("Snippet"),
-        result.warnings, [&](const Json &element) { return snippetFromJson(element, now); });
+    const QList<Snippet> snippets = decodeEach(list(*document, "snippets"), QStringLiteral("Snippet"), result.warnings,
+        [&](const Json &element) { return snippetFromJson(element, now); });
 
     QHash<QUuid, qsizetype> groupIndex;
     for (const auto &group : groups) {

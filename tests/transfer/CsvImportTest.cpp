@@ -75,8 +75,9 @@ TEST(CsvImportTest, AFirstRowNamingOneColumnIsData)
     for (const auto &path : {csvPaths[0], csvPaths[2]}) {
         SCOPED_TRACE(path.name);
         EXPECT_EQ(importedLines(path, "text,Some text\n;b,Bee\n").mid(0, 2),
-            (QStringList {u"ungrouped"_s, u"  text | "_s + (path.name == std::string("aText") ? u"text"_s : u"(none)"_s)
-                + u" | Some text | on"_s}));
+            (QStringList {u"ungrouped"_s,
+                u"  text | "_s + (path.name == std::string("aText") ? u"text"_s : u"(none)"_s)
+                    + u" | Some text | on"_s}));
     }
 }
 

@@ -92,8 +92,8 @@ TEST(ImportMaterializationTest, OurOwnRecordsLinkByTheirIdsAndKeepEveryField)
     kept.matchType = AbbreviationMatchType::Regex;
     kept.triggerMode = TriggerMode::Manual;
     kept.useCount = 3;
-    result.ungroupedSnippets = {ImportedSnippet {QUuid::createUuid(), kept.abbreviation, {}, {}, {}, true,
-        AbbreviationMatchType::Regex, kept}};
+    result.ungroupedSnippets = {
+        ImportedSnippet {QUuid::createUuid(), kept.abbreviation, {}, {}, {}, true, AbbreviationMatchType::Regex, kept}};
 
     const auto made = ImportMaterialization::materialize(
         result, [](const QString &) { return std::optional<TriggerMode>(TriggerMode::Immediate); }, {});

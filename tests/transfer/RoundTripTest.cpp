@@ -162,7 +162,8 @@ TEST(VerbatixJsonImporterTest, ADamagedRecordCostsOnlyItselfAndOtherJsonIsRefuse
     ASSERT_EQ(result.ungroupedSnippets.size(), 1);
     EXPECT_EQ(result.ungroupedSnippets[0].abbreviation, u";ok"_s);
     ASSERT_EQ(result.warnings.size(), 1);
-    EXPECT_TRUE(result.warnings[0].startsWith(u"Snippet #2: could not be read ("_s)) << result.warnings[0].toStdString();
+    EXPECT_TRUE(result.warnings[0].startsWith(u"Snippet #2: could not be read ("_s))
+        << result.warnings[0].toStdString();
     for (const QByteArray &other : {QByteArray("[]"), QByteArray(R"({"snippets": []})"), QByteArray("not json"),
              QByteArray(R"({"version": 1, "exportDate": "2025-01-31T09:00:00Z", "groups": [], "snippets": []})")}) {
         EXPECT_EQ(importFailure([&] { VerbatixJsonImporter::parse(other, u"o.json"_s); }),
@@ -218,9 +219,10 @@ TEST_P(TextRoundTripTest, KeepsWhatTheFormatCarries)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, TextRoundTripTest,
-    ::testing::Values(TextPath {"CsvAsTextExpander", SnippetImportSource::TextExpander, ExportFormat::Csv, "export.csv"},
+    ::testing::Values(
+        TextPath {"CsvAsTextExpander", SnippetImportSource::TextExpander, ExportFormat::Csv, "export.csv"},
         TextPath {"CsvAsTypeIt4Me", SnippetImportSource::TypeIt4Me, ExportFormat::Csv, "export.csv"},
         TextPath {"CsvAsAText", SnippetImportSource::AText, ExportFormat::Csv, "export.csv"},
-        TextPath {"TextExpanderPlist", SnippetImportSource::TextExpander, ExportFormat::TextExpander,
-            "export.textexpander"}),
+        TextPath {
+            "TextExpanderPlist", SnippetImportSource::TextExpander, ExportFormat::TextExpander, "export.textexpander"}),
     [](const auto &info) { return std::string(info.param.name); });

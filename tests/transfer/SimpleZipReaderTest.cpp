@@ -69,13 +69,15 @@ TEST(SimpleZipReaderTest, TakesEntryNamesAsLabelsAndSkipsOnlyTheEntriesItCannotR
         {"zip/traversal.zip", {QStringLiteral("../escape.json")}, {}},
         {"zip/absolute.zip", {QStringLiteral("/etc/escape.json")}, {}},
         {"zip/bomb.zip", {},
-            {QStringLiteral("'zeros.bin' in the Alfred archive was skipped: it is compressed too far to unpack safely.")}},
+            {QStringLiteral(
+                "'zeros.bin' in the Alfred archive was skipped: it is compressed too far to unpack safely.")}},
         {"zip/size-mismatch.zip", {QStringLiteral("two.txt")},
             {QStringLiteral("'one.txt' in the Alfred archive was skipped: it does not match its declared size.")}},
         {"alfred/Symbols.alfredsnippets",
-            {QStringLiteral("\\alpha [S1].json"), QStringLiteral("/slash [S2].json"), QStringLiteral("C:drive [S3].json"),
-                QStringLiteral("../up [S4].json")},
-            {QStringLiteral("'broken [S5].json' in the Alfred archive was skipped: it does not match its declared size.")}},
+            {QStringLiteral("\\alpha [S1].json"), QStringLiteral("/slash [S2].json"),
+                QStringLiteral("C:drive [S3].json"), QStringLiteral("../up [S4].json")},
+            {QStringLiteral(
+                "'broken [S5].json' in the Alfred archive was skipped: it does not match its declared size.")}},
     };
     for (const auto &each : cases) {
         SCOPED_TRACE(each.fixture);

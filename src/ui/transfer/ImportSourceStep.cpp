@@ -57,8 +57,9 @@ QPushButton *ImportSourceStep::ownExportButton(QWidget *previous)
     button->setFlat(true);
     button->setIcon(TransferStyle::tintedSymbol(SnippetImportSourceCard::symbolName(source),
         QFontMetrics(button->font()).height(), TransferStyle::accent(palette()), devicePixelRatioF()));
-    button->setAccessibleName(QStringLiteral("Import from %1, %2")
-                                  .arg(SnippetImportSources::displayName(source), SnippetImportSourceCard::description(source)));
+    button->setAccessibleName(
+        QStringLiteral("Import from %1, %2")
+            .arg(SnippetImportSources::displayName(source), SnippetImportSourceCard::description(source)));
     connect(button, &QPushButton::clicked, this, [this, source] { emit sourceChosen(source); });
     setTabOrder(previous, button);
     return button;

@@ -49,10 +49,7 @@ protected:
         open([outcome](SnippetImportSource) { return [outcome](const QString &) { return outcome; }; });
     }
 
-    void chooseSource(const QString &key)
-    {
-        child<QAbstractButton>(dialog, u"import-source-"_s + key)->click();
-    }
+    void chooseSource(const QString &key) { child<QAbstractButton>(dialog, u"import-source-"_s + key)->click(); }
 
     // Picks `path` in the file dialog and waits for the preview.
     void pick(const QString &path, const QString &button = u"import-choose-file"_s)
