@@ -1,3 +1,4 @@
+#include "LinuxApplication.h"
 #include "LinuxBackends.h"
 #include "app/ApplicationShell.h"
 #include "app/ExternalAccess.h"
@@ -52,7 +53,7 @@ int main(int argc, char *argv[])
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
 
-    QApplication application(argc, argv);
+    LinuxApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Verbatix"));
     QCoreApplication::setApplicationName(QStringLiteral("Verbatix"));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.corvenhale.Verbatix"));

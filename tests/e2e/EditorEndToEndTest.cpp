@@ -1,9 +1,11 @@
 #include "storage/PersistenceService.h"
 #include "testsupport/IsolatedDataTest.h"
+#include "testsupport/QtPrinters.h"
 #include "testsupport/SnippetFixtures.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -29,6 +31,13 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         run(QStringLiteral("setxkbmap"), {QStringLiteral("us")});
+        // The desktop's accessibility on, as Verbatix asks for it: Qt then
+        // runs its AT-SPI bridge in the harness.
+        run(QStringLiteral("dbus-send"),
+            {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=org.a11y.Bus"),
+                QStringLiteral("/org/a11y/bus"), QStringLiteral("org.freedesktop.DBus.Properties.Set"),
+                QStringLiteral("string:org.a11y.Status"), QStringLiteral("string:IsEnabled"),
+                QStringLiteral("variant:boolean:true")});
         signature = SnippetFixtures::snippet(QStringLiteral(";sig"), QStringLiteral("Best"));
         logo = SnippetFixtures::snippet(QStringLiteral(";logo"), QString());
         logo.contentType = ContentType::Image;
@@ -90,6 +99,47 @@ protected:
 
     QByteArray library() const { return readFile(dataPath(QStringLiteral("snippets.json"))); }
 
+    // The signature as the library file holds it now.
+    Snippet storedSignature() const
+    {
+        for (const Snippet &snippet : PersistenceService::loadSnippets(library())) {
+            if (snippet.id == signature.id)
+                return snippet;
+        }
+        return {};
+    }
+
+    QStringList centreOf(const QString &name)
+    {
+        host->send("where " + name.toUtf8());
+        const QStringList at = host->take(QStringLiteral("at ") + name + u' ').split(u' ');
+        return at.size() == 4 ? at.mid(2) : QStringList {QStringLiteral("0"), QStringLiteral("0")};
+    }
+
+    // Types `text` at the tool's full speed and clicks the point `at` right
+    // after the last key, in one run of the tool: no pause between them.
+    void typeThenClick(const QString &text, const QStringList &at)
+    {
+        QStringList arguments {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("0")};
+        for (const QChar character : text) {
+            static const QHash<QChar, QString> named {
+                {u'.', QStringLiteral("period")}, {u';', QStringLiteral("semicolon")}, {u' ', QStringLiteral("space")}};
+            arguments.append(named.value(character, character));
+        }
+        arguments << QStringLiteral("mousemove") << QStringLiteral("--sync") << at << QStringLiteral("click")
+                  << QStringLiteral("1");
+        run(QStringLiteral("xdotool"), arguments);
+    }
+
+    // The text of a visible field of the harness as it is now.
+    QString fieldText(const QString &name)
+    {
+        host->send("text " + name.toUtf8());
+        // An empty text leaves no word after the name.
+        const QStringList reply = host->take(QStringLiteral("text ") + name).split(u' ');
+        return reply.size() == 3 ? QUrl::fromPercentEncoding(reply[2].toLatin1()) : QString();
+    }
+
     std::unique_ptr<HostProgram> host;
     Snippet signature;
     Snippet logo;
@@ -121,6 +171,81 @@ TEST_F(EditorEndToEndTest, TypedFieldsReachTheLibraryFile)
     EXPECT_TRUE(
         written.contains("\"Sign-off\"") && written.contains("\";bye\"") && written.contains("\"Kind regards\""))
         << written.toStdString();
+}
+
+// Keys typed at full speed and a click on the next field right after them:
+// each key stays in the field it was typed into, with the desktop's
+// accessibility on (so Qt's bridge holds every key for the registry).
+TEST_F(EditorEndToEndTest, FastTypingThenAClickKeepsEveryKeyInItsField)
+{
+    open(QStringLiteral(";sig"));
+    const struct
+    {
+        const char *typedInto;
+        QString Snippet::*typedField;
+        const char *clicked;
+        QString Snippet::*clickedField;
+        const char *prefix;
+    } cases[] = {
+        {"snippet-title-field", &Snippet::label, "snippet-content-editor", &Snippet::content, "Name"},
+        {"snippet-abbreviation-field", &Snippet::abbreviation, "snippet-title-field", &Snippet::label, ";greet"},
+    };
+    for (const auto &step : cases) {
+        const QStringList clicked = centreOf(QString::fromLatin1(step.clicked));
+        for (int run = 0; run < 20; ++run) {
+            focus(QString::fromLatin1(step.typedInto));
+            key(QStringLiteral("ctrl+a"));
+            const QString untouched = storedSignature().*step.clickedField;
+            const QString text = QString::fromLatin1(step.prefix) + QString::number(run) + QStringLiteral(".1");
+            typeThenClick(text, clicked);
+            Snippet stored;
+            const bool whole = waitUntil([&] {
+                stored = storedSignature();
+                return stored.*step.typedField == text;
+            });
+            EXPECT_EQ(stored.*step.typedField, text) << step.typedInto << " run " << run;
+            EXPECT_EQ(stored.*step.clickedField, untouched) << step.clicked << " run " << run;
+            if (!whole)
+                return;
+        }
+    }
+    EXPECT_EQ(storedSignature().content, QStringLiteral("Best"));
+}
+
+// The same in Quick Create: its fields are the application's too.
+TEST_F(EditorEndToEndTest, FastTypingThenAClickKeepsEveryKeyInItsQuickCreateField)
+{
+    host->send("quickcreate");
+    const QStringList shown = host->take(QStringLiteral("quickcreate")).split(u' ');
+    ASSERT_EQ(shown.size(), 2) << host->reports().join(u" | ").toStdString();
+    run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), shown[1]});
+    const struct
+    {
+        const char *typedInto;
+        const char *clicked;
+        const char *prefix;
+    } cases[] = {
+        {"quick-create-label", "quick-create-content", "Name"},
+        {"quick-create-abbreviation", "quick-create-label", ";greet"},
+    };
+    for (const auto &step : cases) {
+        const QString typedInto = QString::fromLatin1(step.typedInto);
+        const QString clickedName = QString::fromLatin1(step.clicked);
+        const QStringList clicked = centreOf(clickedName);
+        for (int run = 0; run < 20; ++run) {
+            focus(typedInto);
+            key(QStringLiteral("ctrl+a"));
+            const QString untouched = fieldText(clickedName);
+            const QString text = QString::fromLatin1(step.prefix) + QString::number(run) + QStringLiteral(".1");
+            typeThenClick(text, clicked);
+            QString typed;
+            const bool whole = waitUntil([&] { return (typed = fieldText(typedInto)) == text; });
+            EXPECT_EQ(typed, text) << step.typedInto << " run " << run;
+            EXPECT_EQ(fieldText(clickedName), untouched) << step.clicked << " run " << run;
+            if (!whole)
+                return;
+        }
+    }
 }
 
 TEST_F(EditorEndToEndTest, AnImagePastesFromTheClipboard)

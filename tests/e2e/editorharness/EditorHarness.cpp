@@ -8,19 +8,26 @@
 //   where <object name>  reports "at <object name> <x> <y>": the centre on
 //                        the screen of the visible widget of that name
 //   screenshot <path>    saves the window as a PNG; reports "screenshot <path>"
+//   text <object name>   reports "text <object name> <text>": the text of
+//                        that visible line or text field
+//   quickcreate          opens Quick Create; reports "quickcreate <window id>"
 // reports:
 //   ready                the library is loaded
 //   focus <object name>  the keyboard focus moved to that control
 
+#include "LinuxApplication.h"
 #include "LinuxBackends.h"
 #include "app/ApplicationServices.h"
 #include "e2e/HostChannel.h"
 #include "storage/SnippetStore.h"
 #include "ui/editor/SnippetEditor.h"
 #include "ui/editor/model/SnippetEditorBinding.h"
+#include "ui/panels/QuickCreateWindowController.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QToolBar>
 
 #include <qcoro/qcorotask.h>
@@ -29,7 +36,7 @@
 
 int main(int argc, char **argv)
 {
-    QApplication application(argc, argv);
+    LinuxApplication application(argc, argv);
     PlatformBackends backends = linuxBackends();
     if (!backends.workspace) {
         std::cerr << "no X display" << std::endl;
@@ -83,6 +90,18 @@ int main(int argc, char **argv)
                 open(*found);
         } else if (verb == u"where") {
             reportCentre(command[1], visibleWidget(argument));
+        } else if (verb == u"text") {
+            const QWidget *widget = visibleWidget(argument);
+            if (const auto *line = qobject_cast<const QLineEdit *>(widget))
+                report(QStringLiteral("text %1 %2").arg(command[1], encoded(line->text())));
+            else if (const auto *text = qobject_cast<const QPlainTextEdit *>(widget))
+                report(QStringLiteral("text %1 %2").arg(command[1], encoded(text->toPlainText())));
+            else
+                report(QStringLiteral("error no text field"));
+        } else if (verb == u"quickcreate") {
+            services.quickCreate().show();
+            const QWidget *panel = visibleWidget(QStringLiteral("quick-create-panel"));
+            report(panel ? QStringLiteral("quickcreate %1").arg(panel->winId()) : QStringLiteral("error not shown"));
         } else if (verb == u"screenshot") {
             reportSaved(window.grab(), argument, command[1]);
         } else {

@@ -1,0 +1,137 @@
+#include "platform/linux/HeldKeyFlush.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The bridge gives the registry 100 ms and then posts the key anyway, so a
+// key not back long after that was consumed by an assistive tool. Generous:
+// forgetting a delivered key too early would type it twice.
+constexpr std::chrono::seconds staleAfter {2};
+
+// A window of widgets passes key events on to its focus widget; only such
+// windows are ours to watch (a window of its own handles them itself).
+QWindow *widgetWindow(QObject *receiver)
+{
+    if (!receiver->isWindowType())
+        return nullptr;
+    auto *window = static_cast<QWindow *>(receiver);
+    return window->focusObject() != window ? window : nullptr;
+}
+
+// Not spontaneous, so that the bridge lets it through.
+std::unique_ptr<QKeyEvent> copyOf(const QKeyEvent &event)
+{
+    auto copy = std::make_unique<QKeyEvent>(event.type(), event.key(), event.modifiers(), event.nativeScanCode(),
+        event.nativeVirtualKey(), event.nativeModifiers(), event.text(), event.isAutoRepeat(), event.count(),
+        event.device());
+    copy->setTimestamp(event.timestamp());
+    return copy;
+}
+
+} // namespace
+
+HeldKeyFlush::HeldKeyFlush() = default;
+HeldKeyFlush::~HeldKeyFlush() = default;
+
+bool HeldKeyFlush::beforeDelivery(QObject *receiver, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        if (event == m_dispatched) {
+            m_reachedWidget = m_reachedWidget || receiver != m_dispatchWindow;
+            return true;
+        }
+        QWindow *window = widgetWindow(receiver);
+        if (!window || event == m_ownDelivery)
+            return true;
+        if (event->spontaneous()) {
+            if (!m_dispatched) {
+                m_dispatched = event;
+                m_dispatchWindow = window;
+                m_reachedWidget = false;
+            }
+            return true;
+        }
+        return !isDeliveredCopy(*window, static_cast<const QKeyEvent &>(*event));
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (event->spontaneous() && receiver->isWindowType())
+            deliverHeldKeys();
+        return true;
+    default:
+        return true;
+    }
+}
+
+void HeldKeyFlush::afterDelivery(QObject *receiver, QEvent *event)
+{
+    // Pointers compared only: the delivery may have deleted the receiver.
+    if (event != m_dispatched || receiver != m_dispatchWindow)
+        return;
+    if (!m_reachedWidget)
+        hold(*static_cast<QWindow *>(receiver), static_cast<const QKeyEvent &>(*event));
+    m_dispatched = nullptr;
+    m_dispatchWindow = nullptr;
+}
+
+HeldKeyFlush::Imprint HeldKeyFlush::imprintOf(const QKeyEvent &event)
+{
+    return {event.type(), event.key(), event.modifiers().toInt(), event.nativeScanCode(), event.nativeVirtualKey(),
+        event.nativeModifiers(), event.text(), event.isAutoRepeat()};
+}
+
+void HeldKeyFlush::hold(QWindow &window, const QKeyEvent &event)
+{
+    forgetStale();
+    m_held.push_back({&window, imprintOf(event), copyOf(event), std::chrono::steady_clock::now()});
+}
+
+// The bridge answers in the order it asked: a copy coming back settles the
+// keys held before it too, which an assistive tool consumed.
+bool HeldKeyFlush::isDeliveredCopy(QWindow &window, const QKeyEvent &event)
+{
+    forgetStale();
+    const Imprint imprint = imprintOf(event);
+    const auto match = std::find_if(m_held.begin(), m_held.end(),
+        [&](const HeldKey &held) { return held.window == &window && held.imprint == imprint; });
+    if (match == m_held.end())
+        return false;
+    const bool delivered = match->delivered;
+    m_held.erase(m_held.begin(), std::next(match));
+    return delivered;
+}
+
+void HeldKeyFlush::deliverHeldKeys()
+{
+    // Copied out first: a delivered key may open a dialog whose own event
+    // loop comes back here.
+    std::vector<std::pair<QPointer<QWindow>, std::unique_ptr<QKeyEvent>>> due;
+    for (HeldKey &held : m_held) {
+        if (held.delivered || !held.window)
+            continue;
+        held.delivered = true;
+        due.emplace_back(held.window, copyOf(*held.copy));
+    }
+    for (auto &[window, key] : due) {
+        if (!window)
+            continue;
+        QEvent *const outer = std::exchange(m_ownDelivery, key.get());
+        QCoreApplication::sendEvent(window, key.get());
+        m_ownDelivery = outer;
+    }
+}
+
+void HeldKeyFlush::forgetStale()
+{
+    const auto now = std::chrono::steady_clock::now();
+    while (!m_held.empty() && now - m_held.front().arrived > staleAfter)
+        m_held.pop_front();
+}

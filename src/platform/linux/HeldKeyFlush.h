@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QEvent>
+#include <QPointer>
+#include <QString>
+#include <QWindow>
+
+#include <chrono>
+#include <deque>
+#include <memory>
+
+class QKeyEvent;
+
+// Keeps typed keys in order with clicks while Qt's AT-SPI bridge holds them.
+//
+// With the desktop's accessibility on and any accessibility listener on the
+// desktop (Verbatix itself registers one), Qt's bridge takes every key event
+// that reaches one of our windows, asks the registry whether an assistive
+// tool consumes it, and posts a copy back to the window once the registry
+// has answered. Clicks are not held. The window hands the copy to whatever
+// has the focus by then, so keys typed into one field just before a click
+// on another used to land in the other one.
+//
+// So a click first delivers the keys still held, to the focus they were
+// typed into (the click has not moved it yet); the bridge's own copies of
+// those keys are dropped when they come back. A screen reader keeps hearing
+// and consuming keys as before, except that one a click follows within the
+// registry's answer time is typed as well.
+//
+// The application calls beforeDelivery() and afterDelivery() around Qt's own
+// delivery of every event. Main thread only.
+class HeldKeyFlush final
+{
+public:
+    HeldKeyFlush();
+    ~HeldKeyFlush();
+    HeldKeyFlush(const HeldKeyFlush &) = delete;
+    HeldKeyFlush &operator=(const HeldKeyFlush &) = delete;
+
+    // False when the event is taken here and must not be delivered: the
+    // bridge's copy of a key this class has delivered already.
+    bool beforeDelivery(QObject *receiver, QEvent *event);
+    void afterDelivery(QObject *receiver, QEvent *event);
+
+private:
+    // What the bridge keeps of a key event when it copies it.
+    struct Imprint
+    {
+        QEvent::Type type;
+        int key;
+        uint modifiers;
+        quint32 scanCode;
+        quint32 virtualKey;
+        quint32 nativeModifiers;
+        QString text;
+        bool autoRepeat;
+        bool operator==(const Imprint &) const = default;
+    };
+    struct HeldKey
+    {
+        QPointer<QWindow> window;
+        Imprint imprint;
+        std::unique_ptr<QKeyEvent> copy;
+        std::chrono::steady_clock::time_point arrived;
+        bool delivered = false;
+    };
+
+    static Imprint imprintOf(const QKeyEvent &event);
+    void hold(QWindow &window, const QKeyEvent &event);
+    bool isDeliveredCopy(QWindow &window, const QKeyEvent &event);
+    void deliverHeldKeys();
+    void forgetStale();
+
+    std::deque<HeldKey> m_held;
+    // The spontaneous key event on its way to a window, and whether the
+    // window passed it on to a widget at once (else the bridge holds it).
+    QEvent *m_dispatched = nullptr;
+    QObject *m_dispatchWindow = nullptr;
+    bool m_reachedWidget = false;
+    // The held key this class is delivering, which the bridge lets through.
+    QEvent *m_ownDelivery = nullptr;
+};
