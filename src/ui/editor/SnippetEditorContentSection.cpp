@@ -132,7 +132,8 @@ QWidget *SnippetEditorContentSection::makeTextEditing()
     m_renderer = new FormattedPreviewRenderer(std::chrono::milliseconds(8), this);
     m_hints = new MacroHintView(editing);
     m_captureGroups = new CaptureGroupHintView(editing);
-    m_reference = new MacroReferenceView([this](const QString &macro) { insertMacroAtCursor(macro); }, {}, editing);
+    m_reference = new MacroReferenceView(
+        [this](const QString &macro) { insertMacroAtCursor(macro); }, [this] { openMacroBuilder(); }, editing);
     auto *layout = new QVBoxLayout(editing);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
@@ -204,9 +205,12 @@ void SnippetEditorContentSection::openMacroBuilder()
         showSelection(insertion.selection);
         m_builder->close();
     };
+    // A snippet that named itself would expand into itself.
+    QList<Snippet> others = m_binding.store().activeSnippets();
+    others.removeIf([id = m_binding.snippet().id](const Snippet &snippet) { return snippet.id == id; });
     m_builder = new MacroBuilderPopover(
-        content, SnippetEditorState::selectedText(content, m_tracker.tracked()), m_binding.store().activeSnippets(),
-        true, insert, [this] { m_builder->close(); }, this);
+        content, SnippetEditorState::selectedText(content, m_tracker.tracked()), others, true, insert,
+        [this] { m_builder->close(); }, this);
     m_builder->setAttribute(Qt::WA_DeleteOnClose);
     // A click outside closes it too, without inserting.
     connect(m_builder, &QObject::destroyed, this, [this] { m_tracker.closeBuilder(); });
@@ -235,8 +239,13 @@ void SnippetEditorContentSection::refresh()
         m_richText->flushContent();
     const Snippet snippet = m_binding.snippet();
     if (m_shownType != snippet.contentType) {
-        if (m_shownType && !isTextType(snippet.contentType))
+        // Whoever changed the type, the editor or a sync: the builder's
+        // macro would go into a content the type no longer shows.
+        if (m_shownType && !isTextType(snippet.contentType)) {
             m_tracker.closeBuilder();
+            if (m_builder)
+                m_builder->close();
+        }
         m_shownType = snippet.contentType;
         m_contentType->setCurrentIndex(m_contentType->findData(int(snippet.contentType)));
     }

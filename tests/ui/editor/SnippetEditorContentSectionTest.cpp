@@ -10,10 +10,13 @@
 #include "ui/editor/SnippetFormattedPreviewBox.h"
 #include "ui/editor/SnippetRichTextContentEditor.h"
 #include "ui/editor/builder/MacroBuilderPopover.h"
+#include "ui/editor/builder/SnippetChooser.h"
 
 #include "testsupport/QtPrinters.h"
 
 #include <QComboBox>
+#include <QDateTime>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -65,6 +68,21 @@ protected:
         view.setFocus();
         view.moveCursor(QTextCursor::End);
         return view;
+    }
+
+    MacroBuilderPopover *openBuilder()
+    {
+        find<QPushButton>(QStringLiteral("macro-builder-button")).click();
+        return section().findChild<MacroBuilderPopover *>();
+    }
+
+    // The builder's nested-snippet form, whose chooser picks another snippet.
+    static void showNestedSnippetForm(MacroBuilderPopover &builder)
+    {
+        builder.state().edit([](MacroBuilderDraft &draft) {
+            draft.kind = MacroBuilderKind::Utility;
+            draft.utilityKind = UtilityMacroKind::NestedSnippet;
+        });
     }
 
     void placeCursor(qsizetype position)
@@ -159,6 +177,71 @@ TEST_F(SnippetEditorContentSectionTest, TheBuilderWrapsTheSelectionItOpenedWith)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(builder) << "inserting closes the builder";
     EXPECT_EQ(current().content, QStringLiteral("Dear {{optional}}team{{/optional}}"));
+}
+
+// A snippet that named itself would expand into itself, and one in Recently
+// Deleted expands to nothing: the builder offers neither.
+TEST_F(SnippetEditorContentSectionTest, TheBuilderOffersOnlyTheOtherLiveSnippets)
+{
+    edited = SnippetFixtures::snippet(QStringLiteral(";me"), QStringLiteral("Me"));
+    const Snippet other = SnippetFixtures::snippet(QStringLiteral(";other"), QStringLiteral("Other"));
+    Snippet deleted = SnippetFixtures::snippet(QStringLiteral(";gone"), QStringLiteral("Gone"));
+    deleted.deletedAt = QDateTime::currentDateTimeUtc();
+    loadLibrary({edited, other, deleted});
+    openEditor(edited);
+    MacroBuilderPopover *builder = openBuilder();
+    ASSERT_TRUE(builder);
+    QList<QUuid> offered;
+    for (const Snippet &snippet : builder->state().inputs().availableSnippets)
+        offered.append(snippet.id);
+    EXPECT_EQ(offered, QList<QUuid> {other.id});
+    showNestedSnippetForm(*builder);
+    EXPECT_TRUE(builder->findChild<SnippetChooser *>()) << "another snippet is there to pick";
+}
+
+TEST_F(SnippetEditorContentSectionTest, WithNoOtherSnippetTheBuilderOffersNoneToPick)
+{
+    open(SnippetFixtures::snippet(QStringLiteral(";me"), QStringLiteral("Me")));
+    MacroBuilderPopover *builder = openBuilder();
+    ASSERT_TRUE(builder);
+    showNestedSnippetForm(*builder);
+    EXPECT_FALSE(builder->findChild<SnippetChooser *>()) << "no \"Or Pick Existing Snippet\"";
+}
+
+// A change of type from anywhere, here a sync writing the store, closes the
+// builder: its macro would go into a content the type no longer shows.
+TEST_F(SnippetEditorContentSectionTest, TheBuilderClosesWhenTheTypeBecomesRichTextOrImage)
+{
+    for (const ContentType type : {ContentType::RichText, ContentType::Image}) {
+        open(SnippetFixtures::snippet(QStringLiteral(";x"), QStringLiteral("Hello")));
+        QPointer<MacroBuilderPopover> builder = openBuilder();
+        ASSERT_TRUE(builder);
+        Snippet changed = current();
+        changed.contentType = type;
+        store->updateSnippet(changed, false, false);
+        EXPECT_TRUE(waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !builder;
+        })) << "type "
+            << int(type);
+        EXPECT_FALSE(section().selectionTracker().isBuilderOpen());
+        delete editor.data();
+    }
+}
+
+// The reference in the editor leads to the builder too.
+TEST_F(SnippetEditorContentSectionTest, TheReferenceOpensTheBuilder)
+{
+    open(SnippetFixtures::snippet(QStringLiteral(";x"), QStringLiteral("Hello")));
+    auto &reference = find<MacroReferenceView>(QStringLiteral("macro-reference"));
+    reference.setExpanded(true);
+    const auto texts = reference.findChildren<QLabel *>();
+    EXPECT_TRUE(std::any_of(texts.cbegin(), texts.cend(), [](const QLabel *label) {
+        return label->text() == u"Click any macro below to insert at the cursor, or use the visual builder:";
+    }));
+    find<QPushButton>(QStringLiteral("macro-reference-open-builder")).click();
+    EXPECT_TRUE(section().findChild<MacroBuilderPopover *>());
+    saveScreenshot(*editor, QStringLiteral("reference-with-builder"));
 }
 
 TEST_F(SnippetEditorContentSectionTest, RichTextAndImageReplaceTheTextEditor)
