@@ -69,9 +69,12 @@ void addFileMenu(QMenuBar &bar, const ApplicationMenus::Collaborators &c)
     menu->setObjectName(QStringLiteral("menu-file"));
     addItem(menu, QStringLiteral("Duplicate Snippet"), "menu-duplicate-snippet", QKeySequence(QStringLiteral("Ctrl+D")),
         post(Notifications::duplicateSnippet));
-    // The backward-delete key, as the original's Command-Delete.
-    addItem(menu, QStringLiteral("Delete Snippet"), "menu-delete-snippet",
-        QKeySequence(QStringLiteral("Ctrl+Backspace")), post(Notifications::deleteSnippet));
+    // Delete acts in the snippet list only, which handles it itself: shown
+    // here, it must not fire where text fields take it (or Ctrl+Backspace,
+    // their delete-previous-word).
+    QAction *remove = addItem(menu, QStringLiteral("Delete Snippet"), "menu-delete-snippet", QKeySequence::Delete,
+        post(Notifications::deleteSnippet));
+    remove->setShortcutContext(Qt::WidgetShortcut);
     menu->addSeparator();
     addItem(menu, QStringLiteral("Quick Create Snippet..."), "menu-quick-create",
         QKeySequence(QStringLiteral("Ctrl+Shift+N")), c.openQuickCreate);

@@ -12,10 +12,13 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -66,7 +69,7 @@ TEST_F(ApplicationMenusTest, TitlesAndKeysAreTheCommandsWithCtrlForCommand)
         {"menu-preferences", "Preferences...", QKeySequence::Preferences},
         {"menu-quit", "Quit Verbatix", QKeySequence::Quit},
         {"menu-duplicate-snippet", "Duplicate Snippet", QKeySequence(Qt::CTRL | Qt::Key_D)},
-        {"menu-delete-snippet", "Delete Snippet", QKeySequence(Qt::CTRL | Qt::Key_Backspace)},
+        {"menu-delete-snippet", "Delete Snippet", QKeySequence::Delete},
         {"menu-quick-create", "Quick Create Snippet...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)},
         {"menu-find", "Find...", QKeySequence(Qt::CTRL | Qt::Key_F)},
         {"menu-search-snippets", "Search Snippets...", QKeySequence(Qt::META | Qt::SHIFT | Qt::Key_T)},
@@ -146,6 +149,34 @@ TEST_F(ApplicationMenusTest, LibraryCommandsPostTheirNotificationsAndSheetsSetTh
     EXPECT_FALSE(viewState.isShown(ApplicationViewState::Sheet::Import));
     item("menu-preferences")->trigger();
     EXPECT_EQ(preferencesShown, 1);
+}
+
+// Delete and Ctrl+Backspace edit text wherever a text field has the focus,
+// and Delete elsewhere in the window is no command either: Delete Snippet
+// shows its key but takes it only in the snippet list.
+TEST_F(ApplicationMenusTest, TextEditingKeysNeverReachDeleteSnippet)
+{
+    QStringList posted;
+    QObject::connect(&NotificationBus::shared(), &NotificationBus::posted, window.get(),
+        [&](const QString &name, const QVariant &) { posted << name; });
+    auto *field = new QLineEdit(QStringLiteral("two words"), window.get());
+    auto *button = new QPushButton(QStringLiteral("Elsewhere"), window.get());
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_EQ(item("menu-delete-snippet")->shortcutContext(), Qt::WidgetShortcut);
+
+    field->setFocus();
+    field->end(false);
+    QTest::keyClick(field, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), u"two ");
+    field->home(false);
+    QTest::keyClick(field, Qt::Key_Delete);
+    EXPECT_EQ(field->text(), u"wo ");
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Delete);
+    QTest::keyClick(button, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_TRUE(posted.isEmpty()) << posted.join(u", ").toStdString();
 }
 
 TEST(ShellWindowsTest, AClosedMainWindowIsMadeAnewUnderTheNextName)

@@ -65,6 +65,7 @@ MainWindow::MainWindow(Collaborators collaborators, QWidget *parent)
     m_list = new SnippetList(*m_viewModel);
     connect(m_list, &SnippetList::selectedSnippetChanged, this, &MainWindow::setSelectedSnippet);
     connect(m_list, &SnippetList::snippetCreated, this, &MainWindow::didCreateSnippet);
+    connect(m_list, &SnippetList::deleteRequested, this, &MainWindow::deleteSelectedSnippet);
     connect(m_list, &SnippetList::importRequested, this, [this] {
         if (m_collaborators.showImport)
             m_collaborators.showImport(this);
@@ -204,10 +205,11 @@ void MainWindow::showDetail()
     const auto current
         = m_selectedSnippet ? std::optional(m_viewModel->currentSnippet(*m_selectedSnippet)) : std::nullopt;
     if (current && m_collaborators.makeEditor) {
+        // The editor's commands take the snippet as edited since.
         const Snippet selected = *m_selectedSnippet;
         m_editor = m_collaborators.makeEditor(
-            *current, [this, selected] { deleteSnippet(selected); }, [this, selected] { copySnippet(selected); },
-            m_detailColumn);
+            *current, [this, selected] { deleteSnippet(m_viewModel->currentSnippet(selected)); },
+            [this, selected] { copySnippet(m_viewModel->currentSnippet(selected)); }, m_detailColumn);
         m_detailColumn->layout()->addWidget(m_editor);
         showEditorActions(true);
         m_readOnlyDetail->hide();
@@ -224,6 +226,7 @@ void MainWindow::createSnippetInGroup(const QUuid &groupId)
 
 void MainWindow::didCreateSnippet(const Snippet &snippet)
 {
+    m_viewModel->reveal(snippet);
     setSelectedSnippet(snippet);
     m_toasts->show(tr("Created ") + quoted(snippet), [this, id = snippet.id] {
         m_collaborators.store.moveToRecentlyDeleted(id);
@@ -251,8 +254,10 @@ void MainWindow::duplicateSelectedSnippet()
 {
     if (!m_selectedSnippet)
         return;
-    if (const auto copy = m_collaborators.store.duplicateSnippet(m_viewModel->currentSnippet(*m_selectedSnippet)))
+    if (const auto copy = m_collaborators.store.duplicateSnippet(m_viewModel->currentSnippet(*m_selectedSnippet))) {
+        m_viewModel->reveal(*copy);
         setSelectedSnippet(*copy);
+    }
 }
 
 void MainWindow::deleteSelectedSnippet()

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -78,6 +79,9 @@ SnippetList::SnippetList(SnippetListViewModel &viewModel, QWidget *parent)
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setFrameShape(QFrame::NoFrame);
     connect(m_list, &QListView::customContextMenuRequested, this, &SnippetList::showContextMenu);
+    // The list's own key, as in file managers: no text field uses it here.
+    auto *remove = new QShortcut(QKeySequence::Delete, m_list, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(remove, &QShortcut::activated, this, &SnippetList::deleteRequested);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
         if (m_showingSelection || !current.isValid())
             return;
@@ -104,10 +108,16 @@ SnippetList::SnippetList(SnippetListViewModel &viewModel, QWidget *parent)
     layout->addWidget(m_body, 1);
     layout->addWidget(makeFooter());
 
+    m_shownIds = displayedIds();
     connect(&viewModel, &SnippetListViewModel::contentsChanged, this, [this] {
         // The rows are new: show the window's selection again, or let it go
-        // when the snippet is no longer displayed.
-        if (m_selected && !m_model->rowOf(m_selected->id))
+        // when a change of the rows hid it. An edit that leaves the rows as
+        // they were keeps it, so does a snippet found only in Recently
+        // Deleted (a link may select one).
+        QList<QUuid> shown = displayedIds();
+        const bool rowsChanged = shown != m_shownIds;
+        m_shownIds = std::move(shown);
+        if (rowsChanged && m_selected && !m_shownIds.contains(m_selected->id) && !isOnlyInRecentlyDeleted(*m_selected))
             changeSelection(std::nullopt);
         else
             setSelectedSnippet(m_selected);
@@ -238,6 +248,21 @@ void SnippetList::setSelectedSnippet(const std::optional<Snippet> &snippet)
     m_showingSelection = false;
 }
 
+QList<QUuid> SnippetList::displayedIds() const
+{
+    QList<QUuid> ids;
+    ids.reserve(m_viewModel.displayedSnippets().size());
+    for (const Snippet &snippet : m_viewModel.displayedSnippets())
+        ids.append(snippet.id);
+    return ids;
+}
+
+bool SnippetList::isOnlyInRecentlyDeleted(const Snippet &snippet) const
+{
+    const std::optional<Snippet> stored = m_viewModel.store().snippet(snippet.id);
+    return stored && stored->isDeleted();
+}
+
 void SnippetList::changeSelection(const std::optional<Snippet> &snippet)
 {
     setSelectedSnippet(snippet);
@@ -312,8 +337,10 @@ void SnippetList::copyContent(const Snippet &snippet)
 
 void SnippetList::duplicate(const Snippet &snippet)
 {
-    if (const auto copy = m_viewModel.store().duplicateSnippet(snippet))
+    if (const auto copy = m_viewModel.store().duplicateSnippet(snippet)) {
+        m_viewModel.reveal(*copy);
         changeSelection(*copy);
+    }
 }
 
 void SnippetList::confirmDelete(const Snippet &snippet)

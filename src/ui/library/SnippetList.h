@@ -2,6 +2,8 @@
 
 #include "model/Snippet.h"
 
+#include <QList>
+#include <QUuid>
 #include <QWidget>
 
 #include <optional>
@@ -40,11 +42,15 @@ signals:
     void selectedSnippetChanged(const std::optional<Snippet> &snippet);
     void importRequested();
     void snippetCreated(const Snippet &snippet);
+    // Delete pressed in the list: the window's Delete Snippet command.
+    void deleteRequested();
 
 private:
     QWidget *makeHeader();
     QWidget *makeFooter();
     void refresh();
+    QList<QUuid> displayedIds() const;
+    bool isOnlyInRecentlyDeleted(const Snippet &snippet) const;
     void changeSelection(const std::optional<Snippet> &snippet);
     void showContextMenu(const QPoint &position);
     void fillLiveMenu(QMenu &menu, const Snippet &snippet);
@@ -58,6 +64,8 @@ private:
     SnippetListViewModel &m_viewModel;
     SnippetListModel *m_model;
     std::optional<Snippet> m_selected;
+    // The rows as last shown: the selection is pruned only when they change.
+    QList<QUuid> m_shownIds;
     bool m_showingSelection = false;
     QLineEdit *m_search = nullptr;
     QToolButton *m_clear = nullptr;

@@ -90,6 +90,30 @@ void SnippetListViewModel::recompute()
     emit contentsChanged();
 }
 
+void SnippetListViewModel::reveal(const Snippet &snippet)
+{
+    if (!shows(snippet, QString()))
+        setSelectedSidebarItem(SidebarItem::allSnippets());
+    if (!shows(snippet, m_searchText)) {
+        m_searchDebounce.stop();
+        m_searchText.clear();
+        m_settledSearchText.clear();
+        emit searchTextChanged();
+        scheduleRecompute();
+    }
+}
+
+// Whether the sidebar's choice and the search let the snippet through. Asked
+// of the snippet alone: a new snippet is never among the most or recently
+// used, so the limit of those lists cannot matter.
+bool SnippetListViewModel::shows(const Snippet &snippet, const QString &searchText) const
+{
+    const QList<SnippetGroup> groups = SnippetListQuery::sortedGroups(m_store.groups());
+    return !SnippetListQuery::compute({snippet}, groups, searchText,
+        SnippetListQuery::validatedSidebarItem(m_selectedSidebarItem, groups), m_sortOrder, m_textOrder)
+                .displayedSnippets.isEmpty();
+}
+
 bool SnippetListViewModel::isViewingRecentlyDeleted() const
 {
     return m_selectedSidebarItem == SidebarItem::recentlyDeleted();

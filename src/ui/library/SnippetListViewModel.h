@@ -70,6 +70,10 @@ public:
     Snippet createSnippet(const std::optional<QUuid> &groupId);
     // Listed after every existing group, whatever gaps earlier deletions left.
     void createGroup(const QString &name, const std::optional<QUuid> &parentId);
+    // Makes the list show a snippet just made: All Snippets when the sidebar's
+    // choice leaves it out, no search (at once, without the debounce) when
+    // the search does.
+    void reveal(const Snippet &snippet);
     // The group and its subgroups go; their snippets stay, ungrouped.
     void deleteGroup(const SnippetGroup &group);
     // Moves the live snippets the texts name (upper- or lower-case UUIDs);
@@ -88,6 +92,7 @@ signals:
 private:
     void scheduleRecompute();
     void recompute();
+    bool shows(const Snippet &snippet, const QString &searchText) const;
 
     SnippetStore &m_store;
     QString m_searchText;

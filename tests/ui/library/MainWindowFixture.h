@@ -5,6 +5,7 @@
 #include "expansion/AccessibilityService.h"
 #include "platform/fake/FakeAccessibilityProvider.h"
 #include "ui/library/MainWindow.h"
+#include "ui/library/SnippetListViewModel.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -51,6 +52,17 @@ protected:
         windows << window;
         window->show();
         return *window;
+    }
+
+    // Runs the event loop until the window's list has recomputed once more.
+    static bool settled(MainWindow &window)
+    {
+        int seen = 0;
+        const auto connection
+            = QObject::connect(&window.viewModel(), &SnippetListViewModel::contentsChanged, [&] { ++seen; });
+        const bool done = waitUntil([&] { return seen > 0; }, std::chrono::milliseconds(2000));
+        QObject::disconnect(connection);
+        return done;
     }
 
     // Whether no part of the window is still coming or going.

@@ -65,16 +65,6 @@ protected:
         ADD_FAILURE() << "no button " << text.toStdString();
     }
 
-    bool settled(MainWindow &window)
-    {
-        int seen = 0;
-        const auto connection
-            = QObject::connect(&window.viewModel(), &SnippetListViewModel::contentsChanged, [&] { ++seen; });
-        const bool done = waitUntil([&] { return seen > 0; }, std::chrono::milliseconds(2000));
-        QObject::disconnect(connection);
-        return done;
-    }
-
     SnippetGroup work;
     SnippetGroup sub;
     Snippet signature;
