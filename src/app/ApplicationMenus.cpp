@@ -60,7 +60,7 @@ void addApplicationMenu(QMenuBar &bar, const ApplicationMenus::Collaborators &c)
     menu->addSeparator();
 
     addItem(menu, QStringLiteral("Preferences..."), "menu-preferences", QKeySequence::Preferences, c.showPreferences);
-    addItem(menu, QStringLiteral("Quit Verbatix"), "menu-quit", QKeySequence::Quit, [] { QCoreApplication::quit(); });
+    addItem(menu, QStringLiteral("Quit Verbatix"), "menu-quit", QKeySequence::Quit, c.quit);
 }
 
 void addFileMenu(QMenuBar &bar, const ApplicationMenus::Collaborators &c)

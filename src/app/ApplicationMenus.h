@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+
 #include <functional>
 
 class ApplicationViewState;
@@ -21,6 +23,8 @@ struct Collaborators
     Updater &updater;
     ApplicationViewState &viewState;
     std::function<void()> showPreferences;
+    // "Quit Verbatix": the shell asks first when something would be lost.
+    std::function<void()> quit = [] { QCoreApplication::quit(); };
     // The quick panels join here as they are built.
     std::function<void()> openQuickCreate = [] {};
     std::function<void()> openQuickSearch = [] {};

@@ -7,6 +7,7 @@
 #include "app/TerminationSignals.h"
 #include "app/TrayIcon.h"
 #include "app/VerbatixUpdaterDelegate.h"
+#include "base/NotificationBus.h"
 #include "base/UserDefaults.h"
 #include "expansion/AccessibilityService.h"
 #include "expansion/ExpansionEngine.h"
@@ -17,6 +18,7 @@
 #include "platform/Updater.h"
 #include "ui/library/AccessibilitySettings.h"
 #include "ui/library/MainWindow.h"
+#include "ui/library/UnsavedSnippets.h"
 #include "ui/panels/ClipboardHistoryWindowController.h"
 #include "ui/panels/MenuBarStatusSource.h"
 #include "ui/panels/QuickCreateWindowController.h"
@@ -94,8 +96,22 @@ struct ApplicationShell::Private
                         controller->showPanel();
                 },
             .openPreferences = [this] { windows.showPreferences(); },
-            .quitApplication = [] { QCoreApplication::quit(); },
+            .quitApplication = [this] { quitOnUsersWord(); },
         };
+    }
+
+    // Quit and the tray's Quit: snippets the library file does not hold are
+    // not lost without a word.
+    void quitOnUsersWord()
+    {
+        UnsavedSnippets::quitOrAsk(
+            services.snippetStore(), QApplication::activeWindow(), [] { QCoreApplication::quit(); },
+            [this](const Snippet &unsaved) {
+                MainWindow::pendingSnippetSelectionId = unsaved.id;
+                windows.showMainWindow();
+                NotificationBus::shared().post(
+                    Notifications::selectSnippetFromURL, QVariantMap {{QStringLiteral("snippetId"), unsaved.id}});
+            });
     }
 
     // The panel is the shell's own unless the program's entry gave one.
@@ -136,6 +152,7 @@ struct ApplicationShell::Private
                 .updater = updater,
                 .viewState = delegate.viewState(),
                 .showPreferences = [this] { windows.showPreferences(); },
+                .quit = [this] { quitOnUsersWord(); },
                 .openQuickCreate = [this] { services.quickCreate().show(); },
                 .openQuickSearch = [this] { services.quickSearch().show(); },
                 .showStatistics

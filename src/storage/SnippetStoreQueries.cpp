@@ -133,7 +133,8 @@ QHash<QString, QList<Snippet>> SnippetStore::duplicateAbbreviations() const
     QHash<QString, qsizetype> chainNumbers;
     chainNumbers.reserve(m_snippets.size());
     for (qsizetype index = 0; index < m_snippets.size(); ++index) {
-        if (m_snippets[index].isDeleted())
+        // Snippets without a valid abbreviation share nothing: they are not saved yet.
+        if (m_snippets[index].isDeleted() || !Snippet::isValidAbbreviation(m_snippets[index].abbreviation))
             continue;
         QString key = UnicodeText::toLower(m_snippets[index].abbreviation);
         // Numbered from one, so that a new key's zero tells it is new.
@@ -164,7 +165,8 @@ SnippetUsageStatistics SnippetStore::usageStatistics() const
 {
     SnippetUsageStatistics statistics;
     for (const Snippet &snippet : m_snippets) {
-        if (snippet.isDeleted())
+        // A snippet not saved yet (no valid abbreviation) is not counted.
+        if (snippet.isDeleted() || !Snippet::isValidAbbreviation(snippet.abbreviation))
             continue;
         ++statistics.totalSnippets;
         if (snippet.useCount >= 1)

@@ -60,7 +60,10 @@ QString ExportViewModel::defaultFileName() const
 QCoro::Task<> ExportViewModel::prepareExport()
 {
     assign(m_isPreparingExport, true);
-    const QList<Snippet> snippets = m_store.activeSnippets();
+    // A snippet without a valid abbreviation is not saved yet, and no
+    // format can hold it usefully.
+    QList<Snippet> snippets = m_store.activeSnippets();
+    snippets.removeIf([](const Snippet &snippet) { return !Snippet::isValidAbbreviation(snippet.abbreviation); });
     const QList<SnippetGroup> groups = m_store.groups();
     const ExportFormat format = m_selectedFormat;
     const ExportService::ImageReader readImage = m_readImage;

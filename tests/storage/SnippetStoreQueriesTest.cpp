@@ -167,6 +167,10 @@ TEST_F(SnippetStoreQueriesTest, DuplicateMapGroupsAbbreviationsByLowerCase)
     add(QStringLiteral(";sig"));
     add(QStringLiteral(";single"));
     add(QStringLiteral(";sig"), [&](Snippet &s) { s.deletedAt = now; });
+    // New snippets without an abbreviation are not saved yet: they share none.
+    add(QString());
+    add(QString());
+    add(QStringLiteral("  "));
     const QHash<QString, QList<Snippet>> duplicates = store->duplicateAbbreviations();
     ASSERT_EQ(duplicates.size(), 1);
     EXPECT_EQ(abbreviations(duplicates.value(QStringLiteral(";sig"))), (QStringList {";Sig", ";SIG", ";sig"}));
@@ -188,6 +192,7 @@ TEST_F(SnippetStoreQueriesTest, UsageStatisticsCountLiveSnippetsInCharacters)
         s.useCount = 9;
         s.deletedAt = now;
     });
+    add(QString()); // not saved yet
     const SnippetUsageStatistics expected {3, 2, 1, 7, 16};
     EXPECT_EQ(store->usageStatistics(), expected);
 }

@@ -50,6 +50,18 @@ TEST_F(ExportViewModelTest, WritesThePreparedFileAndCloses)
     EXPECT_TRUE(readFile(path).startsWith("Abbreviation,Label,Content,Group,Enabled,Tags\n;sig,"));
 }
 
+// A snippet without an abbreviation is not saved yet: the export neither
+// counts nor writes it.
+TEST_F(ExportViewModelTest, LeavesOutSnippetsNotSavedYet)
+{
+    store->addSnippet(SnippetFixtures::snippet(QString(), u"Draft text"_s));
+    EXPECT_EQ(model->note(), u"Will export 1 snippet in 1 group as JSON"_s);
+    prepare(ExportFormat::Json);
+    ASSERT_TRUE(model->preparedExportData());
+    EXPECT_TRUE(model->preparedExportData()->contains(";sig"));
+    EXPECT_FALSE(model->preparedExportData()->contains("Draft text"));
+}
+
 TEST_F(ExportViewModelTest, ShowsWarningsAfterTheSaveAndFailuresWithoutLosingTheFormat)
 {
     Snippet picture = SnippetFixtures::snippet(u";pic"_s);

@@ -4,8 +4,10 @@
 #include "ui/editor/AbbreviationWarningView.h"
 #include "ui/editor/LabeledField.h"
 #include "ui/editor/RegexValidationView.h"
+#include "ui/editor/WarningLabel.h"
 #include "ui/editor/model/SnippetEditorBinding.h"
 #include "ui/editor/model/SnippetEditorDerivedState.h"
+#include "ui/library/UnsavedSnippets.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -50,6 +52,7 @@ SnippetEditorHeaderSection::SnippetEditorHeaderSection(
     , m_matchType(new QButtonGroup(this))
     , m_validation(new RegexValidationView(this))
     , m_warning(new AbbreviationWarningView(this))
+    , m_unsaved(new WarningLabel(this))
 {
     setObjectName(QStringLiteral("snippet-editor-header"));
     m_label->setObjectName(QStringLiteral("snippet-title-field"));
@@ -60,6 +63,8 @@ SnippetEditorHeaderSection::SnippetEditorHeaderSection(
     m_group->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_abbreviation->setObjectName(QStringLiteral("snippet-abbreviation-field"));
     m_abbreviation->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_unsaved->setObjectName(QStringLiteral("snippet-unsaved-warning"));
+    m_unsaved->setText(UnsavedSnippets::notice());
 
     auto *matchType = new QWidget(this);
     matchType->setObjectName(QStringLiteral("snippet-match-type"));
@@ -79,6 +84,7 @@ SnippetEditorHeaderSection::SnippetEditorHeaderSection(
     layout->setSpacing(12);
     layout->addLayout(row(new LabeledField(tr("Label"), m_label, this), new LabeledField(tr("Group"), m_group, this)));
     layout->addLayout(row(m_abbreviationField, new LabeledField(tr("Match Type"), matchType, this)));
+    layout->addWidget(m_unsaved);
     layout->addWidget(m_validation);
     layout->addWidget(m_warning);
 
@@ -136,6 +142,9 @@ void SnippetEditorHeaderSection::refresh()
     m_abbreviationField->setLabel(isRegex ? tr("Pattern") : tr("Abbreviation"));
     m_abbreviation->setPlaceholderText(isRegex ? QStringLiteral("e.g. tel:(\\d{3})-(\\d{4})") : tr("e.g. ;sig"));
     m_abbreviation->setAccessibleName(m_abbreviationField->label());
+    const bool unsaved = UnsavedSnippets::isUnsaved(snippet);
+    m_unsaved->setVisible(unsaved);
+    m_abbreviation->setAccessibleDescription(unsaved ? UnsavedSnippets::notice() : QString());
     showFeedback();
 }
 

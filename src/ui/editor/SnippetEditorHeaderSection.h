@@ -10,9 +10,11 @@ class QLineEdit;
 class RegexValidationView;
 class SnippetEditorBinding;
 class SnippetEditorDerivedState;
+class WarningLabel;
 
 // The fields that name and trigger a snippet: label, group, abbreviation (or
-// pattern) and match type, then the feedback of the chosen match type. Every
+// pattern) and match type, then whether the snippet is saved and the
+// feedback of the chosen match type. Every
 // control writes into the binding on a user action only, so that redrawing
 // from the snippet never writes anything back: a group id that names no
 // group stays as it is until the user picks one.
@@ -44,4 +46,6 @@ private:
     QButtonGroup *m_matchType;
     RegexValidationView *m_validation;
     AbbreviationWarningView *m_warning;
+    // Says at once that the library file does not hold the snippet.
+    WarningLabel *m_unsaved;
 };

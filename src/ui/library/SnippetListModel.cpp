@@ -2,6 +2,7 @@
 
 #include "ui/library/SnippetListViewModel.h"
 #include "ui/library/SnippetRow.h"
+#include "ui/library/UnsavedSnippets.h"
 
 #include <QMimeData>
 
@@ -36,6 +37,8 @@ QVariant SnippetListModel::data(const QModelIndex &index, int role) const
         return snippet.abbreviation;
     case EnabledRole:
         return snippet.isEnabled;
+    case UnsavedRole:
+        return UnsavedSnippets::isUnsaved(snippet);
     default:
         return {};
     }

@@ -16,7 +16,7 @@ class SnippetListModel final : public QAbstractListModel
     Q_OBJECT
 
 public:
-    enum Role { SnippetIdRole = Qt::UserRole + 1, AbbreviationRole, EnabledRole };
+    enum Role { SnippetIdRole = Qt::UserRole + 1, AbbreviationRole, EnabledRole, UnsavedRole };
 
     explicit SnippetListModel(SnippetListViewModel &viewModel, QObject *parent = nullptr);
 

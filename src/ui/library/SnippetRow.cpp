@@ -1,5 +1,7 @@
 #include "ui/library/SnippetRow.h"
 
+#include "ui/library/UnsavedSnippets.h"
+
 #include <QStringList>
 
 namespace SnippetRow {
@@ -15,6 +17,8 @@ QString accessibilityLabel(const Snippet &snippet)
         parts << QStringLiteral("contains macros");
     if (!snippet.isEnabled)
         parts << QStringLiteral("disabled");
+    if (UnsavedSnippets::isUnsaved(snippet))
+        parts << QStringLiteral("not saved");
     return parts.join(QStringLiteral(", "));
 }
 

@@ -13,7 +13,7 @@
 namespace SnippetRow {
 
 // Title, "abbreviation …", the content type unless plain text, "contains
-// macros" and "disabled", joined with ", ".
+// macros", "disabled" and "not saved", joined with ", ".
 QString accessibilityLabel(const Snippet &snippet);
 
 // Whether the content holds a macro opening "{{" anywhere (nothing is parsed).

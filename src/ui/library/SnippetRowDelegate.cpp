@@ -3,6 +3,7 @@
 #include "ui/library/SnippetListModel.h"
 #include "ui/library/SnippetRow.h"
 #include "ui/library/Theme.h"
+#include "ui/library/UnsavedSnippets.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -91,8 +92,14 @@ void SnippetRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         content.left(), titleRect.bottom() + 1 + lineSpacing, content.width(), abbreviationHeight);
     drawLine(painter, titleRect, index.data(Qt::DisplayRole).toString(), titleFont, enabled ? primary : secondary,
         primary, query);
-    drawLine(painter, abbreviationRect, index.data(SnippetListModel::AbbreviationRole).toString(), abbreviationFont,
-        tertiary, primary, query);
+    if (index.data(SnippetListModel::UnsavedRole).toBool()) {
+        // In the abbreviation's place, which is what it lacks.
+        drawLine(painter, abbreviationRect, UnsavedSnippets::notice(), Theme::Font::appCaption2(),
+            selected ? primary : Theme::Color::appWarning().current(), primary, QString());
+    } else {
+        drawLine(painter, abbreviationRect, index.data(SnippetListModel::AbbreviationRole).toString(), abbreviationFont,
+            tertiary, primary, query);
+    }
     painter->restore();
 }
 

@@ -3,6 +3,7 @@
 #include "ui/editor/AbbreviationWarningView.h"
 #include "ui/editor/FeedbackBox.h"
 #include "ui/editor/RegexValidationView.h"
+#include "ui/editor/WarningLabel.h"
 
 #include "testsupport/QtPrinters.h"
 
@@ -62,6 +63,25 @@ TEST_F(SnippetEditorHeaderSectionTest, TypedFieldsReachTheLibrary)
     EXPECT_TRUE(waitUntil([&] { return stored(edited.id).abbreviation == QStringLiteral(";bye"); }));
     EXPECT_EQ(stored(edited.id).label, QStringLiteral("Sign-off ")) << "untrimmed";
     EXPECT_EQ(label.placeholderText(), QStringLiteral("Snippet name"));
+}
+
+// The library file holds no snippet without an abbreviation: the editor says
+// so beside the field, at once, for as long as it lacks one.
+TEST_F(SnippetEditorHeaderSectionTest, ASnippetWithoutAnAbbreviationIsShownAsNotSaved)
+{
+    open();
+    auto &unsaved = find<WarningLabel>(QStringLiteral("snippet-unsaved-warning"));
+    EXPECT_FALSE(unsaved.isVisible());
+    abbreviation().selectAll();
+    QTest::keyClick(&abbreviation(), Qt::Key_Backspace);
+    EXPECT_TRUE(unsaved.isVisible()) << "at once";
+    EXPECT_EQ(unsaved.text(), u"Not saved until it has an abbreviation");
+    EXPECT_EQ(abbreviation().accessibleDescription(), unsaved.text());
+    saveScreenshot(*editor, QStringLiteral("header-unsaved"));
+    QTest::keyClicks(&abbreviation(), QStringLiteral("   "));
+    EXPECT_TRUE(unsaved.isVisible()) << "spaces are no abbreviation";
+    QTest::keyClicks(&abbreviation(), QStringLiteral(";s"));
+    EXPECT_FALSE(unsaved.isVisible());
 }
 
 TEST_F(SnippetEditorHeaderSectionTest, TheGroupPickerListsGroupsAsStoredAndWritesOnlyAChoice)

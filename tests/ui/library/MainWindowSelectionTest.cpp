@@ -205,4 +205,18 @@ TEST_F(MainWindowSelectionTest, DeleteInTheListDeletesTheSelectedSnippet)
     EXPECT_EQ(window.undoToastManager().currentToast()->message, u"Deleted \"Address\"");
 }
 
+// A snippet the library file does not hold yet says so in its row.
+TEST_F(MainWindowSelectionTest, TheListMarksSnippetsNotSaved)
+{
+    MainWindow &window = openWindow();
+    window.newSnippetAction()->trigger();
+    const QUuid created = store->snippets().last().id;
+    ASSERT_TRUE(waitUntil([&] { return currentRow(window) == created; }));
+    const QModelIndex row = list(window).currentIndex();
+    EXPECT_TRUE(row.data(SnippetListModel::UnsavedRole).toBool());
+    EXPECT_EQ(row.data(Qt::AccessibleTextRole).toString(), u"Untitled Snippet, not saved");
+    saveScreenshot(window, QStringLiteral("main-unsaved-row"));
+    EXPECT_FALSE(list(window).model()->index(0, 0).data(SnippetListModel::UnsavedRole).toBool());
+}
+
 } // namespace

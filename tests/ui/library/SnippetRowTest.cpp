@@ -41,7 +41,8 @@ TEST(SnippetRow, SpeaksTitleAbbreviationTypeMacrosAndState)
 
     Snippet plain = SnippetFixtures::snippet(QString(), QStringLiteral("{ {not a macro"));
     plain.label = QStringLiteral("Plain");
-    EXPECT_EQ(SnippetRow::accessibilityLabel(plain), u"Plain");
+    // Without an abbreviation the library file cannot hold it yet.
+    EXPECT_EQ(SnippetRow::accessibilityLabel(plain), u"Plain, not saved");
     EXPECT_FALSE(SnippetRow::hasMacros(plain));
 }
 
