@@ -39,8 +39,9 @@ struct ClipboardHistoryTiming
     // How long the paste chord's V key is held.
     std::chrono::milliseconds keyHold {10};
     // How long the flush at quit waits for its write, the keyring's answer
-    // included, before it leaves the history in memory.
-    std::chrono::milliseconds flushLimit {1000};
+    // included, before it leaves the history in memory: a keyring answers in
+    // milliseconds, and the whole quit has 2 s whatever the keyring does.
+    std::chrono::milliseconds flushLimit {500};
 };
 
 // Records the texts the user copies in any application and offers them again:

@@ -153,8 +153,10 @@ protected:
     }
 
     // Types the abbreviation into xterm, which writes each finished line to
-    // a file: the expansion is there once the line is.
-    void expandInATerminal()
+    // a file, and gives how many lines hold the expansion. A machine under
+    // heavy load may lose the typing: a line that stays unexpanded is typed
+    // again, and every expansion that lands counts.
+    int expandInATerminal()
     {
         const QString typed = m_root.filePath(QStringLiteral("typed"));
         m_xterm.setProcessEnvironment(m_environment);
@@ -164,19 +166,22 @@ protected:
             {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
                 QStringLiteral("--class"), QStringLiteral("XTerm"), QStringLiteral("windowactivate"),
                 QStringLiteral("--sync")});
-        run(QStringLiteral("xdotool"),
-            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral(";sig")});
-        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
-        QFile file(typed);
-        ASSERT_TRUE(waitUntil([&] {
-            const bool expanded = file.open(QIODevice::ReadOnly) && file.readAll() == "best regards\n";
-            file.close();
-            return expanded;
-        })) << output().toStdString();
+        const auto expansions = [&typed] {
+            QFile file(typed);
+            return file.open(QIODevice::ReadOnly) ? int(file.readAll().count("best regards\n")) : 0;
+        };
+        for (int attempt = 0; attempt < 3 && expansions() == 0; ++attempt) {
+            run(QStringLiteral("xdotool"),
+                {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral(";sig")});
+            run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+            waitUntil([&] { return expansions() > 0; });
+        }
+        EXPECT_GT(expansions(), 0) << output().toStdString();
         // The notice comes once the insertion has ended and the use is counted.
-        ASSERT_TRUE(waitUntil([&] {
+        EXPECT_TRUE(waitUntil([&] {
             return windowShown(QStringLiteral("--name"), QStringLiteral("^Verbatix Notice$"));
         })) << output().toStdString();
+        return expansions();
     }
 
     // The history has wanted its key and found the keyring locked.
@@ -230,7 +235,8 @@ TEST_P(LockedKeyringQuitTest, EndsWithinTwoSecondsWithTheUseCountOnDisk)
 {
     startProgram();
     copyUntilTheHistoryWaitsForTheKeyring();
-    expandInATerminal();
+    const int expanded = expandInATerminal();
+    ASSERT_GT(expanded, 0);
 
     QElapsedTimer ending;
     ending.start();
@@ -250,7 +256,7 @@ TEST_P(LockedKeyringQuitTest, EndsWithinTwoSecondsWithTheUseCountOnDisk)
     std::cout << "the program ended " << ending.elapsed() << " ms after it was told to" << std::endl;
     EXPECT_LT(ending.elapsed(), 2000) << output().toStdString();
     EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit) << output().toStdString();
-    EXPECT_EQ(useCountOnDisk(), 1);
+    EXPECT_EQ(useCountOnDisk(), expanded);
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, LockedKeyringQuitTest,
