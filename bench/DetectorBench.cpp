@@ -80,7 +80,7 @@ public:
         QCoreApplication::processEvents();
         detector->updateCurrentApp(QStringLiteral("org.example.Editor"));
         detector->setOnAbbreviationDetected(
-            [this](const Snippet &, const QString &, const QStringList &) { ++detections; });
+            [this](const Snippet &, const QString &, const QStringList &, const QString &) { ++detections; });
         if (!m_accessibility->typingFocus(m_workspace.frontmostApplication()).element)
             qFatal("the rig's focus is not an ordinary text field");
     }

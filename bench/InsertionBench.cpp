@@ -151,7 +151,7 @@ void BM_TypedExpansionOnTheDesktop(benchmark::State &state)
     std::optional<Clock::time_point> decidedAt;
     std::future<Clock::time_point> restoredAt;
     pipeline.detector->setOnAbbreviationDetected(
-        [&](const Snippet &snippet, const QString &typed, const QStringList &) {
+        [&](const Snippet &snippet, const QString &typed, const QStringList &, const QString &) {
             decidedAt = Clock::now();
             pipeline.inserter->noteDecision();
             restoredAt = std::async(std::launch::async, [&pipeline, typed, content = snippet.content] {

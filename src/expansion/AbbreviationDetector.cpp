@@ -66,7 +66,7 @@ void AbbreviationDetector::handleTypedText(const QString &text)
         return;
     }
     appendToBuffer(text);
-    evaluateBuffer(text.size() == 1 && delimiterCharacters.contains(text.front()));
+    evaluateBuffer(text.size() == 1 && delimiterCharacters.contains(text.front()) ? text : QString());
 }
 
 void AbbreviationDetector::handleSpecialKey(KeyboardMonitor::SpecialKey key)
@@ -81,14 +81,14 @@ void AbbreviationDetector::handleSpecialKey(KeyboardMonitor::SpecialKey key)
         }
         cancelPendingExpansion();
         appendToBuffer(space);
-        evaluateBuffer(true);
+        evaluateBuffer(space);
         return;
     case SpecialKey::returnKey:
-        // Return expands a delimiter abbreviation but is not inserted after
-        // it; whatever follows starts on a new line.
+        // Return expands a delimiter abbreviation; whatever follows starts
+        // on a new line.
         cancelPendingExpansion();
         appendToBuffer(space);
-        evaluateBuffer(true);
+        evaluateBuffer(QStringLiteral("\n"));
         cancelPendingExpansion();
         m_buffer.clear();
         return;
@@ -125,22 +125,23 @@ void AbbreviationDetector::appendToBuffer(const QString &text)
 
 // The first stage that accepts a candidate, or refuses it, ends the
 // evaluation.
-void AbbreviationDetector::evaluateBuffer(bool endsWithDelimiter)
+void AbbreviationDetector::evaluateBuffer(const QString &delimiter)
 {
     const Characters characters(m_buffer);
-    if (matchInlineInvocation(characters, endsWithDelimiter))
+    if (matchInlineInvocation(characters, delimiter))
         return;
     if (matchExact(characters, characters.size(), TriggerMode::Immediate))
         return;
-    if (endsWithDelimiter && characters.size() >= 2
-        && matchExact(characters, characters.size() - 1, TriggerMode::Delimiter))
+    if (!delimiter.isEmpty() && characters.size() >= 2
+        && matchExact(characters, characters.size() - 1, TriggerMode::Delimiter, delimiter))
         return;
-    matchRegularExpressions(characters, endsWithDelimiter);
+    matchRegularExpressions(characters, delimiter);
 }
 
 // An abbreviation ending at `end`, longest first; within one length the exact
 // letter case before the case-insensitive index.
-bool AbbreviationDetector::matchExact(const Characters &characters, qsizetype end, TriggerMode trigger)
+bool AbbreviationDetector::matchExact(
+    const Characters &characters, qsizetype end, TriggerMode trigger, const QString &delimiter)
 {
     SnippetCache &cache = m_collaborators.cache;
     const auto qualifies = [&](const Snippet &snippet, bool exactCase) {
@@ -178,7 +179,7 @@ bool AbbreviationDetector::matchExact(const Characters &characters, qsizetype en
         if (trigger == TriggerMode::Immediate)
             schedulePendingExpansion(*found, typed);
         else
-            acceptMatch(*found, typed, {});
+            acceptMatch(*found, typed, {}, delimiter);
         return true;
     }
     return false;
@@ -214,12 +215,13 @@ int AbbreviationDetector::parameterSlots(const Snippet &snippet) const
 
 // A snippet that may not expand (disabled itself or through any of its
 // groups) ends the evaluation too, with the buffer emptied.
-void AbbreviationDetector::acceptMatch(const Snippet &snippet, const QString &typed, const QStringList &arguments)
+void AbbreviationDetector::acceptMatch(
+    const Snippet &snippet, const QString &typed, const QStringList &arguments, const QString &delimiter)
 {
     cancelPendingExpansion();
     m_buffer.clear();
     if (!m_collaborators.store.isActive(snippet))
         return;
     if (m_onDetected)
-        m_onDetected(snippet, typed, arguments);
+        m_onDetected(snippet, typed, arguments, delimiter);
 }

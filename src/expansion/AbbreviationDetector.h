@@ -47,8 +47,10 @@ public:
     };
 
     // (snippet, the typed text the expansion replaces, typed arguments or
-    // regular-expression captures)
-    using DetectedCallback = std::function<void(const Snippet &, const QString &, const QStringList &)>;
+    // regular-expression captures, the delimiter typed after that text when
+    // the match ended before it: " ", ",", "\n" for Return…; else empty)
+    using DetectedCallback
+        = std::function<void(const Snippet &, const QString &, const QStringList &, const QString &)>;
     // (snippet, held abbreviation, the text typed after it that released it)
     using FlushedCallback = std::function<void(const Snippet &, const QString &, const QString &)>;
 
@@ -103,11 +105,13 @@ private:
     struct Characters;
 
     void appendToBuffer(const QString &text);
-    void evaluateBuffer(bool endsWithDelimiter);
-    bool matchInlineInvocation(const Characters &characters, bool endsWithDelimiter);
-    bool matchInlineAt(const Characters &characters, qsizetype end, qsizetype opening, bool closingForm);
-    bool matchExact(const Characters &characters, qsizetype end, TriggerMode trigger);
-    bool matchRegularExpressions(const Characters &characters, bool endsWithDelimiter);
+    // The delimiter is the keystroke's text when it is one, else empty.
+    void evaluateBuffer(const QString &delimiter);
+    bool matchInlineInvocation(const Characters &characters, const QString &delimiter);
+    // The closing form takes no delimiter.
+    bool matchInlineAt(const Characters &characters, qsizetype end, qsizetype opening, const QString &delimiter);
+    bool matchExact(const Characters &characters, qsizetype end, TriggerMode trigger, const QString &delimiter = {});
+    bool matchRegularExpressions(const Characters &characters, const QString &delimiter);
     std::optional<RegexMatch> matchRegex(const Snippet &snippet, const Characters &characters, bool endsWithDelimiter,
         const EffectiveTriggerSettings &settings);
 
@@ -115,7 +119,8 @@ private:
     bool isAllowedInCurrentApp(const Snippet &snippet) const;
     static bool isWordBoundary(const Characters &characters, qsizetype index);
     int parameterSlots(const Snippet &snippet) const;
-    void acceptMatch(const Snippet &snippet, const QString &typed, const QStringList &arguments);
+    void acceptMatch(
+        const Snippet &snippet, const QString &typed, const QStringList &arguments, const QString &delimiter = {});
 
     // The ambiguity hold.
     void schedulePendingExpansion(const Snippet &snippet, const QString &abbreviation);

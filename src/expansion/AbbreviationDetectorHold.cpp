@@ -89,7 +89,7 @@ void AbbreviationDetector::flushPendingExpansion(const QString &delimiter)
         if (m_onFlushed)
             m_onFlushed(pending->snippet, pending->abbreviation, delimiter);
     } else if (m_onDetected) {
-        m_onDetected(pending->snippet, pending->abbreviation, {});
+        m_onDetected(pending->snippet, pending->abbreviation, {}, {});
     }
 }
 

@@ -13,7 +13,7 @@ const QString opening = QStringLiteral("<");
 const QString closing = QStringLiteral(">");
 } // namespace
 
-bool AbbreviationDetector::matchInlineInvocation(const Characters &characters, bool endsWithDelimiter)
+bool AbbreviationDetector::matchInlineInvocation(const Characters &characters, const QString &delimiter)
 {
     const qsizetype count = characters.size();
     if (count < 3)
@@ -21,15 +21,15 @@ bool AbbreviationDetector::matchInlineInvocation(const Characters &characters, b
     const QStringView last = characters.at(count - 1);
     if (last == opening || last == closing) {
         for (qsizetype i = 1; i <= count - 2; ++i) {
-            if (characters.at(i) == opening && matchInlineAt(characters, count, i, true))
+            if (characters.at(i) == opening && matchInlineAt(characters, count, i, {}))
                 return true;
         }
     }
-    if (endsWithDelimiter && count != 3) {
+    if (!delimiter.isEmpty() && count != 3) {
         // Without the delimiter, which is not part of the invocation.
         const qsizetype end = count - 1;
         for (qsizetype i = 1; i <= end - 1; ++i) {
-            if (characters.at(i) == opening && matchInlineAt(characters, end, i, false))
+            if (characters.at(i) == opening && matchInlineAt(characters, end, i, delimiter))
                 return true;
         }
     }
@@ -37,10 +37,12 @@ bool AbbreviationDetector::matchInlineInvocation(const Characters &characters, b
 }
 
 // The invocation runs from an abbreviation just before the "<" at `opening`
-// to `end`, closing character included in the closing form.
+// to `end`, closing character included in the closing form; the other form
+// ends at the delimiter.
 bool AbbreviationDetector::matchInlineAt(
-    const Characters &characters, qsizetype end, qsizetype openingIndex, bool closingForm)
+    const Characters &characters, qsizetype end, qsizetype openingIndex, const QString &delimiter)
 {
+    const bool closingForm = delimiter.isEmpty();
     SnippetCache &cache = m_collaborators.cache;
     const qsizetype longest = qMin<qsizetype>(openingIndex, cache.maxAbbreviationLength());
     for (qsizetype length = longest; length >= 1; --length) {
@@ -74,7 +76,7 @@ bool AbbreviationDetector::matchInlineAt(
                 if (characters.at(end - 1) == opening && parsed->arguments.size() < slotCount)
                     continue;
             }
-            acceptMatch(snippet, invocation, parsed->arguments);
+            acceptMatch(snippet, invocation, parsed->arguments, delimiter);
             return true;
         }
     }

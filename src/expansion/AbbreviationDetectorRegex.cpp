@@ -10,15 +10,17 @@
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
-bool AbbreviationDetector::matchRegularExpressions(const Characters &characters, bool endsWithDelimiter)
+bool AbbreviationDetector::matchRegularExpressions(const Characters &characters, const QString &delimiter)
 {
     // Iterated as const: the list shares the cache's, which a mutable
     // iteration would copy on every keystroke.
     const QList<Snippet> snippets = m_collaborators.cache.regexSnippets(m_currentAppBundleId);
     for (const Snippet &snippet : snippets) {
-        if (const std::optional<RegexMatch> match
-            = matchRegex(snippet, characters, endsWithDelimiter, effectiveSettings(snippet))) {
-            acceptMatch(snippet, match->matched, match->captures);
+        const EffectiveTriggerSettings settings = effectiveSettings(snippet);
+        if (const std::optional<RegexMatch> match = matchRegex(snippet, characters, !delimiter.isEmpty(), settings)) {
+            // A delimiter snippet's match ends before the delimiter.
+            const bool beforeDelimiter = settings.triggerMode == TriggerMode::Delimiter;
+            acceptMatch(snippet, match->matched, match->captures, beforeDelimiter ? delimiter : QString());
             return true;
         }
     }

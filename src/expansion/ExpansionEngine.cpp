@@ -69,9 +69,9 @@ void ExpansionEngine::setupCallbacks()
             self->m_collaborators.detector.handleSpecialKey(key);
     });
     detector.setOnAbbreviationDetected(
-        [self](const Snippet &snippet, const QString &typed, const QStringList &arguments) {
+        [self](const Snippet &snippet, const QString &typed, const QStringList &arguments, const QString &delimiter) {
             if (self)
-                self->performExpansion(snippet, typed, arguments);
+                self->performExpansion(snippet, typed, arguments, {}, delimiter);
         });
     detector.setOnPendingExpansionFlushed(
         [self](const Snippet &snippet, const QString &abbreviation, const QString &trailing) {
@@ -193,22 +193,14 @@ QCoro::Task<bool> ExpansionEngine::insertTextSegments(TextInsertion insertion)
     co_return inserted;
 }
 
-QCoro::Task<bool> ExpansionEngine::insertRichText(QString typedText, bool deletesDelimiter, RichTextContent content)
+QCoro::Task<bool> ExpansionEngine::insertRichText(
+    QString typedText, bool deletesDelimiter, RichTextContent content, QString textAfter)
 {
     TextInserter *inserter = &m_collaborators.inserter;
     const QString plainText = content.plainText;
-    std::function<bool()> work = [inserter, typedText, deletesDelimiter, content] {
-        return inserter->insertRichText(typedText, deletesDelimiter, content);
+    std::function<bool()> work = [inserter, typedText, deletesDelimiter, content, textAfter] {
+        return inserter->insertRichText(typedText, deletesDelimiter, content, textAfter);
     };
     const bool inserted = co_await startInsertionTask(plainText, std::move(work));
     co_return inserted;
-}
-
-QCoro::Task<> ExpansionEngine::pasteText(QString text)
-{
-    if (text.isEmpty())
-        co_return;
-    TextInserter *inserter = &m_collaborators.inserter;
-    std::function<bool()> work = [inserter, text] { return inserter->pasteTextSegments(text); };
-    co_await startInsertionTask(text, std::move(work));
 }

@@ -54,7 +54,9 @@ struct ExpansionEngineTiming
 // shortcut.
 //
 // One expansion at a time, across every road: activeExpansionSession() is set
-// from the start of an expansion to its end, fill-in panel included.
+// from the start of an expansion to its end, fill-in panel included. An
+// abbreviation completed meanwhile expands after it, unless the fill-in
+// panel has the keyboard.
 //
 // Lives on the main thread. Insertions run on a worker thread, so that the
 // main thread can serve the clipboard to the application that pastes.
@@ -112,10 +114,10 @@ public:
     QCoro::Task<> activateSnippet(Snippet snippet);
 
     // One expansion of a typed abbreviation: the typed text as the detector
-    // matched it, regular-expression captures, and what was typed after the
-    // abbreviation while it was held.
-    QCoro::Task<> performExpansion(
-        Snippet snippet, QString typedAbbreviation, QStringList arguments, QString trailingText = {});
+    // matched it, regular-expression captures, what was typed after the
+    // abbreviation while it was held, and the delimiter that ended it.
+    QCoro::Task<> performExpansion(Snippet snippet, QString typedAbbreviation, QStringList arguments,
+        QString trailingText = {}, QString delimiter = {});
 
     const std::optional<QUuid> &activeExpansionSession() const { return m_activeExpansionSession; }
     FillInViewModel &fillInViewModel() { return m_fillInViewModel; }
@@ -133,14 +135,18 @@ signals:
 private:
     // What an insertion replaces: the text typed for the abbreviation (empty
     // for a chosen snippet), whether the delimiter after it goes too, and the
-    // text typed after it while it was held, which is pasted after it.
+    // text typed after it while it was held. The user's keys are kept: the
+    // delimiter and that text are typed again after the expansion.
     struct TypedRoad
     {
         QString typedAbbreviation;
         bool deletesDelimiter = false;
         QString trailingText;
+        // As typed; empty when not known.
+        QString delimiter;
 
         QString typedText() const { return typedAbbreviation + trailingText; }
+        QString textAfter() const { return (deletesDelimiter ? delimiter : QString()) + trailingText; }
     };
 
     void setupCallbacks();
@@ -154,8 +160,8 @@ private:
     void endExpansionSession(const QUuid &session);
     QCoro::Task<bool> startInsertionTask(std::optional<QString> textToIgnore, std::function<bool()> work);
     QCoro::Task<bool> insertTextSegments(TextInsertion insertion);
-    QCoro::Task<bool> insertRichText(QString typedText, bool deletesDelimiter, RichTextContent content);
-    QCoro::Task<> pasteText(QString text);
+    QCoro::Task<bool> insertRichText(
+        QString typedText, bool deletesDelimiter, RichTextContent content, QString textAfter);
     // The text cut at its keys' positions, each key after its piece.
     static TextInsertion segmentedInsertion(
         const MacroEvaluationResult &result, const QString &text, const TypedRoad &road);
@@ -188,5 +194,8 @@ private:
     ExpansionFeedback m_feedback;
     bool m_isRunning = false;
     std::optional<QUuid> m_activeExpansionSession;
+    // The inserter's watch of what is typed after the abbreviation being
+    // expanded; none for a chosen snippet.
+    std::optional<int> m_typedDecision;
     std::unique_ptr<PointerClickMonitor> m_pendingInteractionMonitor;
 };

@@ -18,6 +18,7 @@
 #include <QCoro/QCoroSignal>
 
 #include <memory>
+#include <utility>
 
 namespace {
 VERBATIX_LOGGING_CATEGORY(lcEngine, "ExpansionEngine")
@@ -64,8 +65,6 @@ QCoro::Task<std::optional<MacroEvaluationResult>> ExpansionEngine::resolveEvalua
 {
     if (initialResult.fillInFields.isEmpty())
         co_return initialResult;
-    // What the user types into the panel is no text typed after the abbreviation.
-    m_collaborators.inserter.dropDecision();
 
     // The panel's answers by value key, or none when it was cancelled.
     auto answered = std::make_shared<QPromise<std::optional<QHash<QString, QString>>>>();
@@ -76,6 +75,10 @@ QCoro::Task<std::optional<MacroEvaluationResult>> ExpansionEngine::resolveEvalua
     auto panelClosed = std::make_shared<bool>(false);
     QObject watch;
     connect(&m_fillInViewModel, &FillInViewModel::panelClosed, &watch, [panelClosed] { *panelClosed = true; });
+    connect(&m_fillInViewModel, &FillInViewModel::panelHasKeyboard, &watch, [this] {
+        if (m_typedDecision)
+            m_collaborators.inserter.notePanelHasKeyboard(*m_typedDecision);
+    });
     m_fillInViewModel.presentFields(
         initialResult.fillInFields, rawContent, initialResult.parsedMacros, context,
         [answered] {
@@ -89,6 +92,16 @@ QCoro::Task<std::optional<MacroEvaluationResult>> ExpansionEngine::resolveEvalua
     const std::optional<QHash<QString, QString>> values = co_await answers;
     if (!values)
         co_return std::nullopt;
+    // Characters typed before the panel had the keyboard reached the
+    // application after the abbreviation: deleted with it, they follow the
+    // expansion. What was typed into the panel is no trailing text.
+    TextInserter &inserter = m_collaborators.inserter;
+    const bool typed = m_typedDecision.has_value();
+    QString typedBeforePanel;
+    if (typed) {
+        typedBeforePanel = inserter.takeTypedBeforePanel(
+            *std::exchange(m_typedDecision, std::nullopt), m_fillInViewModel.charactersTypedInPanel());
+    }
 
     // Each field can also be found under its name, not only its value key.
     QHash<QString, QString> byKeyAndName = *values;
@@ -108,6 +121,8 @@ QCoro::Task<std::optional<MacroEvaluationResult>> ExpansionEngine::resolveEvalua
             co_return std::nullopt;
         }
     }
+    if (typed)
+        m_typedDecision = inserter.noteDecision(typedBeforePanel);
     co_return finalResult;
 }
 

@@ -12,7 +12,10 @@
 #include "storage/SnippetStore.h"
 #include "storage/SnippetStoreFiles.h"
 
+#include <QCoro/QCoroSignal>
+
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -43,17 +46,28 @@ TextInsertion ExpansionEngine::segmentedInsertion(
 }
 
 QCoro::Task<> ExpansionEngine::performExpansion(
-    Snippet snippet, QString typedAbbreviation, QStringList arguments, QString trailingText)
+    Snippet snippet, QString typedAbbreviation, QStringList arguments, QString trailingText, QString delimiter)
 {
-    if (isTypingGuarded() || m_activeExpansionSession)
+    if (isTypingGuarded())
         co_return;
+    // The panel has the keyboard: what was typed stays as it is.
+    if (m_activeExpansionSession && m_fillInViewModel.isPresented())
+        co_return;
+    // Keys typed from here until the paste are moved after the expansion.
+    TextInserter &inserter = m_collaborators.inserter;
+    std::optional<int> decision = inserter.noteDecision();
+    if (!decision)
+        co_return;
+    // Completed while the previous expansion finishes: it expands after it.
+    while (m_activeExpansionSession)
+        co_await qCoro(this, &ExpansionEngine::activeExpansionSessionChanged);
     const QUuid session = openExpansionSession();
-    if (m_collaborators.inserter.inFlightDepth() >= 1) {
+    if (inserter.inFlightDepth() >= 1) {
+        inserter.dropDecision(*decision);
         endExpansionSession(session);
         co_return;
     }
-    // Keys typed from here until the paste are moved after the expansion.
-    m_collaborators.inserter.noteDecision();
+    m_typedDecision = decision;
 
     const AppSettings settings = m_collaborators.settingsStore.settings();
     const EffectiveTriggerSettings effective = m_collaborators.snippetStore.effectiveTriggerSettings(
@@ -62,7 +76,7 @@ QCoro::Task<> ExpansionEngine::performExpansion(
 
     // Named, not braced in the call: g++ 12 mishandles braced temporaries
     // passed straight into a coroutine.
-    const TypedRoad pasted {typedAbbreviation, delimiterTrigger, trailingText};
+    const TypedRoad pasted {typedAbbreviation, delimiterTrigger, trailingText, delimiter};
     if (snippet.contentType == ContentType::RichText && snippet.richTextData) {
         co_await performRichTextExpansion(snippet, pasted);
     } else if (snippet.contentType == ContentType::Image) {
@@ -73,7 +87,7 @@ QCoro::Task<> ExpansionEngine::performExpansion(
             invocation = InlineParameterParser::parseInvocation(
                 typedAbbreviation, snippet.abbreviation, effective.caseSensitivity == CaseSensitivity::Sensitive);
         const bool closedByBracket = invocation && invocation->hasExplicitClosingBracket;
-        const TypedRoad road {typedAbbreviation, delimiterTrigger && !closedByBracket, trailingText};
+        const TypedRoad road {typedAbbreviation, delimiterTrigger && !closedByBracket, trailingText, delimiter};
         QString content = invocation
             ? snippet.content
             : ExpansionText::substituteCaptureGroups(snippet.content, typedAbbreviation, arguments);
@@ -92,7 +106,8 @@ QCoro::Task<> ExpansionEngine::performExpansion(
             co_await performTextExpansion(snippet, std::move(content), road, std::move(typedArguments));
         }
     }
-    m_collaborators.inserter.dropDecision();
+    if (m_typedDecision)
+        inserter.dropDecision(*std::exchange(m_typedDecision, std::nullopt));
     endExpansionSession(session);
 }
 
@@ -105,13 +120,15 @@ QCoro::Task<> ExpansionEngine::performTextExpansion(
         co_return;
     m_feedback.showMacroFailures(result->macroErrors, snippet);
 
-    const QString text = result->expandedContent + road.trailingText;
+    const QString text = result->expandedContent + road.textAfter();
     bool inserted = false;
     const std::optional<RichTextContent> rendered
         = !result->cursorPosition && result->keystrokes.isEmpty() ? renderedRichText(snippet, text) : std::nullopt;
     if (rendered) {
         const QString typedText = road.typedText();
-        inserted = co_await insertRichText(typedText, road.deletesDelimiter, *rendered);
+        // Already rendered into the content.
+        const QString noTextAfter;
+        inserted = co_await insertRichText(typedText, road.deletesDelimiter, *rendered, noTextAfter);
     } else {
         TextInsertion insertion = segmentedInsertion(*result, text, road);
         inserted = co_await insertTextSegments(std::move(insertion));
@@ -131,7 +148,7 @@ QCoro::Task<> ExpansionEngine::performScriptExpansion(Snippet snippet, QString c
     TextInsertion insertion;
     insertion.typedText = road.typedText();
     insertion.deletesDelimiter = road.deletesDelimiter;
-    insertion.segments = QStringList {output + road.trailingText};
+    insertion.segments = QStringList {output + road.textAfter()};
     if (co_await insertTextSegments(std::move(insertion)))
         m_feedback.recordExpansion(snippet, NotificationKind::Expansion);
 }
@@ -140,9 +157,8 @@ QCoro::Task<> ExpansionEngine::performRichTextExpansion(Snippet snippet, TypedRo
 {
     RichTextContent content {*snippet.richTextData, {}, snippet.content};
     const QString typedText = road.typedText();
-    if (!co_await insertRichText(typedText, road.deletesDelimiter, std::move(content)))
+    if (!co_await insertRichText(typedText, road.deletesDelimiter, std::move(content), road.textAfter()))
         co_return;
-    co_await pasteText(road.trailingText);
     m_feedback.recordExpansion(snippet, NotificationKind::Expansion);
 }
 
@@ -155,13 +171,13 @@ QCoro::Task<> ExpansionEngine::performImageExpansion(Snippet snippet, TypedRoad 
     const QString typedText = road.typedText();
     const bool deletesDelimiter = road.deletesDelimiter;
     const QByteArray image = *bytes;
-    std::function<bool()> work = [inserter, typedText, deletesDelimiter, image] {
-        return inserter->insertImage(typedText, deletesDelimiter, image);
+    const QString textAfter = road.textAfter();
+    std::function<bool()> work = [inserter, typedText, deletesDelimiter, image, textAfter] {
+        return inserter->insertImage(typedText, deletesDelimiter, image, textAfter);
     };
     const bool inserted = co_await startInsertionTask(std::nullopt, std::move(work));
     if (!inserted)
         co_return;
-    co_await pasteText(road.trailingText);
     m_feedback.recordExpansion(snippet, NotificationKind::Expansion);
 }
 

@@ -16,6 +16,8 @@ void FillInViewModel::presentFields(QList<FillInField> fields, QString text, QLi
     if (m_isPresented)
         cancel();
     ++m_requestNumber;
+    m_charactersTypedInPanel = 0;
+    m_countsTypedCharacters = true;
     // The evaluator read the text without marker characters, and the macro
     // ranges count its characters that way.
     m_originalContent = MarkerCharacters::strip(std::move(text));
@@ -120,4 +122,17 @@ void FillInViewModel::resetToIdle()
     m_parsedMacros.clear();
     m_evaluationContext.reset();
     setFields({});
+}
+
+void FillInViewModel::noteKeyTypedInPanel(const QString &text)
+{
+    if (!m_countsTypedCharacters)
+        return;
+    // Space counts as typed; Tab, Return, Backspace and chords type no
+    // character and end the count, as they end the text typed on.
+    if (text.isEmpty() || !text.front().isPrint()) {
+        m_countsTypedCharacters = false;
+        return;
+    }
+    m_charactersTypedInPanel += text.size();
 }

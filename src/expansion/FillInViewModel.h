@@ -63,11 +63,21 @@ public:
     // active again; the engine inserts only after that.
     void reportPanelClosed() { emit panelClosed(); }
 
+    // Said by the panel for each key press it receives: the characters typed
+    // into it before its first other key are counted, so that the engine
+    // can tell which of the characters typed after the abbreviation reached
+    // the application before the panel had the keyboard.
+    void noteKeyTypedInPanel(const QString &text);
+    qsizetype charactersTypedInPanel() const { return m_charactersTypedInPanel; }
+    // Said by the panel when it takes the keyboard: keys from then on reach it.
+    void notePanelHasKeyboard() { emit panelHasKeyboard(); }
+
 signals:
     void fieldsChanged();
     void isPresentedChanged();
     void previewChanged();
     void panelClosed();
+    void panelHasKeyboard();
 
 private:
     FillInAnswers answers() const;
@@ -85,4 +95,6 @@ private:
     // Counts opened requests, so that a callback which opens the next one
     // does not see it reset under it.
     quint64 m_requestNumber = 0;
+    qsizetype m_charactersTypedInPanel = 0;
+    bool m_countsTypedCharacters = false;
 };

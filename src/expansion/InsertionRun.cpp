@@ -17,9 +17,13 @@ using std::chrono::milliseconds;
 constexpr milliseconds keyHold {5};
 constexpr milliseconds afterKey {1};
 constexpr milliseconds beforePasteKey {5};
-constexpr milliseconds pasteKeyHold {10};
 constexpr milliseconds afterPasteKey {30};
 constexpr milliseconds fetchPoll {1};
+// Longer than a brisk key press is held, short enough that a key held on
+// purpose (or stuck) delays the paste only a little.
+constexpr milliseconds longestWaitForKeysUp {50};
+// How often a piece goes again for keys typed just before its paste key.
+constexpr int longestRepair = 3;
 // Longer caret moves try the accessibility interface before arrow keys.
 constexpr qsizetype longestArrowMove = 500;
 
@@ -52,12 +56,46 @@ SyntheticKey syntheticKeyOf(KeystrokeAction::SimulatedKey key)
     return SyntheticKey::tab;
 }
 
-int indexOf(Pasteboard::Selection selection)
+// How the monitor reports the key back.
+KeyboardMonitor::SpecialKey reportedAs(SyntheticKey key)
 {
-    return selection == Pasteboard::Selection::clipboard ? 0 : 1;
+    using Special = KeyboardMonitor::SpecialKey;
+    switch (key) {
+    case SyntheticKey::backspace:
+        return Special::backspace;
+    case SyntheticKey::tab:
+        return Special::tab;
+    case SyntheticKey::returnKey:
+        return Special::returnKey;
+    case SyntheticKey::space:
+        return Special::space;
+    case SyntheticKey::up:
+        return Special::arrowUp;
+    case SyntheticKey::down:
+        return Special::arrowDown;
+    case SyntheticKey::left:
+        return Special::arrowLeft;
+    case SyntheticKey::right:
+        return Special::arrowRight;
+    case SyntheticKey::forwardDelete:
+        return Special::deleteKey;
+    case SyntheticKey::escape:
+    case SyntheticKey::control:
+    case SyntheticKey::shift:
+    case SyntheticKey::v:
+    case SyntheticKey::insert:
+        break;
+    }
+    // Escape, and keys pressed with a modifier: the reset signal.
+    return Special::escape;
 }
 
 } // namespace
+
+int InsertionRun::indexOf(Pasteboard::Selection selection)
+{
+    return selection == Pasteboard::Selection::clipboard ? 0 : 1;
+}
 
 InsertionRun::InsertionRun(TextInserter &inserter, InsertionPlan plan)
     : m_inserter(inserter)
@@ -78,8 +116,14 @@ bool InsertionRun::perform()
     if (firstPiece >= 0) {
         bool written = false;
         const bool ran = hop([&] {
-            m_watching = m_plan.isText && !m_plan.typedText.isEmpty() && m_inserter.m_trailingKeys->isWatching();
-            trailingDeletes = Graphemes::count(takeTrailingText());
+            const TrailingKeyWatcher &watcher = *m_inserter.m_trailingKeys;
+            if (!m_plan.typedText.isEmpty()) {
+                m_decision = watcher.currentDecision();
+                m_watching = watcher.isWatching();
+            }
+            const QString trailing = takeTrailingText();
+            appendTrailingText(trailing);
+            trailingDeletes = Graphemes::count(trailing);
             written = snapshotAndWriteFirst(firstPiece);
         });
         if (!ran) {
@@ -99,20 +143,7 @@ bool InsertionRun::perform()
     const qsizetype lastPiece = m_plan.contents.size() - 1;
     for (qsizetype piece = 0; result && piece <= lastPiece; ++piece) {
         if (hasContent(piece)) {
-            bool written = piece == firstPiece;
-            if (!written && !hop([&] { written = writePiece(piece); }))
-                written = false;
-            if (!written) {
-                result = false;
-                break;
-            }
-            m_pacer.pause(beforePasteKey);
-            if (m_watching && !absorbTrailingText(piece)) {
-                result = false;
-                break;
-            }
-            const milliseconds pasteKeyAt = m_pacer.elapsed();
-            if (!sendPasteChord()) {
+            if (!pastePiece(piece, piece == firstPiece)) {
                 result = false;
                 break;
             }
@@ -120,10 +151,15 @@ bool InsertionRun::perform()
             const milliseconds settle = piece == lastPiece ? m_plan.settleAfterLastPiece : m_plan.settleBetweenPieces;
             if (settle.count() > 0)
                 m_pacer.pause(settle);
-            waitUntilFetched(pasteKeyAt);
         }
+        // What the user typed before the key goes after the expansion; what
+        // comes after the key lands where it left the caret, as the next
+        // pieces do.
         if (piece < m_plan.keystrokes.size()) {
-            stopWatching();
+            if (m_watching && !absorbTrailingText()) {
+                result = false;
+                break;
+            }
             pressKey(syntheticKeyOf(m_plan.keystrokes[piece].key));
         }
     }
@@ -134,6 +170,48 @@ bool InsertionRun::perform()
     else if (!hop([&] { restore(); }))
         result = false;
     return result;
+}
+
+// A key typed between the last look and the paste key has landed before the
+// piece. For a text piece the piece goes again: it is deleted with that key
+// and what followed, and pasted anew, the keys after the expansion. Content
+// that is no text cannot be counted in Backspaces; the key stays before it.
+bool InsertionRun::pastePiece(qsizetype piece, bool written)
+{
+    for (int attempt = 0;; ++attempt) {
+        if (!written && !hop([&] { written = writePiece(piece); }))
+            written = false;
+        if (!written)
+            return false;
+        m_pacer.pause(beforePasteKey);
+        // Before the last look at what was typed, so that the paste key
+        // follows that look at once.
+        m_keys->waitUntilKeysAreUp(longestWaitForKeysUp);
+        if (m_watching && !absorbTrailingText())
+            return false;
+        const QString pastedText = m_plan.contents[piece].isEmpty() ? m_plan.texts[piece] : QString();
+        const milliseconds pasteKeyAt = m_pacer.elapsed();
+        // Keys typed from the paste key on wait until the application has
+        // the content: one that pastes later would put them before it.
+        const bool sent = sendPasteChord();
+        QString typedBefore;
+        if (sent) {
+            waitUntilFetched(pasteKeyAt);
+            // The keys are held: what the tap has now came before the paste key.
+            if (m_watching)
+                hop([&] { typedBefore = takeTrailingText(); });
+        }
+        m_keys->releaseUserKeys();
+        if (!sent)
+            return false;
+        if (typedBefore.isEmpty() || pastedText.isEmpty() || attempt == longestRepair)
+            return true;
+        appendTrailingText(typedBefore);
+        if (m_watching && !absorbTrailingText())
+            return false;
+        pressBackspaces(Graphemes::count(pastedText) + Graphemes::count(typedBefore));
+        written = false;
+    }
 }
 
 bool InsertionRun::hop(const std::function<void()> &work)
@@ -161,12 +239,12 @@ qsizetype InsertionRun::firstPieceToPaste() const
 
 bool InsertionRun::hasContent(qsizetype piece) const
 {
-    return m_plan.isText ? !m_plan.texts[piece].isEmpty() : !m_plan.contents[piece].isEmpty();
+    return !m_plan.texts[piece].isEmpty() || !m_plan.contents[piece].isEmpty();
 }
 
 PasteboardContent InsertionRun::contentOf(qsizetype piece) const
 {
-    return m_plan.isText ? plainTextContent(m_plan.texts[piece]) : m_plan.contents[piece];
+    return m_plan.contents[piece].isEmpty() ? plainTextContent(m_plan.texts[piece]) : m_plan.contents[piece];
 }
 
 bool InsertionRun::snapshotAndWriteFirst(qsizetype piece)
@@ -178,9 +256,17 @@ bool InsertionRun::snapshotAndWriteFirst(qsizetype piece)
     m_selections = {Pasteboard::Selection::clipboard};
     if (inTerminal)
         m_selections.append(Pasteboard::Selection::primary);
-    for (const Pasteboard::Selection selection : std::as_const(m_selections))
-        m_firstSnapshots[indexOf(selection)] = m_pasteboard.snapshot(selection);
+    // What the insertion before this one handed over is what the
+    // selections held before either, unless another program wrote since.
+    for (const Pasteboard::Selection selection : std::as_const(m_selections)) {
+        std::optional<PasteboardContent> handedOver = std::exchange(m_inserter.m_handedOver[indexOf(selection)], {});
+        m_firstSnapshots[indexOf(selection)] = handedOver && !m_pasteboard.changedSinceOurWrite(selection)
+            ? *std::move(handedOver)
+            : m_pasteboard.snapshot(selection);
+    }
+    m_inserter.restoreHandedOver();
     m_wroteAny = true;
+    m_pieceOnClipboard = piece;
     bool written = true;
     for (const Pasteboard::Selection selection : std::as_const(m_selections))
         written = m_pasteboard.write(selection, contentOf(piece)) && written;
@@ -191,6 +277,7 @@ bool InsertionRun::snapshotAndWriteFirst(qsizetype piece)
 // restore puts back.
 bool InsertionRun::writePiece(qsizetype piece)
 {
+    m_pieceOnClipboard = piece;
     bool written = true;
     for (const Pasteboard::Selection selection : std::as_const(m_selections)) {
         if (m_pasteboard.changedSinceOurWrite(selection))
@@ -200,14 +287,24 @@ bool InsertionRun::writePiece(qsizetype piece)
     return written;
 }
 
+// An abbreviation completed meanwhile expands next: the selections are put
+// back once, after its insertion.
 void InsertionRun::restore()
 {
-    m_inserter.m_trailingKeys->stop();
+    TrailingKeyWatcher &watcher = *m_inserter.m_trailingKeys;
+    watcher.catchUp();
+    const bool handOver = m_decision && watcher.currentDecision() == m_decision && watcher.hasWaitingDecision();
+    if (m_decision)
+        watcher.stop(*m_decision);
     for (const Pasteboard::Selection selection : std::as_const(m_selections)) {
         if (m_pasteboard.changedSinceOurWrite(selection))
             continue;
         const int index = indexOf(selection);
-        m_pasteboard.restore(selection, m_secondSnapshots[index].value_or(m_firstSnapshots[index]));
+        const PasteboardContent &before = m_secondSnapshots[index].value_or(m_firstSnapshots[index]);
+        if (handOver)
+            m_inserter.m_handedOver[index] = before;
+        else
+            m_pasteboard.restore(selection, before);
     }
 }
 
@@ -216,16 +313,19 @@ QString InsertionRun::takeTrailingText()
     if (!m_watching)
         return {};
     TrailingKeyWatcher &watcher = *m_inserter.m_trailingKeys;
-    const QString text = watcher.takeTrailingText(m_backspacesSent, m_resetsSent);
+    const QString text = watcher.takeTrailingText(m_ownKeysSent);
     m_watching = watcher.isWatching();
-    m_plan.texts.last() += text;
     return text;
+}
+
+void InsertionRun::appendTrailingText(const QString &text)
+{
+    m_plan.texts.last() += text;
 }
 
 bool InsertionRun::pressKey(SyntheticKey key)
 {
-    if (key == SyntheticKey::backspace)
-        ++m_backspacesSent;
+    ++m_ownKeysSent[reportedAs(key)];
     const bool down = m_keys->send(key, true);
     m_pacer.pause(keyHold);
     const bool up = m_keys->send(key, false);
@@ -250,27 +350,24 @@ bool InsertionRun::sendPasteChord()
 {
     const SyntheticKey modifier = m_chord == Chord::controlV ? SyntheticKey::control : SyntheticKey::shift;
     const SyntheticKey key = m_chord == Chord::controlV ? SyntheticKey::v : SyntheticKey::insert;
-    // The monitor reports either chord as the reset signal.
-    ++m_resetsSent;
-    bool sent = m_keys->send(modifier, true) && m_keys->send(key, true);
-    m_pacer.pause(pasteKeyHold);
-    sent = m_keys->send(key, false) && sent;
-    return m_keys->send(modifier, false) && sent;
+    ++m_ownKeysSent[reportedAs(key)];
+    return m_keys->sendChord(modifier, key, true);
 }
 
 // Characters typed since the last look are deleted and added to the last
 // piece; the look repeats until one finds none, so that nothing typed before
-// the paste key stays in the middle of the text.
-bool InsertionRun::absorbTrailingText(qsizetype piece)
+// the next paste key or keystroke stays in the middle of the text.
+bool InsertionRun::absorbTrailingText()
 {
-    const bool isLastPiece = piece == m_plan.contents.size() - 1;
+    const qsizetype lastPiece = m_plan.contents.size() - 1;
     for (;;) {
         QString typed;
         bool written = true;
         const bool ran = hop([&] {
             typed = takeTrailingText();
-            if (!typed.isEmpty() && isLastPiece)
-                written = writePiece(piece);
+            appendTrailingText(typed);
+            if (!typed.isEmpty() && m_pieceOnClipboard == lastPiece)
+                written = writePiece(lastPiece);
         });
         if (!ran || !written)
             return false;
@@ -293,6 +390,10 @@ void InsertionRun::waitUntilFetched(milliseconds pasteKeyAt)
     };
     while (!fetched() && m_pacer.elapsed() < pasteKeyAt + TextInserter::fetchLimit)
         m_pacer.pause(fetchPoll);
+    // The bytes are handed out on the main thread; once it has ended that
+    // turn, the application's answer has gone out, ahead of any key let go.
+    if (fetched())
+        hop([] {});
 }
 
 // Once, after the last piece: a caret moved earlier would make the keys and
@@ -306,22 +407,26 @@ void InsertionRun::placeCaret()
         if (keystroke.position >= mark)
             return;
     }
-    const qsizetype back = Graphemes::count(m_plan.texts.join(QString())) - mark;
+    // What the user typed after the last paste key is in place after the
+    // text; the caret goes back over it too.
+    QString typedAfter;
+    hop([&] { typedAfter = takeTrailingText(); });
+    stopWatching();
+    const qsizetype back = Graphemes::count(m_plan.texts.join(QString()) + typedAfter) - mark;
     if (back < 1)
         return;
-    stopWatching();
-    if (back > longestArrowMove && moveCaretThroughAccessibility(back))
+    if (back > longestArrowMove && moveCaretThroughAccessibility(back, typedAfter))
         return;
     pressKeys(SyntheticKey::left, back);
 }
 
-bool InsertionRun::moveCaretThroughAccessibility(qsizetype back)
+bool InsertionRun::moveCaretThroughAccessibility(qsizetype back, const QString &typedAfter)
 {
     AccessibilityProvider *accessibility = m_inserter.m_collaborators.accessibility;
     if (!accessibility)
         return false;
     // The element counts its text in code points.
-    const qsizetype codePoints = Graphemes::suffix(m_plan.texts.join(QString()), back).toUcs4().size();
+    const qsizetype codePoints = Graphemes::suffix(m_plan.texts.join(QString()) + typedAfter, back).toUcs4().size();
     bool moved = false;
     hop([&] {
         const std::optional<AccessibleElement> element = accessibility->focusedElement();
@@ -343,7 +448,9 @@ void InsertionRun::stopWatching()
 // a run that never reached it leaves the stop to the main thread's queue.
 void InsertionRun::endWatch()
 {
+    if (!m_decision)
+        return;
     TrailingKeyWatcher *watcher = m_inserter.m_trailingKeys;
     QMetaObject::invokeMethod(
-        watcher, [watcher] { watcher->stop(); }, Qt::QueuedConnection);
+        watcher, [watcher, decision = *m_decision] { watcher->stop(decision); }, Qt::QueuedConnection);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "expansion/TextInserter.h"
+#include "expansion/TrailingKeyWatcher.h"
 #include "platform/KeySynthesizer.h"
 
 #include <QList>
@@ -14,11 +15,11 @@ struct InsertionPlan
 {
     QString typedText;
     bool deletesDelimiter = false;
-    // One entry per piece. Text pieces carry their text and may take trailing
-    // text; other pieces carry their content and an empty text.
+    // One entry per piece. Text pieces carry their text and an empty
+    // content; other pieces their content and an empty text. The last piece
+    // is a text piece: it takes the trailing text.
     QList<PasteboardContent> contents;
     QStringList texts;
-    bool isText = false;
     QList<KeystrokeAction> keystrokes;
     std::optional<qsizetype> cursorPosition;
     // After the Backspaces (paste at the caret: none).
@@ -38,8 +39,10 @@ public:
 
     bool perform();
 
-private:
     static constexpr int selectionCount = 2;
+    static int indexOf(Pasteboard::Selection selection);
+
+private:
     enum class Chord { controlV, shiftInsert };
 
     bool hop(const std::function<void()> &work);
@@ -53,15 +56,17 @@ private:
     bool writePiece(qsizetype piece);
     void restore();
     QString takeTrailingText();
+    void appendTrailingText(const QString &text);
 
     bool pressKey(SyntheticKey key);
     bool pressKeys(SyntheticKey key, qsizetype count);
     bool pressBackspaces(qsizetype count);
     bool sendPasteChord();
-    bool absorbTrailingText(qsizetype piece);
+    bool pastePiece(qsizetype piece, bool written);
+    bool absorbTrailingText();
     void waitUntilFetched(std::chrono::milliseconds pasteKeyAt);
     void placeCaret();
-    bool moveCaretThroughAccessibility(qsizetype back);
+    bool moveCaretThroughAccessibility(qsizetype back, const QString &typedAfter);
     void stopWatching();
     void endWatch();
 
@@ -74,9 +79,10 @@ private:
     Chord m_chord = Chord::controlV;
     QList<Pasteboard::Selection> m_selections;
     bool m_wroteAny = false;
+    qsizetype m_pieceOnClipboard = -1;
     std::array<PasteboardContent, selectionCount> m_firstSnapshots;
     std::array<std::optional<PasteboardContent>, selectionCount> m_secondSnapshots;
     bool m_watching = false;
-    int m_backspacesSent = 0;
-    int m_resetsSent = 0;
+    std::optional<int> m_decision;
+    TrailingKeyWatcher::OwnKeys m_ownKeysSent;
 };

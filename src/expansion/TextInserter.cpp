@@ -26,13 +26,15 @@ bool onMainThread()
     return QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-InsertionPlan singlePiecePlan(const QString &typedText, bool deletesDelimiter, const PasteboardContent &content)
+// The content, then a text piece for what goes after it.
+InsertionPlan singlePiecePlan(
+    const QString &typedText, bool deletesDelimiter, const PasteboardContent &content, const QString &textAfter)
 {
     InsertionPlan plan;
     plan.typedText = typedText;
     plan.deletesDelimiter = deletesDelimiter;
-    plan.contents = {content};
-    plan.texts = {QString()};
+    plan.contents = {content, {}};
+    plan.texts = {QString(), textAfter};
     return plan;
 }
 
@@ -82,14 +84,36 @@ void TextInserter::setShared(TextInserter *inserter)
     sharedInserter = inserter;
 }
 
-void TextInserter::noteDecision()
+std::optional<int> TextInserter::noteDecision(const QString &carried)
 {
-    m_trailingKeys->start();
+    return m_trailingKeys->start(carried);
 }
 
-void TextInserter::dropDecision()
+void TextInserter::dropDecision(int decision)
 {
-    m_trailingKeys->stop();
+    m_trailingKeys->stop(decision);
+    if (!m_trailingKeys->currentDecision())
+        restoreHandedOver();
+}
+
+void TextInserter::restoreHandedOver()
+{
+    for (const Pasteboard::Selection selection : {Pasteboard::Selection::clipboard, Pasteboard::Selection::primary}) {
+        std::optional<PasteboardContent> &handedOver = m_handedOver[InsertionRun::indexOf(selection)];
+        if (handedOver && !m_collaborators.pasteboard.changedSinceOurWrite(selection))
+            m_collaborators.pasteboard.restore(selection, *handedOver);
+        handedOver.reset();
+    }
+}
+
+void TextInserter::notePanelHasKeyboard(int decision)
+{
+    m_trailingKeys->markTypedBefore(decision);
+}
+
+QString TextInserter::takeTypedBeforePanel(int decision, qsizetype typedInPanel)
+{
+    return m_trailingKeys->takeTypedBefore(decision, typedInPanel);
 }
 
 int TextInserter::inFlightDepth() const
@@ -111,7 +135,6 @@ bool TextInserter::insertTextSegments(const TextInsertion &insertion)
     InsertionPlan plan;
     plan.typedText = insertion.typedText;
     plan.deletesDelimiter = insertion.deletesDelimiter;
-    plan.isText = true;
     plan.texts = insertion.segments;
     plan.contents.resize(insertion.segments.size());
     plan.keystrokes = insertion.keystrokes;
@@ -126,18 +149,20 @@ bool TextInserter::pasteTextSegments(const QString &text)
     return insertTextSegments(TextInsertion {{}, false, {text}, {}, std::nullopt});
 }
 
-bool TextInserter::insertSinglePiece(const QString &typedText, bool deletesDelimiter, const PasteboardContent &content)
+bool TextInserter::insertSinglePiece(
+    const QString &typedText, bool deletesDelimiter, const PasteboardContent &content, const QString &textAfter)
 {
     Q_ASSERT_X(!onMainThread(), "TextInserter::insertSinglePiece", "insertions block their thread");
     const InFlight inFlight(*this);
     const std::lock_guard lock(m_expansionLock);
-    return InsertionRun(*this, singlePiecePlan(typedText, deletesDelimiter, content)).perform();
+    return InsertionRun(*this, singlePiecePlan(typedText, deletesDelimiter, content, textAfter)).perform();
 }
 
-bool TextInserter::insertImage(const QString &typedText, bool deletesDelimiter, const QByteArray &image)
+bool TextInserter::insertImage(
+    const QString &typedText, bool deletesDelimiter, const QByteArray &image, const QString &textAfter)
 {
     const std::optional<PasteboardContent> content = imageContent(image);
-    return content && insertSinglePiece(typedText, deletesDelimiter, *content);
+    return content && insertSinglePiece(typedText, deletesDelimiter, *content, textAfter);
 }
 
 PasteboardContent richTextPasteboardContent(const RichTextContent &content)
@@ -149,9 +174,10 @@ PasteboardContent richTextPasteboardContent(const RichTextContent &content)
     return items;
 }
 
-bool TextInserter::insertRichText(const QString &typedText, bool deletesDelimiter, const RichTextContent &content)
+bool TextInserter::insertRichText(
+    const QString &typedText, bool deletesDelimiter, const RichTextContent &content, const QString &textAfter)
 {
-    return insertSinglePiece(typedText, deletesDelimiter, richTextPasteboardContent(content));
+    return insertSinglePiece(typedText, deletesDelimiter, richTextPasteboardContent(content), textAfter);
 }
 
 // Takes the lock like every other insertion, so that two pastes never
@@ -160,7 +186,7 @@ bool TextInserter::paste(const PasteboardContent &content)
 {
     Q_ASSERT_X(!onMainThread(), "TextInserter::paste", "insertions block their thread");
     const std::lock_guard lock(m_expansionLock);
-    InsertionPlan plan = singlePiecePlan({}, false, content);
+    InsertionPlan plan = singlePiecePlan({}, false, content, {});
     plan.pauseAfterDeletion = pasteAtCaretPause;
     return InsertionRun(*this, std::move(plan)).perform();
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -56,7 +57,9 @@ PasteboardContent richTextPasteboardContent(const RichTextContent &content);
 // primary selection, so both selections are written), and the selections get
 // back what they held before, unless another program has written to them in
 // the meantime: then that program's content stays, or is put back when it
-// came between two pieces.
+// came between two pieces. When an abbreviation was completed while an
+// insertion ran, its insertion follows and puts back what the selections
+// held before the first: they are restored once.
 //
 // Insertions run on a background thread and block it with short pauses; they
 // hold one lock from start to end, so that two never interleave. Selections
@@ -97,11 +100,20 @@ public:
     static void setShared(TextInserter *inserter);
 
     // Main thread, when the detector decides on a typed abbreviation: what
-    // is typed from now on until the last paste key becomes trailing text.
-    void noteDecision();
+    // is typed from now on until the last paste key becomes trailing text,
+    // after `carried`, text already typed there. A decision taken while an
+    // insertion runs is watched from now on too and taken up by the next
+    // insertion. None when one decision already waits that way.
+    std::optional<int> noteDecision(const QString &carried = {});
     // Main thread: what is typed from now on is the user's own again (the
-    // fill-in panel opened, or the expansion inserts nothing).
-    void dropDecision();
+    // expansion inserts nothing, or has inserted).
+    void dropDecision(int decision);
+    // Main thread, when the fill-in panel has answered: the characters typed
+    // after the decision that reached the application, not the panel, which
+    // received the last `typedInPanel` of them. Ends the decision.
+    QString takeTypedBeforePanel(int decision, qsizetype typedInPanel);
+    // Main thread, when the fill-in panel takes the keyboard.
+    void notePanelHasKeyboard(int decision);
 
     // The insertions. All run off the main thread; each returns whether
     // every piece was written and pasted and the selections were put back.
@@ -109,8 +121,12 @@ public:
     // Pastes the text at the caret as one piece, deleting nothing.
     bool pasteTextSegments(const QString &text);
     // False at once when the bytes are no image.
-    bool insertImage(const QString &typedText, bool deletesDelimiter, const QByteArray &image);
-    bool insertRichText(const QString &typedText, bool deletesDelimiter, const RichTextContent &content);
+    // The text after is pasted after the content, with what the user typed
+    // on meanwhile.
+    bool insertImage(
+        const QString &typedText, bool deletesDelimiter, const QByteArray &image, const QString &textAfter = {});
+    bool insertRichText(
+        const QString &typedText, bool deletesDelimiter, const RichTextContent &content, const QString &textAfter = {});
     // Pastes the content at the caret, deleting nothing.
     bool paste(const PasteboardContent &content);
     bool pasteImage(const QByteArray &image);
@@ -126,13 +142,19 @@ private:
 
     // The image as the selections offer it; none when the bytes are no image.
     static std::optional<PasteboardContent> imageContent(const QByteArray &image);
-    bool insertSinglePiece(const QString &typedText, bool deletesDelimiter, const PasteboardContent &content);
+    bool insertSinglePiece(
+        const QString &typedText, bool deletesDelimiter, const PasteboardContent &content, const QString &textAfter);
+    // Puts back what an insertion handed over when no insertion takes it.
+    void restoreHandedOver();
 
     Collaborators m_collaborators;
     std::unique_ptr<InsertionPacer> m_pacer;
     std::chrono::milliseconds m_gateLimit;
     TrailingKeyWatcher *m_trailingKeys;
     std::recursive_mutex m_expansionLock;
+    // What the selections held before an insertion whose restore was left to
+    // the one expanding next, by selection. Main thread only.
+    std::array<std::optional<PasteboardContent>, 2> m_handedOver;
     mutable std::mutex m_inFlightMutex;
     int m_inFlightDepth = 0;
 };

@@ -2,49 +2,85 @@
 
 #include "expansion/KeyboardMonitor.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
+#include <optional>
 #include <variant>
 
 // What the user types after an abbreviation while its insertion runs. The
-// keys cannot be held back, so characters and spaces typed before the last
-// paste key become trailing text: the inserter deletes them with its own
+// keys cannot be held back, so characters and spaces typed before a paste
+// key become trailing text: the inserter deletes them with its own
 // Backspaces and pastes them after the expansion.
 //
-// The monitor reports the inserter's own keys too, and they arrive only as
-// Backspace or, for the paste chord, as the reset signal: the watcher is told
-// how many of each the inserter has sent. Any other key, or one of those
-// beyond the inserter's count, ends the trailing text; so does the inserter's
-// first simulated key or caret move (stop()). Main thread only.
+// The monitor reports the inserter's own keys too, as special keys (the
+// paste chord as the reset signal): the watcher is told how many of each
+// kind the inserter has sent, and takes that many as its own. Any other key
+// ends the trailing text; so does the inserter's caret move (stop()).
+//
+// Each watch belongs to one decision. A decision taken while a watch runs
+// (an abbreviation completed while the previous insertion is finishing)
+// waits behind it: its characters and spaces are kept from its decision on,
+// while the special keys meanwhile count as the running insertion's, and it
+// takes over when that watch stops. Main thread only.
 class TrailingKeyWatcher final : public QObject
 {
     Q_OBJECT
 
 public:
+    // The inserter's own keys by the kind the monitor reports them as.
+    using OwnKeys = QHash<KeyboardMonitor::SpecialKey, int>;
+
     explicit TrailingKeyWatcher(KeyboardMonitor *monitor, QObject *parent = nullptr);
 
-    // The detector has decided: keys from now on are watched.
-    void start();
-    void stop();
-    bool isWatching() const { return m_watching; }
+    // The detector has decided: keys from now on are watched, after the
+    // text carried over from before (takeTypedBefore()). Returns the
+    // decision, or none when a decision already waits behind the running
+    // watch.
+    std::optional<int> start(const QString &carried = {});
+    // Ends the decision's watch; a decision waiting behind it takes over.
+    void stop(int decision);
+    // Whether the current decision's trailing text is still being taken.
+    bool isWatching() const { return m_trailing; }
+    std::optional<int> currentDecision() const { return m_current; }
+    bool hasWaitingDecision() const { return m_waiting.has_value(); }
+    // Hands on the keys the tap has recorded so far, so that a decision they
+    // complete is known.
+    void catchUp();
 
     // Drains the monitor's tap and returns the trailing text typed since the
-    // last call, given how many Backspaces and reset signals of the
-    // inserter's own the monitor may have reported so far. Empty once the
-    // watch has ended.
-    QString takeTrailingText(int ownBackspaces, int ownResets);
+    // last call. Empty once the watch has ended.
+    QString takeTrailingText(const OwnKeys &ownKeysSent);
+
+    // The fill-in panel has taken the keyboard: what was typed until now
+    // reached the application, or, typed at that very moment, the panel.
+    void markTypedBefore(int decision);
+    // The fill-in panel answered: of the characters typed since the decision
+    // until the first other key, the last `typedElsewhere` went to the panel;
+    // the ones before reached the application and are returned, never more
+    // than were typed when the panel took the keyboard. Ends the decision's
+    // watch.
+    QString takeTypedBefore(int decision, qsizetype typedElsewhere);
 
 private:
     using Key = std::variant<QString, KeyboardMonitor::SpecialKey>;
 
     void record(const Key &key);
+    void endTrailing();
 
     QPointer<KeyboardMonitor> m_monitor;
-    bool m_watching = false;
+    int m_lastDecision = 0;
+    std::optional<int> m_current;
+    bool m_trailing = false;
     QList<Key> m_keys;
-    int m_seenBackspaces = 0;
-    int m_seenResets = 0;
+    OwnKeys m_seenOwnKeys;
+    // Taken at markTypedBefore(), kept for takeTypedBefore().
+    QString m_typedBefore;
+    std::optional<qsizetype> m_typedBeforeMark;
+    // The decision waiting behind the running watch, and its typed text.
+    std::optional<int> m_waiting;
+    QString m_waitingText;
 };

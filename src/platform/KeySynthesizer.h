@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -49,6 +50,22 @@ public:
     virtual void releaseHeldModifiers() = 0;
     // Presses or releases one prepared key; false when it could not be sent.
     virtual bool send(SyntheticKey key, bool down) = 0;
+    // Types a prepared key with a prepared modifier held as one batch:
+    // modifier down, key down, key up, modifier up, with nothing between
+    // them, so that no key of the user's falls inside and is combined with
+    // the modifier. False when the chord could not be sent.
+    //
+    // With holdUserKeys, the same batch then holds back what the user types:
+    // the keyboard's keys wait, in order, until releaseUserKeys(), so that an
+    // application that acts on the chord later (a paste that fetches the
+    // clipboard first) gets them after it. Nothing may be sent meanwhile.
+    virtual bool sendChord(SyntheticKey modifier, SyntheticKey key, bool holdUserKeys = false) = 0;
+    // Lets the keys held back go on to the focused window; does nothing
+    // when none are held.
+    virtual void releaseUserKeys() = 0;
+    // Returns once no key other than a modifier is down, or after the limit:
+    // a key the user is pressing is let go before a chord goes out.
+    virtual void waitUntilKeysAreUp(std::chrono::milliseconds limit) = 0;
 };
 
 // Creates the synthesizer the application types with; null when keys cannot

@@ -1,5 +1,5 @@
-#include "testsupport/QtPrinters.h"
 #include "DetectorFixture.h"
+#include "testsupport/QtPrinters.h"
 
 #include "testsupport/LogCapture.h"
 #include "testsupport/SnippetFixtures.h"
@@ -118,9 +118,9 @@ const DetectionCase detectionCases[] = {
     {"inside a word", QStringLiteral("maddr"), {}},
     {"ctrl chord resets", QStringLiteral("ad\u238Bdr"), {}, QStringLiteral("dr")},
     {"delimiter snippet alone", QStringLiteral("btw"), {}},
-    {"delimiter space", QStringLiteral("btw "), {QStringLiteral("btw: btw")}},
-    {"delimiter full stop", QStringLiteral("btw."), {QStringLiteral("btw: btw")}},
-    {"delimiter return", QStringLiteral("btw\u23CE"), {QStringLiteral("btw: btw")}, QString()},
+    {"delimiter space", QStringLiteral("btw "), {QStringLiteral("btw: btw before  ")}},
+    {"delimiter full stop", QStringLiteral("btw."), {QStringLiteral("btw: btw before .")}},
+    {"delimiter return", QStringLiteral("btw\u23CE"), {QStringLiteral("btw: btw before \\n")}, QString()},
     {"hyphen is no delimiter", QStringLiteral("btw- "), {}},
     {"shorter immediate wins", QStringLiteral("abc"), {QStringLiteral("ab: ab")}, QStringLiteral("c")},
     {"case insensitive index", QStringLiteral("SIG"), {QStringLiteral("sig: SIG")}},
@@ -133,7 +133,7 @@ const DetectionCase detectionCases[] = {
         Focus::TextField, true},
     {"hold dropped by return", QStringLiteral("ab\u23CE\u231B"), {}, QString(), Focus::TextField, true},
     {"typed arguments closed", QStringLiteral("greet<Ann<"), {QStringLiteral("greet: greet<Ann< [Ann]")}},
-    {"typed arguments by delimiter", QStringLiteral("greet<Ann "), {QStringLiteral("greet: greet<Ann [Ann]")}},
+    {"typed arguments by delimiter", QStringLiteral("greet<Ann "), {QStringLiteral("greet: greet<Ann [Ann] before  ")}},
     {"typed arguments no delimiter", QStringLiteral("greet<Ann-"), {}},
     {"too few arguments", QStringLiteral("greet2<Ann<"), {}},
     {"two arguments", QStringLiteral("greet2<Ann<Bob<"), {QStringLiteral("greet2: greet2<Ann<Bob< [Ann, Bob]")}},
@@ -142,7 +142,7 @@ const DetectionCase detectionCases[] = {
     {"arguments inside a word", QStringLiteral("xgreet<Ann<"), {}},
     {"regex too short", QStringLiteral("a 9k"), {}},
     {"regex immediate", QStringLiteral("a 19k"), {QStringLiteral("\\d+k: 19k")}},
-    {"regex delimiter capture", QStringLiteral("#tag "), {QStringLiteral("#(\\w+): #tag [tag]")}},
+    {"regex delimiter capture", QStringLiteral("#tag "), {QStringLiteral("#(\\w+): #tag [tag] before  ")}},
     {"regex back-reference", QStringLiteral("xzzz"), {QStringLiteral("(\\w)\\1\\1: zzz [z]")}},
     {"password field", QStringLiteral(";sig"), {}, QString(), Focus::PasswordField},
     {"password field allowed", QStringLiteral(";sig"), {QStringLiteral(";sig: ;sig")}, QString(), Focus::PasswordField,
@@ -253,7 +253,7 @@ TEST_F(AbbreviationDetectorTest, ARunawayPatternIsAbandonedAndLaterPatternsStill
         type(QStringLiteral("#tag "));
 
     EXPECT_EQ(lines().size(), 5);
-    EXPECT_EQ(lines().value(0), QStringLiteral("#(\\w+): #tag [tag]"));
+    EXPECT_EQ(lines().value(0), QStringLiteral("#(\\w+): #tag [tag] before  "));
 }
 
 TEST_F(AbbreviationDetectorTest, APatternThatDoesNotCompileIsTriedAndLoggedOnce)
@@ -276,7 +276,7 @@ TEST_F(AbbreviationDetectorTest, TheStoresWarmUpFillsTheRegexCacheWithoutReplaci
         << "the store warms the patterns after loading";
     type(QStringLiteral("#tag "));
 
-    EXPECT_EQ(lines(), QStringList {QStringLiteral("#(\\w+): #tag [tag]")});
+    EXPECT_EQ(lines(), QStringList {QStringLiteral("#(\\w+): #tag [tag] before  ")});
     store->replaceAllSnippets(store->snippets(), store->groups());
     QThreadPool::globalInstance()->waitForDone();
     waitUntil([] { return false; }, std::chrono::milliseconds(20));

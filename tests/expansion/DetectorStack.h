@@ -47,10 +47,12 @@ public:
         if (m_unwarmed)
             detector->prewarmRegexCache(*m_unwarmed);
         detector->setOnAbbreviationDetected(
-            [this](const Snippet &snippet, const QString &typed, const QStringList &args) {
+            [this](const Snippet &snippet, const QString &typed, const QStringList &args, const QString &delimiter) {
                 QString line = snippet.abbreviation + QStringLiteral(": ") + typed;
                 if (!args.isEmpty())
                     line += QStringLiteral(" [") + args.join(QStringLiteral(", ")) + QStringLiteral("]");
+                if (!delimiter.isEmpty())
+                    line += QStringLiteral(" before ") + QString(delimiter).replace(u'\n', QStringLiteral("\\n"));
                 lines << line;
             });
         detector->setOnPendingExpansionFlushed(

@@ -24,7 +24,7 @@ protected:
         EngineFixture::SetUp();
         sig.caseSensitivity = CaseSensitivity::Auto;
         regex.matchType = AbbreviationMatchType::Regex;
-        createEngine({sig, btw, greet, mail, regex, script});
+        createEngine({sig, btw, greet, mail, regex, script, mark});
         changeSettings([](AppSettings &s) {
             s.smartCaseEnabled = true;
             s.defaultCaseSensitivity = CaseSensitivity::Auto;
@@ -41,6 +41,8 @@ protected:
 
     Snippet sig = withTrigger(snippet(QStringLiteral(";sig"), QStringLiteral("best regards")), TriggerMode::Immediate);
     Snippet btw = withTrigger(snippet(QStringLiteral("btwx"), QStringLiteral("by the way")), TriggerMode::Delimiter);
+    Snippet mark
+        = withTrigger(snippet(QStringLiteral("markx"), QStringLiteral("a{{cursor}}b")), TriggerMode::Delimiter);
     Snippet greet = withTrigger(
         snippet(QStringLiteral("greet"), QStringLiteral("Hello {{input:Name}}!")), TriggerMode::Delimiter);
     Snippet mail
@@ -79,8 +81,16 @@ INSTANTIATE_TEST_SUITE_P(Table, ExpansionEngineTypedTest,
     ::testing::Values(
         // Immediate: one Backspace per typed character.
         TypedCase {";sig", "write \"best regards\" · BS×4 · ^V · restore \"mine\""},
-        // Delimiter: the space goes too.
-        TypedCase {"btwx ", "write \"by the way\" · BS×5 · ^V · restore \"mine\""},
+        // Delimiter: it goes too, and comes back after the expansion.
+        TypedCase {"btwx ", "write \"by the way \" · BS×5 · ^V · restore \"mine\""},
+        TypedCase {"btwx,", "write \"by the way,\" · BS×5 · ^V · restore \"mine\""},
+        TypedCase {"btwx.", "write \"by the way.\" · BS×5 · ^V · restore \"mine\""},
+        TypedCase {"btwx!", "write \"by the way!\" · BS×5 · ^V · restore \"mine\""},
+        TypedCase {"btwx)", "write \"by the way)\" · BS×5 · ^V · restore \"mine\""},
+        TypedCase {"btwx\u23CE", "write \"by the way\n\" · BS×5 · ^V · restore \"mine\""},
+        // The caret still ends at the mark, before the delimiter put back.
+        TypedCase {"markx,", "write \"ab,\" · BS×6 · ^V · Left×2 · restore \"mine\""},
+        TypedCase {"greet<Ann ", "write \"Hello Ann! \" · BS×10 · ^V · restore \"mine\""},
         // A typed argument list closed with ">" keeps the delimiter rule out.
         TypedCase {"greet<Ann>", "write \"Hello Ann!\" · BS×10 · ^V · restore \"mine\""},
         // Smart case follows the capitals typed.
@@ -281,11 +291,53 @@ TEST_F(ExpansionEngineTest, KeysTypedIntoTheFillInPanelAreNotTrailingText)
     FillInViewModel &fillIn = engine->fillInViewModel();
     ASSERT_TRUE(waitUntil([&] { return fillIn.isPresented(); }));
     taps.lastTap->queueKey(0, QStringLiteral("A"));
+    fillIn.noteKeyTypedInPanel(QStringLiteral("A"));
     fillIn.fields().first()->setValue(QStringLiteral("A"));
     fillIn.submit();
     fillIn.reportPanelClosed();
     waitUntilIdle();
     EXPECT_EQ(log.line(), QStringLiteral("write \"Dear A,\" · BS×5 · ^V · Tab · restore \"mine\""));
+}
+
+// "xy" reached the application before the panel had the keyboard: deleted
+// with the abbreviation, they follow the expansion.
+TEST_F(ExpansionEngineTest, KeysTypedBeforeTheFillInPanelHadTheKeyboardFollowTheExpansion)
+{
+    type(QStringLiteral(";mail"));
+    for (const char *character : {"x", "y", "A"})
+        taps.lastTap->queueKey(0, QString::fromLatin1(character));
+    FillInViewModel &fillIn = engine->fillInViewModel();
+    ASSERT_TRUE(waitUntil([&] { return fillIn.isPresented(); }));
+    fillIn.noteKeyTypedInPanel(QStringLiteral("A"));
+    fillIn.noteKeyTypedInPanel(QStringLiteral("\r"));
+    fillIn.fields().first()->setValue(QStringLiteral("A"));
+    fillIn.submit();
+    fillIn.reportPanelClosed();
+    waitUntilIdle();
+    EXPECT_EQ(log.line(), QStringLiteral("write \"Dear A,\" · BS×7 · ^V · Tab · write \"xy\" · ^V · restore \"mine\""));
+}
+
+// Completed while the first insertion is still under way: it expands once
+// that one has ended, and the clipboard is put back once, at the end.
+TEST_F(ExpansionEngineTest, AnAbbreviationCompletedDuringAnInsertionExpandsAfterIt)
+{
+    keys.onKeyDown = [this](SyntheticKey key) {
+        if (key == SyntheticKey::backspace)
+            taps.lastTap->queueKey(VirtualKeyCode::backspace);
+        if (key == SyntheticKey::v)
+            taps.lastTap->queueKey(9, QString(), KeyModifier::Control);
+    };
+    keys.onUserKeysReleased = [this, typed = false]() mutable {
+        if (std::exchange(typed, true))
+            return;
+        for (const char *character : {";", "s", "i", "g"})
+            taps.lastTap->queueKey(0, QString::fromLatin1(character));
+    };
+    type(QStringLiteral(";sig"));
+    EXPECT_TRUE(waitUntil([&] { return useCount(sig) == 2; }));
+    waitUntilIdle();
+    EXPECT_EQ(log.line(),
+        QStringLiteral("write \"best regards\" · BS×4 · ^V · write \"best regards\" · BS×4 · ^V · restore \"mine\""));
 }
 
 } // namespace

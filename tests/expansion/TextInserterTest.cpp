@@ -1,10 +1,10 @@
-#include "testsupport/QtPrinters.h"
 #include "RecordingPacer.h"
+#include "testsupport/QtPrinters.h"
 
-#include "expansion/TextInserter.h"
 #include "expansion/AccessibilityService.h"
 #include "expansion/KeyboardMonitor.h"
 #include "expansion/MainThreadGate.h"
+#include "expansion/TextInserter.h"
 #include "platform/fake/FakeAccessibilityProvider.h"
 #include "platform/fake/FakeEventLog.h"
 #include "platform/fake/FakeKeyEventTap.h"
@@ -71,12 +71,41 @@ protected:
         keys.onKeyDown = [this](SyntheticKey key) {
             if (key == SyntheticKey::backspace)
                 tap().queueKey(VirtualKeyCode::backspace);
+            else if (key == SyntheticKey::tab)
+                tap().queueKey(VirtualKeyCode::tab);
+            else if (key == SyntheticKey::left)
+                tap().queueKey(VirtualKeyCode::arrowLeft);
             else if (key == SyntheticKey::v)
                 tap().queueKey(9, QString(), KeyModifier::Control);
         };
     }
 
     FakeKeyEventTap &tap() { return *taps.lastTap; }
+
+    std::optional<int> typeAfterThePasteKey(const QStringList &typed, std::optional<int> &second);
+
+    // A decision is watched, and the user types the text when one of our
+    // keys first goes down (the paste key: once the keys held during the
+    // paste are let go).
+    void watchAndTypeAfter(SyntheticKey ours, const QString &typed)
+    {
+        echoOwnKeys();
+        inserter->noteDecision();
+        auto once = std::make_shared<bool>(false);
+        const auto type = [this, typed, once] {
+            if (!std::exchange(*once, true))
+                tap().queueKey(0, typed);
+        };
+        if (ours == SyntheticKey::v) {
+            keys.onUserKeysReleased = type;
+            return;
+        }
+        keys.onKeyDown = [ours, type, echo = keys.onKeyDown](SyntheticKey key) {
+            echo(key);
+            if (key == ours)
+                type();
+        };
+    }
 
     FakeEventLog log;
     FakePasteboard pasteboard {log};
@@ -97,9 +126,12 @@ TEST_F(TextInserterTest, PastesEachSegmentWithTheKeyBetweenAndRestoresTheClipboa
 
     EXPECT_EQ(
         log.line(), QStringLiteral("write \"He\" · BS×3 · ^V · Tab · write \"llo\" · ^V · restore \"mine\" text/html"));
-    // Backspaces, the pause after them, then per piece: before the key, in
-    // the chord, after it, and the settling pause (longer after the last).
-    EXPECT_EQ(pacer->pauses, QList<int>({5, 1, 5, 1, 5, 1, 5, 5, 10, 30, 100, 5, 1, 5, 10, 30, 250}));
+    // Backspaces, the pause after them, then per piece: before the key,
+    // after it, and the settling pause (longer after the last). Each paste
+    // key is one batch with its modifier, with no pause inside.
+    EXPECT_EQ(pacer->pauses, QList<int>({5, 1, 5, 1, 5, 1, 5, 5, 30, 100, 5, 1, 5, 30, 250}));
+    EXPECT_EQ(keys.chordCount, 2);
+    EXPECT_EQ(keys.unwaitedChords, 0) << "a key the user is pressing is let go before each chord";
     EXPECT_EQ(pasteboard.content(Selection::clipboard), usersClipboard);
     EXPECT_EQ(keys.modifierReleaseCount, 1);
 }
@@ -263,14 +295,16 @@ TEST_F(TextInserterTest, TheRestoreWaitsForTheFetchAtMostASecond)
     pasteboard.fetchesAtOnce = false;
     EXPECT_TRUE(run([&] { return inserter->insertRichText({}, false, {"{\\rtf1 Hi}", {}, QStringLiteral("Hi")}); }));
     EXPECT_EQ(log.line(), QStringLiteral("write text/rtf \"Hi\" · ^V · restore \"mine\" text/html"));
-    // From the paste key: the chord, 30 ms, then polls until a second is up.
-    const QList<int> fromPasteKey = pacer->pauses.mid(pacer->pauses.indexOf(10));
-    EXPECT_EQ(std::accumulate(fromPasteKey.begin(), fromPasteKey.end(), 0), 1000);
+    // From the paste key (after the pauses of the deletion and before the
+    // key): polls until a second is up, then 30 ms.
+    const QList<int> fromPasteKey = pacer->pauses.mid(2);
+    EXPECT_EQ(std::accumulate(fromPasteKey.begin(), fromPasteKey.end(), 0), 1030);
+    EXPECT_FALSE(keys.holdsUserKeys) << "the keys held during the paste are let go";
 
     pacer->pauses.clear();
     pasteboard.fetchesAtOnce = true;
     EXPECT_TRUE(run([&] { return inserter->insertRichText({}, false, {"{\\rtf1 Hi}", {}, QStringLiteral("Hi")}); }));
-    EXPECT_EQ(pacer->pauses, QList<int>({5, 5, 10, 30}));
+    EXPECT_EQ(pacer->pauses, QList<int>({5, 5, 30}));
 }
 
 TEST_F(TextInserterTest, RichTextAndImagesGoOutInTheirFormats)
@@ -333,6 +367,119 @@ TEST_F(TextInserterTest, AReturnEndsTheTrailingText)
     EXPECT_TRUE(insert({QStringLiteral(";x"), false, {QStringLiteral("Hello")}, {}, {}}));
     EXPECT_EQ(
         log.line(), QStringLiteral("write \"Hello\" · BS×2 · write \"Hellob\" · BS · ^V · restore \"mine\" text/html"));
+}
+
+// "a" was typed before the content's paste key, "b" after it: both follow
+// the text after the content, its last piece, pasted in the same run.
+TEST_F(TextInserterTest, RichTextIsFollowedByTheKeysTypedOn)
+{
+    watchAndTypeAfter(SyntheticKey::v, QStringLiteral("b"));
+    tap().queueKey(0, QStringLiteral("a"));
+    EXPECT_TRUE(run([&] {
+        return inserter->insertRichText(
+            QStringLiteral(";r"), false, {"{\\rtf1 Hi}", {}, QStringLiteral("Hi")}, QStringLiteral(","));
+    }));
+    EXPECT_EQ(log.line(),
+        QStringLiteral("write text/rtf \"Hi\" · BS×3 · ^V · write \",a\" · write \",ab\" · BS · ^V · restore \"mine\" "
+                       "text/html"));
+}
+
+TEST_F(TextInserterTest, KeysTypedAfterAKeystrokeStillFollowTheExpansion)
+{
+    watchAndTypeAfter(SyntheticKey::tab, QStringLiteral("c"));
+    EXPECT_TRUE(insert({QStringLiteral(";x"), false, {QStringLiteral("A"), QStringLiteral("B")}, {{1, Key::Tab}}, {}}));
+    EXPECT_EQ(log.line(),
+        QStringLiteral(
+            "write \"A\" · BS×2 · ^V · Tab · write \"B\" · write \"Bc\" · BS · ^V · restore \"mine\" text/html"));
+}
+
+// "z" was typed after the last look and before the paste key, so it landed
+// before the text: both are deleted and the text pasted again, "z" after it.
+TEST_F(TextInserterTest, AKeyTypedJustBeforeThePasteKeyGoesAfterTheText)
+{
+    echoOwnKeys();
+    inserter->noteDecision();
+    keys.onKeyDown = [&, once = false, echo = keys.onKeyDown](SyntheticKey key) mutable {
+        echo(key);
+        if (key == SyntheticKey::v && !std::exchange(once, true))
+            tap().queueKey(0, QStringLiteral("z"));
+    };
+    EXPECT_TRUE(insert({QStringLiteral(";x"), false, {QStringLiteral("Hello")}, {}, {}}));
+    EXPECT_EQ(log.line(),
+        QStringLiteral("write \"Hello\" · BS×2 · ^V · BS×6 · write \"Helloz\" · ^V · restore \"mine\" text/html"));
+}
+
+TEST_F(TextInserterTest, TheCaretGoesBackOverWhatWasTypedAfterThePaste)
+{
+    watchAndTypeAfter(SyntheticKey::v, QStringLiteral("z"));
+    EXPECT_TRUE(insert({QStringLiteral(";c"), false, {QStringLiteral("ab")}, {}, 1}));
+    EXPECT_EQ(log.line(), QStringLiteral("write \"ab\" · BS×2 · ^V · Left×2 · restore \"mine\" text/html"));
+}
+
+// The first insertion is watched; right after its paste key the user types
+// the keys, and "g" completes a second abbreviation, which waits behind it.
+// Returns the first decision.
+std::optional<int> TextInserterTest::typeAfterThePasteKey(const QStringList &typed, std::optional<int> &second)
+{
+    echoOwnKeys();
+    monitor->setOnKeyPress([&](const QString &text) {
+        if (text == QLatin1String("g"))
+            second = inserter->noteDecision();
+    });
+    keys.onUserKeysReleased = [&, typed] {
+        if (second)
+            return;
+        for (const QString &character : typed)
+            tap().queueKey(0, character);
+    };
+    return inserter->noteDecision();
+}
+
+// The second abbreviation expands next, and the clipboard is put back once,
+// after it.
+TEST_F(TextInserterTest, AnAbbreviationCompletedMeanwhileTakesOverTheRestore)
+{
+    std::optional<int> second;
+    const std::optional<int> first = typeAfterThePasteKey({";", "s", "i", "g", "h"}, second);
+    EXPECT_TRUE(insert({QStringLiteral("x"), false, {QStringLiteral("A")}, {}, {}}));
+    ASSERT_TRUE(second);
+    inserter->dropDecision(*first);
+    EXPECT_EQ(log.line(), QStringLiteral("write \"A\" · BS · ^V"));
+    EXPECT_TRUE(insert({QStringLiteral(";sig"), false, {QStringLiteral("Jane")}, {}, {}}));
+    inserter->dropDecision(*second);
+    EXPECT_EQ(
+        log.line(), QStringLiteral("write \"A\" · BS · ^V · write \"Janeh\" · BS×5 · ^V · restore \"mine\" text/html"));
+    EXPECT_EQ(pasteboard.content(Selection::clipboard), usersClipboard);
+}
+
+TEST_F(TextInserterTest, WhatTheNextExpansionDoesNotTakeIsPutBack)
+{
+    std::optional<int> second;
+    const std::optional<int> first = typeAfterThePasteKey({"g"}, second);
+    EXPECT_TRUE(insert({QStringLiteral("x"), false, {QStringLiteral("A")}, {}, {}}));
+    inserter->dropDecision(*first);
+    ASSERT_TRUE(second);
+    // The second expansion is cancelled (its fill-in panel, say).
+    inserter->dropDecision(*second);
+    EXPECT_EQ(log.line(), QStringLiteral("write \"A\" · BS · ^V · restore \"mine\" text/html"));
+    EXPECT_EQ(pasteboard.content(Selection::clipboard), usersClipboard);
+}
+
+// The fill-in panel received the last key typed before its first other
+// key; the two before reached the application.
+TEST_F(TextInserterTest, KeysTypedBeforeThePanelHadTheKeyboardFollowTheExpansion)
+{
+    const std::optional<int> decision = inserter->noteDecision();
+    ASSERT_TRUE(decision);
+    for (const char *typed : {"a", "b", "c"})
+        tap().queueKey(0, QString::fromLatin1(typed));
+    tap().queueKey(VirtualKeyCode::tab);
+    tap().queueKey(0, QStringLiteral("d"));
+    const QString typedBefore = inserter->takeTypedBeforePanel(*decision, 1);
+    EXPECT_EQ(typedBefore, QStringLiteral("ab"));
+    inserter->noteDecision(typedBefore);
+    EXPECT_TRUE(insert({QStringLiteral(";f"), false, {QStringLiteral("Hi Ann")}, {}, {}}));
+    EXPECT_EQ(log.line(), QStringLiteral("write \"Hi Annab\" · BS×4 · ^V · restore \"mine\" text/html"));
 }
 
 TEST_F(TextInserterTest, InsertionsAndPastesNeverInterleave)

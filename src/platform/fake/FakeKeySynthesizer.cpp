@@ -1,5 +1,7 @@
 #include "platform/fake/FakeKeySynthesizer.h"
 
+#include <utility>
+
 namespace {
 
 bool isModifier(SyntheticKey key)
@@ -33,7 +35,7 @@ void FakeKeySynthesizer::releaseHeldModifiers()
 
 bool FakeKeySynthesizer::send(SyntheticKey key, bool down)
 {
-    if (!m_prepared.contains(key) || failingKeys.contains(key))
+    if (!m_prepared.contains(key) || failingKeys.contains(key) || holdsUserKeys)
         return false;
     if (isModifier(key)) {
         if (down)
@@ -53,4 +55,29 @@ bool FakeKeySynthesizer::send(SyntheticKey key, bool down)
             onKeyDown(key);
     }
     return true;
+}
+
+bool FakeKeySynthesizer::sendChord(SyntheticKey modifier, SyntheticKey key, bool holdUserKeys)
+{
+    if (!isModifier(modifier) || isModifier(key))
+        return false;
+    ++chordCount;
+    if (!std::exchange(m_waited, false))
+        ++unwaitedChords;
+    bool sent = send(modifier, true) && send(key, true);
+    sent = send(key, false) && sent;
+    sent = send(modifier, false) && sent;
+    holdsUserKeys = holdUserKeys;
+    return sent;
+}
+
+void FakeKeySynthesizer::releaseUserKeys()
+{
+    if (std::exchange(holdsUserKeys, false) && onUserKeysReleased)
+        onUserKeysReleased();
+}
+
+void FakeKeySynthesizer::waitUntilKeysAreUp(std::chrono::milliseconds)
+{
+    m_waited = true;
 }

@@ -9,7 +9,9 @@
 
 // Records every key it is asked to type in the event log: a key pressed and
 // released as its name ("BS"), with the modifiers held by the fake prefixed
-// ("^V" for Control, "⇧Ins" for Shift), modifiers themselves not at all.
+// ("^V" for Control, "⇧Ins" for Shift), modifiers themselves not at all. A
+// chord is written the same way; it is one batch, so the pacer records no
+// pause inside it.
 class FakeKeySynthesizer final : public KeySynthesizer
 {
 public:
@@ -18,12 +20,23 @@ public:
     bool prepare(const QList<SyntheticKey> &keys) override;
     void releaseHeldModifiers() override;
     bool send(SyntheticKey key, bool down) override;
+    bool sendChord(SyntheticKey modifier, SyntheticKey key, bool holdUserKeys = false) override;
+    void releaseUserKeys() override;
+    void waitUntilKeysAreUp(std::chrono::milliseconds limit) override;
 
     // Keys the layout lacks: preparing them fails.
     QSet<SyntheticKey> missingKeys;
     // Keys whose sending fails.
     QSet<SyntheticKey> failingKeys;
     int modifierReleaseCount = 0;
+    int chordCount = 0;
+    // Chords sent without a wait for the keys to be up just before.
+    int unwaitedChords = 0;
+    // Whether the user's keys are held back now.
+    bool holdsUserKeys = false;
+    // Called when held keys are let go: the test's user types what it typed
+    // meanwhile.
+    std::function<void()> onUserKeysReleased;
     // Called after each key's press, with the key: the test's user types.
     std::function<void(SyntheticKey)> onKeyDown;
 
@@ -31,4 +44,5 @@ private:
     FakeEventLog &m_log;
     QSet<SyntheticKey> m_prepared;
     QSet<SyntheticKey> m_heldModifiers;
+    bool m_waited = false;
 };

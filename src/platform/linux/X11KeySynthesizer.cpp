@@ -4,6 +4,10 @@
 
 #include <QHash>
 
+#include <chrono>
+#include <thread>
+#include <utility>
+
 // Xlib's macros (Bool, None, Status) clash with Qt's names: X11 comes last.
 #include "platform/linux/X11Display.h"
 
@@ -49,10 +53,40 @@ KeySym keysymOf(SyntheticKey key)
     return NoSymbol;
 }
 
+constexpr std::chrono::milliseconds keysUpPoll {1};
+
 struct ModifierMapDeleter
 {
     void operator()(XModifierKeymap *map) const { XFreeModifiermap(map); }
 };
+
+using ModifierMap = std::unique_ptr<XModifierKeymap, ModifierMapDeleter>;
+
+bool isDown(const char (&pressed)[32], KeyCode code)
+{
+    return pressed[code / 8] & (1 << (code % 8));
+}
+
+bool isModifier(const XModifierKeymap &modifiers, KeyCode code)
+{
+    for (int index = 0; index < 8 * modifiers.max_keypermod; ++index) {
+        if (modifiers.modifiermap[index] == code)
+            return true;
+    }
+    return false;
+}
+
+// Whether a key other than a modifier is down on any keyboard.
+bool anyKeyDown(Display *display, const XModifierKeymap &modifiers)
+{
+    char pressed[32] = {};
+    XQueryKeymap(display, pressed);
+    for (int code = 8; code < 256; ++code) {
+        if (isDown(pressed, KeyCode(code)) && !isModifier(modifiers, KeyCode(code)))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -60,6 +94,7 @@ struct X11KeySynthesizer::Private
 {
     X11Display display;
     QHash<SyntheticKey, KeyCode> keyCodes;
+    bool holdsKeys = false;
 };
 
 std::unique_ptr<X11KeySynthesizer> X11KeySynthesizer::create()
@@ -114,12 +149,12 @@ void X11KeySynthesizer::releaseHeldModifiers()
     Display *display = d->display.get();
     char pressed[32] = {};
     XQueryKeymap(display, pressed);
-    const std::unique_ptr<XModifierKeymap, ModifierMapDeleter> modifiers(XGetModifierMapping(display));
+    const ModifierMap modifiers(XGetModifierMapping(display));
     if (!modifiers)
         return;
     for (int index = 0; index < 8 * modifiers->max_keypermod; ++index) {
         const KeyCode code = modifiers->modifiermap[index];
-        if (code != 0 && (pressed[code / 8] & (1 << (code % 8))))
+        if (code != 0 && isDown(pressed, code))
             XTestFakeKeyEvent(display, code, False, CurrentTime);
     }
     XSync(display, False);
@@ -133,4 +168,49 @@ bool X11KeySynthesizer::send(SyntheticKey key, bool down)
     const bool sent = XTestFakeKeyEvent(d->display.get(), code, down ? True : False, CurrentTime);
     XSync(d->display.get(), False);
     return sent;
+}
+
+bool X11KeySynthesizer::sendChord(SyntheticKey modifier, SyntheticKey key, bool holdUserKeys)
+{
+    const KeyCode modifierCode = d->keyCodes.value(modifier, 0);
+    const KeyCode keyCode = d->keyCodes.value(key, 0);
+    if (modifierCode == 0 || keyCode == 0)
+        return false;
+    Display *display = d->display.get();
+    // Queued by Xlib and written together by the one XSync below.
+    bool sent = XTestFakeKeyEvent(display, modifierCode, True, CurrentTime);
+    sent = XTestFakeKeyEvent(display, keyCode, True, CurrentTime) && sent;
+    sent = XTestFakeKeyEvent(display, keyCode, False, CurrentTime) && sent;
+    sent = XTestFakeKeyEvent(display, modifierCode, False, CurrentTime) && sent;
+    if (!holdUserKeys) {
+        XSync(display, False);
+        return sent;
+    }
+    // A synchronous grab freezes the keyboard: the server queues its keys
+    // until the grab ends and then delivers them to the focus as usual. The
+    // grab's request goes out with the chord's, so no key falls between.
+    d->holdsKeys = XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeSync, CurrentTime)
+        == GrabSuccess;
+    if (!d->holdsKeys)
+        qCDebug(lcKeySynthesizer) << "the keyboard is grabbed elsewhere; keys typed during the paste are not held";
+    return sent;
+}
+
+void X11KeySynthesizer::releaseUserKeys()
+{
+    if (!std::exchange(d->holdsKeys, false))
+        return;
+    XUngrabKeyboard(d->display.get(), CurrentTime);
+    XSync(d->display.get(), False);
+}
+
+void X11KeySynthesizer::waitUntilKeysAreUp(std::chrono::milliseconds limit)
+{
+    Display *display = d->display.get();
+    const ModifierMap modifiers(XGetModifierMapping(display));
+    if (!modifiers)
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (anyKeyDown(display, *modifiers) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(keysUpPoll);
 }

@@ -9,6 +9,11 @@
 // are looked up by keysym in the display's current keymap. Each key is
 // processed by the server before send() returns, so that a later round trip
 // of another connection sees it.
+//
+// A chord goes out in one write: the server takes the four events of one
+// request buffer one after the other, so a key the user presses lands before
+// or after the chord, never inside it (holding the modifier for a moment,
+// as some platforms' event posting needs, would open exactly that window).
 class X11KeySynthesizer final : public KeySynthesizer
 {
 public:
@@ -19,6 +24,9 @@ public:
     bool prepare(const QList<SyntheticKey> &keys) override;
     void releaseHeldModifiers() override;
     bool send(SyntheticKey key, bool down) override;
+    bool sendChord(SyntheticKey modifier, SyntheticKey key, bool holdUserKeys = false) override;
+    void releaseUserKeys() override;
+    void waitUntilKeysAreUp(std::chrono::milliseconds limit) override;
 
 private:
     struct Private;

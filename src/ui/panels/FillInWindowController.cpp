@@ -5,7 +5,55 @@
 #include "ui/panels/FloatingPanel.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+
+// Tells the view model when the panel's window takes the keyboard and each
+// key press it receives, before it reaches the focused field.
+class PanelKeyCounter final : public QObject
+{
+public:
+    PanelKeyCounter(FillInViewModel &viewModel, QObject *parent)
+        : QObject(parent)
+        , m_viewModel(viewModel)
+    { }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            m_viewModel.notePanelHasKeyboard();
+        if (event->type() == QEvent::KeyPress) {
+            const auto &key = *static_cast<QKeyEvent *>(event);
+            if (endsTypedText(key))
+                m_viewModel.noteKeyTypedInPanel(QString());
+            else if (!key.text().isEmpty())
+                m_viewModel.noteKeyTypedInPanel(key.text());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // The keys the keyboard monitor reports as other than typed text:
+    // chords, and keys that type no character (Return, Tab, Backspace,
+    // Escape, arrows, Delete and the like). Modifiers on their own and dead
+    // keys type nothing yet and end nothing.
+    static bool endsTypedText(const QKeyEvent &key)
+    {
+        if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return true;
+        const QString text = key.text();
+        return text.isEmpty() ? key.key() < Qt::Key_Shift || key.key() > Qt::Key_Dead_Longsolidusoverlay
+                              : !text.front().isPrint();
+    }
+
+    FillInViewModel &m_viewModel;
+};
+
+} // namespace
 
 FillInWindowController::FillInWindowController(
     FillInViewModel &viewModel, Workspace &workspace, std::chrono::milliseconds delay, QObject *parent)
@@ -61,6 +109,8 @@ void FillInWindowController::showPanel()
         m_panel->resize(panelWidth, panelHeight);
         connect(m_panel.get(), &FloatingPanel::closedByUser, this, &FillInWindowController::cancelIfPresented);
         connect(m_panel.get(), &FloatingPanel::focusHandedBack, &m_viewModel, &FillInViewModel::reportPanelClosed);
+        m_panel->winId();
+        m_panel->windowHandle()->installEventFilter(new PanelKeyCounter(m_viewModel, m_panel.get()));
     }
     m_panel->present();
 }
