@@ -1,0 +1,587 @@
+#include "TypingMatrix.h"
+
+#include "LinuxBackends.h"
+#include "app/ApplicationServices.h"
+#include "e2e/enginehost/StartExpansion.h"
+#include "expansion/AccessibilityService.h"
+#include "expansion/ExpansionEngine.h"
+#include "expansion/TextInserter.h"
+#include "model/AppSettings.h"
+#include "platform/Workspace.h"
+#include "storage/PersistenceService.h"
+#include "storage/SnippetStore.h"
+#include "testsupport/DesktopSession.h"
+#include "testsupport/EventLoopWait.h"
+#include "testsupport/SnippetFixtures.h"
+#include "testsupport/TypingTarget.h"
+
+#include <QClipboard>
+#include <QDate>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <atomic>
+#include <random>
+#include <thread>
+
+// Xlib's macros clash with Qt's names: X11 comes last.
+#include "e2e/Openbox.h"
+#include "testsupport/HelperProcess.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace TypingMatrix {
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const QString usersClipboard = QStringLiteral("the user's own clipboard");
+
+QString today()
+{
+    return QDate::currentDate().toString(Qt::ISODate);
+}
+
+QString expansionOf(const Case &matrixCase)
+{
+    return QString::fromUtf8(matrixCase.expansion).replace(QStringLiteral("{today}"), today());
+}
+
+bool runTool(const DesktopSession &session, const QString &program, const QStringList &arguments)
+{
+    return session.run(program, arguments).isEmpty();
+}
+
+// The window the tool finds by its title, once it is shown.
+quint64 windowTitled(const DesktopSession &session, const QString &title)
+{
+    QProcess search;
+    search.setProcessEnvironment(session.environment());
+    search.start(QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+            title});
+    if (!search.waitForFinished(20000))
+        return 0;
+    return QString::fromUtf8(search.readAllStandardOutput()).section(u'\n', 0, 0).trimmed().toULongLong();
+}
+
+bool activate(const DesktopSession &session, quint64 window)
+{
+    return runTool(session, QStringLiteral("xdotool"),
+        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
+}
+
+bool isFrontmost(ApplicationServices &services, qint64 processId)
+{
+    const std::optional<RunningApplication> &frontmost = services.workspace().frontmostApplication();
+    return frontmost && frontmost->processId == processId;
+}
+
+bool engineIsIdle(ApplicationServices &services)
+{
+    return !services.engine().activeExpansionSession() && services.inserter().inFlightDepth() == 0;
+}
+
+// The typing target of the tests, one of its fields.
+class QtTarget final : public Target
+{
+public:
+    QtTarget(const DesktopSession &session, ApplicationServices &services, bool editor)
+        : m_session(session)
+        , m_services(services)
+        , m_target(session)
+        , m_field(editor ? QStringLiteral("editor") : QStringLiteral("textField"))
+    { }
+
+    QString name() const override { return nameOf(isMultiLine() ? TargetKind::QtEditor : TargetKind::QtLineEdit); }
+    bool isMultiLine() const override { return m_field == u"editor"; }
+    QString startFailure() const override { return m_target.startFailure(); }
+    QString earlierText() const override
+    {
+        return isMultiLine() ? QStringLiteral("A sentence written before.\nAnd then ") : QStringLiteral("Earlier ");
+    }
+
+    bool prepare(const QString &earlierText) override
+    {
+        if (!m_target.setText(m_field, earlierText))
+            return false;
+        const QString end = QString::number(earlierText.size());
+        if (!m_target.command(QStringLiteral("select %1 %2 %2").arg(m_field, end)))
+            return false;
+        // The field must be the one the services see, or the detector
+        // refuses to expand into it.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            activate(m_session, m_target.windowId());
+            m_target.focus(QStringLiteral("window"));
+            m_target.focus(m_field);
+            if (waitUntil([&] { return focusIsInField(); }, 2s))
+                return true;
+        }
+        return false;
+    }
+
+    QString finalText(const std::function<bool(const QString &)> &isExpected) override
+    {
+        waitUntil([&] { return isExpected(m_target.text(m_field)); }, 3s);
+        return m_target.text(m_field);
+    }
+
+private:
+    bool focusIsInField()
+    {
+        const std::optional<AccessibleElement> focused = m_services.accessibility().focusedElement();
+        return focused && focused->processId() == m_target.processId() && focused->role() == u"text"
+            && isFrontmost(m_services, m_target.processId());
+    }
+
+    const DesktopSession &m_session;
+    ApplicationServices &m_services;
+    TypingTarget m_target;
+    QString m_field;
+};
+
+// A program started for the whole matrix, typed into through its window.
+class ProgramTarget : public Target
+{
+public:
+    ProgramTarget(const DesktopSession &session, ApplicationServices &services, Typist &typist)
+        : m_session(session)
+        , m_services(services)
+        , m_typist(typist)
+    {
+        m_process.setProcessEnvironment(session.environment());
+    }
+    ~ProgramTarget() override
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+    QString startFailure() const override
+    {
+        return m_window == 0 ? m_name + QStringLiteral(" did not start") : QString();
+    }
+
+protected:
+    void start(const QString &program, const QStringList &arguments, const QString &title)
+    {
+        m_name = program;
+        m_process.start(program, arguments);
+        if (m_process.waitForStarted(10000))
+            m_window = windowTitled(m_session, title);
+    }
+
+    bool focus()
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            activate(m_session, m_window);
+            if (waitUntil([&] { return isFrontmost(m_services, m_process.processId()); }, 2s))
+                return true;
+        }
+        return false;
+    }
+
+    const DesktopSession &m_session;
+    ApplicationServices &m_services;
+    Typist &m_typist;
+    QProcess m_process;
+    QString m_name;
+    quint64 m_window = 0;
+};
+
+// zenity's entry or editable text view: GTK 3 fields.
+class GtkTarget final : public ProgramTarget
+{
+public:
+    GtkTarget(const DesktopSession &session, ApplicationServices &services, Typist &typist, bool textView)
+        : ProgramTarget(session, services, typist)
+        , m_textView(textView)
+    {
+        const QString title = textView ? QStringLiteral("matrix-text-view") : QStringLiteral("matrix-entry");
+        start(QStringLiteral("zenity"),
+            textView ? QStringList {QStringLiteral("--text-info"), QStringLiteral("--editable"),
+                QStringLiteral("--title"), title}
+                     : QStringList {QStringLiteral("--entry"), QStringLiteral("--title"), title},
+            title);
+    }
+
+    QString name() const override { return nameOf(m_textView ? TargetKind::GtkTextView : TargetKind::GtkEntry); }
+    bool isMultiLine() const override { return m_textView; }
+    QString earlierText() const override
+    {
+        return m_textView ? QStringLiteral("a line before\nand then ") : QStringLiteral("earlier ");
+    }
+
+    bool prepare(const QString &earlierText) override
+    {
+        if (!focus())
+            return false;
+        // Selected, then replaced by what is typed.
+        m_typist.press(QStringLiteral("ctrl+a"));
+        const QStringList lines = earlierText.split(u'\n');
+        for (qsizetype line = 0; line < lines.size(); ++line) {
+            if (line > 0)
+                m_typist.press(QStringLiteral("Return"));
+            m_typist.type(lines[line], 5ms);
+        }
+        return true;
+    }
+
+    // The field's text, copied: the run has restored the clipboard by now.
+    QString finalText(const std::function<bool(const QString &)> &) override
+    {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        const QString before = clipboard->text();
+        m_typist.press(QStringLiteral("ctrl+a"));
+        m_typist.press(QStringLiteral("ctrl+c"));
+        waitUntil([&] { return clipboard->text() != before; }, 3s);
+        // GTK copies line ends as CR LF.
+        return clipboard->text().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    }
+
+private:
+    bool m_textView;
+};
+
+// xterm running cat into a file: each run is one line.
+class XtermTarget final : public ProgramTarget
+{
+public:
+    XtermTarget(const DesktopSession &session, ApplicationServices &services, Typist &typist)
+        : ProgramTarget(session, services, typist)
+        , m_path(m_folder.filePath(QStringLiteral("typed")))
+    {
+        start(QStringLiteral("xterm"),
+            {QStringLiteral("-title"), QStringLiteral("matrix-xterm"), QStringLiteral("-e"), QStringLiteral("sh"),
+                QStringLiteral("-c"), QStringLiteral("cat > \"$0\""), m_path},
+            QStringLiteral("matrix-xterm"));
+    }
+
+    QString name() const override { return nameOf(TargetKind::Xterm); }
+    bool isMultiLine() const override { return true; }
+    QString earlierText() const override { return QStringLiteral("earlier "); }
+
+    bool prepare(const QString &earlierText) override
+    {
+        if (!focus())
+            return false;
+        m_typist.type(earlierText, 5ms);
+        return true;
+    }
+
+    QString finalText(const std::function<bool(const QString &)> &) override
+    {
+        m_typist.press(QStringLiteral("Return"));
+        QStringList lines;
+        waitUntil(
+            [&] {
+                QFile typed(m_path);
+                if (!typed.open(QIODevice::ReadOnly))
+                    return false;
+                lines = QString::fromUtf8(typed.readAll()).split(u'\n');
+                return lines.size() > m_lines + 1;
+            },
+            3s);
+        m_lines = lines.size() - 1;
+        return lines.value(m_lines - 1);
+    }
+
+private:
+    QTemporaryDir m_folder;
+    QString m_path;
+    qsizetype m_lines = 0;
+};
+
+KeySym keysymOf(QChar character)
+{
+    if (character == u' ')
+        return XK_space;
+    if (character == u';')
+        return XK_semicolon;
+    return character.unicode();
+}
+
+} // namespace
+
+const QList<Case> &cases()
+{
+    static const QList<Case> all {
+        {"signature", ";sig", "Best regards, Sam"},
+        {"date", ";day", "{today}"},
+        {"tabKey", ";tab", "x\ty", false, true},
+        // Pasted as rich text; plain fields take its plain form.
+        {"markdown", ";md", "bold text"},
+        {"fillIn", ";fill", "Hi ", true},
+    };
+    return all;
+}
+
+QList<Snippet> library()
+{
+    const auto immediate = [](const char *abbreviation, const QString &content, ContentType type) {
+        Snippet snippet = SnippetFixtures::snippet(QString::fromUtf8(abbreviation), content);
+        snippet.triggerMode = TriggerMode::Immediate;
+        snippet.contentType = type;
+        return snippet;
+    };
+    Snippet delimited = SnippetFixtures::snippet(delimitedAbbreviation, QStringLiteral("delimited"));
+    delimited.triggerMode = TriggerMode::Delimiter;
+    return {
+        immediate(";sig", QStringLiteral("Best regards, Sam"), ContentType::PlainText),
+        immediate(";day", QStringLiteral("{{date:iso}}"), ContentType::PlainText),
+        immediate(";tab", QStringLiteral("x{{key:tab}}y"), ContentType::PlainText),
+        immediate(";md", QStringLiteral("**bold** text"), ContentType::Markdown),
+        immediate(";fill", QStringLiteral("Hi {{input:Name}}"), ContentType::PlainText),
+        delimited,
+    };
+}
+
+Target::~Target() = default;
+
+QString nameOf(TargetKind kind)
+{
+    switch (kind) {
+    case TargetKind::QtLineEdit:
+        return QStringLiteral("Qt line edit");
+    case TargetKind::QtEditor:
+        return QStringLiteral("Qt editor");
+    case TargetKind::GtkEntry:
+        return QStringLiteral("GTK entry");
+    case TargetKind::GtkTextView:
+        return QStringLiteral("GTK text view");
+    case TargetKind::Xterm:
+        return QStringLiteral("xterm");
+    }
+    return {};
+}
+
+std::unique_ptr<Target> makeTarget(
+    TargetKind kind, const DesktopSession &session, ApplicationServices &services, Typist &typist)
+{
+    switch (kind) {
+    case TargetKind::QtLineEdit:
+    case TargetKind::QtEditor:
+        return std::make_unique<QtTarget>(session, services, kind == TargetKind::QtEditor);
+    case TargetKind::GtkEntry:
+    case TargetKind::GtkTextView:
+        return std::make_unique<GtkTarget>(session, services, typist, kind == TargetKind::GtkTextView);
+    case TargetKind::Xterm:
+        return std::make_unique<XtermTarget>(session, services, typist);
+    }
+    return nullptr;
+}
+
+struct Typist::Private
+{
+    Display *display = XOpenDisplay(nullptr);
+    std::mt19937 random {std::random_device {}()};
+
+    KeyCode code(KeySym symbol) const { return XKeysymToKeycode(display, symbol); }
+
+    void send(KeyCode code, bool down)
+    {
+        XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
+        XFlush(display);
+    }
+
+    QList<KeyCode> chord(const QString &chord) const
+    {
+        QList<KeyCode> codes;
+        for (const QString &name : chord.split(u'+')) {
+            const KeySym symbol = name == u"ctrl" ? XK_Control_L : XStringToKeysym(name.toLatin1().constData());
+            codes.append(code(symbol));
+        }
+        return codes;
+    }
+};
+
+Typist::Typist()
+    : d(std::make_unique<Private>())
+{ }
+
+Typist::~Typist()
+{
+    if (d->display)
+        XCloseDisplay(d->display);
+}
+
+QList<double> Typist::type(const QString &text, milliseconds gap, milliseconds startAfter)
+{
+    struct Event
+    {
+        Clock::time_point at;
+        KeyCode code;
+        bool down;
+        qsizetype press;
+    };
+    std::uniform_int_distribution<int> holdMs(60, 100);
+    const Clock::time_point start = Clock::now() + startAfter;
+    QList<Event> events;
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        const KeyCode code = d->code(keysymOf(text[index]));
+        const Clock::time_point pressAt = start + index * gap;
+        events.append({pressAt, code, true, index});
+        events.append({pressAt + milliseconds(holdMs(d->random)), code, false, index});
+    }
+    std::stable_sort(events.begin(), events.end(), [](const Event &a, const Event &b) { return a.at < b.at; });
+
+    QList<Clock::time_point> pressedAt;
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+        QHash<KeyCode, qsizetype> heldBy;
+        for (const Event &event : std::as_const(events)) {
+            std::this_thread::sleep_until(event.at);
+            if (event.down) {
+                if (heldBy.contains(event.code))
+                    d->send(event.code, false);
+                d->send(event.code, true);
+                heldBy.insert(event.code, event.press);
+                pressedAt.append(Clock::now());
+            } else if (heldBy.value(event.code, -1) == event.press) {
+                d->send(event.code, false);
+                heldBy.remove(event.code);
+            }
+        }
+        done = true;
+    });
+    waitUntil([&] { return done.load(); }, 60s);
+    worker.join();
+    QList<double> gaps;
+    for (qsizetype index = 1; index < pressedAt.size(); ++index)
+        gaps.append(std::chrono::duration<double, std::milli>(pressedAt[index] - pressedAt[index - 1]).count());
+    return gaps;
+}
+
+void Typist::press(const QString &chord)
+{
+    const QList<KeyCode> codes = d->chord(chord);
+    for (const KeyCode code : codes)
+        d->send(code, true);
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+        d->send(*code, false);
+    // Let the application take the keys before the next step looks.
+    XSync(d->display, False);
+}
+
+void Typist::hold(const QString &key)
+{
+    d->send(d->chord(key).constFirst(), true);
+}
+
+void Typist::release(const QString &key)
+{
+    d->send(d->chord(key).constFirst(), false);
+}
+
+struct Rig::Desktop
+{
+    Display *display = XOpenDisplay(nullptr);
+    QProcess windowManager;
+
+    ~Desktop()
+    {
+        stopHelperProcess(windowManager);
+        if (display)
+            XCloseDisplay(display);
+    }
+};
+
+Rig::Rig()
+    : m_desktop(std::make_unique<Desktop>())
+    , m_typist(std::make_unique<Typist>())
+{
+    DesktopSession &session = DesktopSession::shared();
+    if (!session.displayFailure().isEmpty()) {
+        m_failure = QStringLiteral("no X server can run here: ") + session.displayFailure();
+        return;
+    }
+    if (!m_desktop->display || !startOpenbox(m_desktop->windowManager, session.environment(), m_desktop->display)) {
+        m_failure = QStringLiteral("openbox did not start (scripts/install-deps installs it)");
+        return;
+    }
+    PersistenceService files;
+    if (files.saveSnippets(library()) || files.saveSettings(AppSettings {})) {
+        m_failure = QStringLiteral("the library could not be written");
+        return;
+    }
+    PlatformBackends backends = linuxBackends();
+    AccessibilityProvider &provider = *backends.accessibility;
+    m_services = std::make_unique<ApplicationServices>(std::move(backends));
+    startExpansion(*m_services, provider);
+    if (!m_services->engine().isRunning())
+        m_failure = QStringLiteral("expansion did not start");
+}
+
+Rig::~Rig()
+{
+    m_services.reset();
+}
+
+std::unique_ptr<Target> Rig::target(TargetKind kind)
+{
+    return makeTarget(kind, DesktopSession::shared(), *m_services, *m_typist);
+}
+
+qint64 useCount(ApplicationServices &services, const QString &abbreviation)
+{
+    qint64 uses = 0;
+    for (const Snippet &snippet : services.snippetStore().snippets()) {
+        if (snippet.abbreviation == abbreviation)
+            uses += snippet.useCount;
+    }
+    return uses;
+}
+
+bool waitForUse(ApplicationServices &services, const QString &abbreviation, qint64 before)
+{
+    return waitUntil([&] { return useCount(services, abbreviation) > before && engineIsIdle(services); }, 10s);
+}
+
+bool isFillInOutcome(const QString &got, const QString &earlier)
+{
+    for (qsizetype split = 0; split <= typedOn.size(); ++split) {
+        if (got == earlier + QStringLiteral("Hi ") + typedOn.mid(split) + typedOn.left(split))
+            return true;
+    }
+    return false;
+}
+
+RunOutcome runCase(
+    ApplicationServices &services, Typist &typist, Target &target, const Case &matrixCase, milliseconds gap)
+{
+    RunOutcome run;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(usersClipboard);
+    const QString earlier = target.earlierText();
+    if (!waitUntil([&] { return clipboard->text() == usersClipboard; }, 3s) || !target.prepare(earlier)) {
+        run.got = QStringLiteral("(the run could not be prepared)");
+        return run;
+    }
+    const QString abbreviation = QString::fromUtf8(matrixCase.abbreviation);
+    const qint64 usesBefore = useCount(services, abbreviation);
+    run.gaps = typist.type(abbreviation + typedOn, gap);
+    if (matrixCase.fillIn) {
+        // The panel has the keyboard; its field holds what reached it.
+        waitUntil(
+            [&] { return services.engine().fillInViewModel().isPresented() && QGuiApplication::focusWindow(); }, 10s);
+        typist.press(QStringLiteral("ctrl+Return"));
+    }
+    waitForUse(services, abbreviation, usesBefore);
+    run.clipboardRestored = waitUntil([&] { return clipboard->text() == usersClipboard; }, 3s);
+    run.expected = earlier + expansionOf(matrixCase) + (matrixCase.fillIn ? QStringLiteral("…") : typedOn);
+    const auto isExpected = [&](const QString &text) {
+        return matrixCase.fillIn ? isFillInOutcome(text, earlier) : text == run.expected;
+    };
+    run.got = target.finalText(isExpected);
+    run.exact = isExpected(run.got) && run.clipboardRestored;
+    return run;
+}
+
+} // namespace TypingMatrix

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "model/Snippet.h"
+
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class ApplicationServices;
+class DesktopSession;
+
+// Typing on while an expansion lands, the way a person does it: an
+// abbreviation and then " and more" typed as one stream of keys, each
+// pressed a fixed gap after the one before and held 60-100 ms (so that keys
+// overlap at speed), into real applications on the tests' desktop under
+// openbox, with the application's services running in this process.
+namespace TypingMatrix {
+
+using std::chrono::milliseconds;
+
+// What is typed after each abbreviation.
+inline const QString typedOn = QStringLiteral(" and more");
+
+// One snippet of the matrix.
+struct Case
+{
+    const char *name;
+    const char *abbreviation;
+    // The text it inserts; "{today}" stands for today's date.
+    const char *expansion;
+    // The fill-in panel asks for one field: the keys typed on land partly in
+    // the panel's field ("Hi <field>"), and the ones before are moved after
+    // the expansion.
+    bool fillIn = false;
+    // Only where the key it presses types (multi-line fields, terminals).
+    bool needsMultiLine = false;
+};
+
+const QList<Case> &cases();
+// Expands to "delimited" after a delimiter.
+inline const QString delimitedAbbreviation = QStringLiteral("dlmx");
+// The library the services load: the cases' snippets, immediate, and the
+// delimiter snippet.
+QList<Snippet> library();
+
+// An application typed into. Each run starts from a field holding earlier
+// text with the caret at its end.
+class Target
+{
+public:
+    virtual ~Target();
+    virtual QString name() const = 0;
+    // Whether Tab and Return type into the field.
+    virtual bool isMultiLine() const = 0;
+    // Empty when the target runs; else why not.
+    virtual QString startFailure() const = 0;
+    // Focuses the field and fills it with the earlier text; false on failure.
+    virtual bool prepare(const QString &earlierText) = 0;
+    // The field's text once the run is over; waits up to a few seconds for
+    // an expected text to show, then gives what is there.
+    virtual QString finalText(const std::function<bool(const QString &)> &isExpected) = 0;
+    // The earlier text this target's runs start from.
+    virtual QString earlierText() const = 0;
+};
+
+class Typist;
+
+enum class TargetKind { QtLineEdit, QtEditor, GtkEntry, GtkTextView, Xterm };
+QString nameOf(TargetKind kind);
+// The GTK fields and xterm are typed into through the typist.
+std::unique_ptr<Target> makeTarget(
+    TargetKind kind, const DesktopSession &session, ApplicationServices &services, Typist &typist);
+
+// Presses and releases keys through XTest on a connection of its own, from
+// a thread of its own, while the caller's event loop runs.
+class Typist
+{
+public:
+    Typist();
+    ~Typist();
+    Typist(const Typist &) = delete;
+    Typist &operator=(const Typist &) = delete;
+
+    // Types the text (letters, digits, space, ",", ".", ";": keys without
+    // Shift), the first key `startAfter` from now and each next one `gap`
+    // after it, each held 60-100 ms; a key pressed again while still down
+    // is let go first. Returns the gaps between presses as measured, in
+    // milliseconds.
+    QList<double> type(const QString &text, milliseconds gap, milliseconds startAfter = milliseconds(0));
+    // A chord such as "ctrl+Return" or "ctrl+a", pressed and released.
+    void press(const QString &chord);
+    // Holds a key down until release().
+    void hold(const QString &key);
+    void release(const QString &key);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// The desktop of a matrix: openbox on the tests' display, the matrix's
+// library in a data folder of its own (set before the rig is made: see
+// the programs' mains), the application's services running over every
+// Linux back end with expansion started, and the typist.
+class Rig
+{
+public:
+    Rig();
+    ~Rig();
+    Rig(const Rig &) = delete;
+    Rig &operator=(const Rig &) = delete;
+
+    // Empty when the rig runs; else why not.
+    const QString &failure() const { return m_failure; }
+    ApplicationServices &services() { return *m_services; }
+    Typist &typist() { return *m_typist; }
+    std::unique_ptr<Target> target(TargetKind kind);
+
+private:
+    struct Desktop;
+    std::unique_ptr<Desktop> m_desktop;
+    std::unique_ptr<ApplicationServices> m_services;
+    std::unique_ptr<Typist> m_typist;
+    QString m_failure;
+};
+
+// The outcome of one run.
+struct RunOutcome
+{
+    bool exact = false;
+    QString expected;
+    QString got;
+    bool clipboardRestored = false;
+    // The gaps between the presses, as measured.
+    QList<double> gaps;
+};
+
+// Types one case into the target at the gap: the abbreviation and " and
+// more" in one stream. The clipboard holds a text of the test's before and
+// must hold it again after.
+RunOutcome runCase(
+    ApplicationServices &services, Typist &typist, Target &target, const Case &matrixCase, milliseconds gap);
+
+// The uses the library has recorded for the abbreviation.
+qint64 useCount(ApplicationServices &services, const QString &abbreviation);
+// Waits until the abbreviation has been used once more than `before` and no
+// expansion is under way; false after ten seconds.
+bool waitForUse(ApplicationServices &services, const QString &abbreviation, qint64 before);
+
+// Whether `got` is `earlier` + "Hi " + the end of what was typed on + its
+// start: keys typed before the fill-in panel had the keyboard follow the
+// expansion, the rest went into the panel's field.
+bool isFillInOutcome(const QString &got, const QString &earlier);
+
+} // namespace TypingMatrix

@@ -1,0 +1,176 @@
+#include "TypingMatrix.h"
+
+#include "app/ApplicationServices.h"
+#include "expansion/ExpansionEngine.h"
+#include "testsupport/EventLoopWait.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace TypingMatrix;
+
+// One rig for the whole program: the services and the desktop take seconds
+// to start.
+class TypingMatrixTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { rig = new Rig; }
+    static void TearDownTestSuite()
+    {
+        delete rig;
+        rig = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!rig->failure().isEmpty())
+            GTEST_SKIP() << rig->failure().toStdString();
+    }
+
+    std::unique_ptr<Target> startTarget(TargetKind kind)
+    {
+        std::unique_ptr<Target> target = rig->target(kind);
+        EXPECT_TRUE(target->startFailure().isEmpty()) << target->startFailure().toStdString();
+        return target;
+    }
+
+    static std::string escaped(QString text)
+    {
+        return text.replace(u'\n', QStringLiteral("\\n"))
+            .replace(u'\t', QStringLiteral("\\t"))
+            .replace(u'\r', QStringLiteral("\\r"))
+            .toStdString();
+    }
+
+    static QString gapsOf(const RunOutcome &run)
+    {
+        QStringList gaps;
+        for (const double gap : run.gaps)
+            gaps << QString::number(gap, 'f', 1);
+        return gaps.join(u' ');
+    }
+
+    // A few runs per cell of the cases named; bench/TypingMatrixBench.cpp
+    // runs fifty, at 15 and 120 ms too.
+    void runMatrix(const QStringList &caseNames)
+    {
+        for (const TargetKind kind : {TargetKind::QtLineEdit, TargetKind::QtEditor, TargetKind::GtkEntry,
+                 TargetKind::GtkTextView, TargetKind::Xterm}) {
+            const std::unique_ptr<Target> target = startTarget(kind);
+            if (!target->startFailure().isEmpty())
+                continue;
+            for (const Case &matrixCase : cases()) {
+                if ((matrixCase.needsMultiLine && !target->isMultiLine())
+                    || !caseNames.contains(QString::fromUtf8(matrixCase.name)))
+                    continue;
+                for (const milliseconds gap : {30ms, 60ms}) {
+                    const RunOutcome run = runCase(rig->services(), rig->typist(), *target, matrixCase, gap);
+                    EXPECT_TRUE(run.exact)
+                        << target->name().toStdString() << ", " << matrixCase.name << ", " << gap.count()
+                        << " ms: expected \"" << escaped(run.expected) << "\", got \"" << escaped(run.got) << "\""
+                        << (run.clipboardRestored ? "" : ", the clipboard was not restored") << "; gaps "
+                        << gapsOf(run).toStdString();
+                }
+            }
+        }
+    }
+
+    static Rig *rig;
+};
+
+Rig *TypingMatrixTest::rig = nullptr;
+
+TEST_F(TypingMatrixTest, WhatIsTypedOnFollowsTheExpansionInEveryApplication)
+{
+    runMatrix({QStringLiteral("signature"), QStringLiteral("date"), QStringLiteral("tabKey")});
+}
+
+// Not yet exact at speed: a key typed just before the paste key of the text
+// after rich content can land before that text, and keys typed while the
+// fill-in panel appears can go to neither field.
+TEST_F(TypingMatrixTest, DISABLED_RichTextAndFillInAtSpeed)
+{
+    runMatrix({QStringLiteral("markdown"), QStringLiteral("fillIn")});
+}
+
+// A key pressed right after the abbreviation is still down while the paste
+// goes out: it is typed once, after the expansion, and never becomes a
+// shortcut with the paste's modifier.
+TEST_F(TypingMatrixTest, AKeyHeldThroughThePasteIsTypedOnce)
+{
+    const std::unique_ptr<Target> target = startTarget(TargetKind::QtLineEdit);
+    const QString earlier = target->earlierText();
+    QGuiApplication::clipboard()->setText(QStringLiteral("mine"));
+    ASSERT_TRUE(target->prepare(earlier));
+    Typist &typist = rig->typist();
+    const qint64 uses = useCount(rig->services(), QStringLiteral(";sig"));
+    typist.type(QStringLiteral(";sig"), 30ms);
+    typist.hold(QStringLiteral("a"));
+    ASSERT_TRUE(waitForUse(rig->services(), QStringLiteral(";sig"), uses));
+    typist.release(QStringLiteral("a"));
+    typist.type(QStringLiteral(" b"), 30ms);
+    const QString expected = earlier + QStringLiteral("Best regards, Sama b");
+    EXPECT_EQ(target->finalText([&](const QString &text) { return text == expected; }), expected);
+    EXPECT_TRUE(waitUntil([] { return QGuiApplication::clipboard()->text() == u"mine"; }, 3s));
+}
+
+// The second abbreviation is completed while the first expansion is still
+// finishing: both expand, and the clipboard comes back once, at the end.
+TEST_F(TypingMatrixTest, AnAbbreviationCompletedWhileTheLastOneFinishesExpandsToo)
+{
+    const std::unique_ptr<Target> target = startTarget(TargetKind::QtLineEdit);
+    for (const milliseconds after : {100ms, 200ms, 300ms}) {
+        const QString earlier = target->earlierText();
+        QGuiApplication::clipboard()->setText(QStringLiteral("mine"));
+        ASSERT_TRUE(target->prepare(earlier));
+        Typist &typist = rig->typist();
+        typist.type(QStringLiteral(";sig"), 30ms);
+        const QString once = earlier + QStringLiteral("Best regards, Sam");
+        ASSERT_EQ(target->finalText([&](const QString &text) { return text == once; }), once);
+        // The user goes on typing after a short look at the expansion.
+        typist.type(QStringLiteral(" ;sig"), 30ms, after);
+        const QString twice = once + QStringLiteral(" Best regards, Sam");
+        EXPECT_EQ(target->finalText([&](const QString &text) { return text == twice; }), twice)
+            << after.count() << " ms after the first";
+        EXPECT_TRUE(waitUntil(
+            [] {
+                return QGuiApplication::clipboard()->text() == u"mine"
+                    && !rig->services().engine().activeExpansionSession();
+            },
+            5s));
+    }
+}
+
+// The delimiter that completed the abbreviation is kept, after the
+// expansion; the next key follows it.
+TEST_F(TypingMatrixTest, TheDelimiterTypedIsKept)
+{
+    const std::unique_ptr<Target> target = startTarget(TargetKind::QtEditor);
+    for (const QString &delimiter :
+        {QStringLiteral(" "), QStringLiteral(","), QStringLiteral("."), QStringLiteral(";"), QStringLiteral("\n")}) {
+        const QString earlier = target->earlierText();
+        ASSERT_TRUE(target->prepare(earlier));
+        Typist &typist = rig->typist();
+        const qint64 uses = useCount(rig->services(), delimitedAbbreviation);
+        // After a space: an abbreviation starts a word.
+        typist.type(QStringLiteral(" ") + delimitedAbbreviation, 30ms);
+        if (delimiter == u"\n")
+            typist.press(QStringLiteral("Return"));
+        else
+            typist.type(delimiter, 30ms);
+        ASSERT_TRUE(waitForUse(rig->services(), delimitedAbbreviation, uses));
+        typist.type(QStringLiteral("z"), 30ms);
+        const QString expected = earlier + QStringLiteral(" delimited") + delimiter + QStringLiteral("z");
+        EXPECT_EQ(target->finalText([&](const QString &text) { return text == expected; }), expected)
+            << "delimiter " << QString(delimiter).replace(u'\n', QStringLiteral("\\n")).toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,28 @@
+#include "base/UserDefaults.h"
+#include "platform/KeyboardLayout.h"
+#include "platform/linux/XkbKeyboardLayout.h"
+#include "testsupport/DesktopSession.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// The desktop comes first: the application connects to its display, with a
+// data folder of its own. Where no X server can run, the offscreen platform
+// stands in and the tests skip.
+int main(int argc, char **argv)
+{
+    const DesktopSession &session = DesktopSession::shared();
+    const bool hasDisplay = session.displayFailure().isEmpty();
+    qputenv("QT_QPA_PLATFORM", hasDisplay ? "xcb" : "offscreen");
+    QTemporaryDir data;
+    qputenv("VERBATIX_DATA_DIR", data.path().toUtf8());
+    UserDefaults::setSharedFilePath(data.filePath(QStringLiteral("defaults.conf")));
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (hasDisplay)
+        KeyboardLayout::setCurrent(XkbKeyboardLayout::fromServer());
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
