@@ -34,11 +34,15 @@ std::function<void()> show(ApplicationViewState &state, Sheet sheet)
     return [&state, sheet] { state.setShown(sheet, true); };
 }
 
-QKeySequence searchShortcut(const SettingsStore &settings)
+// Qt would show Super as "Meta"; a menu text holding a tab shows what
+// follows it in place of the key sequence, so the desktop's names are shown.
+void showSearchShortcut(QAction &search, const SettingsStore &settings)
 {
-    const std::optional<QKeyCombination> shortcut
-        = settings.settings().globalSearchShortcut.menuShortcut(KeyboardShortcut::currentLayoutCharacter);
-    return shortcut ? QKeySequence(*shortcut) : QKeySequence();
+    const KeyboardShortcut &shortcut = settings.settings().globalSearchShortcut;
+    const std::optional<QKeyCombination> keys = shortcut.menuShortcut(KeyboardShortcut::currentLayoutCharacter);
+    search.setShortcut(keys ? QKeySequence(*keys) : QKeySequence());
+    const QString shown = shortcut.displayString(KeyboardShortcut::currentLayoutCharacter);
+    search.setText(QStringLiteral("Search Snippets...") + (shown.isEmpty() ? QString() : u'\t' + shown));
 }
 
 void addApplicationMenu(QMenuBar &bar, const ApplicationMenus::Collaborators &c)
@@ -80,10 +84,10 @@ void addFileMenu(QMenuBar &bar, const ApplicationMenus::Collaborators &c)
         QKeySequence(QStringLiteral("Ctrl+Shift+N")), c.openQuickCreate);
     addItem(menu, QStringLiteral("Find..."), "menu-find", QKeySequence(QStringLiteral("Ctrl+F")),
         post(Notifications::focusSearch));
-    QAction *search = addItem(menu, QStringLiteral("Search Snippets..."), "menu-search-snippets",
-        searchShortcut(c.settings), c.openQuickSearch);
+    QAction *search = addItem(menu, QString(), "menu-search-snippets", QKeySequence(), c.openQuickSearch);
+    showSearchShortcut(*search, c.settings);
     QObject::connect(&c.settings, &SettingsStore::settingsChanged, search,
-        [search, &settings = c.settings] { search->setShortcut(searchShortcut(settings)); });
+        [search, &settings = c.settings] { showSearchShortcut(*search, settings); });
     menu->addSeparator();
     addItem(menu, QStringLiteral("Import Snippets..."), "menu-import", QKeySequence(QStringLiteral("Ctrl+Shift+I")),
         show(c.viewState, Sheet::Import));
@@ -98,7 +102,7 @@ void addHelpMenu(QMenuBar &bar, const ApplicationMenus::Collaborators &c)
 {
     QMenu *menu = bar.addMenu(QStringLiteral("Help"));
     menu->setObjectName(QStringLiteral("menu-help"));
-    addItem(menu, QStringLiteral("Verbatix Help"), "menu-verbatix-help", QKeySequence(Qt::CTRL | Qt::Key_Question),
+    addItem(menu, QStringLiteral("Verbatix Help"), "menu-verbatix-help", QKeySequence(Qt::Key_F1),
         show(c.viewState, Sheet::Help));
     addItem(menu, QStringLiteral("Show Welcome Screen"), "menu-show-welcome", {}, show(c.viewState, Sheet::Onboarding));
 }

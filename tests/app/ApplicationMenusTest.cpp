@@ -72,11 +72,11 @@ TEST_F(ApplicationMenusTest, TitlesAndKeysAreTheCommandsWithCtrlForCommand)
         {"menu-delete-snippet", "Delete Snippet", QKeySequence::Delete},
         {"menu-quick-create", "Quick Create Snippet...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)},
         {"menu-find", "Find...", QKeySequence(Qt::CTRL | Qt::Key_F)},
-        {"menu-search-snippets", "Search Snippets...", QKeySequence(Qt::META | Qt::SHIFT | Qt::Key_T)},
+        {"menu-search-snippets", "Search Snippets...\tSuper+Shift+T", QKeySequence(Qt::META | Qt::SHIFT | Qt::Key_T)},
         {"menu-import", "Import Snippets...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)},
         {"menu-export", "Export Snippets...", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E)},
         {"menu-statistics", "Statistics...", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S)},
-        {"menu-verbatix-help", "Verbatix Help", QKeySequence(Qt::CTRL | Qt::Key_Question)},
+        {"menu-verbatix-help", "Verbatix Help", QKeySequence(Qt::Key_F1)},
         {"menu-show-welcome", "Show Welcome Screen", {}},
     };
     for (const auto &entry : expected) {
