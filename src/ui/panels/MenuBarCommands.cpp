@@ -61,9 +61,10 @@ QList<Command> commands(const Status &status)
     column << Command {Action::OpenQuickSearch, QStringLiteral("menu-bar-quick-search"),
         QStringLiteral("Search Snippets..."), QStringLiteral("edit-find"),
         status.isAccessibilityEnabled ? status.searchShortcut : QString()};
+    // No key is shown: the history has no global shortcut, and Ctrl+Shift+V
+    // is the terminals' paste.
     column << Command {Action::OpenClipboardHistory, QStringLiteral("menu-bar-clipboard-history"),
-        QStringLiteral("Clipboard History..."), QStringLiteral("edit-paste"),
-        shortcutText(QKeySequence(QStringLiteral("Ctrl+Shift+V")))};
+        QStringLiteral("Clipboard History..."), QStringLiteral("edit-paste"), {}};
     return column;
 }
 
@@ -73,7 +74,7 @@ QList<Command> applicationCommands()
         {Action::OpenMainWindow, QStringLiteral("menu-bar-open-verbatix"), QStringLiteral("Open Verbatix"),
             QStringLiteral("window-new"), {}},
         {Action::OpenPreferences, QStringLiteral("menu-bar-preferences"), QStringLiteral("Preferences..."),
-            QStringLiteral("preferences-system"), shortcutText(QKeySequence::Preferences)},
+            QStringLiteral("preferences-system"), shortcutText(QKeySequence(QStringLiteral("Ctrl+,")))},
         {Action::QuitApplication, QStringLiteral("menu-bar-quit"), QStringLiteral("Quit Verbatix"),
             QStringLiteral("application-exit"), shortcutText(QKeySequence::Quit)},
     };

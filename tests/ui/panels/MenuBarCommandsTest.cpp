@@ -84,10 +84,11 @@ TEST(MenuBarCommandsTest, FixedShortcutsAreTheDesktopsTextsAndTheApplicationColu
         shortcuts[command.action] = command.shortcut;
     EXPECT_EQ(shortcuts[Action::NewSnippet], u"Ctrl+N"_qs);
     EXPECT_EQ(shortcuts[Action::OpenQuickCreate], u"Ctrl+Shift+N"_qs);
-    EXPECT_EQ(shortcuts[Action::OpenClipboardHistory], u"Ctrl+Shift+V"_qs);
+    EXPECT_EQ(shortcuts[Action::OpenClipboardHistory], QString()) << "nothing installs a key for the history";
     const QList<MenuBarCommands::Command> application = MenuBarCommands::applicationCommands();
     ASSERT_EQ(application.size(), 3);
     EXPECT_EQ(application[0].title, u"Open Verbatix"_qs);
+    EXPECT_EQ(application[1].shortcut, u"Ctrl+,"_qs);
     EXPECT_EQ(application[2].title, u"Quit Verbatix"_qs);
 }
 
