@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -27,8 +28,9 @@ struct ImportedSnippet
     bool isEnabled = true;
     AbbreviationMatchType matchType = AbbreviationMatchType::Exact;
     // Our own export's record: the library takes all of it but its identity
-    // and its group.
-    std::optional<Snippet> record = std::nullopt;
+    // and its group. Held by pointer: a whole record in every imported
+    // snippet would make large peer imports copy and allocate far more.
+    std::shared_ptr<const Snippet> record = nullptr;
 };
 
 struct ImportedGroup

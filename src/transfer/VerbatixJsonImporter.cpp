@@ -63,7 +63,7 @@ ImportResult parse(const QByteArray &bytes, const QString &fileName)
     for (const auto &snippet : snippets) {
         const auto group = snippet.groupId ? groupIndex.constFind(*snippet.groupId) : groupIndex.constEnd();
         ImportedSnippet imported {QUuid::createUuid(), snippet.abbreviation, snippet.content, snippet.label,
-            std::nullopt, snippet.isEnabled, snippet.matchType, snippet};
+            std::nullopt, snippet.isEnabled, snippet.matchType, std::make_shared<const Snippet>(snippet)};
         if (group != groupIndex.constEnd()) {
             imported.groupName = result.groups[*group].name;
             result.groups[*group].snippets.append(std::move(imported));

@@ -93,7 +93,7 @@ TEST(ImportMaterializationTest, OurOwnRecordsLinkByTheirIdsAndKeepEveryField)
     kept.triggerMode = TriggerMode::Manual;
     kept.useCount = 3;
     result.ungroupedSnippets = {
-        ImportedSnippet {QUuid::createUuid(), kept.abbreviation, {}, {}, {}, true, AbbreviationMatchType::Regex, kept}};
+        ImportedSnippet {QUuid::createUuid(), kept.abbreviation, {}, {}, {}, true, AbbreviationMatchType::Regex, std::make_shared<const Snippet>(kept)}};
 
     const auto made = ImportMaterialization::materialize(
         result, [](const QString &) { return std::optional<TriggerMode>(TriggerMode::Immediate); }, {});
