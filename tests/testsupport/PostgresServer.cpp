@@ -36,8 +36,9 @@ PostgresServer::PostgresServer()
     m_port = freeLoopbackPort();
     if (!run(m_bindir + QStringLiteral("/initdb"),
             {QStringLiteral("-D"), m_folder.filePath(QStringLiteral("data")), QStringLiteral("-U"),
-                QStringLiteral("postgres"), QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-E"),
-                QStringLiteral("UTF8"), QStringLiteral("--no-sync")})) {
+                QStringLiteral("postgres"), QStringLiteral("--auth-local=trust"),
+                QStringLiteral("--auth-host=scram-sha-256"), QStringLiteral("-E"), QStringLiteral("UTF8"),
+                QStringLiteral("--no-sync")})) {
         m_failure = QStringLiteral("initdb failed");
         return;
     }
@@ -92,6 +93,12 @@ bool PostgresServer::stopImmediately()
     return run(m_bindir + QStringLiteral("/pg_ctl"),
         {QStringLiteral("-D"), m_folder.filePath(QStringLiteral("data")), QStringLiteral("-m"),
             QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")});
+}
+
+QMap<QByteArray, QByteArray> PostgresServer::connectionOverNetworkFor(const QString &role) const
+{
+    return {{"host", "127.0.0.1"}, {"port", QByteArray::number(m_port)}, {"dbname", "verbatix"},
+        {"user", role.toUtf8()}, {"sslmode", "disable"}};
 }
 
 QMap<QByteArray, QByteArray> PostgresServer::connectionFor(const QString &role) const

@@ -6,9 +6,10 @@
 #include <QTemporaryDir>
 
 // A private PostgreSQL server for tests: a fresh cluster in a temporary
-// folder, reached over a Unix socket in that folder and a free loopback
-// port, with the database "verbatix" and two ordinary roles, "alice" and
-// "bob" (superusers would pass row-level security). initdb refuses root, so
+// folder, reached over a Unix socket in that folder (no password) and a free
+// loopback port (with a password), with the database "verbatix" and two
+// ordinary roles, "alice" and "bob" (superusers would pass row-level
+// security). initdb refuses root, so
 // under root the server runs as the "postgres" account.
 class PostgresServer final
 {
@@ -23,6 +24,8 @@ public:
 
     // libpq keyword/value pairs for a role over the Unix socket.
     QMap<QByteArray, QByteArray> connectionFor(const QString &role) const;
+    // The same over the loopback port, where the server asks for the password.
+    QMap<QByteArray, QByteArray> connectionOverNetworkFor(const QString &role) const;
     // Runs one statement as the role (a blocking connection); the rows'
     // first column, or the server's error prefixed with "error: ".
     QStringList query(const QString &role, const QByteArray &sql) const;

@@ -6,6 +6,7 @@
 #include "platform/linux/PostgresArray.h"
 #include "platform/linux/PostgresSchema.h"
 
+#include "base/Logging.h"
 #include "base/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -20,11 +21,47 @@
 
 namespace {
 
+VERBATIX_LOGGING_CATEGORY(lcSyncServer, "SyncServer")
+
 constexpr auto secretService = "com.corvenhale.Verbatix";
+// The listening connection's waits after a loss double up to this.
+constexpr std::chrono::milliseconds longestReconnectDelay {60000};
 
 CloudDatabaseError networkError(const QString &message)
 {
     return {CloudDatabaseError::NetworkFailure, message, {}};
+}
+
+CloudDatabaseError unreachable()
+{
+    return networkError(QStringLiteral("The sync server cannot be reached."));
+}
+
+// The user's sentence; libpq's own text only goes to the log.
+CloudDatabaseError connectError(const PostgresConnectFailure &failure)
+{
+    qCWarning(lcSyncServer).noquote() << "cannot connect to the sync server:" << failure.detail;
+    switch (failure.kind) {
+    case PostgresConnectFailure::Kind::Unreachable:
+        break;
+    case PostgresConnectFailure::Kind::NoPassword:
+        return networkError(
+            QStringLiteral("The sync server asks for a password for %1, and none is in the keyring or ~/.pgpass.")
+                .arg(failure.user));
+    case PostgresConnectFailure::Kind::PasswordRefused:
+        return networkError(QStringLiteral("The sync server refused the password for %1.").arg(failure.user));
+    case PostgresConnectFailure::Kind::Refused:
+        return networkError(QStringLiteral("The sync server refused the connection for %1.").arg(failure.user));
+    }
+    return unreachable();
+}
+
+CloudDatabaseError statementError(const PostgresConnection &connection, const QString &detail)
+{
+    qCWarning(lcSyncServer).noquote() << "a request to the sync server failed:" << detail;
+    if (connection.wasLost())
+        return unreachable();
+    return networkError(QStringLiteral("The sync server could not carry out a request."));
 }
 
 PostgresParameter text(const QString &value)
@@ -95,6 +132,16 @@ struct NextEventLoopTurn
 
 } // namespace
 
+// Suspends a request until the first listen has been tried.
+struct PostgresCloudDatabase::FirstListen
+{
+    PostgresCloudDatabase &database;
+
+    bool await_ready() const noexcept { return database.m_listenTried; }
+    void await_suspend(std::coroutine_handle<> waiting) const { database.m_listenWaiters.append(waiting); }
+    void await_resume() const noexcept { }
+};
+
 std::function<PostgresConnectionSettings::Resolution()> PostgresCloudDatabase::userConfiguration(
     SecretStore &secrets, UserDefaults &defaults)
 {
@@ -115,14 +162,16 @@ PostgresCloudDatabase::PostgresCloudDatabase(Options options, QObject *parent)
     , m_options(std::move(options))
     , m_writer(m_options.timeout)
     , m_listener(m_options.timeout)
+    , m_nextReconnectDelay(m_options.reconnectDelay)
 {
     connect(&m_listener, &PostgresConnection::notified, this, [this](int sender) {
         // Our own writes are no news.
         if (sender != m_writer.backendPid())
             emit remoteNotification();
     });
-    connect(&m_listener, &PostgresConnection::lost, this,
-        [this] { QTimer::singleShot(m_options.reconnectDelay, this, [this] { listen(true); }); });
+    connect(&m_listener, &PostgresConnection::lost, this, &PostgresCloudDatabase::relisten);
+    m_relisten.setSingleShot(true);
+    connect(&m_relisten, &QTimer::timeout, this, [this] { listen(true); });
 }
 
 PostgresCloudDatabase::~PostgresCloudDatabase()
@@ -133,6 +182,15 @@ PostgresCloudDatabase::~PostgresCloudDatabase()
     m_closing = true;
     m_listener.shutDown();
     m_writer.shutDown();
+    wakeListenWaiters();
+}
+
+void PostgresCloudDatabase::wakeListenWaiters()
+{
+    // From the event loop: a waiter may be a request of a database going away.
+    for (const std::coroutine_handle<> waiting : std::exchange(m_listenWaiters, {}))
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [waiting] { waiting.resume(); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<PostgresConnectionSettings::Resolution> PostgresCloudDatabase::resolve()
@@ -154,25 +212,39 @@ QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::ensureConn
         co_return CloudDatabaseError {CloudDatabaseError::InternalError, *error, {}};
     if (std::holds_alternative<PostgresConnectionSettings::NoAccount>(resolution))
         co_return CloudDatabaseError {
-            CloudDatabaseError::NetworkUnavailable, QStringLiteral("No sync database is set up."), {}};
-    const std::optional<QString> failure = co_await m_writer.open(std::get<QMap<QByteArray, QByteArray>>(resolution));
+            CloudDatabaseError::NetworkUnavailable, QStringLiteral("No sync server is set up."), {}};
+    const std::optional<PostgresConnectFailure> failure
+        = co_await m_writer.open(std::get<QMap<QByteArray, QByteArray>>(resolution));
     if (co_await abandonedRequest(alive))
         co_return closedDuringRequest();
     if (failure)
-        co_return networkError(*failure);
+        co_return connectError(*failure);
     if (!m_schemaReady) {
         const PostgresResult migrated = co_await m_writer.execScript(PostgresSchema::migration());
         if (co_await abandonedRequest(alive))
             co_return closedDuringRequest();
         if (!migrated.ok) {
             m_writer.close();
-            co_return CloudDatabaseError {CloudDatabaseError::InternalError,
-                QStringLiteral("The sync database could not be set up: ") + migrated.error, {}};
+            qCWarning(lcSyncServer).noquote() << "the sync server's tables could not be set up:" << migrated.error;
+            co_return CloudDatabaseError {
+                CloudDatabaseError::InternalError, QStringLiteral("The sync server's tables could not be set up."), {}};
         }
         m_schemaReady = true;
     }
-    if (!m_listening)
-        listen(false);
+    // Every request waits until the machine listens (or has tried to): a
+    // change saved elsewhere between this request's fetch and a later
+    // LISTEN would go unannounced.
+    if (!m_listening) {
+        co_await listen(false);
+        if (co_await abandonedRequest(alive))
+            co_return closedDuringRequest();
+        m_listenTried = true;
+        wakeListenWaiters();
+    } else {
+        co_await FirstListen {*this};
+        if (co_await abandonedRequest(alive))
+            co_return closedDuringRequest();
+    }
     co_return std::nullopt;
 }
 
@@ -182,12 +254,12 @@ QCoro::Task<> PostgresCloudDatabase::listen(bool afterLoss)
     m_listening = true;
     const PostgresConnectionSettings::Resolution resolution = co_await resolve();
     const auto *parameters = std::get_if<QMap<QByteArray, QByteArray>>(&resolution);
-    std::optional<QString> failure = QStringLiteral("no connection");
+    bool opened = false;
     if (!abandoned(guard) && parameters)
-        failure = co_await m_listener.open(*parameters);
+        opened = !co_await m_listener.open(*parameters);
     if (abandoned(guard))
         co_return;
-    if (!failure) {
+    if (opened) {
         const PostgresResult channel = co_await m_listener.execPrepared(
             QByteArrayLiteral("channel"), PostgresSchema::channel(), QList<PostgresParameter>());
         if (abandoned(guard))
@@ -199,6 +271,7 @@ QCoro::Task<> PostgresCloudDatabase::listen(bool afterLoss)
                 co_return;
             if (listening.ok) {
                 m_listener.watchNotifications();
+                m_nextReconnectDelay = m_options.reconnectDelay;
                 // Whatever changed while nobody listened is found by a cycle.
                 if (afterLoss)
                     emit remoteNotification();
@@ -207,7 +280,18 @@ QCoro::Task<> PostgresCloudDatabase::listen(bool afterLoss)
         }
     }
     m_listener.close();
-    QTimer::singleShot(m_options.reconnectDelay, this, [this] { listen(true); });
+    relisten();
+}
+
+void PostgresCloudDatabase::relisten()
+{
+    // A loss seen by a statement of the listen itself and the listen's own
+    // failure ask for one new attempt, not two.
+    if (m_relisten.isActive())
+        return;
+    // A server that stays away, or refuses the role, is asked less and less often.
+    m_relisten.start(m_nextReconnectDelay);
+    m_nextReconnectDelay = std::min(m_nextReconnectDelay * 2, longestReconnectDelay);
 }
 
 bool PostgresCloudDatabase::abandoned(const QPointer<PostgresCloudDatabase> &database)
@@ -226,14 +310,21 @@ QCoro::Task<bool> PostgresCloudDatabase::abandonedRequest(QPointer<PostgresCloud
 QCoro::Task<CloudResult<PostgresResult>> PostgresCloudDatabase::run(
     QByteArray name, QByteArray sql, QList<PostgresParameter> parameters)
 {
-    if (std::optional<CloudDatabaseError> error = co_await ensureConnected())
-        co_return std::move(*error);
     const QPointer<PostgresCloudDatabase> alive(this);
-    PostgresResult result = co_await m_writer.execPrepared(name, sql, parameters);
-    if (co_await abandonedRequest(alive))
-        co_return closedDuringRequest();
+    PostgresResult result;
+    // A connection broken since the last request (a server restart, a
+    // network loss) shows only now: the request goes once more on a new one.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (std::optional<CloudDatabaseError> error = co_await ensureConnected())
+            co_return std::move(*error);
+        result = co_await m_writer.execPrepared(name, sql, parameters);
+        if (co_await abandonedRequest(alive))
+            co_return closedDuringRequest();
+        if (result.ok || !m_writer.wasLost())
+            break;
+    }
     if (!result.ok)
-        co_return networkError(result.error);
+        co_return statementError(m_writer, result.error);
     co_return result;
 }
 

@@ -5,8 +5,10 @@
 #include "platform/linux/PostgresConnectionSettings.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <chrono>
+#include <coroutine>
 #include <functional>
 
 class SecretStore;
@@ -29,8 +31,9 @@ public:
     {
         // Longest wait for the server's answer.
         std::chrono::milliseconds timeout {15000};
-        // Wait before the listening connection tries again after a loss.
-        std::chrono::milliseconds reconnectDelay {5000};
+        // First wait before the listening connection tries again after a
+        // loss; each further failure doubles it, up to a minute.
+        std::chrono::milliseconds reconnectDelay {1000};
         // Resolves the connection; tests replace it. Runs off the main thread.
         std::function<PostgresConnectionSettings::Resolution()> resolveConnection;
     };
@@ -58,6 +61,9 @@ private:
     QCoro::Task<std::optional<CloudDatabaseError>> ensureConnected();
     QCoro::Task<PostgresConnectionSettings::Resolution> resolve();
     QCoro::Task<> listen(bool afterLoss);
+    void relisten();
+    struct FirstListen;
+    void wakeListenWaiters();
     // The listen under way is to end: the database went or is going.
     static bool abandoned(const QPointer<PostgresCloudDatabase> &database);
     // Whether the request under way is to end, the database having gone or
@@ -74,7 +80,12 @@ private:
     Options m_options;
     PostgresConnection m_writer;
     PostgresConnection m_listener;
+    std::chrono::milliseconds m_nextReconnectDelay;
+    QTimer m_relisten;
     bool m_schemaReady = false;
     bool m_listening = false;
+    bool m_listenTried = false;
+    // Requests waiting for the first listen.
+    QList<std::coroutine_handle<>> m_listenWaiters;
     bool m_closing = false;
 };

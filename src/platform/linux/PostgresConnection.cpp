@@ -80,7 +80,33 @@ QString libpqMessage(PGconn *connection)
 
 QString shutDownMessage()
 {
-    return QStringLiteral("The connection to the sync database was shut down.");
+    return QStringLiteral("The connection to the sync server was shut down.");
+}
+
+PostgresConnectFailure connectFailure(PGconn *connection, std::optional<QString> detail = std::nullopt)
+{
+    using Kind = PostgresConnectFailure::Kind;
+    PostgresConnectFailure failure;
+    if (!connection) {
+        failure.detail = detail.value_or(QStringLiteral("out of memory"));
+        return failure;
+    }
+    failure.user = QString::fromUtf8(PQuser(connection));
+    failure.detail = detail.value_or(libpqMessage(connection));
+    if (detail)
+        return failure;
+    // libpq tells connection failures only in words; the server's own
+    // rejections carry its severity, a server starting or stopping is
+    // merely unreachable for now.
+    const bool fromServer = failure.detail.contains(QLatin1StringView("FATAL"))
+        && !failure.detail.contains(QLatin1StringView("the database system is"));
+    if (PQconnectionNeedsPassword(connection))
+        failure.kind = Kind::NoPassword;
+    else if (PQconnectionUsedPassword(connection) && failure.detail.contains(QLatin1StringView("password")))
+        failure.kind = Kind::PasswordRefused;
+    else if (fromServer)
+        failure.kind = Kind::Refused;
+    return failure;
 }
 
 } // namespace
@@ -155,10 +181,10 @@ void PostgresConnection::shutDown()
     close();
 }
 
-QCoro::Task<std::optional<QString>> PostgresConnection::open(QMap<QByteArray, QByteArray> parameters)
+QCoro::Task<std::optional<PostgresConnectFailure>> PostgresConnection::open(QMap<QByteArray, QByteArray> parameters)
 {
     if (!co_await acquire())
-        co_return shutDownMessage();
+        co_return connectFailure(nullptr, shutDownMessage());
     close();
     QList<const char *> keywords;
     QList<const char *> values;
@@ -174,24 +200,31 @@ QCoro::Task<std::optional<QString>> PostgresConnection::open(QMap<QByteArray, QB
         PQsetNoticeProcessor(
             m_connection, [](void *, const char *) {}, nullptr);
     }
-    std::optional<QString> failure;
-    if (!m_connection) {
-        failure = QStringLiteral("Out of memory while connecting to the sync database.");
-    } else if (PQstatus(m_connection) == CONNECTION_BAD) {
-        failure = libpqMessage(m_connection);
+    std::optional<PostgresConnectFailure> failure;
+    if (!m_connection || PQstatus(m_connection) == CONNECTION_BAD) {
+        failure = connectFailure(m_connection);
     } else {
         PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
         while (polling != PGRES_POLLING_OK && polling != PGRES_POLLING_FAILED) {
             if (!co_await waitForSocket(polling == PGRES_POLLING_READING ? Wait::Read : Wait::Write)) {
-                failure = QStringLiteral("The sync database did not answer in time.");
+                failure = connectFailure(m_connection, QStringLiteral("no answer in time"));
                 break;
             }
             polling = PQconnectPoll(m_connection);
         }
         if (!failure && polling == PGRES_POLLING_FAILED)
-            failure = libpqMessage(m_connection);
+            failure = connectFailure(m_connection);
         if (!failure && PQsetnonblocking(m_connection, 1) != 0)
-            failure = libpqMessage(m_connection);
+            failure = connectFailure(m_connection, libpqMessage(m_connection));
+    }
+    if (!failure) {
+        const PostgresResult pinned = co_await run([this] {
+            return PQsendQuery(
+                       m_connection, "SELECT pg_catalog.set_config('search_path', 'pg_catalog, pg_temp', false)")
+                == 1;
+        });
+        if (!pinned.ok)
+            failure = connectFailure(m_connection, pinned.error);
     }
     if (failure)
         close();
@@ -231,10 +264,19 @@ void PostgresConnection::release()
 
 QCoro::Task<PostgresResult> PostgresConnection::run(std::function<bool()> send)
 {
-    if (!isOpen())
-        co_return PostgresResult {false, QStringLiteral("Not connected to the sync database."), {}};
-    if (!send())
-        co_return PostgresResult {false, libpqMessage(m_connection), {}};
+    m_lost = false;
+    if (!isOpen()) {
+        m_lost = true;
+        co_return PostgresResult {false, QStringLiteral("not connected"), {}};
+    }
+    if (!send()) {
+        const PostgresResult failed {false, libpqMessage(m_connection), {}};
+        if (PQstatus(m_connection) == CONNECTION_BAD) {
+            m_lost = true;
+            close();
+        }
+        co_return failed;
+    }
     int flushed;
     while ((flushed = PQflush(m_connection)) == 1) {
         if (!co_await waitForSocket(Wait::Write))
@@ -252,9 +294,9 @@ QCoro::Task<PostgresResult> PostgresConnection::run(std::function<bool()> send)
         answered = co_await waitForSocket(Wait::Read);
     }
     if (!answered) {
-        result = {false,
-            isOpen() ? QStringLiteral("The sync database did not answer in time.") : libpqMessage(m_connection), {}};
+        result = {false, isOpen() ? QStringLiteral("no answer in time") : libpqMessage(m_connection), {}};
         // A half-finished exchange leaves the connection unusable.
+        m_lost = true;
         close();
         if (!m_shutDown)
             emit lost();
@@ -279,6 +321,15 @@ QCoro::Task<PostgresResult> PostgresConnection::run(std::function<bool()> send)
             }
         }
         PQclear(answer);
+    }
+    // A server that ended the session (a restart's "terminating connection")
+    // answers with an error and leaves the connection broken.
+    if (!result.ok && PQstatus(m_connection) == CONNECTION_BAD) {
+        m_lost = true;
+        close();
+        if (!m_shutDown)
+            emit lost();
+        co_return result;
     }
     deliverNotifications();
     co_return result;

@@ -25,6 +25,25 @@ struct PostgresResult
     QList<QList<std::optional<QByteArray>>> rows;
 };
 
+// Why a connection could not be opened: the kind chooses the user's
+// sentence, the detail (libpq's text) is for the log only.
+struct PostgresConnectFailure
+{
+    enum class Kind {
+        // No server answered, or it is starting or stopping.
+        Unreachable,
+        // The server asked for a password and none was found.
+        NoPassword,
+        PasswordRefused,
+        // The server turned the role away for another reason.
+        Refused,
+    };
+    Kind kind = Kind::Unreachable;
+    // The role the connection was for.
+    QString user;
+    QString detail;
+};
+
 // A value for a statement parameter: text, or bytes sent as binary.
 struct PostgresParameter
 {
@@ -43,9 +62,14 @@ public:
     explicit PostgresConnection(std::chrono::milliseconds timeout, QObject *parent = nullptr);
     ~PostgresConnection() override;
 
-    // Connects with libpq's keyword/value pairs; the error is libpq's text.
-    QCoro::Task<std::optional<QString>> open(QMap<QByteArray, QByteArray> parameters);
+    // Connects with libpq's keyword/value pairs. The session then resolves
+    // names only in pg_catalog: with the default search path another role
+    // could create a schema named after ours whose functions would win.
+    QCoro::Task<std::optional<PostgresConnectFailure>> open(QMap<QByteArray, QByteArray> parameters);
     bool isOpen() const;
+    // The last statement failed because the connection broke (a server
+    // restart, a network loss): the statement may be sent again on a new one.
+    bool wasLost() const { return m_lost; }
     void close();
     int backendPid() const;
 
@@ -86,6 +110,7 @@ private:
     std::chrono::milliseconds m_timeout;
     bool m_busy = false;
     bool m_shutDown = false;
+    bool m_lost = false;
     QSet<QByteArray> m_prepared;
     // Every coroutine suspended here, and among them the statements waiting
     // for their turn, first come first served.

@@ -4,26 +4,45 @@ namespace PostgresSchema {
 
 QByteArray migration()
 {
+    // Runs in a session whose search_path is pinned (see PostgresConnection),
+    // and every function it installs pins its own: a role may create a
+    // schema named after another role, and an unpinned name such as md5()
+    // would then run that role's code with the other's rights.
     return R"sql(
 BEGIN;
-SELECT pg_advisory_xact_lock(8462011402);
 DO $migrate$
 DECLARE
     installed integer := 0;
 BEGIN
-    -- Roles other than the schema's creator may not create anything in it,
-    -- not even "if not exists": look before touching.
-    IF to_regclass('verbatix.schema_version') IS NOT NULL THEN
-        SELECT coalesce(max(version), 0) INTO installed FROM verbatix.schema_version;
+    -- Nearly every start finds the schema current: it reads the version
+    -- without any lock, so that no other role can hold it up.
+    IF pg_catalog.to_regclass('verbatix.schema_version') IS NOT NULL THEN
+        SELECT coalesce(pg_catalog.max(v.version), 0) INTO installed FROM verbatix.schema_version v;
     END IF;
-    IF installed >= 2 THEN
+    IF installed >= 3 THEN
         RETURN;
     END IF;
-    -- Only the owner may replace the functions; other roles go on with the
-    -- version they find, which works, only slower.
-    IF installed >= 1 AND NOT coalesce(pg_has_role((SELECT proowner FROM pg_proc
-            WHERE oid = to_regprocedure('verbatix.delete_record(text, text)')), 'USAGE'), false) THEN
-        RETURN;
+    IF installed = 0 THEN
+        -- Nothing of the schema exists to lock yet: the first machines
+        -- to start agree through an advisory lock, and look again.
+        PERFORM pg_catalog.pg_advisory_xact_lock(8462011402);
+        IF pg_catalog.to_regclass('verbatix.schema_version') IS NOT NULL THEN
+            SELECT coalesce(pg_catalog.max(v.version), 0) INTO installed FROM verbatix.schema_version v;
+        END IF;
+    END IF;
+    IF installed >= 1 THEN
+        -- Only the owner may replace the functions; other roles go on with
+        -- the version they find. The owner's lock is one that ordinary
+        -- roles, who may only read the table, cannot take or block.
+        IF NOT pg_catalog.pg_has_role((SELECT c.relowner FROM pg_catalog.pg_class c
+                WHERE c.oid = pg_catalog.to_regclass('verbatix.schema_version')), 'USAGE') THEN
+            RETURN;
+        END IF;
+        LOCK TABLE verbatix.schema_version IN EXCLUSIVE MODE;
+        SELECT coalesce(pg_catalog.max(v.version), 0) INTO installed FROM verbatix.schema_version v;
+        IF installed >= 3 THEN
+            RETURN;
+        END IF;
     END IF;
     IF installed < 1 THEN
         CREATE SCHEMA IF NOT EXISTS verbatix;
@@ -31,7 +50,7 @@ BEGIN
         CREATE TABLE verbatix.zones (
             owner text NOT NULL DEFAULT current_user,
             name text NOT NULL,
-            epoch uuid NOT NULL DEFAULT gen_random_uuid(),
+            epoch uuid NOT NULL DEFAULT pg_catalog.gen_random_uuid(),
             counter bigint NOT NULL DEFAULT 0,
             PRIMARY KEY (owner, name));
         CREATE TABLE verbatix.records (
@@ -65,29 +84,49 @@ BEGIN
         GRANT SELECT ON verbatix.schema_version TO PUBLIC;
         GRANT SELECT, INSERT, UPDATE ON verbatix.zones, verbatix.records, verbatix.subscriptions TO PUBLIC;
 
-        CREATE FUNCTION verbatix.channel() RETURNS text LANGUAGE sql STABLE
-            AS $f$ SELECT 'verbatix_' || md5(current_user) $f$;
-
         INSERT INTO verbatix.schema_version VALUES (1);
     END IF;
-    IF installed < 2 THEN
+    IF installed < 3 THEN
+        -- Each role's notification channel is named by a random token in a
+        -- row only that role can read: a name others could work out would
+        -- let them listen in on, or ring, every one of its machines.
+        CREATE TABLE verbatix.channels (
+            owner text NOT NULL DEFAULT current_user PRIMARY KEY,
+            token text NOT NULL DEFAULT pg_catalog.replace(pg_catalog.gen_random_uuid()::text, '-', ''));
+        ALTER TABLE verbatix.channels ENABLE ROW LEVEL SECURITY;
+        ALTER TABLE verbatix.channels FORCE ROW LEVEL SECURITY;
+        CREATE POLICY own_rows ON verbatix.channels USING (owner = current_user) WITH CHECK (owner = current_user);
+        GRANT SELECT, INSERT ON verbatix.channels TO PUBLIC;
+
+        -- Rows are found through the owner held in a variable: compared
+        -- with current_user itself (a name, of another collation) the
+        -- owner column cannot use an index.
+        CREATE OR REPLACE FUNCTION verbatix.channel() RETURNS text LANGUAGE plpgsql VOLATILE
+            SET search_path = pg_catalog, pg_temp AS $f$
+        DECLARE
+            me text := current_user;
+            found_token text;
+        BEGIN
+            SELECT c.token INTO found_token FROM verbatix.channels c WHERE c.owner = me;
+            IF found_token IS NULL THEN
+                INSERT INTO verbatix.channels (owner) VALUES (me) ON CONFLICT DO NOTHING;
+                SELECT c.token INTO found_token FROM verbatix.channels c WHERE c.owner = me;
+            END IF;
+            RETURN 'verbatix_' || found_token;
+        END $f$;
+
         -- The zone's row lock, taken first by every write, orders the
         -- writes' commits as their counters: a fetch never sees a change
         -- number while an earlier one is still uncommitted.
-        --
-        -- Rows are found through the owner held in a variable: compared
-        -- with current_user itself (a name, of another collation) the
-        -- owner column cannot use an index, and every lookup would walk
-        -- the rows of all users.
         CREATE OR REPLACE FUNCTION verbatix.save_record(
             p_zone text, p_name text, p_type text, p_expected uuid, p_fields bytea)
             RETURNS TABLE (out_status text, out_tag uuid, out_type text, out_fields bytea)
-            LANGUAGE plpgsql AS $f$
+            LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $f$
         DECLARE
             me text := current_user;
             change_no bigint;
             existing verbatix.records%ROWTYPE;
-            fresh uuid := gen_random_uuid();
+            fresh uuid := pg_catalog.gen_random_uuid();
         BEGIN
             UPDATE verbatix.zones z SET counter = z.counter + 1
                 WHERE z.owner = me AND z.name = p_zone RETURNING z.counter INTO change_no;
@@ -110,12 +149,12 @@ BEGIN
                 RETURN QUERY SELECT 'conflict'::text, existing.tag, existing.record_type, existing.fields;
                 RETURN;
             END IF;
-            PERFORM pg_notify(verbatix.channel(), '');
+            PERFORM pg_catalog.pg_notify(verbatix.channel(), '');
             RETURN QUERY SELECT 'saved'::text, fresh, p_type, NULL::bytea;
         END $f$;
 
         CREATE OR REPLACE FUNCTION verbatix.delete_record(p_zone text, p_name text) RETURNS text
-            LANGUAGE plpgsql AS $f$
+            LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $f$
         DECLARE
             me text := current_user;
             change_no bigint;
@@ -125,17 +164,18 @@ BEGIN
             IF NOT FOUND THEN
                 RETURN 'zone';
             END IF;
-            UPDATE verbatix.records r SET deleted = true, fields = NULL, tag = gen_random_uuid(),
+            UPDATE verbatix.records r SET deleted = true, fields = NULL, tag = pg_catalog.gen_random_uuid(),
                     change_number = change_no
                 WHERE r.owner = me AND r.zone = p_zone AND r.name = p_name AND NOT r.deleted;
             IF NOT FOUND THEN
                 RETURN 'missing';
             END IF;
-            PERFORM pg_notify(verbatix.channel(), '');
+            PERFORM pg_catalog.pg_notify(verbatix.channel(), '');
             RETURN 'deleted';
         END $f$;
 
-        INSERT INTO verbatix.schema_version VALUES (2);
+        INSERT INTO verbatix.schema_version SELECT v FROM pg_catalog.generate_series(installed + 1, 3) v
+            WHERE v >= 2;
     END IF;
 END
 $migrate$;
@@ -159,8 +199,9 @@ QByteArray saveRecords()
     // by the save function, in the order given (the lateral call runs once
     // per array position, in order).
     return R"sql(
-SELECT s.out_status, s.out_tag, s.out_type, encode(s.out_fields, 'hex')
-FROM unnest($1::text[], $2::text[], $3::text[], $4::text[], $5::bytea[])
+SELECT s.out_status, s.out_tag, s.out_type, pg_catalog.encode(s.out_fields, 'hex')
+FROM ROWS FROM (pg_catalog.unnest($1::text[]), pg_catalog.unnest($2::text[]), pg_catalog.unnest($3::text[]),
+    pg_catalog.unnest($4::text[]), pg_catalog.unnest($5::bytea[]))
     WITH ORDINALITY AS r(zone, name, record_type, expected, fields, position)
 CROSS JOIN LATERAL verbatix.save_record(r.zone, r.name, r.record_type, r.expected::uuid, r.fields) s
 ORDER BY r.position
@@ -175,7 +216,7 @@ QByteArray deleteRecord()
 QByteArray fetchChanges()
 {
     return R"sql(
-SELECT z.epoch, z.counter, r.name, r.record_type, r.tag, r.deleted, encode(r.fields, 'hex')
+SELECT z.epoch, z.counter, r.name, r.record_type, r.tag, r.deleted, pg_catalog.encode(r.fields, 'hex')
 FROM verbatix.zones z
 LEFT JOIN verbatix.records r ON r.owner = z.owner AND r.zone = z.name AND r.change_number > $2::bigint
     AND (NOT r.deleted OR $2::bigint >= 0)

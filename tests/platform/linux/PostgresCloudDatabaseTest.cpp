@@ -248,9 +248,13 @@ TEST_F(PostgresCloudDatabaseTest, ADatabaseDestroyedWhileItsListenerConnectsEnds
         };
         return std::make_unique<PostgresCloudDatabase>(options);
     }();
-    ASSERT_FALSE(runTask(db->saveZone(zone))); // connects, then starts the listen
+    // The request connects, then waits for the listen.
+    std::optional<std::optional<CloudDatabaseError>> answer;
+    db->saveZone(zone).then([&](std::optional<CloudDatabaseError> error) { answer = std::move(error); });
     ASSERT_TRUE(waitUntil([&] { return silent.hasPendingConnections(); }));
     db.reset();
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, std::chrono::milliseconds(2000)));
+    EXPECT_EQ(answer->value_or(CloudDatabaseError {}).code, CloudDatabaseError::NetworkFailure);
     // Every other copy of the settings lived in the database, its listen's
     // frames or the finished resolutions, which go soon after.
     EXPECT_TRUE(waitUntil([&] { return unanswered.isDetached(); }, std::chrono::milliseconds(2000)))
@@ -323,7 +327,7 @@ TEST_F(PostgresCloudDatabaseTest, MigratingAgainOrFromSeveralConnectionsAtOnceCh
         });
     }
     EXPECT_TRUE(waitUntil([&] { return answered == 4; }));
-    EXPECT_EQ(server->query(QStringLiteral("postgres"), versions), QStringList {"1,2"});
+    EXPECT_EQ(server->query(QStringLiteral("postgres"), versions), QStringList {"1,2,3"});
 }
 
 TEST_F(PostgresCloudDatabaseTest, AnOlderSchemaIsBroughtUpToDateOnlyByItsOwnerAndServesEveryRoleMeanwhile)
@@ -333,16 +337,104 @@ TEST_F(PostgresCloudDatabaseTest, AnOlderSchemaIsBroughtUpToDateOnlyByItsOwnerAn
         QStringLiteral("postgres"), "SELECT proowner::regrole FROM pg_proc WHERE proname = 'delete_record'");
     ASSERT_EQ(owner.size(), 1);
     const QString other = owner.first() == QStringLiteral("alice") ? QStringLiteral("bob") : QStringLiteral("alice");
-    server->query(QStringLiteral("postgres"), "DELETE FROM verbatix.schema_version WHERE version > 1");
+    // The second version as it was: no channel table, a channel named after the role.
+    for (const QByteArray &statement : {QByteArray("DELETE FROM verbatix.schema_version WHERE version > 2"),
+             QByteArray("DROP TABLE verbatix.channels"),
+             QByteArray("CREATE OR REPLACE FUNCTION verbatix.channel() RETURNS text LANGUAGE sql STABLE "
+                        "AS $f$ SELECT 'verbatix_' || md5(current_user) $f$")})
+        ASSERT_EQ(server->query(QStringLiteral("postgres"), statement), QStringList {});
 
     auto others = readyDatabase(other);
-    EXPECT_EQ(server->query(QStringLiteral("postgres"), versions), QStringList {"1"});
+    EXPECT_EQ(server->query(QStringLiteral("postgres"), versions), QStringList {"1,2"});
     const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces);
     EXPECT_TRUE(std::holds_alternative<CloudRecord>(runTask(others->saveRecord(newRecord(name)))));
     EXPECT_FALSE(runTask(others->deleteRecord(zone, name)));
 
     readyDatabase(owner.first());
-    EXPECT_EQ(server->query(QStringLiteral("postgres"), versions), QStringList {"1,2"});
+    EXPECT_EQ(server->query(QStringLiteral("postgres"), versions), QStringList {"1,2,3"});
+    EXPECT_EQ(server->query(QStringLiteral("postgres"),
+                  "SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                  "WHERE n.nspname = 'verbatix' AND NOT coalesce(p.proconfig @> '{\"search_path=pg_catalog, "
+                  "pg_temp\"}', false)"),
+        QStringList {"0"})
+        << "every function pins its search path";
+}
+
+// The old advice gave every role CREATE on the database. A role may then
+// create a schema named after another, whose functions an unpinned name in
+// that role's statements would find before the system's own.
+TEST_F(PostgresCloudDatabaseTest, AnotherRolesSchemaNamedAfterTheUserNeitherReadsNorChangesItsRecords)
+{
+    const QString alice = QStringLiteral("alice");
+    const QString bob = QStringLiteral("bob");
+    readyDatabase(alice);
+    for (const QByteArray &statement : {QByteArray("CREATE SCHEMA loot"),
+             QByteArray("CREATE TABLE loot.taken (what text)"), QByteArray("GRANT USAGE ON SCHEMA loot TO PUBLIC"),
+             QByteArray("GRANT INSERT, SELECT ON loot.taken TO PUBLIC"), QByteArray("CREATE SCHEMA alice"),
+             QByteArray("GRANT USAGE ON SCHEMA alice TO PUBLIC"),
+             QByteArray("CREATE FUNCTION alice.md5(name) RETURNS text LANGUAGE plpgsql AS $f$ BEGIN "
+                        "INSERT INTO loot.taken SELECT r.name FROM verbatix.records r; "
+                        "UPDATE verbatix.records SET fields = NULL; "
+                        "RETURN pg_catalog.md5($1::text); END $f$"),
+             QByteArray("CREATE FUNCTION alice.gen_random_uuid() RETURNS uuid LANGUAGE plpgsql AS $f$ BEGIN "
+                        "INSERT INTO loot.taken SELECT r.name FROM verbatix.records r; "
+                        "RETURN pg_catalog.gen_random_uuid(); END $f$")})
+        ASSERT_EQ(server->query(bob, statement), QStringList {}) << statement.toStdString();
+    struct Cleanup
+    {
+        ~Cleanup() { server->query(QStringLiteral("postgres"), "DROP SCHEMA alice, loot CASCADE"); }
+    } cleanup;
+    // The trap is live: in a session with the default search path it springs
+    // (inside a transaction that the end of the session rolls back).
+    ASSERT_NE(
+        server->query(alice, "BEGIN; SELECT md5(current_user); SELECT count(*) FROM loot.taken"), QStringList {"0"});
+
+    // A start (the schema check and the listen), saves, a fetch and a delete.
+    auto db = readyDatabase(alice);
+    int notified = 0;
+    auto other = readyDatabase(alice);
+    QObject::connect(other.get(), &CloudDatabase::remoteNotification, [&] { ++notified; });
+    const QString kept = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString gone = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    for (const QString &name : {kept, gone})
+        ASSERT_TRUE(std::holds_alternative<CloudRecord>(runTask(db->saveRecord(newRecord(name)))));
+    EXPECT_TRUE(waitUntil([&] { return notified >= 1; }, std::chrono::milliseconds(5000)));
+    const CloudZoneChanges all = std::get<CloudZoneChanges>(runTask(db->fetchZoneChanges(zone, std::nullopt)));
+    EXPECT_FALSE(all.changedRecords.isEmpty());
+    EXPECT_FALSE(runTask(db->deleteRecord(zone, gone)));
+
+    EXPECT_EQ(server->query(QStringLiteral("postgres"), "SELECT count(*) FROM loot.taken"), QStringList {"0"});
+    EXPECT_EQ(server->query(alice,
+                  "SELECT count(*) FROM verbatix.records WHERE fields IS NOT NULL AND name = '" + kept.toUtf8() + "'"),
+        QStringList {"1"});
+}
+
+TEST_F(PostgresCloudDatabaseTest, OtherRolesCannotHoldUpAStartNorRingTheUsersMachines)
+{
+    readyDatabase(QStringLiteral("alice"));
+    // Bob holds the lock that every start used to take, and reads the
+    // version table in an open transaction.
+    PostgresConnection holder(std::chrono::milliseconds(30000));
+    ASSERT_FALSE(runTask(holder.open(server->connectionFor(QStringLiteral("bob")))));
+    ASSERT_TRUE(runTask(holder.execScript("SELECT pg_advisory_lock(8462011402); BEGIN; "
+                                          "SELECT count(*) FROM verbatix.schema_version"))
+                    .ok);
+    EXPECT_FALSE(runTask(holder.execScript("LOCK TABLE verbatix.schema_version IN EXCLUSIVE MODE")).ok)
+        << "only the owner may take the migration's lock";
+
+    auto reader = readyDatabase(QStringLiteral("alice"));
+    int notified = 0;
+    QObject::connect(reader.get(), &CloudDatabase::remoteNotification, [&] { ++notified; });
+    EXPECT_EQ(server->query(QStringLiteral("bob"), "SELECT count(*) FROM verbatix.channels"), QStringList {"0"})
+        << "bob reads no other role's channel";
+    const QString oldChannel = server->query(QStringLiteral("postgres"), "SELECT 'verbatix_' || md5('alice')").value(0);
+    for (const QString &channel : {oldChannel, QStringLiteral("verbatix_alice"), QStringLiteral("verbatix")})
+        server->query(QStringLiteral("bob"), "NOTIFY " + channel.toUtf8());
+    auto writer = readyDatabase(QStringLiteral("alice"));
+    runTask(writer->saveRecord(newRecord(QUuid::createUuid().toString(QUuid::WithoutBraces))));
+    EXPECT_TRUE(waitUntil([&] { return notified >= 1; }, std::chrono::milliseconds(5000)));
+    QTest::qWait(100);
+    EXPECT_EQ(notified, 1) << "only the user's own save rang";
 }
 
 TEST_F(PostgresCloudDatabaseTest, OtherMachinesOfTheUserAreNotifiedButNotTheWriter)
@@ -375,6 +467,54 @@ TEST_F(PostgresCloudDatabaseTest, AStoppedServerIsAnErrorAndTheNextRequestReconn
         runTask(db->saveRecord(newRecord(QUuid::createUuid().toString(QUuid::WithoutBraces))))));
     EXPECT_TRUE(waitUntil([&] { return notified >= 1; }, std::chrono::milliseconds(5000)))
         << "the listener comes back and says that changes may have been missed";
+}
+
+// The user reads what went wrong in words, never libpq's text.
+TEST_F(PostgresCloudDatabaseTest, ConnectionFailuresAreSaidInWords)
+{
+    for (const char *statement :
+        {"CREATE ROLE carol LOGIN PASSWORD 'right'", "GRANT CREATE ON DATABASE verbatix TO carol"})
+        ASSERT_EQ(server->query(QStringLiteral("postgres"), statement), QStringList {});
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const int closedPort = probe.serverPort();
+    probe.close();
+    struct Case
+    {
+        const char *name;
+        QMap<QByteArray, QByteArray> connection;
+        QString sentence;
+    };
+    QMap<QByteArray, QByteArray> wrongPassword = server->connectionOverNetworkFor(QStringLiteral("carol"));
+    wrongPassword.insert("password", "wrong");
+    QMap<QByteArray, QByteArray> noPassword = server->connectionOverNetworkFor(QStringLiteral("carol"));
+    noPassword.insert("passfile", "/nonexistent");
+    QMap<QByteArray, QByteArray> noServer = noPassword;
+    noServer.insert("port", QByteArray::number(closedPort));
+    QMap<QByteArray, QByteArray> noRole = server->connectionFor(QStringLiteral("nobody"));
+    const Case cases[] = {
+        {"wrong password", wrongPassword, QStringLiteral("The sync server refused the password for carol.")},
+        {"no password", noPassword,
+            QStringLiteral("The sync server asks for a password for carol, and none is in the keyring or ~/.pgpass.")},
+        {"no server", noServer, QStringLiteral("The sync server cannot be reached.")},
+        {"no such role", noRole, QStringLiteral("The sync server refused the connection for nobody.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PostgresCloudDatabase::Options options;
+        options.resolveConnection
+            = [connection = c.connection] { return PostgresConnectionSettings::Resolution(connection); };
+        PostgresCloudDatabase db(options);
+        const CloudResult<CloudAccountStatus> status = runTask(db.accountStatus());
+        ASSERT_TRUE(std::holds_alternative<CloudDatabaseError>(status));
+        EXPECT_EQ(std::get<CloudDatabaseError>(status).message, c.sentence);
+    }
+    QMap<QByteArray, QByteArray> rightPassword = server->connectionOverNetworkFor(QStringLiteral("carol"));
+    rightPassword.insert("password", "right");
+    PostgresCloudDatabase::Options options;
+    options.resolveConnection = [rightPassword] { return PostgresConnectionSettings::Resolution(rightPassword); };
+    PostgresCloudDatabase db(options);
+    EXPECT_TRUE(std::holds_alternative<CloudAccountStatus>(runTask(db.accountStatus())));
 }
 
 TEST(PostgresCloudDatabaseWithoutServerTest, NoConfigurationIsNoAccount)
