@@ -16,6 +16,8 @@
 #include "platform/DesktopPreferences.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Updater.h"
+#include "storage/SettingsStore.h"
+#include "sync/iCloudSyncService.h"
 #include "ui/library/AccessibilitySettings.h"
 #include "ui/library/MainWindow.h"
 #include "ui/library/UnsavedSnippets.h"
@@ -191,6 +193,15 @@ ApplicationShell::ApplicationShell(ApplicationShellPlatform platform, Applicatio
     d->updater.setDelegate(&d->updaterDelegate);
     QObject::connect(&d->signalsToQuit, &TerminationSignals::received, qApp, &QCoreApplication::quit);
     QObject::connect(&d->instance, &InstanceChannel::argumentsReceived, &d->delegate, &AppDelegate::openArguments);
+    // A failing sync shows beyond Preferences: in the tray icon's tooltip.
+    if (iCloudSyncService *sync = d->services.syncService()) {
+        QObject::connect(sync, &iCloudSyncService::syncStatusChanged, &d->tray, [this, sync] {
+            const SyncStatus &status = sync->syncStatus();
+            const bool failing
+                = status.kind == SyncStatus::Kind::Error && d->services.settingsStore().settings().iCloudSyncEnabled;
+            d->tray.setSyncTrouble(failing ? status.errorText : QString());
+        });
+    }
 }
 
 ApplicationShell::~ApplicationShell()

@@ -114,5 +114,16 @@ void TrayIcon::update()
 {
     const bool running = m_status.status().isRunning;
     m_icon->setIcon(boltIcon(running));
-    m_icon->setToolTip(running ? QStringLiteral("Verbatix running") : QStringLiteral("Verbatix paused"));
+    QString tip = running ? QStringLiteral("Verbatix running") : QStringLiteral("Verbatix paused");
+    if (!m_syncTrouble.isEmpty())
+        tip += QStringLiteral("\nSync: ") + m_syncTrouble;
+    m_icon->setToolTip(tip);
+}
+
+void TrayIcon::setSyncTrouble(const QString &sentence)
+{
+    if (m_syncTrouble == sentence)
+        return;
+    m_syncTrouble = sentence;
+    update();
 }

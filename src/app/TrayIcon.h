@@ -31,6 +31,9 @@ public:
     static bool isAvailable();
     static bool isWanted(bool showInMenuBar, bool showInDock) { return showInMenuBar || !showInDock; }
     bool isVisible() const;
+    // While sync is on and failing, its sentence joins the tooltip; empty
+    // when sync works or is off.
+    void setSyncTrouble(const QString &sentence);
 
 private:
     void update();
@@ -42,4 +45,5 @@ private:
     MenuBarCommands::Actions m_actions;
     std::unique_ptr<QMenu> m_menu;
     QSystemTrayIcon *m_icon = nullptr;
+    QString m_syncTrouble;
 };
