@@ -1,4 +1,5 @@
 #include "GeneratedLibrary.h"
+#include "RunFigures.h"
 #include "testsupport/NoSnippetIndex.h"
 
 #include "base/UserDefaults.h"
@@ -51,7 +52,12 @@ std::unique_ptr<CloudDatabase> postgres(const QMap<QByteArray, QByteArray> &conn
 class Machine
 {
 public:
-    Machine(const QList<Snippet> &library, std::unique_ptr<CloudDatabase> database)
+    // A machine that starts cycles by itself (after a local change, on the
+    // server's notification, after a failure) behaves as in the product;
+    // otherwise only the benchmark's requests run cycles.
+    enum class Cycles { WhenAsked, ByThemselves };
+
+    Machine(const QList<Snippet> &library, std::unique_ptr<CloudDatabase> database, Cycles cycles = Cycles::WhenAsked)
         : m_defaults(m_folder.filePath(QStringLiteral("defaults.conf")))
         , m_database(std::move(database))
     {
@@ -76,9 +82,13 @@ public:
             .imageFileExists = [this](const QUuid &id) { return m_files.images().contains(id); },
             .defaults = &m_defaults,
             .journalPath = m_folder.filePath(QStringLiteral("icloud-sync-outbox.json")),
-            .testMode = true,
+            .testMode = cycles == Cycles::WhenAsked,
         });
         m_store->setSyncHook(m_service.get());
+        if (cycles == Cycles::ByThemselves) {
+            QObject::connect(m_database.get(), &CloudDatabase::remoteNotification, m_service.get(),
+                [service = m_service.get()] { service->performSync(); });
+        }
         while (!m_store->isHydrated())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
@@ -163,6 +173,43 @@ void BM_CycleWithOneLocalAndOneRemoteChange(benchmark::State &state)
     }
 }
 BENCHMARK(BM_CycleWithOneLocalAndOneRemoteChange)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// From an edit on one machine to its arrival in the other machine's library,
+// with no cycle asked for: the change's own push, the server's notification
+// and the other machine's cycle.
+void BM_ChangeReachesTheOtherMachine(benchmark::State &state)
+{
+    if (!server().failure().isEmpty()) {
+        state.SkipWithError(server().failure().toStdString().c_str());
+        return;
+    }
+    const QList<Snippet> library = generatedLibrary(state.range(0));
+    const QMap<QByteArray, QByteArray> role = freshRole();
+    Machine here(library, postgres(role), Machine::Cycles::ByThemselves);
+    Machine there(library, postgres(role), Machine::Cycles::ByThemselves);
+    QCoro::waitFor(here.service().handleSyncSettingChanged(true));
+    there.sync();
+    std::vector<double> latencies;
+    qint64 edit = 0;
+    for (auto _ : state) {
+        Snippet edited = library.at(0);
+        edited.content = QStringLiteral("edit %1").arg(++edit);
+        const auto start = std::chrono::steady_clock::now();
+        here.store().updateSnippet(edited, false, false);
+        const auto deadline = start + std::chrono::seconds(60);
+        while (
+            there.store().snippet(edited.id)->content != edited.content && std::chrono::steady_clock::now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (there.store().snippet(edited.id)->content != edited.content) {
+            state.SkipWithError("the edit did not arrive within a minute");
+            break;
+        }
+        latencies.push_back(RunFigures::milliseconds(std::chrono::steady_clock::now() - start));
+    }
+    state.counters["p50_ms"] = RunFigures::percentile(latencies, 0.5);
+    state.counters["p95_ms"] = RunFigures::percentile(latencies, 0.95);
+}
+BENCHMARK(BM_ChangeReachesTheOtherMachine)->Arg(1000)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // One cycle that pushes one local deletion (the snippet purged from the
 // library), besides its pull.

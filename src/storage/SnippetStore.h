@@ -167,6 +167,9 @@ public:
     void deleteSnippetsPermanently(const QList<Snippet> &snippets);
     std::optional<Snippet> duplicateSnippet(const Snippet &snippet);
     void restoreVersion(const QUuid &snippetId, const SnippetVersion &version);
+    // Puts a state of the snippet that the library does not hold (another
+    // machine's edit that lost) into its version history; the snippet stays.
+    void keepVersion(const Snippet &state, const QString &description);
 
     // --- Groups ---
     void addGroup(SnippetGroup group);

@@ -38,6 +38,12 @@ void SnippetStore::addSnippet(Snippet snippet)
     notifyChanged(snippet.id, OutboxAction::Change);
 }
 
+void SnippetStore::keepVersion(const Snippet &state, const QString &description)
+{
+    if (indexOf(state.id) >= 0)
+        m_collaborators.versions.saveVersion(state, description);
+}
+
 void SnippetStore::updateSnippet(Snippet snippet, bool saveVersion, bool preserveModifiedAt)
 {
     const qsizetype index = indexOf(snippet.id);

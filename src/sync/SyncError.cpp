@@ -12,17 +12,18 @@ namespace SyncRecordError {
 
 SyncError couldNotDecode(const QString &recordName, const QString &recordType)
 {
-    return {QStringLiteral("Could not decode CloudKit %1 record %2.").arg(recordType, recordName), {}};
+    return {QStringLiteral("A %1 record from the sync server could not be read (%2).").arg(recordType, recordName), {}};
 }
 
 SyncError unknownType(const QString &recordName, const QString &recordType)
 {
-    return {QStringLiteral("Unknown CloudKit record type %1 for %2.").arg(recordType, recordName), {}};
+    return {
+        QStringLiteral("The sync server sent a record of an unknown type %1 (%2).").arg(recordType, recordName), {}};
 }
 
 SyncError missingChangeToken()
 {
-    return {QStringLiteral("CloudKit completed a zone fetch without a server change token."), {}};
+    return {QStringLiteral("The sync server answered a fetch without its position in the changes."), {}};
 }
 
 } // namespace SyncRecordError
@@ -31,20 +32,23 @@ namespace SyncImageAssetError {
 
 SyncError missingLocalBytes(const QUuid &snippetId)
 {
-    return {QStringLiteral("Image bytes are missing for snippet %1; CloudKit upload was deferred.")
+    return {QStringLiteral("Image bytes are missing for snippet %1; its upload to the sync server was deferred.")
                 .arg(JsonText::uuidText(snippetId)),
         {}};
 }
 
 SyncError temporaryWriteFailed(const QUuid &snippetId, const QString &underlying)
 {
-    return {
-        QStringLiteral("Could not stage image %1 for CloudKit: %2").arg(JsonText::uuidText(snippetId), underlying), {}};
+    return {QStringLiteral("Could not prepare image %1 for the sync server: %2")
+                .arg(JsonText::uuidText(snippetId), underlying),
+        {}};
 }
 
 SyncError downloadedAssetUnreadable(const QString &recordName, const QString &underlying)
 {
-    return {QStringLiteral("Could not read CloudKit image bytes for %1: %2").arg(recordName, underlying), {}};
+    return {
+        QStringLiteral("Could not read the image bytes from the sync server for %1: %2").arg(recordName, underlying),
+        {}};
 }
 
 } // namespace SyncImageAssetError

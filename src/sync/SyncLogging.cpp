@@ -2,4 +2,4 @@
 
 #include "base/Logging.h"
 
-VERBATIX_LOGGING_CATEGORY(lcSync, "iCloudSync")
+VERBATIX_LOGGING_CATEGORY(lcSync, "Sync")

@@ -37,8 +37,8 @@ void setJson(CloudRecord &record, const QString &key, const Json &value)
     try {
         record.set(key, QByteArray::fromStdString(value.dump()));
     } catch (const Json::exception &error) {
-        qCCritical(lcSync).noquote() << QStringLiteral("[iCloudSync] setJSON encode failed for key %1: %2")
-                                            .arg(key, QString::fromUtf8(error.what()));
+        qCCritical(lcSync).noquote()
+            << QStringLiteral("[Sync] setJSON encode failed for key %1: %2").arg(key, QString::fromUtf8(error.what()));
         record.set(key, std::nullopt);
     }
 }

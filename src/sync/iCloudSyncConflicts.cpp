@@ -2,6 +2,8 @@
 
 #include "sync/SyncRecordMapping.h"
 
+#include "sync/SyncLogging.h"
+
 #include "base/Json.h"
 #include "storage/SnippetStore.h"
 
@@ -35,6 +37,13 @@ bool iCloudSyncService::snippetContentDiffers(const Snippet &a, const Snippet &b
         || a.appFilterMode != b.appFilterMode || a.filteredApps != b.filteredApps || a.isEnabled != b.isEnabled
         || a.groupId != b.groupId || a.imageFileName != b.imageFileName || a.contentType != b.contentType
         || a.codeLanguage != b.codeLanguage || a.deletedAt != b.deletedAt;
+}
+
+bool iCloudSyncService::visibleContentDiffers(const Snippet &a, const Snippet &b)
+{
+    Snippet placedAsA = b;
+    placedAsA.deletedAt = a.deletedAt;
+    return snippetContentDiffers(a, placedAsA);
 }
 
 bool iCloudSyncService::groupContentDiffers(const SnippetGroup &a, const SnippetGroup &b)
@@ -78,15 +87,33 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::resolvePushConflict(
         adoptRemoteSnippet(remote, false);
         co_return std::nullopt;
     }
+    if (!snippetContentDiffers(local, remote)) {
+        // Only the use counts or dates differ (a save without the server's
+        // tag, after a restart or a switch off and on): both sides get the
+        // larger count and the later dates, and no version is made.
+        Snippet both = withUsage(local, mergedUsage(local, remote));
+        both.modifiedAt = std::max(local.modifiedAt, remote.modifiedAt);
+        if (!snippetMatches(both, local))
+            adoptRemoteSnippet(both, false);
+        if (snippetMatches(both, remote)) {
+            m_serverRecordCache.store(serverRecord, serverRecord.recordName);
+            co_return std::nullopt;
+        }
+        co_return co_await uploadResolvedSnippet(both, serverRecord);
+    }
     ConflictResolutionStrategy strategy = m_strategy;
     if (strategy == ConflictResolutionStrategy::MostRecent)
         strategy = local.modifiedAt > remote.modifiedAt ? ConflictResolutionStrategy::LocalWins
                                                         : ConflictResolutionStrategy::RemoteWins;
     switch (strategy) {
     case ConflictResolutionStrategy::LocalWins:
+        keepLosingRemote(remote);
         co_return co_await uploadResolvedSnippet(withUsage(local, mergedUsage(local, remote)), serverRecord);
     case ConflictResolutionStrategy::RemoteWins:
     case ConflictResolutionStrategy::MostRecent:
+        qCInfo(lcSync).noquote() << QStringLiteral(
+            "[Sync] Conflict on snippet %1: the other machine's edit won; this machine's is kept as a version.")
+                                        .arg(JsonText::uuidText(local.id));
         adoptRemoteSnippet(withUsage(remote, mergedUsage(remote, local)), true);
         co_return std::nullopt;
     case ConflictResolutionStrategy::Merge:
@@ -115,8 +142,7 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::uploadResolvedSnippet(S
     scheduleDiscard(stagedPath);
     if (auto *error = std::get_if<CloudDatabaseError>(&saved))
         co_return SyncError::fromCloud(std::move(*error));
-    const CloudRecord &stored = std::get<CloudRecord>(saved);
-    m_serverRecordCache.store(stored, stored.recordName);
+    rememberSaved(std::get<CloudRecord>(saved));
     co_return std::nullopt;
 }
 
@@ -145,14 +171,57 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::uploadResolvedGroup(
     CloudResult<CloudRecord> saved = co_await outside(m_collaborators.database.saveRecord(serverRecord));
     if (auto *error = std::get_if<CloudDatabaseError>(&saved))
         co_return SyncError::fromCloud(std::move(*error));
-    const CloudRecord &stored = std::get<CloudRecord>(saved);
-    m_serverRecordCache.store(stored, stored.recordName);
+    rememberSaved(std::get<CloudRecord>(saved));
     co_return std::nullopt;
 }
 
 void iCloudSyncService::adoptRemoteSnippet(const Snippet &snippet, bool saveVersion)
 {
-    guardedWrite(snippet.id, [&] { m_collaborators.store.updateSnippet(snippet, saveVersion, true); });
+    SnippetStore &store = m_collaborators.store;
+    const std::optional<Snippet> local = store.snippet(snippet.id);
+    const bool visible = saveVersion && local && visibleContentDiffers(*local, snippet);
+    guardedWrite(snippet.id, [&] { store.updateSnippet(snippet, visible, true); });
+}
+
+void iCloudSyncService::keepLosingRemote(const Snippet &remote)
+{
+    const std::optional<Snippet> local = m_collaborators.store.snippet(remote.id);
+    if (!local || !visibleContentDiffers(*local, remote))
+        return;
+    qCInfo(lcSync).noquote() << QStringLiteral(
+        "[Sync] Conflict on snippet %1: this machine's edit won; the other machine's is kept as a version.")
+                                    .arg(JsonText::uuidText(remote.id));
+    m_collaborators.store.keepVersion(remote, QStringLiteral("From another machine"));
+}
+
+bool iCloudSyncService::giveUpUnsettledChange(const QUuid &id, const QString &name, const std::optional<Snippet> &local)
+{
+    const int attempts = ++m_unsettledAttempts[id];
+    const bool givenUp = attempts >= settleAttempts;
+    if (givenUp) {
+        m_unsettledAttempts.remove(id);
+        if (local)
+            m_collaborators.store.keepVersion(*local, QStringLiteral("Not sent to the sync server"));
+        m_unsettledNotice = QStringLiteral(
+            "The sync server holds a version of \"%1\" that cannot be read; this machine's change was not sent "
+            "after %2 tries.")
+                                .arg(name)
+                                .arg(attempts);
+    } else {
+        m_unsettledNotice = QStringLiteral("The sync server holds a version of \"%1\" that cannot be read; this "
+                                           "machine's change waits (try %2 of %3).")
+                                .arg(name)
+                                .arg(attempts)
+                                .arg(settleAttempts);
+    }
+    qCWarning(lcSync).noquote() << QStringLiteral("[Sync] %1 %2").arg(JsonText::uuidText(id), *m_unsettledNotice);
+    return givenUp;
+}
+
+void iCloudSyncService::rememberSaved(const CloudRecord &stored)
+{
+    m_serverRecordCache.store(stored, stored.recordName);
+    m_ownUploads.insert(stored.recordName, stored.changeTag);
 }
 
 void iCloudSyncService::adoptRemoteGroup(const SnippetGroup &group)

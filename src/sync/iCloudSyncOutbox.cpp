@@ -23,6 +23,7 @@ void iCloudSyncService::enqueue(const SyncOutboxEntry &entry)
     QList<SyncOutboxEntry> entries = std::exchange(m_unwrittenAcknowledgements, {});
     entries.append(entry);
     afterOutboxWrite(m_outboxJournal.append(entries, m_outboxState));
+    schedulePushOfChange();
 }
 
 void iCloudSyncService::persistOutbox(const SyncOutboxState &state)
@@ -53,11 +54,10 @@ void iCloudSyncService::afterOutboxWrite(const std::optional<QString> &failure)
         return;
     }
     mirrorOutboxToDefaults(m_outboxState, true);
-    setOutboxPersistenceError(
-        QStringLiteral(
-            "iCloud changes are queued in the recovery journal because the primary journal could not be saved: ")
+    setOutboxPersistenceError(QStringLiteral("Changes for the sync server are queued in the recovery journal because "
+                                             "the primary journal could not be saved: ")
         + *failure);
-    qCCritical(lcSync).noquote() << QStringLiteral("[iCloudSync] Failed to persist durable outbox: ") + *failure;
+    qCCritical(lcSync).noquote() << QStringLiteral("[Sync] Failed to persist durable outbox: ") + *failure;
 }
 
 void iCloudSyncService::refreshOutboxMirror()
@@ -83,6 +83,7 @@ void iCloudSyncService::acknowledgeDeletion(const QUuid &id, quint64 generation)
 
 void iCloudSyncService::acknowledge(const SyncOutboxEntry &entry)
 {
+    m_unsettledAttempts.remove(entry.id);
     if (!entry.applyTo(m_outboxState))
         return;
     emit outboxStateChanged();
@@ -128,7 +129,7 @@ void iCloudSyncService::mirrorOutboxToDefaults(const SyncOutboxState &state, boo
     store.setValue(QLatin1StringView(outboxFallbackPreferredKey), preferred);
     // While the mirror is the only current copy it must reach the disk now.
     if (preferred && !store.sync())
-        qCCritical(lcSync).noquote() << QStringLiteral("[iCloudSync] Failed to write the outbox recovery copy to ")
+        qCCritical(lcSync).noquote() << QStringLiteral("[Sync] Failed to write the outbox recovery copy to ")
                 + store.filePath();
 }
 
@@ -174,8 +175,9 @@ void iCloudSyncService::loadOutbox()
     }
     const QString where
         = recoveryPath && recoveryPath->has_value() ? **recoveryPath : QStringLiteral("an unavailable recovery path");
-    setOutboxPersistenceError(QStringLiteral("The iCloud change journal was corrupt and was preserved at ") + where
+    setOutboxPersistenceError(
+        QStringLiteral("The journal of changes for the sync server was corrupt and was preserved at ") + where
         + QStringLiteral(". Verbatix will rebuild pending uploads."));
     mirrorOutboxToDefaults(m_outboxState, true);
-    qCCritical(lcSync).noquote() << QStringLiteral("[iCloudSync] Failed to load durable outbox: ") + failure;
+    qCCritical(lcSync).noquote() << QStringLiteral("[Sync] Failed to load durable outbox: ") + failure;
 }

@@ -36,60 +36,93 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::fetchChanges(std::optio
     if (auto *error = std::get_if<CloudDatabaseError>(&fetched))
         co_return SyncError::fromCloud(std::move(*error));
     const CloudZoneChanges changes = std::move(std::get<CloudZoneChanges>(fetched));
+    m_wholeZone.clear();
+    if (!since) {
+        for (const CloudRecord &changed : changes.changedRecords)
+            m_wholeZone.insert(changed.recordName);
+    }
     if (!changes.errors.isEmpty())
         co_return SyncError::fromCloud(changes.errors.first());
+    // This machine's own saves come back with the changes that follow the
+    // stored token: applying them again would undo what happened here since,
+    // such as a deletion.
+    QList<CloudRecord> news;
+    for (const CloudRecord &changed : changes.changedRecords) {
+        if (m_ownUploads.value(changed.recordName) != changed.changeTag)
+            news.append(changed);
+    }
     for (const CloudRecord &changed : changes.changedRecords)
         m_serverRecordCache.store(changed, changed.recordName);
-    for (const CloudRecord &changed : changes.changedRecords) {
+    for (const CloudRecord &changed : std::as_const(news)) {
         if (auto failure = co_await applyFetchedRecord(changed))
             co_return failure;
     }
     for (const QString &recordName : changes.deletedRecordNames) {
+        m_ownUploads.remove(recordName);
         m_serverRecordCache.remove(recordName);
         if (const std::optional<QUuid> id = uuidFromRecordName(recordName))
             applyRemoteDeletion(*id);
     }
+    // An idle cycle writes no file.
     SnippetStore &store = m_collaborators.store;
-    co_await outside(store.saveNow());
-    if (const auto &error = store.lastError())
-        co_return SyncError {error->description, {}};
+    if (!news.isEmpty() || !changes.deletedRecordNames.isEmpty()) {
+        co_await outside(store.saveNow());
+        if (const auto &error = store.lastError())
+            co_return SyncError {error->description, {}};
+    }
     if (!changes.token)
         co_return SyncRecordError::missingChangeToken();
+    for (const CloudRecord &changed : changes.changedRecords)
+        m_ownUploads.remove(changed.recordName);
     setServerChangeToken(changes.token);
     co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<SyncError>> iCloudSyncService::applyFetchedRecord(const CloudRecord &record)
 {
+    // An unreadable record of an item changed here is left to the push,
+    // which settles it or gives the change up after a few cycles; failing
+    // the pull on it would hold up every other change for ever.
+    const auto unreadable = [&]() -> std::optional<SyncError> {
+        const std::optional<QUuid> id = uuidFromRecordName(record.recordName);
+        if (id && m_outboxState.changes.contains(*id))
+            return std::nullopt;
+        return SyncRecordError::couldNotDecode(record.recordName, record.recordType);
+    };
     if (record.recordType == SyncRecordMapping::snippetRecordType) {
         SyncResult<std::optional<Snippet>> decoded = co_await decodeServerSnippet(record);
         if (auto *failure = std::get_if<SyncError>(&decoded))
             co_return std::move(*failure);
         const std::optional<Snippet> &snippet = std::get<std::optional<Snippet>>(decoded);
         if (!snippet)
-            co_return SyncRecordError::couldNotDecode(record.recordName, record.recordType);
+            co_return unreadable();
         applyFetchedSnippet(*snippet);
         co_return std::nullopt;
     }
     if (record.recordType == SyncRecordMapping::groupRecordType) {
         const std::optional<SnippetGroup> group = SyncRecordMapping::decodeGroup(record, now());
         if (!group)
-            co_return SyncRecordError::couldNotDecode(record.recordName, record.recordType);
+            co_return unreadable();
         applyFetchedGroup(*group);
         co_return std::nullopt;
     }
     // A type written by a newer version: skipping it lets this machine go on
     // syncing instead of failing every cycle on the same record.
-    qCInfo(lcSync).noquote() << QStringLiteral("[iCloudSync] Skipping unknown record type %1 (recordName: %2).")
+    qCInfo(lcSync).noquote() << QStringLiteral("[Sync] Skipping unknown record type %1 (recordName: %2).")
                                     .arg(record.recordType, record.recordName);
     co_return std::nullopt;
 }
 
 void iCloudSyncService::applyFetchedSnippet(const Snippet &remote)
 {
+    // A deletion waiting for the push stays: the push removes the record.
+    if (m_outboxState.deletions.contains(remote.id))
+        return;
     SnippetStore &store = m_collaborators.store;
     const std::optional<Snippet> local = store.snippet(remote.id);
     if (!local) {
+        if (!m_wholeZone.isEmpty() && !remote.isDeleted())
+            dropLocalTwinOf(remote);
         guardedWrite(remote.id, [&] { store.addSnippet(remote); });
         return;
     }
@@ -120,6 +153,7 @@ void iCloudSyncService::applyFetchedSnippet(const Snippet &remote)
     }
     switch (m_strategy) {
     case ConflictResolutionStrategy::LocalWins:
+        keepLosingRemote(remote);
         return;
     case ConflictResolutionStrategy::RemoteWins:
         adoptRemoteSnippet(remoteWithUsage, true);
@@ -127,6 +161,8 @@ void iCloudSyncService::applyFetchedSnippet(const Snippet &remote)
     case ConflictResolutionStrategy::MostRecent:
         if (remote.modifiedAt > local->modifiedAt)
             adoptRemoteSnippet(remoteWithUsage, true);
+        else
+            keepLosingRemote(remote);
         return;
     case ConflictResolutionStrategy::Merge: {
         const Snippet merged = mergedSnippet(*local, remote);
@@ -139,10 +175,15 @@ void iCloudSyncService::applyFetchedSnippet(const Snippet &remote)
 
 void iCloudSyncService::applyFetchedGroup(const SnippetGroup &remote)
 {
+    if (m_outboxState.deletions.contains(remote.id))
+        return;
     SnippetStore &store = m_collaborators.store;
     const std::optional<SnippetGroup> local = store.group(remote.id);
     if (!local) {
-        guardedWrite(remote.id, [&] { store.addGroup(remote); });
+        if (!m_wholeZone.isEmpty())
+            dropLocalTwinOf(remote);
+        if (!store.group(remote.id))
+            guardedWrite(remote.id, [&] { store.addGroup(remote); });
         return;
     }
     const auto queued = m_outboxState.changes.constFind(remote.id);

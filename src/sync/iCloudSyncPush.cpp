@@ -86,7 +86,7 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::settleGroupSave(
 {
     const QUuid id = upload.group.id;
     if (auto *stored = std::get_if<CloudRecord>(&saved)) {
-        m_serverRecordCache.store(*stored, stored->recordName);
+        rememberSaved(*stored);
         acknowledgeChange(id, upload.generation);
         co_return std::nullopt;
     }
@@ -97,8 +97,8 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::settleGroupSave(
     if (auto failure = co_await resolveGroupConflict(upload.group, *error.serverRecord, &settled))
         co_return failure;
     // A server record that does not decode settles nothing: the change
-    // stays queued, as a snippet's does, rather than being dropped unsent.
-    if (settled)
+    // stays queued for a few cycles, then it is given up.
+    if (settled || giveUpUnsettledChange(id, upload.group.name, std::nullopt))
         acknowledgeChange(id, upload.generation);
     co_return std::nullopt;
 }
@@ -157,7 +157,7 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::settleSnippetSave(
 {
     const QUuid id = upload.snippet.id;
     if (auto *stored = std::get_if<CloudRecord>(&saved)) {
-        m_serverRecordCache.store(*stored, stored->recordName);
+        rememberSaved(*stored);
         acknowledgeChange(id, upload.generation);
         scheduleDiscard(upload.stagedPath);
         co_return std::nullopt;
@@ -183,8 +183,10 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::handleSnippetSaveFailur
     if (auto *failure = std::get_if<SyncError>(&remote))
         co_return std::move(*failure);
     const std::optional<Snippet> &decoded = std::get<std::optional<Snippet>>(remote);
-    if (!decoded)
-        co_return std::nullopt; // stays queued for the next cycle
+    if (!decoded) {
+        *settled = giveUpUnsettledChange(local.id, local.abbreviation, local);
+        co_return std::nullopt;
+    }
     if (auto failure = co_await resolvePushConflict(local, *decoded, serverRecord))
         co_return failure;
     *settled = true;

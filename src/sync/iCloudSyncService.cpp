@@ -27,6 +27,11 @@ iCloudSyncService::iCloudSyncService(Collaborators collaborators, QObject *paren
 {
     m_outboxWriteTimer.setSingleShot(true);
     connect(&m_outboxWriteTimer, &QTimer::timeout, this, &iCloudSyncService::flushOutbox);
+    for (QTimer *trigger : {&m_changePushTimer, &m_retryTimer}) {
+        trigger->setSingleShot(true);
+        connect(trigger, &QTimer::timeout, this, [this] { performSync(); });
+    }
+    m_nextRetryDelay = m_collaborators.firstRetryDelay.value_or(std::chrono::milliseconds(0));
     if (!m_collaborators.testMode)
         loadOutbox();
     const QVariant storedToken = defaults().value(QLatin1StringView(serverChangeTokenKey));
@@ -94,6 +99,7 @@ QCoro::Task<> iCloudSyncService::performSync()
         co_return;
     }
     m_cycleRunning = true;
+    m_retryTimer.stop();
     setSyncStatus(SyncStatus::syncing());
     bool reachedEnd = false;
     try {
@@ -102,6 +108,7 @@ QCoro::Task<> iCloudSyncService::performSync()
         co_return;
     }
     m_cycleRunning = false;
+    scheduleRetryAfter(m_syncStatus);
     if (reachedEnd && m_pendingResync) {
         m_pendingResync = false;
         co_await performSync();
@@ -129,10 +136,13 @@ QCoro::Task<bool> iCloudSyncService::runCycle()
     co_await outside(m_collaborators.store.hydrationTask());
     if (m_outboxRequiresFullReconciliation)
         reconcileFullLibrary();
+    m_unsettledNotice.reset();
     std::optional<SyncError> failure = co_await fetchRemoteChanges();
     if (!failure)
         failure = co_await pushLocalChanges();
     flushOutbox();
+    if (!failure && m_unsettledNotice)
+        failure = SyncError {*m_unsettledNotice, {}};
     if (failure) {
         m_inFlightRemoteApplies.clear();
         setSyncStatus(SyncStatus::error(failure->description));
@@ -237,8 +247,7 @@ QCoro::Task<> iCloudSyncService::setupSubscriptions()
         m_subscriptionsInstalled = true;
         co_return;
     }
-    qCCritical(lcSync).noquote() << QStringLiteral("[iCloudSync] setupSubscriptions failed (will retry): ")
-            + error->message;
+    qCCritical(lcSync).noquote() << QStringLiteral("[Sync] setupSubscriptions failed (will retry): ") + error->message;
 }
 
 QCoro::Task<> iCloudSyncService::createCustomZoneIfNeeded()
@@ -251,7 +260,7 @@ QCoro::Task<> iCloudSyncService::createCustomZoneIfNeeded()
         m_customZoneExists = true;
         co_return;
     }
-    qCCritical(lcSync).noquote() << QStringLiteral("[iCloudSync] createCustomZoneIfNeeded failed (will retry): ")
+    qCCritical(lcSync).noquote() << QStringLiteral("[Sync] createCustomZoneIfNeeded failed (will retry): ")
             + error->message;
 }
 
@@ -270,6 +279,9 @@ void iCloudSyncService::setCloudAvailable(bool available)
 
 void iCloudSyncService::setServerChangeToken(std::optional<QByteArray> token)
 {
+    // An idle cycle brings the same token back: it writes nothing.
+    if (m_serverChangeToken == token)
+        return;
     m_serverChangeToken = std::move(token);
     if (m_serverChangeToken)
         defaults().setValue(QLatin1StringView(serverChangeTokenKey), *m_serverChangeToken);

@@ -55,6 +55,10 @@ public:
     static constexpr auto outboxFallbackKey = "iCloudSyncOutboxFallback";
     static constexpr auto outboxFallbackPreferredKey = "iCloudSyncOutboxFallbackPreferred";
     static constexpr std::chrono::seconds periodicInterval {300};
+    static constexpr std::chrono::seconds longestRetryDelay {60};
+    // Cycles in which a change may meet a server record it cannot be
+    // settled with before the change is given up.
+    static constexpr int settleAttempts = 3;
 
     struct Collaborators
     {
@@ -73,8 +77,15 @@ public:
         UserDefaults *defaults = nullptr; // none: the shared user defaults
         QString journalPath; // empty: the journal in the data folder
         // Tests: the outbox starts empty without reading or writing the
-        // journal, and no account check starts at creation.
+        // journal, no account check starts at creation, and no cycle starts
+        // by itself after a change or a failure.
         bool testMode = false;
+        // A local change starts a cycle this long after it (none: only the
+        // other triggers start one).
+        std::optional<std::chrono::milliseconds> changePushDelay {std::chrono::seconds(2)};
+        // A failed cycle is tried again after this, then after twice as
+        // long each time, up to a minute (none: never).
+        std::optional<std::chrono::milliseconds> firstRetryDelay {std::chrono::seconds(1)};
         // Acknowledgements reach the journal at the latest this long after.
         std::chrono::milliseconds acknowledgementWriteDelay {250};
         std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
@@ -142,6 +153,9 @@ public:
     static SnippetUsage mergedUsage(const Snippet &first, const Snippet &second);
     static bool snippetContentDiffers(const Snippet &a, const Snippet &b);
     static bool groupContentDiffers(const SnippetGroup &a, const SnippetGroup &b);
+    // What the user could see differ, the place in or out of Recently
+    // Deleted aside: no use count, no date.
+    static bool visibleContentDiffers(const Snippet &a, const Snippet &b);
     // The merge strategy's snippet: local, with the usage of both and, when
     // remote is newer, remote's content, abbreviation and label.
     static Snippet mergedSnippet(const Snippet &local, const Snippet &remote);
@@ -171,6 +185,10 @@ private:
     QCoro::Task<bool> runCycle();
     QCoro::Task<> periodicLoop(quint64 loop);
     void reconcileFullLibrary();
+    // After a cycle: a failure is tried again later, with the wait in the status.
+    void scheduleRetryAfter(const SyncStatus &outcome);
+    void schedulePushOfChange();
+    bool startsCyclesByItself() const { return !m_collaborators.testMode; }
     void setSyncStatus(SyncStatus status);
     void setCloudAvailable(bool available);
     void setServerChangeToken(std::optional<QByteArray> token);
@@ -220,6 +238,13 @@ private:
     void applyFetchedSnippet(const Snippet &remote);
     void applyFetchedGroup(const SnippetGroup &remote);
     void applyRemoteDeletion(const QUuid &id);
+    // On a fetch of the whole zone: a local item that never reached the
+    // server and has the remote one's content gives way to it. The group's
+    // variant adds the remote group itself.
+    void dropLocalTwinOf(const Snippet &remote);
+    void dropLocalTwinOf(const SnippetGroup &remote);
+    // The item's queued change, if any, is not to be sent.
+    void forgetChange(const QUuid &id);
     void removeLocalItem(const QUuid &id);
 
     // Conflicts and mapping
@@ -227,12 +252,22 @@ private:
         const Snippet &local, const Snippet &remote, const CloudRecord &serverRecord);
     QCoro::Task<std::optional<SyncError>> uploadResolvedSnippet(Snippet winner, CloudRecord serverRecord);
     QCoro::Task<std::optional<SyncError>> uploadResolvedGroup(const SnippetGroup &winner, CloudRecord serverRecord);
+    // With saveVersion, the library's state goes into the version history
+    // first, but only when the user could see the difference.
     void adoptRemoteSnippet(const Snippet &snippet, bool saveVersion);
+    // A remote edit that lost to a local one stays in the version history.
+    void keepLosingRemote(const Snippet &remote);
+    // A change that meets a server record it cannot be settled with: true
+    // when it is given up (and the local state kept as a version).
+    bool giveUpUnsettledChange(const QUuid &id, const QString &name, const std::optional<Snippet> &local);
     void adoptRemoteGroup(const SnippetGroup &group);
     CloudRecord record(const QUuid &id, const QString &recordType) const;
     void encodeSnippet(const Snippet &snippet, CloudRecord &record, const std::optional<QString> &imageAssetPath) const;
     QCoro::Task<SyncResult<std::optional<Snippet>>> decodeServerSnippet(const CloudRecord &record);
     void scheduleDiscard(std::optional<QString> stagedPath);
+    // A record this machine saved: the next upload starts from it, and a
+    // fetch that brings it back skips it.
+    void rememberSaved(const CloudRecord &stored);
     // Runs one store call with the id marked as a remote apply, so that the
     // store's change hook queues nothing for it; no suspension inside.
     template <typename Call> void guardedWrite(const QUuid &id, Call &&call)
@@ -266,6 +301,19 @@ private:
     quint64 m_lastPeriodicLoop = 0;
     bool m_customZoneExists = false;
     bool m_subscriptionsInstalled = false;
+    // Record names and change tags of this machine's own saves: a fetch that
+    // brings them back brings nothing new, whatever happened locally since.
+    QHash<QString, QString> m_ownUploads;
+    // Cycles in which each change could not be settled, and this cycle's
+    // word about it for the status.
+    QHash<QUuid, int> m_unsettledAttempts;
+    std::optional<QString> m_unsettledNotice;
+    // The record names of the fetch under way when it brings the whole
+    // zone; empty otherwise.
+    QSet<QString> m_wholeZone;
+    QTimer m_changePushTimer;
+    QTimer m_retryTimer;
+    std::chrono::milliseconds m_nextRetryDelay {0};
     // Acknowledgements not yet in the journal, in order.
     QList<SyncOutboxEntry> m_unwrittenAcknowledgements;
     // The mirror lags behind the journal.

@@ -76,13 +76,15 @@ TEST_F(SyncWiringTest, SyncsAtLaunchQueuesChangesAndFollowsTheServersAnnouncemen
     database->requests.clear();
     emit database->remoteNotification();
     EXPECT_TRUE(waitUntil([&] { return fetched(); }));
+    // The cycle goes on to push the added snippet; its requests are not the point below.
+    ASSERT_TRUE(waitUntil([&] { return services->syncService()->syncStatus().kind != SyncStatus::Kind::Syncing; }));
 
     setSyncEnabled(false);
     ASSERT_TRUE(waitUntil([&] { return services->syncService()->syncStatus().kind == SyncStatus::Kind::Disabled; }));
     database->requests.clear();
     emit database->remoteNotification();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(database->requests.isEmpty());
+    EXPECT_TRUE(database->requests.isEmpty()) << database->requests.join(u',').toStdString();
 }
 
 } // namespace

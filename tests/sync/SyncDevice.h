@@ -66,6 +66,8 @@ struct SyncDevice
             .defaults = &defaults,
             .journalPath = journalPath,
             .testMode = testMode,
+            .changePushDelay = changePushDelay,
+            .firstRetryDelay = firstRetryDelay,
         });
         store->setSyncHook(service.get());
     }
@@ -92,6 +94,9 @@ struct SyncDevice
     QString journalPath;
     bool testMode = false;
     bool syncEnabled = true;
+    // Cycles start only when a test asks, unless it sets these.
+    std::optional<std::chrono::milliseconds> changePushDelay;
+    std::optional<std::chrono::milliseconds> firstRetryDelay;
     // A real back end in place of the fake one.
     CloudDatabase *otherDatabase = nullptr;
     std::unique_ptr<SnippetVersionStore> versions;

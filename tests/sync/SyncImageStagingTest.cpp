@@ -58,7 +58,7 @@ TEST_F(SyncImageStagingTest, StagesNothingWithoutAnImageAndFailsWhenNamedBytesAr
     image.imageFileName = QStringLiteral("gone.png");
     const auto missing = runTask(staging.stage(image));
     EXPECT_EQ(std::get<SyncError>(missing).description,
-        QStringLiteral("Image bytes are missing for snippet %1; CloudKit upload was deferred.")
+        QStringLiteral("Image bytes are missing for snippet %1; its upload to the sync server was deferred.")
             .arg(image.id.toString(QUuid::WithoutBraces).toUpper()));
 }
 
@@ -71,8 +71,9 @@ TEST_F(SyncImageStagingTest, DownloadsAssetBytesAndToleratesRecordsWithoutOne)
     record.fields.insert(SyncRecordMapping::imageAssetField, CloudAsset::downloaded("png"));
     EXPECT_EQ(std::get<std::optional<QByteArray>>(runTask(SyncImageStaging::download(record))), QByteArray("png"));
     record.fields.insert(SyncRecordMapping::imageAssetField, CloudAsset {QStringLiteral("/nonexistent/x"), nullptr});
-    EXPECT_TRUE(std::get<SyncError>(runTask(SyncImageStaging::download(record)))
-                    .description.startsWith(QStringLiteral("Could not read CloudKit image bytes for R: ")));
+    EXPECT_TRUE(
+        std::get<SyncError>(runTask(SyncImageStaging::download(record)))
+            .description.startsWith(QStringLiteral("Could not read the image bytes from the sync server for R: ")));
 }
 
 } // namespace

@@ -196,11 +196,12 @@ TEST_F(SyncOutboxTest, AFailedJournalWriteKeepsTheStateInThePreferredMirror)
     device->service->enqueueChange(idA);
     EXPECT_EQ(device->service->outboxState().changes.value(idA), 1u);
     ASSERT_TRUE(device->service->outboxPersistenceError());
-    EXPECT_TRUE(device->service->outboxPersistenceError()->startsWith(QStringLiteral(
-        "iCloud changes are queued in the recovery journal because the primary journal could not be saved: ")));
-    EXPECT_TRUE(log.messages(QStringLiteral("iCloudSync"))
+    EXPECT_TRUE(device->service->outboxPersistenceError()->startsWith(
+        QStringLiteral("Changes for the sync server are queued in the recovery journal because the primary journal "
+                       "could not be saved: ")));
+    EXPECT_TRUE(log.messages(QStringLiteral("Sync"))
                     .first()
-                    .startsWith(QStringLiteral("[iCloudSync] Failed to persist durable outbox: ")));
+                    .startsWith(QStringLiteral("[Sync] Failed to persist durable outbox: ")));
 
     // The mirror reached the disk: another reader of the file sees it preferred.
     UserDefaults onDisk(device->defaults.filePath());
@@ -220,8 +221,8 @@ TEST_F(SyncOutboxTest, ACorruptJournalIsMovedAsideAndTheMirrorTakesItsPlace)
     ASSERT_EQ(copies.size(), 1);
     EXPECT_EQ(readFile(dataPath(copies.first())), QByteArray(R"({"changes":{},"deletions":{}})"));
     EXPECT_EQ(*service.outboxPersistenceError(),
-        QStringLiteral("The iCloud change journal was corrupt and was preserved at ") + dataPath(copies.first())
-            + QStringLiteral(". Verbatix will rebuild pending uploads."));
+        QStringLiteral("The journal of changes for the sync server was corrupt and was preserved at ")
+            + dataPath(copies.first()) + QStringLiteral(". Verbatix will rebuild pending uploads."));
     EXPECT_TRUE(device->defaults.boolValue(QLatin1StringView(iCloudSyncService::outboxFallbackPreferredKey)));
 }
 

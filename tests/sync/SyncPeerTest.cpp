@@ -74,11 +74,16 @@ private:
 class SyncPeerTest : public PostgresRoleTest
 {
 protected:
-    std::unique_ptr<PeerProcess> start(const QString &machine)
+    enum class Pushes { OnChange, OnlyWhenAsked };
+
+    std::unique_ptr<PeerProcess> start(const QString &machine, Pushes pushes = Pushes::OnlyWhenAsked)
     {
         const QString folder = dataPath(machine);
         QDir().mkpath(folder);
-        auto peer = std::make_unique<PeerProcess>(folder, server->connectionFor(role));
+        QMap<QByteArray, QByteArray> arguments = server->connectionFor(role);
+        if (pushes == Pushes::OnlyWhenAsked)
+            arguments.insert("changePush", "off");
+        auto peer = std::make_unique<PeerProcess>(folder, arguments);
         EXPECT_TRUE(peer->isReady());
         return peer;
     }
@@ -127,6 +132,96 @@ TEST_F(SyncPeerTest, TwoProcessesSyncBothWaysAndSettleConflictsForTheNewerEdit)
     EXPECT_EQ(first->send(QStringLiteral("show %1").arg(id(1))), QStringLiteral("from first, later"));
     EXPECT_TRUE(eventually(*second, QStringLiteral("show %1").arg(id(1)), QStringLiteral("from first, later")));
     EXPECT_EQ(serverRecordCount(), 1);
+}
+
+// Both orders of two edits made before either machine syncs: the edit that
+// loses is kept as a version on a machine that saw it lose.
+TEST_F(SyncPeerTest, TheLosingEditOfAConflictIsKeptAsAVersionInEitherOrder)
+{
+    auto a = start(QStringLiteral("a"));
+    auto b = start(QStringLiteral("b"));
+    ASSERT_EQ(a->send(QStringLiteral("add %1 ;conf Original").arg(id(1))), QString());
+    ASSERT_EQ(a->send(QStringLiteral("sync")), QStringLiteral("idle"));
+    ASSERT_EQ(b->send(QStringLiteral("sync")), QStringLiteral("idle"));
+    ASSERT_EQ(b->send(QStringLiteral("show %1").arg(id(1))), QStringLiteral("Original"));
+
+    struct Order
+    {
+        const char *name;
+        bool earlierEditSyncsFirst;
+    };
+    for (const Order order :
+        {Order {"the earlier edit syncs first", true}, Order {"the later edit syncs first", false}}) {
+        SCOPED_TRACE(order.name);
+        static int round = 0;
+        const QString earlier = QStringLiteral("A's text %1").arg(++round);
+        const QString later = QStringLiteral("B's text %1").arg(round);
+        ASSERT_EQ(a->send(QStringLiteral("edit %1 %2").arg(id(1), earlier)), QString());
+        ASSERT_EQ(b->send(QStringLiteral("edit %1 %2").arg(id(1), later)), QString());
+        PeerProcess &first = order.earlierEditSyncsFirst ? *a : *b;
+        PeerProcess &second = order.earlierEditSyncsFirst ? *b : *a;
+        EXPECT_EQ(first.send(QStringLiteral("sync")), QStringLiteral("idle"));
+        EXPECT_EQ(second.send(QStringLiteral("sync")), QStringLiteral("idle"));
+        for (PeerProcess *machine : {a.get(), b.get()})
+            EXPECT_TRUE(eventually(*machine, QStringLiteral("show %1").arg(id(1)), later)) << "the later edit wins";
+        const QString versionsOfA = a->send(QStringLiteral("versions %1").arg(id(1)));
+        const QString versionsOfB = b->send(QStringLiteral("versions %1").arg(id(1)));
+        EXPECT_TRUE(versionsOfA.split(u'|').contains(earlier) || versionsOfB.split(u'|').contains(earlier))
+            << "A: " << versionsOfA.toStdString() << ", B: " << versionsOfB.toStdString();
+    }
+}
+
+TEST_F(SyncPeerTest, APermanentlyDeletedSnippetStaysDeleted)
+{
+    auto first = start(QStringLiteral("first"));
+    ASSERT_EQ(first->send(QStringLiteral("add %1 ;zz Zap").arg(id(1))), QString());
+    ASSERT_EQ(first->send(QStringLiteral("sync")), QStringLiteral("idle"));
+    ASSERT_EQ(first->send(QStringLiteral("delete %1").arg(id(1))), QString());
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        EXPECT_EQ(first->send(QStringLiteral("sync")), QStringLiteral("idle"));
+        EXPECT_EQ(first->send(QStringLiteral("show %1").arg(id(1))), QStringLiteral("none")) << "cycle " << cycle;
+    }
+    EXPECT_EQ(serverRecordCount(), 0);
+}
+
+// Only the change itself, and the server's notification, start the cycles:
+// the periodic cycle is minutes away.
+TEST_F(SyncPeerTest, AChangeReachesTheOtherMachineByItselfAlsoAfterAServerRestart)
+{
+    auto first = start(QStringLiteral("first"), Pushes::OnChange);
+    auto second = start(QStringLiteral("second"), Pushes::OnChange);
+    ASSERT_EQ(first->send(QStringLiteral("sync")), QStringLiteral("idle"));
+    ASSERT_EQ(second->send(QStringLiteral("sync")), QStringLiteral("idle"));
+
+    ASSERT_EQ(first->send(QStringLiteral("add %1 ;hi Hello").arg(id(1))), QString());
+    EXPECT_TRUE(eventually(*second, QStringLiteral("show %1").arg(id(1)), QStringLiteral("Hello")));
+
+    ASSERT_TRUE(server->stopImmediately());
+    ASSERT_TRUE(server->start());
+    ASSERT_EQ(first->send(QStringLiteral("edit %1 Hello again").arg(id(1))), QString());
+    EXPECT_TRUE(eventually(*second, QStringLiteral("show %1").arg(id(1)), QStringLiteral("Hello again")))
+        << "the stale connections were noticed and opened again";
+    EXPECT_TRUE(eventually(*first, QStringLiteral("queued"), QStringLiteral("0")));
+}
+
+TEST_F(SyncPeerTest, UsesAfterARestartReachTheServerWithoutMakingVersions)
+{
+    auto first = start(QStringLiteral("first"));
+    ASSERT_EQ(first->send(QStringLiteral("add %1 ;sig Best").arg(id(1))), QString());
+    ASSERT_EQ(first->send(QStringLiteral("sync")), QStringLiteral("idle"));
+    ASSERT_EQ(first->send(QStringLiteral("sync")), QStringLiteral("idle")); // fetches past its own upload
+    first.reset(); // the restart forgets the server's change tags
+    first = start(QStringLiteral("first"));
+    for (int use = 0; use < 2; ++use) {
+        ASSERT_EQ(first->send(QStringLiteral("use %1").arg(id(1))), QString());
+        EXPECT_EQ(first->send(QStringLiteral("sync")), QStringLiteral("idle"));
+    }
+    EXPECT_EQ(first->send(QStringLiteral("uses %1").arg(id(1))), QStringLiteral("2"));
+    EXPECT_EQ(first->send(QStringLiteral("versions %1").arg(id(1))), QString()) << "no version";
+
+    auto fresh = start(QStringLiteral("fresh"));
+    EXPECT_EQ(fresh->send(QStringLiteral("sync")), QStringLiteral("idle"));
+    EXPECT_EQ(fresh->send(QStringLiteral("uses %1").arg(id(1))), QStringLiteral("2")) << "the server's count";
 }
 
 TEST_F(SyncPeerTest, AProcessKilledBeforeOrDuringItsUploadLosesNothing)

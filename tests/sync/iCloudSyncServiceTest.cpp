@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -149,6 +150,50 @@ TEST_F(iCloudSyncServiceTest, RequestsDuringACycleAreServedByExactlyOneMoreCycle
     EXPECT_FALSE(device.service->pendingResync());
 }
 
+// The service's own triggers, with delays shortened through its parameters.
+TEST_F(iCloudSyncServiceTest, AChangeIsPushedByItselfAndAFailedCycleIsTriedAgainWithLongerWaits)
+{
+    SyncDevice &device = addDevice();
+    device.changePushDelay = std::chrono::milliseconds(10);
+    device.firstRetryDelay = std::chrono::milliseconds(10);
+    device.start();
+    device.waitForLoad();
+    const CloudDatabaseError unreachable {
+        CloudDatabaseError::NetworkFailure, QStringLiteral("The sync server cannot be reached."), {}};
+    for (int failures = 0; failures < 2; ++failures)
+        device.database.failNext(FakeCloudDatabase::Operation::FetchZoneChanges, unreachable);
+    QStringList failures;
+    QObject::connect(device.service.get(), &iCloudSyncService::syncStatusChanged, [&] {
+        if (device.service->syncStatus().kind == SyncStatus::Kind::Error)
+            failures << device.service->syncStatus().errorText;
+    });
+
+    const Snippet added = snippet(QStringLiteral(";a"));
+    device.store->addSnippet(added);
+    EXPECT_TRUE(waitUntil([&] { return serverRecords().contains(JsonText::uuidText(added.id)); }))
+        << "nobody asked for a cycle: the change and the failures started them";
+    EXPECT_TRUE(failures.contains(QStringLiteral("The sync server cannot be reached; retrying in 1 s.")))
+        << failures.join(u'\n').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return device.service->syncStatus() == SyncStatus::idle(); }));
+    EXPECT_EQ(device.database.requests.count(QStringLiteral("fetch VerbatixZone")), 3);
+}
+
+TEST_F(iCloudSyncServiceTest, AnIdleCycleWritesNoFile)
+{
+    SyncDevice &device = startedDevice({snippet(QStringLiteral(";a"))});
+    device.service->enqueueChange(device.store->snippets().first().id);
+    device.sync();
+    device.sync();
+    device.defaults.sync();
+    const qsizetype saves = device.files.librarySaves().size();
+    const auto defaultsWritten = QFileInfo(device.defaults.filePath()).lastModified();
+    device.sync();
+    EXPECT_EQ(device.service->syncStatus(), SyncStatus::idle());
+    EXPECT_EQ(device.files.librarySaves().size(), saves);
+    device.defaults.sync();
+    EXPECT_EQ(QFileInfo(device.defaults.filePath()).lastModified(), defaultsWritten);
+}
+
 TEST_F(iCloudSyncServiceTest, AnUnusableAccountDisablesSyncWithoutTouchingTheServer)
 {
     SyncDevice &device = addDevice();
@@ -188,6 +233,43 @@ TEST_F(iCloudSyncServiceTest, SwitchingSyncOnUploadsTheWholeLibraryAndStartsTheP
     QCoro::waitFor(device.service->handleSyncSettingChanged(false));
     EXPECT_FALSE(device.service->isPeriodicSyncRunning());
     EXPECT_EQ(device.service->syncStatus(), SyncStatus::disabled());
+}
+
+// Each machine made the same starters on its first launch; the second to
+// switch sync on keeps the server's and sends only what is its own.
+TEST_F(iCloudSyncServiceTest, StartersMadeOnEachMachineAreKeptOnce)
+{
+    const auto library = [](const QString &own) {
+        SnippetGroup dates = group(QStringLiteral("Date & Time"));
+        Snippet today = snippet(QStringLiteral(";today"), QStringLiteral("{{today}}"));
+        today.groupId = dates.id;
+        Snippet mine = snippet(own, own);
+        mine.groupId = dates.id;
+        return std::pair {QList<Snippet> {today, mine}, QList<SnippetGroup> {dates}};
+    };
+    std::vector<SyncDevice *> machines;
+    for (const QString &own : {QStringLiteral(";first"), QStringLiteral(";second")}) {
+        SyncDevice &device = addDevice();
+        device.syncEnabled = false;
+        const auto [snippets, groups] = library(own);
+        device.start(snippets, groups);
+        device.waitForLoad();
+        device.syncEnabled = true;
+        QCoro::waitFor(device.service->handleSyncSettingChanged(true));
+        machines.push_back(&device);
+    }
+    machines.front()->sync();
+    for (SyncDevice *device : machines) {
+        EXPECT_EQ(device->store->groups().size(), 1);
+        QStringList abbreviations;
+        for (const Snippet &snippet : device->store->snippets()) {
+            abbreviations << snippet.abbreviation;
+            EXPECT_EQ(snippet.groupId, device->store->groups().first().id) << snippet.abbreviation.toStdString();
+        }
+        abbreviations.sort();
+        EXPECT_EQ(abbreviations, (QStringList {";first", ";second", ";today"}));
+    }
+    EXPECT_EQ(serverRecords().size(), 4);
 }
 
 TEST_F(iCloudSyncServiceTest, ThePeriodicLoopRunsOneCycleAfterEachSleepAndRestartsWhenStartedAgain)
@@ -360,16 +442,23 @@ TEST_F(iCloudSyncServiceTest, PulledSnippetsMeetLocalCopiesByTheConflictRules)
                 r.modifiedAt = t;
             },
             false, ConflictResolutionStrategy::MostRecent, QStringLiteral("local"), true, 0, true},
-        {"queued, different, equal times: local stays", [&](Snippet &, Snippet &) {}, true,
-            ConflictResolutionStrategy::MostRecent, QStringLiteral("local"), false, 0, true},
+        {"queued, different, equal times: local stays, remote kept as a version", [&](Snippet &, Snippet &) {}, true,
+            ConflictResolutionStrategy::MostRecent, QStringLiteral("local"), false, 1, true},
         {"queued, different, remote newer: remote with a version",
             [&](Snippet &, Snippet &r) { r.modifiedAt = t.addSecs(1); }, true, ConflictResolutionStrategy::MostRecent,
             QStringLiteral("remote"), false, 1, true},
         {"not queued, remote newer: remote without a version",
             [&](Snippet &, Snippet &r) { r.modifiedAt = t.addSecs(1); }, false, ConflictResolutionStrategy::MostRecent,
             QStringLiteral("remote"), false, 0, false},
-        {"queued, local wins", [&](Snippet &, Snippet &r) { r.modifiedAt = t.addSecs(1); }, true,
-            ConflictResolutionStrategy::LocalWins, QStringLiteral("local"), false, 0, true},
+        {"queued, local wins, remote kept as a version", [&](Snippet &, Snippet &r) { r.modifiedAt = t.addSecs(1); },
+            true, ConflictResolutionStrategy::LocalWins, QStringLiteral("local"), false, 1, true},
+        {"queued, only the use count differs: no version",
+            [&](Snippet &, Snippet &r) {
+                r.content = QStringLiteral("local");
+                r.useCount = 5;
+                r.modifiedAt = t.addSecs(1);
+            },
+            true, ConflictResolutionStrategy::MostRecent, QStringLiteral("local"), false, 0, true},
         {"queued, remote wins", [&](Snippet &, Snippet &) {}, true, ConflictResolutionStrategy::RemoteWins,
             QStringLiteral("remote"), false, 1, true},
         {"queued, merge with an older remote: only usage", [&](Snippet &, Snippet &r) { r.modifiedAt = t.addSecs(-1); },
@@ -485,24 +574,35 @@ TEST_F(iCloudSyncServiceTest, APushRefusedForAnOlderLocalEditAdoptsTheServerVers
         QStringLiteral("remote"));
 }
 
-TEST_F(iCloudSyncServiceTest, ConflictsWithUnreadableServerRecordsStayQueued)
+// A server record that cannot be read, met again in every cycle: the change
+// waits a few cycles, saying so, then is given up and kept as a version.
+TEST_F(iCloudSyncServiceTest, ConflictsWithUnreadableServerRecordsAreReportedAndGivenUpAfterAFewCycles)
 {
     const SnippetGroup localGroup = group(QStringLiteral("G"));
-    const Snippet localSnippet = snippet(QStringLiteral(";x"));
+    const Snippet localSnippet = snippet(QStringLiteral(";x"), QStringLiteral("mine"));
     SyncDevice &device = startedDevice({localSnippet}, {localGroup});
     device.sync();
     device.service->enqueueChange(localGroup.id);
     device.service->enqueueChange(localSnippet.id);
-    beforeFirstSave(device, [&] {
-        for (const auto &[type, id] : {std::pair {SyncRecordMapping::groupRecordType, localGroup.id},
-                 std::pair {SyncRecordMapping::snippetRecordType, localSnippet.id}})
-            server.putRecord(QStringLiteral("alice"), CloudRecord {type, JsonText::uuidText(id), zone, {}, {}});
-    });
-    device.sync();
-    EXPECT_EQ(device.service->syncStatus(), SyncStatus::idle());
-    EXPECT_TRUE(device.service->outboxState().changes.contains(localGroup.id));
-    EXPECT_TRUE(device.service->outboxState().changes.contains(localSnippet.id));
+    for (int cycle = 1; cycle <= iCloudSyncService::settleAttempts; ++cycle) {
+        SCOPED_TRACE(cycle);
+        beforeFirstSave(device, [&] {
+            for (const auto &[type, id] : {std::pair {SyncRecordMapping::groupRecordType, localGroup.id},
+                     std::pair {SyncRecordMapping::snippetRecordType, localSnippet.id}})
+                server.putRecord(QStringLiteral("alice"), CloudRecord {type, JsonText::uuidText(id), zone, {}, {}});
+        });
+        device.sync();
+        const SyncStatus status = device.service->syncStatus();
+        EXPECT_EQ(status.kind, SyncStatus::Kind::Error);
+        EXPECT_TRUE(status.errorText.startsWith(QStringLiteral("The sync server holds a version of \"")))
+            << status.errorText.toStdString();
+        const bool givenUp = cycle == iCloudSyncService::settleAttempts;
+        EXPECT_EQ(device.service->outboxState().changes.contains(localGroup.id), !givenUp);
+        EXPECT_EQ(device.service->outboxState().changes.contains(localSnippet.id), !givenUp);
+    }
     EXPECT_EQ(device.store->group(localGroup.id)->name, QStringLiteral("G"));
+    ASSERT_EQ(device.versions->versions(localSnippet.id).size(), 1);
+    EXPECT_EQ(device.versions->versions(localSnippet.id).first().content, QStringLiteral("mine"));
 }
 
 TEST_F(iCloudSyncServiceTest, AnUnknownRecordTypeIsSkippedAndTheTokenAdvances)
@@ -515,8 +615,8 @@ TEST_F(iCloudSyncServiceTest, AnUnknownRecordTypeIsSkippedAndTheTokenAdvances)
     device.sync();
     EXPECT_EQ(device.service->syncStatus(), SyncStatus::idle());
     EXPECT_NE(device.service->serverChangeToken(), before);
-    EXPECT_EQ(log.messages(QStringLiteral("iCloudSync")),
-        QStringList {"[iCloudSync] Skipping unknown record type Macro (recordName: future-record)."});
+    EXPECT_EQ(log.messages(QStringLiteral("Sync")),
+        QStringList {"[Sync] Skipping unknown record type Macro (recordName: future-record)."});
 }
 
 TEST_F(iCloudSyncServiceTest, AnExpiredTokenFetchesTheWholeZoneOnce)

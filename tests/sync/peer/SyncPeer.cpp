@@ -6,8 +6,13 @@
 //   save    (the library is on disk)     sync   ("ok idle" or "ok error <why>")
 //   show <id>   ("ok <content>", "ok deleted" or "ok none")
 //   queued      ("ok <entries in the outbox>")
-// A notification from the database starts a cycle, as in the application.
-// The end of stdin ends the process as a quit would.
+//   use <id>    (an expansion of the snippet)   uses <id>   ("ok <use count>")
+//   versions <id>   ("ok <the versions' contents, newest first, joined by |>")
+//   status      ("ok <the sync status's kind and text>")
+// A notification from the database starts a cycle, and a change a push
+// shortly after, as in the application; the argument "changePush=off" leaves
+// the pushes to the sync command. The end of stdin ends the process as a quit
+// would.
 
 #include "testsupport/NoSnippetIndex.h"
 
@@ -28,8 +33,10 @@
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
 
+#include <cerrno>
 #include <coroutine>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -37,8 +44,9 @@ namespace {
 class Peer
 {
 public:
-    explicit Peer(const QMap<QByteArray, QByteArray> &connection)
-        : m_database([&] {
+    Peer(const QMap<QByteArray, QByteArray> &connection, bool pushChanges)
+        : m_pushChanges(pushChanges)
+        , m_database([&] {
             PostgresCloudDatabase::Options options;
             options.resolveConnection = [connection] { return PostgresConnectionSettings::Resolution(connection); };
             return options;
@@ -98,6 +106,26 @@ public:
                 co_return QStringLiteral("ok none");
             co_return snippet->isDeleted() ? QStringLiteral("ok deleted") : QStringLiteral("ok ") + snippet->content;
         }
+        if (command == u"use") {
+            if (const std::optional<Snippet> snippet = m_store.snippet(id))
+                m_store.recordUsage(*snippet);
+            co_return QStringLiteral("ok");
+        }
+        if (command == u"uses") {
+            const std::optional<Snippet> snippet = m_store.snippet(id);
+            co_return QStringLiteral("ok %1").arg(snippet ? snippet->useCount : -1);
+        }
+        if (command == u"versions") {
+            QStringList contents;
+            for (const SnippetVersion &version : m_versions.versions(id))
+                contents << version.content;
+            co_return QStringLiteral("ok ") + contents.join(u'|');
+        }
+        if (command == u"status") {
+            const SyncStatus &status = m_service.syncStatus();
+            static const char *kinds[] = {"error", "idle", "syncing", "disabled"};
+            co_return QStringLiteral("ok %1 %2").arg(QLatin1StringView(kinds[int(status.kind)]), status.errorText);
+        }
         if (command == u"queued") {
             const SyncOutboxState &outbox = m_service.outboxState();
             co_return QStringLiteral("ok %1").arg(outbox.changes.size() + outbox.deletions.size());
@@ -118,6 +146,7 @@ private:
                                                         : QStringLiteral("ok error ") + status.errorText;
     }
 
+    bool m_pushChanges;
     PostgresCloudDatabase m_database;
     SnippetStoreDiskFiles m_files {PersistenceService::shared(), SnippetImageStore::shared()};
     SnippetVersionStore m_versions {m_files, SnippetVersionStoreOptions {}};
@@ -137,6 +166,7 @@ private:
         .imageFileExists = [](const QUuid &) { return false; },
         .defaults = nullptr,
         .journalPath = {},
+        .changePushDelay = m_pushChanges ? std::optional(std::chrono::milliseconds(2000)) : std::nullopt,
     }};
 };
 
@@ -166,6 +196,10 @@ QCoro::Task<> serve(Peer &peer)
     co_await peer.waitForLoad();
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
+    // Never blocking: an activation may be reported once more after its
+    // data was read, and a blocking read would then stop the event loop,
+    // with the machine's own timers, until the next command.
+    ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QByteArray pending;
     for (;;) {
@@ -174,6 +208,8 @@ QCoro::Task<> serve(Peer &peer)
             co_await Activation {input, {}};
             char buffer[4096];
             const ssize_t read = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (read < 0 && (errno == EAGAIN || errno == EINTR))
+                continue;
             if (read <= 0)
                 co_return;
             pending.append(buffer, read);
@@ -200,7 +236,8 @@ int main(int argc, char *argv[])
         const qsizetype equals = argument.indexOf(u'=');
         connection.insert(argument.left(equals).toUtf8(), argument.mid(equals + 1).toUtf8());
     }
-    Peer peer(connection);
+    const bool pushChanges = connection.take("changePush") != "off";
+    Peer peer(connection, pushChanges);
     serve(peer).then([] { QCoreApplication::quit(); });
     return app.exec();
 }
