@@ -55,6 +55,11 @@ public:
     // application. Follows the active window, also within one application.
     const std::optional<RunningApplication> &frontmostApplication() const { return m_frontmost; }
 
+    // A client holds the keyboard grab (a prompt that takes the keyboard, an
+    // open menu): keys go to its window, whichever window is active. False
+    // where this cannot be watched.
+    bool isKeyboardGrabbed() const { return m_isKeyboardGrabbed; }
+
     // Asks for the application's window to come forward with the keyboard
     // focus, as a pager would, so that focus-stealing prevention lets it
     // through. Does nothing without a window id; whether the window manager
@@ -90,7 +95,9 @@ protected:
     // Stores the application with its active window, and signals when the
     // application differs from the last one.
     void setFrontmostApplication(std::optional<RunningApplication> application);
+    void setKeyboardGrabbed(bool isGrabbed) { m_isKeyboardGrabbed = isGrabbed; }
 
 private:
     std::optional<RunningApplication> m_frontmost;
+    bool m_isKeyboardGrabbed = false;
 };

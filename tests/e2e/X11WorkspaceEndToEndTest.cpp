@@ -174,4 +174,23 @@ TEST_F(X11WorkspaceEndToEndTest, TellsTerminalEmulatorsApart)
     EXPECT_TRUE(workspace->frontmostApplication()->isTerminalEmulator);
 }
 
+// A prompt that grabs the keyboard never becomes the active window by
+// itself: the grab is seen from the focus events the server delivers.
+TEST_F(X11WorkspaceEndToEndTest, AKeyboardGrabOfAnotherClientIsSeenUntilItEnds)
+{
+    ASSERT_TRUE(target->focus(QStringLiteral("textField")));
+    ASSERT_FALSE(workspace->isKeyboardGrabbed());
+    Display *grabber = XOpenDisplay(nullptr);
+    ASSERT_TRUE(grabber);
+    const auto closeGrabber = qScopeGuard([&] { XCloseDisplay(grabber); });
+    ASSERT_EQ(XGrabKeyboard(grabber, DefaultRootWindow(grabber), False, GrabModeAsync, GrabModeAsync, CurrentTime),
+        GrabSuccess);
+    XSync(grabber, False);
+    EXPECT_TRUE(waitUntil([&] { return workspace->isKeyboardGrabbed(); }));
+
+    XUngrabKeyboard(grabber, CurrentTime);
+    XSync(grabber, False);
+    EXPECT_TRUE(waitUntil([&] { return !workspace->isKeyboardGrabbed(); }));
+}
+
 } // namespace

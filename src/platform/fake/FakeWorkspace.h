@@ -22,6 +22,9 @@ public:
         setFrontmostApplication(std::move(application));
     }
 
+    // Another program takes (or releases) the keyboard.
+    void setKeyboardGrabbed(bool isGrabbed) { Workspace::setKeyboardGrabbed(isGrabbed); }
+
     // Recorded; the application becomes frontmost, as it would on a desktop,
     // at once or after activationDelay, unless the desktop refuses.
     void activate(const RunningApplication &application) override;

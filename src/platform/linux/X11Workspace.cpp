@@ -1,6 +1,7 @@
 #include "platform/linux/X11Workspace.h"
 
 #include "platform/linux/DesktopEntries.h"
+#include "platform/linux/X11EventRecording.h"
 
 #include <QScopeGuard>
 #include <QSocketNotifier>
@@ -16,6 +17,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/record.h>
 
 namespace {
 
@@ -77,6 +79,10 @@ struct X11Workspace::Private
     // server's current time; made on first need.
     Window clock = None;
     std::optional<DesktopEntries> desktopEntries;
+    // The focus events the server delivers to every client: a keyboard grab
+    // moves the focus away "for the grab" and back when it ends. Declared
+    // last: ends before the connection it uses closes.
+    std::unique_ptr<X11EventRecording> focusChanges;
 };
 
 std::unique_ptr<X11Workspace> X11Workspace::create()
@@ -97,6 +103,12 @@ std::unique_ptr<X11Workspace> X11Workspace::create()
     d->clientList = XInternAtom(display, "_NET_CLIENT_LIST", False);
     d->windowIcon = XInternAtom(display, "_NET_WM_ICON", False);
     XSelectInput(display, d->root, PropertyChangeMask);
+    int major = 0;
+    int minor = 0;
+    if (XRecordQueryVersion(display, &major, &minor)) {
+        d->focusChanges = std::make_unique<X11EventRecording>(
+            display, FocusIn, FocusOut, X11EventRecording::Source::DeliveredEvents);
+    }
     return std::unique_ptr<X11Workspace>(new X11Workspace(std::move(d)));
 }
 
@@ -106,6 +118,21 @@ X11Workspace::X11Workspace(std::unique_ptr<Private> d)
     auto *notifier = new QSocketNotifier(ConnectionNumber(this->d->display.get()), QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &X11Workspace::readEvents);
     readActiveWindow();
+    if (X11EventRecording *focusChanges = this->d->focusChanges.get()) {
+        focusChanges->setEventsHandler([this](const std::vector<X11EventRecording::WireEvent> &events) {
+            // The focus event's mode (byte 8) tells a grab's start and end,
+            // and a change while one holds (a grab on the focused window
+            // itself starts without a word); an ordinary change tells that
+            // none holds, also after an end nobody was told of.
+            for (const X11EventRecording::WireEvent &event : events) {
+                if (event[8] == NotifyGrab || event[8] == NotifyWhileGrabbed)
+                    setKeyboardGrabbed(true);
+                else if (event[8] == NotifyUngrab || event[8] == NotifyNormal)
+                    setKeyboardGrabbed(false);
+            }
+        });
+        focusChanges->start();
+    }
 }
 
 X11Workspace::~X11Workspace()
