@@ -49,7 +49,8 @@ QCoro::Task<QString> ExternalExpansion::evaluateMacroText(
     context.capturedSelectedText = QString();
     if (readsClipboardAndSelection) {
         context.capturedClipboard = m_collaborators.clipboardText();
-        const std::optional<QString> selected = co_await m_collaborators.accessibility.selectedText();
+        const std::optional<QString> selected
+            = co_await m_collaborators.accessibility.selectedText(m_collaborators.workspace.frontmostApplication());
         context.capturedSelectedText = selected.value_or(QString());
     }
 
@@ -73,7 +74,7 @@ QCoro::Task<> ExternalExpansion::deliver(QString text)
     }
     if (!m_collaborators.settingsStore.settings().expandInPasswordFields) {
         const AccessibilityService::TypingFocus focus
-            = m_collaborators.accessibility.typingFocus(m_collaborators.workspace.frontmostApplication());
+            = m_collaborators.accessibility.typingFocus(m_collaborators.workspace);
         if (focus.isGuarded())
             co_return;
     }

@@ -59,14 +59,24 @@ void AbbreviationDetector::handleTypedText(const QString &text)
         }
         cancelPendingExpansion();
     }
-    if (!m_collaborators.settings.settings().expandInPasswordFields
-        && m_collaborators.accessibility.typingFocus(m_collaborators.workspace.frontmostApplication()).isGuarded()) {
+    if (!m_collaborators.settings.settings().expandInPasswordFields && isTypingRefused()) {
         cancelPendingExpansion();
         m_buffer.clear();
         return;
     }
     appendToBuffer(text);
     evaluateBuffer(text.size() == 1 && delimiterCharacters.contains(text.front()) ? text : QString());
+}
+
+bool AbbreviationDetector::isTypingRefused() const
+{
+    const Workspace &workspace = m_collaborators.workspace;
+    const AccessibilityService::TypingFocus focus = m_collaborators.accessibility.typingFocus(workspace);
+    // A grab is an open menu as often as a prompt: not worth a word.
+    if (focus.kind == AccessibilityService::TypingFocus::Kind::Unreadable && !workspace.isKeyboardGrabbed()
+        && workspace.frontmostApplication())
+        m_collaborators.accessibility.noteUnreadableRefusal(*workspace.frontmostApplication());
+    return focus.isGuarded();
 }
 
 void AbbreviationDetector::handleSpecialKey(KeyboardMonitor::SpecialKey key)

@@ -104,6 +104,10 @@ private:
     // The buffer split into characters, with their UTF-16 starts.
     struct Characters;
 
+    // Whether typing goes into a password field or a field that cannot be
+    // seen; the latter is told once per application, unless a keyboard grab
+    // is the reason.
+    bool isTypingRefused() const;
     void appendToBuffer(const QString &text);
     // The delimiter is the keystroke's text when it is one, else empty.
     void evaluateBuffer(const QString &delimiter);

@@ -96,6 +96,6 @@ void AbbreviationDetector::flushPendingExpansion(const QString &delimiter)
 std::optional<quint64> AbbreviationDetector::focusIdentity() const
 {
     const AccessibilityService::TypingFocus focus
-        = m_collaborators.accessibility.typingFocus(m_collaborators.workspace.frontmostApplication());
+        = m_collaborators.accessibility.typingFocus(m_collaborators.workspace);
     return focus.element ? std::optional(focus.element->identity()) : std::nullopt;
 }

@@ -2,7 +2,10 @@
 
 #include "base/Logging.h"
 
+#include <QCoreApplication>
 #include <QPointer>
+
+#include <algorithm>
 
 #include <utility>
 
@@ -81,33 +84,84 @@ AccessibilityService::TypingFocus AccessibilityService::typingFocus(
                 << "the session has no accessibility bus: password fields cannot be recognised";
         return {Kind::Field, std::nullopt};
     }
-    const std::optional<AccessibleElement> &element = m_provider.focusedElement();
     const qint64 frontmostProcess = frontmost ? frontmost->processId : 0;
-    if (frontmostProcess != 0 && m_provider.isRegisteredProcess(frontmostProcess)) {
-        // The focus events are about another application than the one in
-        // front, or none came: what is typed into cannot be seen unless the
-        // application tells when asked.
-        if (!element || element->processId() != frontmostProcess)
-            lookUpFocusOnce(frontmostProcess);
-        if (!element || element->processId() != frontmostProcess)
-            return {Kind::Unreadable, std::nullopt};
-    } else if (frontmostProcess != 0) {
-        // Not on the bus: a terminal or a toolkit without accessibility.
-        return {Kind::Field, std::nullopt};
+    if (frontmostProcess == 0) {
+        // No window tells whose it is: the latest focus is all there is.
+        const std::optional<AccessibleElement> &element = m_provider.focusedElement();
+        return {isSecureTextField(element) ? Kind::PasswordField : Kind::Field, element};
     }
-    if (element && isSecureTextField(element))
-        return {Kind::PasswordField, element};
-    return {Kind::Field, element};
+    // Not on the bus: a terminal or a toolkit without accessibility.
+    if (!m_provider.isRegisteredProcess(frontmostProcess))
+        return {Kind::Field, std::nullopt};
+    // Our own windows are never looked up: this program would have to answer
+    // its own question while it waits for the answer.
+    if (frontmostProcess == QCoreApplication::applicationPid()) {
+        const std::optional<AccessibilityProvider::KnownFocus> own = m_provider.knownFocusOf(frontmostProcess);
+        const std::optional<AccessibleElement> element = own ? std::optional(own->element) : std::nullopt;
+        return {isSecureTextField(element) ? Kind::PasswordField : Kind::Field, element};
+    }
+    const quint64 windowId = frontmost->windowId;
+    if (!m_frontWindow || m_frontWindow->processId != frontmostProcess || m_frontWindow->windowId != windowId) {
+        // The first window seen may have been in front long before.
+        const quint64 cameForwardAt = m_frontWindow ? m_provider.focusSequence() : 0;
+        m_frontWindow = FrontWindow {frontmostProcess, windowId, m_provider.focusSequence(), cameForwardAt};
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (m_verdict && m_verdict->processId == frontmostProcess && m_verdict->windowId == windowId
+        && m_verdict->focusSequence == m_provider.focusSequence()
+        && (m_verdict->focus.kind != Kind::Unreadable || now - m_verdict->at < unreadableRecheck))
+        return m_verdict->focus;
+    const TypingFocus focus = frontmostFocus(frontmostProcess);
+    m_verdict = Verdict {frontmostProcess, windowId, m_provider.focusSequence(), focus, now};
+    return focus;
 }
 
-void AccessibilityService::lookUpFocusOnce(qint64 processId) const
+AccessibilityService::TypingFocus AccessibilityService::typingFocus(const Workspace &workspace) const
 {
-    const std::optional<AccessibleElement> &known = m_provider.focusedElement();
-    const std::pair<qint64, quint64> situation {processId, known ? known->identity() : 0};
-    if (m_lastFocusLookUp == situation)
+    if (workspace.isKeyboardGrabbed() && m_isAccessibilityEnabled && m_provider.isBusAvailable())
+        return {TypingFocus::Kind::Unreadable, std::nullopt};
+    return typingFocus(workspace.frontmostApplication());
+}
+
+AccessibilityService::TypingFocus AccessibilityService::frontmostFocus(qint64 processId) const
+{
+    using Kind = TypingFocus::Kind;
+    const std::optional<AccessibleElement> element = currentFocusOf(processId);
+    if (!element || isFocusTakenElsewhere(processId))
+        return {Kind::Unreadable, std::nullopt};
+    return {isSecureTextField(element) ? Kind::PasswordField : Kind::Field, element};
+}
+
+std::optional<AccessibleElement> AccessibilityService::currentFocusOf(qint64 processId) const
+{
+    const std::optional<AccessibilityProvider::KnownFocus> known = m_provider.knownFocusOf(processId);
+    if (known && known->isHeld && known->learntAt > m_frontWindow->since)
+        return known->element;
+    return m_provider.lookUpFocusedElement(processId);
+}
+
+bool AccessibilityService::isFocusTakenElsewhere(qint64 frontmostProcess) const
+{
+    const std::optional<AccessibilityProvider::KnownFocus> front = m_provider.knownFocusOf(frontmostProcess);
+    const quint64 frontSince = std::max(front ? front->announcedAt : 0, m_frontWindow->cameForwardAt);
+    const QHash<qint64, AccessibilityProvider::KnownFocus> &known = m_provider.knownFocuses();
+    for (auto it = known.cbegin(); it != known.cend(); ++it) {
+        if (it.key() != frontmostProcess && it.key() != QCoreApplication::applicationPid() && it->isHeld
+            && it->announcedAt > frontSince)
+            return true;
+    }
+    return false;
+}
+
+void AccessibilityService::noteUnreadableRefusal(const RunningApplication &application)
+{
+    const QString name = application.name.isEmpty() ? application.bundleId : application.name;
+    if (m_toldUnreadable.contains(application.bundleId))
         return;
-    m_lastFocusLookUp = situation;
-    m_provider.lookUpFocusedElement(processId);
+    m_toldUnreadable.insert(application.bundleId);
+    qCWarning(lcAccessibilityService).noquote() << "expansion is refused in" << name << "(" + application.bundleId + ")"
+                                                << "because the field typed into cannot be seen through accessibility";
+    emit unreadableFocusRefused(name);
 }
 
 bool AccessibilityService::isSecureTextField(const std::optional<AccessibleElement> &element)
@@ -120,9 +174,11 @@ bool AccessibilityService::isSecureTextField(const std::optional<AccessibleEleme
     return description.contains(QLatin1String("password")) || description.contains(QLatin1String("secure"));
 }
 
-QCoro::Task<std::optional<QString>> AccessibilityService::selectedText()
+QCoro::Task<std::optional<QString>> AccessibilityService::selectedText(std::optional<RunningApplication> frontmost)
 {
-    const std::optional<AccessibleElement> element = focusedElement();
+    if (!m_isAccessibilityEnabled)
+        co_return std::nullopt;
+    const std::optional<AccessibleElement> element = typingFocus(frontmost).element;
     if (!element || isSecureTextField(element))
         co_return std::nullopt;
     co_return co_await m_provider.selectedText(*element);

@@ -4,6 +4,7 @@
 #include "platform/Workspace.h"
 
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 
 #include <QCoro/QCoroTask>
@@ -42,6 +43,8 @@ public:
     // Called once when the grant arrives while the program runs.
     void setOnAccessibilityGranted(std::function<void()> callback) { m_onAccessibilityGranted = std::move(callback); }
     bool isPollingForTrust() const { return m_pollTimer.isActive(); }
+    // The accessibility layer the element reads go to.
+    AccessibilityProvider &provider() const { return m_provider; }
 
     std::optional<AccessibleElement> focusedElement() const;
 
@@ -66,17 +69,35 @@ public:
 
         bool isGuarded() const { return kind != Kind::Field; }
     };
+    // A focus found unreadable is looked up again after this long at the
+    // earliest, for a toolkit that sends no event when it takes it back.
+    static constexpr std::chrono::milliseconds unreadableRecheck {250};
+
     // The focus of the frontmost application (none when no window is active
     // or it names no process). Without the grant the focus is unreadable.
-    // When the known focus is of another application, that application is
-    // asked once for its focused element before the focus counts as
-    // unreadable.
+    // Only that application's own focus counts: focus events of others (our
+    // own windows among them) never stand for it. Its last focus is looked
+    // up in its active window when none is known, when the one known was
+    // learnt before this window came to the front, or when it told that it
+    // lost the focus: once per such change, never on every key. A focus
+    // another application (not this program) announced after that, while it
+    // holds it, counts as unreadable: a prompt that grabs the keyboard may
+    // never become the active window. Our own windows are never looked up.
     TypingFocus typingFocus(const std::optional<RunningApplication> &frontmost) const;
+    // Where typing goes on the desktop now: as above for its frontmost
+    // application, and unreadable while a client holds the keyboard grab
+    // (keys then go to the grabbing window, whatever window is active).
+    TypingFocus typingFocus(const Workspace &workspace) const;
     // Whether the element is a password field; false for none.
     static bool isSecureTextField(const std::optional<AccessibleElement> &element);
-    // The selected text of the focused element; none without the grant, without
-    // a focused element, in a password field, or when the element does not answer.
-    QCoro::Task<std::optional<QString>> selectedText();
+    // The selected text of the frontmost application's focused element, as
+    // typingFocus() finds it; none without the grant, without a focused
+    // element there, in a password field, or when the element does not answer.
+    QCoro::Task<std::optional<QString>> selectedText(std::optional<RunningApplication> frontmost);
+    // Whether expansion refused to type because the focus of the application
+    // could not be read: said once per application (a log line and
+    // unreadableFocusRefused()), not on every refused key.
+    void noteUnreadableRefusal(const RunningApplication &application);
 
     // Probes the grant again and applies what changed.
     void refreshTrust();
@@ -92,12 +113,17 @@ signals:
     // The grant was probed again (on every poll and desktop signal): what is
     // missing may have changed even when the grant did not.
     void trustRefreshed();
+    // The first refusal in the application because its focus could not be read.
+    void unreadableFocusRefused(const QString &applicationName);
 
 private:
     void setAccessibilityEnabled(bool isEnabled);
-    // Asks the process for its focused element, unless it was already asked
-    // while the known focus was the same.
-    void lookUpFocusOnce(qint64 processId) const;
+    TypingFocus frontmostFocus(qint64 processId) const;
+    // The element the process has the focus in, from its own announcement
+    // when that is younger than its window's coming to the front, else
+    // looked up.
+    std::optional<AccessibleElement> currentFocusOf(qint64 processId) const;
+    bool isFocusTakenElsewhere(qint64 frontmostProcess) const;
 
     AccessibilityProvider &m_provider;
     bool m_isAccessibilityEnabled = false;
@@ -105,6 +131,27 @@ private:
     std::function<void()> m_onAccessibilityGranted;
     QTimer m_pollTimer;
     mutable bool m_toldBusMissing = false;
-    // The process last asked for its focus, and the focus known then.
-    mutable std::optional<std::pair<qint64, quint64>> m_lastFocusLookUp;
+    // The frontmost window as last seen, and the focus sequence when it was
+    // first seen: a focus learnt before may be of an earlier window.
+    struct FrontWindow
+    {
+        qint64 processId = 0;
+        quint64 windowId = 0;
+        quint64 since = 0;
+        // When it came forward as far as is known: 0 for the first window
+        // seen, which may have been in front all along.
+        quint64 cameForwardAt = 0;
+    };
+    mutable std::optional<FrontWindow> m_frontWindow;
+    // The last answer, kept while nothing it depends on changed.
+    struct Verdict
+    {
+        qint64 processId = 0;
+        quint64 windowId = 0;
+        quint64 focusSequence = 0;
+        TypingFocus focus;
+        std::chrono::steady_clock::time_point at;
+    };
+    mutable std::optional<Verdict> m_verdict;
+    QSet<QString> m_toldUnreadable;
 };

@@ -83,6 +83,8 @@ void ExpansionEngine::setupCallbacks()
         if (self)
             self->setPendingInteractionMonitor(held);
     });
+    connect(&m_collaborators.accessibility, &AccessibilityService::unreadableFocusRefused, this,
+        [this](const QString &applicationName) { m_collaborators.notifier->showUnseenField(applicationName); });
 }
 
 void ExpansionEngine::followFrontmostApplication()
@@ -153,7 +155,7 @@ bool ExpansionEngine::isTypingGuarded() const
 {
     if (m_collaborators.settingsStore.settings().expandInPasswordFields)
         return false;
-    return m_collaborators.accessibility.typingFocus(m_collaborators.workspace.frontmostApplication()).isGuarded();
+    return m_collaborators.accessibility.typingFocus(m_collaborators.workspace).isGuarded();
 }
 
 QUuid ExpansionEngine::openExpansionSession()

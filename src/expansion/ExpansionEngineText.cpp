@@ -42,7 +42,8 @@ QCoro::Task<std::optional<MacroEvaluationResult>> ExpansionEngine::evaluateTextC
     context.capturedClipboard = m_collaborators.clipboardText();
     context.capturedSelectedText = QString();
     if (contentNeedsSelectedText(content, {}, 0)) {
-        const std::optional<QString> selected = co_await m_collaborators.accessibility.selectedText();
+        const std::optional<QString> selected
+            = co_await m_collaborators.accessibility.selectedText(m_collaborators.workspace.frontmostApplication());
         context.capturedSelectedText = selected.value_or(QString());
     }
 

@@ -7,6 +7,7 @@ class SilentNotifier final : public ExpansionNotifier
 {
 public:
     void show(const Snippet &, NotificationStyle, bool, const std::optional<QString> &) override { }
+    void showUnseenField(const QString &) override { }
 };
 
 class NoClipboardHistoryPause final : public ClipboardHistoryPause

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-// Where the engine reports a use or failed macros to the user: the small
+// Where the engine reports a use, failed macros or a field it cannot see to the user: the small
 // notice panel. Until that panel is wired in, notices go nowhere.
 class ExpansionNotifier
 {
@@ -18,6 +18,10 @@ public:
     virtual void show(
         const Snippet &snippet, NotificationStyle style, bool copiedMode, const std::optional<QString> &errorMessage)
         = 0;
+    // Expansion is refused in the application because the field typed into
+    // cannot be seen; shown whatever notice style the user chose, as it is
+    // said once per application.
+    virtual void showUnseenField(const QString &applicationName) = 0;
 
     static ExpansionNotifier &none();
 };

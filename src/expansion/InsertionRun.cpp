@@ -1,9 +1,9 @@
 #include "expansion/InsertionRun_p.h"
 
 #include "base/Graphemes.h"
+#include "expansion/AccessibilityService.h"
 #include "expansion/MainThreadGate.h"
 #include "expansion/TrailingKeyWatcher.h"
-#include "platform/AccessibilityProvider.h"
 #include "platform/Workspace.h"
 
 #include <QCoreApplication>
@@ -422,19 +422,22 @@ void InsertionRun::placeCaret()
 
 bool InsertionRun::moveCaretThroughAccessibility(qsizetype back, const QString &typedAfter)
 {
-    AccessibilityProvider *accessibility = m_inserter.m_collaborators.accessibility;
+    AccessibilityService *accessibility = m_inserter.m_collaborators.accessibility;
+    Workspace *workspace = m_inserter.m_collaborators.workspace;
     if (!accessibility)
         return false;
     // The element counts its text in code points.
     const qsizetype codePoints = Graphemes::suffix(m_plan.texts.join(QString()) + typedAfter, back).toUcs4().size();
     bool moved = false;
     hop([&] {
-        const std::optional<AccessibleElement> element = accessibility->focusedElement();
+        const std::optional<AccessibleElement> element
+            = accessibility->typingFocus(workspace ? workspace->frontmostApplication() : std::nullopt).element;
         if (!element)
             return;
-        const std::optional<int> caret = QCoro::waitFor(accessibility->caretOffset(*element));
+        AccessibilityProvider &provider = accessibility->provider();
+        const std::optional<int> caret = QCoro::waitFor(provider.caretOffset(*element));
         if (caret && *caret >= codePoints)
-            moved = accessibility->setCaretOffset(*element, int(*caret - codePoints));
+            moved = provider.setCaretOffset(*element, int(*caret - codePoints));
     });
     return moved;
 }

@@ -15,7 +15,7 @@
 #include <mutex>
 #include <optional>
 
-class AccessibilityProvider;
+class AccessibilityService;
 class KeyboardMonitor;
 class KeySynthesizer;
 class TrailingKeyWatcher;
@@ -82,7 +82,7 @@ public:
         // Tells terminal emulators apart; none counts as no terminal.
         Workspace *workspace = nullptr;
         // Moves the caret over long distances; none means Left-arrow keys.
-        AccessibilityProvider *accessibility = nullptr;
+        AccessibilityService *accessibility = nullptr;
         // Reports what the user types during an insertion; none ignores it.
         KeyboardMonitor *monitor = nullptr;
     };

@@ -1,17 +1,71 @@
 #include "platform/AccessibilityProvider.h"
 
+#include <utility>
+
 AccessibilityProvider::AccessibilityProvider(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 AccessibilityProvider::~AccessibilityProvider() = default;
 
+std::optional<AccessibilityProvider::KnownFocus> AccessibilityProvider::knownFocusOf(qint64 processId) const
+{
+    const auto known = m_knownFocuses.constFind(processId);
+    if (known == m_knownFocuses.cend())
+        return std::nullopt;
+    return *known;
+}
+
 void AccessibilityProvider::setFocusedElement(std::optional<AccessibleElement> element)
 {
-    const bool sameElement = element.has_value() == m_focusedElement.has_value()
-        && (!element || element->identity() == m_focusedElement->identity());
-    m_focusedElement = std::move(element);
+    if (!element) {
+        m_knownFocuses.clear();
+        if (std::exchange(m_focusedElement, std::nullopt))
+            emit focusedElementChanged();
+        return;
+    }
+    learnFocus(*element, true);
+}
+
+void AccessibilityProvider::takeLookedUpFocus(const AccessibleElement &element)
+{
+    learnFocus(element, false);
+}
+
+void AccessibilityProvider::learnFocus(const AccessibleElement &element, bool isAnnounced)
+{
+    const quint64 sequence = ++m_focusSequence;
+    KnownFocus &known = m_knownFocuses[element.processId()];
+    known.element = element;
+    known.learntAt = sequence;
+    if (isAnnounced)
+        known.announcedAt = sequence;
+    known.isHeld = true;
+    const bool sameElement = m_focusedElement && m_focusedElement->identity() == element.identity();
+    m_focusedElement = element;
     if (!sameElement)
         emit focusedElementChanged();
+}
+
+void AccessibilityProvider::loseFocus(quint64 identity)
+{
+    ++m_focusSequence;
+    for (KnownFocus &known : m_knownFocuses) {
+        if (known.element.identity() == identity)
+            known.isHeld = false;
+    }
+    if (m_focusedElement && m_focusedElement->identity() == identity) {
+        m_focusedElement.reset();
+        emit focusedElementChanged();
+    }
+}
+
+void AccessibilityProvider::forgetProcess(qint64 processId)
+{
+    ++m_focusSequence;
+    m_knownFocuses.remove(processId);
+    if (m_focusedElement && m_focusedElement->processId() == processId) {
+        m_focusedElement.reset();
+        emit focusedElementChanged();
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/AccessibleElement.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -9,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <optional>
 
 // What the desktop's accessibility layer tells about other applications: is
@@ -16,7 +18,9 @@
 // which element has the keyboard focus, and what is selected in it.
 //
 // The focused element is tracked from the desktop's focus events and served
-// from memory, so asking for it costs no round trip. Reads of an element's
+// from memory, so asking for it costs no round trip; each application's last
+// focus is kept apart, so that a focus event of one application (our own
+// windows among them) never hides where another one types. Reads of an element's
 // text go to the element's application and give up after 0.1 s; they give no
 // value when the element is gone, does not answer, has no text, or is a
 // password field (whose text is never read). Text offsets count Unicode code
@@ -56,9 +60,30 @@ public:
     // Probes now what is missing, in the enum's order; empty when nothing is.
     virtual QList<Requirement> missingRequirements() = 0;
 
-    // The element that has the keyboard focus, or none while nothing has it,
-    // its application does not take part in accessibility, or trust is missing.
+    // What is known of one application's focus.
+    struct KnownFocus
+    {
+        AccessibleElement element;
+        // When it was learnt, from an event or a look-up, counted in focusSequence().
+        quint64 learntAt = 0;
+        // When the application itself last announced a focus; 0 when only a
+        // look-up found one.
+        quint64 announcedAt = 0;
+        // False once the element told that it lost the focus; it is kept, for
+        // a toolkit that gives the focus back to it without a new event.
+        bool isHeld = true;
+    };
+
+    // The element that most recently took the keyboard focus, in any
+    // application, or none while nothing has it, its application does not
+    // take part in accessibility, or trust is missing.
     const std::optional<AccessibleElement> &focusedElement() const { return m_focusedElement; }
+    // The last focus of each process that reported one, by process id.
+    const QHash<qint64, KnownFocus> &knownFocuses() const { return m_knownFocuses; }
+    std::optional<KnownFocus> knownFocusOf(qint64 processId) const;
+    // Grows with every change of what is known of focuses; a focus learnt
+    // later has a larger number.
+    quint64 focusSequence() const { return m_focusSequence; }
 
     // Whether the session has an accessibility bus at all. Without one no
     // application publishes its elements, and password fields cannot be told.
@@ -73,11 +98,17 @@ public:
     // Moves the element's caret to the offset, on the main thread, waiting at
     // most the read time-out; false when the element refused or did not answer.
     virtual bool setCaretOffset(const AccessibleElement &element, int offset) = 0;
-    // Asks the application of the process which of its elements has the focus,
-    // for when no focus event told: a toolkit that gets the keyboard back soon
-    // after losing it may announce no change. Makes a found element the
-    // focused one; gives up quickly on an application that does not answer.
-    virtual void lookUpFocusedElement(qint64 processId) = 0;
+    // The longest a look-up of a focused element may take.
+    static constexpr std::chrono::milliseconds focusLookUpLimit {50};
+    // Asks the application of the process which element of its active window
+    // has the focus, for when no focus event told (a toolkit that gets the
+    // keyboard back may announce no change) or the one known may be of an
+    // earlier window. One query to the application, no walk through its
+    // elements; an application that cannot answer it is asked whether its
+    // last known focus still has the focus. Gives up after focusLookUpLimit.
+    // A found element becomes the process's known focus and the focused
+    // element; none when nothing was found in time.
+    virtual std::optional<AccessibleElement> lookUpFocusedElement(qint64 processId) = 0;
 
 signals:
     // The desktop signalled something that may have changed the trust;
@@ -88,12 +119,24 @@ signals:
 protected:
     explicit AccessibilityProvider(QObject *parent = nullptr);
 
+    // An element announced that it took the focus (none: trust went, and
+    // every known focus with it).
     void setFocusedElement(std::optional<AccessibleElement> element);
+    // An element announced that it lost the focus.
+    void loseFocus(quint64 identity);
+    // A look-up found the process's focused element.
+    void takeLookedUpFocus(const AccessibleElement &element);
+    // The process left the bus.
+    void forgetProcess(qint64 processId);
     void setBusAvailable(bool isAvailable) { m_isBusAvailable = isAvailable; }
     void setRegisteredProcesses(QSet<qint64> processIds) { m_registeredProcesses = std::move(processIds); }
 
 private:
+    void learnFocus(const AccessibleElement &element, bool isAnnounced);
+
     std::optional<AccessibleElement> m_focusedElement;
+    QHash<qint64, KnownFocus> m_knownFocuses;
+    quint64 m_focusSequence = 0;
     bool m_isBusAvailable = true;
     QSet<qint64> m_registeredProcesses;
 };

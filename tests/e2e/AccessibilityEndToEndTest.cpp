@@ -6,7 +6,10 @@
 #include "platform/linux/AtspiAccessibilityProvider.h"
 #include "testsupport/EventLoopWait.h"
 
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 
 #include <QCoro/QCoroTask>
 
@@ -94,7 +97,7 @@ TEST_F(AccessibilityEndToEndTest, APasswordFieldIsSecureAndItsTextIsNeverRead)
     ASSERT_TRUE(target->command(QStringLiteral("select passwordField 0 7")));
 
     EXPECT_TRUE(AccessibilityService::isSecureTextField(service->focusedElement()));
-    EXPECT_EQ(QCoro::waitFor(service->selectedText()), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(service->selectedText(std::nullopt)), std::nullopt);
     EXPECT_EQ(QCoro::waitFor(provider->selectedText(*password)), std::nullopt);
     EXPECT_EQ(QCoro::waitFor(provider->selectedRange(*password)), std::nullopt);
     EXPECT_EQ(QCoro::waitFor(provider->caretOffset(*password)), std::nullopt);
@@ -107,12 +110,12 @@ TEST_F(AccessibilityEndToEndTest, TheEditorsSelectionIsReadBack)
     ASSERT_TRUE(editor);
     ASSERT_TRUE(target->command(QStringLiteral("select editor 6 10")));
 
-    EXPECT_EQ(QCoro::waitFor(service->selectedText()), QStringLiteral("wide"));
+    EXPECT_EQ(QCoro::waitFor(service->selectedText(std::nullopt)), QStringLiteral("wide"));
     EXPECT_EQ(QCoro::waitFor(provider->selectedRange(*editor)), (AccessibilityProvider::TextRange {6, 10}));
     EXPECT_EQ(QCoro::waitFor(provider->caretOffset(*editor)), 10);
 
     ASSERT_TRUE(target->command(QStringLiteral("select editor 3 3")));
-    EXPECT_EQ(QCoro::waitFor(service->selectedText()), QString()) << "nothing selected is an empty text";
+    EXPECT_EQ(QCoro::waitFor(service->selectedText(std::nullopt)), QString()) << "nothing selected is an empty text";
     EXPECT_EQ(QCoro::waitFor(provider->selectedRange(*editor)), (AccessibilityProvider::TextRange {3, 3}));
 }
 
@@ -132,6 +135,41 @@ TEST_F(AccessibilityEndToEndTest, TheSessionsAccessibilitySwitchIsHeardAndReques
     provider->requestTrust();
     EXPECT_TRUE(waitUntil([&] { return !changes.isEmpty(); }));
     EXPECT_TRUE(provider->isTrusted());
+}
+
+// No focus event needed: the focused element of the front window is asked
+// for, of a Qt window through its last announced focus, of a GTK window
+// through the collection query.
+TEST_F(AccessibilityEndToEndTest, TheFocusedElementOfAnApplicationIsFoundWhenAsked)
+{
+    ASSERT_TRUE(focus(QStringLiteral("editor"), false));
+    const std::optional<AccessibleElement> editor = provider->lookUpFocusedElement(target->processId());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->role(), QStringLiteral("text"));
+    EXPECT_EQ(editor, provider->focusedElement());
+
+    if (QStandardPaths::findExecutable(QStringLiteral("zenity")).isEmpty())
+        GTEST_FAIL() << "zenity is not installed (scripts/install-deps installs it)";
+    QProcess zenity;
+    zenity.setProcessEnvironment(session.environment());
+    zenity.start(QStringLiteral("zenity"), {QStringLiteral("--entry"), QStringLiteral("--text=Name")});
+    const auto closeZenity = qScopeGuard([&] {
+        zenity.kill();
+        zenity.waitForFinished();
+    });
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+            QStringLiteral("zenity"), QStringLiteral("windowfocus"), QStringLiteral("--sync")});
+    std::optional<AccessibleElement> entry;
+    EXPECT_TRUE(waitUntil([&] {
+        entry = provider->lookUpFocusedElement(zenity.processId());
+        return entry.has_value();
+    })) << "the entry was never found";
+    if (entry) {
+        EXPECT_EQ(entry->processId(), zenity.processId());
+        EXPECT_EQ(entry->role(), QStringLiteral("text"));
+    }
+    EXPECT_EQ(provider->lookUpFocusedElement(0), std::nullopt);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "expansion/AccessibilityService.h"
 #include "platform/fake/FakeAccessibilityProvider.h"
+#include "platform/fake/FakeWorkspace.h"
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/QtPrinters.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -86,7 +88,10 @@ protected:
         service = std::make_unique<AccessibilityService>(provider);
     }
 
-    std::optional<QString> selectedText() { return QCoro::waitFor(service->selectedText()); }
+    std::optional<QString> selectedText(std::optional<RunningApplication> frontmost = std::nullopt)
+    {
+        return QCoro::waitFor(service->selectedText(std::move(frontmost)));
+    }
 
     FakeAccessibilityProvider provider;
     std::unique_ptr<AccessibilityService> service;
@@ -116,6 +121,20 @@ TEST_F(AccessibilityServiceElementTest, WithoutFocusOrGrantAsksNothing)
     EXPECT_EQ(service->focusedElement(), std::nullopt);
     EXPECT_EQ(selectedText(), std::nullopt);
     EXPECT_EQ(provider.elementReadCount, 0);
+}
+
+// A field that sent no focus-lost event is not where a terminal in front
+// types; its selection is not the user's.
+TEST_F(AccessibilityServiceElementTest, ReadsOnlyTheFrontmostApplicationsField)
+{
+    provider.setRegisteredProcesses({100});
+    provider.focus(FakeAccessibilityProvider::textField(1, 100));
+    const RunningApplication terminal {QStringLiteral("xterm"), QStringLiteral("XTerm"), 200, true};
+    EXPECT_EQ(selectedText(terminal), std::nullopt);
+    EXPECT_EQ(provider.elementReadCount, 0);
+
+    EXPECT_EQ(selectedText(RunningApplication {QStringLiteral("app"), QStringLiteral("App"), 100}),
+        QStringLiteral("chosen words"));
 }
 
 TEST_F(AccessibilityServiceElementTest, AnElementThatDoesNotAnswerGivesNoText)
@@ -224,29 +243,137 @@ TEST(TypingFocusBusTest, WithoutAnAccessibilityBusEveryFieldIsOrdinaryAndThatIsL
     EXPECT_EQ(log.messages(QStringLiteral("Accessibility")).size(), 1);
 }
 
-// A toolkit whose window gets the keyboard back soon after losing it may
-// send no focus event: the application is asked once per stale focus.
-TEST(TypingFocusLookUpTest, AStaleFocusIsLookedUpOnceInTheFrontmostApplication)
+// The typing target in front, and what else happens on the desktop.
+class TypingFocusTrackingTest : public ::testing::Test
+{
+protected:
+    TypingFocusTrackingTest()
+    {
+        provider.trusted = true;
+        provider.setRegisteredProcesses({onBus, prompt, ownProcess});
+        provider.focus(FakeAccessibilityProvider::textField(1, onBus));
+        service = std::make_unique<AccessibilityService>(provider);
+    }
+
+    FocusKind kindInFront(quint64 window = 1) const { return focusInFront(window).kind; }
+    AccessibilityService::TypingFocus focusInFront(quint64 window = 1) const
+    {
+        return service->typingFocus(
+            RunningApplication {QStringLiteral("app"), QStringLiteral("App"), onBus, false, window});
+    }
+
+    static constexpr qint64 prompt = 300;
+    const qint64 ownProcess = QCoreApplication::applicationPid();
+    FakeAccessibilityProvider provider;
+    std::unique_ptr<AccessibilityService> service;
+};
+
+// Our library window reports a focus change after each expansion: the
+// application in front keeps its field, and nobody is asked again.
+TEST_F(TypingFocusTrackingTest, OurOwnWindowsFocusNeverStandsForTheApplicationInFront)
+{
+    EXPECT_EQ(focusInFront().element, FakeAccessibilityProvider::textField(1, onBus));
+    for (quint64 item = 10; item < 13; ++item) {
+        provider.focus(FakeAccessibilityProvider::textField(item, ownProcess));
+        EXPECT_EQ(focusInFront().element, FakeAccessibilityProvider::textField(1, onBus));
+    }
+    EXPECT_EQ(provider.focusLookUpCount, 1) << "only the first sight of the window asks";
+}
+
+TEST_F(TypingFocusTrackingTest, OurOwnWindowInFrontIsNeverLookedUp)
+{
+    provider.focus(FakeAccessibilityProvider::passwordField(20, ownProcess));
+    const RunningApplication ours {QStringLiteral("verbatix"), QStringLiteral("Verbatix"), ownProcess, false, 9};
+
+    EXPECT_EQ(service->typingFocus(ours).kind, FocusKind::PasswordField);
+    EXPECT_EQ(provider.focusLookUpCount, 0);
+}
+
+// A focus learnt in an earlier window of the application may be gone: it is
+// looked up once per window, and what the look-up finds counts.
+TEST_F(TypingFocusTrackingTest, ANewFrontWindowIsLookedUpOnce)
+{
+    ASSERT_EQ(kindInFront(1), FocusKind::Field);
+    provider.focusFoundOnLookUp = FakeAccessibilityProvider::passwordField(2, onBus);
+
+    EXPECT_EQ(kindInFront(2), FocusKind::PasswordField);
+    EXPECT_EQ(kindInFront(2), FocusKind::PasswordField);
+    EXPECT_EQ(provider.focusLookUpCount, 2);
+}
+
+TEST_F(TypingFocusTrackingTest, AFocusTheApplicationLostIsLookedUp)
+{
+    ASSERT_EQ(kindInFront(), FocusKind::Field);
+    provider.blur(FakeAccessibilityProvider::textField(1, onBus));
+    provider.knownFocusStillHeld = false;
+
+    EXPECT_EQ(kindInFront(), FocusKind::Unreadable);
+
+    // The toolkit gave the field the focus back without telling.
+    provider.knownFocusStillHeld = true;
+    EXPECT_TRUE(waitUntil([&] { return kindInFront() == FocusKind::Field; }))
+        << "an unreadable focus is asked again after a while";
+}
+
+// A prompt of another process that grabs the keyboard need not become the
+// active window: its newer focus means the keys go there.
+TEST_F(TypingFocusTrackingTest, ANewerFocusOfAnotherApplicationIsUnreadableWhileItHoldsIt)
+{
+    ASSERT_EQ(kindInFront(), FocusKind::Field);
+    provider.focus(FakeAccessibilityProvider::passwordField(5, prompt));
+    EXPECT_EQ(kindInFront(), FocusKind::Unreadable);
+
+    provider.blur(FakeAccessibilityProvider::passwordField(5, prompt));
+    EXPECT_EQ(kindInFront(), FocusKind::Field);
+
+    provider.focus(FakeAccessibilityProvider::passwordField(5, prompt));
+    provider.focus(FakeAccessibilityProvider::textField(1, onBus));
+    EXPECT_EQ(kindInFront(), FocusKind::Field) << "the application in front announced its field again";
+}
+
+// A prompt that grabs the keyboard gets the keys whatever window is active
+// and whatever focus the accessibility bus last told.
+TEST_F(TypingFocusTrackingTest, WhileAClientHoldsTheKeyboardTheFocusIsUnreadable)
+{
+    FakeWorkspace workspace;
+    workspace.setFrontmost(RunningApplication {QStringLiteral("app"), QStringLiteral("App"), onBus, false, 1});
+    ASSERT_EQ(service->typingFocus(workspace).kind, FocusKind::Field);
+
+    workspace.setKeyboardGrabbed(true);
+    EXPECT_EQ(service->typingFocus(workspace).kind, FocusKind::Unreadable);
+    workspace.setKeyboardGrabbed(false);
+    EXPECT_EQ(service->typingFocus(workspace).kind, FocusKind::Field);
+}
+
+TEST_F(TypingFocusTrackingTest, AnUnreadableFocusIsAskedAgainOnlyAfterAWhile)
+{
+    provider.knownFocusStillHeld = false;
+    ASSERT_EQ(kindInFront(2), FocusKind::Unreadable);
+    for (int key = 0; key < 5; ++key)
+        EXPECT_EQ(kindInFront(2), FocusKind::Unreadable);
+    EXPECT_LE(provider.focusLookUpCount, 2) << "keys typed within a moment ask once";
+}
+
+TEST(UnreadableRefusalTest, IsToldOncePerApplication)
 {
     FakeAccessibilityProvider provider;
-    provider.trusted = true;
-    provider.setRegisteredProcesses({onBus, 300});
-    provider.focus(FakeAccessibilityProvider::textField(1, 300));
-    AccessibilityService service(provider);
-    const RunningApplication frontmost {QStringLiteral("app"), QStringLiteral("App"), onBus};
+    AccessibilityService service(provider, std::chrono::hours(1));
+    QSignalSpy told(&service, &AccessibilityService::unreadableFocusRefused);
+    LogCapture log;
+    const RunningApplication chromium {QStringLiteral("chromium"), QStringLiteral("Chromium"), 100};
+    const RunningApplication writer {QStringLiteral("libreoffice-writer"), QStringLiteral("Soffice"), 200};
 
-    // Nothing found: unreadable, and not asked again while nothing changed.
-    EXPECT_EQ(service.typingFocus(frontmost).kind, FocusKind::Unreadable);
-    EXPECT_EQ(service.typingFocus(frontmost).kind, FocusKind::Unreadable);
-    EXPECT_EQ(provider.focusLookUpCount, 1);
+    for (int key = 0; key < 3; ++key) {
+        service.noteUnreadableRefusal(chromium);
+        service.noteUnreadableRefusal(writer);
+    }
 
-    // A new stale focus is a new question, and the answer counts.
-    provider.focus(FakeAccessibilityProvider::textField(3, 300));
-    provider.focusFoundOnLookUp = FakeAccessibilityProvider::passwordField(2, onBus);
-    EXPECT_EQ(service.typingFocus(frontmost).kind, FocusKind::PasswordField);
-    EXPECT_EQ(provider.focusLookUpCount, 2);
-    EXPECT_EQ(service.typingFocus(frontmost).kind, FocusKind::PasswordField);
-    EXPECT_EQ(provider.focusLookUpCount, 2);
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_EQ(told.at(0).at(0).toString(), QStringLiteral("Chromium"));
+    EXPECT_EQ(told.at(1).at(0).toString(), QStringLiteral("Soffice"));
+    const QStringList lines = log.messages(QStringLiteral("Accessibility"));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.at(0).contains(QStringLiteral("Chromium")));
 }
 
 TEST(TypingFocusBusTest, WithoutTheGrantTheFocusIsUnreadable)

@@ -19,7 +19,8 @@
 #include "providers/JavaScriptRunner.h"
 #include "testsupport/QtPrinters.h"
 
-// Notes each notice as "<abbreviation> <style> [copied] [message]".
+// Notes each notice as "<abbreviation> <style> [copied] [message]", or
+// "unseen <application>".
 class RecordingNotifier final : public ExpansionNotifier
 {
 public:
@@ -32,6 +33,10 @@ public:
         if (errorMessage)
             line += u' ' + *errorMessage;
         shown << line;
+    }
+    void showUnseenField(const QString &applicationName) override
+    {
+        shown << QStringLiteral("unseen ") + applicationName;
     }
 
     QStringList shown;
@@ -66,7 +71,8 @@ protected:
         monitor = std::make_unique<KeyboardMonitor>(*accessibility, taps.function());
         auto pacer = std::make_unique<RecordingPacer>();
         inserter = std::make_unique<TextInserter>(
-            TextInserter::Collaborators {pasteboard, &keys, &workspace, &provider, monitor.get()}, std::move(pacer));
+            TextInserter::Collaborators {pasteboard, &keys, &workspace, accessibility.get(), monitor.get()},
+            std::move(pacer));
         scriptRunner = std::make_unique<JavaScriptRunner>(scripts.connector(), [] { return QString(); });
         evaluator = std::make_unique<MacroEvaluator>(MacroEvaluator::Services {
             .values = {.clipboardText = [this] { return clipboardText; },

@@ -145,7 +145,10 @@ TEST_P(ExpansionEngineRefusalTest, LeavesEverythingAsItWas)
     EXPECT_TRUE(history.calls.isEmpty());
     EXPECT_EQ(useCount(sig), 0);
     QTest::qWait(10);
-    EXPECT_TRUE(notifier.shown.isEmpty());
+    // A field that cannot be seen is told, once for all the refused keys.
+    const QStringList notices
+        = GetParam() == Refusal::UnreadableFocus ? QStringList {QStringLiteral("unseen Editor")} : QStringList {};
+    EXPECT_EQ(notifier.shown, notices);
     EXPECT_TRUE(sounds.played.isEmpty());
 }
 

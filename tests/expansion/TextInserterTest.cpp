@@ -47,7 +47,7 @@ protected:
         auto ownedPacer = std::make_unique<RecordingPacer>();
         pacer = ownedPacer.get();
         inserter = std::make_unique<TextInserter>(
-            TextInserter::Collaborators {pasteboard, synthesizer, &workspace, &provider, monitor.get()},
+            TextInserter::Collaborators {pasteboard, synthesizer, &workspace, accessibility.get(), monitor.get()},
             std::move(ownedPacer), gateLimit);
     }
 
@@ -198,6 +198,20 @@ TEST_F(TextInserterTest, LongCaretMovesGoThroughAccessibilityFirst)
         EXPECT_EQ(provider.caretMoveRequests, QList<int>({100}));
         EXPECT_EQ(log.line().contains(QStringLiteral("Left×600")), !moves);
     }
+}
+
+// A field of another application that sent no focus-lost event is not
+// where the terminal in front types.
+TEST_F(TextInserterTest, LongCaretMovesNeverGoToAFieldBehindTheFrontmostApplication)
+{
+    provider.setRegisteredProcesses({100});
+    provider.focus(FakeAccessibilityProvider::textField(1, 100));
+    provider.caret = 700;
+    workspace.activate(RunningApplication {QStringLiteral("xterm"), QStringLiteral("XTerm"), 200, true});
+
+    EXPECT_TRUE(insert({{}, false, {QString(700, QLatin1Char('a'))}, {}, 100}));
+    EXPECT_TRUE(provider.caretMoveRequests.isEmpty());
+    EXPECT_TRUE(log.line().contains(QStringLiteral("Left×600"))) << log.line().toStdString();
 }
 
 TEST_F(TextInserterTest, AnotherProgramsCopyBetweenPiecesIsWhatComesBack)

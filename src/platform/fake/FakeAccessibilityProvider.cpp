@@ -53,9 +53,15 @@ bool FakeAccessibilityProvider::setCaretOffset(const AccessibleElement &, int of
     return caretMoves;
 }
 
-void FakeAccessibilityProvider::lookUpFocusedElement(qint64 processId)
+std::optional<AccessibleElement> FakeAccessibilityProvider::lookUpFocusedElement(qint64 processId)
 {
     ++focusLookUpCount;
+    std::optional<AccessibleElement> found;
     if (focusFoundOnLookUp && focusFoundOnLookUp->processId() == processId)
-        focus(focusFoundOnLookUp);
+        found = focusFoundOnLookUp;
+    else if (const std::optional<KnownFocus> known = knownFocusOf(processId); known && knownFocusStillHeld)
+        found = known->element;
+    if (found)
+        takeLookedUpFocus(*found);
+    return found;
 }

@@ -20,12 +20,17 @@ public:
     QCoro::Task<std::optional<int>> caretOffset(AccessibleElement element) override;
     // Moves `caret` unless `caretMoves` is false.
     bool setCaretOffset(const AccessibleElement &element, int offset) override;
-    // Counts the request and focuses `focusFoundOnLookUp` if it is of that process.
-    void lookUpFocusedElement(qint64 processId) override;
+    // Counts the request. Finds `focusFoundOnLookUp` if it is of that
+    // process, else the process's last known focus while
+    // `knownFocusStillHeld`.
+    std::optional<AccessibleElement> lookUpFocusedElement(qint64 processId) override;
 
     // Changes the trust and, like the desktop, tells the listeners.
     void setTrustedAndNotify(bool isTrusted);
+    // The element announces that it took the focus (none: trust went).
     void focus(std::optional<AccessibleElement> element) { setFocusedElement(std::move(element)); }
+    // The element announces that it lost the focus.
+    void blur(const AccessibleElement &element) { loseFocus(element.identity()); }
     void setBusAvailable(bool isAvailable) { AccessibilityProvider::setBusAvailable(isAvailable); }
     void setRegisteredProcesses(QSet<qint64> processIds)
     {
@@ -49,5 +54,6 @@ public:
     bool caretMoves = true;
     QList<int> caretMoveRequests;
     std::optional<AccessibleElement> focusFoundOnLookUp;
+    bool knownFocusStillHeld = true;
     int focusLookUpCount = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "base/Logging.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -31,6 +32,7 @@ const QString statusInterface = QStringLiteral("org.a11y.Status");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString registryService = QStringLiteral("org.a11y.atspi.Registry");
 const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
+const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
 const char *const focusEvent = "object:state-changed:focused";
 
 // How long a trust probe waits for the accessibility bus launcher.
@@ -129,31 +131,114 @@ bool hasState(AtspiAccessible *accessible, AtspiStateType state)
     return contains;
 }
 
-// A bounded walk of an application's elements: at most `budget` elements, and
-// nothing after the deadline, so a slow or hung application cannot hold the
-// caller for long.
-struct ElementSearch
+// Every AT-SPI call of a focus look-up gets what is left of the look-up's
+// time, so that a slow or hung application cannot hold the caller longer.
+class LookUpBudget
 {
-    int budget;
-    std::chrono::steady_clock::time_point deadline;
+public:
+    explicit LookUpBudget(std::chrono::milliseconds limit)
+        : m_deadline(std::chrono::steady_clock::now() + limit)
+    { }
+    ~LookUpBudget() { atspi_set_timeout(elementCallTimeoutMs, elementCallTimeoutMs); }
+    LookUpBudget(const LookUpBudget &) = delete;
+    LookUpBudget &operator=(const LookUpBudget &) = delete;
 
-    bool mayVisit() { return budget-- > 0 && std::chrono::steady_clock::now() < deadline; }
+    // Gives the next call the time left; false when none is.
+    bool mayCall() const
+    {
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - std::chrono::steady_clock::now());
+        if (left.count() < 1)
+            return false;
+        atspi_set_timeout(int(left.count()), int(left.count()));
+        return true;
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_deadline;
 };
 
-// The first element at or below `root` with the state, depth first; the
-// caller owns the reference it gets.
-AtspiAccessible *findDescendant(AtspiAccessible *root, ElementSearch &search, AtspiStateType state)
+// Reads the state afresh: libatspi may keep states it learnt from events
+// that we do not listen to.
+bool hasFreshState(AtspiAccessible *accessible, AtspiStateType state, const LookUpBudget &budget)
 {
-    if (!search.mayVisit())
+    if (!budget.mayCall())
+        return false;
+    atspi_accessible_clear_cache(accessible);
+    return hasState(accessible, state);
+}
+
+// The element with the focused state in the window, asked of the
+// application in one query, so that a window of thousands of elements costs
+// no more than a small one. The caller owns the reference it gets; none when
+// nothing there has the focus or the query failed.
+AtspiAccessible *queryFocusedIn(AtspiCollection *collection, const LookUpBudget &budget)
+{
+    AtspiStateSet *focused = atspi_state_set_new(nullptr);
+    atspi_state_set_add(focused, ATSPI_STATE_FOCUSED);
+    AtspiMatchRule *rule = atspi_match_rule_new(focused, ATSPI_Collection_MATCH_ALL, nullptr,
+        ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL, FALSE);
+    GError *error = nullptr;
+    GArray *matches = budget.mayCall()
+        ? atspi_collection_get_matches(collection, rule, ATSPI_Collection_SORT_ORDER_CANONICAL, 1, TRUE, &error)
+        : nullptr;
+    g_clear_error(&error);
+    AtspiAccessible *found = nullptr;
+    if (matches) {
+        if (matches->len > 0)
+            found = ATSPI_ACCESSIBLE(g_object_ref(g_array_index(matches, AtspiAccessible *, 0)));
+        for (guint i = 0; i < matches->len; ++i)
+            g_object_unref(g_array_index(matches, AtspiAccessible *, i));
+        g_array_free(matches, TRUE);
+    }
+    g_object_unref(rule);
+    g_object_unref(focused);
+    return found;
+}
+
+// What a look-up in one application's active windows found.
+struct ActiveWindowFocus
+{
+    // Owned by the caller; none when nothing was found.
+    AtspiAccessible *focused = nullptr;
+    // A window offers no focused-state query (Qt's bridge has none).
+    bool unsupported = false;
+};
+
+// Asks each active window of the application for its focused element.
+ActiveWindowFocus findInActiveWindows(AtspiAccessible *application, const LookUpBudget &budget)
+{
+    ActiveWindowFocus result;
+    const int windows = budget.mayCall() ? atspi_accessible_get_child_count(application, nullptr) : 0;
+    for (int w = 0; w < windows && !result.focused && budget.mayCall(); ++w) {
+        AtspiAccessible *window = atspi_accessible_get_child_at_index(application, w, nullptr);
+        if (!window)
+            continue;
+        AtspiCollection *collection = budget.mayCall() ? atspi_accessible_get_collection_iface(window) : nullptr;
+        result.unsupported = result.unsupported || !collection;
+        if (collection && hasFreshState(window, ATSPI_STATE_ACTIVE, budget))
+            result.focused = queryFocusedIn(collection, budget);
+        if (collection)
+            g_object_unref(collection);
+        g_object_unref(window);
+    }
+    return result;
+}
+
+// The first element at or below `root` with the focused state, depth first,
+// visiting at most `budget` elements; the caller owns the reference it gets.
+AtspiAccessible *walkToFocused(AtspiAccessible *root, int &budget, const LookUpBudget &time)
+{
+    if (budget-- <= 0 || !time.mayCall())
         return nullptr;
-    if (hasState(root, state))
+    if (hasState(root, ATSPI_STATE_FOCUSED))
         return ATSPI_ACCESSIBLE(g_object_ref(root));
     const int children = atspi_accessible_get_child_count(root, nullptr);
-    for (int i = 0; i < children && search.budget > 0; ++i) {
+    for (int i = 0; i < children && budget > 0; ++i) {
         AtspiAccessible *child = atspi_accessible_get_child_at_index(root, i, nullptr);
         if (!child)
             continue;
-        AtspiAccessible *found = findDescendant(child, search, state);
+        AtspiAccessible *found = walkToFocused(child, budget, time);
         g_object_unref(child);
         if (found)
             return found;
@@ -161,41 +246,30 @@ AtspiAccessible *findDescendant(AtspiAccessible *root, ElementSearch &search, At
     return nullptr;
 }
 
-// How many elements of one window a focus search looks at, and how long it
-// may take in all.
-constexpr int focusSearchBudget = 400;
-constexpr std::chrono::milliseconds focusSearchLimit {250};
+// How many elements of an active window the look-up of the starting focus
+// visits in a toolkit without the focused-state query. Only then: at start
+// nothing else tells where such an application's focus is.
+constexpr int startingWalkBudget = 400;
 
-// The focused element in an active window of the applications `isWanted`
-// accepts; the caller owns the reference it gets.
-AtspiAccessible *findFocusedElement(const std::function<bool(AtspiAccessible *)> &isWanted)
+AtspiAccessible *walkActiveWindows(AtspiAccessible *application, const LookUpBudget &budget)
 {
-    AtspiAccessible *desktop = atspi_get_desktop(0);
-    if (!desktop)
-        return nullptr;
-    const auto deadline = std::chrono::steady_clock::now() + focusSearchLimit;
     AtspiAccessible *focused = nullptr;
-    const int applications = atspi_accessible_get_child_count(desktop, nullptr);
-    for (int a = 0; a < applications && !focused; ++a) {
-        AtspiAccessible *application = atspi_accessible_get_child_at_index(desktop, a, nullptr);
-        if (!application)
+    const int windows = budget.mayCall() ? atspi_accessible_get_child_count(application, nullptr) : 0;
+    for (int w = 0; w < windows && !focused && budget.mayCall(); ++w) {
+        AtspiAccessible *window = atspi_accessible_get_child_at_index(application, w, nullptr);
+        if (!window)
             continue;
-        const int windows = isWanted(application) ? atspi_accessible_get_child_count(application, nullptr) : 0;
-        for (int w = 0; w < windows && !focused; ++w) {
-            AtspiAccessible *window = atspi_accessible_get_child_at_index(application, w, nullptr);
-            if (!window)
-                continue;
-            if (hasState(window, ATSPI_STATE_ACTIVE)) {
-                ElementSearch search {focusSearchBudget, deadline};
-                focused = findDescendant(window, search, ATSPI_STATE_FOCUSED);
-            }
-            g_object_unref(window);
-        }
-        g_object_unref(application);
+        int elements = startingWalkBudget;
+        if (hasFreshState(window, ATSPI_STATE_ACTIVE, budget))
+            focused = walkToFocused(window, elements, budget);
+        g_object_unref(window);
     }
-    g_object_unref(desktop);
     return focused;
 }
+
+// How long the look-up of the focus that was there before tracking started
+// may take, over every application.
+constexpr std::chrono::milliseconds startingFocusLimit {250};
 
 // Reads an element's text through its AT-SPI text interface. Every read is
 // one call to the element's application; a failed or timed-out call, or an
@@ -398,34 +472,86 @@ void AtspiAccessibilityProvider::startFocusTracking()
 void AtspiAccessibilityProvider::handleFocusChange(void *source, bool focused)
 {
     auto *accessible = static_cast<AtspiAccessible *>(source);
-    if (focused)
-        setFocusedElement(elementOf(accessible, processOf(accessible)));
-    else if (focusedElement() && focusedElement()->identity() == identityOf(accessible))
-        setFocusedElement(std::nullopt);
+    if (!focused) {
+        loseFocus(identityOf(accessible));
+        return;
+    }
+    const qint64 processId = processOf(accessible);
+    // Our own elements are not asked for their role: this thread would wait
+    // for its own answer until the call gives up.
+    if (processId == QCoreApplication::applicationPid())
+        setFocusedElement(AccessibleElement(
+            identityOf(accessible), QString(), QString(), false, std::make_shared<AtspiHandle>(accessible), processId));
+    else
+        setFocusedElement(elementOf(accessible, processId));
 }
 
 // Focus events only tell of changes: the element that has the focus when
-// tracking starts or the grant arrives is looked up once.
+// tracking starts or the grant arrives is looked up once, in the active
+// windows of every application.
 void AtspiAccessibilityProvider::lookUpStartingFocus()
 {
-    if (d->focusListener)
-        takeFocusedElement(findFocusedElement([](AtspiAccessible *) { return true; }));
-}
-
-void AtspiAccessibilityProvider::lookUpFocusedElement(qint64 processId)
-{
-    if (d->focusListener && processId != 0)
-        takeFocusedElement(
-            findFocusedElement([&](AtspiAccessible *application) { return processOf(application) == processId; }));
-}
-
-void AtspiAccessibilityProvider::takeFocusedElement(void *found)
-{
-    auto *focused = static_cast<AtspiAccessible *>(found);
-    if (!focused)
+    if (!d->focusListener)
         return;
-    setFocusedElement(elementOf(focused, processOf(focused)));
-    g_object_unref(focused);
+    const LookUpBudget budget(startingFocusLimit);
+    AtspiAccessible *desktop = atspi_get_desktop(0);
+    if (!desktop)
+        return;
+    const int applications = atspi_accessible_get_child_count(desktop, nullptr);
+    for (int a = 0; a < applications && budget.mayCall(); ++a) {
+        AtspiAccessible *application = atspi_accessible_get_child_at_index(desktop, a, nullptr);
+        if (!application)
+            continue;
+        const ActiveWindowFocus found = findInActiveWindows(application, budget);
+        AtspiAccessible *focused
+            = found.focused || !found.unsupported ? found.focused : walkActiveWindows(application, budget);
+        g_object_unref(application);
+        if (focused) {
+            takeLookedUpFocus(elementOf(focused, processOf(focused)));
+            g_object_unref(focused);
+            break;
+        }
+    }
+    g_object_unref(desktop);
+}
+
+std::optional<AccessibleElement> AtspiAccessibilityProvider::lookUpFocusedElement(qint64 processId)
+{
+    if (!d->focusListener || processId == 0)
+        return std::nullopt;
+    const LookUpBudget budget(focusLookUpLimit);
+    bool unsupported = false;
+    AtspiAccessible *desktop = atspi_get_desktop(0);
+    // The desktop's children are kept by libatspi: finding the application
+    // asks nobody.
+    const int applications = desktop ? atspi_accessible_get_child_count(desktop, nullptr) : 0;
+    for (int a = 0; a < applications && budget.mayCall(); ++a) {
+        AtspiAccessible *application = atspi_accessible_get_child_at_index(desktop, a, nullptr);
+        if (!application)
+            continue;
+        ActiveWindowFocus found;
+        if (d->registeredApplications.value(busNameOf(application)) == processId)
+            found = findInActiveWindows(application, budget);
+        g_object_unref(application);
+        unsupported = unsupported || found.unsupported;
+        if (found.focused) {
+            const AccessibleElement element = elementOf(found.focused, processId);
+            g_object_unref(found.focused);
+            g_object_unref(desktop);
+            takeLookedUpFocus(element);
+            return element;
+        }
+    }
+    if (desktop)
+        g_object_unref(desktop);
+    // A toolkit without the query (Qt) has one focused element at most: the
+    // last one it announced still counts if it still has the focus.
+    const std::optional<KnownFocus> known = knownFocusOf(processId);
+    AtspiAccessible *accessible = known ? accessibleOf(known->element) : nullptr;
+    if (!unsupported || !accessible || !hasFreshState(accessible, ATSPI_STATE_FOCUSED, budget))
+        return std::nullopt;
+    takeLookedUpFocus(known->element);
+    return known->element;
 }
 
 qint64 AtspiAccessibilityProvider::processOf(void *source) const
@@ -464,10 +590,9 @@ void AtspiAccessibilityProvider::startRegistryTracking()
     bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
         SLOT(handleNameOwnerChange(QString, QString, QString)));
-    const QDBusMessage children
-        = bus.call(QDBusMessage::createMethodCall(registryService, rootPath,
-                       QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetChildren")),
-            QDBus::Block, busCallTimeoutMs);
+    const QDBusMessage children = bus.call(
+        QDBusMessage::createMethodCall(registryService, rootPath, accessibleInterface, QStringLiteral("GetChildren")),
+        QDBus::Block, busCallTimeoutMs);
     if (children.type() != QDBusMessage::ReplyMessage || children.arguments().isEmpty())
         return;
     const QDBusArgument list = children.arguments().constFirst().value<QDBusArgument>();
@@ -531,14 +656,12 @@ void AtspiAccessibilityProvider::addApplication(const QString &busName)
 
 void AtspiAccessibilityProvider::removeApplication(const QString &busName)
 {
-    if (!d->registeredApplications.remove(busName))
+    const qint64 processId = d->registeredApplications.take(busName);
+    if (processId == 0)
         return;
     publishRegisteredProcesses();
-    if (const std::optional<AccessibleElement> &focused = focusedElement()) {
-        AtspiAccessible *accessible = accessibleOf(*focused);
-        if (accessible && busNameOf(accessible) == busName)
-            setFocusedElement(std::nullopt);
-    }
+    if (!isRegisteredProcess(processId))
+        forgetProcess(processId);
 }
 
 void AtspiAccessibilityProvider::publishRegisteredProcesses()

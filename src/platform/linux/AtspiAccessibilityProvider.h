@@ -37,7 +37,7 @@ public:
     QCoro::Task<std::optional<TextRange>> selectedRange(AccessibleElement element) override;
     QCoro::Task<std::optional<int>> caretOffset(AccessibleElement element) override;
     bool setCaretOffset(const AccessibleElement &element, int offset) override;
-    void lookUpFocusedElement(qint64 processId) override;
+    std::optional<AccessibleElement> lookUpFocusedElement(qint64 processId) override;
 
 private Q_SLOTS:
     void handleRegistryChange(const QDBusMessage &message);
@@ -49,8 +49,6 @@ private:
     void startFocusTracking();
     void handleFocusChange(void *accessible, bool focused);
     void lookUpStartingFocus();
-    // Makes the found element (an AtspiAccessible, owned) the focused one.
-    void takeFocusedElement(void *found);
     qint64 processOf(void *accessible) const;
     void startRegistryTracking();
     void addApplication(const QString &busName);

@@ -45,3 +45,16 @@ ExpansionNotificationContent ExpansionNotificationContent::of(
     }
     return content;
 }
+
+ExpansionNotificationContent ExpansionNotificationContent::unseenField(const QString &applicationName)
+{
+    ExpansionNotificationContent content;
+    content.state = State::Error;
+    content.title = QCoreApplication::translate("ExpansionNotificationView", "Verbatix can't see the text field in %1.")
+                        .arg(applicationName);
+    content.subtleText = content.title;
+    content.secondLine = QCoreApplication::translate(
+        "ExpansionNotificationView", "Click into the field, then type the abbreviation again.");
+    content.accessibleText = content.title + u' ' + content.secondLine;
+    return content;
+}

@@ -7,7 +7,8 @@
 #include <optional>
 
 // What the notice after an expansion, a copy or failed macros says, as plain
-// texts: an error beats a copy, a copy beats an expansion.
+// texts: an error beats a copy, a copy beats an expansion. A field that
+// cannot be seen is told as an error.
 struct ExpansionNotificationContent
 {
     enum class State { Expanded, Copied, Error };
@@ -25,6 +26,8 @@ struct ExpansionNotificationContent
 
     static ExpansionNotificationContent of(
         const Snippet &snippet, bool copiedMode, const std::optional<QString> &errorMessage);
+    // Expansion is refused there: the field typed into cannot be seen.
+    static ExpansionNotificationContent unseenField(const QString &applicationName);
 
     // The content on one line, trimmed, cut to 30 characters followed by "...".
     static QString previewOf(const QString &content);

@@ -40,6 +40,16 @@ void ExpansionNotificationWindowController::show(
 {
     if (style == NotificationStyle::None)
         return;
+    present(ExpansionNotificationContent::of(snippet, copiedMode, errorMessage), style);
+}
+
+void ExpansionNotificationWindowController::showUnseenField(const QString &applicationName)
+{
+    present(ExpansionNotificationContent::unseenField(applicationName), NotificationStyle::Popup);
+}
+
+void ExpansionNotificationWindowController::present(const ExpansionNotificationContent &notice, NotificationStyle style)
+{
     ++m_displayGeneration;
     m_hideTimer.stop();
     if (!m_panel)
@@ -47,8 +57,7 @@ void ExpansionNotificationWindowController::show(
     const QSize size = style == NotificationStyle::Subtle ? subtleSize : popupSize;
     m_panel->setFixedSize(size);
     delete m_content.data();
-    auto *content = new ExpansionNotificationView(ExpansionNotificationContent::of(snippet, copiedMode, errorMessage),
-        style, m_reduceTransparency(), m_panel.get());
+    auto *content = new ExpansionNotificationView(notice, style, m_reduceTransparency(), m_panel.get());
     content->setGeometry(m_panel->rect());
     content->show();
     m_content = content;

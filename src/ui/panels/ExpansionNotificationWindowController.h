@@ -2,6 +2,7 @@
 
 #include "expansion/ExpansionNotifier.h"
 #include "platform/Workspace.h"
+#include "ui/panels/ExpansionNotificationContent.h"
 
 #include <QObject>
 #include <QPointer>
@@ -50,12 +51,15 @@ public:
     // Style none changes nothing (a pending hide stays pending).
     void show(const Snippet &snippet, NotificationStyle style, bool copiedMode,
         const std::optional<QString> &errorMessage) override;
+    // As a popup.
+    void showUnseenField(const QString &applicationName) override;
 
     // None before the first notice.
     QWidget *panel() const { return m_panel.get(); }
     quint64 displayGeneration() const { return m_displayGeneration; }
 
 private:
+    void present(const ExpansionNotificationContent &content, NotificationStyle style);
     void makePanel();
     void positionPanel(NotificationStyle style);
     void hidePanel();

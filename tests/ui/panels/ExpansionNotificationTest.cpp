@@ -131,6 +131,19 @@ TEST_F(ExpansionNotificationControllerTest, ShowsWithoutFocusBelowTheTopInEachSt
     saveScreenshot(u"copied"_qs);
 }
 
+// Said once per application, so whatever style the user chose it is a popup.
+TEST_F(ExpansionNotificationControllerTest, AFieldThatCannotBeSeenIsToldAsAPopupWithAHint)
+{
+    controller.showUnseenField(u"Chromium"_qs);
+    QWidget *panel = controller.panel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    EXPECT_EQ(panel->size(), QSize(304, 80));
+    EXPECT_EQ(panel->accessibleName(),
+        u"Verbatix can't see the text field in Chromium. Click into the field, then type the abbreviation again."_qs);
+    saveScreenshot(u"unseen-field"_qs);
+    EXPECT_TRUE(waitUntil([&] { return !isShown(); }));
+}
+
 // A later notice restarts the time, and an older fade-out does not hide it.
 TEST_F(ExpansionNotificationControllerTest, ALaterNoticeTakesOverTheTimeAndThePanel)
 {
