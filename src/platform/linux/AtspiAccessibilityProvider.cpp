@@ -603,7 +603,7 @@ void AtspiAccessibilityProvider::startRegistryTracking()
         list.beginStructure();
         list >> busName >> path;
         list.endStructure();
-        addApplication(busName);
+        addApplication(busName, path.path());
     }
     list.endArray();
 }
@@ -623,7 +623,7 @@ void AtspiAccessibilityProvider::handleRegistryChange(const QDBusMessage &messag
     child.endStructure();
     const QString detail = arguments.at(0).toString();
     if (detail.startsWith(QLatin1String("add")))
-        addApplication(busName);
+        addApplication(busName, path.path());
     else if (detail.startsWith(QLatin1String("remove")))
         removeApplication(busName);
 }
@@ -635,7 +635,7 @@ void AtspiAccessibilityProvider::handleNameOwnerChange(
         removeApplication(name);
 }
 
-void AtspiAccessibilityProvider::addApplication(const QString &busName)
+void AtspiAccessibilityProvider::addApplication(const QString &busName, const QString &rootPath)
 {
     if (busName.isEmpty() || !d->accessibilityBus)
         return;
@@ -652,6 +652,15 @@ void AtspiAccessibilityProvider::addApplication(const QString &busName)
         d->registeredApplications.insert(busName, qint64(reply.value()));
         publishRegisteredProcesses();
     });
+    // Chromium and the applications built on it (Electron) publish nothing
+    // but empty windows until an assistive technology reads an element's
+    // attributes, as screen readers do; reading the application's own ones
+    // is the least that does it, and other toolkits merely answer.
+    if (!rootPath.isEmpty()) {
+        d->accessibilityBus->asyncCall(
+            QDBusMessage::createMethodCall(busName, rootPath, accessibleInterface, QStringLiteral("GetAttributes")),
+            busCallTimeoutMs);
+    }
 }
 
 void AtspiAccessibilityProvider::removeApplication(const QString &busName)

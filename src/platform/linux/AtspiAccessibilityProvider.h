@@ -51,7 +51,7 @@ private:
     void lookUpStartingFocus();
     qint64 processOf(void *accessible) const;
     void startRegistryTracking();
-    void addApplication(const QString &busName);
+    void addApplication(const QString &busName, const QString &rootPath);
     void removeApplication(const QString &busName);
     void publishRegisteredProcesses();
 
