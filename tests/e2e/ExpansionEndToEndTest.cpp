@@ -6,8 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <iostream>
@@ -16,6 +14,7 @@
 // X11, comes last.
 #include "HostProgram.h"
 #include "OpenboxTest.h"
+#include "RecordingTerminal.h"
 
 namespace {
 
@@ -312,12 +311,7 @@ TEST_F(ExpansionEndToEndTest, EscapeOnThePanelLeavesWhatWasTyped)
 
 TEST_F(ExpansionEndToEndTest, AnAbbreviationExpandsInATerminal)
 {
-    const QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("typed"));
-    QProcess xterm;
-    xterm.setProcessEnvironment(session.environment());
-    xterm.start(QStringLiteral("xterm"),
-        {QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("cat > \"$0\""), path});
+    const RecordingTerminal xterm(session);
     run(QStringLiteral("xdotool"),
         {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
             QStringLiteral("XTerm"), QStringLiteral("windowactivate"), QStringLiteral("--sync")});
@@ -325,15 +319,7 @@ TEST_F(ExpansionEndToEndTest, AnAbbreviationExpandsInATerminal)
     // The line goes to the file once the expansion has been pasted.
     EXPECT_TRUE(waitUntil([&] { return useCount(QStringLiteral(";sig")) == 1; }));
     key(QStringLiteral("Return"));
-    QFile typed(path);
-    EXPECT_TRUE(waitUntil([&] {
-        const bool done = typed.open(QIODevice::ReadOnly) && typed.readAll() == "best regards\n";
-        typed.close();
-        return done;
-    })) << "typed: "
-        << (typed.open(QIODevice::ReadOnly), typed.readAll().toStdString());
-    xterm.kill();
-    xterm.waitForFinished();
+    EXPECT_TRUE(xterm.waitForTyped("best regards\n")) << "typed: " << xterm.typed().toStdString();
 }
 
 } // namespace

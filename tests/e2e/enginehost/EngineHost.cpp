@@ -9,13 +9,18 @@
 //                          reports "activated <abbreviation>" when done
 //   screenshot <path>      saves the shown fill-in panel as a PNG; reports
 //                          "screenshot <path>", or "error no panel"
+//   library                shows a window like the library window, whose
+//                          list, like the real one, reports an accessibility
+//                          focus change after each expansion; reports
+//                          "library <window id>"
 // reports:
 //   ready                  the library is loaded and expansion runs
 //   clicks watched         a held match watches the pointer's clicks
 //   preview <text>         the fill-in panel's preview changed
 //   app <id>               another application is frontmost
 //   focus <role> <pid>     the accessibility layer saw the focus move to an
-//                          element of that role in that process
+//                          element of that role in that process ("focus
+//                          ours" for an element of this program)
 
 #include "StartExpansion.h"
 #include "e2e/HostChannel.h"
@@ -26,8 +31,11 @@
 #include "platform/linux/XkbKeyboardLayout.h"
 #include "ui/panels/FloatingPanel.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QListWidget>
 #include <QPixmap>
+#include <QVBoxLayout>
 
 #include <qcoro/qcorosignal.h>
 
@@ -64,6 +72,28 @@ QCoro::Task<> reportUseCount(ApplicationServices &services, QString word)
     report(QStringLiteral("count %1 %2").arg(word, QString::number(snippet ? snippet->useCount : -1)));
 }
 
+// A list of groups, as the library window shows them.
+QWidget *showLibraryWindow(ExpansionEngine &engine)
+{
+    auto *window = new QWidget;
+    window->setWindowTitle(QStringLiteral("Verbatix"));
+    auto *list = new QListWidget(window);
+    for (const QString &group :
+        {QStringLiteral("All Snippets, 16 snippets"), QStringLiteral("Date & Time, 3 snippets")})
+        list->addItem(group);
+    list->setCurrentRow(0);
+    (new QVBoxLayout(window))->addWidget(list);
+    window->show();
+    QObject::connect(&engine, &ExpansionEngine::activeExpansionSessionChanged, list, [&engine, list] {
+        if (engine.activeExpansionSession())
+            return;
+        QAccessibleEvent focus(list, QAccessible::Focus);
+        focus.setChild(list->currentRow());
+        QAccessible::updateAccessibility(&focus);
+    });
+    return window;
+}
+
 QCoro::Task<> activate(ExpansionEngine &engine, Snippet snippet, QString word)
 {
     co_await engine.activateSnippet(std::move(snippet));
@@ -93,7 +123,10 @@ int main(int argc, char **argv)
     AccessibilityProvider &provider = *backends.accessibility;
     ApplicationServices services(std::move(backends));
     QObject::connect(&provider, &AccessibilityProvider::focusedElementChanged, [&provider] {
-        if (const std::optional<AccessibleElement> element = provider.focusedElement())
+        const std::optional<AccessibleElement> element = provider.focusedElement();
+        if (element && element->processId() == QCoreApplication::applicationPid())
+            report(QStringLiteral("focus ours"));
+        else if (element)
             report(QStringLiteral("focus %1 %2").arg(encoded(element->role()), QString::number(element->processId())));
     });
     Workspace &workspace = services.workspace();
@@ -114,6 +147,9 @@ int main(int argc, char **argv)
             reportUseCount(services, command[1]);
         } else if (command.size() == 2 && verb == u"activate" && snippet) {
             activate(services.engine(), *snippet, command[1]);
+        } else if (command == QStringList {QStringLiteral("library")}) {
+            const QWidget *library = showLibraryWindow(services.engine());
+            report(QStringLiteral("library %1").arg(library->winId()));
         } else if (command.size() == 2 && verb == u"screenshot") {
             report(saveShownPanel(argument) ? QStringLiteral("screenshot ") + command[1]
                                             : QStringLiteral("error no panel"));

@@ -1,4 +1,5 @@
 #include "e2e/DesktopTest.h"
+#include "e2e/RecordingTerminal.h"
 #include "expansion/TextInserter.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "platform/linux/X11KeySynthesizer.h"
@@ -249,11 +250,7 @@ INSTANTIATE_TEST_SUITE_P(BetweenOrAfterPieces, CopyDuringInsertionTest, ::testin
 
 TEST_F(TextInserterEndToEndTest, ATerminalGetsTheExactTextByShiftInsert)
 {
-    const QString path = files.filePath(QStringLiteral("typed"));
-    QProcess xterm;
-    xterm.setProcessEnvironment(session.environment());
-    xterm.start(QStringLiteral("xterm"),
-        {QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("cat > \"$0\""), path});
+    const RecordingTerminal xterm(session);
     run(QStringLiteral("xdotool"),
         {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
             QStringLiteral("XTerm"), QStringLiteral("windowfocus"), QStringLiteral("--sync")});
@@ -261,14 +258,7 @@ TEST_F(TextInserterEndToEndTest, ATerminalGetsTheExactTextByShiftInsert)
 
     const QString text = QStringLiteral("echo 'a b' $HOME ^V");
     EXPECT_TRUE(insert({{}, false, {text, {}}, {{text.size(), Key::Return}}, {}}));
-    QFile typed(path);
-    EXPECT_TRUE(waitUntil([&] {
-        return typed.open(QIODevice::ReadOnly) && typed.readAll() == text.toUtf8() + '\n' ? true
-                                                                                          : (typed.close(), false);
-    })) << "typed: "
-        << typed.readAll().toStdString();
-    xterm.kill();
-    xterm.waitForFinished();
+    EXPECT_TRUE(xterm.waitForTyped(text.toUtf8() + '\n')) << "typed: " << xterm.typed().toStdString();
 }
 
 } // namespace

@@ -15,6 +15,11 @@
 //   setclipboard <text>           puts the text on the clipboard
 //   clipboard                     reports "clipboard <text>", the
 //                                 clipboard's text
+//   crowd <count>                 puts that many labels above the fields, so
+//                                 that the window holds thousands of
+//                                 accessible elements before them
+//   grab                          focuses the password field and takes the
+//                                 keyboard grab, as a system prompt does
 // Texts on both sides are percent-encoded so that each stays on one line.
 
 #include "CommandInput.h"
@@ -24,9 +29,11 @@
 #include <QClipboard>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QUrl>
@@ -152,6 +159,18 @@ public:
             report(QStringLiteral("done ") + command.join(QLatin1Char(' ')));
             return;
         }
+        if (command.size() == 2 && command[0] == QLatin1String("crowd")) {
+            addCrowd(command[1].toInt());
+            report(QStringLiteral("done ") + command.join(QLatin1Char(' ')));
+            return;
+        }
+        if (command == QStringList {QStringLiteral("grab")}) {
+            activateWindow();
+            m_passwordField->setFocus();
+            m_passwordField->grabKeyboard();
+            report(QStringLiteral("done grab"));
+            return;
+        }
         if (command == QStringList {QStringLiteral("clipboard")}) {
             report(QStringLiteral("clipboard ") + encoded(QGuiApplication::clipboard()->text()));
             report(QStringLiteral("done clipboard"));
@@ -185,6 +204,18 @@ public:
     }
 
 private:
+    void addCrowd(int count)
+    {
+        auto *crowd = new QScrollArea(this);
+        auto *labels = new QWidget;
+        auto *column = new QVBoxLayout(labels);
+        for (int i = 0; i < count; ++i)
+            column->addWidget(new QLabel(QStringLiteral("Label %1").arg(i)));
+        crowd->setWidget(labels);
+        crowd->setMaximumHeight(80);
+        static_cast<QVBoxLayout *>(layout())->insertWidget(0, crowd);
+    }
+
     void select(QWidget *field, int start, int end)
     {
         if (auto *line = qobject_cast<QLineEdit *>(field)) {
