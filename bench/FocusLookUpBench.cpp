@@ -1,0 +1,169 @@
+// The look-up of a frontmost application's focused element, in a window of
+// about 5,000 accessible elements on the test desktop under openbox: the
+// typing target (Qt, whose bridge offers no focused-state query, so its last
+// announced focus is checked), a zenity list of 5,000 rows (GTK, the
+// collection query) and, where Chromium is installed, a page of 5,000 links
+// with the focus in the field after them. Target: p95 at most 50 ms.
+
+#include "RunFigures.h"
+#include "platform/linux/AtspiAccessibilityProvider.h"
+#include "testsupport/DesktopSession.h"
+#include "testsupport/EventLoopWait.h"
+#include "testsupport/TypingTarget.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+// Xlib's macros clash with Qt's names: the desktop, which brings X11, comes last.
+#include "OpenboxDesktop.h"
+
+namespace {
+
+using RunFigures::milliseconds;
+using RunFigures::percentile;
+
+constexpr int runs = 200;
+constexpr int elements = 5000;
+
+// The provider with the desktop's accessibility turned on; none when it did
+// not come on.
+std::unique_ptr<AtspiAccessibilityProvider> trustedProvider()
+{
+    auto provider = std::make_unique<AtspiAccessibilityProvider>();
+    bool answered = false;
+    QObject::connect(provider.get(), &AccessibilityProvider::trustMayHaveChanged, [&answered] { answered = true; });
+    provider->requestTrust();
+    if (!waitUntil([&] { return answered && provider->isTrusted(); }))
+        return nullptr;
+    return provider;
+}
+
+// Looks the process's focus up `runs` times once `ready` holds, and reports
+// the times and how often something was found.
+void measureLookUps(
+    benchmark::State &state, AtspiAccessibilityProvider &provider, qint64 processId, const std::function<bool()> &ready)
+{
+    if (!waitUntil([&] { return provider.isRegisteredProcess(processId) && ready(); }, std::chrono::seconds(60))) {
+        state.SkipWithError("the application never showed its focus on the accessibility bus");
+        return;
+    }
+    std::vector<double> times;
+    int found = 0;
+    for (auto _ : state) {
+        for (int run = 0; run < runs; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            const std::optional<AccessibleElement> element = provider.lookUpFocusedElement(processId);
+            times.push_back(milliseconds(std::chrono::steady_clock::now() - start));
+            found += element.has_value();
+        }
+    }
+    state.counters["p50_ms"] = percentile(times, 0.5);
+    state.counters["p95_ms"] = percentile(times, 0.95);
+    state.counters["max_ms"] = percentile(times, 1.0);
+    state.counters["found"] = found;
+    state.counters["runs"] = runs;
+}
+
+bool focusIsKnown(const AtspiAccessibilityProvider &provider, qint64 processId)
+{
+    return provider.knownFocusOf(processId).has_value();
+}
+
+void BM_QtWindowOf5000Elements(benchmark::State &state)
+{
+    const DesktopSession &session = DesktopSession::shared();
+    const OpenboxDesktop desktop(session);
+    if (!desktop.isRunningOrSkip(state))
+        return;
+    const std::unique_ptr<AtspiAccessibilityProvider> provider = trustedProvider();
+    TypingTarget target(session);
+    if (!provider || !target.startFailure().isEmpty() || !target.command(QStringLiteral("crowd %1").arg(elements))
+        || !target.focus(QStringLiteral("editor"))) {
+        state.SkipWithError("the typing target did not start with its crowd");
+        return;
+    }
+    measureLookUps(state, *provider, target.processId(), [&] {
+        // The target joins the bus in the background: focus moves until seen.
+        target.focus(QStringLiteral("window"));
+        target.focus(QStringLiteral("editor"));
+        return waitUntil([&] { return focusIsKnown(*provider, target.processId()); }, std::chrono::seconds(2));
+    });
+}
+BENCHMARK(BM_QtWindowOf5000Elements)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A program of another toolkit, started with arguments, on the desktop.
+class ForeignProgram
+{
+public:
+    ForeignProgram(const QString &program, const QStringList &arguments)
+    {
+        m_process.setProcessEnvironment(DesktopSession::shared().environment());
+        m_process.start(program, arguments);
+    }
+    ~ForeignProgram()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    ForeignProgram(const ForeignProgram &) = delete;
+    ForeignProgram &operator=(const ForeignProgram &) = delete;
+
+    qint64 processId() const { return m_process.processId(); }
+
+private:
+    QProcess m_process;
+};
+
+// Measures the look-ups in a program of another toolkit, started with the
+// arguments; skipped where it is not installed.
+void measureForeignProgram(benchmark::State &state, const QString &program, const QStringList &arguments)
+{
+    const QString path = QStandardPaths::findExecutable(program);
+    if (path.isEmpty()) {
+        state.SkipWithError((program + QStringLiteral(" is not installed")).toUtf8().constData());
+        return;
+    }
+    const DesktopSession &session = DesktopSession::shared();
+    const OpenboxDesktop desktop(session);
+    if (!desktop.isRunningOrSkip(state))
+        return;
+    const std::unique_ptr<AtspiAccessibilityProvider> provider = trustedProvider();
+    if (!provider) {
+        state.SkipWithError("accessibility did not turn on");
+        return;
+    }
+    const ForeignProgram started(path, arguments);
+    measureLookUps(state, *provider, started.processId(),
+        [&] { return provider->lookUpFocusedElement(started.processId()).has_value(); });
+}
+
+void BM_GtkListOf5000Rows(benchmark::State &state)
+{
+    QStringList arguments {QStringLiteral("--list"), QStringLiteral("--column=Row")};
+    for (int row = 0; row < elements; ++row)
+        arguments << QStringLiteral("row %1").arg(row);
+    measureForeignProgram(state, QStringLiteral("zenity"), arguments);
+}
+BENCHMARK(BM_GtkListOf5000Rows)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ChromiumPageOf5000Links(benchmark::State &state)
+{
+    const QTemporaryDir folder;
+    QFile page(folder.filePath(QStringLiteral("links.html")));
+    page.open(QIODevice::WriteOnly);
+    page.write("<!doctype html><html><body>");
+    for (int link = 0; link < elements; ++link)
+        page.write(QByteArray("<a href='#") + QByteArray::number(link) + "'>link</a> ");
+    page.write("<input id='field' autofocus></body></html>");
+    page.close();
+    // Started the way users start it: no accessibility switch.
+    measureForeignProgram(state, QStringLiteral("chromium"),
+        {QStringLiteral("--no-sandbox"), QStringLiteral("--no-first-run"), QStringLiteral("--password-store=basic"),
+            QStringLiteral("--user-data-dir=") + folder.filePath(QStringLiteral("profile")), page.fileName()});
+}
+BENCHMARK(BM_ChromiumPageOf5000Links)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
