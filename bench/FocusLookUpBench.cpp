@@ -55,7 +55,7 @@ void measureLookUps(
     for (auto _ : state) {
         for (int run = 0; run < runs; ++run) {
             const auto start = std::chrono::steady_clock::now();
-            const std::optional<AccessibleElement> element = provider.lookUpFocusedElement(processId);
+            const std::optional<AccessibleElement> element = provider.lookUpFocusedElement(processId).element;
             times.push_back(milliseconds(std::chrono::steady_clock::now() - start));
             found += element.has_value();
         }
@@ -137,7 +137,7 @@ void measureForeignProgram(benchmark::State &state, const QString &program, cons
     }
     const ForeignProgram started(path, arguments);
     measureLookUps(state, *provider, started.processId(),
-        [&] { return provider->lookUpFocusedElement(started.processId()).has_value(); });
+        [&] { return provider->lookUpFocusedElement(started.processId()).element.has_value(); });
 }
 
 void BM_GtkListOf5000Rows(benchmark::State &state)

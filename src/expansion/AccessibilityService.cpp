@@ -137,7 +137,11 @@ std::optional<AccessibleElement> AccessibilityService::currentFocusOf(qint64 pro
     const std::optional<AccessibilityProvider::KnownFocus> known = m_provider.knownFocusOf(processId);
     if (known && known->isHeld && known->learntAt > m_frontWindow->since)
         return known->element;
-    return m_provider.lookUpFocusedElement(processId);
+    const AccessibilityProvider::FocusLookUp found = m_provider.lookUpFocusedElement(processId);
+    // An application too busy to answer in time keeps the focus it announced.
+    if (found.isTimedOut && known && known->isHeld)
+        return known->element;
+    return found.element;
 }
 
 bool AccessibilityService::isFocusTakenElsewhere(qint64 frontmostProcess) const

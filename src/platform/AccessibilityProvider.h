@@ -107,8 +107,15 @@ public:
     // elements; an application that cannot answer it is asked whether its
     // last known focus still has the focus. Gives up after focusLookUpLimit.
     // A found element becomes the process's known focus and the focused
-    // element; none when nothing was found in time.
-    virtual std::optional<AccessibleElement> lookUpFocusedElement(qint64 processId) = 0;
+    // element.
+    struct FocusLookUp
+    {
+        // None when the application has no focused element there, or did
+        // not answer in time.
+        std::optional<AccessibleElement> element;
+        bool isTimedOut = false;
+    };
+    virtual FocusLookUp lookUpFocusedElement(qint64 processId) = 0;
 
 signals:
     // The desktop signalled something that may have changed the trust;

@@ -143,7 +143,7 @@ TEST_F(AccessibilityEndToEndTest, TheSessionsAccessibilitySwitchIsHeardAndReques
 TEST_F(AccessibilityEndToEndTest, TheFocusedElementOfAnApplicationIsFoundWhenAsked)
 {
     ASSERT_TRUE(focus(QStringLiteral("editor"), false));
-    const std::optional<AccessibleElement> editor = provider->lookUpFocusedElement(target->processId());
+    const std::optional<AccessibleElement> editor = provider->lookUpFocusedElement(target->processId()).element;
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->role(), QStringLiteral("text"));
     EXPECT_EQ(editor, provider->focusedElement());
@@ -162,14 +162,14 @@ TEST_F(AccessibilityEndToEndTest, TheFocusedElementOfAnApplicationIsFoundWhenAsk
             QStringLiteral("zenity"), QStringLiteral("windowfocus"), QStringLiteral("--sync")});
     std::optional<AccessibleElement> entry;
     EXPECT_TRUE(waitUntil([&] {
-        entry = provider->lookUpFocusedElement(zenity.processId());
+        entry = provider->lookUpFocusedElement(zenity.processId()).element;
         return entry.has_value();
     })) << "the entry was never found";
     if (entry) {
         EXPECT_EQ(entry->processId(), zenity.processId());
         EXPECT_EQ(entry->role(), QStringLiteral("text"));
     }
-    EXPECT_EQ(provider->lookUpFocusedElement(0), std::nullopt);
+    EXPECT_EQ(provider->lookUpFocusedElement(0).element, std::nullopt);
 }
 
 } // namespace

@@ -315,6 +315,17 @@ TEST_F(TypingFocusTrackingTest, AFocusTheApplicationLostIsLookedUp)
         << "an unreadable focus is asked again after a while";
 }
 
+// A double check that gets no answer in time does not make the field the
+// application announced unreadable; a field it lost stays unreadable.
+TEST_F(TypingFocusTrackingTest, AnApplicationTooBusyToAnswerKeepsTheFocusItAnnounced)
+{
+    provider.lookUpTimesOut = true;
+    EXPECT_EQ(kindInFront(), FocusKind::Field);
+
+    provider.blur(FakeAccessibilityProvider::textField(1, onBus));
+    EXPECT_EQ(kindInFront(2), FocusKind::Unreadable);
+}
+
 // A prompt of another process that grabs the keyboard need not become the
 // active window: its newer focus means the keys go there.
 TEST_F(TypingFocusTrackingTest, ANewerFocusOfAnotherApplicationIsUnreadableWhileItHoldsIt)

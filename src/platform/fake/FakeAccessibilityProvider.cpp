@@ -53,9 +53,11 @@ bool FakeAccessibilityProvider::setCaretOffset(const AccessibleElement &, int of
     return caretMoves;
 }
 
-std::optional<AccessibleElement> FakeAccessibilityProvider::lookUpFocusedElement(qint64 processId)
+AccessibilityProvider::FocusLookUp FakeAccessibilityProvider::lookUpFocusedElement(qint64 processId)
 {
     ++focusLookUpCount;
+    if (lookUpTimesOut)
+        return {std::nullopt, true};
     std::optional<AccessibleElement> found;
     if (focusFoundOnLookUp && focusFoundOnLookUp->processId() == processId)
         found = focusFoundOnLookUp;
@@ -63,5 +65,5 @@ std::optional<AccessibleElement> FakeAccessibilityProvider::lookUpFocusedElement
         found = known->element;
     if (found)
         takeLookedUpFocus(*found);
-    return found;
+    return {found, false};
 }

@@ -23,7 +23,7 @@ public:
     // Counts the request. Finds `focusFoundOnLookUp` if it is of that
     // process, else the process's last known focus while
     // `knownFocusStillHeld`.
-    std::optional<AccessibleElement> lookUpFocusedElement(qint64 processId) override;
+    FocusLookUp lookUpFocusedElement(qint64 processId) override;
 
     // Changes the trust and, like the desktop, tells the listeners.
     void setTrustedAndNotify(bool isTrusted);
@@ -55,5 +55,7 @@ public:
     QList<int> caretMoveRequests;
     std::optional<AccessibleElement> focusFoundOnLookUp;
     bool knownFocusStillHeld = true;
+    // The application does not answer in time.
+    bool lookUpTimesOut = false;
     int focusLookUpCount = 0;
 };

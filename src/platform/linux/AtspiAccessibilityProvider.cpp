@@ -515,10 +515,10 @@ void AtspiAccessibilityProvider::lookUpStartingFocus()
     g_object_unref(desktop);
 }
 
-std::optional<AccessibleElement> AtspiAccessibilityProvider::lookUpFocusedElement(qint64 processId)
+AccessibilityProvider::FocusLookUp AtspiAccessibilityProvider::lookUpFocusedElement(qint64 processId)
 {
     if (!d->focusListener || processId == 0)
-        return std::nullopt;
+        return {};
     const LookUpBudget budget(focusLookUpLimit);
     bool unsupported = false;
     AtspiAccessible *desktop = atspi_get_desktop(0);
@@ -539,7 +539,7 @@ std::optional<AccessibleElement> AtspiAccessibilityProvider::lookUpFocusedElemen
             g_object_unref(found.focused);
             g_object_unref(desktop);
             takeLookedUpFocus(element);
-            return element;
+            return {element, false};
         }
     }
     if (desktop)
@@ -549,9 +549,9 @@ std::optional<AccessibleElement> AtspiAccessibilityProvider::lookUpFocusedElemen
     const std::optional<KnownFocus> known = knownFocusOf(processId);
     AtspiAccessible *accessible = known ? accessibleOf(known->element) : nullptr;
     if (!unsupported || !accessible || !hasFreshState(accessible, ATSPI_STATE_FOCUSED, budget))
-        return std::nullopt;
+        return {std::nullopt, !budget.mayCall()};
     takeLookedUpFocus(known->element);
-    return known->element;
+    return {known->element, false};
 }
 
 qint64 AtspiAccessibilityProvider::processOf(void *source) const

@@ -37,7 +37,7 @@ public:
     QCoro::Task<std::optional<TextRange>> selectedRange(AccessibleElement element) override;
     QCoro::Task<std::optional<int>> caretOffset(AccessibleElement element) override;
     bool setCaretOffset(const AccessibleElement &element, int offset) override;
-    std::optional<AccessibleElement> lookUpFocusedElement(qint64 processId) override;
+    FocusLookUp lookUpFocusedElement(qint64 processId) override;
 
 private Q_SLOTS:
     void handleRegistryChange(const QDBusMessage &message);
