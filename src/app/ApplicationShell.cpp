@@ -4,6 +4,7 @@
 #include "app/LibraryDialogPresenter.h"
 #include "app/LibraryEditor.h"
 #include "app/LifecycleLogging.h"
+#include "app/LoadFailureNotices.h"
 #include "app/TerminationSignals.h"
 #include "app/TrayIcon.h"
 #include "app/VerbatixUpdaterDelegate.h"
@@ -19,6 +20,7 @@
 #include "storage/SettingsStore.h"
 #include "sync/iCloudSyncService.h"
 #include "ui/library/AccessibilitySettings.h"
+#include "ui/library/LoadFailureAlert.h"
 #include "ui/library/MainWindow.h"
 #include "ui/library/UnsavedSnippets.h"
 #include "ui/panels/ClipboardHistoryWindowController.h"
@@ -184,6 +186,8 @@ struct ApplicationShell::Private
     VerbatixUpdaterDelegate updaterDelegate;
     TrayIcon tray;
     TerminationSignals signalsToQuit;
+    LoadFailureNotices loadFailureNotices {services.snippetStore(), services.versionStore(), services.settingsStore(),
+        [this](const UnreadableFile &file) { LoadFailureAlert::show(file, &windows.showMainWindow()); }};
 };
 
 ApplicationShell::ApplicationShell(ApplicationShellPlatform platform, ApplicationOptions options)

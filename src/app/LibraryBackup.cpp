@@ -25,9 +25,9 @@ QCoro::Task<std::optional<QString>> LibraryBackup::writeBackup(QString path)
     SnippetStore &snippets = m_collaborators.snippets;
     co_await snippets.hydrationTask();
     co_await m_collaborators.settings.waitUntilHydrated();
-    // A library that could not be read would be backed up as an empty one,
-    // possibly over the user's last good backup.
-    if (!snippets.mayWriteFiles())
+    // A library that could not be read would be backed up as the new one
+    // begun in its place, possibly over the user's last good backup.
+    if (snippets.startedNewLibrary())
         co_return QCoreApplication::translate(
             "LibraryBackup", "The library could not be loaded, so there is nothing to back up.");
 

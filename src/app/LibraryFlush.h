@@ -20,8 +20,8 @@
 // whose write waits on something outside (the clipboard history's key in the
 // keyring) must never keep them from the disk.
 //
-// A snapshot is absent while its store may not write: its load has not ended
-// or failed, and the defaults it holds would replace the user's file.
+// A snapshot is absent while its store may not write: its load has not
+// ended, and the defaults it holds would replace the user's file.
 struct LibraryFlush
 {
     // Drops the library stores' debounced saves.

@@ -142,7 +142,9 @@ StorageError PersistenceService::keepUnusableFile(LibraryFile file, qint64 epoch
         m_keptUnreadable[indexOf(file)] = true;
         return cause.withNote(QStringLiteral("It was left in place and will not be overwritten."));
     }
-    return cause.withNote(QStringLiteral("It was kept as “%1”.").arg(keptPath));
+    StorageError setAside = cause.withNote(QStringLiteral("It was kept as “%1”.").arg(keptPath));
+    setAside.setAsidePath = keptPath;
+    return setAside;
 }
 
 QList<Snippet> PersistenceService::loadSnippets(const QByteArray &bytes)

@@ -113,16 +113,24 @@ QCoro::Task<> SettingsStore::hydrate()
     const PersistenceService::Loaded<AppSettings> loaded = co_await reading;
     if (!self)
         co_return;
-    if (loaded.error) {
-        // The file was set aside (or is held back from saves), so later
-        // changes may be saved without losing it.
-        setLastError(loaded.error);
-        finishHydration();
+    if (m_replacementGeneration != generationAtStart) {
         emit loadFinished();
         co_return;
     }
-    if (m_replacementGeneration != generationAtStart) {
+    if (loaded.error) {
+        // The file was set aside (or is held back from saves), so the
+        // settings in use, the defaults and the changes made meanwhile, are
+        // saved like any others.
+        qCCritical(lcSettingsStore, "Failed to load settings: %s", qUtf8Printable(loaded.error->description));
+        m_unreadableFile = UnreadableFile {LibraryFile::Settings, loaded.error->setAsidePath};
+        setLastError(loaded.error);
+        const bool changedBeforeLoad = m_preHydrationMutationGeneration != 0;
+        m_preHydrationMutationGeneration = 0;
+        m_preHydrationChangedFields.clear();
+        finishHydration();
         emit loadFinished();
+        if (changedBeforeLoad)
+            scheduleSave();
         co_return;
     }
 

@@ -4,6 +4,7 @@
 #include "storage/PersistenceService.h"
 #include "storage/SettingField.h"
 #include "storage/StorageError.h"
+#include "storage/UnreadableFile.h"
 
 #include <QObject>
 #include <QSet>
@@ -41,6 +42,8 @@ public:
     const std::optional<StorageError> &lastError() const { return m_lastError; }
     // True once the load ended, successfully or not, or a backup was installed.
     bool isHydrated() const { return m_isHydrated; }
+    // "settings.json" when this run's load could not read it.
+    const std::optional<UnreadableFile> &unreadableFile() const { return m_unreadableFile; }
     QCoro::Task<> waitUntilHydrated();
 
     // Installs the settings of a restored backup, which already wrote the
@@ -88,4 +91,5 @@ private:
     qint64 m_preHydrationMutationGeneration = 0;
     QSet<SettingField> m_preHydrationChangedFields;
     qint64 m_replacementGeneration = 0;
+    std::optional<UnreadableFile> m_unreadableFile;
 };

@@ -90,14 +90,14 @@ void SnippetStore::hydrate()
     SnippetStoreFiles *files = &m_collaborators.files;
     QtConcurrent::run(&m_fileWork, [files] {
         return files->loadLibrary();
-    }).then(this, [this, startingGeneration](std::variant<LoadedLibrary, SnippetStoreError> loaded) {
+    }).then(this, [this, startingGeneration](LoadedLibrary loaded) {
         finishHydration(startingGeneration, std::move(loaded));
         m_hydrationFinished = true;
         emit hydrationFinished();
     });
 }
 
-void SnippetStore::finishHydration(qint64 startingGeneration, std::variant<LoadedLibrary, SnippetStoreError> loaded)
+void SnippetStore::finishHydration(qint64 startingGeneration, LoadedLibrary library)
 {
     if (m_replacementGeneration != startingGeneration) {
         // A restored library replaced the files meanwhile; what this load
@@ -105,22 +105,23 @@ void SnippetStore::finishHydration(qint64 startingGeneration, std::variant<Loade
         setLoading(false);
         return;
     }
-    if (auto *error = std::get_if<SnippetStoreError>(&loaded)) {
-        // Nothing is written this run: what the store holds is not the
-        // user's library, and the groups were never read.
-        m_isHydrated = true;
-        m_loadFailed = true;
-        setLastError(*error);
-        setLoading(false);
-        return;
-    }
+    // An unreadable file has been set aside by the file layer (or is held
+    // back from every save), so saving goes on as after any load: a new
+    // library starts beside the old file, and no change is accepted unsaved.
+    if (library.snippetsReadError)
+        m_unreadableFiles.append({LibraryFile::Snippets, library.snippetsReadError->setAsidePath});
+    if (library.groupsReadError)
+        m_unreadableFiles.append({LibraryFile::Groups, library.groupsSetAsidePath});
 
-    LoadedLibrary &library = std::get<LoadedLibrary>(loaded);
     installLoaded(library);
     m_isHydrated = true;
     m_lastPersistableSnippets = validById(m_snippets);
-    setLastError(library.groupsReadError ? std::optional(SnippetStoreError::groupsUnreadable(*library.groupsReadError))
-                                         : std::nullopt);
+    if (library.snippetsReadError)
+        setLastError(library.snippetsReadError);
+    else if (library.groupsReadError)
+        setLastError(SnippetStoreError::groupsUnreadable(*library.groupsReadError, library.groupsSetAsidePath));
+    else
+        setLastError(std::nullopt);
 
     const bool saveNeeded = library.movedImagesToFiles || m_needsSaveAfterHydration;
     m_preHydrationMutationGeneration = 0;
@@ -128,7 +129,10 @@ void SnippetStore::finishHydration(qint64 startingGeneration, std::variant<Loade
     if (saveNeeded)
         scheduleSave();
 
-    ensureDateTimeGroup();
+    // The starter group belongs to a library that was read; the old one may
+    // come back from its set-aside file.
+    if (!library.snippetsReadError)
+        ensureDateTimeGroup();
     purgeExpiredRecentlyDeleted();
     rebuildCacheSynchronously();
     m_collaborators.prewarmRegexCache(m_snippets);
@@ -175,8 +179,6 @@ QFuture<void> SnippetStore::saveNow()
         m_needsSaveAfterHydration = true;
         return QtFuture::makeReadyFuture();
     }
-    if (m_loadFailed)
-        return QtFuture::makeReadyFuture();
     SnippetStoreFiles *files = &m_collaborators.files;
     return QtConcurrent::run(&m_fileWork, [files, snippets = persistableSnippets(), groups = m_groups] {
         return files->saveLibrary(snippets, groups);
@@ -189,7 +191,7 @@ QFuture<void> SnippetStore::saveNow()
 std::optional<SnippetStoreError> SnippetStore::flushNow()
 {
     cancelPendingSave();
-    if (!m_isHydrated || m_loadFailed)
+    if (!m_isHydrated)
         return std::nullopt;
     return m_collaborators.files.saveLibrary(persistableSnippets(), m_groups);
 }
@@ -225,8 +227,6 @@ void SnippetStore::replaceAllSnippets(const QList<Snippet> &snippets, const QLis
     m_isHydrated = true;
     m_preHydrationMutationGeneration = 0;
     m_needsSaveAfterHydration = false;
-    // The restore wrote both files anew, so later saves may replace them.
-    m_loadFailed = false;
     m_lastPersistableSnippets = validById(m_snippets);
     rebuildCacheSynchronously();
     m_collaborators.prewarmRegexCache(m_snippets);

@@ -8,6 +8,7 @@
 #include "storage/SnippetStoreFiles.h"
 #include "storage/SnippetStoreSyncHook.h"
 #include "storage/SnippetTextSearch.h"
+#include "storage/UnreadableFile.h"
 
 #include <QFuture>
 #include <QHash>
@@ -19,6 +20,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -61,8 +63,10 @@ struct SnippetConflictCheckResult
 // posts "VerbatixSnippetsDidChange" and, while sync is on, queues the id in
 // the sync outbox; the start-up load and the starter group post nothing.
 //
-// After a failed start-up load the store writes neither library file in that
-// run, neither by saves nor by the shutdown flush.
+// A library file that cannot be read at start is set aside by the file layer
+// before the store hears of it; the store then goes on like after any load,
+// with the file that could be read and the changes made meanwhile, and saves
+// as usual, so that no change it shows is left unwritten.
 //
 // Lives on the main thread; every member is called there.
 class SnippetStore final : public QObject
@@ -101,9 +105,19 @@ public:
     const QList<SnippetGroup> &groups() const { return m_groups; }
     bool isLoading() const { return m_isLoading; }
     bool isHydrated() const { return m_isHydrated; }
-    // False until the start-up load has ended and after it failed: the
-    // library files may then not be written over.
-    bool mayWriteFiles() const { return m_isHydrated && !m_loadFailed; }
+    // False until the start-up load has ended: the files it has yet to read
+    // may not be written over before.
+    bool mayWriteFiles() const { return m_isHydrated; }
+    // The library files this run's load could not read; kept for the whole
+    // run, so that the user is told once.
+    const QList<UnreadableFile> &unreadableFiles() const { return m_unreadableFiles; }
+    // "snippets.json" could not be read at start: the store holds a new
+    // library, not the user's.
+    bool startedNewLibrary() const
+    {
+        return std::any_of(m_unreadableFiles.cbegin(), m_unreadableFiles.cend(),
+            [](const UnreadableFile &file) { return file.file == LibraryFile::Snippets; });
+    }
     const std::optional<SnippetStoreError> &lastError() const { return m_lastError; }
 
     // Ends once the start-up load has ended, successfully or not; for parts
@@ -200,7 +214,7 @@ private:
     enum class OutboxAction { Change, Deletion };
 
     void hydrate();
-    void finishHydration(qint64 startingGeneration, std::variant<LoadedLibrary, SnippetStoreError> loaded);
+    void finishHydration(qint64 startingGeneration, LoadedLibrary library);
     void installLoaded(LoadedLibrary &loaded);
     void notifyChanged(const QUuid &id, OutboxAction action);
     // Files a snippet's image and puts it in the list and the index, in the
@@ -248,8 +262,7 @@ private:
     QHash<QUuid, Snippet> m_lastPersistableSnippets;
     // Points into m_groups; dropped whenever groupsChanged is emitted.
     mutable std::optional<GroupIndex> m_groupIndex;
-    // The start-up read failed: the library files are kept as they are.
-    bool m_loadFailed = false;
+    QList<UnreadableFile> m_unreadableFiles;
     // Keeps the library's texts folded between searches.
     mutable SnippetTextSearch m_textSearch;
 };

@@ -59,28 +59,31 @@ SnippetStoreDiskFiles::SnippetStoreDiskFiles(PersistenceService &persistence, Sn
     , m_images(images)
 { }
 
-std::variant<LoadedLibrary, SnippetStoreError> SnippetStoreDiskFiles::loadLibrary()
+LoadedLibrary SnippetStoreDiskFiles::loadLibrary()
 {
-    auto snippets = m_persistence.load(LibraryFile::Snippets, decodeSnippets);
-    if (snippets.error)
-        return SnippetStoreError::files(snippets.error->description);
-
     LoadedLibrary library;
     library.snippets = snippets.value.value_or(QList<Snippet>());
     auto groups = m_persistence.load(LibraryFile::Groups, PersistenceService::decodeList<SnippetGroup>);
-    if (groups.error)
+    if (groups.error) {
         library.groupsReadError = groups.error->description;
-    else
+        library.groupsSetAsidePath = groups.error->setAsidePath;
+    } else {
         library.groups = groups.value.value_or(QList<SnippetGroup>());
 
     for (Snippet &snippet : library.snippets) {
         if (!snippet.imageData) {
+    auto snippets = m_persistence.load(LibraryFile::Snippets, decodeSnippets);
+    if (snippets.error) {
+        library.snippetsReadError
+            = SnippetStoreError::libraryUnreadable(snippets.error->description, snippets.error->setAsidePath);
+    }
             logMissingImage(snippet);
             continue;
         }
         // A failed write keeps the bytes in the record; the next load tries again.
         const auto written = m_images.writeImage(snippet);
         if (const bool *moved = std::get_if<bool>(&written); moved && *moved)
+    }
             library.movedImagesToFiles = true;
     }
     return library;
@@ -98,7 +101,7 @@ std::variant<QList<SnippetVersion>, SnippetStoreError> SnippetStoreDiskFiles::lo
 {
     auto versions = m_persistence.load(LibraryFile::Versions, decodeVersions);
     if (versions.error)
-        return SnippetStoreError::files(versions.error->description);
+        return SnippetStoreError::files(versions.error->description, versions.error->setAsidePath);
     return versions.value.value_or(QList<SnippetVersion>());
 }
 

@@ -13,7 +13,7 @@ class SnippetStoreDiskFiles final : public SnippetStoreFiles
 public:
     explicit SnippetStoreDiskFiles(PersistenceService &persistence, SnippetImageStore &images);
 
-    std::variant<LoadedLibrary, SnippetStoreError> loadLibrary() override;
+    LoadedLibrary loadLibrary() override;
     std::optional<SnippetStoreError> saveLibrary(
         const QList<Snippet> &snippets, const QList<SnippetGroup> &groups) override;
     // Malformed version records are skipped one by one, each logged, so

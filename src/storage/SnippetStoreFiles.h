@@ -21,6 +21,11 @@ struct LoadedLibrary
     std::optional<QString> groupsReadError;
     // Embedded image bytes were moved to their sidecar files during the load.
     bool movedImagesToFiles = false;
+    // "snippets.json" exists but could not be read or decoded even record by
+    // record; the snippet list is then empty.
+    std::optional<SnippetStoreError> snippetsReadError = std::nullopt;
+    // Where an unreadable "groups.json" was set aside.
+    std::optional<QString> groupsSetAsidePath = std::nullopt;
 };
 
 // The file steps of the snippet and version stores: the library files, the
@@ -33,9 +38,9 @@ public:
     virtual ~SnippetStoreFiles() = default;
 
     // Reads both library files (a missing file is an empty list) and moves
-    // embedded image bytes to sidecar files. Fails when "snippets.json"
-    // cannot be read or decoded even record by record.
-    virtual std::variant<LoadedLibrary, SnippetStoreError> loadLibrary() = 0;
+    // embedded image bytes to sidecar files. Each file is read even when the
+    // other cannot be, so that a damaged one costs nothing of the other.
+    virtual LoadedLibrary loadLibrary() = 0;
     // Writes "snippets.json" and, if that worked, "groups.json".
     virtual std::optional<SnippetStoreError> saveLibrary(
         const QList<Snippet> &snippets, const QList<SnippetGroup> &groups)

@@ -62,10 +62,13 @@ void SnippetVersionStore::finishHydration(const std::variant<QList<SnippetVersio
 {
     m_isHydrated = true;
     if (const auto *error = std::get_if<SnippetStoreError>(&loaded)) {
-        // What was added in memory stays; the unreadable file is kept.
-        m_loadFailed = true;
-        m_preHydrationOperations.clear();
+        // The file layer has set the unreadable file aside (or holds it back
+        // from every save): a new history starts with what was added in
+        // memory, and is saved like any other.
+        m_unreadableFile = UnreadableFile {LibraryFile::Versions, error->setAsidePath};
         qCCritical(lcSnippetVersionStore, "Failed to load snippet versions: %s", qUtf8Printable(error->description));
+        if (!std::exchange(m_preHydrationOperations, {}).isEmpty())
+            scheduleSave();
         setLoading(false);
         emit hydrationFinished();
         return;
@@ -127,7 +130,7 @@ void SnippetVersionStore::deleteAllVersions(const QUuid &snippetId)
 
 void SnippetVersionStore::scheduleSave()
 {
-    if (!mayWrite())
+    if (!m_isHydrated)
         return;
     m_saveTimer.start();
 }
@@ -142,7 +145,7 @@ QList<SnippetVersion> SnippetVersionStore::flatList() const
 
 QFuture<void> SnippetVersionStore::saveNow()
 {
-    if (!mayWrite())
+    if (!m_isHydrated)
         return QtFuture::makeReadyFuture();
     SnippetStoreFiles *files = &m_files;
     return QtConcurrent::run(&m_fileWork, [files, versions = flatList()] { logSaveFailure(files->saveVersions(versions)); });
@@ -151,7 +154,7 @@ QFuture<void> SnippetVersionStore::saveNow()
 std::optional<SnippetStoreError> SnippetVersionStore::flushNow()
 {
     m_saveTimer.stop();
-    if (!mayWrite())
+    if (!m_isHydrated)
         return std::nullopt;
     std::optional<SnippetStoreError> error = m_files.saveVersions(flatList());
     logSaveFailure(error);

@@ -3,6 +3,7 @@
 #include "model/Snippet.h"
 #include "model/SnippetVersion.h"
 #include "storage/SnippetStoreError.h"
+#include "storage/UnreadableFile.h"
 
 #include <QFuture>
 #include <QHash>
@@ -31,8 +32,8 @@ struct SnippetVersionStoreOptions
 //
 // Changes made before the file has been read show in memory at once and are
 // replayed onto the loaded history when it arrives. A file that could not be
-// read is never written over in that run: its versions are the user's, and
-// one save would replace them with only the versions made since the start.
+// read has been set aside by the file layer when the store hears of it, so
+// the store goes on with the versions made since the start and saves them.
 //
 // Lives on the main thread; every member is called there.
 class SnippetVersionStore final : public QObject
@@ -66,12 +67,14 @@ public:
     // Writes now, in the background; the future ends when the write has.
     QFuture<void> saveNow();
     // For shutdown: drops the pending save and writes synchronously, unless
-    // the file has not been read yet or could not be read.
+    // the file has not been read yet.
     std::optional<SnippetStoreError> flushNow();
     // Drops the pending save without writing.
     void cancelPendingSave() { m_saveTimer.stop(); }
-    // False until the file has been read and after it could not be.
-    bool mayWrite() const { return m_isHydrated && !m_loadFailed; }
+    // False until the load has ended: the file may not be written over before.
+    bool mayWrite() const { return m_isHydrated; }
+    // The versions file when this run's load could not read it.
+    const std::optional<UnreadableFile> &unreadableFile() const { return m_unreadableFile; }
     // What the file holds: every snippet's versions, newest first.
     QList<SnippetVersion> flatList() const;
 
@@ -99,7 +102,7 @@ private:
     QHash<QUuid, QList<SnippetVersion>> m_versions;
     bool m_isLoading = false;
     bool m_isHydrated = false;
-    bool m_loadFailed = false;
+    std::optional<UnreadableFile> m_unreadableFile;
     QList<PendingOperation> m_preHydrationOperations;
     QTimer m_saveTimer;
     // Loads and saves; a store never goes while one of its file steps runs.

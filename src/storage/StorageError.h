@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <optional>
+
 // A failure of the library's file layer or one of its stores: what kind of
 // step failed, the underlying cause (the system's or the decoder's text) and
 // the sentence a view shows.
@@ -27,6 +29,9 @@ struct StorageError
     Kind kind;
     QString detail;
     QString description;
+    // A file that could not be read and was renamed so that nothing writes
+    // over it: where it is now.
+    std::optional<QString> setAsidePath = std::nullopt;
 
     static StorageError encoding(const QString &path, const QString &detail);
     static StorageError reading(const FileError &error);

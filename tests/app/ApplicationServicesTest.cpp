@@ -9,8 +9,6 @@
 #include "testsupport/QtPrinters.h"
 #include "testsupport/RunTask.h"
 
-#include <QDir>
-
 namespace {
 
 class ApplicationServicesTest : public IsolatedDataTest
@@ -33,27 +31,6 @@ protected:
     FakeDesktop desktop;
     std::unique_ptr<ApplicationServices> services;
 };
-
-// A library file that could not be read is the user's: the shutdown flush
-// writes the other files and leaves it alone.
-TEST_F(ApplicationServicesTest, TheFlushLeavesTheFilesOfAStoreThatFailedToLoad)
-{
-    writeFile(dataPath(QStringLiteral("snippets.json")), "{ not json");
-    ApplicationServices &running = start();
-    ASSERT_FALSE(running.snippetStore().mayWriteFiles());
-    const QStringList before = QDir(dataFolder()).entryList(QDir::Files);
-
-    QStringList failures;
-    running.libraryFlush().run([&](LibraryFlush::Step, const QString &error) { failures << error; });
-
-    EXPECT_TRUE(failures.isEmpty());
-    for (const QString &file : before)
-        EXPECT_TRUE(QDir(dataFolder()).exists(file)) << file.toStdString();
-    // The unreadable file was set aside; nothing takes its place.
-    EXPECT_FALSE(QFile::exists(dataPath(QStringLiteral("snippets.json"))));
-    EXPECT_FALSE(QFile::exists(dataPath(QStringLiteral("groups.json"))));
-    EXPECT_TRUE(QFile::exists(dataPath(QStringLiteral("settings.json"))));
-}
 
 TEST_F(ApplicationServicesTest, ARestartFollowsTheGrantButKeepsAPausedEnginePaused)
 {

@@ -191,6 +191,32 @@ TEST_F(ShellProcessTest, ALaterStartHandsItsLinksOverInOrderAndEnds)
     EXPECT_EQ(running.process.state(), QProcess::Running);
 }
 
+// A damaged library file as the desktop would meet it: the program starts,
+// names the set-aside file, saves the new library at the end, and the next
+// start finds it and tells nothing more.
+TEST_F(ShellProcessTest, ADamagedLibraryIsSetAsideAndTheNewOneKept)
+{
+    const QByteArray damaged = "[{\"id\": broken";
+    writeFile(dataPath(QStringLiteral("snippets.json")), damaged);
+    ShellProcess &first = start();
+    ASSERT_TRUE(waitForLaunch(first)) << first.output().toStdString();
+    const QStringList kept = QDir(dataFolder()).entryList({QStringLiteral("snippets-unreadable-*.json")});
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(waitUntil([&] {
+        return first.output().contains(
+            QStringLiteral("snippets.json could not be read; set aside as ") + dataPath(kept.first()));
+    })) << first.output().toStdString();
+    ASSERT_TRUE(endWith(first, SIGTERM)) << first.output().toStdString();
+    EXPECT_TRUE(abbreviationsOnDisk().contains(QStringLiteral(";sig")));
+    EXPECT_EQ(readFile(dataPath(kept.first())), damaged);
+
+    ShellProcess &second = start();
+    ASSERT_TRUE(waitForLaunch(second)) << second.output().toStdString();
+    ASSERT_TRUE(endWith(second, SIGTERM));
+    EXPECT_FALSE(second.output().contains(QStringLiteral("could not be read"))) << second.output().toStdString();
+    EXPECT_TRUE(abbreviationsOnDisk().contains(QStringLiteral(";sig")));
+}
+
 TEST_F(ShellProcessTest, TheLockOfAKilledInstanceIsTakenOver)
 {
     ShellProcess &killed = start();

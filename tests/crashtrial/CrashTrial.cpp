@@ -223,9 +223,8 @@ bool CrashTrials::checkDecoding(int trial)
     const LogCapture log;
     SnippetImageStore images;
     SnippetStoreDiskFiles files(persistence, images);
-    const auto library = files.loadLibrary();
-    const auto *loaded = std::get_if<LoadedLibrary>(&library);
-    if (!loaded || loaded->snippets.size() != snippets.value->size())
+    const LoadedLibrary loaded = files.loadLibrary();
+    if (loaded.snippetsReadError || loaded.snippets.size() != snippets.value->size())
         return fail(trial, QStringLiteral("the library does not load with an image missing"));
     for (const QUuid &id : lostImages) {
         const QString idText = id.toString(QUuid::WithoutBraces).toUpper();

@@ -147,6 +147,7 @@ TEST_F(SettingsStoreTest, AnUndecodableFileIsKeptAsideAndReported)
 {
     const QByteArray broken = "{\"showInDock\": \"yes\"}";
     writeFile(settingsPath(), broken);
+    const LogCapture log;
     createStore();
     waitForLoad();
 
@@ -156,6 +157,11 @@ TEST_F(SettingsStoreTest, AnUndecodableFileIsKeptAsideAndReported)
     EXPECT_EQ(files.callCount(Step::Write), 0);
     const QStringList kept = QDir(dataFolder()).entryList({QStringLiteral("settings-unreadable-*.json")});
     ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(store->unreadableFile(), (UnreadableFile {LibraryFile::Settings, dataPath(kept.first())}));
+    const QStringList lines = log.messages(QStringLiteral("SettingsStore"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("Failed to load settings: ")));
+    EXPECT_TRUE(lines.first().contains(dataPath(kept.first()))) << lines.first().toStdString();
 
     change([](AppSettings &s) { s.smartCaseEnabled = true; });
     ASSERT_FALSE(store->flush());

@@ -57,9 +57,9 @@ TEST_F(SnippetStoreDiskFilesTest, AnImageSnippetWhoseFileIsGoneLoadsAndTheLossIs
     ASSERT_FALSE(persistence.saveSnippets({image}));
 
     LogCapture log;
-    const auto loaded = files.loadLibrary();
-    ASSERT_TRUE(std::holds_alternative<LoadedLibrary>(loaded));
-    const QList<Snippet> &snippets = std::get<LoadedLibrary>(loaded).snippets;
+    const LoadedLibrary loaded = files.loadLibrary();
+    ASSERT_FALSE(loaded.snippetsReadError);
+    const QList<Snippet> &snippets = loaded.snippets;
     ASSERT_EQ(snippets.size(), 1);
     EXPECT_EQ(snippets.first().label, image.label);
     EXPECT_EQ(log.messages(QStringLiteral("PersistenceService.load")),
@@ -74,16 +74,18 @@ TEST_F(SnippetStoreDiskFilesTest, EmbeddedImagesMoveToTheirFilesDuringTheLoad)
     image.imageData = QByteArray("png bytes");
     ASSERT_EQ(persistence.saveSnippets({image}), std::nullopt);
 
-    const auto loaded = files.loadLibrary();
-    ASSERT_TRUE(std::holds_alternative<LoadedLibrary>(loaded));
-    const LoadedLibrary &library = std::get<LoadedLibrary>(loaded);
+    const LoadedLibrary library = files.loadLibrary();
+    ASSERT_FALSE(library.snippetsReadError);
     EXPECT_TRUE(library.movedImagesToFiles);
     EXPECT_FALSE(library.snippets.first().imageData);
     EXPECT_EQ(library.groups, QList<SnippetGroup> {});
     EXPECT_EQ(files.readImage(image.id), QByteArray("png bytes"));
 }
 
-TEST_F(SnippetStoreDiskFilesTest, AnUnreadableLibraryIsNeverReplacedByTheStore)
+// The unreadable file is set aside before the store hears of it, unchanged,
+// and the new library the store saves takes its place; the groups file,
+// which could be read, keeps its groups.
+TEST_F(SnippetStoreDiskFilesTest, AnUnreadableLibraryIsSetAsideAndTheNewOneSaved)
 {
     writeFile(dataPath(QStringLiteral("snippets.json")), "{ not json");
     SnippetVersionStore versions(files);
@@ -94,11 +96,12 @@ TEST_F(SnippetStoreDiskFilesTest, AnUnreadableLibraryIsNeverReplacedByTheStore)
 
     store.addSnippet(SnippetFixtures::snippet(QStringLiteral(";new")));
     EXPECT_EQ(store.flushNow(), std::nullopt);
-    QTest::qWait(50);
-    const QStringList kept = QDir(dataFolder()).entryList({QStringLiteral("snippets*.json")}, QDir::Files);
-    ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(readFile(dataPath(kept.first())), QByteArray("{ not json"));
-    EXPECT_FALSE(QFile::exists(dataPath(QStringLiteral("groups.json"))));
+    EXPECT_EQ(SnippetFixtures::abbreviations(
+                  PersistenceService::decodeList<Snippet>(readFile(dataPath(QStringLiteral("snippets.json"))))),
+        QStringList {QStringLiteral(";new")});
+    EXPECT_EQ(PersistenceService::decodeList<SnippetGroup>(readFile(dataPath(QStringLiteral("groups.json")))),
+        QList {group});
+    EXPECT_EQ(readFile(*setAside), QByteArray("{ not json"));
 }
 
 TEST_F(SnippetStoreDiskFilesTest, ARestoreThatCancelsThePendingSaveFirstKeepsTheRestoredFiles)
@@ -116,11 +119,18 @@ TEST_F(SnippetStoreDiskFilesTest, ARestoreThatCancelsThePendingSaveFirstKeepsThe
     store.addSnippet(SnippetFixtures::snippet(QStringLiteral(";added"))); // two saves are now pending
 
     // The restore command's order: cancel, restore off the main thread
+    const SnippetGroup group = SnippetFixtures::group(QStringLiteral("Work"));
+    ASSERT_EQ(persistence.saveGroups({group}), std::nullopt);
     // (which keeps running meanwhile), then install.
     store.cancelPendingSave();
     const auto restored = persistence.restoreBackup(backupPath);
     ASSERT_TRUE(std::holds_alternative<ExportData>(restored));
     QTest::qWait(int(saveDelay.count()) * 5);
+    ASSERT_EQ(store.unreadableFiles().size(), 1);
+    const std::optional<QString> setAside = store.unreadableFiles().first().setAsidePath;
+    ASSERT_TRUE(setAside);
+    EXPECT_TRUE(QFileInfo(*setAside).fileName().startsWith(QStringLiteral("snippets-unreadable-")));
+    EXPECT_EQ(readFile(*setAside), QByteArray("{ not json"));
     store.replaceAllSnippets(std::get<ExportData>(restored).snippets, std::get<ExportData>(restored).groups);
     QTest::qWait(int(saveDelay.count()) * 5);
 

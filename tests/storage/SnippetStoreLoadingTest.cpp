@@ -59,7 +59,9 @@ TEST_F(SnippetStoreLoadingTest, AnUnchangedLoadKeepsTheFileAsItIsAndWritesNothin
 
 TEST_F(SnippetStoreLoadingTest, UnreadableGroupsAreReportedAndTheSnippetsKept)
 {
-    files.library = LoadedLibrary {{snippet(QStringLiteral(";s"))}, std::nullopt, QStringLiteral("bad JSON"), false};
+    const QString setAside = QStringLiteral("/data/groups-unreadable-1.json");
+    files.library = LoadedLibrary {{snippet(QStringLiteral(";s"))}, std::nullopt, QStringLiteral("bad JSON"), false,
+        std::nullopt, setAside};
     createStore();
     waitForLoad();
     ASSERT_TRUE(store->lastError());
@@ -67,15 +69,23 @@ TEST_F(SnippetStoreLoadingTest, UnreadableGroupsAreReportedAndTheSnippetsKept)
     EXPECT_EQ(store->lastError()->code, 2);
     EXPECT_EQ(
         store->lastError()->description, QStringLiteral("Snippets loaded, but groups could not be read: bad JSON"));
+    EXPECT_EQ(store->unreadableFiles(), (QList {UnreadableFile {LibraryFile::Groups, setAside}}));
+    EXPECT_FALSE(store->startedNewLibrary());
     EXPECT_EQ(store->snippets().size(), 1);
 
     EXPECT_TRUE(store->groups().isEmpty());
 }
 
-TEST_F(SnippetStoreLoadingTest, AFailedLoadWritesNeitherLibraryFileNorAddsTheStarterGroup)
+// The file layer has set the unreadable file aside: the store begins a new
+// library with the groups that could be read and the changes made meanwhile,
+// and saves it, but adds no starter group to it.
+TEST_F(SnippetStoreLoadingTest, AFailedLoadStartsANewLibraryThatIsSavedWithoutTheStarterGroup)
 {
     UserDefaults::shared().remove(QStringLiteral("dateTimeGroupCreated"));
-    files.library = SnippetStoreError::files(QStringLiteral("The file is damaged."));
+    const QString setAside = QStringLiteral("/data/snippets-unreadable-1.json");
+    const SnippetGroup kept = SnippetFixtures::group(QStringLiteral("Kept"));
+    files.library = LoadedLibrary {.groups = QList {kept},
+        .snippetsReadError = SnippetStoreError::libraryUnreadable(QStringLiteral("The file is damaged."), setAside)};
     files.holdLoads();
     createStore();
     store->addSnippet(snippet(QStringLiteral(";early")));
@@ -83,18 +93,25 @@ TEST_F(SnippetStoreLoadingTest, AFailedLoadWritesNeitherLibraryFileNorAddsTheSta
     waitForLoad();
 
     ASSERT_TRUE(store->lastError());
+    EXPECT_TRUE(store->lastError()->isLoadFailure());
     EXPECT_EQ(store->lastError()->description, QStringLiteral("The file is damaged."));
-    EXPECT_EQ(store->snippets().size(), 1);
-    EXPECT_TRUE(store->groups().isEmpty());
+    EXPECT_EQ(store->unreadableFiles(), (QList {UnreadableFile {LibraryFile::Snippets, setAside}}));
+    EXPECT_TRUE(store->startedNewLibrary());
+    EXPECT_EQ(store->groups(), QList {kept});
     EXPECT_FALSE(UserDefaults::shared().boolValue(QStringLiteral("dateTimeGroupCreated")));
+    ASSERT_EQ(settledLibrarySaves(1), 1);
+    EXPECT_EQ(abbreviations(files.librarySaves().first().snippets), QStringList {";early"});
+
     store->addSnippet(snippet(QStringLiteral(";later")));
-    store->flushNow();
-    EXPECT_EQ(settledLibrarySaves(0), 0);
+    EXPECT_EQ(store->flushNow(), std::nullopt);
+    EXPECT_EQ(abbreviations(files.librarySaves().last().snippets), (QStringList {";early", ";later"}));
+    EXPECT_EQ(files.librarySaves().last().groups, QList {kept});
 }
 
 TEST_F(SnippetStoreLoadingTest, AFailedLoadOvertakenByARestoreNeitherReportsNorBlocksSaves)
 {
-    files.library = SnippetStoreError::files(QStringLiteral("The file is damaged."));
+    files.library = LoadedLibrary {
+        .snippetsReadError = SnippetStoreError::libraryUnreadable(QStringLiteral("The file is damaged."))};
     files.holdLoads();
     createStore();
     store->replaceAllSnippets({snippet(QStringLiteral(";restored"))}, {});
@@ -102,6 +119,7 @@ TEST_F(SnippetStoreLoadingTest, AFailedLoadOvertakenByARestoreNeitherReportsNorB
     waitForLoad();
 
     EXPECT_FALSE(store->lastError());
+    EXPECT_TRUE(store->unreadableFiles().isEmpty());
     store->addSnippet(snippet(QStringLiteral(";later")));
     EXPECT_EQ(store->flushNow(), std::nullopt);
     ASSERT_EQ(files.librarySaves().size(), 1);

@@ -93,18 +93,29 @@ TEST_F(SnippetVersionStoreTest, NoFileAndNoChangesWritesNothing)
     EXPECT_EQ(settledSaves(0), 0);
 }
 
-TEST_F(SnippetVersionStoreTest, AnUnreadableFileIsLoggedAndNeverWrittenOver)
+// The file layer has set the unreadable file aside: the versions made since
+// the start are a new history, saved like any other.
+TEST_F(SnippetVersionStoreTest, AnUnreadableFileIsLoggedAndANewHistorySaved)
 {
     LogCapture log;
-    files.versionsFile = SnippetStoreError::files(QStringLiteral("Missing savedAt."));
+    const QString setAside = QStringLiteral("/data/versions-unreadable-1.json");
+    files.versionsFile = SnippetStoreError::files(QStringLiteral("Missing savedAt."), setAside);
+    files.holdLoads();
     createStore();
+    const Snippet early = SnippetFixtures::snippet(QStringLiteral(";early"));
+    store->saveVersion(early, std::nullopt);
+    files.releaseLoads();
     waitForLoad();
     EXPECT_EQ(log.messages(QStringLiteral("SnippetVersionStore")),
         QStringList {QStringLiteral("Failed to load snippet versions: Missing savedAt.")});
+    EXPECT_EQ(store->unreadableFile(), (UnreadableFile {LibraryFile::Versions, setAside}));
+    ASSERT_EQ(settledSaves(1), 1);
+    EXPECT_EQ(files.versionSaves().first().size(), 1);
+
     store->saveVersion(tracked, std::nullopt);
-    EXPECT_EQ(store->versions(tracked.id).size(), 1);
     EXPECT_EQ(store->flushNow(), std::nullopt);
-    EXPECT_EQ(settledSaves(0), 0);
+    ASSERT_EQ(files.versionSaves().size(), 2);
+    EXPECT_EQ(files.versionSaves().last().size(), 2);
 }
 
 TEST_F(SnippetVersionStoreTest, FlushingBeforeTheLoadEndsWritesNothing)

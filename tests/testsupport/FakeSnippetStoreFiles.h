@@ -22,7 +22,7 @@ public:
     };
 
     // What the next loads give.
-    std::variant<LoadedLibrary, SnippetStoreError> library = LoadedLibrary {{}, QList<SnippetGroup> {}, {}, false};
+    LoadedLibrary library = LoadedLibrary {{}, QList<SnippetGroup> {}, {}, false};
     std::variant<QList<SnippetVersion>, SnippetStoreError> versionsFile = QList<SnippetVersion> {};
     bool failImageWrites = false;
     // How long each image deletion takes, for tests of work left running.
@@ -32,7 +32,7 @@ public:
     void holdLoads() { m_gate = m_release.get_future().share(); }
     void releaseLoads() { m_release.set_value(); }
 
-    std::variant<LoadedLibrary, SnippetStoreError> loadLibrary() override
+    LoadedLibrary loadLibrary() override
     {
         waitAtGate();
         return library;

@@ -132,6 +132,16 @@ HelpView::HelpView(Services services, QWidget *parent)
     m_findMessage->setObjectName(QStringLiteral("find-message"));
     guideLayout->addWidget(helpSection(
         QStringLiteral("edit-find"), QStringLiteral("Find a snippet quickly"), m_findMessage, nullptr, true));
+    // What the alert about a set-aside library file points to.
+    QLabel *restoreMessage = wrapped(
+        QStringLiteral("If Verbatix couldn't read one of its files at start, it set the file aside in its data folder "
+                       "as \"<name>-unreadable-<number>.json\" and went on with a new one. To go back to the old "
+                       "file, quit Verbatix, rename the new file (for example \"snippets.json\") to keep it aside "
+                       "and give the set-aside file its name. The alert's \"Open Data Folder\" button shows the folder."),
+        font());
+    restoreMessage->setObjectName(QStringLiteral("restore-message"));
+    guideLayout->addWidget(helpSection(QStringLiteral("document-revert"), QStringLiteral("Restore a set-aside file"),
+        restoreMessage, nullptr, true));
 
     guideLayout->addWidget(DialogParts::divider());
     auto *support = new QVBoxLayout;

@@ -361,7 +361,8 @@ void MainWindow::placeToast()
 
 void MainWindow::showSaveError()
 {
-    if (!m_viewModel->lastError() || m_showingSaveError)
+    // A file that could not be read at start has an alert of its own.
+    if (!m_viewModel->lastError() || m_viewModel->lastError()->isLoadFailure() || m_showingSaveError)
         return;
     m_showingSaveError = true;
     const auto &error = m_viewModel->lastError();
