@@ -4,6 +4,7 @@
 #include "model/RawEnum.h"
 
 #include <QHash>
+#include <QSet>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -167,6 +168,9 @@ namespace MenuBarSnapshotBuilder {
 MenuBarSnapshot build(const QList<Snippet> &snippets, const QList<SnippetGroup> &groups)
 {
     MenuBarSnapshot snapshot;
+    QSet<QUuid> groupIds;
+    for (const SnippetGroup &group : groups)
+        groupIds.insert(group.id);
     QList<const Snippet *> ungrouped;
     QHash<QUuid, QList<const Snippet *>> byGroup;
     for (const Snippet &snippet : snippets) {
@@ -174,7 +178,8 @@ MenuBarSnapshot build(const QList<Snippet> &snippets, const QList<SnippetGroup> 
             continue;
         snapshot.hasActiveSnippets = true;
         snapshot.hasRecentlyUsed = snapshot.hasRecentlyUsed || snippet.lastUsedAt.has_value();
-        if (snippet.groupId)
+        // A group that is gone (its file could not be read) hides no snippet.
+        if (snippet.groupId && groupIds.contains(*snippet.groupId))
             byGroup[*snippet.groupId].append(&snippet);
         else
             ungrouped.append(&snippet);

@@ -39,7 +39,7 @@ namespace MenuBarSnapshotBuilder {
 // Live snippets only, bucketed by their own group (groups are flat here and
 // their enabled state plays no part): the ungrouped section first, then one
 // section per group with live snippets, by sortOrder. Snippets of a group
-// missing from `groups` appear nowhere but still count for the flags. Within
+// missing from `groups` count as ungrouped. Within
 // a section, by display title in code-point order of the composed text,
 // ties in store order.
 MenuBarSnapshot build(const QList<Snippet> &snippets, const QList<SnippetGroup> &groups);

@@ -152,13 +152,14 @@ INSTANTIATE_TEST_SUITE_P(Libraries, MenuBarListRows,
                 return Library {{item(u"w"_qs, &work), item(u"u"_qs)}, {work}};
             },
             {u"All Snippets"_qs, u"[Ungrouped]"_qs, u"u"_qs, u"[Work]"_qs, u"w"_qs}},
-        // Its group is gone: the heading stands alone, without "No snippets yet".
+        // Its group is gone (lost with an unreadable groups file): it is listed
+        // as ungrouped, not hidden.
         RowsCase {"onlySnippetOfAMissingGroup",
             [] {
                 const SnippetGroup gone = SnippetFixtures::group(u"Gone"_qs);
                 return Library {{item(u"g"_qs, &gone)}, {}};
             },
-            {u"All Snippets"_qs}},
+            {u"All Snippets"_qs, u"g"_qs}},
         RowsCase {"macroMarker",
             [] {
                 return Library {{item(u"a"_qs, nullptr, u"{{date}}"_qs), item(u"b"_qs, nullptr, u"{ {x} {"_qs),

@@ -151,12 +151,13 @@ INSTANTIATE_TEST_SUITE_P(Libraries, MenuBarSnapshotBuild,
                 return Library {{snippet}, {off}};
             },
             {u"Off: x"_qs}, true, false},
-        BuildCase {"missingGroupShowsNothingYetCounts",
+        // A group lost with an unreadable groups file hides none of its snippets.
+        BuildCase {"missingGroupCountsAsUngrouped",
             [] {
                 const SnippetGroup missing = ordered(u"Missing"_qs, 0);
-                return Library {{used(item(u"m"_qs, &missing))}, {}};
+                return Library {{used(item(u"m"_qs, &missing)), item(u"u"_qs)}, {}};
             },
-            {}, true, true},
+            {u"-: m, u"_qs}, true, true},
         // Code points of composed text: upper before lower case, "é" (composed
         // from e + U+0301) after "f", U+1D49C after U+FF21; equal titles keep
         // store order.
