@@ -220,6 +220,9 @@ private:
     // Files a snippet's image and puts it in the list and the index, in the
     // place of a stored record with its id.
     void insertSnippet(Snippet snippet);
+    // An image snippet whose bytes are in its file gets the file's name when
+    // its record has none, so that its image is never taken for removed.
+    void nameImageFile(Snippet &snippet);
     void setLoading(bool loading);
     void setLastError(std::optional<SnippetStoreError> error);
     qsizetype indexOf(const QUuid &id) const;

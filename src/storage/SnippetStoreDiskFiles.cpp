@@ -5,6 +5,8 @@
 #include "storage/SnippetStoreLogging.h"
 #include "storage/StorageLogging.h"
 
+#include <QFileInfo>
+
 namespace {
 
 std::optional<SnippetStoreError> filesError(const std::optional<StorageError> &error)
@@ -41,15 +43,22 @@ QList<SnippetVersion> decodeVersions(const QByteArray &bytes)
     return versions;
 }
 
-// An image snippet whose file is gone (a crash between the image's removal
-// and the list's save, a file removed by hand) keeps its other data; the loss
-// is only logged, as nothing can bring the bytes back.
-void logMissingImage(const Snippet &snippet)
+// An image snippet whose record does not name its file (the format allows
+// it) gets the name of the file found by its id, so that no later step takes
+// it for a snippet without an image. One whose file is gone (a crash between
+// the image's removal and the list's save, a file removed by hand) keeps its
+// other data; the loss is only logged, as nothing can bring the bytes back.
+void settleImageFile(Snippet &snippet)
 {
-    if (snippet.contentType == ContentType::Image
-        && !FileOperations::real().exists(SnippetImageStore::filePath(snippet.id)))
+    if (snippet.contentType != ContentType::Image || snippet.imageData)
+        return;
+    const QString path = SnippetImageStore::filePath(snippet.id);
+    if (!FileOperations::real().exists(path)) {
         qCWarning(lcPersistenceLoad, "The image file of snippet %s is missing; its other data is kept",
             qPrintable(JsonText::uuidText(snippet.id)));
+    } else if (!snippet.imageFileName) {
+        snippet.imageFileName = QFileInfo(path).fileName();
+    }
 }
 
 } // namespace
@@ -62,6 +71,11 @@ SnippetStoreDiskFiles::SnippetStoreDiskFiles(PersistenceService &persistence, Sn
 LoadedLibrary SnippetStoreDiskFiles::loadLibrary()
 {
     LoadedLibrary library;
+    auto snippets = m_persistence.load(LibraryFile::Snippets, decodeSnippets);
+    if (snippets.error) {
+        library.snippetsReadError
+            = SnippetStoreError::libraryUnreadable(snippets.error->description, snippets.error->setAsidePath);
+    }
     library.snippets = snippets.value.value_or(QList<Snippet>());
     auto groups = m_persistence.load(LibraryFile::Groups, PersistenceService::decodeList<SnippetGroup>);
     if (groups.error) {
@@ -69,22 +83,16 @@ LoadedLibrary SnippetStoreDiskFiles::loadLibrary()
         library.groupsSetAsidePath = groups.error->setAsidePath;
     } else {
         library.groups = groups.value.value_or(QList<SnippetGroup>());
+    }
 
     for (Snippet &snippet : library.snippets) {
-        if (!snippet.imageData) {
-    auto snippets = m_persistence.load(LibraryFile::Snippets, decodeSnippets);
-    if (snippets.error) {
-        library.snippetsReadError
-            = SnippetStoreError::libraryUnreadable(snippets.error->description, snippets.error->setAsidePath);
-    }
-            logMissingImage(snippet);
-            continue;
+        if (snippet.imageData) {
+            // A failed write keeps the bytes in the record; the next load tries again.
+            const auto written = m_images.writeImage(snippet);
+            if (const bool *moved = std::get_if<bool>(&written); moved && *moved)
+                library.movedImagesToFiles = true;
         }
-        // A failed write keeps the bytes in the record; the next load tries again.
-        const auto written = m_images.writeImage(snippet);
-        if (const bool *moved = std::get_if<bool>(&written); moved && *moved)
-    }
-            library.movedImagesToFiles = true;
+        settleImageFile(snippet);
     }
     return library;
 }
@@ -134,4 +142,13 @@ std::optional<QByteArray> SnippetStoreDiskFiles::readImage(const QUuid &snippetI
 void SnippetStoreDiskFiles::deleteImage(const QUuid &snippetId)
 {
     m_images.deleteImage(snippetId);
+}
+
+std::optional<QString> SnippetStoreDiskFiles::imageFileName(const QUuid &snippetId)
+{
+    const std::lock_guard guard(m_images.accessLock());
+    const QString path = SnippetImageStore::filePath(snippetId);
+    if (!FileOperations::real().exists(path))
+        return std::nullopt;
+    return QFileInfo(path).fileName();
 }

@@ -23,6 +23,7 @@ public:
     std::optional<SnippetStoreError> writeImage(Snippet &snippet) override;
     std::optional<QByteArray> readImage(const QUuid &snippetId) override;
     void deleteImage(const QUuid &snippetId) override;
+    std::optional<QString> imageFileName(const QUuid &snippetId) override;
 
 private:
     PersistenceService &m_persistence;

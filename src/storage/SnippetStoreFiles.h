@@ -56,4 +56,6 @@ public:
     virtual std::optional<QByteArray> readImage(const QUuid &snippetId) = 0;
     // Removes the sidecar file if there is one; failures are ignored.
     virtual void deleteImage(const QUuid &snippetId) = 0;
+    // The sidecar file's name; none when the snippet has no such file.
+    virtual std::optional<QString> imageFileName(const QUuid &snippetId) = 0;
 };

@@ -8,10 +8,17 @@
 
 #include <QTimer>
 
+void SnippetStore::nameImageFile(Snippet &snippet)
+{
+    if (snippet.contentType == ContentType::Image && !snippet.imageData && !snippet.imageFileName)
+        snippet.imageFileName = m_collaborators.files.imageFileName(snippet.id);
+}
+
 void SnippetStore::insertSnippet(Snippet snippet)
 {
     fillMissingDates(snippet);
     m_collaborators.files.writeImage(snippet); // a failure keeps the bytes in the record
+    nameImageFile(snippet);
     // A record whose id is already stored takes that place instead of
     // becoming a second copy.
     const qsizetype existing = indexOf(snippet.id);
@@ -57,11 +64,15 @@ void SnippetStore::updateSnippet(Snippet snippet, bool saveVersion, bool preserv
     fillMissingDates(snippet);
     const bool broughtImage = snippet.imageData.has_value();
     m_collaborators.files.writeImage(snippet);
-    m_snippets[index] = snippet;
-    // Only an image snippet keeps a file: the one just written, or the one
-    // its file name points to.
-    if (snippet.contentType != ContentType::Image || (!broughtImage && !snippet.imageFileName))
+    // Only an image snippet keeps a file. An image snippet loses it only when
+    // its image was taken away, which clears the name a stored image always
+    // has; a record that never named its file keeps it and gets its name.
+    const bool imageRemoved = !broughtImage && !snippet.imageFileName && previous.imageFileName;
+    if (snippet.contentType != ContentType::Image || imageRemoved)
         m_collaborators.files.deleteImage(snippet.id);
+    else
+        nameImageFile(snippet);
+    m_snippets[index] = snippet;
     m_collaborators.index.replace(&previous, &snippet);
     emit snippetsChanged();
     scheduleSave();

@@ -1,8 +1,10 @@
 // Kills a process that keeps changing the library, with SIGKILL at random
 // moments, and checks after each kill that nothing was lost or mixed: every
 // library file and image sidecar holds the contents last confirmed saved or
-// contents whose save had begun, every library file decodes, and a snippet
-// whose image did not survive is still loaded, with the loss logged.
+// contents whose save had begun, every library file decodes, no image file
+// is gone that the process did not remove itself, and a snippet whose image
+// its permanent deletion removed just before the kill is still loaded, with
+// the missing image logged.
 //
 //   crash_trial [--trials <n>] [--seed <n>]
 
@@ -72,7 +74,10 @@ private:
     QHash<QString, FileHistory> m_files;
     QSet<QString> m_leftovers;
     int m_killsWithSaveUnderWay = 0;
-    int m_lostImagesLogged = 0;
+    // Image files the changer removed on purpose, by a permanent deletion.
+    QSet<QString> m_removedByChanger;
+    int m_deletedImagesListed = 0;
+    int m_imagesLostToKill = 0;
     int m_failures = 0;
 };
 
@@ -117,8 +122,10 @@ void CrashTrials::record(const QByteArray &line)
     FileHistory &history = m_files[QString::fromUtf8(parts[1])];
     if (parts[0] == "write" && parts.size() == 3)
         history.announced.append(parts[2]);
-    else if (parts[0] == "remove")
+    else if (parts[0] == "remove") {
         history.announced.append(absent);
+        m_removedByChanger.insert(QString::fromUtf8(parts[1]));
+    }
     else if ((parts[0] == "written" || parts[0] == "removed") && !history.announced.isEmpty()) {
         // Steps on one file are serialised, so the last one announced is the
         // one just confirmed.
@@ -211,12 +218,22 @@ bool CrashTrials::checkDecoding(int trial)
     if (!snippets.value || snippets.value->isEmpty())
         return fail(trial, QStringLiteral("the snippet list does not decode or is empty"));
 
-    QList<QUuid> lostImages;
+    // A snippet in the list without its image file: either its permanent
+    // deletion removed the file and the kill came before the list's save,
+    // which loses nothing the user kept, or the image was lost to the kill.
+    QList<QUuid> missingImages;
+    int lostToKill = 0;
     for (const Snippet &snippet : *snippets.value) {
-        if (snippet.contentType == ContentType::Image && !QFile::exists(SnippetImageStore::filePath(snippet.id)))
-            lostImages.append(snippet.id);
+        const QString path = SnippetImageStore::filePath(snippet.id);
+        if (snippet.contentType != ContentType::Image || QFile::exists(path))
+            continue;
+        missingImages.append(snippet.id);
+        lostToKill += !m_removedByChanger.contains(QDir(dataFolder()).relativeFilePath(path));
     }
-    if (lostImages.isEmpty())
+    m_imagesLostToKill += lostToKill;
+    if (lostToKill > 0)
+        return fail(trial, QStringLiteral("%1 image file(s) lost to the kill").arg(lostToKill));
+    if (missingImages.isEmpty())
         return true;
 
     // The store's load keeps such a snippet and says its image is gone.
@@ -226,13 +243,13 @@ bool CrashTrials::checkDecoding(int trial)
     const LoadedLibrary loaded = files.loadLibrary();
     if (loaded.snippetsReadError || loaded.snippets.size() != snippets.value->size())
         return fail(trial, QStringLiteral("the library does not load with an image missing"));
-    for (const QUuid &id : lostImages) {
+    for (const QUuid &id : missingImages) {
         const QString idText = id.toString(QUuid::WithoutBraces).toUpper();
         if (!log.lines().join(u'\n').contains(idText))
             return fail(
-                trial, QStringLiteral("the lost image of snippet ") + idText + QStringLiteral(" was not logged"));
+                trial, QStringLiteral("the missing image of snippet ") + idText + QStringLiteral(" was not logged"));
     }
-    m_lostImagesLogged += int(lostImages.size());
+    m_deletedImagesListed += int(missingImages.size());
     return true;
 }
 
@@ -245,9 +262,10 @@ bool CrashTrials::fail(int trial, const QString &why)
 
 void CrashTrials::printSummary(int trials) const
 {
-    printf("crash trial: %d trials passed, %d killed while a save was under way, %d lost images logged, "
-           "%lld temporary files left behind, %d failed\n",
-        trials, m_killsWithSaveUnderWay, m_lostImagesLogged, static_cast<long long>(m_leftovers.size()), m_failures);
+    printf("crash trial: %d trials passed, %d killed while a save was under way, %d images lost to a kill, "
+           "%d deleted snippets' images still listed (logged), %lld temporary files left behind, %d failed\n",
+        trials, m_killsWithSaveUnderWay, m_imagesLostToKill, m_deletedImagesListed,
+        static_cast<long long>(m_leftovers.size()), m_failures);
 }
 
 } // namespace

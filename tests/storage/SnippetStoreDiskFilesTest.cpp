@@ -67,6 +67,36 @@ TEST_F(SnippetStoreDiskFilesTest, AnImageSnippetWhoseFileIsGoneLoadsAndTheLossIs
                          .arg(JsonText::uuidText(image.id))});
 }
 
+// The file format lets an image snippet's record leave its file unnamed; the
+// load names the file found by the id, so that editing the snippet keeps its
+// image, and only taking the image away or deleting the snippet removes it.
+TEST_F(SnippetStoreDiskFilesTest, AnImageWhoseRecordNamesNoFileIsKeptUntilRemoved)
+{
+    Snippet image = SnippetFixtures::snippet(QStringLiteral(";img"));
+    image.contentType = ContentType::Image;
+    image.imageData = QByteArray("png bytes");
+    ASSERT_TRUE(std::holds_alternative<bool>(images.writeImage(image)));
+    ASSERT_FALSE(image.imageFileName);
+    ASSERT_EQ(persistence.saveSnippets({image}), std::nullopt);
+    const QString imagePath = SnippetImageStore::filePath(image.id);
+
+    SnippetVersionStore versions(files);
+    NoSnippetIndex index;
+    SnippetStore store(SnippetStore::Collaborators {.files = files, .index = index, .versions = versions});
+    ASSERT_TRUE(waitUntil([&] { return store.isHydrated() && !store.isLoading(); }));
+    Snippet edited = *store.snippet(image.id);
+    EXPECT_EQ(edited.imageFileName, QFileInfo(imagePath).fileName());
+
+    edited.label = QStringLiteral("renamed");
+    store.updateSnippet(edited, true, false);
+    EXPECT_EQ(readFile(imagePath), QByteArray("png bytes"));
+
+    Snippet removed = *store.snippet(image.id);
+    removed.imageFileName.reset();
+    store.updateSnippet(removed, false, false);
+    EXPECT_FALSE(QFile::exists(imagePath));
+}
+
 TEST_F(SnippetStoreDiskFilesTest, EmbeddedImagesMoveToTheirFilesDuringTheLoad)
 {
     Snippet image = SnippetFixtures::snippet(QStringLiteral(";img"));
@@ -88,11 +118,18 @@ TEST_F(SnippetStoreDiskFilesTest, EmbeddedImagesMoveToTheirFilesDuringTheLoad)
 TEST_F(SnippetStoreDiskFilesTest, AnUnreadableLibraryIsSetAsideAndTheNewOneSaved)
 {
     writeFile(dataPath(QStringLiteral("snippets.json")), "{ not json");
+    const SnippetGroup group = SnippetFixtures::group(QStringLiteral("Work"));
+    ASSERT_EQ(persistence.saveGroups({group}), std::nullopt);
     SnippetVersionStore versions(files);
     NoSnippetIndex index;
     SnippetStore store(SnippetStore::Collaborators {.files = files, .index = index, .versions = versions});
     ASSERT_TRUE(waitUntil([&] { return store.isHydrated() && !store.isLoading(); }));
     ASSERT_TRUE(store.lastError());
+    ASSERT_EQ(store.unreadableFiles().size(), 1);
+    const std::optional<QString> setAside = store.unreadableFiles().first().setAsidePath;
+    ASSERT_TRUE(setAside);
+    EXPECT_TRUE(QFileInfo(*setAside).fileName().startsWith(QStringLiteral("snippets-unreadable-")));
+    EXPECT_EQ(readFile(*setAside), QByteArray("{ not json"));
 
     store.addSnippet(SnippetFixtures::snippet(QStringLiteral(";new")));
     EXPECT_EQ(store.flushNow(), std::nullopt);
@@ -119,18 +156,11 @@ TEST_F(SnippetStoreDiskFilesTest, ARestoreThatCancelsThePendingSaveFirstKeepsThe
     store.addSnippet(SnippetFixtures::snippet(QStringLiteral(";added"))); // two saves are now pending
 
     // The restore command's order: cancel, restore off the main thread
-    const SnippetGroup group = SnippetFixtures::group(QStringLiteral("Work"));
-    ASSERT_EQ(persistence.saveGroups({group}), std::nullopt);
     // (which keeps running meanwhile), then install.
     store.cancelPendingSave();
     const auto restored = persistence.restoreBackup(backupPath);
     ASSERT_TRUE(std::holds_alternative<ExportData>(restored));
     QTest::qWait(int(saveDelay.count()) * 5);
-    ASSERT_EQ(store.unreadableFiles().size(), 1);
-    const std::optional<QString> setAside = store.unreadableFiles().first().setAsidePath;
-    ASSERT_TRUE(setAside);
-    EXPECT_TRUE(QFileInfo(*setAside).fileName().startsWith(QStringLiteral("snippets-unreadable-")));
-    EXPECT_EQ(readFile(*setAside), QByteArray("{ not json"));
     store.replaceAllSnippets(std::get<ExportData>(restored).snippets, std::get<ExportData>(restored).groups);
     QTest::qWait(int(saveDelay.count()) * 5);
 

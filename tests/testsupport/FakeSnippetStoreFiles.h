@@ -80,6 +80,14 @@ public:
         m_images.remove(snippetId);
     }
 
+    std::optional<QString> imageFileName(const QUuid &snippetId) override
+    {
+        const std::lock_guard guard(m_mutex);
+        if (!m_images.contains(snippetId))
+            return std::nullopt;
+        return snippetId.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".bin");
+    }
+
     QList<LibrarySave> librarySaves() const
     {
         const std::lock_guard guard(m_mutex);
