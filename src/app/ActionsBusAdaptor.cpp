@@ -1,5 +1,6 @@
 #include "app/ActionsBusAdaptor.h"
 
+#include "app/ExternalInputLimits.h"
 #include "app/VerbatixActions.h"
 
 #include <QDBusError>
@@ -72,6 +73,22 @@ std::optional<QString> presentText(const QString &text)
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
+struct NamedArgument
+{
+    const char *name;
+    QStringView text;
+};
+
+// The name of the first argument longer than a link's parameter may be.
+std::optional<QString> oversizedArgument(std::initializer_list<NamedArgument> arguments)
+{
+    for (const NamedArgument &argument : arguments) {
+        if (ExternalInputLimits::exceedsMaxLength(argument.text))
+            return QString::fromLatin1(argument.name);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 ActionsBusAdaptor::ActionsBusAdaptor(VerbatixActions &actions, QDBusConnection connection, QObject *parent)
@@ -92,9 +109,22 @@ void ActionsBusAdaptor::refuseId(const QDBusMessage &request)
     m_connection.send(request.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("A snippet id is a UUID.")));
 }
 
+bool ActionsBusAdaptor::refusedOversized(const QDBusMessage &request, std::optional<QString> argument)
+{
+    if (!argument)
+        return false;
+    // The error names the argument, never its text: that is what was too long.
+    request.setDelayedReply(true);
+    m_connection.send(request.createErrorReply(
+        QDBusError::InvalidArgs, QStringLiteral("Parameter '%1' exceeds maximum length").arg(*argument)));
+    return true;
+}
+
 QString ActionsBusAdaptor::ExpandSnippet(
     const QString &snippetId, const QString &abbreviation, bool pasteIntoActiveApp, const QDBusMessage &message)
 {
+    if (refusedOversized(message, oversizedArgument({{"snippetId", snippetId}, {"abbreviation", abbreviation}})))
+        return {};
     std::optional<QUuid> id;
     if (!snippetId.isEmpty()) {
         id = parsedId(snippetId);
@@ -112,6 +142,10 @@ QString ActionsBusAdaptor::ExpandSnippet(
 QVariantMap ActionsBusAdaptor::CreateSnippet(const QString &abbreviation, const QString &label, const QString &content,
     const QString &groupName, const QDBusMessage &message)
 {
+    if (refusedOversized(message,
+            oversizedArgument({{"abbreviation", abbreviation}, {"label", label}, {"content", content},
+                {"groupName", groupName}})))
+        return {};
     QCoro::Task<IntentResult<SnippetAppEntity>> result
         = m_actions.createSnippet(abbreviation, label, content, presentText(groupName));
     replyLater(message, replyWhenDone(message, std::move(result)));
@@ -120,6 +154,8 @@ QVariantMap ActionsBusAdaptor::CreateSnippet(const QString &abbreviation, const 
 
 QList<QVariantMap> ActionsBusAdaptor::SearchSnippets(const QString &query, int limit, const QDBusMessage &message)
 {
+    if (refusedOversized(message, oversizedArgument({{"query", query}})))
+        return {};
     QCoro::Task<QList<SnippetAppEntity>> result = m_actions.searchSnippets(query, limit);
     replyLater(message, replyWhenDone(message, std::move(result)));
     return {};
@@ -134,6 +170,13 @@ QString ActionsBusAdaptor::GetClipboardHistoryItem(int slot, const QDBusMessage 
 
 QList<QVariantMap> ActionsBusAdaptor::EntitiesForIds(const QStringList &ids, const QDBusMessage &message)
 {
+    // Counted in UTF-16 units, which a UUID has as many of as characters.
+    qsizetype idsLength = 0;
+    for (const QString &text : ids)
+        idsLength += text.size();
+    if (refusedOversized(message,
+            idsLength > ExternalInputLimits::maxTextLength ? std::optional(QStringLiteral("ids")) : std::nullopt))
+        return {};
     QList<QUuid> parsed;
     for (const QString &text : ids) {
         const std::optional<QUuid> id = parsedId(text);
@@ -150,6 +193,8 @@ QList<QVariantMap> ActionsBusAdaptor::EntitiesForIds(const QStringList &ids, con
 
 QList<QVariantMap> ActionsBusAdaptor::EntitiesMatching(const QString &text, const QDBusMessage &message)
 {
+    if (refusedOversized(message, oversizedArgument({{"text", text}})))
+        return {};
     QCoro::Task<QList<SnippetAppEntity>> result = m_actions.entityQuery().entitiesMatching(text);
     replyLater(message, replyWhenDone(message, std::move(result)));
     return {};

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <optional>
+
 #include <QCoro/QCoroTask>
 
 class VerbatixActions;
@@ -17,7 +19,9 @@ class VerbatixActions;
 // may run), so the bus never waits on the main thread. An entity travels as
 // a{sv} with its six fields; "" stands for an absent optional text. Failures
 // are the errors "com.corvenhale.Verbatix.Error.<case>" with the sentence to
-// show; an id that is not a UUID is org.freedesktop.DBus.Error.InvalidArgs.
+// show; an id that is not a UUID, and a text over the links' longest
+// parameter value (the ids together count as one text), are
+// org.freedesktop.DBus.Error.InvalidArgs, naming the argument, never its text.
 //
 // The session bus admits only the user's own processes, which can read the
 // library files anyway: the methods check no caller.
@@ -47,6 +51,8 @@ private:
     // Answers the request once the reply is ready.
     void replyLater(const QDBusMessage &request, QCoro::Task<QDBusMessage> reply);
     void refuseId(const QDBusMessage &request);
+    // Answers with the refusal when an argument, named, is over the bound.
+    bool refusedOversized(const QDBusMessage &request, std::optional<QString> argument);
 
     VerbatixActions &m_actions;
     QDBusConnection m_connection;

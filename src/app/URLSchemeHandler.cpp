@@ -1,7 +1,7 @@
 #include "app/URLSchemeHandler.h"
 
 #include "app/ExternalExpansion.h"
-#include "base/Graphemes.h"
+#include "app/ExternalInputLimits.h"
 #include "base/Logging.h"
 #include "base/NotificationBus.h"
 #include "base/UnicodeText.h"
@@ -36,13 +36,6 @@ std::optional<QString> firstPresent(const Parameters &parameters, std::initializ
 QString trimmed(const std::optional<QString> &value)
 {
     return value ? UnicodeText::trimmedWhitespace(*value) : QString();
-}
-
-bool exceedsMaxLength(const QString &value)
-{
-    // Every character is at least one UTF-16 unit: a short text needs no count.
-    return value.size() > URLSchemeHandler::maxParameterLength
-        && Graphemes::count(value) > URLSchemeHandler::maxParameterLength;
 }
 
 // The route is the host, or without one the path between its slashes.
@@ -119,7 +112,7 @@ std::variant<URLSchemeHandler::ParsedLink, RouteOutcome> URLSchemeHandler::parse
     }
     ParsedLink link {routeOf(url), {}};
     for (const auto &[name, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
-        if (exceedsMaxLength(value)) {
+        if (ExternalInputLimits::exceedsMaxLength(value)) {
             qCCritical(lcURLScheme, "Rejected URL parameter '%s' exceeding max length", qUtf8Printable(name));
             return RouteOutcome::rejected(
                 QStringLiteral("Parameter '") + name + QStringLiteral("' exceeds maximum length"));

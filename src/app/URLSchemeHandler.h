@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ExternalInputLimits.h"
 #include "model/Snippet.h"
 #include "ui/panels/QuickCreatePrefill.h"
 
@@ -98,7 +99,7 @@ public:
     };
 
     // The longest parameter value a link may carry, in characters (grapheme clusters).
-    static constexpr qsizetype maxParameterLength = 65536;
+    static constexpr qsizetype maxParameterLength = ExternalInputLimits::maxTextLength;
 
     explicit URLSchemeHandler(Collaborators collaborators);
 

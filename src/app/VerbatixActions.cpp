@@ -35,8 +35,10 @@ QCoro::Task<IntentResult<QString>> VerbatixActions::expandSnippet(
             snippet = std::move(match->snippet);
             arguments = std::move(match->invocation.arguments);
         } else {
+            // Folded once: a long text asked for is not folded again for every snippet.
+            const QString key = UnicodeText::caseFoldKey(typed);
             const auto found = std::find_if(candidates.cbegin(), candidates.cend(),
-                [&](const Snippet &s) { return UnicodeText::equalCaseInsensitive(s.abbreviation, typed); });
+                [&](const Snippet &s) { return UnicodeText::caseFoldKey(s.abbreviation) == key; });
             if (found == candidates.cend())
                 co_return VerbatixIntentError::snippetNotFound(typed);
             snippet = *found;

@@ -1,10 +1,13 @@
 #include "ExternalFixture.h"
 
 #include "app/ActionsBusService.h"
+#include "app/ExternalInputLimits.h"
 #include "testsupport/DesktopSession.h"
 #include "testsupport/QtPrinters.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QProcess>
 
 namespace {
@@ -153,6 +156,80 @@ INSTANTIATE_TEST_SUITE_P(Methods, ActionsBusCallTest,
             "Error: GDBus.Error:org.freedesktop.DBus.Error.InvalidArgs: A snippet id is a UUID."},
         CallCase {"EntitiesMatching", "EntitiesMatching", {"'best'"}, "([" + sigEntity + "],)"},
         CallCase {"SuggestedEntities", "SuggestedEntities", {}, "([" + sigEntity + ", {…"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Calls with arguments no command line can carry, made as another program
+// would make them: each argument in turn one character over the links'
+// bound, and ten megabytes. Each is refused by the argument's name alone,
+// without its text, and changes nothing; one character less is served.
+struct OversizedCase
+{
+    const char *name;
+    QString method;
+    // The argument at `oversized` is replaced by the long text.
+    QVariantList arguments;
+    int oversized;
+    QString argumentName;
+};
+
+class ActionsBusOversizedTest : public ActionsBusTest, public ::testing::WithParamInterface<OversizedCase>
+{
+protected:
+    QDBusMessage callWith(const QString &longText)
+    {
+        QVariantList arguments = GetParam().arguments;
+        if (arguments.at(GetParam().oversized).typeId() == QMetaType::QStringList)
+            arguments[GetParam().oversized] = QStringList(int(longText.size() / 36 + 1), longText.left(36));
+        else
+            arguments[GetParam().oversized] = longText;
+        QDBusMessage request = QDBusMessage::createMethodCall(ActionsBusService::serviceName,
+            ActionsBusService::objectPath, QStringLiteral("com.corvenhale.Verbatix.Actions"), GetParam().method);
+        request.setArguments(arguments);
+        const QString address = DesktopSession::shared().environment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        QDBusConnection client = QDBusConnection::connectToBus(address, QStringLiteral("actions-test-client"));
+        QDBusPendingCallWatcher watcher(client.asyncCall(request, 120000));
+        EXPECT_TRUE(waitUntil([&] { return watcher.isFinished(); }, std::chrono::seconds(120)));
+        return watcher.reply();
+    }
+
+    void TearDown() override
+    {
+        QDBusConnection::disconnectFromBus(QStringLiteral("actions-test-client"));
+        ActionsBusTest::TearDown();
+    }
+};
+
+TEST_P(ActionsBusOversizedTest, IsRefusedByNameWithoutItsText)
+{
+    const qsizetype snippetsBefore = store->snippets().size();
+    const qsizetype groupsBefore = store->groups().size();
+    const QString expected = QStringLiteral("Parameter '%1' exceeds maximum length").arg(GetParam().argumentName);
+    for (const qsizetype length : {ExternalInputLimits::maxTextLength + 1, qsizetype(10 * 1024 * 1024)}) {
+        const QDBusMessage reply = callWith(QString(length, u'x'));
+        ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage) << length;
+        EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+        EXPECT_EQ(reply.errorMessage(), expected);
+    }
+    EXPECT_EQ(store->snippets().size(), snippetsBefore);
+    EXPECT_EQ(store->groups().size(), groupsBefore);
+
+    // The ids count together: 1,820 ids of 36 characters keep to the bound.
+    const QString withinBound(
+        GetParam().argumentName == QStringLiteral("ids") ? 36 * 1819 : ExternalInputLimits::maxTextLength, u'x');
+    const QDBusMessage served = callWith(withinBound);
+    EXPECT_NE(served.errorMessage(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, ActionsBusOversizedTest,
+    ::testing::Values(OversizedCase {"ExpandId", "ExpandSnippet", {QString(), QString(), false}, 0, "snippetId"},
+        OversizedCase {"ExpandAbbreviation", "ExpandSnippet", {QString(), QString(), false}, 1, "abbreviation"},
+        OversizedCase {"CreateAbbreviation", "CreateSnippet", {";n", "l", "c", "g"}, 0, "abbreviation"},
+        OversizedCase {"CreateLabel", "CreateSnippet", {";n", "l", "c", "g"}, 1, "label"},
+        OversizedCase {"CreateContent", "CreateSnippet", {";n", "l", "c", "g"}, 2, "content"},
+        OversizedCase {"CreateGroup", "CreateSnippet", {";n", "l", "c", "g"}, 3, "groupName"},
+        OversizedCase {"Search", "SearchSnippets", {QString(), 10}, 0, "query"},
+        OversizedCase {"EntitiesForIds", "EntitiesForIds", {QStringList()}, 0, "ids"},
+        OversizedCase {"EntitiesMatching", "EntitiesMatching", {QString()}, 0, "text"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ActionsBusTest, TwoScriptExpansionsRunTogetherAndBothAreAnswered)
