@@ -95,13 +95,17 @@ void AppDelegate::updateActivationPolicy()
 void AppDelegate::openArguments(const QStringList &arguments)
 {
     QList<QUrl> links;
-    for (const QString &argument : arguments) {
-        const QUrl url(argument);
+    qsizetype read = 0;
+    for (; read < arguments.size() && links.size() < maxLinksPerStart; ++read) {
+        const QUrl url(arguments.at(read));
         if (url.scheme() == QLatin1StringView("verbatix"))
             links.append(url);
     }
-    if (links.size() < arguments.size())
-        qCInfo(lcLifecycle) << "ignored" << arguments.size() - links.size() << "arguments that are no verbatix: link";
+    if (links.size() < read)
+        qCInfo(lcLifecycle) << "ignored" << read - links.size() << "arguments that are no verbatix: link";
+    if (read < arguments.size())
+        qCWarning(lcLifecycle) << "dropped" << arguments.size() - read << "arguments after the first"
+                               << maxLinksPerStart << "verbatix: links of one start";
     if (links.isEmpty()) {
         reopen();
     } else if (m_openURLs) {

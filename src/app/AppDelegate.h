@@ -53,9 +53,12 @@ public:
     // Starts the lifecycle, watches the windows and starts the updater,
     // except under the test harness (VERBATIX_TEST_HARNESS).
     void applicationDidFinishLaunching();
-    // The arguments of this start or of a later one: its links go to the
-    // link handler; a start without links reopens the main window.
+    // The arguments of this start or of a later one: its links, up to
+    // maxLinksPerStart, go to the link handler; the arguments after them are
+    // logged as dropped. A start without links reopens the main window.
     void openArguments(const QStringList &arguments);
+    // Each link may open a panel or run a snippet: no start gets more.
+    static constexpr qsizetype maxLinksPerStart = 32;
     // Each time a main window is shown: the activation policy, and once per
     // run the first-launch work.
     void mainWindowShown();

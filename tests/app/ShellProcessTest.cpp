@@ -191,6 +191,24 @@ TEST_F(ShellProcessTest, ALaterStartHandsItsLinksOverInOrderAndEnds)
     EXPECT_EQ(running.process.state(), QProcess::Running);
 }
 
+// One start may not flood the running instance: the first 32 links are
+// handled in order, the others are logged as dropped.
+TEST_F(ShellProcessTest, AStartWithTooManyLinksHandsOverOnlyTheFirst)
+{
+    ShellProcess &running = start();
+    ASSERT_TRUE(waitForLaunch(running));
+    QStringList links;
+    for (int i = 0; i < 200; ++i)
+        links << QStringLiteral("verbatix://clipboard?n=%1").arg(i);
+
+    ShellProcess &later = start(links);
+    EXPECT_TRUE(endsAtOnce(later));
+    ASSERT_TRUE(waitUntil([&] {
+        return running.output().contains(QStringLiteral("dropped 168 arguments")) && linksReported(running).size() >= 32;
+    })) << running.output().toStdString();
+    EXPECT_EQ(linksReported(running), links.first(32));
+}
+
 // A damaged library file as the desktop would meet it: the program starts,
 // names the set-aside file, saves the new library at the end, and the next
 // start finds it and tells nothing more.
