@@ -83,7 +83,10 @@ QCoro::Task<> ClipboardHistoryService::finishStoredLoad(StoredHistory found)
                 "Clipboard history could not be decoded. The original file was left in place for recovery."));
             m_writesHeld = true;
         }
-        qCCritical(lcClipboardHistory).noquote() << "Clipboard history could not be loaded:" << stored.detail;
+        qCCritical(lcClipboardHistory).noquote()
+            << "Clipboard history could not be loaded:" << stored.detail
+            << (stored.movedTo ? QStringLiteral("— set aside as ") + *stored.movedTo
+                               : QStringLiteral("— left in place"));
         const Merged merged = finishHydration({});
         if (!m_writesHeld && merged.saveWasPending)
             (void)co_await writeInBackground(merged.history, merged.generation);

@@ -120,10 +120,14 @@ TEST_P(ClipboardHistoryUnreadableTest, setsTheFileAsideAndStartsANewHistory)
     } else {
         keychain.remove(QString::fromLatin1(ClipboardHistoryCipher::keyAccount));
     }
+    LogCapture logged;
     startHydrated();
     const QString movedTo = setAside(QStringLiteral("unreadable"));
     ASSERT_FALSE(movedTo.isEmpty());
     EXPECT_EQ(readFile(movedTo), stored);
+    const QStringList lines = logged.messages(QStringLiteral("ClipboardHistoryService"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().endsWith(QStringLiteral("— set aside as ") + movedTo)) << lines.first().toStdString();
     EXPECT_EQ(service->persistenceErrorMessage(),
         QStringLiteral("Clipboard history could not be decoded and was preserved at %1.").arg(movedTo));
     EXPECT_TRUE(service->history().isEmpty());
