@@ -13,7 +13,7 @@ namespace {
 
 // The X server going away under a running program with a save pending (a
 // logout without a session manager, the server killed): the library is
-// written before the program ends, and it ends without a crash.
+// written before the program ends, and it ends without a crash, with status 1.
 class ShellDisplayLossTest : public IsolatedDataTest
 { };
 
@@ -61,6 +61,8 @@ TEST_F(ShellDisplayLossTest, WritesTheLibraryWhenTheXServerGoesAway)
     server.waitForFinished();
     ASSERT_TRUE(program.waitForFinished(20000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << QString::fromUtf8(program.readAll()).toStdString();
+    // The same status whichever connection noticed the loss first.
+    EXPECT_EQ(program.exitCode(), 1);
 
     QStringList abbreviations;
     for (const Snippet &snippet : PersistenceService::loadSnippets(readFile(dataPath(QStringLiteral("snippets.json")))))

@@ -19,8 +19,10 @@ std::atomic<void (*)()> lossHandler {nullptr};
     if (void (*handler)() = lossHandler.exchange(nullptr))
         handler();
     // No static destructors: the event loop and the objects it serves are
-    // still alive on the stack, and nothing is left to write.
-    std::_Exit(0);
+    // still alive on the stack, and nothing is left to write. The status is
+    // the one Qt's own exit() gives when its connection notices the loss
+    // first, so that a lost display always ends the program the same way.
+    std::_Exit(displayLostExitCode);
 }
 
 int onIOError(Display *)
