@@ -1,6 +1,7 @@
 #include "testsupport/DesktopSession.h"
 
 #include "testsupport/HelperProcess.h"
+#include "testsupport/TestTimeScale.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,11 +48,15 @@ QString DesktopSession::startDisplay()
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         return QStringLiteral("Xvfb is not installed (scripts/install-deps installs it)");
     // -displayfd picks a free display number and prints it once the server
-    // accepts connections.
+    // accepts connections. -noreset: by default the server resets when its
+    // last client leaves, as happens between two tests, and refuses every
+    // connection until it is done; on a busy machine the next test's
+    // programs (a window manager, a tray) then fail to start at all.
     m_xvfb.start(QStringLiteral("Xvfb"),
         {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-            QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    const QString display = readStartupLine(m_xvfb, startupLimitMs);
+            QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+            QStringLiteral("-noreset")});
+    const QString display = readStartupLine(m_xvfb, scaledCeilingMs(startupLimitMs));
     if (display.isEmpty())
         return QStringLiteral("Xvfb did not start: ") + QString::fromUtf8(m_xvfb.readAllStandardError());
     m_environment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + display);
@@ -80,7 +85,7 @@ QString DesktopSession::startBus()
     m_bus.setProcessEnvironment(m_environment);
     m_bus.start(QStringLiteral("dbus-daemon"),
         {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    const QString address = readStartupLine(m_bus, startupLimitMs);
+    const QString address = readStartupLine(m_bus, scaledCeilingMs(startupLimitMs));
     if (address.isEmpty())
         return QStringLiteral("dbus-daemon did not start: ") + QString::fromUtf8(m_bus.readAllStandardError());
     m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
@@ -92,7 +97,7 @@ QString DesktopSession::run(const QString &program, const QStringList &arguments
     QProcess tool;
     tool.setProcessEnvironment(m_environment);
     tool.start(program, arguments);
-    if (!tool.waitForFinished(toolLimitMs)) {
+    if (!tool.waitForFinished(scaledCeilingMs(toolLimitMs))) {
         tool.kill();
         tool.waitForFinished();
         return program + QStringLiteral(" did not finish: ") + tool.errorString();

@@ -1,12 +1,14 @@
 #include "testsupport/EventLoopWait.h"
 
+#include "testsupport/TestTimeScale.h"
+
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
 
 bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
 {
-    const QDeadlineTimer deadline(timeout);
+    const QDeadlineTimer deadline(scaledCeiling(timeout));
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
