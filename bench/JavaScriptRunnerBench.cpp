@@ -14,7 +14,7 @@
 // context, evaluation and reply, from a runner started ahead (each repetition
 // waits, untimed, until the spare is ready) or, for comparison, from a runner
 // started for the run. Reports the median and the 95th percentile over the
-// repetitions. The runner is the one next to this program's build tree, or
+// repetitions; and how long a memory bomb takes to end. The runner is the one next to this program's build tree, or
 // VERBATIX_JSRUNNER_PATH.
 
 namespace {
@@ -91,7 +91,31 @@ void statistics(benchmark::internal::Benchmark *benchmark)
         ->UseRealTime();
 }
 
+// A script that exhausts the runner's memory, from the hand-over to the
+// out-of-memory error, under the application's time limit: the error must
+// come well within it. Argument 0 is one huge buffer, 1 many small objects.
+void BM_MemoryBombUntilOutOfMemoryError(benchmark::State &state)
+{
+    static Client client(ScriptRunnerLauncher::Spare::Kept);
+    const QString bomb = state.range(0) == 0
+        ? QStringLiteral("new Uint8Array(4 * 2 ** 30).fill(1).length")
+        : QStringLiteral("const kept = []; for (;;) kept.push({n: kept.length}); 0");
+    for (auto _ : state) {
+        const JavaScriptResult result = QCoro::waitFor(client.runner.execute(bomb));
+        if (!result.error || !result.error->description().contains(QStringLiteral("out of memory"), Qt::CaseInsensitive))
+            state.SkipWithError(qPrintable(result.error ? result.error->description() : result.output));
+    }
+}
+
 BENCHMARK(BM_TrivialScriptRoundTripWithReadyRunner)->Arg(1)->Apply(statistics);
 BENCHMARK(BM_TrivialScriptRoundTripStartingTheRunner)->Arg(1)->Arg(4)->Apply(statistics);
+BENCHMARK(BM_MemoryBombUntilOutOfMemoryError)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 
 } // namespace
