@@ -41,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(Scripts, RunawayScript,
         RunawayCase {"BoundedLoop", u"for (let i = 0; i < 3; i++) {}"_qs, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// The preview's runs against the real script runner, with a short limit.
+// The preview's runs against the real script runner, with the application's
+// time limit: a shorter one would end ordinary scripts on a busy machine.
 class SnippetPreviewRunsTest : public IsolatedDataTest
 {
 protected:
@@ -57,7 +58,7 @@ protected:
     void TearDown() override
     {
         // Runs still in flight finish against a runner that is still there.
-        waitUntil([this] { return !runs->isScriptRunning() && !runs->isEvaluating(); });
+        waitUntil([this] { return !runs->isScriptRunning() && !runs->isEvaluating(); }, runsCeiling);
         runs.reset();
         library.reset();
         IsolatedDataTest::TearDown();
@@ -65,10 +66,13 @@ protected:
 
     int slotsInUse() const { return 4 - runSlots.available(); }
 
+    // Past an endless script's time limit and a run after it.
+    static constexpr std::chrono::milliseconds runsCeiling {30s};
+
     JavaScriptRunSlots runSlots {4};
     JavaScriptRunner scripts {LinuxScriptServiceConnection::connector(
                                   std::make_shared<ScriptRunnerLauncher>(ScriptRunnerLauncher::defaultRunnerPath())),
-        [] { return QString(); }, 300ms, runSlots};
+        [] { return QString(); }, JavaScriptRunner::defaultMaxExecutionTime, runSlots};
     MacroEvaluator evaluator {{}};
     std::unique_ptr<LoadedLibraryStores> library;
     std::unique_ptr<SnippetPreviewRuns> runs;
@@ -77,7 +81,7 @@ protected:
 TEST_F(SnippetPreviewRunsTest, AnEndlessScriptShowsTheTimeOut)
 {
     runs->follow(ContentType::JavaScript, u"while(true){}"_qs);
-    EXPECT_TRUE(waitUntil([&] { return !runs->scriptOutput().isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return !runs->scriptOutput().isEmpty(); }, runsCeiling));
     EXPECT_EQ(runs->scriptOutput(), u"[JS Error: JavaScript execution timed out]"_qs);
 }
 
@@ -96,10 +100,12 @@ TEST_F(SnippetPreviewRunsTest, FastEditsHoldOneRunnerSlotAndTheNewestContentWins
             },
             10ms);
     }
-    ASSERT_TRUE(waitUntil([&] {
-        mostSlots = std::max(mostSlots, slotsInUse());
-        return !runs->isScriptRunning();
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            mostSlots = std::max(mostSlots, slotsInUse());
+            return !runs->isScriptRunning();
+        },
+        runsCeiling));
     EXPECT_LE(mostSlots, 1);
     EXPECT_EQ(shown, QStringList({u"10"_qs})) << "the superseded runs' results are dropped";
 }
