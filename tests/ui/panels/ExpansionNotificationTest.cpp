@@ -7,7 +7,9 @@
 #include "ui/panels/ExpansionNotificationWindowController.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPropertyAnimation>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -144,27 +146,41 @@ TEST_F(ExpansionNotificationControllerTest, AFieldThatCannotBeSeenIsToldAsAPopup
     EXPECT_TRUE(waitUntil([&] { return !isShown(); }));
 }
 
-// A later notice restarts the time, and an older fade-out does not hide it.
+// A later notice restarts the time: the panel stays a whole display after
+// the second notice, where the first one's time would have ended half a
+// display after it. A busy machine only ever makes the hide later.
 TEST_F(ExpansionNotificationControllerTest, ALaterNoticeTakesOverTheTimeAndThePanel)
 {
+    QElapsedTimer sinceFirst;
     controller.show(signature(), NotificationStyle::Subtle, false, {});
-    QTest::qWait(50);
+    sinceFirst.start();
+    waitUntil([&] { return sinceFirst.elapsed() >= timing.subtleDisplay.count() / 2; });
+    QElapsedTimer sinceSecond;
     controller.show(signature(u"second"_qs), NotificationStyle::Subtle, false, {});
-    QTest::qWait(50);
-    EXPECT_TRUE(isShown()) << "100 ms after the first, 50 after the second";
-    EXPECT_TRUE(waitUntil([&] { return !isShown(); }, 2000ms));
+    sinceSecond.start();
+    ASSERT_TRUE(waitUntil([&] { return !isShown(); }));
+    const qint64 hiddenAfter = sinceSecond.elapsed();
+    // The hide timer may fire a twentieth of its interval early.
+    EXPECT_GE(hiddenAfter, timing.subtleDisplay.count() * 9 / 10) << "the second notice's whole display";
 }
 
+// The fade-out of the first notice ends while the second is shown; the
+// stale end must not hide it. Times long enough that the fade-in ends before
+// the display does, even with Qt's 16 ms animation steps on a busy machine.
 TEST(ExpansionNotificationFadeTest, ANoticeShownWhileTheLastFadesOutEndsFullyVisible)
 {
     FakeWorkspace workspace;
-    ExpansionNotificationWindowController controller(workspace, {20ms, 5000ms, 10ms, 300ms});
+    ExpansionNotificationWindowController controller(workspace, {2000ms, 60s, 50ms, 4000ms});
     controller.show(signature(), NotificationStyle::Subtle, false, {});
     QWidget *panel = controller.panel();
     ASSERT_TRUE(waitUntil([&] { return panel->windowOpacity() > 0.99; }));
-    ASSERT_TRUE(waitUntil([&] { return panel->windowOpacity() < 0.9; })) << "fading out";
+    ASSERT_TRUE(waitUntil([&] { return panel->windowOpacity() < 0.99; })) << "fading out";
     controller.show(signature(), NotificationStyle::Popup, false, {});
-    QTest::qWait(400);
+    // The one fade animation ends the new fade-in, which is when the first
+    // fade-out's end would hide the panel.
+    const auto *fade = controller.findChild<QPropertyAnimation *>();
+    ASSERT_TRUE(fade);
+    ASSERT_TRUE(waitUntil([&] { return fade->state() == QAbstractAnimation::Stopped; }));
     EXPECT_TRUE(panel->isVisible()) << "the old fade-out's end does not hide the newer notice";
     EXPECT_DOUBLE_EQ(panel->windowOpacity(), 1.0);
 }
