@@ -92,3 +92,18 @@ inline void reportFocusedWindows()
         }
     });
 }
+
+// Shows the window and reports "ready" once the window manager has framed,
+// placed and activated it: a position reported earlier may still move by
+// the frame, and keys sent earlier may go elsewhere.
+inline void showAndReportReadyWhenActive(QWidget &window)
+{
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &window,
+        [&window, isReported = false](QWindow *focused) mutable {
+            if (isReported || !focused || focused != window.windowHandle())
+                return;
+            isReported = true;
+            report(QStringLiteral("ready"));
+        });
+    window.show();
+}

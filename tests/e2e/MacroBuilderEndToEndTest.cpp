@@ -69,13 +69,23 @@ protected:
         return host->take(QStringLiteral("focus ")).section(u' ', 1);
     }
 
-    // Presses Tab until the named control has the focus.
+    // Whether the named control gets the focus. The host may answer before
+    // keys sent earlier have reached it, so the answer is asked again.
+    bool focusReaches(const QString &name)
+    {
+        return waitUntil([&] { return focused() == name; });
+    }
+
+    // Presses Tab until the named control has the focus, each press once
+    // the host has seen the one before.
     bool tabTo(const QString &name)
     {
         for (int presses = 0; presses < 20; ++presses) {
-            if (focused() == name)
+            const QString before = focused();
+            if (before == name)
                 return true;
             key(QStringLiteral("Tab"));
+            waitUntil([&] { return focused() != before; });
         }
         return false;
     }
@@ -86,12 +96,14 @@ protected:
         return QUrl::fromPercentEncoding(host->take(QStringLiteral("content ")).section(u' ', 1).toLatin1());
     }
 
-    // Opens the builder with the button and says how long it took to show.
+    // Opens the builder with the button and says how long it took to show;
+    // returns once its first control has the keyboard.
     int openBuilder()
     {
         click(where(QStringLiteral("macro-builder-button")));
         const QString shown = host->take(QStringLiteral("shown "));
         EXPECT_FALSE(shown.isEmpty()) << "the builder opened";
+        EXPECT_TRUE(focusReaches(QStringLiteral("macro-builder-kind-picker")));
         return shown.section(u' ', 1).toInt();
     }
 
@@ -119,7 +131,6 @@ TEST_F(MacroBuilderEndToEndTest, BuildsADropdownByKeyboardAndInsertsItAtTheCaret
     ASSERT_FALSE(host->take(QStringLiteral("set")).isEmpty());
     const int milliseconds = openBuilder();
     std::cout << "click to builder shown with 10,000 snippets: " << milliseconds << " ms" << std::endl;
-    EXPECT_EQ(focused(), "macro-builder-kind-picker");
 
     key(QStringLiteral("Down")); // Text Input -> Select Dropdown
     ASSERT_TRUE(tabTo(QStringLiteral("macro-builder-add-option")));
@@ -130,7 +141,8 @@ TEST_F(MacroBuilderEndToEndTest, BuildsADropdownByKeyboardAndInsertsItAtTheCaret
     screenshot(QStringLiteral("option-added"));
 
     key(QStringLiteral("Tab"));
-    EXPECT_EQ(focused(), "macro-builder-cancel-button") << "the emptied field's Add button is passed over";
+    EXPECT_TRUE(focusReaches(QStringLiteral("macro-builder-cancel-button")))
+        << "the emptied field's Add button is passed over; focus: " << focused().toStdString();
     key(QStringLiteral("Return"));
     EXPECT_FALSE(host->take(QStringLiteral("inserted ")).isEmpty());
     EXPECT_FALSE(host->take(QStringLiteral("closed")).isEmpty());

@@ -14,7 +14,7 @@
 //   screenshot <path>      saves the screen around the window and the builder
 //                          as a PNG; reports "screenshot <path>"
 // reports:
-//   ready                  the window is shown
+//   ready                  the window is shown and active
 //   shown <ms>             the builder was painted, ms after the button went down
 //   inserted <text>        the builder inserted; the field now holds the text
 //   cancelled, closed      the builder's Cancel ran; the builder closed
@@ -194,7 +194,6 @@ int main(int argc, char **argv)
             report(QStringLiteral("error unknown command"));
         }
     });
-    window.show();
-    report(QStringLiteral("ready"));
+    showAndReportReadyWhenActive(window);
     return application.exec();
 }

@@ -16,7 +16,7 @@
 //   count                reports "count <n>": the live snippets
 //   screenshot <path>    saves the window as a PNG; reports "screenshot <path>"
 // reports:
-//   ready                the window is shown
+//   ready                the window is shown and active
 //   banner shown, banner gone   the accessibility banner came or went
 //   displayed <n> snippets   the list shows n snippets
 //   relaunch             the banner asked for a relaunch
@@ -149,9 +149,8 @@ int main(int argc, char **argv)
     });
     reportFocusChanges();
     QCoro::waitFor(store.hydrationTask());
-    window->show();
     reportBanner();
-    report(QStringLiteral("ready"));
+    showAndReportReadyWhenActive(*window);
     const int status = application.exec();
     delete window;
     return status;
