@@ -3,7 +3,6 @@
 #include "platform/linux/X11PointerClickMonitor.h"
 #include "testsupport/EventLoopWait.h"
 
-#include <QTest>
 
 namespace {
 
@@ -25,8 +24,8 @@ TEST_F(PointerClickMonitorEndToEndTest, HearsButtonPressesButNotTheWheel)
     // Gone with the monitor: a later click reaches nobody.
     monitor.reset();
     run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
-    QTest::qWait(100);
-    EXPECT_EQ(clicks, 2);
+    // Must not happen: watched for a while.
+    EXPECT_FALSE(waitUntil([&] { return clicks != 2; }, std::chrono::seconds(1)));
 }
 
 TEST_F(PointerClickMonitorEndToEndTest, TheHandlerMayEndTheMonitor)
