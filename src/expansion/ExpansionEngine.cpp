@@ -12,9 +12,6 @@
 #include "storage/SnippetStore.h"
 
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <QCoro/QCoroFuture>
 
 namespace {
 ExpansionEngine *sharedEngine = nullptr;
@@ -43,7 +40,11 @@ ExpansionEngine::ExpansionEngine(Collaborators collaborators, Timing timing, QOb
     followFrontmostApplication();
 }
 
-ExpansionEngine::~ExpansionEngine() = default;
+ExpansionEngine::~ExpansionEngine()
+{
+    // Expansions waiting for an insertion end while every member is there.
+    m_insertions.end();
+}
 
 ExpansionEngine &ExpansionEngine::shared()
 {
@@ -180,8 +181,7 @@ QCoro::Task<bool> ExpansionEngine::startInsertionTask(std::optional<QString> tex
     history->suspendRecording();
     // The inserter blocks its thread while it waits for the main thread to
     // write and serve the clipboard.
-    QFuture<bool> insertion = QtConcurrent::run(std::move(work));
-    const bool inserted = co_await insertion;
+    const bool inserted = co_await m_insertions.run(std::move(work));
     history->resumeRecording(textToIgnore);
     co_return inserted;
 }

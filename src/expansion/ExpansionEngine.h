@@ -2,6 +2,7 @@
 
 #include "expansion/ExpansionFeedback.h"
 #include "expansion/FillInViewModel.h"
+#include "expansion/InsertionPool.h"
 #include "macros/MacroEvaluationResult.h"
 #include "macros/MacroValueSources.h"
 #include "macros/SnippetStoreLookup.h"
@@ -58,8 +59,10 @@ struct ExpansionEngineTiming
 // abbreviation completed meanwhile expands after it, unless the fill-in
 // panel has the keyboard.
 //
-// Lives on the main thread. Insertions run on a worker thread, so that the
-// main thread can serve the clipboard to the application that pastes.
+// Lives on the main thread. Insertions run on a worker thread of the
+// engine's, so that the main thread can serve the clipboard to the
+// application that pastes; the engine waits for it when it ends, and an
+// expansion still waiting for its insertion then ends as not inserted.
 class ExpansionEngine final : public QObject
 {
     Q_OBJECT
@@ -198,4 +201,5 @@ private:
     // expanded; none for a chosen snippet.
     std::optional<int> m_typedDecision;
     std::unique_ptr<PointerClickMonitor> m_pendingInteractionMonitor;
+    InsertionPool m_insertions;
 };
