@@ -2,9 +2,12 @@
 
 #include "testsupport/DesktopSession.h"
 #include "testsupport/EventLoopWait.h"
+#include "testsupport/TestTimeScale.h"
 
 #include <QProcess>
 #include <QStringList>
+
+#include <gtest/gtest.h>
 
 // A program of the tests' own on the test desktop (QApplication on xcb),
 // taking commands on standard input and reporting on standard output, one
@@ -23,18 +26,37 @@ public:
         });
         m_process.start(program);
     }
+    // A program that did not end well fails the test: a crash, a sanitizer's
+    // report and a hang at exit all count.
     ~HostProgram()
     {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
+        if (!m_isEnded) {
+            const QString failure = end();
+            EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
         }
     }
     HostProgram(const HostProgram &) = delete;
     HostProgram &operator=(const HostProgram &) = delete;
 
     void send(const QByteArray &command) { m_process.write(command + '\n'); }
+
+    // Ends the input, which asks the program to quit, and waits for it;
+    // says what went wrong, or nothing when it exited with status 0.
+    QString end()
+    {
+        m_isEnded = true;
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(scaledCeilingMs(30000))) {
+            m_process.kill();
+            m_process.waitForFinished();
+            return QStringLiteral("the host program did not quit");
+        }
+        if (m_process.exitStatus() != QProcess::NormalExit)
+            return QStringLiteral("the host program crashed");
+        if (m_process.exitCode() != 0)
+            return QStringLiteral("the host program exited with status %1").arg(m_process.exitCode());
+        return {};
+    }
 
     // The first report that starts with `kind`, taken from the list; empty
     // when none came in time.
@@ -67,4 +89,5 @@ public:
 private:
     QProcess m_process;
     QStringList m_reports;
+    bool m_isEnded = false;
 };
