@@ -1,3 +1,4 @@
+#include "FooterHints.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/IsolatedDataTest.h"
@@ -156,6 +157,7 @@ TEST_F(QuickCreateTest, OpensFocusedInTheAbbreviationAboveTheCentre)
     EXPECT_EQ(panel->frameGeometry().top(), available.y() + (available.height() - 340) / 2 - 80);
     EXPECT_TRUE(waitUntil([&] { return field<QWidget>("quick-create-abbreviation")->hasFocus(); }));
     EXPECT_FALSE(field<QPushButton>("quick-create-save")->isEnabled());
+    EXPECT_EQ(footerHints(*panel), QStringList({u"⎋ Cancel"_qs, u"Ctrl+↵ Save"_qs}));
     saveScreenshot(u"empty"_qs);
 }
 

@@ -1,3 +1,4 @@
+#include "FooterHints.h"
 #include "QuickSearchFixture.h"
 
 #include "testsupport/EventLoopWait.h"
@@ -73,6 +74,7 @@ TEST_F(QuickSearchViewTest, ShowsTheResultsWithTheirGroupsAndTheFieldFocused)
     EXPECT_EQ(rows->index(1, 0).data(Qt::AccessibleDescriptionRole).toString(), u"Double-click to insert"_qs);
     EXPECT_TRUE(rows->index(1, 0).data(QuickSearchResults::HasMacrosRole).toBool());
     EXPECT_FALSE(view->findChild<QToolButton *>(u"quick-search-clear"_qs)->isVisible());
+    EXPECT_EQ(footerHints(*view), QStringList({u"↑↓ Navigate"_qs, u"↵ Insert"_qs, u"⎋ Cancel"_qs}));
     saveScreenshot(u"results"_qs);
 }
 
