@@ -173,6 +173,7 @@ ApplicationServices::ApplicationServices(PlatformBackends backends, ApplicationO
     startClipboardHistory();
     d->notifications = std::make_unique<ExpansionNotificationWindowController>(*platform.workspace,
         ExpansionNotificationTiming {}, [] { return DesktopPreferences::shared().reduceTransparency(); });
+    noticeClipboardTextsCopiedInstead();
     d->engine = std::make_unique<ExpansionEngine>(ExpansionEngine::Collaborators {
         .accessibility = *d->accessibility,
         .keyboardMonitor = *d->monitor,
@@ -193,9 +194,13 @@ ApplicationServices::ApplicationServices(PlatformBackends backends, ApplicationO
     ExpansionEngine::setShared(d->engine.get());
     d->fillInPanel = std::make_unique<FillInWindowController>(d->engine->fillInViewModel(), *platform.workspace);
     ExpansionEngine *engine = d->engine.get();
-    d->quickSearch = std::make_unique<QuickSearchWindowController>(
-        QuickSearchWindowController::Collaborators {*d->store, *d->accessibility, *platform.workspace,
-            [engine](Snippet snippet) { return engine->activateSnippet(std::move(snippet)); }});
+    d->quickSearch = std::make_unique<QuickSearchWindowController>(QuickSearchWindowController::Collaborators {
+        .store = *d->store,
+        .accessibility = *d->accessibility,
+        .workspace = *platform.workspace,
+        .activateSnippet = [engine](Snippet snippet) { return engine->activateSnippet(std::move(snippet)); },
+        .copySnippet = [engine](Snippet snippet) { return engine->copyChosenSnippet(std::move(snippet)); },
+    });
     d->quickCreate = std::make_unique<QuickCreateWindowController>(QuickCreateWindowController::Collaborators {
         *d->store, *platform.workspace, DesktopPreferences::shared().reduceTransparency()});
     QuickCreateWindowController::setShared(d->quickCreate.get());
@@ -363,6 +368,19 @@ void ApplicationServices::startClipboardHistory()
     ClipboardHistoryService::setShared(d->clipboardHistory.get());
     d->clipboardPanel = std::make_unique<ClipboardHistoryWindowController>(*d->clipboardHistory, *platform.workspace);
     ClipboardHistoryWindowController::setShared(d->clipboardPanel.get());
+}
+
+void ApplicationServices::noticeClipboardTextsCopiedInstead()
+{
+    // The text is on the clipboard already: the notice of a copied snippet
+    // tells the user to paste it.
+    QObject::connect(d->clipboardPanel.get(), &ClipboardHistoryWindowController::copiedInstead,
+        d->notifications.get(), [this] {
+            const NotificationStyle style = d->settings.settings().notificationStyle;
+            Snippet text;
+            text.label = QStringLiteral("Clipboard History");
+            d->notifications->show(text, style, true, std::nullopt);
+        });
 }
 
 ClipboardHistoryService &ApplicationServices::clipboardHistory()

@@ -138,6 +138,7 @@ public:
 
 private:
     void startClipboardHistory();
+    void noticeClipboardTextsCopiedInstead();
 
     struct Private;
     std::unique_ptr<Private> d;

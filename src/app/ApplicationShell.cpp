@@ -133,6 +133,8 @@ struct ApplicationShell::Private
                     .activateSnippet
                     = [engine](Snippet snippet) { return engine->activateSnippet(std::move(snippet)); },
                     .reduceTransparency = DesktopPreferences::shared().reduceTransparency(),
+                    .copySnippet
+                    = [engine](Snippet snippet) { return engine->copyChosenSnippet(std::move(snippet)); },
                 });
             };
         return factories;

@@ -115,6 +115,10 @@ public:
     // A snippet the user chose outside typing: inserted at the caret with the
     // accessibility grant, else copied. Also while the engine is paused.
     QCoro::Task<> activateSnippet(Snippet snippet);
+    // A chosen snippet whose window did not come back in time, or one that
+    // cannot be inserted: copied to the clipboard, with the "Copied!"
+    // notice, so that the choice is never dropped without a word.
+    QCoro::Task<> copyChosenSnippet(Snippet snippet);
 
     // One expansion of a typed abbreviation: the typed text as the detector
     // matched it, regular-expression captures, what was typed after the
@@ -186,7 +190,6 @@ private:
 
     // Chosen snippets.
     QCoro::Task<> insertChosenSnippet(Snippet snippet);
-    QCoro::Task<> copyChosenSnippet(Snippet snippet);
     QCoro::Task<bool> insertChosenContent(const Snippet &snippet);
     QCoro::Task<bool> copyChosenContent(const Snippet &snippet);
 

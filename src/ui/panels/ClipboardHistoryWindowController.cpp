@@ -72,7 +72,9 @@ void ClipboardHistoryWindowController::pasteWhenBack()
     // Keys go to whatever has the focus: only into the window the user came
     // from, never into one that happened to come forward instead.
     const std::optional<RunningApplication> &frontmost = m_workspace.frontmostApplication();
-    if (!frontmost || !m_cameFrom || frontmost->windowId == 0 || frontmost->windowId != m_cameFrom->windowId)
+    if (!frontmost || !m_cameFrom || frontmost->windowId == 0 || frontmost->windowId != m_cameFrom->windowId) {
+        emit copiedInstead();
         return;
+    }
     m_service.sendPasteKeystroke();
 }

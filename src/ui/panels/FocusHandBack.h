@@ -11,13 +11,15 @@ class AccessibilityService;
 // Gives the keyboard back to the application a panel opened over, before a
 // chosen snippet is typed there: asks for it to be active again and waits
 // until the window manager reports it so and the accessibility bus has
-// followed (polling every 20 ms, at most 300 ms).
+// followed (polling every 20 ms, at most 1.5 s from the panel's close: a
+// busy desktop takes longer than a quiet one, and the caller copies the
+// snippet when even that is not enough).
 struct FocusHandBack
 {
     struct Timing
     {
         std::chrono::milliseconds poll {20};
-        std::chrono::milliseconds limit {300};
+        std::chrono::milliseconds limit {1500};
     };
 
     Workspace &workspace;

@@ -109,6 +109,7 @@ QCoro::Task<> MenuBarPanel::activate(Snippet snippet)
     // Read before the panel closes and the focus moves; the panel may be
     // gone once the focus is back.
     const ActivateSnippet activateSnippet = m_collaborators.activateSnippet;
+    const ActivateSnippet copySnippet = m_collaborators.copySnippet;
     const bool isGranted = m_collaborators.accessibility.isAccessibilityEnabled();
     closePanel(Closing::Hide);
     bool isBack = false;
@@ -117,8 +118,12 @@ QCoro::Task<> MenuBarPanel::activate(Snippet snippet)
             m_collaborators.workspace, m_collaborators.accessibility, m_collaborators.handBack};
         isBack = co_await handBack.to(*cameFrom, this);
     }
-    // Without the grant the snippet is copied, wherever the focus went.
-    if (!isBack && isGranted)
+    // Without the grant the snippet is copied, wherever the focus went; with
+    // it, a window that did not come back gets it on the clipboard.
+    if (!isBack && isGranted) {
+        if (copySnippet)
+            co_await copySnippet(std::move(snippet));
         co_return;
+    }
     co_await activateSnippet(std::move(snippet));
 }

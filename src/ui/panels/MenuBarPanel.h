@@ -26,7 +26,8 @@ class SnippetStore;
 // the tray tells no icon position; Escape, a second click or a click
 // elsewhere closes it. The panel has the keyboard, so a chosen snippet first
 // closes it and gives the focus back to the window it opened over (as Quick
-// Search does) before the engine expands or copies it.
+// Search does) before the engine expands or copies it; when that window
+// does not come back in time, the snippet is copied.
 class MenuBarPanel final : public FloatingPanel
 {
     Q_OBJECT
@@ -44,6 +45,9 @@ public:
         ActivateSnippet activateSnippet;
         bool reduceTransparency = false;
         FocusHandBack::Timing handBack {};
+        // Takes a chosen snippet whose window did not come back while keys
+        // could be sent to it: copied, with a notice. None drops it.
+        ActivateSnippet copySnippet {};
     };
 
     explicit MenuBarPanel(Collaborators collaborators, QWidget *parent = nullptr);

@@ -152,9 +152,13 @@ QCoro::Task<bool> QuickSearchViewModel::activate(Snippet snippet, PrepareInserti
     // Read before the panel closes and focus moves.
     const bool isGranted = m_collaborators.accessibility.isAccessibilityEnabled();
     const bool isPrepared = co_await prepareInsertion();
-    // Without the grant the snippet is copied, wherever the focus went.
-    if (!isPrepared && isGranted)
+    // Without the grant the snippet is copied, wherever the focus went; with
+    // it, a window that did not come back gets it on the clipboard.
+    if (!isPrepared && isGranted) {
+        if (m_collaborators.copySnippet)
+            co_await m_collaborators.copySnippet(std::move(snippet));
         co_return false;
+    }
     co_await m_collaborators.activateSnippet(std::move(snippet));
     co_return true;
 }

@@ -42,6 +42,9 @@ public:
         AccessibilityService &accessibility;
         ActivateSnippet activateSnippet;
         std::chrono::milliseconds debounce {75};
+        // Takes a chosen snippet whose application did not come back while
+        // keys could be sent to it: copied, with a notice. None drops it.
+        ActivateSnippet copySnippet {};
     };
 
     // Searches once, so that the first showing has its list.
@@ -69,9 +72,9 @@ public:
     void selectIndex(int index);
 
     // Return: searches the current text at once, then hands over the
-    // selected snippet. False when nothing was handed over (nothing
-    // selected, or the earlier application did not come back while keys
-    // could be sent to it).
+    // selected snippet. False when it was not handed over for insertion
+    // (nothing selected, or the earlier application did not come back while
+    // keys could be sent to it: then it is copied).
     QCoro::Task<bool> activateSelected(PrepareInsertion prepareInsertion);
     // A click on a row: hands over the snippet that row showed, even when a
     // search was still pending.

@@ -11,7 +11,7 @@ QuickSearchWindowController::QuickSearchWindowController(Collaborators collabora
     : QObject(parent)
     , m_collaborators(std::move(collaborators))
     , m_viewModel({m_collaborators.store, m_collaborators.accessibility, m_collaborators.activateSnippet,
-          m_collaborators.debounce})
+          m_collaborators.debounce, m_collaborators.copySnippet})
 { }
 
 QuickSearchWindowController::~QuickSearchWindowController() = default;

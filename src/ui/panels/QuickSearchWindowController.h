@@ -18,8 +18,8 @@ class QuickSearchView;
 // works in and, once a snippet is chosen, gets out of the way so that the
 // snippet lands there: it closes, asks for that application to be active
 // again and waits until the window manager reports it so and the
-// accessibility bus has followed (polling every 20 ms, at most 300 ms, then
-// 20 ms more before the insertion).
+// accessibility bus has followed (FocusHandBack); a snippet whose
+// application did not come back in time is copied instead.
 //
 // Main thread only.
 class QuickSearchWindowController final : public QObject
@@ -36,6 +36,7 @@ public:
         QuickSearchViewModel::ActivateSnippet activateSnippet;
         std::chrono::milliseconds debounce {75};
         HandBack handBack {};
+        QuickSearchViewModel::ActivateSnippet copySnippet {};
     };
 
     static constexpr int raiseAboveCentre = 100;

@@ -237,9 +237,7 @@ TEST_F(ClipboardHistoryEndToEndTest, thePanelPastesBackIntoTheApplicationTheUser
 {
     ASSERT_TRUE(copyWithXclip("chosen from the panel"));
     ASSERT_TRUE(copyWithOwner(QStringLiteral("newest copy")));
-    // The window manager hands the focus back within the limit on a quiet
-    // machine; a loaded test machine gets more time.
-    controller = std::make_unique<ClipboardHistoryWindowController>(*service, *workspace, std::chrono::seconds(3));
+    controller = std::make_unique<ClipboardHistoryWindowController>(*service, *workspace);
     controller->showPanel();
     ClipboardHistoryPanel *panel = controller->panel();
     ASSERT_TRUE(waitUntil([&] { return activeWindow() == panel->winId(); })) << "the window manager made it active";

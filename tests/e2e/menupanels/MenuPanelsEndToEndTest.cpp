@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
-#include <QTest>
 
 // Xlib's macros clash with Qt's names: the desktop fixture, which brings
 // X11, comes last.
@@ -249,17 +248,10 @@ TEST_F(MenuPanelsEndToEndTest, TheTrayIconOpensThePanelWhoseSnippetGoesToTheTarg
     EXPECT_GE(shown.right(), icon.left() - shown.width()) << "by the icon";
     saveScreenshot(u"menu"_qs);
 
-    // The panel gives the target 300 ms to be active and focused again and
-    // inserts nothing when it is late, which a loaded machine can make it:
-    // the user would choose again, and so does the test.
+    // One pick, inserted, on a busy machine too.
     key(QStringLiteral("Return"));
-    bool isInserted = target->waitForText(QStringLiteral("textField"), QStringLiteral("Best regards"));
-    for (int attempt = 0; attempt < 3 && !isInserted; ++attempt) {
-        ASSERT_NE(openMenuPanel(), None);
-        key(QStringLiteral("Return"));
-        isInserted = target->waitForText(QStringLiteral("textField"), QStringLiteral("Best regards"));
-    }
-    EXPECT_TRUE(isInserted) << target->text(QStringLiteral("textField")).toStdString();
+    EXPECT_TRUE(target->waitForText(QStringLiteral("textField"), QStringLiteral("Best regards")))
+        << target->text(QStringLiteral("textField")).toStdString();
     EXPECT_EQ(activeWindow(), target->windowId());
 
     ASSERT_NE(openMenuPanel(), None);
@@ -278,9 +270,10 @@ TEST_F(MenuPanelsEndToEndTest, ALinksQuickCreateSavesOnlyByItsButton)
     ASSERT_TRUE(waitUntil([&] { return activeWindow() == panel; }));
     saveScreenshot(u"quick-create"_qs);
     key(QStringLiteral("Return"));
-    QTest::qWait(1000);
-    EXPECT_NE(visibleWindowNamed(u"^Quick Create$"_qs), None) << "Return saved nothing";
-    EXPECT_FALSE(savedSnippets().contains(u";qc"_qs));
+    // Must not happen: watched for a while.
+    EXPECT_FALSE(waitUntil(
+        [&] { return visibleWindowNamed(u"^Quick Create$"_qs) == None || savedSnippets().contains(u";qc"_qs); }, 2s))
+        << "Return saved nothing";
 
     // "Save Snippet" stands at the footer's right end.
     const QRect area = geometry(panel);

@@ -1,4 +1,5 @@
 #include "ui/panels/ClipboardHistoryPanel.h"
+#include "FooterHints.h"
 #include "clipboard/ClipboardHistoryFixture.h"
 #include "ui/panels/ClipboardHistoryView.h"
 #include "ui/panels/ClipboardHistoryViewModel.h"
@@ -7,6 +8,7 @@
 #include "testsupport/QtPrinters.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +22,8 @@
 #include <iostream>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 // The panel over a fake desktop on which an editor window is active.
 class ClipboardHistoryPanelTest : public ClipboardHistoryFixture
@@ -76,6 +80,7 @@ TEST_F(ClipboardHistoryPanelTest, opensWithTheSearchFocusedOverTheEmptyState)
     EXPECT_TRUE(panel->findChild<QWidget *>(QStringLiteral("empty-history"))->isVisible());
     EXPECT_FALSE(panel->findChild<QPushButton *>(QStringLiteral("clear-all"))->isVisible());
     EXPECT_EQ(count(), QStringLiteral("0 items"));
+    EXPECT_EQ(footerHints(*panel), QStringList({u"↑↓ Navigate"_qs, u"↵ Paste"_qs, u"⌫ Delete"_qs}));
     screenshot(QStringLiteral("empty"));
 }
 
@@ -130,17 +135,21 @@ TEST_F(ClipboardHistoryPanelTest, returnPastesIntoTheWindowThePanelCameFrom)
     EXPECT_EQ(service->history().first().content, QStringLiteral("older"));
 }
 
-TEST_F(ClipboardHistoryPanelTest, sendsNoKeysWhenTheWindowDoesNotComeBack)
+TEST_F(ClipboardHistoryPanelTest, sendsNoKeysWhenTheWindowDoesNotComeBackAndSaysItIsCopied)
 {
     copy(QStringLiteral("kept on the clipboard"));
     ASSERT_TRUE(show());
     workspace.refusesActivation = true;
     workspace.setFrontmost(RunningApplication {.bundleId = QStringLiteral("org.example.Other"), .windowId = 0x3000001});
     log.clear();
+    QSignalSpy copiedInstead(controller.get(), &ClipboardHistoryWindowController::copiedInstead);
+    QElapsedTimer sinceClosed;
+    sinceClosed.start();
     QTest::keyClick(search(), Qt::Key_Return);
-    QSignalSpy handedBack(controller->panel(), &FloatingPanel::focusHandedBack);
-    EXPECT_TRUE(handedBack.wait(2000));
-    QTest::qWait(20);
+    ASSERT_TRUE(waitUntil([&] { return copiedInstead.count() == 1; }));
+    // A coarse timer may fire a twentieth of its interval early.
+    EXPECT_GE(sinceClosed.elapsed(), ClipboardHistoryWindowController::defaultFocusLimit.count() * 9 / 10)
+        << "the whole limit from the panel's close";
     EXPECT_EQ(clipboardText(), QStringLiteral("kept on the clipboard"));
     EXPECT_FALSE(log.line().contains(QStringLiteral("^V")));
 }
@@ -150,10 +159,12 @@ TEST_F(ClipboardHistoryPanelTest, escapeClosesWithoutPasting)
     copy(QStringLiteral("text"));
     ASSERT_TRUE(show());
     log.clear();
+    QSignalSpy copiedInstead(controller.get(), &ClipboardHistoryWindowController::copiedInstead);
     QTest::keyClick(search(), Qt::Key_Escape);
     EXPECT_FALSE(controller->panel()->isVisible());
-    QTest::qWait(20);
-    EXPECT_TRUE(log.line().isEmpty()) << log.line().toStdString();
+    // Must not happen: watched for a while.
+    EXPECT_FALSE(waitUntil([&] { return !log.line().isEmpty() || copiedInstead.count() > 0; }, 500ms))
+        << log.line().toStdString();
 }
 
 } // namespace

@@ -32,13 +32,21 @@ protected:
         library = std::make_unique<LoadedLibraryStores>(snippets, groups);
         ASSERT_TRUE(library->loaded);
         model = std::make_unique<QuickSearchViewModel>(
-            QuickSearchViewModel::Collaborators {*library->store, *accessibility, activation(), debounce});
+            QuickSearchViewModel::Collaborators {*library->store, *accessibility, activation(), debounce, copying()});
     }
 
     QuickSearchViewModel::ActivateSnippet activation()
     {
         return [this](Snippet snippet) -> QCoro::Task<> {
             activated << snippet.abbreviation;
+            co_return;
+        };
+    }
+
+    QuickSearchViewModel::ActivateSnippet copying()
+    {
+        return [this](Snippet snippet) -> QCoro::Task<> {
+            copied << snippet.abbreviation;
             co_return;
         };
     }
@@ -58,4 +66,5 @@ protected:
     std::unique_ptr<LoadedLibraryStores> library;
     std::unique_ptr<QuickSearchViewModel> model;
     QStringList activated;
+    QStringList copied;
 };

@@ -132,14 +132,16 @@ struct ActivationCase
     bool granted;
     bool prepared;
     bool handedOver;
+    bool copiedInstead;
 };
 
 class QuickSearchActivation : public QuickSearchViewModelTest, public ::testing::WithParamInterface<ActivationCase>
 { };
 
 // Without the grant the snippet is copied wherever the focus went; with it,
-// nothing is typed into an application that did not come back.
-TEST_P(QuickSearchActivation, HandsOverUnlessKeysWouldGoAstray)
+// nothing is typed into an application that did not come back, and the
+// snippet is copied instead: a pick is never dropped.
+TEST_P(QuickSearchActivation, HandsOverUnlessKeysWouldGoAstrayThenCopies)
 {
     trusted = GetParam().granted;
     load({titled(u"a"_qs, u"A"_qs)});
@@ -147,12 +149,14 @@ TEST_P(QuickSearchActivation, HandsOverUnlessKeysWouldGoAstray)
     QuickSearchViewModel::PrepareInsertion prepare = [prepared]() -> QCoro::Task<bool> { co_return prepared; };
     EXPECT_EQ(runTask(model->activateSelected(prepare)), GetParam().handedOver);
     EXPECT_EQ(activated, GetParam().handedOver ? QStringList({u"a"_qs}) : QStringList());
+    EXPECT_EQ(copied, GetParam().copiedInstead ? QStringList({u"a"_qs}) : QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(GrantAndPreparation, QuickSearchActivation,
-    ::testing::Values(ActivationCase {"grantedAndBack", true, true, true},
-        ActivationCase {"grantedNotBack", true, false, false}, ActivationCase {"notGrantedAndBack", false, true, true},
-        ActivationCase {"notGrantedNotBack", false, false, true}),
+    ::testing::Values(ActivationCase {"grantedAndBack", true, true, true, false},
+        ActivationCase {"grantedNotBack", true, false, false, true},
+        ActivationCase {"notGrantedAndBack", false, true, true, false},
+        ActivationCase {"notGrantedNotBack", false, false, true, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(QuickSearchViewModelTest, NothingSelectedPreparesNothing)

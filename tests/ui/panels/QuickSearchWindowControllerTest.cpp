@@ -20,6 +20,7 @@ using namespace std::chrono_literals;
 class QuickSearchWindowControllerTest : public QuickSearchFixture
 {
 protected:
+    static constexpr QuickSearchWindowController::HandBack handBack {};
     static inline const RunningApplication editor {
         .bundleId = u"org.example.Editor"_qs, .name = u"Editor"_qs, .processId = 4242, .windowId = 0x2a00001};
 
@@ -28,8 +29,10 @@ protected:
         QuickSearchFixture::SetUp();
         load({titled(u"alpha"_qs, u"Alpha"_qs), titled(u"beta"_qs, u"Beta"_qs)});
         workspace.setFrontmost(editor);
+        // The application's hand-back limit: a shorter one would give up on
+        // an application that comes back in time on a busy machine.
         controller = std::make_unique<QuickSearchWindowController>(QuickSearchWindowController::Collaborators {
-            *library->store, *accessibility, workspace, activation(), debounce, {.poll = 5ms, .limit = 60ms}});
+            *library->store, *accessibility, workspace, activation(), debounce, handBack});
     }
 
     void TearDown() override
@@ -118,14 +121,14 @@ TEST_P(QuickSearchHandBack, ReportsWhetherTheEarlierApplicationCameBackInTime)
     EXPECT_FALSE(controller->panel()->isVisible());
     EXPECT_EQ(workspace.activations().count(editor), GetParam().activations);
     if (GetParam().refuses) {
-        EXPECT_GE(took, 60ms) << "gives up only at the limit";
+        EXPECT_GE(took, handBack.limit) << "gives up only at the limit";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, QuickSearchHandBack,
     ::testing::Values(HandBackCase {"comesBack", false, 0ms, false, true, 1},
         HandBackCase {"comesBackLater", false, 20ms, false, true, 1},
-        HandBackCase {"refuses", true, 0ms, false, false, 1}, HandBackCase {"tooLate", false, 200ms, false, false, 1},
+        HandBackCase {"refuses", true, 0ms, false, false, 1}, HandBackCase {"tooLate", false, 4000ms, false, false, 1},
         HandBackCase {"terminated", false, 0ms, true, false, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
