@@ -63,7 +63,9 @@ void addApplicationMenu(QMenuBar &bar, const ApplicationMenus::Collaborators &c)
     QObject::connect(&engine, &ExpansionEngine::isRunningChanged, pause, retitle);
     menu->addSeparator();
 
-    addItem(menu, QStringLiteral("Preferences..."), "menu-preferences", QKeySequence::Preferences, c.showPreferences);
+    // Spelled out: Qt's standard Preferences key is empty on Linux desktops.
+    addItem(menu, QStringLiteral("Preferences..."), "menu-preferences", QKeySequence(QStringLiteral("Ctrl+,")),
+        c.showPreferences);
     addItem(menu, QStringLiteral("Quit Verbatix"), "menu-quit", QKeySequence::Quit, c.quit);
 }
 

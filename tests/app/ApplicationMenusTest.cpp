@@ -66,7 +66,7 @@ TEST_F(ApplicationMenusTest, TitlesAndKeysAreTheCommandsWithCtrlForCommand)
     } expected[] = {
         {"menu-check-for-updates", "Check for Updates\u2026", {}},
         {"menu-toggle-expansion", "Resume Expansion", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)},
-        {"menu-preferences", "Preferences...", QKeySequence::Preferences},
+        {"menu-preferences", "Preferences...", QKeySequence(Qt::CTRL | Qt::Key_Comma)},
         {"menu-quit", "Quit Verbatix", QKeySequence::Quit},
         {"menu-duplicate-snippet", "Duplicate Snippet", QKeySequence(Qt::CTRL | Qt::Key_D)},
         {"menu-delete-snippet", "Delete Snippet", QKeySequence::Delete},
