@@ -12,6 +12,7 @@
 #include "ui/editor/builder/MacroBuilderPopover.h"
 #include "ui/editor/builder/SnippetChooser.h"
 
+#include "testsupport/LightShare.h"
 #include "testsupport/QtPrinters.h"
 
 #include <QComboBox>
@@ -325,8 +326,12 @@ TEST_F(SnippetEditorContentSectionTest, DarkAppearance)
     dark.setColor(QPalette::Button, QColor(0x33, 0x33, 0x33));
     dark.setColor(QPalette::ButtonText, QColor(0xDD, 0xDD, 0xDD));
     dark.setColor(QPalette::PlaceholderText, QColor(0x9A, 0x9A, 0x9A));
+    const double lightBefore = lightShare(editor->grab().toImage());
     editor->setPalette(dark);
     saveScreenshot(*editor, QStringLiteral("dark"));
+    // Every part follows the palette: hardly a light pixel is left.
+    EXPECT_GT(lightBefore, 0.6);
+    EXPECT_LT(lightShare(editor->grab().toImage()), 0.1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "base/NotificationBus.h"
+#include "testsupport/LightShare.h"
 #include "testsupport/QtPrinters.h"
 #include "ui/library/Sidebar.h"
 #include "ui/library/SidebarModel.h"
@@ -370,18 +371,25 @@ TEST_P(MainWindowMotionTest, BannerAndNoticeAnimateUnlessMotionIsReduced)
 INSTANTIATE_TEST_SUITE_P(Motion, MainWindowMotionTest, testing::Bool(),
     [](const testing::TestParamInfo<bool> &info) { return info.param ? "Reduced" : "Animated"; });
 
+// Every part of the window follows the desktop's palette: hardly a light
+// pixel is left once it turns dark.
 TEST_F(MainWindowTest, DarkPaletteRecolours)
 {
     const QPalette saved = QApplication::palette();
+    MainWindow &window = openWindow();
+    window.setSelectedSnippet(signature);
+    saveScreenshot(window, QStringLiteral("main-light"));
+    const double lightBefore = lightShare(window.grab().toImage());
     QPalette dark(QColor(53, 53, 53));
     dark.setColor(QPalette::Base, QColor(35, 35, 35));
     dark.setColor(QPalette::Text, Qt::white);
     dark.setColor(QPalette::WindowText, Qt::white);
     QApplication::setPalette(dark);
-    MainWindow &window = openWindow();
-    window.setSelectedSnippet(signature);
     saveScreenshot(window, QStringLiteral("main-dark"));
+    const double lightAfter = lightShare(window.grab().toImage());
     QApplication::setPalette(saved);
+    EXPECT_GT(lightBefore, 0.6);
+    EXPECT_LT(lightAfter, 0.1);
 }
 
 TEST_F(MainWindowTest, EmptyLibraryOffersToCreateASnippet)
