@@ -228,14 +228,19 @@ TEST_F(KeyboardMonitorTest, StartingAgainReinstallsATapThatStayedDisabled)
         QStringList {QStringLiteral("Existing event tap is no longer enabled (likely AX revoked); reinstalling.")});
 }
 
+// Calling a missing callback would throw; the keys pass unreported and the
+// monitor serves callbacks given later.
 TEST_F(KeyboardMonitorTest, MissingCallbacksAreSkipped)
 {
     monitor.setOnKeyPress({});
     monitor.setOnSpecialKey({});
     monitor.startMonitoring();
-    tap().pressKey(0, QStringLiteral("a"));
+    EXPECT_NO_THROW(tap().pressKey(0, QStringLiteral("a")));
+    EXPECT_NO_THROW(tap().pressKey(36));
+    notifications.connect(monitor);
+    tap().pressKey(0, QStringLiteral("b"));
     tap().pressKey(36);
-    EXPECT_TRUE(notifications.lines.isEmpty());
+    EXPECT_EQ(notifications.lines, QStringList({QStringLiteral("text b"), QStringLiteral("special returnKey")}));
 }
 
 TEST(KeyboardMonitorLifetimeTest, DestroyingAMonitoringMonitorReleasesItsTap)

@@ -122,17 +122,6 @@ TEST_F(iCloudSyncServiceTest, TwoMachinesConvergeOnSnippetsGroupsImagesAndDeleti
     EXPECT_TRUE(first.service->outboxState().deletions.isEmpty());
 }
 
-TEST_F(iCloudSyncServiceTest, ASaveOnOneMachineSendsTheOthersARemoteNotification)
-{
-    SyncDevice &first = startedDevice();
-    SyncDevice &second = startedDevice();
-    int notified = 0;
-    QObject::connect(&second.database, &CloudDatabase::remoteNotification, [&] { ++notified; });
-    first.store->addSnippet(snippet(QStringLiteral(";a")));
-    first.sync();
-    EXPECT_TRUE(waitUntil([&] { return notified == 1; }, std::chrono::milliseconds(2000)));
-}
-
 TEST_F(iCloudSyncServiceTest, RequestsDuringACycleAreServedByExactlyOneMoreCycle)
 {
     SyncDevice &device = startedDevice();

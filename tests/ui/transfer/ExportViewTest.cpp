@@ -166,6 +166,8 @@ TEST_F(ExportViewTest, ClosingWhilePreparingChangesNothing)
     Snippet picture = SnippetFixtures::snippet(u";pic"_s);
     picture.contentType = ContentType::Image;
     store->addSnippet(picture);
+    const QByteArray untouched = libraryBytes();
+    const int notificationsBefore = notifications;
     QSemaphore entered;
     QSemaphore release;
     open([&](const QUuid &) {
@@ -180,10 +182,10 @@ TEST_F(ExportViewTest, ClosingWhilePreparingChangesNothing)
     saveScreenshot(dialog, u"export-preparing"_s);
     QTest::keyClick(dialog, Qt::Key_Escape);
     ASSERT_TRUE(closed(dialog));
-    const qsizetype before = store->snippets().size();
     release.release();
     finishBackgroundWork();
-    EXPECT_EQ(store->snippets().size(), before);
+    EXPECT_EQ(libraryBytes(), untouched);
+    EXPECT_EQ(notifications, notificationsBefore);
     EXPECT_TRUE(QDir(home() + u"/Documents"_s).entryList(QDir::Files).isEmpty());
 }
 

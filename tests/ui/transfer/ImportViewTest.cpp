@@ -426,6 +426,8 @@ TEST_F(ImportViewTest, ClosingDuringAReadChangesNothing)
     QSemaphore entered;
     QSemaphore release;
     const ImportResult result = readResult({}, {imported(u";late"_s)});
+    const QByteArray untouched = libraryBytes();
+    const int notificationsBefore = notifications;
     open([&](SnippetImportSource) {
         return [&, result](const QString &) -> ImportOutcome {
             entered.release();
@@ -440,11 +442,11 @@ TEST_F(ImportViewTest, ClosingDuringAReadChangesNothing)
     EXPECT_TRUE(button(u"import-choose-file"_s)->isEnabled());
     child<QAbstractButton>(dialog, u"import-close"_s)->click();
     ASSERT_TRUE(closed(dialog));
-    const qsizetype before = store->snippets().size();
     release.release();
     finishBackgroundWork();
-    EXPECT_EQ(store->snippets().size(), before);
     EXPECT_FALSE(byAbbreviation(u";late"_s));
+    EXPECT_EQ(libraryBytes(), untouched);
+    EXPECT_EQ(notifications, notificationsBefore);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "testsupport/QtPrinters.h"
 #include "transfer/TransferStoreFixture.h"
 
+#include "storage/PersistenceService.h"
 #include "ui/transfer/TransferDialogs.h"
 
 #include <QCoreApplication>
@@ -125,6 +126,13 @@ protected:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return !dialog;
         });
+    }
+
+    // The library as its files would hold it: a dialog that changed
+    // nothing leaves these bytes as they were.
+    QByteArray libraryBytes() const
+    {
+        return PersistenceService::encode(store->snippets()) + PersistenceService::encode(store->groups());
     }
 
     // Lets work a closed dialog left running end, and its results land.
