@@ -149,9 +149,8 @@ TEST_F(ShellEndToEndTest, HelpAndStatisticsOpenAndCloseByKeyboard)
         << QString::fromUtf8(m_running.readAll()).toStdString();
     ASSERT_TRUE(waitUntil([&] { return activeWindow() == window; }));
 
-    // Ctrl+? is typed as Ctrl+Shift+/ on this layout.
     const QString help = QStringLiteral("^Verbatix Help$");
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+question")});
+    xdotool({QStringLiteral("key"), QStringLiteral("F1")});
     Window dialog = None;
     ASSERT_TRUE(waitUntil([&] { return (dialog = visibleWindowNamed(help)) != None; }));
     ASSERT_TRUE(waitUntil([&] { return activeWindow() == dialog; }));
