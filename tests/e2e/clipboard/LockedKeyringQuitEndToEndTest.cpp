@@ -170,17 +170,16 @@ protected:
             QFile file(typed);
             return file.open(QIODevice::ReadOnly) ? int(file.readAll().count("best regards\n")) : 0;
         };
-        for (int attempt = 0; attempt < 3 && expansions() == 0; ++attempt) {
-            run(QStringLiteral("xdotool"),
-                {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral(";sig")});
-            run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
-            waitUntil([&] { return expansions() > 0; });
-        }
-        EXPECT_GT(expansions(), 0) << output().toStdString();
-        // The notice comes once the insertion has ended and the use is counted.
+        // What is proven here is the quit, so the line is ended only once the
+        // expansion has landed: the notice comes once the insertion has ended
+        // and the use is counted.
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral(";sig")});
         EXPECT_TRUE(waitUntil([&] {
             return windowShown(QStringLiteral("--name"), QStringLiteral("^Verbatix Notice$"));
         })) << output().toStdString();
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        EXPECT_TRUE(waitUntil([&] { return expansions() > 0; })) << output().toStdString();
         return expansions();
     }
 
