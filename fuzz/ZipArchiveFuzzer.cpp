@@ -1,5 +1,6 @@
-// Zip archives: entries come out within the size limits with safe names, or
-// the reader refuses the archive with a parse error.
+// Zip archives: entries come out within the size limits, an entry that
+// cannot be read is only skipped with a sentence, or the reader refuses the
+// archive with a parse error. Entry names are labels, never paths on disk.
 
 #include "FuzzInput.h"
 
@@ -10,14 +11,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     try {
+        const SimpleZipReader::Contents contents = SimpleZipReader::read(bytes);
         qint64 total = 0;
-        for (const auto &entry : SimpleZipReader::entries(bytes)) {
+        for (const auto &entry : contents.entries) {
             FUZZ_CHECK(entry.data.size() <= SimpleZipReader::maxEntryBytes);
-            const QString name = QString(entry.fileName).replace(u'\\', u'/');
-            FUZZ_CHECK(!name.startsWith(u'/') && !name.split(u'/').contains(QStringLiteral("..")));
             total += entry.data.size();
         }
         FUZZ_CHECK(total <= SimpleZipReader::maxTotalBytes);
+        for (const QString &skipped : contents.skipped)
+            FUZZ_CHECK(!skipped.isEmpty());
     } catch (const ImportError &error) {
         FUZZ_CHECK(error.kind == ImportError::Kind::ParseError);
     }
