@@ -54,12 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         writeAll(persistence.filePath(file), bytes);
 
     SnippetStoreDiskFiles files(persistence, images);
-    const auto library = files.loadLibrary();
-    if (const auto *loaded = std::get_if<LoadedLibrary>(&library)) {
-        checkListRoundTrip(loaded->snippets);
-        if (loaded->groups)
-            checkListRoundTrip(*loaded->groups);
-    }
+    const LoadedLibrary library = files.loadLibrary();
+    checkListRoundTrip(library.snippets);
+    if (library.groups)
+        checkListRoundTrip(*library.groups);
     const auto versions = files.loadVersions();
     if (const auto *loaded = std::get_if<QList<SnippetVersion>>(&versions))
         checkListRoundTrip(*loaded);
