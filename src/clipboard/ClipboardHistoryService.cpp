@@ -32,12 +32,6 @@ ClipboardHistoryService::ClipboardHistoryService(Collaborators collaborators, Ti
     m_pasteTimer.setSingleShot(true);
     m_pasteTimer.setInterval(m_timing.pasteDelay);
     connect(&m_pasteTimer, &QTimer::timeout, this, &ClipboardHistoryService::pressPasteChord);
-    m_keyHoldTimer.setSingleShot(true);
-    m_keyHoldTimer.setInterval(m_timing.keyHold);
-    connect(&m_keyHoldTimer, &QTimer::timeout, this, [this] {
-        m_collaborators.keys->send(SyntheticKey::v, false);
-        m_collaborators.keys->send(SyntheticKey::control, false);
-    });
     // What the clipboard holds at launch was copied before; it is not recorded.
     m_lastChangeCount = m_collaborators.pasteboard.changeCount();
     if (m_collaborators.keyring) {
@@ -190,16 +184,14 @@ void ClipboardHistoryService::sendPasteKeystroke()
 void ClipboardHistoryService::pressPasteChord()
 {
     KeySynthesizer *keys = m_collaborators.keys;
-    if (!keys || m_keyHoldTimer.isActive() || !keys->prepare({SyntheticKey::control, SyntheticKey::v}))
+    if (!keys || !keys->prepare({SyntheticKey::control, SyntheticKey::v}))
         return;
     keys->releaseHeldModifiers();
-    if (!keys->send(SyntheticKey::control, true))
-        return;
-    if (!keys->send(SyntheticKey::v, true)) {
-        keys->send(SyntheticKey::control, false);
-        return;
-    }
-    m_keyHoldTimer.start();
+    // The Return that picked the entry may still be down; our Ctrl must
+    // never meet a key of the user's, so the chord waits for it and goes out
+    // as one batch, as the inserter's does.
+    keys->waitUntilKeysAreUp(m_timing.longestWaitForKeysUp);
+    keys->sendChord(SyntheticKey::control, SyntheticKey::v);
 }
 
 QList<ClipboardHistoryItem> ClipboardHistoryService::search(const QString &query)

@@ -36,8 +36,8 @@ struct ClipboardHistoryTiming
     std::chrono::milliseconds saveDelay {250};
     // From the focus being back in the application to the paste chord.
     std::chrono::milliseconds pasteDelay {50};
-    // How long the paste chord's V key is held.
-    std::chrono::milliseconds keyHold {10};
+    // How long the paste chord waits for the user's keys to be let go.
+    std::chrono::milliseconds longestWaitForKeysUp {50};
     // How long the flush at quit waits for its write, the keyring's answer
     // included, before it leaves the history in memory: a keyring answers in
     // milliseconds, and the whole quit has 2 s whatever the keyring does.
@@ -216,6 +216,5 @@ private:
     bool m_hasUnsavedChanges = false;
     bool m_pollInFlight = false;
     QTimer m_pasteTimer;
-    QTimer m_keyHoldTimer;
     QThreadPool m_background;
 };

@@ -50,7 +50,7 @@ protected:
             ClipboardHistoryTiming {.pollInterval = std::chrono::milliseconds(1),
                 .saveDelay = std::chrono::milliseconds(5),
                 .pasteDelay = std::chrono::milliseconds(1),
-                .keyHold = std::chrono::milliseconds(1)});
+                .longestWaitForKeysUp = std::chrono::milliseconds(1)});
         return *service;
     }
     ClipboardHistoryService &startHydrated()

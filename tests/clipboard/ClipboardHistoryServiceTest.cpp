@@ -102,6 +102,8 @@ TEST_F(ClipboardHistoryServiceTest, pastesWithoutRecordingItsOwnWrite)
 
     service->sendPasteKeystroke();
     EXPECT_TRUE(waitUntil([this] { return log.line().endsWith(QStringLiteral("^V")); }));
+    EXPECT_EQ(keys.chordCount, 1) << "Ctrl+V goes out as one batch";
+    EXPECT_EQ(keys.unwaitedChords, 0) << "after the user's keys are up";
 
     // The newest again: no change of revision; a deleted one comes back.
     const quint64 revision = service->historyRevision();
