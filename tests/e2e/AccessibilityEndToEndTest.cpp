@@ -122,11 +122,7 @@ TEST_F(AccessibilityEndToEndTest, TheEditorsSelectionIsReadBack)
 TEST_F(AccessibilityEndToEndTest, TheSessionsAccessibilitySwitchIsHeardAndRequestTurnsItOn)
 {
     QSignalSpy changes(provider.get(), &AccessibilityProvider::trustMayHaveChanged);
-    run(QStringLiteral("dbus-send"),
-        {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=org.a11y.Bus"),
-            QStringLiteral("/org/a11y/bus"), QStringLiteral("org.freedesktop.DBus.Properties.Set"),
-            QStringLiteral("string:org.a11y.Status"), QStringLiteral("string:IsEnabled"),
-            QStringLiteral("variant:boolean:false")});
+    setAccessibility(false);
     EXPECT_TRUE(waitUntil([&] { return !changes.isEmpty(); })) << "the switch-off was not announced";
     EXPECT_FALSE(provider->isTrusted());
     EXPECT_FALSE(provider->focusedElement()) << "no focus is served without the trust";

@@ -24,6 +24,18 @@ protected:
         ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     }
 
+    // The session's accessibility switch, as Verbatix turns it on at the
+    // first launch. A Qt program started while it is on joins the
+    // accessibility bus, so its focus can be read.
+    void setAccessibility(bool on)
+    {
+        run(QStringLiteral("dbus-send"),
+            {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=org.a11y.Bus"),
+                QStringLiteral("/org/a11y/bus"), QStringLiteral("org.freedesktop.DBus.Properties.Set"),
+                QStringLiteral("string:org.a11y.Status"), QStringLiteral("string:IsEnabled"),
+                on ? QStringLiteral("variant:boolean:true") : QStringLiteral("variant:boolean:false")});
+    }
+
     DesktopSession &session = DesktopSession::shared();
 };
 

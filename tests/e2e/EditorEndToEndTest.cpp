@@ -33,11 +33,7 @@ protected:
         run(QStringLiteral("setxkbmap"), {QStringLiteral("us")});
         // The desktop's accessibility on, as Verbatix asks for it: Qt then
         // runs its AT-SPI bridge in the harness.
-        run(QStringLiteral("dbus-send"),
-            {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=org.a11y.Bus"),
-                QStringLiteral("/org/a11y/bus"), QStringLiteral("org.freedesktop.DBus.Properties.Set"),
-                QStringLiteral("string:org.a11y.Status"), QStringLiteral("string:IsEnabled"),
-                QStringLiteral("variant:boolean:true")});
+        setAccessibility(true);
         signature = SnippetFixtures::snippet(QStringLiteral(";sig"), QStringLiteral("Best"));
         logo = SnippetFixtures::snippet(QStringLiteral(";logo"), QString());
         logo.contentType = ContentType::Image;

@@ -47,15 +47,6 @@ protected:
         OpenboxTestOn::TearDown();
     }
 
-    void setAccessibility(bool on)
-    {
-        run(QStringLiteral("dbus-send"),
-            {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=org.a11y.Bus"),
-                QStringLiteral("/org/a11y/bus"), QStringLiteral("org.freedesktop.DBus.Properties.Set"),
-                QStringLiteral("string:org.a11y.Status"), QStringLiteral("string:IsEnabled"),
-                on ? QStringLiteral("variant:boolean:true") : QStringLiteral("variant:boolean:false")});
-    }
-
     // Where the host says a widget or row is on the screen.
     QPoint where(const QString &command, const QString &name)
     {

@@ -36,11 +36,7 @@ protected:
         // The session's accessibility is on before the target starts, so
         // that the target joins the accessibility bus and every host sees
         // its focus.
-        run(QStringLiteral("dbus-send"),
-            {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=org.a11y.Bus"),
-                QStringLiteral("/org/a11y/bus"), QStringLiteral("org.freedesktop.DBus.Properties.Set"),
-                QStringLiteral("string:org.a11y.Status"), QStringLiteral("string:IsEnabled"),
-                QStringLiteral("variant:boolean:true")});
+        setAccessibility(true);
         target = std::make_unique<TypingTarget>(session);
         ASSERT_TRUE(target->startFailure().isEmpty()) << target->startFailure().toStdString();
     }

@@ -52,11 +52,7 @@ protected:
         // The session's accessibility switch, as the program's first launch
         // turns it on; on before the program starts, which would otherwise
         // restart itself once the grant arrives.
-        run(QStringLiteral("dbus-send"),
-            {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=org.a11y.Bus"),
-                QStringLiteral("/org/a11y/bus"), QStringLiteral("org.freedesktop.DBus.Properties.Set"),
-                QStringLiteral("string:org.a11y.Status"), QStringLiteral("string:IsEnabled"),
-                QStringLiteral("variant:boolean:true")});
+        setAccessibility(true);
 
         target = std::make_unique<TypingTarget>(session);
         ASSERT_TRUE(target->startFailure().isEmpty()) << target->startFailure().toStdString();
