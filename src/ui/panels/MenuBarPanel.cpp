@@ -48,10 +48,10 @@ MenuBarPanel::MenuBarPanel(Collaborators collaborators, QWidget *parent)
         if (!std::exchange(m_isClosingOnPurpose, false))
             m_sinceClosed.start();
     });
-    connect(m_view, &MenuBarView::commandChosen, this, [this](MenuBarCommands::Action action) {
-        closePanel(Closing::Hide);
-        m_collaborators.actions.run(action);
-    });
+    // A command leaves the panel open: pausing shows its new state in place,
+    // and a window a command opens takes the activation, which closes it.
+    connect(m_view, &MenuBarView::commandChosen, this,
+        [this](MenuBarCommands::Action action) { m_collaborators.actions.run(action); });
     connect(m_view, &MenuBarView::snippetChosen, this, [this](const Snippet &snippet) { activate(snippet); });
 
     connect(&m_collaborators.status, &MenuBarStatusSource::changed, this,

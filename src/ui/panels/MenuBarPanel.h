@@ -24,10 +24,11 @@ class SnippetStore;
 // on the icon opens it under the icon (above it when the icon sits low on
 // the screen), inside the screen's free area, or centred at the top when
 // the tray tells no icon position; Escape, a second click or a click
-// elsewhere closes it. The panel has the keyboard, so a chosen snippet first
-// closes it and gives the focus back to the window it opened over (as Quick
-// Search does) before the engine expands or copies it; when that window
-// does not come back in time, the snippet is copied.
+// elsewhere closes it; a command leaves it open. The panel has the
+// keyboard, so a chosen snippet first closes it and gives the focus back to
+// the window it opened over (as Quick Search does) before the engine expands
+// or copies it; when that window does not come back in time, the snippet is
+// copied.
 class MenuBarPanel final : public FloatingPanel
 {
     Q_OBJECT

@@ -18,11 +18,12 @@ namespace {
 using MenuBarCommands::Action;
 
 // The style's own symbols where the desktop has no icon theme.
-QStyle::StandardPixmap fallbackSymbol(Action action)
+QStyle::StandardPixmap fallbackSymbol(const MenuBarCommands::Command &command)
 {
-    switch (action) {
+    switch (command.action) {
     case Action::ToggleExpansion:
-        return QStyle::SP_MediaPause;
+        // The symbol of what the command does: play resumes.
+        return command.iconName == u"media-playback-start" ? QStyle::SP_MediaPlay : QStyle::SP_MediaPause;
     case Action::RequestAccessibilityAccess:
         return QStyle::SP_MessageBoxQuestion;
     case Action::OpenAccessibilitySettings:
@@ -185,21 +186,39 @@ void MenuBarView::setReduceTransparency(bool reduce)
 
 void MenuBarView::rebuildCommands(const QList<MenuBarCommands::Command> &commands)
 {
-    m_shownCommands = commands;
+    const auto sameActions = [&] {
+        return std::equal(commands.cbegin(), commands.cend(), m_shownCommands.cbegin(), m_shownCommands.cend(),
+            [](const auto &shown, const auto &next) { return shown.action == next.action; });
+    };
     auto *column = static_cast<QVBoxLayout *>(m_commands->layout());
+    if (sameActions()) {
+        for (int row = 0; row < commands.size(); ++row)
+            static_cast<MenuButton *>(column->itemAt(row)->widget())->setContent(buttonContent(commands[row]));
+        m_shownCommands = commands;
+        return;
+    }
+    m_shownCommands = commands;
     while (QLayoutItem *item = column->takeAt(0)) {
-        delete item->widget();
+        // The row's own click may be what changed the state: it goes once
+        // that click is over.
+        QWidget *button = item->widget();
+        button->hide();
+        button->setParent(nullptr);
+        button->deleteLater();
         delete item;
     }
     for (const MenuBarCommands::Command &command : commands)
         addCommand(column, command);
 }
 
+MenuButton::Content MenuBarView::buttonContent(const MenuBarCommands::Command &command)
+{
+    return {command.title, {}, PanelStyle::symbol(command.iconName, fallbackSymbol(command)), command.shortcut};
+}
+
 void MenuBarView::addCommand(QVBoxLayout *column, const MenuBarCommands::Command &command)
 {
-    auto *button = new MenuButton(
-        {command.title, {}, PanelStyle::symbol(command.iconName, fallbackSymbol(command.action)), command.shortcut},
-        column->parentWidget() ? column->parentWidget() : this);
+    auto *button = new MenuButton(buttonContent(command), column->parentWidget() ? column->parentWidget() : this);
     button->setObjectName(command.objectName);
     const Action action = command.action;
     connect(button, &MenuButton::clicked, this, [this, action] { emit commandChosen(action); });

@@ -2,6 +2,7 @@
 
 #include "model/Snippet.h"
 #include "ui/panels/MenuBarCommands.h"
+#include "ui/panels/MenuButton.h"
 
 #include <QWidget>
 
@@ -49,7 +50,10 @@ protected:
 
 private:
     QWidget *makeHeader();
+    // Updates the rows in place while the same commands show (pause and
+    // resume), else builds them anew.
     void rebuildCommands(const QList<MenuBarCommands::Command> &commands);
+    static MenuButton::Content buttonContent(const MenuBarCommands::Command &command);
     void addCommand(QVBoxLayout *column, const MenuBarCommands::Command &command);
     void measureList();
     void chooseRow(int row);

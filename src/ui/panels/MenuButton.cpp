@@ -25,13 +25,20 @@ QFont subtitleFont()
 
 MenuButton::MenuButton(Content content, QWidget *parent)
     : QAbstractButton(parent)
-    , m_content(std::move(content))
 {
-    setText(m_content.title);
-    setAccessibleName(accessibleText(m_content));
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setContent(std::move(content));
+}
+
+void MenuButton::setContent(Content content)
+{
+    m_content = std::move(content);
+    setText(m_content.title);
+    setAccessibleName(accessibleText(m_content));
+    updateGeometry();
+    update();
 }
 
 QString MenuButton::accessibleText(const Content &content)

@@ -24,6 +24,9 @@ public:
     explicit MenuButton(Content content, QWidget *parent = nullptr);
 
     const Content &content() const { return m_content; }
+    // Shows another state of the same command (Pause becomes Resume) in
+    // place, so that a row can change while its click is still running.
+    void setContent(Content content);
 
     // "Title, subtitle, Shortcut: Ctrl+N", leaving out what is absent.
     static QString accessibleText(const Content &content);

@@ -4,6 +4,7 @@
 #include "testsupport/SnippetFixtures.h"
 #include "ui/panels/MenuBarListModel.h"
 #include "ui/panels/MenuBarView.h"
+#include "ui/panels/MenuButton.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -284,6 +285,32 @@ TEST_F(MenuBarListTest, StatesAsShown)
     EXPECT_EQ(status->text(), u"Verbatix Paused"_qs);
     EXPECT_FALSE(view->findChild<QWidget *>(u"menu-bar-request-access"_qs));
     saveScreenshot(u"paused"_qs);
+}
+
+// Pausing changes the state while the row's own click runs: the same row
+// shows the other command, with the symbol of what it now does.
+TEST_F(MenuBarListTest, PauseAndResumeFlipInPlaceWithTheirOwnSymbols)
+{
+    load({});
+    showView({.isRunning = true, .searchShortcut = {}});
+    MenuBarCommands::Status status = view->status();
+    QObject::connect(view.get(), &MenuBarView::commandChosen, view.get(), [&](MenuBarCommands::Action action) {
+        ASSERT_EQ(action, MenuBarCommands::Action::ToggleExpansion);
+        status.isRunning = !status.isRunning;
+        view->setStatus(status);
+    });
+    auto *toggle = view->findChild<MenuButton *>(u"menu-bar-toggle-expansion"_qs);
+    ASSERT_TRUE(toggle);
+    const QImage pauseSymbol = toggle->content().icon.pixmap(16, 16).toImage();
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    ASSERT_EQ(view->findChild<MenuButton *>(u"menu-bar-toggle-expansion"_qs), toggle);
+    EXPECT_EQ(toggle->content().title, u"Resume Expansion"_qs);
+    EXPECT_NE(toggle->content().icon.pixmap(16, 16).toImage(), pauseSymbol) << "no pause symbol on Resume";
+    saveScreenshot(u"paused-in-place"_qs);
+
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_EQ(toggle->content().title, u"Pause Expansion"_qs);
+    EXPECT_EQ(toggle->content().icon.pixmap(16, 16).toImage(), pauseSymbol);
 }
 
 TEST_F(MenuBarListTest, TheListGrowsWithItsContentAndScrollsPastItsLimit)
