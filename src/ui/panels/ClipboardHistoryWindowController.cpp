@@ -57,7 +57,7 @@ void ClipboardHistoryWindowController::showPanel()
     if (!m_panel)
         makePanel();
     if (!m_panel->isVisible()) {
-        m_cameFrom = m_workspace.frontmostApplication();
+        m_cameFrom = FloatingPanel::usersWindow(m_workspace);
         m_pastePending = false;
     }
     m_model->shown();

@@ -1,5 +1,6 @@
 #include "ui/panels/FloatingPanel.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -27,7 +28,7 @@ void FloatingPanel::present()
 {
     if (!isVisible()) {
         // Still the other application's window: the panel is not active yet.
-        m_previous = m_workspace.frontmostApplication();
+        m_previous = usersWindow(m_workspace);
         if (m_placement)
             move(m_placement(frameSize()));
         else
@@ -80,6 +81,20 @@ void FloatingPanel::closeEvent(QCloseEvent *event)
     // Hidden, never destroyed: the next request reuses the panel.
     event->accept();
     emit closedByUser();
+}
+
+std::optional<RunningApplication> FloatingPanel::usersWindow(const Workspace &workspace)
+{
+    const std::optional<RunningApplication> &frontmost = workspace.frontmostApplication();
+    if (!frontmost || frontmost->windowId == 0)
+        return frontmost;
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (const QWidget *window : windows) {
+        const auto *panel = qobject_cast<const FloatingPanel *>(window);
+        if (panel && panel->isVisible() && quint64(panel->winId()) == frontmost->windowId)
+            return panel->m_previous;
+    }
+    return frontmost;
 }
 
 QScreen *FloatingPanel::screenShowing(const std::optional<RunningApplication> &application)

@@ -41,6 +41,11 @@ public:
     // long, or nothing was remembered).
     void dismiss();
 
+    // The window the user works in: the frontmost application, or, while
+    // that is one of these panels (Quick Search chosen in the tray's panel),
+    // the window that panel opened over, where a pick has to land.
+    static std::optional<RunningApplication> usersWindow(const Workspace &workspace);
+
     // The screen showing the window of `application`; the primary screen
     // when it has none that Qt can see.
     static QScreen *screenShowing(const std::optional<RunningApplication> &application);

@@ -58,7 +58,7 @@ void QuickSearchWindowController::show()
         makePanel();
     if (!m_panel->isVisible()) {
         resetQuery();
-        m_originatingApp = m_collaborators.workspace.frontmostApplication();
+        m_originatingApp = FloatingPanel::usersWindow(m_collaborators.workspace);
     }
     // Centres and raises a panel that was not shown, and asks the window
     // manager for the focus either way.

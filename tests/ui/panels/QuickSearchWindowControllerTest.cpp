@@ -62,6 +62,22 @@ TEST_F(QuickSearchWindowControllerTest, OpensOnTheEmptyQueryAboveTheCentreAndRem
     EXPECT_EQ(controller->panel()->windowTitle(), u"Quick Search"_qs);
 }
 
+// Opened from another of our panels (the tray's), Quick Search returns to
+// the window that panel opened over, never to the panel.
+TEST_F(QuickSearchWindowControllerTest, OpenedFromAnotherPanelItRemembersTheWindowBeneathIt)
+{
+    FloatingPanel tray(workspace);
+    tray.resize(280, 300);
+    tray.present();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tray));
+    workspace.setFrontmost(RunningApplication {.bundleId = u"com.corvenhale.Verbatix"_qs,
+        .name = u"Verbatix"_qs,
+        .processId = 77,
+        .windowId = quint64(tray.winId())});
+    ASSERT_TRUE(showAndWait());
+    EXPECT_EQ(controller->originatingApp(), std::optional<RunningApplication>(editor));
+}
+
 TEST_F(QuickSearchWindowControllerTest, ShowingAnOpenPanelKeepsItsQueryAndSelection)
 {
     ASSERT_TRUE(showAndWait());
