@@ -65,7 +65,6 @@ struct ApplicationShell::Private
 {
     Private(ApplicationShellPlatform &platform, ApplicationOptions options)
         : services(std::move(platform.backends), options)
-        , policy(platform.activationPolicy)
         , updater(platform.updater)
         , instance(platform.instance)
         , menuBarStatus(
@@ -133,8 +132,7 @@ struct ApplicationShell::Private
                     .activateSnippet
                     = [engine](Snippet snippet) { return engine->activateSnippet(std::move(snippet)); },
                     .reduceTransparency = DesktopPreferences::shared().reduceTransparency(),
-                    .copySnippet
-                    = [engine](Snippet snippet) { return engine->copyChosenSnippet(std::move(snippet)); },
+                    .copySnippet = [engine](Snippet snippet) { return engine->copyChosenSnippet(std::move(snippet)); },
                 });
             };
         return factories;
@@ -179,7 +177,6 @@ struct ApplicationShell::Private
     }
 
     ApplicationServices services;
-    ActivationPolicy &policy;
     Updater &updater;
     InstanceChannel &instance;
     MenuBarStatusSource menuBarStatus;
@@ -195,7 +192,6 @@ struct ApplicationShell::Private
 ApplicationShell::ApplicationShell(ApplicationShellPlatform platform, ApplicationOptions options)
     : d(std::make_unique<Private>(platform, options))
 {
-    d->policy.setMainWindowActivator([this] { d->windows.showMainWindow(); });
     d->updater.setDelegate(&d->updaterDelegate);
     QObject::connect(&d->signalsToQuit, &TerminationSignals::received, qApp, &QCoreApplication::quit);
     QObject::connect(&d->instance, &InstanceChannel::argumentsReceived, &d->delegate, &AppDelegate::openArguments);
@@ -213,7 +209,6 @@ ApplicationShell::ApplicationShell(ApplicationShellPlatform platform, Applicatio
 ApplicationShell::~ApplicationShell()
 {
     d->updater.setDelegate(nullptr);
-    d->policy.setMainWindowActivator({});
 }
 
 ApplicationServices &ApplicationShell::services()
