@@ -22,10 +22,10 @@ EmptySnippetListView::EmptySnippetListView(QWidget *parent)
     titleFont.setWeight(QFont::Medium);
     m_title->setFont(titleFont);
     m_title->setAlignment(Qt::AlignCenter);
+    m_message->setObjectName(QStringLiteral("empty-message"));
     m_message->setFont(Theme::Font::appBody());
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
-    m_message->setMaximumWidth(240);
     m_message->setForegroundRole(QPalette::PlaceholderText);
 
     auto *create = new QPushButton(
@@ -69,6 +69,17 @@ void EmptySnippetListView::setSearchText(const QString &searchText)
     m_title->setText(searching ? tr("No Results") : tr("No Snippets Yet"));
     m_message->setText(searching ? tr("No snippets match '") + searchText + u'\''
                                  : tr("Create your first snippet to start typing faster."));
+    fitMessage();
     m_buttons->setVisible(!searching);
     setAccessibleName(searching ? tr("No results for ") + searchText : tr("No snippets yet"));
+}
+
+void EmptySnippetListView::fitMessage()
+{
+    // At most 240 wide and as tall as its lines: a centred layout gives a
+    // wrapped label only its guessed size, which cut the message short.
+    const QRect lines = m_message->fontMetrics().boundingRect(
+        QRect(0, 0, maxMessageWidth, QWIDGETSIZE_MAX), Qt::AlignCenter | Qt::TextWordWrap, m_message->text());
+    const int width = lines.width() + 1;
+    m_message->setFixedSize(width, m_message->heightForWidth(width));
 }

@@ -22,6 +22,9 @@ signals:
     void importRequested();
 
 private:
+    static constexpr int maxMessageWidth = 240;
+    void fitMessage();
+
     QLabel *m_symbol;
     QLabel *m_title;
     QLabel *m_message;

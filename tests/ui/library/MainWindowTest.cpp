@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDragMoveEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -251,6 +252,20 @@ TEST_F(MainWindowTest, LinksSelectInBothOrders)
     EXPECT_FALSE(MainWindow::pendingSnippetSelectionId);
 }
 
+// The empty list's message shows every line of its text, at most 240 wide.
+void expectWholeEmptyMessage(MainWindow &window, const QString &text)
+{
+    const auto *message = window.findChild<QLabel *>(QStringLiteral("empty-message"));
+    ASSERT_TRUE(message && message->isVisible());
+    EXPECT_EQ(message->text(), text);
+    EXPECT_LE(message->width(), 240);
+    const QRect lines
+        = message->fontMetrics().boundingRect(message->contentsRect(), Qt::AlignCenter | Qt::TextWordWrap, text);
+    EXPECT_TRUE(message->contentsRect().contains(lines))
+        << "lines " << lines.width() << "×" << lines.height() << " in " << message->width() << "×" << message->height();
+    EXPECT_EQ(message->visibleRegion().boundingRect(), message->rect());
+}
+
 TEST_F(MainWindowTest, ASearchThatHidesTheSelectionClearsIt)
 {
     MainWindow &window = openWindow();
@@ -261,6 +276,7 @@ TEST_F(MainWindowTest, ASearchThatHidesTheSelectionClearsIt)
     window.viewModel().setSearchText(QStringLiteral("no such snippet"));
     ASSERT_TRUE(settled(window));
     saveScreenshot(window, QStringLiteral("main-no-results"));
+    expectWholeEmptyMessage(window, QStringLiteral("No snippets match 'no such snippet'"));
     window.viewModel().setSearchText(QString());
     ASSERT_TRUE(settled(window));
     EXPECT_FALSE(window.selectedSnippet()) << "removing the search does not bring it back";
@@ -399,6 +415,7 @@ TEST_F(MainWindowTest, EmptyLibraryOffersToCreateASnippet)
     auto *create = window.findChild<QAbstractButton *>(QStringLiteral("empty-create-snippet-button"));
     ASSERT_TRUE(create && create->isVisible());
     saveScreenshot(window, QStringLiteral("main-empty"));
+    expectWholeEmptyMessage(window, QStringLiteral("Create your first snippet to start typing faster."));
     create->click();
     EXPECT_EQ(store->snippets().size(), 1);
     EXPECT_EQ(window.selectedSnippet()->id, store->snippets().first().id);
