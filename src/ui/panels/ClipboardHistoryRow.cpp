@@ -19,9 +19,8 @@ constexpr int cornerRadius = 6;
 constexpr qreal selectedOpacity = 0.08;
 constexpr qreal hoveredOpacity = 0.04;
 
-QLabel *detailLabel(const QString &text, QWidget *parent, bool faint)
+void styleDetail(QLabel *label, bool faint)
 {
-    auto *label = new QLabel(text, parent);
     label->setFont(Theme::Font::appCaption());
     PanelStyle::useTertiaryText(label);
     if (faint) {
@@ -32,16 +31,43 @@ QLabel *detailLabel(const QString &text, QWidget *parent, bool faint)
         palette.setColor(QPalette::WindowText, color);
         label->setPalette(palette);
     }
+}
+
+QLabel *detailLabel(const QString &text, QWidget *parent, bool faint)
+{
+    auto *label = new QLabel(text, parent);
+    styleDetail(label, faint);
     return label;
 }
+
+// A label that asks for its text each time it is drawn.
+class DrawnLabel final : public QLabel
+{
+public:
+    DrawnLabel(std::function<void()> beforePaint, QWidget *parent)
+        : QLabel(parent)
+        , m_beforePaint(std::move(beforePaint))
+    { }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        m_beforePaint();
+        QLabel::paintEvent(event);
+    }
+
+private:
+    std::function<void()> m_beforePaint;
+};
 
 } // namespace
 
 ClipboardHistoryRow::ClipboardHistoryRow(
-    const ClipboardHistoryItem &item, bool isSelected, const QDateTime &now, QWidget *parent)
+    const ClipboardHistoryItem &item, bool isSelected, std::function<QDateTime()> now, QWidget *parent)
     : QWidget(parent)
     , m_item(item)
     , m_isSelected(isSelected)
+    , m_now(std::move(now))
 {
     setObjectName(QStringLiteral("clipboard-row"));
     setAttribute(Qt::WA_Hover);
@@ -65,11 +91,20 @@ ClipboardHistoryRow::ClipboardHistoryRow(
     preview->setFont(Theme::Font::appSubheadlineMedium());
     preview->setTextFormat(Qt::PlainText);
     preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Accents over capitals reach above the font's ascent in many faces: the
+    // line, whose text stays centred, gets room for them.
+    const QFontMetrics metrics(preview->font());
+    const int overAscent
+        = -metrics.tightBoundingRect(QStringLiteral("\u00c5\u00c4\u00c9\u00d6\u00dc")).top() - metrics.ascent();
+    preview->setMinimumHeight(metrics.height() + 2 * std::max(0, overAscent));
     texts->addWidget(preview);
     auto *details = new QHBoxLayout;
     details->setSpacing(4);
     const QString dot = QStringLiteral("\u00b7");
-    details->addWidget(detailLabel(ClipboardHistoryRowText::age(item, now), this, false));
+    m_age = new DrawnLabel([this] { refreshAge(); }, this);
+    m_age->setObjectName(QStringLiteral("row-age"));
+    styleDetail(m_age, false);
+    details->addWidget(m_age);
     if (item.sourceAppName) {
         details->addWidget(detailLabel(dot, this, true));
         auto *source = detailLabel(*item.sourceAppName, this, false);
@@ -96,10 +131,19 @@ ClipboardHistoryRow::ClipboardHistoryRow(
     buttons->addWidget(remove);
     layout->addWidget(m_buttons);
 
-    QString label = ClipboardHistoryRowText::accessibleLabel(item, now);
-    setAccessibleName(label);
     setAccessibleDescription(QStringLiteral("Double-click to paste"));
+    refreshAge();
     updateButtons();
+}
+
+void ClipboardHistoryRow::refreshAge()
+{
+    const QDateTime now = m_now();
+    const QString age = ClipboardHistoryRowText::age(m_item, now);
+    if (age == m_age->text())
+        return;
+    m_age->setText(age);
+    setAccessibleName(ClipboardHistoryRowText::accessibleLabel(m_item, now));
 }
 
 QToolButton *ClipboardHistoryRow::makeButton(

@@ -210,10 +210,9 @@ void ClipboardHistoryView::rebuildRows()
     for (ClipboardHistoryRow *row : std::as_const(m_rows))
         row->deleteLater();
     m_rows.clear();
-    const QDateTime now = m_now();
     const QList<ClipboardHistoryItem> &items = m_model.filteredItems();
     for (int position = 0; position < items.size(); ++position) {
-        auto *row = new ClipboardHistoryRow(items[position], position == m_model.selectedIndex(), now);
+        auto *row = new ClipboardHistoryRow(items[position], position == m_model.selectedIndex(), m_now);
         const ClipboardHistoryItem item = items[position];
         connect(
             row, &ClipboardHistoryRow::clicked, this, [this, item, position] { m_model.pasteItem(item, position); });
