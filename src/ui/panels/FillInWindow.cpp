@@ -1,18 +1,16 @@
 #include "ui/panels/FillInWindow.h"
 
 #include "expansion/FillInViewModel.h"
-#include "ui/library/Theme.h"
 #include "ui/panels/FillInFieldView.h"
 #include "ui/panels/FillInPreviewSection.h"
 #include "ui/panels/PanelStyle.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 FillInWindow::FillInWindow(FillInViewModel &viewModel, QWidget *parent)
@@ -25,8 +23,6 @@ FillInWindow::FillInWindow(FillInViewModel &viewModel, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(makeTitleBar());
-    layout->addWidget(PanelStyle::divider(this));
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("fill-in-fields"));
@@ -50,35 +46,6 @@ FillInWindow::FillInWindow(FillInViewModel &viewModel, QWidget *parent)
         [this] { m_preview->setPreviewText(m_viewModel.previewText()); });
     rebuildRows();
     m_preview->setPreviewText(m_viewModel.previewText());
-}
-
-QWidget *FillInWindow::makeTitleBar()
-{
-    auto *bar = new QWidget(this);
-    bar->setAutoFillBackground(true);
-    bar->setBackgroundRole(QPalette::AlternateBase);
-    auto *layout = new QHBoxLayout(bar);
-    auto *icon = new QLabel(bar);
-    const int iconSize = QFontMetrics(Theme::Font::appHeadline()).height();
-    icon->setPixmap(PanelStyle::symbol(QStringLiteral("insert-text"), QStyle::SP_FileDialogDetailedView)
-                        .pixmap(iconSize, iconSize));
-    auto *title = new QLabel(QStringLiteral("Fill In"), bar);
-    title->setObjectName(QStringLiteral("fill-in-title"));
-    title->setFont(Theme::Font::appHeadline());
-    auto *close = new QToolButton(bar);
-    close->setObjectName(QStringLiteral("fill-in-close"));
-    close->setAccessibleName(QStringLiteral("Close"));
-    close->setToolTip(QStringLiteral("Close"));
-    close->setIcon(PanelStyle::symbol(QStringLiteral("window-close"), QStyle::SP_TitleBarCloseButton));
-    close->setAutoRaise(true);
-    // Escape does the same from the keyboard.
-    close->setFocusPolicy(Qt::NoFocus);
-    connect(close, &QToolButton::clicked, &m_viewModel, &FillInViewModel::cancel);
-    layout->addWidget(icon);
-    layout->addWidget(title);
-    layout->addStretch();
-    layout->addWidget(close);
-    return bar;
 }
 
 QWidget *FillInWindow::makeButtonRow()
@@ -137,6 +104,11 @@ void FillInWindow::showEvent(QShowEvent *event)
 
 void FillInWindow::focusFirstField()
 {
-    if (!m_rows.isEmpty())
-        m_rows.constFirst()->control()->setFocus(Qt::OtherFocusReason);
+    if (m_rows.isEmpty())
+        return;
+    QWidget *first = m_rows.constFirst()->control();
+    first->setFocus(Qt::OtherFocusReason);
+    // Typing replaces the default value, as in a field reached by Tab.
+    if (auto *line = qobject_cast<QLineEdit *>(first))
+        line->selectAll();
 }

@@ -9,8 +9,9 @@ class FillInViewModel;
 class QPushButton;
 class QVBoxLayout;
 
-// The content of the fill-in panel: a title bar with a close button, one row
-// per field, the live preview and the Cancel and Insert buttons. It keeps no
+// The content of the fill-in panel: one row per field, the live preview and
+// the Cancel and Insert buttons; the panel's frame holds the title and the
+// close button. It keeps no
 // data of its own: values live in the view model, and every action is its
 // submit() or cancel(). Keyboard first: the first field has the focus, Tab
 // runs through the fields to Cancel and Insert, Escape cancels, Ctrl+Return
@@ -29,7 +30,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QWidget *makeTitleBar();
     QWidget *makeButtonRow();
     void rebuildRows();
     void focusFirstField();

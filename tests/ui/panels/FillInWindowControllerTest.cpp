@@ -69,15 +69,8 @@ TEST_F(FillInWindowControllerTest, ClosingThePanelCancelsOnce)
     ASSERT_TRUE(waitForPanelClosed());
     EXPECT_EQ(log, (QStringList {u"cancelled"_qs, u"panel closed"_qs}));
     EXPECT_EQ(workspace.activations().constLast(), editor);
-
-    log.clear();
-    ASSERT_TRUE(openAndShow(u"{{input:Name}}"_qs));
-    auto *close = window().findChild<QToolButton *>(u"fill-in-close"_qs);
-    ASSERT_TRUE(close);
-    EXPECT_EQ(close->accessibleName(), u"Close"_qs);
-    close->click();
-    ASSERT_TRUE(waitForPanelClosed());
-    EXPECT_EQ(log, (QStringList {u"cancelled"_qs, u"panel closed"_qs}));
+    // The frame's close button is the only one: none is drawn inside.
+    EXPECT_FALSE(window().findChild<QToolButton *>());
 }
 
 TEST_F(FillInWindowControllerTest, AnotherApplicationTakingTheFocusCancels)

@@ -77,6 +77,15 @@ TEST_F(FillInPanelFixture, ControlsWriteTheValuesAndThePreviewFollowsEachKeystro
     EXPECT_EQ(log, QStringList {u"inserted Dear Ann, formal P.S."_qs});
 }
 
+// The first field opens with its default selected: typing replaces it.
+TEST_F(FillInPanelFixture, TypingReplacesTheFirstFieldsDefault)
+{
+    ASSERT_TRUE(openAndShow(u"Dear {{input:Name:default=Name}}, {{input:name=City:default=Oslo}}"_qs));
+    ASSERT_EQ(QApplication::focusWidget(), control(0));
+    QTest::keyClicks(control(0), u"Ann"_qs);
+    EXPECT_EQ(window().preview().previewText(), u"Dear Ann, Oslo"_qs);
+}
+
 TEST_F(FillInPanelFixture, TheKeyboardMovesThroughFieldsAndButtons)
 {
     ASSERT_TRUE(openAndShow(u"{{input:A}} {{textarea:B}} {{select:x,y}}"_qs));
