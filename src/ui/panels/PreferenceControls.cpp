@@ -155,6 +155,15 @@ void PreferenceForm::finish(QWidget *tab)
     layout->addWidget(this);
 }
 
+QSize PreferenceForm::contentSize(int width) const
+{
+    const QWidget *content = widget();
+    const int frame = 2 * frameWidth();
+    const int fitted = std::max(width - frame, content->minimumSizeHint().width());
+    const int height = content->hasHeightForWidth() ? content->heightForWidth(fitted) : content->sizeHint().height();
+    return QSize(fitted, height) + QSize(frame, frame);
+}
+
 ValueButton::ValueButton(const QString &name, QWidget *parent)
     : QPushButton(parent)
 {

@@ -67,6 +67,9 @@ public:
     // Call once all sections are in: they keep to the top, and the form
     // fills `tab`.
     void finish(QWidget *tab);
+    // The size that shows the whole form at `width`, or wider where its rows
+    // need more: its window grows to it, and scrolls only on a small screen.
+    QSize contentSize(int width) const;
 
 private:
     QVBoxLayout *m_sections;

@@ -6,9 +6,12 @@
 #include "ui/panels/AdvancedTab.h"
 #include "ui/panels/ExpansionTab.h"
 #include "ui/panels/GeneralTab.h"
+#include "ui/panels/PreferenceControls.h"
 #include "ui/panels/UpdateViewModels.h"
 #include "ui/panels/UpdateViews.h"
 
+#include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -18,12 +21,10 @@ PreferencesView::PreferencesView(Collaborators collaborators, QWidget *parent)
 {
     setObjectName(QStringLiteral("preferences"));
     setWindowTitle(tr("Preferences"));
-    setFixedSize(500, 380);
     Collaborators &c = m_collaborators;
 
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("preferences-tabs"));
-    m_tabs->setFixedSize(500, 380);
     m_tabs->addTab(new GeneralTab({c.settings, c.snippets, c.loginItem, c.characterForKeyCode}, c.makeRecording()),
         Theme::symbol(QStringLiteral("preferences-system"), QStyle::SP_ComputerIcon), tr("General"));
     m_tabs->addTab(new ExpansionTab({c.settings, c.accessibility, c.openAccessibilitySettings}),
@@ -45,10 +46,33 @@ PreferencesView::PreferencesView(Collaborators collaborators, QWidget *parent)
     layout->addWidget(m_tabs);
 }
 
+QSize PreferencesView::fittedSize() const
+{
+    // What the tab widget puts around a page: its tab bar and frame.
+    QSize largestPage;
+    for (int tab = 0; tab < m_tabs->count(); ++tab)
+        largestPage = largestPage.expandedTo(m_tabs->widget(tab)->sizeHint());
+    const QSize chrome = m_tabs->sizeHint() - largestPage;
+    // Every tab's title shows, with no scroll buttons on the bar.
+    QSize page = smallestSize.expandedTo(QSize(m_tabs->tabBar()->sizeHint().width(), 0)) - chrome;
+    for (int tab = 0; tab < m_tabs->count(); ++tab) {
+        const QWidget *content = m_tabs->widget(tab);
+        const auto *form = content->findChild<PreferenceForm *>();
+        page = page.expandedTo(form ? form->contentSize(page.width()) : content->sizeHint());
+    }
+    return page + chrome;
+}
+
 void PreferencesView::showEvent(QShowEvent *event)
 {
     // The updater keeps the two settings; each opening shows its values.
     if (m_updates)
         m_updates->setViewModel(std::make_unique<UpdateSettingsViewModel>(m_collaborators.updater));
+    // Sized, before it is mapped, to what the tabs need now (the desktop's
+    // font, a sync error); a size the user chose larger later stays.
+    const QSize screenSize = screen() ? screen()->availableSize() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setMinimumSize(smallestSize.boundedTo(screenSize));
+    const QSize kept = std::exchange(m_isFirstShow, false) ? QSize() : size();
+    resize(kept.expandedTo(fittedSize()).boundedTo(screenSize));
     QWidget::showEvent(event);
 }

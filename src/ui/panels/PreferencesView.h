@@ -18,10 +18,11 @@ class UpdateSettingsView;
 class Updater;
 class iCloudSyncService;
 
-// The preferences window: a fixed 500 by 380 window of tabs holding every
-// user setting, the library backup and, where there is an update source,
-// the update settings. Closing it only hides it; what it shows is always the
-// settings record as it is now.
+// The preferences window: a window of tabs holding every user setting, the
+// library backup and, where there is an update source, the update settings.
+// It opens at 500 by 380, or as large as the desktop's font makes its
+// fullest tab, so that no tab needs scrolling. Closing it only hides it;
+// what it shows is always the settings record as it is now.
 class PreferencesView final : public QWidget
 {
     Q_OBJECT
@@ -46,6 +47,10 @@ public:
 
     QTabWidget &tabs() { return *m_tabs; }
 
+    static constexpr QSize smallestSize {500, 380};
+    // The window's size that shows every tab whole.
+    QSize fittedSize() const;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -53,4 +58,5 @@ private:
     Collaborators m_collaborators;
     QTabWidget *m_tabs;
     UpdateSettingsView *m_updates = nullptr;
+    bool m_isFirstShow = true;
 };

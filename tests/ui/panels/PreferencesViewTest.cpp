@@ -9,6 +9,7 @@
 #include "ui/panels/SyncTab.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -16,6 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -29,6 +33,22 @@ QString accessibleValue(QWidget *widget)
     return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Value);
 }
 
+// The desktop's font scaled while it lives.
+class ScaledFont
+{
+public:
+    explicit ScaledFont(qreal factor)
+    {
+        QFont font = m_desktopFont;
+        font.setPointSizeF(font.pointSizeF() * factor);
+        QApplication::setFont(font);
+    }
+    ~ScaledFont() { QApplication::setFont(m_desktopFont); }
+
+private:
+    const QFont m_desktopFont = QApplication::font();
+};
+
 QStringList tabTitles(QTabWidget &tabs)
 {
     QStringList titles;
@@ -37,10 +57,11 @@ QStringList tabTitles(QTabWidget &tabs)
     return titles;
 }
 
-TEST_F(PreferencesViewTest, AFixedWindowOfTabsWithUpdatesOnlyWhereThereIsAnUpdateSource)
+TEST_F(PreferencesViewTest, AWindowOfTabsWithUpdatesOnlyWhereThereIsAnUpdateSource)
 {
     openWindow();
-    EXPECT_EQ(view->size(), QSize(500, 380));
+    EXPECT_GE(view->width(), 500);
+    EXPECT_GE(view->height(), 380);
     EXPECT_EQ(tabTitles(view->tabs()),
         QStringList({u"General"_qs, u"Expansion"_qs, u"Sync"_qs, u"Updates"_qs, u"Advanced"_qs}));
     savePicture(*view, u"general"_qs);
@@ -49,6 +70,31 @@ TEST_F(PreferencesViewTest, AFixedWindowOfTabsWithUpdatesOnlyWhereThereIsAnUpdat
     updater.hasSource = false;
     openWindow();
     EXPECT_EQ(tabTitles(view->tabs()), QStringList({u"General"_qs, u"Expansion"_qs, u"Sync"_qs, u"Advanced"_qs}));
+}
+
+// At a larger desktop font the window grows: every tab shows whole, down
+// to its last control, without scrolling.
+TEST_F(PreferencesViewTest, EveryTabShowsWholeAtALargerFont)
+{
+    const ScaledFont larger(1.25);
+    openWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    for (int tab = 0; tab < view->tabs().count(); ++tab) {
+        view->tabs().setCurrentIndex(tab);
+        auto *form = view->tabs().currentWidget()->findChild<QScrollArea *>();
+        if (!form)
+            continue;
+        // Laid out: the form fills its viewport.
+        ASSERT_TRUE(waitUntil([&] {
+            return form->widget()->width() == form->viewport()->width()
+                && form->widget()->height() >= form->viewport()->height();
+        }));
+        EXPECT_EQ(form->verticalScrollBar()->maximum(), 0) << view->tabs().tabText(tab).toStdString();
+        savePicture(*view, u"larger-font-"_qs + view->tabs().tabText(tab).toLower());
+    }
+    auto *reset = find<QPushButton>("reset-all-settings");
+    ASSERT_TRUE(reset);
+    EXPECT_EQ(reset->visibleRegion().boundingRect(), reset->rect()) << "the last control shows whole";
 }
 
 TEST_F(PreferencesViewTest, TheVisibilitySwitchesNeverHideBothAndSayOnOrOff)
