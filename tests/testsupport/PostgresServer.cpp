@@ -19,8 +19,9 @@ int freeLoopbackPort()
 
 } // namespace
 
-PostgresServer::PostgresServer()
+PostgresServer::PostgresServer(const QString &messageLanguage)
     : m_folder(QDir::tempPath() + QStringLiteral("/verbatix-postgres-XXXXXX"))
+    , m_messageLanguage(messageLanguage)
 {
     QString bindir;
     if (!run(QStringLiteral("pg_config"), {QStringLiteral("--bindir")}, &bindir)) {
@@ -65,6 +66,11 @@ PostgresServer::~PostgresServer()
 bool PostgresServer::run(const QString &program, const QStringList &arguments, QString *output)
 {
     QProcess process;
+    if (!m_messageLanguage.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LANGUAGE"), m_messageLanguage);
+        process.setProcessEnvironment(environment);
+    }
     if (m_asPostgresAccount && program.startsWith(m_bindir)) {
         process.start(QStringLiteral("runuser"),
             QStringList {QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program} + arguments);
@@ -80,8 +86,12 @@ bool PostgresServer::run(const QString &program, const QStringList &arguments, Q
 
 bool PostgresServer::start()
 {
-    const QString options
+    QString options
         = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off").arg(m_port).arg(m_folder.path());
+    // gettext heeds LANGUAGE under any locale but plain C, and C.UTF-8 needs
+    // no generated locale.
+    if (!m_messageLanguage.isEmpty())
+        options += QStringLiteral(" -c lc_messages=C.UTF-8");
     return run(m_bindir + QStringLiteral("/pg_ctl"),
         {QStringLiteral("-D"), m_folder.filePath(QStringLiteral("data")), QStringLiteral("-o"), options,
             QStringLiteral("-l"), m_folder.filePath(QStringLiteral("server.log")), QStringLiteral("-w"),

@@ -14,7 +14,9 @@
 class PostgresServer final
 {
 public:
-    PostgresServer();
+    // The server's messages are in English, or in the given language
+    // ("de") where its translations are installed.
+    explicit PostgresServer(const QString &messageLanguage = {});
     ~PostgresServer();
     PostgresServer(const PostgresServer &) = delete;
     PostgresServer &operator=(const PostgresServer &) = delete;
@@ -39,6 +41,7 @@ private:
 
     QTemporaryDir m_folder;
     QString m_bindir;
+    QString m_messageLanguage;
     int m_port = 0;
     bool m_asPostgresAccount = false;
     QString m_failure;

@@ -5,6 +5,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <coroutine>
 
 // A coroutine suspended in the connection until the connection resumes it
@@ -83,6 +84,28 @@ QString shutDownMessage()
     return QStringLiteral("The connection to the sync server was shut down.");
 }
 
+// The SQLSTATE of the server's last rejection in a connection's message,
+// empty when libpq itself gave up (no server answered). libpq keeps the
+// fields of a failed connection's error to itself, but its verbose messages
+// carry the code after the severity ("FATAL:  28P01: ..."); the code, unlike
+// the words around it, is never translated.
+QByteArray serverSqlState(const QString &message)
+{
+    static const QLatin1StringView afterSeverity(":  ");
+    constexpr qsizetype codeLength = 5;
+    QByteArray found;
+    for (qsizetype at = message.indexOf(afterSeverity); at >= 0; at = message.indexOf(afterSeverity, at + 1)) {
+        const qsizetype code = at + afterSeverity.size();
+        if (code + codeLength >= message.size() || message.at(code + codeLength) != u':')
+            continue;
+        const QStringView candidate = QStringView(message).mid(code, codeLength);
+        if (std::all_of(candidate.begin(), candidate.end(),
+                [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z'); }))
+            found = candidate.toLatin1();
+    }
+    return found;
+}
+
 PostgresConnectFailure connectFailure(PGconn *connection, std::optional<QString> detail = std::nullopt)
 {
     using Kind = PostgresConnectFailure::Kind;
@@ -95,16 +118,14 @@ PostgresConnectFailure connectFailure(PGconn *connection, std::optional<QString>
     failure.detail = detail.value_or(libpqMessage(connection));
     if (detail)
         return failure;
-    // libpq tells connection failures only in words; the server's own
-    // rejections carry its severity, a server starting or stopping is
-    // merely unreachable for now.
-    const bool fromServer = failure.detail.contains(QLatin1StringView("FATAL"))
-        && !failure.detail.contains(QLatin1StringView("the database system is"));
+    const QByteArray sqlState = serverSqlState(failure.detail);
+    // 28P01 is invalid_password; 57P03 (cannot_connect_now) is a server
+    // starting or stopping, merely unreachable for now.
     if (PQconnectionNeedsPassword(connection))
         failure.kind = Kind::NoPassword;
-    else if (PQconnectionUsedPassword(connection) && failure.detail.contains(QLatin1StringView("password")))
+    else if (sqlState == "28P01")
         failure.kind = Kind::PasswordRefused;
-    else if (fromServer)
+    else if (!sqlState.isEmpty() && sqlState != "57P03")
         failure.kind = Kind::Refused;
     return failure;
 }
@@ -199,6 +220,8 @@ QCoro::Task<std::optional<PostgresConnectFailure>> PostgresConnection::open(QMap
         // The server's notices ("already exists, skipping") are not for the user's terminal.
         PQsetNoticeProcessor(
             m_connection, [](void *, const char *) {}, nullptr);
+        // A rejection's code tells why the server turned the connection away.
+        PQsetErrorVerbosity(m_connection, PQERRORS_VERBOSE);
     }
     std::optional<PostgresConnectFailure> failure;
     if (!m_connection || PQstatus(m_connection) == CONNECTION_BAD) {
@@ -216,6 +239,8 @@ QCoro::Task<std::optional<PostgresConnectFailure>> PostgresConnection::open(QMap
             failure = connectFailure(m_connection);
         if (!failure && PQsetnonblocking(m_connection, 1) != 0)
             failure = connectFailure(m_connection, libpqMessage(m_connection));
+        if (!failure)
+            PQsetErrorVerbosity(m_connection, PQERRORS_DEFAULT);
     }
     if (!failure) {
         const PostgresResult pinned = co_await run([this] {

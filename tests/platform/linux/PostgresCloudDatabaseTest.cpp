@@ -469,12 +469,13 @@ TEST_F(PostgresCloudDatabaseTest, AStoppedServerIsAnErrorAndTheNextRequestReconn
         << "the listener comes back and says that changes may have been missed";
 }
 
-// The user reads what went wrong in words, never libpq's text.
-TEST_F(PostgresCloudDatabaseTest, ConnectionFailuresAreSaidInWords)
+// Connects as carol, whose password is "right", in each way that fails, and
+// expects the user's sentence for each.
+void expectConnectionFailuresSaidInWords(const PostgresServer &server)
 {
     for (const char *statement :
         {"CREATE ROLE carol LOGIN PASSWORD 'right'", "GRANT CREATE ON DATABASE verbatix TO carol"})
-        ASSERT_EQ(server->query(QStringLiteral("postgres"), statement), QStringList {});
+        ASSERT_EQ(server.query(QStringLiteral("postgres"), statement), QStringList {});
     QTcpServer probe;
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
     const int closedPort = probe.serverPort();
@@ -485,19 +486,24 @@ TEST_F(PostgresCloudDatabaseTest, ConnectionFailuresAreSaidInWords)
         QMap<QByteArray, QByteArray> connection;
         QString sentence;
     };
-    QMap<QByteArray, QByteArray> wrongPassword = server->connectionOverNetworkFor(QStringLiteral("carol"));
+    QMap<QByteArray, QByteArray> wrongPassword = server.connectionOverNetworkFor(QStringLiteral("carol"));
     wrongPassword.insert("password", "wrong");
-    QMap<QByteArray, QByteArray> noPassword = server->connectionOverNetworkFor(QStringLiteral("carol"));
+    QMap<QByteArray, QByteArray> noPassword = server.connectionOverNetworkFor(QStringLiteral("carol"));
     noPassword.insert("passfile", "/nonexistent");
     QMap<QByteArray, QByteArray> noServer = noPassword;
     noServer.insert("port", QByteArray::number(closedPort));
-    QMap<QByteArray, QByteArray> noRole = server->connectionFor(QStringLiteral("nobody"));
+    QMap<QByteArray, QByteArray> noRole = server.connectionFor(QStringLiteral("nobody"));
+    // The server's words name what the user chose: no reason to blame the password.
+    QMap<QByteArray, QByteArray> noDatabase = server.connectionOverNetworkFor(QStringLiteral("carol"));
+    noDatabase.insert("password", "right");
+    noDatabase.insert("dbname", "passwords");
     const Case cases[] = {
         {"wrong password", wrongPassword, QStringLiteral("The sync server refused the password for carol.")},
         {"no password", noPassword,
             QStringLiteral("The sync server asks for a password for carol, and none is in the keyring or ~/.pgpass.")},
         {"no server", noServer, QStringLiteral("The sync server cannot be reached.")},
         {"no such role", noRole, QStringLiteral("The sync server refused the connection for nobody.")},
+        {"no such database", noDatabase, QStringLiteral("The sync server refused the connection for carol.")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -509,12 +515,30 @@ TEST_F(PostgresCloudDatabaseTest, ConnectionFailuresAreSaidInWords)
         ASSERT_TRUE(std::holds_alternative<CloudDatabaseError>(status));
         EXPECT_EQ(std::get<CloudDatabaseError>(status).message, c.sentence);
     }
-    QMap<QByteArray, QByteArray> rightPassword = server->connectionOverNetworkFor(QStringLiteral("carol"));
+    QMap<QByteArray, QByteArray> rightPassword = server.connectionOverNetworkFor(QStringLiteral("carol"));
     rightPassword.insert("password", "right");
     PostgresCloudDatabase::Options options;
     options.resolveConnection = [rightPassword] { return PostgresConnectionSettings::Resolution(rightPassword); };
     PostgresCloudDatabase db(options);
     EXPECT_TRUE(std::holds_alternative<CloudAccountStatus>(runTask(db.accountStatus())));
+}
+
+// The user reads what went wrong in words, never libpq's text.
+TEST_F(PostgresCloudDatabaseTest, ConnectionFailuresAreSaidInWords)
+{
+    expectConnectionFailuresSaidInWords(*server);
+}
+
+// What the server refused is read from its codes, never from its words,
+// which follow the server's language.
+TEST(PostgresCloudDatabaseLocalisedServerTest, ConnectionFailuresAreSaidInWordsWhateverTheServersLanguage)
+{
+    const PostgresServer german(QStringLiteral("de"));
+    if (!german.failure().isEmpty())
+        GTEST_SKIP() << "no PostgreSQL server for the test: " << german.failure().toStdString();
+    if (!german.query(QStringLiteral("postgres"), "SELECT * FROM missing").value(0).contains(u"existiert nicht"))
+        GTEST_SKIP() << "the server's German messages are not installed";
+    expectConnectionFailuresSaidInWords(german);
 }
 
 TEST(PostgresCloudDatabaseWithoutServerTest, NoConfigurationIsNoAccount)
