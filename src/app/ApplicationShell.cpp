@@ -17,8 +17,6 @@
 #include "platform/DesktopPreferences.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Updater.h"
-#include "storage/SettingsStore.h"
-#include "sync/iCloudSyncService.h"
 #include "ui/library/AccessibilitySettings.h"
 #include "ui/library/LoadFailureAlert.h"
 #include "ui/library/MainWindow.h"
@@ -196,14 +194,8 @@ ApplicationShell::ApplicationShell(ApplicationShellPlatform platform, Applicatio
     QObject::connect(&d->signalsToQuit, &TerminationSignals::received, qApp, &QCoreApplication::quit);
     QObject::connect(&d->instance, &InstanceChannel::argumentsReceived, &d->delegate, &AppDelegate::openArguments);
     // A failing sync shows beyond Preferences: in the tray icon's tooltip.
-    if (iCloudSyncService *sync = d->services.syncService()) {
-        QObject::connect(sync, &iCloudSyncService::syncStatusChanged, &d->tray, [this, sync] {
-            const SyncStatus &status = sync->syncStatus();
-            const bool failing
-                = status.kind == SyncStatus::Kind::Error && d->services.settingsStore().settings().iCloudSyncEnabled;
-            d->tray.setSyncTrouble(failing ? status.errorText : QString());
-        });
-    }
+    if (const iCloudSyncService *sync = d->services.syncService())
+        d->tray.followSync(*sync);
 }
 
 ApplicationShell::~ApplicationShell()

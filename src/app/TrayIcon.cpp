@@ -2,6 +2,7 @@
 
 #include "app/ShellWindows.h"
 #include "storage/SettingsStore.h"
+#include "sync/iCloudSyncService.h"
 #include "ui/panels/MenuBarStatusSource.h"
 
 #include <QApplication>
@@ -115,15 +116,23 @@ void TrayIcon::update()
     const bool running = m_status.status().isRunning;
     m_icon->setIcon(boltIcon(running));
     QString tip = running ? QStringLiteral("Verbatix running") : QStringLiteral("Verbatix paused");
-    if (!m_syncTrouble.isEmpty())
-        tip += QStringLiteral("\nSync: ") + m_syncTrouble;
+    if (const QString trouble = syncTrouble(); !trouble.isEmpty())
+        tip += QStringLiteral("\nSync: ") + trouble;
     m_icon->setToolTip(tip);
 }
 
-void TrayIcon::setSyncTrouble(const QString &sentence)
+QString TrayIcon::syncTrouble() const
 {
-    if (m_syncTrouble == sentence)
-        return;
-    m_syncTrouble = sentence;
+    if (!m_sync || !m_settings.settings().iCloudSyncEnabled)
+        return {};
+    const SyncStatus &status = m_sync->syncStatus();
+    return status.kind == SyncStatus::Kind::Error ? status.errorText : QString();
+}
+
+void TrayIcon::followSync(const iCloudSyncService &sync)
+{
+    m_sync = &sync;
+    connect(&sync, &iCloudSyncService::syncStatusChanged, this, &TrayIcon::update);
+    connect(&m_settings, &SettingsStore::settingsChanged, this, &TrayIcon::update);
     update();
 }

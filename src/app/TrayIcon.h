@@ -11,6 +11,7 @@ class QMenu;
 class QSystemTrayIcon;
 class SettingsStore;
 class ShellWindows;
+class iCloudSyncService;
 
 // The program's icon in the desktop's tray, standing for the menu-bar item:
 // a bolt, filled while expansion runs. A click opens the menu-bar panel by
@@ -31,12 +32,13 @@ public:
     static bool isAvailable();
     static bool isWanted(bool showInMenuBar, bool showInDock) { return showInMenuBar || !showInDock; }
     bool isVisible() const;
-    // While sync is on and failing, its sentence joins the tooltip; empty
-    // when sync works or is off.
-    void setSyncTrouble(const QString &sentence);
+    // From now on, while sync is on and failing, its sentence joins the
+    // tooltip.
+    void followSync(const iCloudSyncService &sync);
 
 private:
     void update();
+    QString syncTrouble() const;
     void updateVisibility();
     void rebuildMenu();
 
@@ -45,5 +47,5 @@ private:
     MenuBarCommands::Actions m_actions;
     std::unique_ptr<QMenu> m_menu;
     QSystemTrayIcon *m_icon = nullptr;
-    QString m_syncTrouble;
+    const iCloudSyncService *m_sync = nullptr;
 };

@@ -1,6 +1,9 @@
 #include "app/AppDelegateLifecycleCoordinator.h"
 
 #include "FakeDesktop.h"
+#include "app/ShellWindows.h"
+#include "app/TrayIcon.h"
+#include "expansion/KeyboardMonitor.h"
 #include "platform/fake/FakeCloudDatabase.h"
 #include "platform/fake/FakeLoginItem.h"
 #include "storage/SettingsStore.h"
@@ -12,6 +15,10 @@
 #include "testsupport/QtPrinters.h"
 #include "testsupport/RunTask.h"
 #include "testsupport/SnippetFixtures.h"
+#include "ui/panels/MenuBarStatusSource.h"
+
+#include <QSystemTrayIcon>
+#include <QWidget>
 
 namespace {
 
@@ -85,6 +92,53 @@ TEST_F(SyncWiringTest, SyncsAtLaunchQueuesChangesAndFollowsTheServersAnnouncemen
     emit database->remoteNotification();
     QCoreApplication::processEvents();
     EXPECT_TRUE(database->requests.isEmpty()) << database->requests.join(u',').toStdString();
+}
+
+class NoShellWindows final : public ShellWindows
+{
+public:
+    QWidget &showMainWindow() override { return m_window; }
+    void showPreferences() override { }
+    void toggleMenuBarPanel(const QRect &) override { }
+
+private:
+    QWidget m_window;
+};
+
+TEST_F(SyncWiringTest, TheTrayIconsTooltipTellsOfAFailingSyncWhileSyncIsOn)
+{
+    MenuBarStatusSource status(
+        {services->engine(), services->accessibility(), KeyboardMonitor::shared(), services->settingsStore()});
+    NoShellWindows windows;
+    TrayIcon tray(status, services->settingsStore(), windows, {});
+    tray.followSync(*services->syncService());
+    const auto *icon = tray.findChild<QSystemTrayIcon *>();
+    ASSERT_TRUE(icon);
+    const auto troubled = [&] {
+        return icon->toolTip().contains(QStringLiteral("\nSync: The sync server cannot be reached; retrying in "));
+    };
+    const CloudDatabaseError unreachable {
+        CloudDatabaseError::NetworkFailure, QStringLiteral("The sync server cannot be reached."), {}};
+    coordinator->startLifecycle();
+    ASSERT_TRUE(waitUntil([&] { return fetched(); }));
+    ASSERT_TRUE(waitUntil([&] { return services->syncService()->syncStatus().kind != SyncStatus::Kind::Syncing; }));
+    EXPECT_FALSE(icon->toolTip().contains(u"Sync:")) << icon->toolTip().toStdString();
+
+    // Two failures, then a retry gets through.
+    database->failNext(FakeCloudDatabase::Operation::FetchZoneChanges, unreachable);
+    database->failNext(FakeCloudDatabase::Operation::FetchZoneChanges, unreachable);
+    emit database->remoteNotification();
+    EXPECT_TRUE(waitUntil(troubled)) << icon->toolTip().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return services->syncService()->syncStatus().kind == SyncStatus::Kind::Idle; },
+        std::chrono::seconds(30)));
+    EXPECT_FALSE(icon->toolTip().contains(u"Sync:")) << icon->toolTip().toStdString();
+
+    for (int failure = 0; failure < 10; ++failure)
+        database->failNext(FakeCloudDatabase::Operation::FetchZoneChanges, unreachable);
+    emit database->remoteNotification();
+    ASSERT_TRUE(waitUntil(troubled)) << icon->toolTip().toStdString();
+    setSyncEnabled(false);
+    EXPECT_FALSE(icon->toolTip().contains(u"Sync:")) << "sync switched off is no trouble";
 }
 
 } // namespace
