@@ -1,4 +1,6 @@
 #include "GeneratedLibrary.h"
+#include "MainThreadTurns.h"
+#include "RunFigures.h"
 
 #include "app/ActionsBusService.h"
 #include "app/ExternalExpansion.h"
@@ -25,7 +27,10 @@
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <benchmark/benchmark.h>
 
@@ -165,5 +170,101 @@ void BM_BusSearchSnippets(benchmark::State &state)
         benchmark::DoNotOptimize(rig.search(QStringLiteral("request"), 100));
 }
 BENCHMARK(BM_BusSearchSnippets)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+QDBusMessage actionCall(const QString &method, const QVariantList &arguments)
+{
+    QDBusMessage request = QDBusMessage::createMethodCall(ActionsBusService::serviceName, ActionsBusService::objectPath,
+        QStringLiteral("com.corvenhale.Verbatix.Actions"), method);
+    request.setArguments(arguments);
+    return request;
+}
+
+// Sends the requests one after another from a thread of its own, as another
+// program would, while the main thread serves them; returns once all are
+// answered.
+void sendFromAnotherThread(const QList<QDBusMessage> &requests)
+{
+    const QString address = DesktopSession::shared().environment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    QFutureWatcher<void> sending;
+    QEventLoop served;
+    QObject::connect(&sending, &QFutureWatcher<void>::finished, &served, &QEventLoop::quit);
+    sending.setFuture(QtConcurrent::run([&] {
+        QDBusConnection client = QDBusConnection::connectToBus(address, QStringLiteral("bench-burst"));
+        for (const QDBusMessage &request : requests)
+            client.call(request, QDBus::Block, 120000);
+        QDBusConnection::disconnectFromBus(QStringLiteral("bench-burst"));
+    }));
+    if (!sending.isFinished())
+        served.exec();
+}
+
+struct HostileRequest
+{
+    const char *name;
+    QDBusMessage message;
+};
+
+// Ten-megabyte texts to every outside entry point, and the longest texts
+// they accept to expand, search and create.
+QList<HostileRequest> hostileRequests()
+{
+    const QString huge(10 * 1024 * 1024, u'x');
+    const QString longest(URLSchemeHandler::maxParameterLength, u'x');
+    const QString longestWithArguments = longest.left(longest.size() - 2) + QStringLiteral("<a");
+    return {
+        {"expand_huge_abbreviation", actionCall(QStringLiteral("ExpandSnippet"), {QString(), huge, false})},
+        {"expand_huge_id", actionCall(QStringLiteral("ExpandSnippet"), {huge, QString(), false})},
+        {"create_huge", actionCall(QStringLiteral("CreateSnippet"), {huge, huge, huge, huge})},
+        {"search_huge", actionCall(QStringLiteral("SearchSnippets"), {huge, 100})},
+        {"match_huge", actionCall(QStringLiteral("EntitiesMatching"), {huge})},
+        {"expand_longest", actionCall(QStringLiteral("ExpandSnippet"), {QString(), longest, false})},
+        {"expand_longest_with_arguments",
+            actionCall(QStringLiteral("ExpandSnippet"), {QString(), longestWithArguments, false})},
+        {"search_longest", actionCall(QStringLiteral("SearchSnippets"), {longest, 100})},
+        {"match_longest", actionCall(QStringLiteral("EntitiesMatching"), {longest})},
+    };
+}
+
+// Hostile requests on the bus, each alone (range 1 its index) and all of
+// them as one burst (range 1 past the last). `held_ms` is the longest turn
+// of the main thread while it serves them (`held_cpu_ms` in its own CPU
+// time); `rss_growth_MB` is what the process holds after the runs more than
+// before them, a first run having warmed up what stays for the program's life.
+void BM_BusHostileRequests(benchmark::State &state)
+{
+    BusRig rig(state.range(0));
+    if (!rig.isServing()) {
+        state.SkipWithError("the test desktop's session bus is not available");
+        return;
+    }
+    const QList<HostileRequest> all = hostileRequests();
+    QList<QDBusMessage> burst;
+    if (state.range(1) < all.size()) {
+        burst << all.at(state.range(1)).message;
+        state.SetLabel(all.at(state.range(1)).name);
+    } else {
+        for (const HostileRequest &request : all)
+            burst << request.message;
+        state.SetLabel("burst");
+    }
+    sendFromAnotherThread(burst);
+    double heldWall = 0;
+    double heldCpu = 0;
+    const long before = RunFigures::residentKilobytes();
+    for (auto _ : state) {
+        MainThreadTurns turns;
+        sendFromAnotherThread(burst);
+        turns.endTurn();
+        heldWall = std::max(heldWall, turns.longestWallMilliseconds());
+        heldCpu = std::max(heldCpu, turns.longestCpuMilliseconds());
+    }
+    state.counters["held_ms"] = heldWall;
+    state.counters["held_cpu_ms"] = heldCpu;
+    state.counters["rss_growth_MB"] = double(RunFigures::residentKilobytes() - before) / 1024;
+}
+BENCHMARK(BM_BusHostileRequests)
+    ->ArgsProduct({{10000}, benchmark::CreateDenseRange(0, 9, 1)})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
