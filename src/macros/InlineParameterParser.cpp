@@ -58,12 +58,12 @@ QString boundValue(const FillInField &field, const QString &argument)
     return argument;
 }
 
-} // namespace
-
-std::optional<ParsedInlineInvocation> parseInvocation(QStringView typed, QStringView abbreviation, bool caseSensitive)
+// Takes the typed text's characters found once: a long text tried against
+// many snippets is not broken into characters again for each.
+std::optional<ParsedInlineInvocation> parseInvocation(
+    const ClusterText &characters, QStringView abbreviation, bool caseSensitive)
 {
     const qsizetype abbreviationLength = Graphemes::count(abbreviation);
-    const ClusterText characters(typed);
     if (abbreviationLength == 0 || characters.count() <= abbreviationLength)
         return std::nullopt;
 
@@ -107,25 +107,40 @@ std::optional<ParsedInlineInvocation> parseInvocation(QStringView typed, QString
     return invocation;
 }
 
+} // namespace
+
+std::optional<ParsedInlineInvocation> parseInvocation(QStringView typed, QStringView abbreviation, bool caseSensitive)
+{
+    return parseInvocation(ClusterText(typed), abbreviation, caseSensitive);
+}
+
 std::optional<MatchedInlineSnippet> findMatch(QStringView typed, const QList<Snippet> &snippets)
 {
     if (!typed.contains(u'<'))
         return std::nullopt;
 
-    QList<const Snippet *> candidates;
+    struct Candidate
+    {
+        const Snippet *snippet;
+        qsizetype length;
+    };
+    QList<Candidate> candidates;
     for (const Snippet &snippet : snippets) {
-        if (snippet.isEnabled && !snippet.isDeleted() && snippet.matchType == AbbreviationMatchType::Exact
-            && hasFillInMacro(snippet))
-            candidates.append(&snippet);
+        if (snippet.isEnabled && !snippet.isDeleted() && snippet.matchType == AbbreviationMatchType::Exact)
+            candidates.append({&snippet, Graphemes::count(snippet.abbreviation)});
     }
-    std::stable_sort(candidates.begin(), candidates.end(), [](const Snippet *a, const Snippet *b) {
-        return Graphemes::count(a->abbreviation) > Graphemes::count(b->abbreviation);
-    });
+    std::stable_sort(candidates.begin(), candidates.end(),
+        [](const Candidate &a, const Candidate &b) { return a.length > b.length; });
 
-    for (const Snippet *candidate : candidates) {
-        const bool caseSensitive = candidate->caseSensitivity == CaseSensitivity::Sensitive;
-        if (auto invocation = parseInvocation(typed, candidate->abbreviation, caseSensitive))
-            return MatchedInlineSnippet {*candidate, std::move(*invocation)};
+    // The longest abbreviation the text starts with wins among the snippets
+    // with fill-in fields; whether a snippet has any is asked last, as it
+    // parses the snippet's content.
+    const ClusterText characters(typed);
+    for (const Candidate &candidate : candidates) {
+        const bool caseSensitive = candidate.snippet->caseSensitivity == CaseSensitivity::Sensitive;
+        auto invocation = parseInvocation(characters, candidate.snippet->abbreviation, caseSensitive);
+        if (invocation && hasFillInMacro(*candidate.snippet))
+            return MatchedInlineSnippet {*candidate.snippet, std::move(*invocation)};
     }
     return std::nullopt;
 }
