@@ -1,5 +1,6 @@
 #include "GeneratedLibrary.h"
 #include "RunFigures.h"
+#include "testsupport/EventLoopWait.h"
 #include "testsupport/NoSnippetIndex.h"
 
 #include "base/UserDefaults.h"
@@ -196,11 +197,10 @@ void BM_ChangeReachesTheOtherMachine(benchmark::State &state)
         edited.content = QStringLiteral("edit %1").arg(++edit);
         const auto start = std::chrono::steady_clock::now();
         here.store().updateSnippet(edited, false, false);
-        const auto deadline = start + std::chrono::seconds(60);
-        while (
-            there.store().snippet(edited.id)->content != edited.content && std::chrono::steady_clock::now() < deadline)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        if (there.store().snippet(edited.id)->content != edited.content) {
+        // The wait sleeps in the event loop: a spinning one would take the
+        // CPU from the machines it waits for.
+        if (!waitUntil([&] { return there.store().snippet(edited.id)->content == edited.content; },
+                std::chrono::seconds(60))) {
             state.SkipWithError("the edit did not arrive within a minute");
             break;
         }
