@@ -4,7 +4,8 @@
 // in the background after it), and the resident memory once the library is
 // loaded and the program idles (target 60 MB; reported also without the
 // pages of shared libraries). Each run is a fresh process
-// over the same data folder, ended with SIGTERM.
+// over the same data folder, ended with SIGTERM. Then a later start that
+// hands the running program more links than one start may bring.
 
 #include "GeneratedLibrary.h"
 #include "RunFigures.h"
@@ -12,6 +13,9 @@
 #include "testsupport/DesktopSession.h"
 #include "testsupport/EventLoopWait.h"
 
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -60,6 +64,40 @@ struct Rig
     }
 };
 
+// The program over the rig's folders, with all that it printed so far.
+struct SpawnedProgram
+{
+    explicit SpawnedProgram(const QProcessEnvironment &environment)
+    {
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+    }
+
+    void start() { process.start(QStringLiteral(VERBATIX_PROGRAM), {}); }
+
+    const QString &output()
+    {
+        printed += QString::fromUtf8(process.readAll());
+        return printed;
+    }
+
+    // Until the program prints the text or ends; whether it printed it.
+    bool prints(const QString &text, std::chrono::milliseconds ceiling)
+    {
+        return waitUntil([&] { return output().contains(text) || process.state() == QProcess::NotRunning; }, ceiling)
+            && printed.contains(text);
+    }
+
+    void end()
+    {
+        process.terminate();
+        process.waitForFinished(20000);
+    }
+
+    QProcess process;
+    QString printed;
+};
+
 void BM_SpawnToArmed(benchmark::State &state)
 {
     Rig rig;
@@ -68,48 +106,119 @@ void BM_SpawnToArmed(benchmark::State &state)
     double idleMegabytes = 0;
     double idlePrivateMegabytes = 0;
     for (auto _ : state) {
-        QProcess program;
-        program.setProcessEnvironment(rig.environment);
-        program.setProcessChannelMode(QProcess::MergedChannels);
-        QString printed;
-        const auto seen = [&](const QString &text) {
-            return waitUntil(
-                       [&] {
-                           printed += QString::fromUtf8(program.readAll());
-                           return printed.contains(text) || program.state() == QProcess::NotRunning;
-                       },
-                       30s)
-                && printed.contains(text);
-        };
-
+        SpawnedProgram program(rig.environment);
         QElapsedTimer clock;
         clock.start();
-        program.start(QStringLiteral(VERBATIX_PROGRAM), {});
-        const bool armed = seen(QStringLiteral("expansion armed"));
+        program.start();
+        const bool armed = program.prints(QStringLiteral("expansion armed"), 30s);
         const qint64 elapsedNs = clock.nsecsElapsed();
         if (!armed) {
-            state.SkipWithError(("the program did not start: " + printed).toStdString().c_str());
+            state.SkipWithError(("the program did not start: " + program.printed).toStdString().c_str());
             break;
         }
         state.SetIterationTime(double(elapsedNs) / 1e9);
 
         state.PauseTiming();
-        if (seen(QStringLiteral("launch task finished"))) {
+        if (program.prints(QStringLiteral("launch task finished"), 30s)) {
             // Let the background work after the load settle before measuring.
             QEventLoop idle;
             QTimer::singleShot(1s, &idle, &QEventLoop::quit);
             idle.exec();
-            idleMegabytes = std::max(idleMegabytes, RunFigures::residentMegabytes(program.processId()));
-            idlePrivateMegabytes
-                = std::max(idlePrivateMegabytes, RunFigures::privateResidentMegabytes(program.processId()));
+            const qint64 id = program.process.processId();
+            idleMegabytes = std::max(idleMegabytes, RunFigures::residentMegabytes(id));
+            idlePrivateMegabytes = std::max(idlePrivateMegabytes, RunFigures::privateResidentMegabytes(id));
         }
-        program.terminate();
-        program.waitForFinished(20000);
+        program.end();
         state.ResumeTiming();
     }
     state.counters["idle_rss_MB"] = idleMegabytes;
     state.counters["idle_rss_private_MB"] = idlePrivateMegabytes;
 }
 BENCHMARK(BM_SpawnToArmed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A later start whose one hand-over message holds 200 `verbatix://clipboard`
+// links (range 0) or 500 `verbatix://new-snippet` links (range 1) while the
+// program serves a library of 10,000 snippets. `held_ms` is the longest
+// round trip of a cheap request on the session bus (answered on the
+// program's main thread) sent again and again from the hand-over until 3 s
+// after the program logged the links it dropped (`idle_held_ms` the same
+// over 3 s before, with nothing to do); `rss_growth_MB` is the
+// program's resident memory then less before the hand-over, after the
+// first of three hand-overs (which makes the panels) and after the last.
+void BM_HandOverOfTooManyLinks(benchmark::State &state)
+{
+    Rig rig;
+    if (!rig.prepare(state))
+        return;
+    SpawnedProgram program(rig.environment);
+    program.start();
+    if (!program.prints(QStringLiteral("launch task finished"), 60s)) {
+        state.SkipWithError(("the program did not start: " + program.printed).toStdString().c_str());
+        return;
+    }
+    QDBusConnection bus = QDBusConnection::connectToBus(
+        rig.environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")), QStringLiteral("bench-probe"));
+    QDBusMessage probe = QDBusMessage::createMethodCall(QStringLiteral("com.corvenhale.Verbatix"),
+        QStringLiteral("/com/corvenhale/Verbatix"), QStringLiteral("com.corvenhale.Verbatix.Actions"),
+        QStringLiteral("EntitiesForIds"));
+    probe << QStringList();
+    const auto roundTrip = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        const QDBusMessage answer = bus.call(probe, QDBus::Block, 60000);
+        return answer.type() == QDBusMessage::ReplyMessage ? double(clock.nsecsElapsed()) / 1e6 : -1.0;
+    };
+    if (roundTrip() < 0) {
+        state.SkipWithError("the program does not answer on the session bus");
+        return;
+    }
+    // What the same probes meet while the program idles, on this machine now.
+    double idleHeld = 0;
+    for (QElapsedTimer idle; !idle.isValid() || idle.elapsed() < 3000;) {
+        if (!idle.isValid())
+            idle.start();
+        idleHeld = std::max(idleHeld, roundTrip());
+    }
+    const bool clipboard = state.range(0) == 0;
+    QStringList links;
+    for (int i = 0; i < (clipboard ? 200 : 500); ++i) {
+        links << (clipboard ? QStringLiteral("verbatix://clipboard")
+                            : QStringLiteral("verbatix://new-snippet?abbr=;x%1&content=text%1").arg(i));
+    }
+    const QString dropped = QStringLiteral("dropped %1 arguments").arg(links.size() - 32);
+    double held = 0;
+    double firstGrowth = 0;
+    double lastGrowth = 0;
+    int handOvers = 0;
+    for (auto _ : state) {
+        const double before = RunFigures::residentMegabytes(program.process.processId());
+        const qsizetype droppedBefore = program.printed.count(dropped);
+        QProcess later;
+        later.setProcessEnvironment(rig.environment);
+        later.start(QStringLiteral(VERBATIX_PROGRAM), links);
+        QElapsedTimer sinceDropped;
+        while (!sinceDropped.isValid() || sinceDropped.elapsed() < 3000) {
+            const double trip = roundTrip();
+            if (trip < 0) {
+                state.SkipWithError("the program stopped answering on the session bus");
+                return;
+            }
+            held = std::max(held, trip);
+            QCoreApplication::processEvents();
+            if (!sinceDropped.isValid() && program.output().count(dropped) > droppedBefore)
+                sinceDropped.start();
+        }
+        later.waitForFinished(20000);
+        const double growth = RunFigures::residentMegabytes(program.process.processId()) - before;
+        (handOvers++ == 0 ? firstGrowth : lastGrowth) = growth;
+    }
+    state.counters["held_ms"] = held;
+    state.counters["idle_held_ms"] = idleHeld;
+    state.counters["rss_growth_first_MB"] = firstGrowth;
+    state.counters["rss_growth_last_MB"] = lastGrowth;
+    QDBusConnection::disconnectFromBus(QStringLiteral("bench-probe"));
+    program.end();
+}
+BENCHMARK(BM_HandOverOfTooManyLinks)->Arg(0)->Arg(1)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
