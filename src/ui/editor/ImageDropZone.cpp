@@ -1,6 +1,7 @@
 #include "ui/editor/ImageDropZone.h"
 
 #include "ui/editor/model/BackgroundWork.h"
+#include "ui/library/FileChooser.h"
 #include "ui/library/Theme.h"
 
 #include <QDragEnterEvent>
@@ -98,11 +99,10 @@ void ImageDropZone::setTargeted(bool targeted)
 
 void ImageDropZone::chooseFile()
 {
-    auto *dialog = new QFileDialog(
-        window(), tr("Choose Image"), QString(), tr("Images (*.png *.jpg *.jpeg *.gif *.tif *.tiff *.bmp)"));
-    dialog->setObjectName(QStringLiteral("image-file-picker"));
+    QFileDialog *dialog = FileChooser::make(window(), QStringLiteral("image-file-picker"));
+    dialog->setWindowTitle(tr("Choose Image"));
+    dialog->setNameFilter(tr("Images (*.png *.jpg *.jpeg *.gif *.tif *.tiff *.bmp)"));
     dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &path) {
         if (!path.isEmpty())
             intake([path] { return ImageIntake::readLocalFile(path); });

@@ -2,6 +2,7 @@
 
 #include "storage/SettingsStore.h"
 #include "sync/iCloudSyncService.h"
+#include "ui/library/FileChooser.h"
 #include "ui/panels/PreferenceControls.h"
 #include "ui/panels/PreferenceWrites.h"
 #include "ui/panels/SyncStatusText.h"
@@ -88,11 +89,7 @@ void SyncTab::refresh()
 
 QFileDialog *SyncTab::makeFileDialog(const QString &name, const QString &title)
 {
-    auto *dialog = new QFileDialog(this);
-    dialog->setObjectName(name);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // The same dialog on every desktop, which the keyboard can drive.
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    QFileDialog *dialog = FileChooser::make(this, name);
     dialog->setWindowTitle(title);
     dialog->setNameFilter(tr("JSON (*.json)"));
     dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));

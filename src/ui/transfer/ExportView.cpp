@@ -2,6 +2,7 @@
 
 #include "base/CountedNoun.h"
 #include "storage/SnippetStore.h"
+#include "ui/library/FileChooser.h"
 #include "ui/library/Theme.h"
 #include "ui/transfer/ExportFormatCard.h"
 #include "ui/transfer/StepHeading.h"
@@ -171,10 +172,7 @@ void ExportView::showAlerts()
 void ExportView::openFileSaver()
 {
     const ExportFormat format = m_viewModel->selectedFormat();
-    auto *saver = new QFileDialog(this);
-    saver->setObjectName(QStringLiteral("export-file-saver"));
-    saver->setAttribute(Qt::WA_DeleteOnClose);
-    saver->setOption(QFileDialog::DontUseNativeDialog);
+    QFileDialog *saver = FileChooser::make(this, QStringLiteral("export-file-saver"));
     saver->setAcceptMode(QFileDialog::AcceptSave);
     saver->setFileMode(QFileDialog::AnyFile);
     saver->setWindowTitle(QStringLiteral("Export Snippets"));

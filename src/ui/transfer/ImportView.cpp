@@ -1,5 +1,6 @@
 #include "ui/transfer/ImportView.h"
 
+#include "ui/library/FileChooser.h"
 #include "ui/transfer/DuplicateResolutionView.h"
 #include "ui/transfer/ImportFileStep.h"
 #include "ui/transfer/ImportPreviewView.h"
@@ -161,10 +162,7 @@ void ImportView::openFilePicker(bool folder)
     const std::optional<SnippetImportSource> source = m_viewModel->selectedSource();
     if (!source || isUp(m_filePicker))
         return;
-    auto *picker = new QFileDialog(this);
-    picker->setObjectName(QStringLiteral("import-file-picker"));
-    picker->setAttribute(Qt::WA_DeleteOnClose);
-    picker->setOption(QFileDialog::DontUseNativeDialog);
+    QFileDialog *picker = FileChooser::make(this, QStringLiteral("import-file-picker"));
     picker->setAcceptMode(QFileDialog::AcceptOpen);
     if (folder) {
         picker->setWindowTitle(QStringLiteral("Choose Folder"));

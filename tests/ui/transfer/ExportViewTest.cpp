@@ -4,8 +4,10 @@
 #include "ui/transfer/ExportView.h"
 
 #include <QAccessible>
+#include <QHeaderView>
 #include <QSemaphore>
 #include <QTest>
+#include <QTreeView>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -103,6 +105,31 @@ TEST_F(ExportViewTest, TheSavedFileHoldsTheWritersBytesAndTheDialogCloses)
     const auto written = ExportService::exportCSV(store->activeSnippets(), store->groups());
     ASSERT_TRUE(std::holds_alternative<ExportOutput>(written));
     EXPECT_EQ(readFile(path), std::get<ExportOutput>(written).bytes);
+}
+
+// The chooser's size, type and date columns are as wide as what they show.
+TEST_F(ExportViewTest, TheFileChoosersColumnsFitWhatTheyShow)
+{
+    ASSERT_TRUE(QDir(home()).mkpath(u"Documents"_s));
+    QFile existing(home() + u"/Documents/an earlier export with a long name.csv"_s);
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write(QByteArray(206, 'x'));
+    existing.close();
+    open();
+    QFileDialog *saver = prepare(u"csv"_s);
+    ASSERT_TRUE(saver);
+    // Through the base, where the contents' width is public.
+    const QAbstractItemView *files = saver->findChild<QTreeView *>();
+    ASSERT_TRUE(files);
+    const QHeaderView *header = saver->findChild<QTreeView *>()->header();
+    ASSERT_TRUE(waitUntil([files] { return files->model()->rowCount(files->rootIndex()) > 0; }));
+    saveScreenshot(saver, u"export-file-chooser"_s);
+    for (int column = 1; column < header->count(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        EXPECT_GE(header->sectionSize(column), files->sizeHintForColumn(column))
+            << files->model()->headerData(column, Qt::Horizontal).toString().toStdString();
+    }
 }
 
 TEST_F(ExportViewTest, WarningsAreShownAfterTheSaveAndOkCloses)
