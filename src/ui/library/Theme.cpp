@@ -95,7 +95,19 @@ void useColor(QWidget *widget, QPalette::ColorRole role, const DynamicColor &col
 
 QIcon symbol(const QString &themeName, QStyle::StandardPixmap fallback)
 {
-    return QIcon::fromTheme(themeName, QApplication::style()->standardIcon(fallback));
+    // Qt looks in these folders after the theme and its fallback theme, but
+    // only while some theme is named: the freedesktop base theme stands in
+    // where the desktop names none.
+    static const bool isBundleSearched = [] {
+        QIcon::setFallbackSearchPaths(QIcon::fallbackSearchPaths() << QStringLiteral(":/icons"));
+        if (QIcon::themeName().isEmpty())
+            QIcon::setThemeName(QStringLiteral("hicolor"));
+        return true;
+    }();
+    Q_UNUSED(isBundleSearched)
+    // Not fromTheme() with a fallback: it takes a drawing, which has no
+    // fixed sizes, for missing.
+    return QIcon::hasThemeIcon(themeName) ? QIcon::fromTheme(themeName) : QApplication::style()->standardIcon(fallback);
 }
 
 QPainterPath GlassBackground::outline(const QRectF &rect) const

@@ -46,7 +46,8 @@ private:
 // when the application's palette (and so light or dark) changes.
 void useColor(QWidget *widget, QPalette::ColorRole role, const DynamicColor &color);
 
-// A symbol by its freedesktop icon name, else the style's own.
+// A symbol by its freedesktop icon name: the desktop's icon theme, else the
+// program's own drawing of that name (resources/icons), else the style's.
 QIcon symbol(const QString &themeName, QStyle::StandardPixmap fallback);
 
 } // namespace Theme

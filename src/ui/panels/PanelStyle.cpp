@@ -1,5 +1,7 @@
 #include "ui/panels/PanelStyle.h"
 
+#include "ui/library/Theme.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFrame>
@@ -92,7 +94,7 @@ QFrame *divider(QWidget *parent)
 
 QIcon symbol(const QString &themeName, QStyle::StandardPixmap fallback)
 {
-    return QIcon::fromTheme(themeName, QApplication::style()->standardIcon(fallback));
+    return Theme::symbol(themeName, fallback);
 }
 
 } // namespace PanelStyle

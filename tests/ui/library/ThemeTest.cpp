@@ -3,6 +3,7 @@
 #include "testsupport/QtPrinters.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -146,6 +147,29 @@ QImage painted(const Theme::GlassBackground &glass, const QPalette &palette, QSi
     QPainter painter(&image);
     glass.paint(painter, QRectF(QPointF(0, 0), size), palette);
     return image;
+}
+
+// On a desktop whose icon theme has none of them, commands with different
+// names still show different symbols: the program's own drawings, not one
+// shared style icon.
+TEST(Theme, SymbolsWithoutAnIconThemeAreTheirOwnDrawings)
+{
+    const QString desktopTheme = QIcon::themeName();
+    QIcon::setThemeName(QStringLiteral("no-such-icon-theme"));
+    const auto drawn = [](const char *name) {
+        return Theme::symbol(QString::fromLatin1(name), QStyle::SP_FileDialogNewFolder).pixmap(24, 24).toImage();
+    };
+    const QList<const char *> names {"document-new", "folder-new", "edit-duplicate", "edit-copy", "view-statistics",
+        "input-keyboard", "appointment-soon", "media-playback-start", "media-playback-pause"};
+    QList<QImage> images;
+    for (const char *name : names) {
+        images << drawn(name);
+        EXPECT_FALSE(images.constLast().isNull()) << name;
+    }
+    for (qsizetype first = 0; first < images.size(); ++first)
+        for (qsizetype second = first + 1; second < images.size(); ++second)
+            EXPECT_NE(images[first], images[second]) << names[first] << " and " << names[second];
+    QIcon::setThemeName(desktopTheme);
 }
 
 TEST(GlassBackground, IsTranslucentWindowColourInsideItsOutlineOnly)
