@@ -131,7 +131,9 @@ void MainWindow::buildToolbar()
     auto *toolbar = m_toolbar = addToolBar(tr("Toolbar"));
     toolbar->setObjectName(QStringLiteral("main-toolbar"));
     toolbar->setMovable(false);
-    toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // Named, not only drawn: most desktops leave a toolbar's style at
+    // icons only, where three plus-shaped symbols are hard to tell apart.
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
     toolbar->addAction(m_sidebar->newGroupAction());
     auto *spacer = new QWidget(toolbar);
