@@ -13,6 +13,7 @@
 // X11, comes last.
 #include "OpenboxTest.h"
 #include "ScreenCapture.h"
+#include "WindowClosing.h"
 
 namespace {
 
@@ -68,19 +69,7 @@ protected:
 
     Window visibleMainWindow() { return visibleWindowNamed(QStringLiteral("^Verbatix$")); }
 
-    // As a window manager's close button does.
-    void askToClose(Window window)
-    {
-        XEvent event {};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, window, False, NoEventMask, &event);
-        XFlush(display);
-    }
+    void askToClose(Window window) { ::askToClose(display, window); }
 
     void saveScreenshot(Window window, const QString &state)
     {

@@ -15,6 +15,7 @@
 // X11, comes last.
 #include "OpenboxTest.h"
 #include "ScreenCapture.h"
+#include "WindowClosing.h"
 
 #include <X11/extensions/shape.h>
 
@@ -174,6 +175,54 @@ protected:
         EXPECT_TRUE(saveForReview(settledScreenImage(display), u"menu-panels-desktop-"_qs + state));
     }
 
+    // The panel's command rows, found by its dividers: the header and each
+    // command are one row high, and only the dividers reach into the empty
+    // left margin. Row 0 is the first command.
+    QList<QPoint> commandRows(Window panel)
+    {
+        const QImage screen = settledScreenImage(display);
+        const QRect area = geometry(panel);
+        const int x = area.left() + 5;
+        // Below the rounded corner.
+        const int top = area.top() + 14;
+        const QColor background = screen.pixelColor(x, top);
+        const auto differs = [&](int y) {
+            const QColor colour = screen.pixelColor(x, y);
+            return std::abs(colour.red() - background.red()) + std::abs(colour.green() - background.green())
+                + std::abs(colour.blue() - background.blue())
+                > 12;
+        };
+        QList<int> dividers;
+        for (int y = top; y < area.bottom() && dividers.size() < 2; ++y) {
+            if (differs(y) && (dividers.isEmpty() || y > dividers.constLast() + 2))
+                dividers << y;
+        }
+        if (dividers.size() < 2)
+            return {};
+        // Five commands while accessibility is on.
+        const int row = (dividers[1] - dividers[0] - 1) / 5;
+        QList<QPoint> rows;
+        for (int index = 0; index < 5; ++index)
+            rows << QPoint(area.center().x(), dividers[0] + 1 + index * row + row / 2);
+        return rows;
+    }
+
+    // The status dot's colour: red while paused, green while running.
+    bool statusDotIsRed(Window panel)
+    {
+        const QImage screen = settledScreenImage(display);
+        const QRect area = geometry(panel);
+        for (int y = area.top(); y < area.top() + 40; ++y) {
+            for (int x = area.left() + 10; x < area.left() + 24; ++x) {
+                const QColor colour = screen.pixelColor(x, y);
+                if (std::abs(colour.red() - colour.green()) > 80)
+                    return colour.red() > colour.green();
+            }
+        }
+        ADD_FAILURE() << "no status dot";
+        return false;
+    }
+
     QString savedSnippets() const
     {
         QFile file(dataFolder() + u"/snippets.json"_qs);
@@ -253,6 +302,68 @@ TEST_F(MenuPanelsEndToEndTest, TheTrayIconOpensThePanelWhoseSnippetGoesToTheTarg
     ASSERT_NE(openMenuPanel(), None);
     key(QStringLiteral("Escape"));
     EXPECT_TRUE(waitUntil([&] { return activeWindow() == target->windowId(); })) << "Escape gives the focus back";
+}
+
+// Pause and Resume keep the panel open and show their new state there;
+// Search Snippets opened from it returns the pick to the target, not to the
+// panel.
+TEST_F(MenuPanelsEndToEndTest, CommandsKeepThePanelOpenAndSearchReturnsToTheTarget)
+{
+    const Window panel = openMenuPanel();
+    ASSERT_NE(panel, None) << QString::fromUtf8(m_program.readAll()).toStdString();
+    const QList<QPoint> rows = commandRows(panel);
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_FALSE(statusDotIsRed(panel));
+
+    click(rows[0]);
+    EXPECT_TRUE(waitUntil([&] { return statusDotIsRed(panel); })) << "paused";
+    // Must not happen: watched for a while.
+    EXPECT_FALSE(waitUntil([&] { return visibleWindowNamed(u"^Verbatix Menu$"_qs) == None; }, 2s)) << "still open";
+    EXPECT_EQ(activeWindow(), panel);
+    saveScreenshot(u"menu-paused"_qs);
+    click(rows[0]);
+    EXPECT_TRUE(waitUntil([&] { return !statusDotIsRed(panel); })) << "running again";
+    EXPECT_NE(visibleWindowNamed(u"^Verbatix Menu$"_qs), Window(None));
+
+    // Search Snippets: the fourth command.
+    click(rows[3]);
+    Window search = None;
+    ASSERT_TRUE(waitUntil([&] { return (search = visibleWindowNamed(u"^Quick Search$"_qs)) != None; }));
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == search; }));
+    type(QStringLiteral("sig"));
+    key(QStringLiteral("Return"));
+    EXPECT_TRUE(target->waitForText(QStringLiteral("textField"), QStringLiteral("Best regards")))
+        << target->text(QStringLiteral("textField")).toStdString();
+    EXPECT_EQ(activeWindow(), target->windowId());
+}
+
+// Preferences chosen in the panel while the main window is closed opens
+// alone: no main window comes back in front of it.
+TEST_F(MenuPanelsEndToEndTest, PreferencesFromThePanelOpensWithoutTheMainWindow)
+{
+    const Window main = visibleWindowNamed(u"^Verbatix$"_qs);
+    ASSERT_NE(main, Window(None));
+    askToClose(display, main);
+    ASSERT_TRUE(waitUntil([&] { return visibleWindowNamed(u"^Verbatix$"_qs) == None; }));
+    focusTarget();
+
+    const Window panel = openMenuPanel();
+    ASSERT_NE(panel, None);
+    const QRect area = geometry(panel);
+    // "Preferences..." is the application column's second row, above the
+    // divider and Quit, the last row.
+    const QList<QPoint> rows = commandRows(panel);
+    ASSERT_EQ(rows.size(), 5);
+    const int row = rows[1].y() - rows[0].y();
+    click(QPoint(area.center().x(), area.bottom() - row - 9 - row / 2));
+    Window preferences = None;
+    ASSERT_TRUE(waitUntil([&] { return (preferences = visibleWindowNamed(u"^Preferences$"_qs)) != None; }));
+    EXPECT_TRUE(waitUntil([&] { return activeWindow() == preferences; }));
+    saveScreenshot(u"preferences-alone"_qs);
+    // Must not happen: watched for a while.
+    EXPECT_FALSE(waitUntil([&] { return visibleWindowNamed(u"^Verbatix$"_qs) != None; }, 2s))
+        << "the main window stays closed";
+    EXPECT_EQ(activeWindow(), preferences);
 }
 
 // A link's Quick Create saves nothing on Return, only by its button; the
