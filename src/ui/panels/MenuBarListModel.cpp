@@ -165,9 +165,9 @@ std::optional<Snippet> MenuBarListModel::snippetAt(int row) const
 
 namespace MenuBarListHeight {
 
-int clamped(int contentHeight)
+int clamped(int contentHeight, int recentHeight)
 {
-    return std::clamp(contentHeight, minimum, maximum);
+    return std::clamp(contentHeight, minimum, maximum + recentHeight);
 }
 
 int next(int current, int measured)

@@ -100,13 +100,14 @@ private:
 // The height of the list's scroll area: the content's laid-out height, kept
 // between 60 and 300 pixels, and moved only when the content's height moves
 // by more than a pixel, so that a measurement and a resize never feed each
-// other.
+// other. The "Recent" section comes on top of the 300: five recent rows
+// would otherwise leave the library itself one partly shown row.
 namespace MenuBarListHeight {
 
 constexpr int minimum = 60;
 constexpr int maximum = 300;
 
-int clamped(int contentHeight);
+int clamped(int contentHeight, int recentHeight = 0);
 // The content height to keep after measuring `measured`.
 int next(int current, int measured);
 

@@ -34,9 +34,7 @@ MenuBarPanel::MenuBarPanel(Collaborators collaborators, QWidget *parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(m_view);
     setPlacement([this](const QSize &frame) {
-        const QScreen *screen = m_iconGeometry.isEmpty() ? nullptr : QGuiApplication::screenAt(m_iconGeometry.center());
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
+        const QScreen *screen = iconScreen();
         return screen ? position(frame, m_iconGeometry, screen->availableGeometry()) : pos();
     });
 
@@ -73,6 +71,12 @@ QPoint MenuBarPanel::position(const QSize &size, const QRect &icon, const QRect 
     return {x, std::clamp(y, available.top(), lowest)};
 }
 
+QScreen *MenuBarPanel::iconScreen() const
+{
+    QScreen *screen = m_iconGeometry.isEmpty() ? nullptr : QGuiApplication::screenAt(m_iconGeometry.center());
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
 void MenuBarPanel::closePanel(Closing closing)
 {
     if (!isVisible())
@@ -97,6 +101,8 @@ void MenuBarPanel::toggle(const QRect &iconGeometry)
     m_iconGeometry = iconGeometry;
     m_cameFrom = m_collaborators.workspace.frontmostApplication();
     m_view->setStatus(m_collaborators.status.status());
+    if (const QScreen *screen = iconScreen())
+        m_view->setScreenHeight(screen->availableGeometry().height());
     m_model->refresh();
     m_model->setShown(true);
     adjustSize();

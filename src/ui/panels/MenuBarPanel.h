@@ -16,6 +16,7 @@ class AccessibilityService;
 class MenuBarListModel;
 class MenuBarStatusSource;
 class MenuBarView;
+class QScreen;
 class QuickSearchPanelDelegate;
 class SnippetStore;
 
@@ -68,6 +69,8 @@ public:
 private:
     // Dismiss hands the focus back to the window the panel opened over.
     enum class Closing { Hide, Dismiss };
+    // The screen of the tray icon; the primary one when the tray tells none.
+    QScreen *iconScreen() const;
     void closePanel(Closing closing);
     QCoro::Task<> activate(Snippet snippet);
 

@@ -227,13 +227,29 @@ void MenuBarView::addCommand(QVBoxLayout *column, const MenuBarCommands::Command
 
 void MenuBarView::measureList()
 {
-    int measured = 0;
     const int rows = m_model.rowCount();
+    // "Recent" and its rows, down to the divider that only it has.
+    int recent = 0;
+    for (int row = 0; row < rows && m_model.snapshot().hasRecentlyUsed; ++row) {
+        recent += m_rows->rowHeight(int(m_model.kind(row)));
+        if (m_model.kind(row) == MenuBarListModel::Kind::Divider)
+            break;
+    }
+    int measured = 0;
     // Past the largest list height the exact sum no longer matters.
-    for (int row = 0; row < rows && measured <= MenuBarListHeight::maximum + 1; ++row)
+    for (int row = 0; row < rows && measured <= MenuBarListHeight::maximum + recent + 1; ++row)
         measured += m_rows->rowHeight(int(m_model.kind(row)));
     m_contentHeight = MenuBarListHeight::next(m_contentHeight, measured);
-    m_list->setFixedHeight(MenuBarListHeight::clamped(m_contentHeight));
+    // The panel without its list, whose height is fixed once measured.
+    const int rest = sizeHint().height() - m_list->minimumHeight();
+    const int room = std::max(MenuBarListHeight::maximum, m_screenHeight - rest);
+    m_list->setFixedHeight(std::min(MenuBarListHeight::clamped(m_contentHeight, recent), room));
+}
+
+void MenuBarView::setScreenHeight(int height)
+{
+    m_screenHeight = height;
+    measureList();
 }
 
 void MenuBarView::chooseRow(int row)

@@ -36,6 +36,10 @@ public:
     // among the snippets, Return chooses one.
     void focusFirstSnippet();
 
+    // The height of the screen's free area: the list gives up its extra
+    // room for "Recent" rather than push the panel past it.
+    void setScreenHeight(int height);
+
     QListView *list() const { return m_list; }
     // The height of the list's content as last measured.
     int contentHeight() const { return m_contentHeight; }
@@ -72,4 +76,5 @@ private:
     QWidget *m_commands = nullptr;
     QListView *m_list = nullptr;
     int m_contentHeight = 0;
+    int m_screenHeight = QWIDGETSIZE_MAX;
 };

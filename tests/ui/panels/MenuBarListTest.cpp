@@ -330,4 +330,28 @@ TEST_F(MenuBarListTest, TheListGrowsWithItsContentAndScrollsPastItsLimit)
     saveScreenshot(u"scrolling"_qs);
 }
 
+// Five recent rows come on top of the library's own room, which they would
+// otherwise fill but for one partly shown row.
+TEST_F(MenuBarListTest, RecentRowsLeaveTheLibraryItsRoom)
+{
+    QList<Snippet> snippets;
+    for (int index = 0; index < 40; ++index) {
+        const Snippet snippet = item(u";s%1"_qs.arg(index, 2, 10, QChar(u'0')));
+        snippets << (index < 5 ? used(snippet, index) : snippet);
+    }
+    load({snippets, {}});
+    showView({.isRunning = true, .searchShortcut = {}});
+    const int allSnippets = rowOf(u"All Snippets"_qs, Kind::SectionHeading);
+    ASSERT_GT(allSnippets, 0);
+    const int libraryTop = view->list()->visualRect(model->index(allSnippets)).top();
+    EXPECT_EQ(view->list()->height() - libraryTop, MenuBarListHeight::maximum);
+    saveScreenshot(u"recent-and-library"_qs);
+
+    // A low screen takes the extra room back before the panel outgrows it.
+    const int fullHeight = view->sizeHint().height();
+    view->setScreenHeight(fullHeight - 100);
+    EXPECT_EQ(view->sizeHint().height(), fullHeight - 100);
+    EXPECT_GE(view->list()->minimumHeight(), MenuBarListHeight::maximum) << "never below the library's own room";
+}
+
 } // namespace
