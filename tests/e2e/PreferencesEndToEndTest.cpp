@@ -112,7 +112,9 @@ TEST_F(PreferencesEndToEndTest, TheKeyboardRecordsTheQuickSearchShortcut)
 {
     XWindowAttributes attributes {};
     ASSERT_TRUE(XGetWindowAttributes(display, window, &attributes));
-    EXPECT_EQ(QSize(attributes.width, attributes.height), QSize(500, 380));
+    // At least the smallest size, larger where the desktop's font asks.
+    EXPECT_GE(attributes.width, 500);
+    EXPECT_GE(attributes.height, 380);
     saveScreenshot(window, QStringLiteral("general"));
 
     tabTo(QStringLiteral("global-search-shortcut-recorder"));
