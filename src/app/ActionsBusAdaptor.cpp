@@ -8,6 +8,8 @@
 
 #include <optional>
 
+#include <malloc.h>
+
 namespace {
 
 QVariantMap entityMap(const SnippetAppEntity &entity)
@@ -95,7 +97,14 @@ ActionsBusAdaptor::ActionsBusAdaptor(VerbatixActions &actions, QDBusConnection c
     : QDBusAbstractAdaptor(parent)
     , m_actions(actions)
     , m_connection(std::move(connection))
-{ }
+{
+    // The allocator keeps freed blocks as large as a refused text for reuse
+    // (it raises its threshold for mapping them apart after the first), so a
+    // burst of them would stay resident for the rest of the run.
+    m_returnMemory.setSingleShot(true);
+    m_returnMemory.setInterval(0);
+    connect(&m_returnMemory, &QTimer::timeout, this, [] { malloc_trim(0); });
+}
 
 void ActionsBusAdaptor::replyLater(const QDBusMessage &request, QCoro::Task<QDBusMessage> reply)
 {
@@ -117,6 +126,7 @@ bool ActionsBusAdaptor::refusedOversized(const QDBusMessage &request, std::optio
     request.setDelayedReply(true);
     m_connection.send(request.createErrorReply(
         QDBusError::InvalidArgs, QStringLiteral("Parameter '%1' exceeds maximum length").arg(*argument)));
+    m_returnMemory.start();
     return true;
 }
 
@@ -143,8 +153,8 @@ QVariantMap ActionsBusAdaptor::CreateSnippet(const QString &abbreviation, const 
     const QString &groupName, const QDBusMessage &message)
 {
     if (refusedOversized(message,
-            oversizedArgument({{"abbreviation", abbreviation}, {"label", label}, {"content", content},
-                {"groupName", groupName}})))
+            oversizedArgument(
+                {{"abbreviation", abbreviation}, {"label", label}, {"content", content}, {"groupName", groupName}})))
         return {};
     QCoro::Task<IntentResult<SnippetAppEntity>> result
         = m_actions.createSnippet(abbreviation, label, content, presentText(groupName));

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantMap>
 
 #include <optional>
@@ -56,4 +57,7 @@ private:
 
     VerbatixActions &m_actions;
     QDBusConnection m_connection;
+    // Gives the memory of refused oversized texts back to the system once
+    // they are freed, after the turn that refused them.
+    QTimer m_returnMemory;
 };
