@@ -6,6 +6,7 @@
 #include "clipboard/ClipboardHistoryLogging.h"
 #include "clipboard/ClipboardHistoryPersistenceWriter.h"
 #include "platform/KeySynthesizer.h"
+#include "platform/PasteChord.h"
 #include "platform/Pasteboard.h"
 #include "platform/SecretStore.h"
 
@@ -167,6 +168,7 @@ void ClipboardHistoryService::clearHistory()
 void ClipboardHistoryService::paste(const ClipboardHistoryItem &item)
 {
     m_collaborators.pasteboard.write(Pasteboard::Selection::clipboard, plainTextContent(item.content));
+    m_pastedText = item.content;
     QList<ClipboardHistoryItem> history = m_history;
     history.removeIf([&item](const ClipboardHistoryItem &entry) { return entry.id == item.id; });
     history.prepend(item);
@@ -184,14 +186,21 @@ void ClipboardHistoryService::sendPasteKeystroke()
 void ClipboardHistoryService::pressPasteChord()
 {
     KeySynthesizer *keys = m_collaborators.keys;
-    if (!keys || !keys->prepare({SyntheticKey::control, SyntheticKey::v}))
+    const PasteChord chord = PasteChord::ofFrontmost(&m_collaborators.workspace);
+    if (!keys || !keys->prepare({chord.modifier, chord.key}))
         return;
+    // paste() filled the clipboard while our panel was in front; a terminal
+    // may read the primary selection instead.
+    for (const Pasteboard::Selection selection : chord.selections) {
+        if (selection != Pasteboard::Selection::clipboard)
+            m_collaborators.pasteboard.write(selection, plainTextContent(m_pastedText));
+    }
     keys->releaseHeldModifiers();
-    // The Return that picked the entry may still be down; our Ctrl must
+    // The Return that picked the entry may still be down; our modifier must
     // never meet a key of the user's, so the chord waits for it and goes out
     // as one batch, as the inserter's does.
     keys->waitUntilKeysAreUp(m_timing.longestWaitForKeysUp);
-    keys->sendChord(SyntheticKey::control, SyntheticKey::v);
+    keys->sendChord(chord.modifier, chord.key);
 }
 
 QList<ClipboardHistoryItem> ClipboardHistoryService::search(const QString &query)

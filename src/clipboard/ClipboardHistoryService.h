@@ -127,7 +127,9 @@ public:
     // The paste chord is a separate step, sendPasteKeystroke(), which the
     // panel asks for once the application is in front again.
     void paste(const ClipboardHistoryItem &item);
-    // Ctrl+V after the paste delay, to whatever has the focus then.
+    // The paste chord of whatever has the focus after the paste delay, sent
+    // there: Ctrl+V, or Shift+Insert with the text on the primary selection
+    // too in a terminal.
     void sendPasteKeystroke();
     QList<ClipboardHistoryItem> search(const QString &query);
 
@@ -216,5 +218,7 @@ private:
     bool m_hasUnsavedChanges = false;
     bool m_pollInFlight = false;
     QTimer m_pasteTimer;
+    // What the last paste() put on the clipboard.
+    QString m_pastedText;
     QThreadPool m_background;
 };

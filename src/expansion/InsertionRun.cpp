@@ -249,16 +249,10 @@ PasteboardContent InsertionRun::contentOf(qsizetype piece) const
 
 bool InsertionRun::snapshotAndWriteFirst(qsizetype piece)
 {
-    const Workspace *workspace = m_inserter.m_collaborators.workspace;
-    const bool inTerminal
-        = workspace && workspace->frontmostApplication() && workspace->frontmostApplication()->isTerminalEmulator;
-    m_chord = inTerminal ? Chord::shiftInsert : Chord::controlV;
-    m_selections = {Pasteboard::Selection::clipboard};
-    if (inTerminal)
-        m_selections.append(Pasteboard::Selection::primary);
+    m_chord = PasteChord::ofFrontmost(m_inserter.m_collaborators.workspace);
     // What the insertion before this one handed over is what the
     // selections held before either, unless another program wrote since.
-    for (const Pasteboard::Selection selection : std::as_const(m_selections)) {
+    for (const Pasteboard::Selection selection : std::as_const(m_chord.selections)) {
         std::optional<PasteboardContent> handedOver = std::exchange(m_inserter.m_handedOver[indexOf(selection)], {});
         m_firstSnapshots[indexOf(selection)] = handedOver && !m_pasteboard.changedSinceOurWrite(selection)
             ? *std::move(handedOver)
@@ -268,7 +262,7 @@ bool InsertionRun::snapshotAndWriteFirst(qsizetype piece)
     m_wroteAny = true;
     m_pieceOnClipboard = piece;
     bool written = true;
-    for (const Pasteboard::Selection selection : std::as_const(m_selections))
+    for (const Pasteboard::Selection selection : std::as_const(m_chord.selections))
         written = m_pasteboard.write(selection, contentOf(piece)) && written;
     return written;
 }
@@ -279,7 +273,7 @@ bool InsertionRun::writePiece(qsizetype piece)
 {
     m_pieceOnClipboard = piece;
     bool written = true;
-    for (const Pasteboard::Selection selection : std::as_const(m_selections)) {
+    for (const Pasteboard::Selection selection : std::as_const(m_chord.selections)) {
         if (m_pasteboard.changedSinceOurWrite(selection))
             m_secondSnapshots[indexOf(selection)] = m_pasteboard.snapshot(selection);
         written = m_pasteboard.write(selection, contentOf(piece)) && written;
@@ -296,7 +290,7 @@ void InsertionRun::restore()
     const bool handOver = m_decision && watcher.currentDecision() == m_decision && watcher.hasWaitingDecision();
     if (m_decision)
         watcher.stop(*m_decision);
-    for (const Pasteboard::Selection selection : std::as_const(m_selections)) {
+    for (const Pasteboard::Selection selection : std::as_const(m_chord.selections)) {
         if (m_pasteboard.changedSinceOurWrite(selection))
             continue;
         const int index = indexOf(selection);
@@ -348,10 +342,8 @@ bool InsertionRun::pressBackspaces(qsizetype count)
 
 bool InsertionRun::sendPasteChord()
 {
-    const SyntheticKey modifier = m_chord == Chord::controlV ? SyntheticKey::control : SyntheticKey::shift;
-    const SyntheticKey key = m_chord == Chord::controlV ? SyntheticKey::v : SyntheticKey::insert;
-    ++m_ownKeysSent[reportedAs(key)];
-    return m_keys->sendChord(modifier, key, true);
+    ++m_ownKeysSent[reportedAs(m_chord.key)];
+    return m_keys->sendChord(m_chord.modifier, m_chord.key, true);
 }
 
 // Characters typed since the last look are deleted and added to the last
@@ -382,7 +374,7 @@ bool InsertionRun::absorbTrailingText()
 void InsertionRun::waitUntilFetched(milliseconds pasteKeyAt)
 {
     const auto fetched = [this] {
-        for (const Pasteboard::Selection selection : std::as_const(m_selections)) {
+        for (const Pasteboard::Selection selection : std::as_const(m_chord.selections)) {
             if (m_pasteboard.wasFetched(selection))
                 return true;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/PasteChord.h"
 #include "expansion/TextInserter.h"
 #include "expansion/TrailingKeyWatcher.h"
 #include "platform/KeySynthesizer.h"
@@ -43,8 +44,6 @@ public:
     static int indexOf(Pasteboard::Selection selection);
 
 private:
-    enum class Chord { controlV, shiftInsert };
-
     bool hop(const std::function<void()> &work);
     QList<SyntheticKey> requiredKeys() const;
     qsizetype firstPieceToPaste() const;
@@ -76,8 +75,7 @@ private:
     Pasteboard &m_pasteboard;
     InsertionPacer &m_pacer;
 
-    Chord m_chord = Chord::controlV;
-    QList<Pasteboard::Selection> m_selections;
+    PasteChord m_chord;
     bool m_wroteAny = false;
     qsizetype m_pieceOnClipboard = -1;
     std::array<PasteboardContent, selectionCount> m_firstSnapshots;

@@ -114,6 +114,23 @@ TEST_F(ClipboardHistoryServiceTest, pastesWithoutRecordingItsOwnWrite)
     EXPECT_EQ(service->history().first(), older);
 }
 
+// A terminal types a control character on Ctrl+V; it pastes the primary
+// selection on Shift+Insert, so the text goes there too, once it is in front.
+TEST_F(ClipboardHistoryServiceTest, pastesIntoATerminalWithShiftInsertFromBothSelections)
+{
+    startHydrated();
+    copy(QStringLiteral("ls -l"));
+    service->paste(service->history().first());
+    workspace.setFrontmost(RunningApplication {QStringLiteral("xterm"), QStringLiteral("XTerm"), 0, true});
+    log.clear();
+    service->sendPasteKeystroke();
+    EXPECT_TRUE(waitUntil([this] { return log.line().endsWith(QStringLiteral("⇧Ins")); }));
+    EXPECT_EQ(log.line(), QStringLiteral("write primary \"ls -l\" · ⇧Ins"));
+    EXPECT_EQ(keys.chordCount, 1);
+    service->pollPasteboard();
+    EXPECT_EQ(contents(), QStringList {QStringLiteral("ls -l")}) << "its own write is not recorded";
+}
+
 TEST_F(ClipboardHistoryServiceTest, searchesTextAndSourceIgnoringCase)
 {
     startHydrated();

@@ -25,6 +25,7 @@
 // X11, comes last.
 #include "../HostProgram.h"
 #include "../OpenboxTest.h"
+#include "../RecordingTerminal.h"
 
 namespace {
 
@@ -127,6 +128,16 @@ protected:
         const quint64 before = pasteboard->changeCount();
         owner->send(command);
         return !owner->take(QStringLiteral("offered")).isEmpty() && pollAfterChange(before);
+    }
+
+    // Each key held down for 80 ms, as a person presses it.
+    void pressHeld(const QStringList &keyNames)
+    {
+        QStringList arguments;
+        for (const QString &name : keyNames)
+            arguments << QStringLiteral("keydown") << name << QStringLiteral("sleep") << QStringLiteral("0.08")
+                      << QStringLiteral("keyup") << name << QStringLiteral("sleep") << QStringLiteral("0.03");
+        run(QStringLiteral("xdotool"), arguments);
     }
 
     QStringList contents() const
@@ -256,6 +267,36 @@ TEST_F(ClipboardHistoryEndToEndTest, thePanelPastesBackIntoTheApplicationTheUser
     service->pollPasteboard();
     EXPECT_EQ(contents().first(), QStringLiteral("chosen from the panel"));
     EXPECT_EQ(contents().size(), 2);
+}
+
+// xterm types a control character on Ctrl+V and pastes the primary selection
+// on Shift+Insert.
+TEST_F(ClipboardHistoryEndToEndTest, thePanelPastesBackIntoATerminal)
+{
+    ASSERT_TRUE(copyWithXclip("echo chosen"));
+    ASSERT_TRUE(copyWithOwner(QStringLiteral("newest copy")));
+    const RecordingTerminal xterm(session);
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+            QStringLiteral("XTerm"), QStringLiteral("windowactivate"), QStringLiteral("--sync")});
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<RunningApplication> &frontmost = workspace->frontmostApplication();
+        return frontmost && frontmost->isTerminalEmulator;
+    }));
+    controller = std::make_unique<ClipboardHistoryWindowController>(*service, *workspace);
+    controller->showPanel();
+    ClipboardHistoryPanel *panel = controller->panel();
+    ASSERT_TRUE(waitUntil([&] { return frontmostWindow() == panel->winId(); }));
+    ASSERT_TRUE(waitUntil([&] { return panel->view().searchField()->hasFocus(); }));
+
+    pressHeld({QStringLiteral("Down"), QStringLiteral("Return")});
+    EXPECT_TRUE(waitUntil([&] { return !panel->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<RunningApplication> &frontmost = workspace->frontmostApplication();
+        return frontmost && frontmost->isTerminalEmulator && pasteboard->wasFetched(Selection::primary);
+    })) << "the terminal fetched the primary selection";
+    pressHeld({QStringLiteral("Return")});
+    EXPECT_TRUE(xterm.waitForTyped("echo chosen\n")) << "typed: " << xterm.typed().toStdString();
 }
 
 } // namespace
