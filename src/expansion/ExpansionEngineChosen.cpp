@@ -5,6 +5,7 @@
 
 #include "expansion/RenderedContent.h"
 #include "expansion/TextInserter.h"
+#include "platform/PasteChord.h"
 #include "platform/Pasteboard.h"
 #include "storage/SnippetStore.h"
 
@@ -90,5 +91,10 @@ QCoro::Task<bool> ExpansionEngine::copyChosenContent(const Snippet &snippet)
         const std::optional<RichTextContent> rendered = renderedRichText(snippet, result->expandedContent);
         content = rendered ? richTextPasteboardContent(*rendered) : plainTextContent(result->expandedContent);
     }
-    co_return m_collaborators.pasteboard.write(Pasteboard::Selection::clipboard, content);
+    // The notice names the frontmost application's paste chord; a terminal's
+    // Shift+Insert may read the primary selection.
+    bool written = true;
+    for (const Pasteboard::Selection selection : PasteChord::ofFrontmost(&m_collaborators.workspace).selections)
+        written = m_collaborators.pasteboard.write(selection, content) && written;
+    co_return written;
 }

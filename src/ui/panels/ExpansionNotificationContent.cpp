@@ -22,7 +22,7 @@ QString ExpansionNotificationContent::previewOf(const QString &content)
 }
 
 ExpansionNotificationContent ExpansionNotificationContent::of(
-    const Snippet &snippet, bool copiedMode, const std::optional<QString> &errorMessage)
+    const Snippet &snippet, bool copiedMode, const std::optional<QString> &errorMessage, const PasteChord &pasteChord)
 {
     ExpansionNotificationContent content;
     content.title = snippet.displayTitle();
@@ -32,10 +32,10 @@ ExpansionNotificationContent ExpansionNotificationContent::of(
         content.secondLine = *errorMessage;
         content.accessibleText = content.title + QStringLiteral(": ") + *errorMessage;
     } else if (copiedMode) {
-        // The paste chord of Linux desktops.
         content.state = State::Copied;
-        content.subtleText = QStringLiteral("Copied! Ctrl+V to paste");
-        content.secondLine = QCoreApplication::translate("ExpansionNotificationView", "Ctrl+V to paste");
+        content.secondLine
+            = QCoreApplication::translate("ExpansionNotificationView", "%1 to paste").arg(pasteChord.name());
+        content.subtleText = QStringLiteral("Copied! ") + content.secondLine;
         content.accessibleText = QStringLiteral("Copied ") + content.title;
     } else {
         content.subtleText = content.title;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Snippet.h"
+#include "platform/PasteChord.h"
 
 #include <QString>
 
@@ -24,8 +25,9 @@ struct ExpansionNotificationContent
     QString preview;
     QString accessibleText;
 
-    static ExpansionNotificationContent of(
-        const Snippet &snippet, bool copiedMode, const std::optional<QString> &errorMessage);
+    // A copy names the chord that pastes it where the user is.
+    static ExpansionNotificationContent of(const Snippet &snippet, bool copiedMode,
+        const std::optional<QString> &errorMessage, const PasteChord &pasteChord);
     // Expansion is refused there: the field typed into cannot be seen.
     static ExpansionNotificationContent unseenField(const QString &applicationName);
 

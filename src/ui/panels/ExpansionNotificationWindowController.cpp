@@ -40,7 +40,9 @@ void ExpansionNotificationWindowController::show(
 {
     if (style == NotificationStyle::None)
         return;
-    present(ExpansionNotificationContent::of(snippet, copiedMode, errorMessage), style);
+    present(ExpansionNotificationContent::of(
+                snippet, copiedMode, errorMessage, PasteChord::of(m_workspace.frontmostApplication())),
+        style);
 }
 
 void ExpansionNotificationWindowController::showUnseenField(const QString &applicationName)

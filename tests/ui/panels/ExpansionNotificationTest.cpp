@@ -30,10 +30,13 @@ Snippet signature(const QString &content = u"Best regards"_qs)
     return snippet;
 }
 
+const RunningApplication xterm {u"xterm"_qs, u"XTerm"_qs, 0, true};
+
 struct ContentCase
 {
     const char *name;
     bool copiedMode;
+    std::optional<RunningApplication> frontmost;
     std::optional<QString> error;
     State state;
     QString subtleText;
@@ -46,16 +49,20 @@ class ExpansionNotificationContentTest : public ::testing::TestWithParam<Content
 TEST_P(ExpansionNotificationContentTest, AnErrorBeatsACopyWhichBeatsAnExpansion)
 {
     const ContentCase &c = GetParam();
-    const ExpansionNotificationContent content = ExpansionNotificationContent::of(signature(), c.copiedMode, c.error);
+    const ExpansionNotificationContent content
+        = ExpansionNotificationContent::of(signature(), c.copiedMode, c.error, PasteChord::of(c.frontmost));
     EXPECT_EQ(content.state, c.state);
     EXPECT_EQ(content.subtleText, c.subtleText);
     EXPECT_EQ(content.accessibleText, c.accessibleText);
 }
 
 INSTANTIATE_TEST_SUITE_P(States, ExpansionNotificationContentTest,
-    ::testing::Values(ContentCase {"expanded", false, {}, State::Expanded, u"Signature"_qs, u"Expanded Signature"_qs},
-        ContentCase {"copied", true, {}, State::Copied, u"Copied! Ctrl+V to paste"_qs, u"Copied Signature"_qs},
-        ContentCase {"errorWhileCopying", true, u"Macro failed: x"_qs, State::Error, u"Macro failed: x"_qs,
+    ::testing::Values(
+        ContentCase {"expanded", false, {}, {}, State::Expanded, u"Signature"_qs, u"Expanded Signature"_qs},
+        ContentCase {"copied", true, {}, {}, State::Copied, u"Copied! Ctrl+V to paste"_qs, u"Copied Signature"_qs},
+        ContentCase {"copiedOverATerminal", true, xterm, {}, State::Copied, u"Copied! Shift+Insert to paste"_qs,
+            u"Copied Signature"_qs},
+        ContentCase {"errorWhileCopying", true, {}, u"Macro failed: x"_qs, State::Error, u"Macro failed: x"_qs,
             u"Signature: Macro failed: x"_qs}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -131,6 +138,14 @@ TEST_F(ExpansionNotificationControllerTest, ShowsWithoutFocusBelowTheTopInEachSt
     saveScreenshot(u"error"_qs);
     controller.show(signature(), NotificationStyle::Subtle, true, {});
     saveScreenshot(u"copied"_qs);
+
+    // The chord is the one of the application in front when the notice shows.
+    workspace.setFrontmost(xterm);
+    controller.show(signature(), NotificationStyle::Popup, true, {});
+    const auto *view = panel->findChild<ExpansionNotificationView *>();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->content().secondLine, u"Shift+Insert to paste"_qs);
+    saveScreenshot(u"copied-terminal"_qs);
 }
 
 // Said once per application, so whatever style the user chose it is a popup.
