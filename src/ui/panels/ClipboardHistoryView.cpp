@@ -147,8 +147,8 @@ QWidget *ClipboardHistoryView::makeFooter()
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(16);
     row->addWidget(new HintItem(QStringLiteral("\u2191\u2193"), QStringLiteral("Navigate"), footer));
-    row->addWidget(new HintItem(QStringLiteral("\u21b5"), QStringLiteral("Paste"), footer));
-    row->addWidget(new HintItem(QStringLiteral("\u232b"), QStringLiteral("Delete"), footer));
+    row->addWidget(new HintItem(QStringLiteral("Enter"), QStringLiteral("Paste"), footer));
+    row->addWidget(new HintItem(QStringLiteral("Delete"), QStringLiteral("Delete"), footer));
     row->addStretch();
 
     m_clearAll = new QPushButton(QStringLiteral("Clear All"), footer);
@@ -158,14 +158,14 @@ QWidget *ClipboardHistoryView::makeFooter()
     m_clearAll->setFocusPolicy(Qt::NoFocus);
     m_clearAll->setAccessibleName(QStringLiteral("Clear all clipboard history"));
     m_clearAll->setAccessibleDescription(QStringLiteral("Removes all items from clipboard history"));
-    PanelStyle::useSecondaryText(m_clearAll);
+    PanelStyle::useFooterText(m_clearAll);
     connect(m_clearAll, &QPushButton::clicked, this, &ClipboardHistoryView::confirmClear);
     row->addWidget(m_clearAll);
 
     m_count = new QLabel(footer);
     m_count->setObjectName(QStringLiteral("item-count"));
     m_count->setFont(Theme::Font::appCaption());
-    PanelStyle::useTertiaryText(m_count);
+    PanelStyle::useFooterText(m_count);
     row->addWidget(m_count);
     return footer;
 }
@@ -297,11 +297,19 @@ bool ClipboardHistoryView::eventFilter(QObject *watched, QEvent *event)
     const auto *key = static_cast<QKeyEvent *>(event);
     if (watched == m_list)
         return handleListKey(key->key());
-    // In the search field the arrows move the selection and everything else,
-    // Delete and Backspace included, edits the text.
-    if (watched == m_search && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down))
+    // In the search field the arrows move the selection, and Delete, which
+    // the footer names, deletes the selected item where it would edit
+    // nothing (after the last character, nothing selected); everything else,
+    // Backspace included, edits the text.
+    if (watched == m_search && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || deletesItemInSearch(*key)))
         return handleListKey(key->key());
     return QWidget::eventFilter(watched, event);
+}
+
+bool ClipboardHistoryView::deletesItemInSearch(const QKeyEvent &key) const
+{
+    return key.key() == Qt::Key_Delete && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+        && !m_search->hasSelectedText() && m_search->cursorPosition() == m_search->text().size();
 }
 
 void ClipboardHistoryView::paintEvent(QPaintEvent *)

@@ -8,6 +8,7 @@
 
 class ClipboardHistoryRow;
 class ClipboardHistoryViewModel;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -20,8 +21,9 @@ class QVBoxLayout;
 // that match it (or an empty or no-match state), and a footer with key hints,
 // "Clear All" and the row count. Keyboard first: the search field keeps the
 // focus, Up and Down move the selection from it too, Return pastes, and
-// Delete edits the search text there but deletes the selected row in the
-// list.
+// Delete deletes the selected row, from the search field too where it would
+// edit nothing there; Backspace edits the search text, and deletes the row
+// only in the list.
 class ClipboardHistoryView final : public QWidget
 {
     Q_OBJECT
@@ -53,6 +55,7 @@ private:
     void updateContent();
     void confirmClear();
     bool handleListKey(int key);
+    bool deletesItemInSearch(const QKeyEvent &key) const;
 
     ClipboardHistoryViewModel &m_model;
     std::function<QDateTime()> m_now;

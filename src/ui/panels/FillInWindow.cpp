@@ -3,6 +3,7 @@
 #include "expansion/FillInViewModel.h"
 #include "ui/panels/FillInFieldView.h"
 #include "ui/panels/FillInPreviewSection.h"
+#include "ui/panels/HintItem.h"
 #include "ui/panels/PanelStyle.h"
 
 #include <QFrame>
@@ -60,12 +61,16 @@ QWidget *FillInWindow::makeButtonRow()
     // Shortcuts of the window rather than of the buttons, which would click
     // only after showing the press.
     new QShortcut(QKeySequence(Qt::Key_Escape), this, &m_viewModel, &FillInViewModel::cancel);
-    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this, &m_viewModel, &FillInViewModel::submit);
-    // No default button: Return in a line must not insert.
+    for (const QKeySequence &insertKey :
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)})
+        new QShortcut(insertKey, this, &m_viewModel, &FillInViewModel::submit);
+    // No default button: Return in a line must not insert. The footer says
+    // which key does.
     for (QPushButton *button : {m_cancel, m_insert})
         button->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, &m_viewModel, &FillInViewModel::cancel);
     connect(m_insert, &QPushButton::clicked, &m_viewModel, &FillInViewModel::submit);
+    layout->addWidget(new HintItem(QStringLiteral("Ctrl+Enter"), QStringLiteral("Insert"), row));
     layout->addStretch();
     layout->addWidget(m_cancel);
     layout->addWidget(m_insert);

@@ -55,19 +55,22 @@ void HintItem::paintEvent(QPaintEvent *)
     QRect box = keysBox();
     box.moveTop((height() - box.height()) / 2);
 
-    QColor fill = PanelStyle::secondaryColor(palette());
+    // The keys in the full text colour on their faint box, the action a
+    // little lighter: both stay readable on the footer's background.
+    const QColor keys = palette().color(QPalette::Active, QPalette::WindowText);
+    QColor fill = keys;
     fill.setAlphaF(keysFillOpacity);
     QPainterPath rounded;
     rounded.addRoundedRect(box, keysCornerRadius, keysCornerRadius);
     painter.fillPath(rounded, fill);
 
     painter.setFont(PanelStyle::caption2Monospaced());
-    painter.setPen(PanelStyle::tertiaryColor(palette()));
+    painter.setPen(keys);
     painter.drawText(box, Qt::AlignCenter, m_keys);
 
     const QRect actionArea(box.right() + 1 + spacing, 0, width() - box.width() - spacing, height());
     painter.setFont(PanelStyle::caption());
-    painter.setPen(PanelStyle::secondaryColor(palette()));
+    painter.setPen(PanelStyle::footerTextColor(palette()));
     painter.drawText(actionArea, Qt::AlignLeft | Qt::AlignVCenter, m_action);
 }
 

@@ -4,7 +4,7 @@
 #include <QWidget>
 
 // A key hint in a panel's footer: the keys in a small tinted box, then what
-// they do ("↵ Insert"). Painted as one piece with no text of its own for
+// they do ("Enter Insert"), with the keys named as Linux desktops name them. Painted as one piece with no text of its own for
 // assistive technologies, which reach the same actions through the panel's
 // controls.
 class HintItem final : public QWidget

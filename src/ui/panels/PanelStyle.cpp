@@ -84,6 +84,21 @@ void useTertiaryText(QWidget *widget)
     useTextColor(widget, tertiaryColor(widget->palette()));
 }
 
+QColor footerTextColor(const QPalette &palette)
+{
+    constexpr qreal towardsWindow = 0.25;
+    const QColor text = palette.color(QPalette::Active, QPalette::WindowText);
+    const QColor window = palette.color(QPalette::Active, QPalette::Window);
+    const auto mix = [](qreal a, qreal b) { return a + (b - a) * towardsWindow; };
+    return QColor::fromRgbF(
+        mix(text.redF(), window.redF()), mix(text.greenF(), window.greenF()), mix(text.blueF(), window.blueF()));
+}
+
+void useFooterText(QWidget *widget)
+{
+    useTextColor(widget, footerTextColor(widget->palette()));
+}
+
 QFrame *divider(QWidget *parent)
 {
     auto *line = new QFrame(parent);

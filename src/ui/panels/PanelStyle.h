@@ -32,6 +32,13 @@ QColor tertiaryColor(const QPalette &palette);
 void useSecondaryText(QWidget *widget);
 void useTertiaryText(QWidget *widget);
 
+// Small print that must stay readable, such as a footer's key hints: the
+// text colour drawn a quarter of the way towards the window's, which keeps
+// it clearly apart from the background in light and dark palettes alike
+// (the palette's disabled and placeholder colours are meant to recede).
+QColor footerTextColor(const QPalette &palette);
+void useFooterText(QWidget *widget);
+
 // A thin horizontal line between a panel's parts.
 QFrame *divider(QWidget *parent);
 

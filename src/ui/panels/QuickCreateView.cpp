@@ -160,8 +160,8 @@ QWidget *QuickCreateView::makeFooter()
     auto *layout = new QHBoxLayout(footer);
     layout->setContentsMargins(16, 10, 16, 10);
     layout->setSpacing(12);
-    layout->addWidget(new HintItem(QStringLiteral("⎋"), QStringLiteral("Cancel"), footer));
-    layout->addWidget(new HintItem(QStringLiteral("Ctrl+↵"), QStringLiteral("Save"), footer));
+    layout->addWidget(new HintItem(QStringLiteral("Esc"), QStringLiteral("Cancel"), footer));
+    layout->addWidget(new HintItem(QStringLiteral("Ctrl+Enter"), QStringLiteral("Save"), footer));
     layout->addStretch();
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), footer);
     cancel->setObjectName(QStringLiteral("quick-create-cancel"));

@@ -161,15 +161,15 @@ QWidget *QuickSearchView::makeFooter()
     layout->setContentsMargins(16, 8, 16, 8);
     layout->setSpacing(16);
     layout->addWidget(new HintItem(QStringLiteral("↑↓"), QStringLiteral("Navigate"), footer));
-    m_insertHint = new HintItem(QStringLiteral("↵"), QString(), footer);
+    m_insertHint = new HintItem(QStringLiteral("Enter"), QString(), footer);
     m_insertHint->setObjectName(QStringLiteral("quick-search-insert-hint"));
     layout->addWidget(m_insertHint);
-    layout->addWidget(new HintItem(QStringLiteral("⎋"), QStringLiteral("Cancel"), footer));
+    layout->addWidget(new HintItem(QStringLiteral("Esc"), QStringLiteral("Cancel"), footer));
     layout->addStretch();
     m_count = new QLabel(footer);
     m_count->setObjectName(QStringLiteral("quick-search-count"));
     m_count->setFont(PanelStyle::caption());
-    PanelStyle::useTertiaryText(m_count);
+    PanelStyle::useFooterText(m_count);
     layout->addWidget(m_count);
     return footer;
 }

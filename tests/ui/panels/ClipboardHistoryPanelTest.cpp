@@ -80,7 +80,8 @@ TEST_F(ClipboardHistoryPanelTest, opensWithTheSearchFocusedOverTheEmptyState)
     EXPECT_TRUE(panel->findChild<QWidget *>(QStringLiteral("empty-history"))->isVisible());
     EXPECT_FALSE(panel->findChild<QPushButton *>(QStringLiteral("clear-all"))->isVisible());
     EXPECT_EQ(count(), QStringLiteral("0 items"));
-    EXPECT_EQ(footerHints(*panel), QStringList({u"↑↓ Navigate"_qs, u"↵ Paste"_qs, u"⌫ Delete"_qs}));
+    EXPECT_EQ(footerHints(*panel), QStringList({u"↑↓ Navigate"_qs, u"Enter Paste"_qs, u"Delete Delete"_qs}));
+    EXPECT_GE(weakestHintContrast(*panel), readableContrast);
     screenshot(QStringLiteral("empty"));
 }
 
@@ -112,12 +113,26 @@ TEST_F(ClipboardHistoryPanelTest, theKeyboardNavigatesSearchesAndDeletesFromTheF
     EXPECT_EQ(service->history().size(), 3);
     EXPECT_TRUE(waitUntil([this] { return count() == QStringLiteral("3 items"); }));
 
-    // In the list, Delete removes the selected row.
+    // Delete, which the footer names, removes the selected row from the
+    // field where it would edit nothing there.
+    QTest::keyClick(search(), Qt::Key_Down);
+    QTest::keyClick(search(), Qt::Key_Delete);
+    EXPECT_EQ(service->history().size(), 2);
+    QTest::keyClicks(search(), QStringLiteral("th"));
+    QTest::keyClick(search(), Qt::Key_Left);
+    QTest::keyClick(search(), Qt::Key_Delete);
+    EXPECT_EQ(search()->text(), QStringLiteral("t")) << "inside the text it edits the text";
+    EXPECT_EQ(service->history().size(), 2);
+    search()->clear();
+    controller->viewModel().setSearchText(QString());
+    EXPECT_TRUE(waitUntil([this] { return count() == QStringLiteral("2 items"); }));
+
+    // In the list, Backspace removes the selected row too.
     auto *list = controller->panel()->findChild<QScrollArea *>(QStringLiteral("clipboard-list"));
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Backspace);
-    EXPECT_EQ(service->history().size(), 2);
-    EXPECT_EQ(controller->viewModel().selectedIndex(), 1);
+    EXPECT_EQ(service->history().size(), 1);
+    EXPECT_EQ(controller->viewModel().selectedIndex(), 0);
 }
 
 TEST_F(ClipboardHistoryPanelTest, returnPastesIntoTheWindowThePanelCameFrom)

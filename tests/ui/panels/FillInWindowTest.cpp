@@ -1,4 +1,5 @@
 #include "FillInPanelFixture.h"
+#include "FooterHints.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -107,9 +108,12 @@ TEST_F(FillInPanelFixture, TheKeyboardMovesThroughFieldsAndButtons)
     EXPECT_EQ(log, QStringList {u"cancelled"_qs});
 }
 
+// Return does nothing in a line, so the footer names the key that inserts.
 TEST_F(FillInPanelFixture, ReturnInATextAreaIsANewLineAndCtrlReturnInserts)
 {
     ASSERT_TRUE(openAndShow(u"{{textarea:B}}"_qs));
+    EXPECT_EQ(footerHints(*controller.panel()), QStringList {u"Ctrl+Enter Insert"_qs});
+    EXPECT_GE(weakestHintContrast(*controller.panel()), readableContrast);
     QTest::keyClicks(control(0), u"a"_qs);
     QTest::keyClick(control(0), Qt::Key_Return);
     QTest::keyClicks(control(0), u"b"_qs);

@@ -157,7 +157,8 @@ TEST_F(QuickCreateTest, OpensFocusedInTheAbbreviationAboveTheCentre)
     EXPECT_EQ(panel->frameGeometry().top(), available.y() + (available.height() - 340) / 2 - 80);
     EXPECT_TRUE(waitUntil([&] { return field<QWidget>("quick-create-abbreviation")->hasFocus(); }));
     EXPECT_FALSE(field<QPushButton>("quick-create-save")->isEnabled());
-    EXPECT_EQ(footerHints(*panel), QStringList({u"⎋ Cancel"_qs, u"Ctrl+↵ Save"_qs}));
+    EXPECT_EQ(footerHints(*panel), QStringList({u"Esc Cancel"_qs, u"Ctrl+Enter Save"_qs}));
+    EXPECT_GE(weakestHintContrast(*panel), readableContrast);
     saveScreenshot(u"empty"_qs);
 }
 

@@ -74,7 +74,8 @@ TEST_F(QuickSearchViewTest, ShowsTheResultsWithTheirGroupsAndTheFieldFocused)
     EXPECT_EQ(rows->index(1, 0).data(Qt::AccessibleDescriptionRole).toString(), u"Double-click to insert"_qs);
     EXPECT_TRUE(rows->index(1, 0).data(QuickSearchResults::HasMacrosRole).toBool());
     EXPECT_FALSE(view->findChild<QToolButton *>(u"quick-search-clear"_qs)->isVisible());
-    EXPECT_EQ(footerHints(*view), QStringList({u"↑↓ Navigate"_qs, u"↵ Insert"_qs, u"⎋ Cancel"_qs}));
+    EXPECT_EQ(footerHints(*view), QStringList({u"↑↓ Navigate"_qs, u"Enter Insert"_qs, u"Esc Cancel"_qs}));
+    EXPECT_GE(weakestHintContrast(*view), readableContrast);
     saveScreenshot(u"results"_qs);
 }
 
