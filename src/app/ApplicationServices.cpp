@@ -208,6 +208,7 @@ ApplicationServices::ApplicationServices(PlatformBackends backends, ApplicationO
         HotkeyCollisionRegistry &registry = HotkeyCollisionRegistry::shared();
         d->quickSearchHotkeys = std::make_unique<HotkeyMonitor>(
             HotkeyMonitor::Collaborators {*platform.hotkeys, registry, d->settings, *d->accessibility});
+        HotkeyMonitor::setShared(d->quickSearchHotkeys.get());
         d->snippetHotkeys = std::make_unique<SnippetHotkeyMonitor>(SnippetHotkeyMonitor::Collaborators {
             *platform.hotkeys, registry, *d->store, *d->accessibility, NotificationBus::shared()});
     }
@@ -248,6 +249,7 @@ ApplicationServices::~ApplicationServices()
         d->sync.reset();
     }
     d->snippetHotkeys.reset();
+    HotkeyMonitor::setShared(nullptr);
     d->quickSearchHotkeys.reset();
     d->quickSearch.reset();
     d->quickCreate.reset();

@@ -27,7 +27,7 @@ QString refusal(HotkeyGrabFailure failure, const HotkeySignature &signature)
     const QString shortcut = shortcutText(signature);
     switch (failure) {
     case HotkeyGrabFailure::TakenByAnotherProgram:
-        return shortcut + QStringLiteral(" is already taken by another program.");
+        return shortcut + QStringLiteral(" is used by another program.");
     case HotkeyGrabFailure::NoSuchKey:
         return QStringLiteral("The keyboard has no key for ") + shortcut + u'.';
     case HotkeyGrabFailure::Unavailable:

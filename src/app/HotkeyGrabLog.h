@@ -6,9 +6,9 @@
 
 #include <QString>
 
-// The log line that tells why the desktop refused a shortcut, naming the
-// combination as the desktop writes it ("Super+Shift+T is already taken by
-// another program.").
+// The sentence that tells why the desktop refused a shortcut, for the log
+// and the Quick Search recorder, naming the combination as the desktop writes
+// it ("Super+Shift+T is used by another program.").
 namespace HotkeyGrabLog {
 
 QString refusal(HotkeyGrabFailure failure, const HotkeySignature &signature);

@@ -11,13 +11,15 @@
 namespace {
 VERBATIX_LOGGING_CATEGORY(lcHotkeyMonitor, "HotkeyMonitor")
 
+HotkeyMonitor *sharedMonitor = nullptr;
+
 // Besides the four shortcut modifiers, the high flag bits must match too.
 constexpr quint64 comparedBits = 0xFF1E0000;
 
 } // namespace
 
 HotkeyMonitor::HotkeyMonitor(Collaborators collaborators, QObject *parent)
-    : QObject(parent)
+    : GlobalShortcutGrab(parent)
     , m_collaborators(std::move(collaborators))
 {
     connect(&m_collaborators.grabber, &HotkeyGrabber::pressed, this,
@@ -29,6 +31,16 @@ HotkeyMonitor::HotkeyMonitor(Collaborators collaborators, QObject *parent)
 HotkeyMonitor::~HotkeyMonitor()
 {
     stopMonitoring();
+}
+
+HotkeyMonitor *HotkeyMonitor::sharedIfAny()
+{
+    return sharedMonitor;
+}
+
+void HotkeyMonitor::setShared(HotkeyMonitor *monitor)
+{
+    sharedMonitor = monitor;
 }
 
 std::optional<HotkeySignature> HotkeyMonitor::signatureOf(const KeyboardShortcut &shortcut)
@@ -58,11 +70,10 @@ void HotkeyMonitor::shortcutChanged(const KeyboardShortcut &shortcut)
         return;
     m_cachedShortcut = shortcut;
     m_collaborators.registry.setGlobalSignature(signatureOf(shortcut));
-    if (!m_isMonitoring)
+    if (!m_isWanted)
         return;
     dropGrab();
-    if (!takeGrab())
-        fail();
+    grab();
 }
 
 void HotkeyMonitor::startMonitoring()
@@ -71,25 +82,32 @@ void HotkeyMonitor::startMonitoring()
     if (m_isMonitoring)
         return;
     if (!m_collaborators.accessibility.isAccessibilityEnabled()) {
-        qCCritical(lcHotkeyMonitor, "Cannot start hotkey monitoring: Accessibility not enabled");
+        qCCritical(lcHotkeyMonitor,
+            "Cannot start hotkey monitoring: accessibility is off in this session, or the X display lacks RECORD or "
+            "XTEST");
         return;
     }
+    m_isWanted = true;
     m_collaborators.registry.setGlobalSignature(signatureOf(m_cachedShortcut));
-    m_collaborators.registry.setGlobalActive(true);
-    if (!takeGrab()) {
-        m_collaborators.registry.setGlobalActive(false);
-        return;
-    }
-    setMonitoring(true);
+    grab();
 }
 
 void HotkeyMonitor::stopMonitoring()
 {
     m_collaborators.registry.setGlobalActive(false);
+    m_isWanted = false;
+    setGrabRefusal(std::nullopt);
     if (!m_isMonitoring)
         return;
     dropGrab();
     setMonitoring(false);
+}
+
+void HotkeyMonitor::grab()
+{
+    const bool granted = takeGrab();
+    m_collaborators.registry.setGlobalActive(granted);
+    setMonitoring(granted);
 }
 
 bool HotkeyMonitor::takeGrab()
@@ -98,16 +116,20 @@ bool HotkeyMonitor::takeGrab()
         return true;
     // A shortcut that cannot fire takes nothing: every press passes.
     const std::optional<HotkeySignature> signature = signatureOf(m_cachedShortcut);
-    if (!signature)
+    if (!signature) {
+        setGrabRefusal(std::nullopt);
         return true;
+    }
     const HotkeyCombination combination
         = HotkeyCombination::of(signature->keyCode, KeyModifiers::fromInt(quint32(signature->modifiers)));
     if (const std::optional<HotkeyGrabFailure> failure = m_collaborators.grabber.claim(combination)) {
-        qCCritical(lcHotkeyMonitor, "Failed to create hotkey event tap");
-        qCCritical(lcHotkeyMonitor).noquote() << HotkeyGrabLog::refusal(*failure, *signature);
+        const QString refusal = HotkeyGrabLog::refusal(*failure, *signature);
+        qCCritical(lcHotkeyMonitor).noquote() << "Cannot grab the Quick Search shortcut:" << refusal;
+        setGrabRefusal(refusal);
         return false;
     }
     m_grabbed = combination;
+    setGrabRefusal(std::nullopt);
     return true;
 }
 
@@ -117,20 +139,14 @@ void HotkeyMonitor::dropGrab()
         m_collaborators.grabber.release(*std::exchange(m_grabbed, std::nullopt));
 }
 
-void HotkeyMonitor::fail()
-{
-    m_collaborators.registry.setGlobalActive(false);
-    setMonitoring(false);
-}
-
 void HotkeyMonitor::recordingChanged(bool recording)
 {
-    if (!m_isMonitoring)
+    if (!m_isWanted)
         return;
     if (recording)
         dropGrab();
-    else if (!takeGrab())
-        fail();
+    else
+        grab();
 }
 
 bool HotkeyMonitor::handleKeyDown(quint16 keyCode, quint64 flags)
@@ -164,4 +180,12 @@ void HotkeyMonitor::setMonitoring(bool monitoring)
         return;
     m_isMonitoring = monitoring;
     emit isMonitoringChanged(monitoring);
+}
+
+void HotkeyMonitor::setGrabRefusal(std::optional<QString> refusal)
+{
+    if (refusal == m_grabRefusal)
+        return;
+    m_grabRefusal = std::move(refusal);
+    emit grabRefusalChanged();
 }

@@ -4,8 +4,7 @@
 #include "app/HotkeyCollisionRegistry.h"
 #include "model/KeyboardShortcut.h"
 #include "platform/HotkeyGrabber.h"
-
-#include <QObject>
+#include "ui/library/GlobalShortcutGrab.h"
 
 #include <chrono>
 #include <functional>
@@ -20,9 +19,11 @@ class SettingsStore;
 // press (presses in between are swallowed all the same). A change of the
 // setting moves the grab at once. While a shortcut recorder records, the
 // grab is given back so that the recorder can receive the combination.
+// A combination the desktop refuses leaves the monitor waiting, with the
+// refusal to show, until a new choice is grabbed.
 //
 // Lives on the main thread.
-class HotkeyMonitor final : public QObject
+class HotkeyMonitor final : public GlobalShortcutGrab
 {
     Q_OBJECT
     Q_PROPERTY(bool isMonitoring READ isMonitoring NOTIFY isMonitoringChanged)
@@ -43,12 +44,19 @@ public:
     explicit HotkeyMonitor(Collaborators collaborators, QObject *parent = nullptr);
     ~HotkeyMonitor() override;
 
+    // The monitor the application wires at start; none without global
+    // shortcuts.
+    static HotkeyMonitor *sharedIfAny();
+    static void setShared(HotkeyMonitor *monitor);
+
     // Safe to call at any time; does nothing while monitoring. Logs and stays
-    // idle without the accessibility grant or when the desktop refuses the
-    // combination.
+    // idle without the accessibility grant; when the desktop refuses the
+    // combination, it logs, tells grabRefusal() and tries again with the
+    // next change of the shortcut.
     void startMonitoring();
     void stopMonitoring();
     bool isMonitoring() const { return m_isMonitoring; }
+    std::optional<QString> grabRefusal() const override { return m_grabRefusal; }
 
     void setHandler(Handler handler) { m_handler = std::move(handler); }
 
@@ -68,18 +76,23 @@ private:
     void observeSettings();
     void shortcutChanged(const KeyboardShortcut &shortcut);
     void recordingChanged(bool recording);
-    // Claims the shortcut's combination unless a recorder records; false
-    // (and logged) when the desktop refuses it.
+    // Claims the shortcut's combination unless a recorder records, and
+    // monitors; after a refusal (logged and kept in grabRefusal()) it is not
+    // monitoring, and the registry no longer routes the combination to Quick
+    // Search.
+    void grab();
+    // False when the desktop refuses the combination.
     bool takeGrab();
     void dropGrab();
-    // After a refusal: not monitoring, and the registry no longer routes the
-    // combination to Quick Search.
-    void fail();
     void setMonitoring(bool monitoring);
+    void setGrabRefusal(std::optional<QString> refusal);
 
     Collaborators m_collaborators;
     Handler m_handler;
+    // From startMonitoring() to stopMonitoring(), whatever the desktop said.
+    bool m_isWanted = false;
     bool m_isMonitoring = false;
+    std::optional<QString> m_grabRefusal;
     bool m_observesSettings = false;
     KeyboardShortcut m_cachedShortcut;
     std::optional<HotkeyCombination> m_grabbed;

@@ -1,6 +1,7 @@
 #include "app/ShellWindowFactories.h"
 
 #include "app/AppDelegateLifecycleCoordinator.h"
+#include "app/HotkeyMonitor.h"
 #include "app/LibraryBackup.h"
 #include "app/ShortcutRecordingSession.h"
 #include "expansion/AccessibilityService.h"
@@ -28,6 +29,7 @@ std::unique_ptr<QWidget> makePreferences(ShellWindowsPlatform platform, LibraryB
         .updater = platform.updater,
         .sync = iCloudSyncService::sharedIfAny(),
         .makeRecording = ShortcutRecordingSession::sharedFactory(),
+        .shortcutGrab = HotkeyMonitor::sharedIfAny(),
         .openAccessibilitySettings = [](QWidget *parent) { AccessibilitySettings::open(parent); },
         .backup = backup.actions(),
     });

@@ -134,19 +134,40 @@ TEST_F(HotkeyMonitorTest, AShortcutWithoutCommandControlOrOptionTakesNothing)
     EXPECT_FALSE(monitor->handleKeyDown(keyT, ModifierFlags::Shift));
 }
 
-TEST_F(HotkeyMonitorTest, ACombinationAnotherProgramHoldsIsLoggedAndLeavesTheMonitorIdle)
+TEST_F(HotkeyMonitorTest, ACombinationAnotherProgramHoldsIsLoggedAndToldUntilANewChoiceIsGrabbed)
 {
     grabber.heldElsewhere.insert(combination(keyT, commandShift));
     const LogCapture log;
+    int refusalChanges = 0;
+    QObject::connect(monitor.get(), &GlobalShortcutGrab::grabRefusalChanged, [&] { ++refusalChanges; });
     monitor->startMonitoring();
     EXPECT_FALSE(monitor->isMonitoring());
     EXPECT_EQ(log.messages(u"HotkeyMonitor"_qs),
-        QStringList(
-            {u"Failed to create hotkey event tap"_qs, u"Super+Shift+T is already taken by another program."_qs}));
+        QStringList({u"Cannot grab the Quick Search shortcut: Super+Shift+T is used by another program."_qs}));
+    EXPECT_EQ(monitor->grabRefusal(), u"Super+Shift+T is used by another program."_qs);
+    EXPECT_EQ(refusalChanges, 1);
     EXPECT_FALSE(registry.owner(keyT, commandShift)) << "no longer routed to Quick Search";
+
+    // A recording in between gives nothing back and tries the same again.
+    registry.addRecorder();
+    registry.removeRecorder();
+    EXPECT_FALSE(monitor->isMonitoring());
+    EXPECT_TRUE(monitor->grabRefusal());
+
+    changeShortcut(u"space"_qs, controlOption);
+    EXPECT_TRUE(monitor->isMonitoring()) << "the new choice is grabbed at once";
+    EXPECT_EQ(grabber.grabbed(), QSet<HotkeyCombination>({combination(49, controlOption)}));
+    EXPECT_FALSE(monitor->grabRefusal());
+    pressAndSettle(49, controlOption);
+    EXPECT_EQ(fired, 1);
+
+    changeShortcut(u"t"_qs, commandShift);
+    EXPECT_FALSE(monitor->isMonitoring());
+    EXPECT_TRUE(grabber.grabbed().isEmpty()) << "the refused choice keeps nothing";
     grabber.heldElsewhere.clear();
     monitor->startMonitoring();
     EXPECT_TRUE(monitor->isMonitoring()) << "a later start tries again";
+    EXPECT_FALSE(monitor->grabRefusal());
 }
 
 TEST_F(HotkeyMonitorTest, WithoutTheGrantNothingIsGrabbed)
@@ -160,7 +181,8 @@ TEST_F(HotkeyMonitorTest, WithoutTheGrantNothingIsGrabbed)
     EXPECT_FALSE(monitor->isMonitoring());
     EXPECT_TRUE(grabber.grabbed().isEmpty());
     EXPECT_EQ(log.messages(u"HotkeyMonitor"_qs),
-        QStringList({u"Cannot start hotkey monitoring: Accessibility not enabled"_qs}));
+        QStringList(
+            {u"Cannot start hotkey monitoring: accessibility is off in this session, or the X display lacks RECORD or XTEST"_qs}));
 }
 
 TEST_F(HotkeyMonitorTest, StoppingReleasesTheGrabAndTheRouteToQuickSearch)

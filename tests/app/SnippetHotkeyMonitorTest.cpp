@@ -150,8 +150,8 @@ TEST_F(SnippetHotkeyMonitorTest, ARefusedCombinationIsLoggedWithItsAbbreviationA
     start({withHotkey(u";taken"_qs, keyK, controlOption), withHotkey(u";free"_qs, keyS, controlOption)});
     EXPECT_TRUE(monitor->isMonitoring());
     EXPECT_EQ(log.messages(u"SnippetHotkeyMonitor"_qs),
-        QStringList({u"The shortcut of the snippet \";taken\" cannot be used: Ctrl+Alt+K is already taken by another "
-                     "program."_qs}));
+        QStringList(
+            {u"The shortcut of the snippet \";taken\" cannot be used: Ctrl+Alt+K is used by another program."_qs}));
     pressAndSettle(keyS, controlOption);
     EXPECT_EQ(handed, QStringList({u";free"_qs}));
 }

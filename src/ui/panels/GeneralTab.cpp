@@ -38,7 +38,8 @@ GeneralTab::GeneralTab(Collaborators collaborators, std::unique_ptr<ShortcutReco
 
     QVBoxLayout *shortcut = form->addSection(tr("Keyboard Shortcut"), QStringLiteral("general-keyboard-shortcut"));
     m_recorder = new GlobalShortcutRecorderView(
-        {settings, m_collaborators.snippets, m_collaborators.characterForKeyCode}, std::move(recording));
+        {settings, m_collaborators.snippets, m_collaborators.characterForKeyCode, m_collaborators.shortcutGrab},
+        std::move(recording));
     auto *shortcutRow = new QHBoxLayout;
     auto *shortcutLabel = new QLabel(tr("Global Search Shortcut"));
     shortcutRow->addWidget(shortcutLabel, 0, Qt::AlignTop);

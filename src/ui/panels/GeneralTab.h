@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class GlobalShortcutGrab;
 class GlobalShortcutRecorderView;
 class LoginItem;
 class PreferenceSwitch;
@@ -29,6 +30,8 @@ public:
         SnippetStore &snippets;
         LoginItem &loginItem;
         CharacterForKeyCode characterForKeyCode = KeyboardShortcut::currentLayoutCharacter;
+        // Tells when the desktop refuses the Quick Search shortcut; none: never.
+        const GlobalShortcutGrab *shortcutGrab = nullptr;
     };
 
     GeneralTab(Collaborators collaborators, std::unique_ptr<ShortcutRecording> recording, QWidget *parent = nullptr);

@@ -4,6 +4,7 @@
 #include "model/ModifierFlags.h"
 #include "storage/SettingsStore.h"
 #include "storage/SnippetStore.h"
+#include "ui/library/GlobalShortcutGrab.h"
 #include "ui/library/ShortcutRecording.h"
 
 GlobalShortcutRecorderModel::GlobalShortcutRecorderModel(Collaborators collaborators, QObject *parent)
@@ -13,6 +14,10 @@ GlobalShortcutRecorderModel::GlobalShortcutRecorderModel(Collaborators collabora
     m_collaborators.recording.setOnEnd([this] { setRecording(false); });
     connect(&m_collaborators.settings, &SettingsStore::settingsChanged, this, &GlobalShortcutRecorderModel::changed);
     connect(&m_collaborators.snippets, &SnippetStore::snippetsChanged, this, &GlobalShortcutRecorderModel::changed);
+    if (m_collaborators.grab) {
+        connect(
+            m_collaborators.grab, &GlobalShortcutGrab::grabRefusalChanged, this, &GlobalShortcutRecorderModel::changed);
+    }
 }
 
 GlobalShortcutRecorderModel::~GlobalShortcutRecorderModel()
@@ -139,6 +144,10 @@ std::optional<QString> GlobalShortcutRecorderModel::warning() const
 {
     if (m_rejection)
         return m_rejection;
+    if (m_collaborators.grab) {
+        if (std::optional<QString> refusal = m_collaborators.grab->grabRefusal())
+            return refusal;
+    }
     if (const std::optional<Snippet> snippet = collidingSnippet())
         return tr("The snippet '%1' uses this shortcut too. Quick Search takes priority.").arg(snippet->label);
     return std::nullopt;

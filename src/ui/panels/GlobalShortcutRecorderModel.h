@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class GlobalShortcutGrab;
 class SettingsStore;
 class ShortcutRecording;
 class SnippetStore;
@@ -18,7 +19,8 @@ class QWidget;
 // the refusal of the last key press, and the texts the control shows. One
 // key press ends a recording: Escape alone cancels it silently, a refused
 // combination leaves its reason until the next recording or a reset, an
-// accepted one is written into the settings record.
+// accepted one is written into the settings record. A shortcut the desktop
+// refuses is told until the desktop grants one.
 class GlobalShortcutRecorderModel final : public QObject
 {
     Q_OBJECT
@@ -30,6 +32,8 @@ public:
         SnippetStore &snippets;
         ShortcutRecording &recording;
         CharacterForKeyCode characterForKeyCode = KeyboardShortcut::currentLayoutCharacter;
+        // Tells when the desktop refuses the stored shortcut; none: never.
+        const GlobalShortcutGrab *grab = nullptr;
     };
 
     explicit GlobalShortcutRecorderModel(Collaborators collaborators, QObject *parent = nullptr);
@@ -56,7 +60,8 @@ public:
     // "Reset" is offered only while the shortcut is not the default.
     bool isResetShown() const;
     QString resetToolTip() const;
-    // The refusal, else a snippet with the same shortcut, else none.
+    // The refusal of the last press, else the desktop's refusal of the
+    // stored shortcut, else a snippet with the same shortcut, else none.
     std::optional<QString> warning() const;
     // The snippet outside Recently Deleted whose own shortcut is the stored
     // one, disabled or not.

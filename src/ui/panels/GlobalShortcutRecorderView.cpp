@@ -17,7 +17,8 @@ GlobalShortcutRecorderView::GlobalShortcutRecorderView(
 {
     setObjectName(QStringLiteral("global-search-shortcut"));
     m_model = std::make_unique<GlobalShortcutRecorderModel>(GlobalShortcutRecorderModel::Collaborators {
-        collaborators.settings, collaborators.snippets, *m_recording, collaborators.characterForKeyCode});
+        collaborators.settings, collaborators.snippets, *m_recording, collaborators.characterForKeyCode,
+        collaborators.grab});
 
     m_recorder = new ValueButton(QStringLiteral("global-search-shortcut-recorder"));
     m_recorder->setAccessibleName(tr("Global Search Shortcut"));

@@ -12,7 +12,8 @@ class ValueButton;
 
 // The Quick Search shortcut control of the General tab: the recorder
 // button, "Reset" while the shortcut is not the default, and one warning
-// line (a refused key press, or a snippet with the same shortcut). Being
+// line (a refused key press, a shortcut the desktop refused, or a snippet
+// with the same shortcut). Being
 // hidden (another tab, the window closed) ends a recording.
 class GlobalShortcutRecorderView final : public QWidget
 {
@@ -24,6 +25,7 @@ public:
         SettingsStore &settings;
         SnippetStore &snippets;
         CharacterForKeyCode characterForKeyCode = KeyboardShortcut::currentLayoutCharacter;
+        const GlobalShortcutGrab *grab = nullptr;
     };
 
     // Keeps `recording` for its life.

@@ -25,7 +25,8 @@ PreferencesView::PreferencesView(Collaborators collaborators, QWidget *parent)
 
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("preferences-tabs"));
-    m_tabs->addTab(new GeneralTab({c.settings, c.snippets, c.loginItem, c.characterForKeyCode}, c.makeRecording()),
+    m_tabs->addTab(
+        new GeneralTab({c.settings, c.snippets, c.loginItem, c.characterForKeyCode, c.shortcutGrab}, c.makeRecording()),
         Theme::symbol(QStringLiteral("preferences-system"), QStyle::SP_ComputerIcon), tr("General"));
     m_tabs->addTab(new ExpansionTab({c.settings, c.accessibility, c.openAccessibilitySettings}),
         Theme::symbol(QStringLiteral("input-keyboard"), QStyle::SP_FileDialogDetailedView), tr("Expansion"));

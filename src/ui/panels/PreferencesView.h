@@ -9,6 +9,7 @@
 #include <memory>
 
 class AccessibilityService;
+class GlobalShortcutGrab;
 class LoginItem;
 class QTabWidget;
 class SettingsStore;
@@ -38,6 +39,8 @@ public:
         iCloudSyncService *sync = nullptr;
         // The Quick Search recorder's hold on the keyboard.
         std::function<std::unique_ptr<ShortcutRecording>()> makeRecording;
+        // Tells when the desktop refuses the Quick Search shortcut; none: never.
+        const GlobalShortcutGrab *shortcutGrab = nullptr;
         std::function<void(QWidget *parent)> openAccessibilitySettings;
         SyncTab::BackupActions backup;
         CharacterForKeyCode characterForKeyCode = KeyboardShortcut::currentLayoutCharacter;

@@ -1,5 +1,6 @@
 #include "app/HotkeyCollisionRegistry.h"
 #include "app/HotkeyMonitor.h"
+#include "app/ShortcutRecordingSession.h"
 #include "expansion/AccessibilityService.h"
 #include "platform/fake/FakeAccessibilityProvider.h"
 #include "platform/linux/X11HotkeyGrabber.h"
@@ -8,6 +9,12 @@
 #include "testsupport/LogCapture.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/TypingTarget.h"
+#include "ui/panels/GlobalShortcutRecorderView.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+
+#include <iostream>
 
 // Xlib's macros clash with Qt's names: the desktop fixture, which brings
 // X11, comes last.
@@ -116,8 +123,7 @@ TEST_P(TakenCombination, IsLoggedAndLeavesNoGrabBehind)
         monitor->startMonitoring();
         EXPECT_FALSE(monitor->isMonitoring());
         EXPECT_EQ(log.messages(u"HotkeyMonitor"_qs),
-            QStringList(
-                {u"Failed to create hotkey event tap"_qs, u"Super+Shift+T is already taken by another program."_qs}));
+            QStringList({u"Cannot grab the Quick Search shortcut: Super+Shift+T is used by another program."_qs}));
     }
     XUngrabKey(other, int(keyT), mask, DefaultRootWindow(other));
     XCloseDisplay(other);
@@ -129,5 +135,43 @@ TEST_P(TakenCombination, IsLoggedAndLeavesNoGrabBehind)
 
 INSTANTIATE_TEST_SUITE_P(Variants, TakenCombination, ::testing::Values(false, true),
     [](const auto &info) { return std::string(info.param ? "numLockVariant" : "wholeCombination"); });
+
+// The recorder of the preferences tells the desktop's refusal, and a new
+// choice recorded there is grabbed at once, without a restart.
+TEST_F(HotkeyGrabberEndToEndTest, ARefusedShortcutIsToldAndANewChoiceIsGrabbedAtOnce)
+{
+    Display *other = XOpenDisplay(nullptr);
+    ASSERT_TRUE(other);
+    XGrabKey(other, int(keyT), Mod4Mask | ShiftMask, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync);
+    XSync(other, False);
+    monitor->startMonitoring();
+    EXPECT_FALSE(monitor->isMonitoring());
+
+    GlobalShortcutRecorderView recorder(
+        {*library->settings, *library->store, [](quint16) { return std::optional<QString>(); }, monitor.get()},
+        std::make_unique<ShortcutRecordingSession>(registry));
+    recorder.resize(360, recorder.sizeHint().height());
+    recorder.show();
+    const auto *warning = recorder.findChild<QLabel *>(u"global-search-shortcut-warning-text"_qs);
+    ASSERT_TRUE(warning);
+    EXPECT_TRUE(warning->isVisibleTo(&recorder));
+    EXPECT_EQ(warning->text(), u"Super+Shift+T is used by another program."_qs);
+    const QString path = QCoreApplication::applicationDirPath() + u"/global-shortcut-refused.png"_qs;
+    EXPECT_TRUE(recorder.grab().save(path));
+    std::cout << "screenshot: " << path.toStdString() << std::endl;
+
+    recorder.model().startRecording(nullptr);
+    KeyEvent superShiftY;
+    superShiftY.keyCode = 16;
+    superShiftY.modifiers = KeyModifier::Command | KeyModifier::Shift;
+    recorder.model().handleKeyDown(superShiftY);
+    EXPECT_TRUE(monitor->isMonitoring());
+    EXPECT_FALSE(warning->isVisibleTo(&recorder));
+    key(QStringLiteral("super+shift+y"));
+    EXPECT_TRUE(waitUntil([&] { return fired == 1; })) << "the new choice is grabbed";
+
+    XUngrabKey(other, int(keyT), Mod4Mask | ShiftMask, DefaultRootWindow(other));
+    XCloseDisplay(other);
+}
 
 } // namespace
