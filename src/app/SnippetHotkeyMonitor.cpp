@@ -47,7 +47,10 @@ void SnippetHotkeyMonitor::startMonitoring()
     if (m_isMonitoring)
         return;
     if (!m_collaborators.accessibility.isAccessibilityEnabled()) {
-        qCCritical(lcSnippetHotkeyMonitor, "Cannot start snippet hotkey monitoring: Accessibility not enabled");
+        qCCritical(lcSnippetHotkeyMonitor,
+            "Cannot start snippet hotkey monitoring: accessibility is off in this session, or the X display lacks "
+            "RECORD "
+            "or XTEST");
         return;
     }
     setMonitoring(true);

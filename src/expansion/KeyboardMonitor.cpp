@@ -40,7 +40,7 @@ void KeyboardMonitor::startMonitoring()
     if (m_isMonitoring) {
         const KeyEventTap *tap = m_tapLifecycle.eventTap();
         if (!tap || !tap->isEnabled()) {
-            qCInfo(lcKeyboardMonitor) << "Existing event tap is no longer enabled (likely AX revoked); reinstalling.";
+            qCInfo(lcKeyboardMonitor) << "The key recording has stopped (the X server ended it); starting it again.";
             m_tapLifecycle.teardown();
             setMonitoring(false);
         }
@@ -48,11 +48,12 @@ void KeyboardMonitor::startMonitoring()
     if (m_isMonitoring)
         return;
     if (!m_accessibility.isAccessibilityEnabled()) {
-        qCCritical(lcKeyboardMonitor) << "Cannot start keyboard monitoring: Accessibility not enabled";
+        qCCritical(lcKeyboardMonitor) << "Cannot start keyboard monitoring: accessibility is off in this session, or "
+                                         "the X display lacks RECORD or XTEST";
         return;
     }
     if (!m_tapLifecycle.eventTap() && !installTap()) {
-        qCCritical(lcKeyboardMonitor) << "Failed to create event tap";
+        qCCritical(lcKeyboardMonitor) << "Cannot start keyboard monitoring: the X display refused to record keys";
         return;
     }
     setMonitoring(true);

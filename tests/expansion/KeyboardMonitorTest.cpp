@@ -1,9 +1,9 @@
-#include "testsupport/QtPrinters.h"
 #include "expansion/KeyboardMonitor.h"
 #include "expansion/AccessibilityService.h"
 #include "platform/fake/FakeAccessibilityProvider.h"
 #include "platform/fake/FakeKeyEventTap.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/QtPrinters.h"
 
 #include <QSignalSpy>
 
@@ -158,7 +158,8 @@ TEST_F(KeyboardMonitorTest, WithoutTheGrantStaysIdleAndCreatesNoTap)
     EXPECT_FALSE(monitor.isMonitoring());
     EXPECT_EQ(taps.createdCount, 0);
     EXPECT_EQ(log.messages(QStringLiteral("KeyboardMonitor")),
-        QStringList {QStringLiteral("Cannot start keyboard monitoring: Accessibility not enabled")});
+        QStringList {QStringLiteral("Cannot start keyboard monitoring: accessibility is off in this session, or the X "
+                                    "display lacks RECORD or XTEST")});
 }
 
 TEST_F(KeyboardMonitorTest, ATapThatCannotBeCreatedOrStartedLeavesNothingInstalled)
@@ -173,7 +174,7 @@ TEST_F(KeyboardMonitorTest, ATapThatCannotBeCreatedOrStartedLeavesNothingInstall
         EXPECT_EQ(monitor.tapLifecycle().eventTap(), nullptr);
         EXPECT_FALSE(taps.lastTap) << "a tap that failed to start is released";
         EXPECT_EQ(log.messages(QStringLiteral("KeyboardMonitor")),
-            QStringList {QStringLiteral("Failed to create event tap")});
+            QStringList {QStringLiteral("Cannot start keyboard monitoring: the X display refused to record keys")});
     }
 }
 
@@ -225,7 +226,7 @@ TEST_F(KeyboardMonitorTest, StartingAgainReinstallsATapThatStayedDisabled)
     EXPECT_EQ(taps.createdCount, 2);
     EXPECT_TRUE(tap().isEnabled());
     EXPECT_EQ(log.messages(QStringLiteral("KeyboardMonitor")),
-        QStringList {QStringLiteral("Existing event tap is no longer enabled (likely AX revoked); reinstalling.")});
+        QStringList {QStringLiteral("The key recording has stopped (the X server ended it); starting it again.")});
 }
 
 // Calling a missing callback would throw; the keys pass unreported and the
