@@ -54,8 +54,8 @@ ExpansionTab::ExpansionTab(Collaborators collaborators, QWidget *parent)
     clipboardMode->setContentsMargins(0, 0, 0, 0);
     clipboardMode->addWidget(new PreferenceCaption(
         tr("You're in Clipboard Mode: click a snippet to copy it, then paste it yourself. Turn on Assistive Typing "
-           "to have snippets expand automatically as you type in any app. Accessibility access is not used to read "
-           "or store text from other apps."),
+           "to have snippets expand automatically as you type in any app. Verbatix watches typing only to spot "
+           "abbreviations and never saves it."),
         QStringLiteral("clipboard-mode-caption")));
     auto *setup = new QPushButton(tr("Accessibility Setup\u2026"));
     setup->setObjectName(QStringLiteral("accessibility-setup"));

@@ -12,6 +12,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// "an" before the sources whose names are said starting with a vowel
+// ("an aText export file", "an Espanso export file").
+QString article(const QString &name)
+{
+    return QStringLiteral("AEIOUaeiou").contains(name.front()) ? QStringLiteral("an") : QStringLiteral("a");
+}
+
+} // namespace
+
 ImportFileStep::ImportFileStep(QWidget *parent)
     : QWidget(parent)
     , m_heading(new StepHeading(24, this))
@@ -63,7 +74,8 @@ void ImportFileStep::showSource(SnippetImportSource source)
     m_heading->showHeading(
         TransferStyle::tintedSymbol(SnippetImportSourceCard::symbolName(source),
             QFontMetrics(Theme::Font::appIconLarge()).height(), TransferStyle::accent(palette()), devicePixelRatioF()),
-        QStringLiteral("Import from %1").arg(name), QStringLiteral("Select a %1 export file").arg(name));
+        QStringLiteral("Import from %1").arg(name),
+        QStringLiteral("Select %1 %2 export file").arg(article(name), name));
     m_chooseFolder->setVisible(readsFolders(source));
 
     while (QLayoutItem *item = m_formats->takeAt(0)) {

@@ -122,6 +122,7 @@ struct FormatsCase
     QString key;
     QStringList entries; // "title|description|icon"
     bool folderButton;
+    QString prompt;
 };
 
 class ImportFormatsTest : public ImportViewTest, public ::testing::WithParamInterface<FormatsCase>
@@ -134,7 +135,7 @@ TEST_P(ImportFormatsTest, TheFileStepNamesTheSourceAndItsFormats)
     ASSERT_TRUE(shown(dialog, u"import-file"_s));
     const QString name = SnippetImportSources::displayName(dialog->viewModel().selectedSource().value());
     EXPECT_EQ(text(dialog, u"import-file-title"_s), u"Import from "_s + name);
-    EXPECT_EQ(text(dialog, u"import-file-prompt"_s), u"Select a "_s + name + u" export file"_s);
+    EXPECT_EQ(text(dialog, u"import-file-prompt"_s), GetParam().prompt);
     QStringList entries;
     for (auto *format : child(dialog, u"import-formats"_s)->findChildren<FormatInfoView *>())
         entries << format->title() + u'|' + format->description() + u'|' + format->icon();
@@ -155,17 +156,20 @@ INSTANTIATE_TEST_SUITE_P(Sources, ImportFormatsTest,
     ::testing::Values(FormatsCase {u"textexpander"_s,
                           {u".textexpander|TextExpander export|doc.text"_s, u".plist|Property list|doc.text"_s,
                               u".csv|CSV export|tablecells"_s, u".xml|TextExpander XML|doc.text"_s},
-                          true},
+                          true, u"Select a TextExpander export file"_s},
         FormatsCase {u"typeit4me"_s,
             {u".typeit4me|TypeIt4Me export|doc.text"_s, u".typeit4me.txt|typeit4me.txt|doc.text"_s,
                 u".txt|txt|doc.text"_s},
-            false},
-        FormatsCase {u"raycast"_s, {u".json|Raycast JSON|doc.text"_s}, false},
-        FormatsCase {u"espanso"_s, {u".yml|Espanso YAML|doc.text"_s, u".yaml|Espanso YAML|doc.text"_s}, false},
+            false, u"Select a TypeIt4Me export file"_s},
+        FormatsCase {u"raycast"_s, {u".json|Raycast JSON|doc.text"_s}, false, u"Select a Raycast export file"_s},
+        FormatsCase {u"espanso"_s, {u".yml|Espanso YAML|doc.text"_s, u".yaml|Espanso YAML|doc.text"_s}, false,
+            u"Select an Espanso export file"_s},
+        FormatsCase {u"alfred"_s, {u".alfredsnippets|Alfred collection|doc.text"_s, u".json|Alfred JSON|doc.text"_s},
+            true, u"Select an Alfred export file"_s},
+        FormatsCase {u"atext"_s, {u".csv|CSV export|tablecells"_s, u".json|aText JSON|doc.text"_s}, false,
+            u"Select an aText export file"_s},
         FormatsCase {
-            u"alfred"_s, {u".alfredsnippets|Alfred collection|doc.text"_s, u".json|Alfred JSON|doc.text"_s}, true},
-        FormatsCase {u"atext"_s, {u".csv|CSV export|tablecells"_s, u".json|aText JSON|doc.text"_s}, false},
-        FormatsCase {u"verbatix-json"_s, {u".json|Verbatix export|doc.text"_s}, false}),
+            u"verbatix-json"_s, {u".json|Verbatix export|doc.text"_s}, false, u"Select a Verbatix JSON export file"_s}),
     [](const auto &info) { return QString(info.param.key).replace(u'-', u'_').toStdString(); });
 
 TEST_F(ImportViewTest, AChosenFileIsPreviewedAndBackReturnsToTheSameSource)
