@@ -73,6 +73,10 @@ void addFileMenu(QMenuBar &bar, const ApplicationMenus::Collaborators &c)
 {
     QMenu *menu = bar.addMenu(QStringLiteral("File"));
     menu->setObjectName(QStringLiteral("menu-file"));
+    if (c.newSnippet) {
+        menu->addAction(c.newSnippet);
+        menu->addSeparator();
+    }
     addItem(menu, QStringLiteral("Duplicate Snippet"), "menu-duplicate-snippet", QKeySequence(QStringLiteral("Ctrl+D")),
         post(Notifications::duplicateSnippet));
     // Delete acts in the snippet list only, which handles it itself: shown

@@ -5,6 +5,7 @@
 #include <functional>
 
 class ApplicationViewState;
+class QAction;
 class ExpansionEngine;
 class QMenuBar;
 class QWidget;
@@ -31,6 +32,9 @@ struct Collaborators
     // The window's own statistics command; none shows the application's
     // statistics sheet.
     std::function<void()> showStatistics {};
+    // The window's own New Snippet, added to the File menu as it is: Qt fires
+    // neither of two actions with the same keys. None: no such item.
+    QAction *newSnippet = nullptr;
 };
 
 // Owned by `window`; the items follow the engine, the settings and the updater.

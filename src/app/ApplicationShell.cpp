@@ -159,6 +159,7 @@ struct ApplicationShell::Private
                 .openQuickSearch = [this] { services.quickSearch().show(); },
                 .showStatistics
                 = statistics ? std::function<void()>([statistics] { statistics->trigger(); }) : std::function<void()>(),
+                .newSnippet = library ? library->newSnippetAction() : nullptr,
             };
             mainWindow->setMenuBar(ApplicationMenus::create(menus, window));
         }

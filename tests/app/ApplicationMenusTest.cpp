@@ -7,8 +7,11 @@
 #include "expansion/ExpansionEngine.h"
 #include "platform/fake/FakeLoginItem.h"
 #include "platform/fake/FakeUpdater.h"
+#include "storage/SnippetStore.h"
+#include "testsupport/EventLoopWait.h"
 #include "testsupport/IsolatedDataTest.h"
 #include "testsupport/QtPrinters.h"
+#include "ui/library/MainWindow.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -30,11 +33,13 @@ protected:
         IsolatedDataTest::SetUp();
         services = std::make_unique<ApplicationServices>(desktop.backends());
         window = shellWindowFactories({loginItem, updater}).mainWindow();
+        auto *library = qobject_cast<MainWindow *>(window.get());
         ApplicationMenus::create({.engine = services->engine(),
                                      .settings = services->settingsStore(),
                                      .updater = updater,
                                      .viewState = viewState,
-                                     .showPreferences = [this] { ++preferencesShown; }},
+                                     .showPreferences = [this] { ++preferencesShown; },
+                                     .newSnippet = library ? library->newSnippetAction() : nullptr},
             *window);
     }
 
@@ -68,6 +73,7 @@ TEST_F(ApplicationMenusTest, TitlesAndKeysAreTheCommandsWithCtrlForCommand)
         {"menu-toggle-expansion", "Resume Expansion", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)},
         {"menu-preferences", "Preferences...", QKeySequence(Qt::CTRL | Qt::Key_Comma)},
         {"menu-quit", "Quit Verbatix", QKeySequence::Quit},
+        {"new-snippet-button", "New Snippet", QKeySequence(Qt::CTRL | Qt::Key_N)},
         {"menu-duplicate-snippet", "Duplicate Snippet", QKeySequence(Qt::CTRL | Qt::Key_D)},
         {"menu-delete-snippet", "Delete Snippet", QKeySequence::Delete},
         {"menu-quick-create", "Quick Create Snippet...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)},
@@ -90,6 +96,22 @@ TEST_F(ApplicationMenusTest, TitlesAndKeysAreTheCommandsWithCtrlForCommand)
     for (QAction *menu : window->findChild<QMenuBar *>()->actions())
         menus << menu->text();
     EXPECT_EQ(menus, QStringList({QStringLiteral("Verbatix"), QStringLiteral("File"), QStringLiteral("Help")}));
+}
+
+// One action in the toolbar and the File menu: two with the same keys would
+// leave Ctrl+N to neither.
+TEST_F(ApplicationMenusTest, CtrlNInTheMainWindowCreatesASnippetThroughTheSharedAction)
+{
+    auto *file = window->findChild<QMenu *>(u"menu-file"_qs);
+    ASSERT_TRUE(file);
+    QAction *shown = file->actions().constFirst();
+    EXPECT_EQ(shown, item("new-snippet-button")) << "the toolbar's own action";
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const qsizetype before = services->snippetStore().snippets().size();
+    QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(waitUntil([&] { return services->snippetStore().snippets().size() == before + 1; }));
 }
 
 TEST_F(ApplicationMenusTest, ThePauseItemFollowsTheEngine)
