@@ -140,11 +140,9 @@ QCoro::Task<> AppDelegate::runLaunchTask(QPointer<AppDelegate> self)
         co_return;
     self->m_viewState.didCompleteInitialLaunch = true;
 
+    // A grant that arrives now needs no relaunch: the coordinator starts the
+    // monitors and expansion live, and focus tracking follows at once.
     ApplicationServices &services = self->m_collaborators.services;
-    services.accessibility().setOnAccessibilityGranted([] {
-        QTimer::singleShot(
-            relaunchAfterGrantDelay, qApp, [] { AppDelegateLifecycleCoordinator::relaunchApplication(); });
-    });
     const InitialLaunch::Services launch {
         services.snippetStore(), services.settingsStore(), services.engine(), self->m_collaborators.defaults};
     QCoro::Task<bool> launching = InitialLaunch::run(launch);

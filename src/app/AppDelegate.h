@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QUrl>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -38,8 +37,6 @@ public:
 
     // Receives the "verbatix:" links of one start, in the order given.
     using URLHandler = std::function<void(const QList<QUrl> &)>;
-
-    static constexpr std::chrono::milliseconds relaunchAfterGrantDelay {800};
 
     explicit AppDelegate(Collaborators collaborators, QObject *parent = nullptr);
     ~AppDelegate() override;

@@ -49,7 +49,8 @@ void AccessibilityService::refreshTrust()
     if (!m_isAccessibilityEnabled)
         return;
     m_pollTimer.stop();
-    if (wasEnabled || m_isRestartingForAccessibility)
+    // Without a handler the grant takes effect live: nothing restarts.
+    if (wasEnabled || m_isRestartingForAccessibility || !m_onAccessibilityGranted)
         return;
     m_isRestartingForAccessibility = true;
     emit isRestartingForAccessibilityChanged(true);

@@ -38,9 +38,11 @@ public:
     static void setShared(AccessibilityService *service);
 
     bool isAccessibilityEnabled() const { return m_isAccessibilityEnabled; }
-    // Set once, when the grant is first seen to arrive while the program runs.
+    // Set once, when the grant is first seen to arrive while the program runs
+    // and a handler restarts it.
     bool isRestartingForAccessibility() const { return m_isRestartingForAccessibility; }
-    // Called once when the grant arrives while the program runs.
+    // Called once when the grant arrives while the program runs; none: the
+    // grant takes effect without a restart.
     void setOnAccessibilityGranted(std::function<void()> callback) { m_onAccessibilityGranted = std::move(callback); }
     bool isPollingForTrust() const { return m_pollTimer.isActive(); }
     // The accessibility layer the element reads go to.

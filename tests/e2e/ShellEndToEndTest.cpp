@@ -71,6 +71,19 @@ protected:
 
     void askToClose(Window window) { ::askToClose(display, window); }
 
+    static inline const QString welcomeTitle = QStringLiteral("^Welcome to Verbatix$");
+
+    // Starts the program for its first launch: the welcome once it is the
+    // active window, or None.
+    Window startToTheWelcome()
+    {
+        startProgram(m_running);
+        Window dialog = None;
+        if (!waitUntil([&] { return (dialog = visibleWindowNamed(welcomeTitle)) != None; }))
+            return None;
+        return waitUntil([&] { return activeWindow() == dialog; }) ? dialog : None;
+    }
+
     void saveScreenshot(Window window, const QString &state)
     {
         EXPECT_TRUE(saveForReview(windowImage(display, window), u"shell-"_qs + state));
@@ -108,25 +121,63 @@ TEST_F(ShellEndToEndTest, OpensTheMainWindowAndALaterStartBringsItBack)
 
 TEST_F(ShellEndToEndTest, TheFirstLaunchWelcomesByKeyboardAndTheNextStartDoesNot)
 {
-    const QString welcome = QStringLiteral("^Welcome to Verbatix$");
-    startProgram(m_running);
-    Window dialog = None;
-    ASSERT_TRUE(waitUntil([&] { return (dialog = visibleWindowNamed(welcome)) != None; }))
-        << QString::fromUtf8(m_running.readAll()).toStdString();
-    ASSERT_TRUE(waitUntil([&] { return activeWindow() == dialog; }));
+    const Window dialog = startToTheWelcome();
+    ASSERT_NE(dialog, None) << QString::fromUtf8(m_running.readAll()).toStdString();
     saveScreenshot(dialog, u"onboarding-first-launch"_qs);
 
     xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("400"), QStringLiteral("Right"),
         QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Return")});
-    EXPECT_TRUE(waitUntil([&] { return visibleWindowNamed(welcome) == None; }));
+    EXPECT_TRUE(waitUntil([&] { return visibleWindowNamed(welcomeTitle) == None; }));
     m_running.terminate();
     ASSERT_TRUE(m_running.waitForFinished(20000));
 
     startProgram(m_later);
     ASSERT_TRUE(waitUntil([&] { return visibleMainWindow() != None; }));
-    EXPECT_FALSE(waitUntil([&] { return visibleWindowNamed(welcome) != None; }, std::chrono::milliseconds(2000)));
+    EXPECT_FALSE(waitUntil([&] { return visibleWindowNamed(welcomeTitle) != None; }, std::chrono::milliseconds(2000)));
     m_later.terminate();
     ASSERT_TRUE(m_later.waitForFinished(20000));
+}
+
+// Whether the session's accessibility switch is on.
+bool sessionAccessibilityIsOn(const DesktopSession &session)
+{
+    QProcess call;
+    call.setProcessEnvironment(session.environment());
+    call.start(QStringLiteral("dbus-send"),
+        {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=org.a11y.Bus"),
+            QStringLiteral("/org/a11y/bus"), QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+            QStringLiteral("string:org.a11y.Status"), QStringLiteral("string:IsEnabled")});
+    call.waitForFinished();
+    return call.readAllStandardOutput().contains("boolean true");
+}
+
+// Accessibility turned on from the welcome takes effect at once: no relaunch
+// ends the program, and the welcome goes on to its last step.
+TEST_F(ShellEndToEndTest, TheWelcomeGoesOnAfterRequestingAccessibility)
+{
+    setAccessibility(false);
+    ASSERT_FALSE(sessionAccessibilityIsOn(session));
+    const Window dialog = startToTheWelcome();
+    ASSERT_NE(dialog, None) << QString::fromUtf8(m_running.readAll()).toStdString();
+
+    // To the third step, then from Next back past Back to the request.
+    xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("400"), QStringLiteral("Right"),
+        QStringLiteral("Right"), QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab")});
+    saveScreenshot(dialog, u"onboarding-request"_qs);
+    xdotool({QStringLiteral("key"), QStringLiteral("space")});
+    ASSERT_TRUE(waitUntil([&] { return sessionAccessibilityIsOn(session); })) << "the request turned accessibility on";
+    saveScreenshot(dialog, u"onboarding-granted"_qs);
+
+    xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("400"), QStringLiteral("Right")});
+    saveScreenshot(dialog, u"onboarding-all-set"_qs);
+    // Return is "Get Started" only on the last step.
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    EXPECT_TRUE(waitUntil([&] { return visibleWindowNamed(welcomeTitle) == None; }));
+    EXPECT_FALSE(m_running.waitForFinished(3000)) << "the program relaunched: " << m_running.readAll().toStdString();
+    EXPECT_NE(visibleMainWindow(), None);
+
+    m_running.terminate();
+    ASSERT_TRUE(m_running.waitForFinished(20000));
 }
 
 TEST_F(ShellEndToEndTest, HelpAndStatisticsOpenAndCloseByKeyboard)

@@ -45,6 +45,17 @@ TEST(AccessibilityServiceTrustTest, AGrantFoundByThePollStopsItAndCallsBackOnce)
     EXPECT_EQ(grants, 1);
 }
 
+TEST(AccessibilityServiceTrustTest, WithoutAHandlerAGrantRestartsNothing)
+{
+    FakeAccessibilityProvider provider;
+    AccessibilityService service(provider, 1h);
+    provider.setTrustedAndNotify(true);
+    EXPECT_TRUE(service.isAccessibilityEnabled());
+    EXPECT_FALSE(service.isRestartingForAccessibility());
+    provider.setTrustedAndNotify(false);
+    EXPECT_FALSE(service.isRestartingForAccessibility()) << "a banner shown again asks for the grant";
+}
+
 TEST(AccessibilityServiceTrustTest, RevokingAndGrantingAgainCallsBackNoMoreAndStartsNoPoll)
 {
     FakeAccessibilityProvider provider;

@@ -149,8 +149,7 @@ void AccessibilityPermissionBanner::showState()
     const bool restarting = m_service.isRestartingForAccessibility();
     m_rows->setCurrentWidget(restarting ? m_restarting : m_prompt);
     m_explanation->setText(m_hasEngagedGrantFlow
-            ? tr("Once accessibility is on, Verbatix restarts automatically to turn on expansion. Not restarting? "
-                 "Use Relaunch Verbatix. ")
+            ? tr("Once accessibility is on, expansion starts by itself. If it doesn't, use Relaunch Verbatix. ")
                 + privacyNote()
             : tr("Turn on Assistive Typing to have snippets expand automatically as you type in any app. ")
                 + privacyNote());

@@ -339,6 +339,8 @@ TEST_F(MainWindowTest, BannerFollowsTheGrant)
     relaunch->click();
     EXPECT_EQ(relaunched, 1);
 
+    // A program that restarts for the grant says so.
+    accessibility->setOnAccessibilityGranted([] {});
     provider.setTrustedAndNotify(true);
     EXPECT_TRUE(waitUntil([&] { return !window.findChild<AccessibilityPermissionBanner *>(); }));
     ASSERT_TRUE(accessibility->isRestartingForAccessibility());
