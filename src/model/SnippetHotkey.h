@@ -19,7 +19,7 @@ struct SnippetHotkey
     // A key without a name shows only its modifier glyphs.
     QString displayString() const;
 
-    // The display name of a key code ("T", "↵", "F16", "←"), or none.
+    // The display name of a key code ("T", "Return", "F16", "←"), or none.
     static std::optional<QString> keyName(quint16 keyCode);
 
     bool operator==(const SnippetHotkey &) const = default;
