@@ -14,6 +14,7 @@
 #include <csignal>
 #include <iostream>
 #include <memory>
+#include <utility>
 
 // Xlib's macros clash with Qt's names: X11 comes last.
 #include "../Openbox.h"
@@ -247,6 +248,9 @@ TEST_P(LockedKeyringQuitTest, EndsWithinTwoSecondsWithTheUseCountOnDisk)
         ::kill(pid_t(m_program.processId()), SIGTERM);
         break;
     case Ending::displayLost:
+        // The test's own connection goes first: Xlib cannot close one whose
+        // server is gone.
+        XCloseDisplay(std::exchange(m_display, nullptr));
         m_server.kill();
         m_server.waitForFinished();
         break;
@@ -255,6 +259,10 @@ TEST_P(LockedKeyringQuitTest, EndsWithinTwoSecondsWithTheUseCountOnDisk)
     std::cout << "the program ended " << ending.elapsed() << " ms after it was told to" << std::endl;
     EXPECT_LT(ending.elapsed(), 2000) << output().toStdString();
     EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit) << output().toStdString();
+    // Losing the display always ends with status 1, so a sanitizer's report
+    // shows only in what the program printed.
+    EXPECT_EQ(m_program.exitCode(), GetParam() == Ending::displayLost ? 1 : 0) << output().toStdString();
+    EXPECT_FALSE(output().contains(QStringLiteral("Sanitizer"))) << output().toStdString();
     EXPECT_EQ(useCountOnDisk(), expanded);
 }
 
