@@ -65,7 +65,13 @@ QCoro::Task<std::optional<QString>> LibraryBackup::restoreLibrary(QString path)
 
     PersistenceService *persistence = &m_collaborators.persistence;
     QFuture<std::variant<ExportData, StorageError>> restoring
-        = QtConcurrent::run(&m_fileWork, [persistence, path] { return persistence->restoreBackup(path); });
+        = QtConcurrent::run(&m_fileWork, [persistence, path, &snippets, &settings] {
+              // A write the stores started before the cancel would land on
+              // the restored files.
+              snippets.waitForFileWork();
+              settings.waitForFileWork();
+              return persistence->restoreBackup(path);
+          });
     const std::variant<ExportData, StorageError> restored = co_await restoring;
     if (const auto *error = std::get_if<StorageError>(&restored)) {
         // The library stays as it was, and so do its unsaved changes.

@@ -77,6 +77,11 @@ void SettingsStore::cancelPendingSave()
     m_saveTimer.stop();
 }
 
+void SettingsStore::waitForFileWork()
+{
+    m_fileWork.waitForDone();
+}
+
 std::optional<StorageError> SettingsStore::flush()
 {
     cancelPendingSave();

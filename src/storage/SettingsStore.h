@@ -52,6 +52,9 @@ public:
     // Restarts the debounced save; does nothing before the store is hydrated.
     void scheduleSave();
     void cancelPendingSave();
+    // Blocks until every read and write already under way has ended; for a
+    // restore's background step, before it writes the settings file.
+    void waitForFileWork();
     // For the shutdown flush: cancels the pending save and writes the current
     // settings now, on the calling thread. Writes nothing before the load has
     // read the file, which could otherwise be replaced by the defaults.

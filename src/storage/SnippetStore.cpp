@@ -163,6 +163,11 @@ void SnippetStore::cancelPendingSave()
     m_promptSavePending = false;
 }
 
+void SnippetStore::waitForFileWork()
+{
+    m_fileWork.waitForDone();
+}
+
 void SnippetStore::scheduleSave()
 {
     if (!m_isHydrated) {

@@ -133,6 +133,10 @@ public:
     // finishes. A backup restore calls it first, so that no save of the
     // library it replaces lands after it.
     void cancelPendingSave();
+    // Blocks until every load and write already under way has ended: a
+    // restore's background step calls it before writing the library's files,
+    // which such a write would otherwise overwrite with the replaced library.
+    void waitForFileWork();
     // For shutdown: drops the pending save and writes synchronously; nothing
     // before the load has ended or after it failed.
     std::optional<SnippetStoreError> flushNow();

@@ -16,8 +16,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTest>
+#include <QTimer>
 
+#include <memory>
 
 namespace {
 
@@ -150,19 +151,25 @@ TEST_F(SnippetStoreDiskFilesTest, ARestoreThatCancelsThePendingSaveFirstKeepsThe
     constexpr std::chrono::milliseconds saveDelay {20};
     SnippetVersionStore versions(files);
     NoSnippetIndex index;
-    SnippetStore store(
+    auto store = std::make_unique<SnippetStore>(
         SnippetStore::Collaborators {.files = files, .index = index, .versions = versions, .saveDelay = saveDelay});
-    ASSERT_TRUE(waitUntil([&] { return store.isHydrated() && !store.isLoading(); }));
-    store.addSnippet(SnippetFixtures::snippet(QStringLiteral(";added"))); // two saves are now pending
+    // The starter group's save may still be under way, the new snippet's is pending.
+    ASSERT_TRUE(waitUntil([&] { return store->isHydrated() && !store->isLoading(); }));
+    store->addSnippet(SnippetFixtures::snippet(QStringLiteral(";added")));
 
-    // The restore command's order: cancel, restore off the main thread
-    // (which keeps running meanwhile), then install.
-    store.cancelPendingSave();
+    // The restore command's order: cancel, then off the main thread (which
+    // keeps running meanwhile) wait for the writes under way and restore,
+    // then install.
+    store->cancelPendingSave();
+    QTimer saveWouldBeDue;
+    saveWouldBeDue.setSingleShot(true);
+    saveWouldBeDue.start(saveDelay);
+    store->waitForFileWork();
     const auto restored = persistence.restoreBackup(backupPath);
     ASSERT_TRUE(std::holds_alternative<ExportData>(restored));
-    QTest::qWait(int(saveDelay.count()) * 5);
-    store.replaceAllSnippets(std::get<ExportData>(restored).snippets, std::get<ExportData>(restored).groups);
-    QTest::qWait(int(saveDelay.count()) * 5);
+    ASSERT_TRUE(waitUntil([&] { return !saveWouldBeDue.isActive(); }));
+    store->replaceAllSnippets(std::get<ExportData>(restored).snippets, std::get<ExportData>(restored).groups);
+    store.reset(); // and with it every write it had started
 
     const QByteArray written = readFile(dataPath(QStringLiteral("snippets.json")));
     EXPECT_EQ(SnippetFixtures::abbreviations(PersistenceService::decodeList<Snippet>(written)),
