@@ -38,6 +38,10 @@ SnippetRichTextContentEditor::~SnippetRichTextContentEditor()
 
 void SnippetRichTextContentEditor::setSnippet(const Snippet &snippet)
 {
+    // The text waiting to be written back belongs to the snippet shown so
+    // far: written to it now, never later to the one coming in.
+    if (snippet.id != m_snippet.id)
+        flushContent();
     m_snippet = snippet;
     startLoad();
 }

@@ -156,6 +156,24 @@ TEST_F(SnippetRichTextContentEditorTest, ALoadOvertakenByAnotherSnippetIsDropped
     EXPECT_EQ(view()->toPlainText(), u"second"_qs);
 }
 
+TEST_F(SnippetRichTextContentEditorTest, TextTypedJustBeforeASwitchIsWrittenToItsOwnSnippet)
+{
+    snippet.content = u"ab"_qs;
+    build();
+    view()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(view(), u"c"_qs);
+    Snippet other;
+    other.id = QUuid::createUuid();
+    other.content = u"second"_qs;
+    editor->setSnippet(other);
+    settle();
+    editor->flushContent();
+
+    // The host applies each write to the snippet typed in.
+    EXPECT_EQ(contentWrites, std::vector<QString> {u"abc"_qs});
+    EXPECT_EQ(view()->toPlainText(), u"second"_qs);
+}
+
 TEST_F(SnippetRichTextContentEditorTest, LeavingBeforeTheWriteBackStillStoresThePlainText)
 {
     snippet.content = u"ab"_qs;
