@@ -4,7 +4,7 @@
 #include "expansion/ExpansionFeedback.h"
 #include "testsupport/SnippetFixtures.h"
 
-#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -40,7 +40,16 @@ protected:
     }
 
     int useCount(const Snippet &snippet) const { return store->snippet(snippet.id)->useCount; }
-    void waitPastNoticeDelay() { QTest::qWait(int(noticeDelay.count()) * 4); }
+    // Until the notice armed last is due: a precise timer of twice its delay,
+    // started after it, fires after it.
+    void waitPastNoticeDelay()
+    {
+        QTimer noticeIsDue;
+        noticeIsDue.setTimerType(Qt::PreciseTimer);
+        noticeIsDue.setSingleShot(true);
+        noticeIsDue.start(noticeDelay * 2);
+        ASSERT_TRUE(waitUntil([&] { return !noticeIsDue.isActive(); }));
+    }
 
     Snippet sig = SnippetFixtures::snippet(QStringLiteral(";sig"));
     Snippet mail = SnippetFixtures::snippet(QStringLiteral(";mail"));

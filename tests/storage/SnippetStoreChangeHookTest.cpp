@@ -138,7 +138,9 @@ TEST_F(SnippetStoreChangeHookTest, DeletingAGroupTreeUngroupsItsSnippetsAndAnnou
         store->addSnippet(member);
         memberIds << member.id;
     }
-    QTest::qWait(int(saveDelay.count()) * 3);
+    // Everything so far is written, so no write of it counts as the deletion's.
+    store->waitForFileWork();
+    ASSERT_EQ(store->flushNow(), std::nullopt);
     const qsizetype savesBefore = files.librarySaves().size();
     notifications = 0;
     sync.entries.clear();
