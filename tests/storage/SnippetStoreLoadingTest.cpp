@@ -88,13 +88,16 @@ TEST_F(SnippetStoreLoadingTest, AFailedLoadStartsANewLibraryThatIsSavedWithoutTh
         .snippetsReadError = SnippetStoreError::libraryUnreadable(QStringLiteral("The file is damaged."), setAside)};
     files.holdLoads();
     createStore();
+    // Read when the load ends: the new library's first save may clear it soon after.
+    std::optional<SnippetStoreError> errorAtLoad;
+    QObject::connect(store.get(), &SnippetStore::hydrationFinished, [&] { errorAtLoad = store->lastError(); });
     store->addSnippet(snippet(QStringLiteral(";early")));
     files.releaseLoads();
     waitForLoad();
 
-    ASSERT_TRUE(store->lastError());
-    EXPECT_TRUE(store->lastError()->isLoadFailure());
-    EXPECT_EQ(store->lastError()->description, QStringLiteral("The file is damaged."));
+    ASSERT_TRUE(errorAtLoad);
+    EXPECT_TRUE(errorAtLoad->isLoadFailure());
+    EXPECT_EQ(errorAtLoad->description, QStringLiteral("The file is damaged."));
     EXPECT_EQ(store->unreadableFiles(), (QList {UnreadableFile {LibraryFile::Snippets, setAside}}));
     EXPECT_TRUE(store->startedNewLibrary());
     EXPECT_EQ(store->groups(), QList {kept});
