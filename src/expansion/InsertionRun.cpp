@@ -175,7 +175,8 @@ bool InsertionRun::perform()
 // A key typed between the last look and the paste key has landed before the
 // piece. For a text piece the piece goes again: it is deleted with that key
 // and what followed, and pasted anew, the keys after the expansion. Content
-// that is no text cannot be counted in Backspaces; the key stays before it.
+// that lands as more than text cannot be counted in Backspaces; the key
+// stays before it.
 bool InsertionRun::pastePiece(qsizetype piece, bool written)
 {
     for (int attempt = 0;; ++attempt) {
@@ -187,19 +188,24 @@ bool InsertionRun::pastePiece(qsizetype piece, bool written)
         // Before the last look at what was typed, so that the paste key
         // follows that look at once.
         m_keys->waitUntilKeysAreUp(longestWaitForKeysUp);
-        if (m_watching && !absorbTrailingText())
-            return false;
-        const QString pastedText = m_plan.contents[piece].isEmpty() ? m_plan.texts[piece] : QString();
-        const milliseconds pasteKeyAt = m_pacer.elapsed();
+        const QString pastedText = textPastedBy(piece);
         // Keys typed from the paste key on wait until the application has
         // the content: one that pastes later would put them before it.
-        const bool sent = sendPasteChord();
+        milliseconds pasteKeyAt {};
+        bool sent = false;
+        const auto pasteKey = [&] {
+            pasteKeyAt = m_pacer.elapsed();
+            sent = sendPasteChord();
+        };
+        if (!absorbTrailingText(pasteKey))
+            return false;
         QString typedBefore;
         if (sent) {
             waitUntilFetched(pasteKeyAt);
-            // The keys are held: what the tap has now came before the paste key.
+            // Keys typed after the paste key follow the piece; the next look
+            // takes them.
             if (m_watching)
-                hop([&] { typedBefore = takeTrailingText(); });
+                hop([&] { typedBefore = takeTrailingText(Typed::beforeOurLastKey); });
         }
         m_keys->releaseUserKeys();
         if (!sent)
@@ -240,6 +246,21 @@ qsizetype InsertionRun::firstPieceToPaste() const
 bool InsertionRun::hasContent(qsizetype piece) const
 {
     return !m_plan.texts[piece].isEmpty() || !m_plan.contents[piece].isEmpty();
+}
+
+// Terminals paste only the plain form of rich content.
+QString InsertionRun::textPastedBy(qsizetype piece) const
+{
+    const PasteboardContent &content = m_plan.contents[piece];
+    if (content.isEmpty())
+        return m_plan.texts[piece];
+    if (m_chord.key != SyntheticKey::insert)
+        return {};
+    for (const PasteboardItem &item : content) {
+        if (item.format == u"text/plain")
+            return QString::fromUtf8(item.data);
+    }
+    return {};
 }
 
 PasteboardContent InsertionRun::contentOf(qsizetype piece) const
@@ -302,12 +323,13 @@ void InsertionRun::restore()
     }
 }
 
-QString InsertionRun::takeTrailingText()
+QString InsertionRun::takeTrailingText(Typed typed)
 {
     if (!m_watching)
         return {};
     TrailingKeyWatcher &watcher = *m_inserter.m_trailingKeys;
-    const QString text = watcher.takeTrailingText(m_ownKeysSent);
+    const QString text = typed == Typed::beforeOurLastKey ? watcher.takeTextTypedBeforeOwnKeys(m_ownKeysSent)
+                                                          : watcher.takeTrailingText(m_ownKeysSent);
     m_watching = watcher.isWatching();
     return text;
 }
@@ -348,9 +370,16 @@ bool InsertionRun::sendPasteChord()
 
 // Characters typed since the last look are deleted and added to the last
 // piece; the look repeats until one finds none, so that nothing typed before
-// the next paste key or keystroke stays in the middle of the text.
-bool InsertionRun::absorbTrailingText()
+// the next paste key or keystroke stays in the middle of the text. `atOnce`
+// runs in the same turn of the main thread as the last look: a key typed
+// between the two would land before what it pastes.
+bool InsertionRun::absorbTrailingText(const std::function<void()> &atOnce)
 {
+    if (!m_watching) {
+        if (atOnce)
+            atOnce();
+        return true;
+    }
     const qsizetype lastPiece = m_plan.contents.size() - 1;
     for (;;) {
         QString typed;
@@ -360,14 +389,14 @@ bool InsertionRun::absorbTrailingText()
             appendTrailingText(typed);
             if (!typed.isEmpty() && m_pieceOnClipboard == lastPiece)
                 written = writePiece(lastPiece);
+            else if (typed.isEmpty() && atOnce)
+                atOnce();
         });
         if (!ran || !written)
             return false;
         if (typed.isEmpty())
             return true;
         pressBackspaces(Graphemes::count(typed));
-        if (!m_watching)
-            return true;
     }
 }
 

@@ -44,17 +44,20 @@ public:
     static int indexOf(Pasteboard::Selection selection);
 
 private:
+    enum class Typed { untilNow, beforeOurLastKey };
+
     bool hop(const std::function<void()> &work);
     QList<SyntheticKey> requiredKeys() const;
     qsizetype firstPieceToPaste() const;
     bool hasContent(qsizetype piece) const;
     PasteboardContent contentOf(qsizetype piece) const;
+    QString textPastedBy(qsizetype piece) const;
 
     // Main-thread steps.
     bool snapshotAndWriteFirst(qsizetype piece);
     bool writePiece(qsizetype piece);
     void restore();
-    QString takeTrailingText();
+    QString takeTrailingText(Typed typed = Typed::untilNow);
     void appendTrailingText(const QString &text);
 
     bool pressKey(SyntheticKey key);
@@ -62,7 +65,7 @@ private:
     bool pressBackspaces(qsizetype count);
     bool sendPasteChord();
     bool pastePiece(qsizetype piece, bool written);
-    bool absorbTrailingText();
+    bool absorbTrailingText(const std::function<void()> &atOnce = {});
     void waitUntilFetched(std::chrono::milliseconds pasteKeyAt);
     void placeCaret();
     bool moveCaretThroughAccessibility(qsizetype back, const QString &typedAfter);

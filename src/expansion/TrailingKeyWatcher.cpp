@@ -83,11 +83,32 @@ void TrailingKeyWatcher::record(const Key &key)
 
 QString TrailingKeyWatcher::takeTrailingText(const OwnKeys &ownKeysSent)
 {
+    return takeTyped(ownKeysSent, Until::now);
+}
+
+QString TrailingKeyWatcher::takeTextTypedBeforeOwnKeys(const OwnKeys &ownKeysSent)
+{
+    return takeTyped(ownKeysSent, Until::lastOwnKey);
+}
+
+QString TrailingKeyWatcher::takeTyped(const OwnKeys &ownKeysSent, Until until)
+{
     if (!m_trailing)
         return {};
     m_monitor->drain();
+    const auto allOwnKeysSeen = [&] {
+        for (auto sent = ownKeysSent.cbegin(); sent != ownKeysSent.cend(); ++sent) {
+            if (m_seenOwnKeys.value(sent.key()) < sent.value())
+                return false;
+        }
+        return true;
+    };
     QString text;
-    for (const Key &key : std::exchange(m_keys, {})) {
+    qsizetype taken = 0;
+    for (; taken < m_keys.size(); ++taken) {
+        if (until == Until::lastOwnKey && allOwnKeysSeen())
+            break;
+        const Key &key = m_keys[taken];
         if (const auto *typed = std::get_if<QString>(&key)) {
             text += *typed;
             continue;
@@ -100,9 +121,10 @@ QString TrailingKeyWatcher::takeTrailingText(const OwnKeys &ownKeysSent)
         } else {
             // The user's own key: what follows is no longer trailing text.
             endTrailing();
-            break;
+            return text;
         }
     }
+    m_keys.remove(0, taken);
     return text;
 }
 

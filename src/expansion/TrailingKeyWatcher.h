@@ -54,6 +54,9 @@ public:
     // Drains the monitor's tap and returns the trailing text typed since the
     // last call. Empty once the watch has ended.
     QString takeTrailingText(const OwnKeys &ownKeysSent);
+    // The same up to the last of the inserter's own keys: what was typed
+    // after it stays for the next call.
+    QString takeTextTypedBeforeOwnKeys(const OwnKeys &ownKeysSent);
 
     // The fill-in panel has taken the keyboard: what was typed until now
     // reached the application, or, typed at that very moment, the panel.
@@ -68,6 +71,9 @@ public:
 private:
     using Key = std::variant<QString, KeyboardMonitor::SpecialKey>;
 
+    enum class Until { now, lastOwnKey };
+
+    QString takeTyped(const OwnKeys &ownKeysSent, Until until);
     void record(const Key &key);
     void endTrailing();
 

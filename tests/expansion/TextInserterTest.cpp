@@ -75,12 +75,25 @@ protected:
                 tap().queueKey(VirtualKeyCode::tab);
             else if (key == SyntheticKey::left)
                 tap().queueKey(VirtualKeyCode::arrowLeft);
-            else if (key == SyntheticKey::v)
+            else if (key == SyntheticKey::v || key == SyntheticKey::insert)
                 tap().queueKey(9, QString(), KeyModifier::Control);
         };
     }
 
     FakeKeyEventTap &tap() { return *taps.lastTap; }
+
+    // A decision is watched, and the user types the text just before our
+    // key first goes down: it lands before what that key pastes.
+    void watchAndTypeJustBefore(SyntheticKey ours, const QString &typed)
+    {
+        echoOwnKeys();
+        inserter->noteDecision();
+        keys.onKeyDown = [this, ours, typed, once = false, echo = keys.onKeyDown](SyntheticKey key) mutable {
+            if (key == ours && !std::exchange(once, true))
+                tap().queueKey(0, typed);
+            echo(key);
+        };
+    }
 
     std::optional<int> typeAfterThePasteKey(const QStringList &typed, std::optional<int> &second);
 
@@ -411,16 +424,43 @@ TEST_F(TextInserterTest, KeysTypedAfterAKeystrokeStillFollowTheExpansion)
 // before the text: both are deleted and the text pasted again, "z" after it.
 TEST_F(TextInserterTest, AKeyTypedJustBeforeThePasteKeyGoesAfterTheText)
 {
-    echoOwnKeys();
-    inserter->noteDecision();
-    keys.onKeyDown = [&, once = false, echo = keys.onKeyDown](SyntheticKey key) mutable {
-        echo(key);
-        if (key == SyntheticKey::v && !std::exchange(once, true))
-            tap().queueKey(0, QStringLiteral("z"));
-    };
+    watchAndTypeJustBefore(SyntheticKey::v, QStringLiteral("z"));
     EXPECT_TRUE(insert({QStringLiteral(";x"), false, {QStringLiteral("Hello")}, {}, {}}));
     EXPECT_EQ(log.line(),
         QStringLiteral("write \"Hello\" · BS×2 · ^V · BS×6 · write \"Helloz\" · ^V · restore \"mine\" text/html"));
+}
+
+// A terminal pastes rich content as its plain text, so "z", which landed
+// before it, goes after it like after a text.
+TEST_F(TextInserterTest, InATerminalAKeyBeforeRichContentGoesAfterIt)
+{
+    workspace.activate(RunningApplication {QStringLiteral("xterm"), QStringLiteral("XTerm"), 0, true});
+    watchAndTypeJustBefore(SyntheticKey::insert, QStringLiteral("z"));
+    EXPECT_TRUE(run([&] {
+        return inserter->insertRichText(QStringLiteral(";r"), false, {"{\\rtf1 Hi}", {}, QStringLiteral("Hi")}, {});
+    }));
+    EXPECT_EQ(log.line(),
+        QStringLiteral("write text/rtf \"Hi\" · write primary text/rtf \"Hi\" · BS×2 · ⇧Ins · BS×3 · write text/rtf "
+                       "\"Hi\" · write primary text/rtf \"Hi\" · ⇧Ins · write \"z\" · write primary \"z\" · ⇧Ins · "
+                       "restore \"mine\" text/html · restore primary"));
+}
+
+// "a" landed before the content's paste key and stays there; "b", typed
+// after it and held until the content was fetched, goes after the text
+// that follows the content.
+TEST_F(TextInserterTest, KeysTypedAfterTheContentsPasteKeyFollowIt)
+{
+    watchAndTypeJustBefore(SyntheticKey::v, QStringLiteral("a"));
+    keys.onUserKeysReleased = [&, once = false]() mutable {
+        if (!std::exchange(once, true))
+            tap().queueKey(0, QStringLiteral("b"));
+    };
+    EXPECT_TRUE(run([&] {
+        return inserter->insertRichText(QStringLiteral(";r"), false, {"{\\rtf1 Hi}", {}, QStringLiteral("Hi")}, QStringLiteral(","));
+    }));
+    EXPECT_EQ(log.line(),
+        QStringLiteral("write text/rtf \"Hi\" · BS×2 · ^V · write \",\" · write \",b\" · BS · ^V · restore \"mine\" "
+                       "text/html"));
 }
 
 TEST_F(TextInserterTest, TheCaretGoesBackOverWhatWasTypedAfterThePaste)

@@ -92,10 +92,9 @@ TEST_F(TypingMatrixTest, WhatIsTypedOnFollowsTheExpansionInEveryApplication)
     runMatrix({QStringLiteral("signature"), QStringLiteral("date"), QStringLiteral("tabKey")});
 }
 
-// Not yet exact at speed: a key typed just before the paste key of the text
-// after rich content can land before that text, and keys typed while the
-// fill-in panel appears can go to neither field.
-TEST_F(TypingMatrixTest, DISABLED_RichTextAndFillInAtSpeed)
+// Keys typed while rich content is fetched follow the content; keys typed
+// while the fill-in panel appears follow the expansion or reach the panel.
+TEST_F(TypingMatrixTest, RichTextAndFillInAtSpeed)
 {
     runMatrix({QStringLiteral("markdown"), QStringLiteral("fillIn")});
 }
