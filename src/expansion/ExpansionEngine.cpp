@@ -159,6 +159,13 @@ bool ExpansionEngine::isTypingGuarded() const
     return m_collaborators.accessibility.typingFocus(m_collaborators.workspace).isGuarded();
 }
 
+bool ExpansionEngine::focusIsSingleLine() const
+{
+    AccessibilityService &accessibility = m_collaborators.accessibility;
+    const std::optional<AccessibleElement> element = accessibility.typingFocus(m_collaborators.workspace).element;
+    return element && accessibility.provider().isSingleLine(*element);
+}
+
 QUuid ExpansionEngine::openExpansionSession()
 {
     const QUuid session = QUuid::createUuid();

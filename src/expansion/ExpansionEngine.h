@@ -163,6 +163,7 @@ private:
 
     // Expansion bookkeeping.
     bool isTypingGuarded() const;
+    bool focusIsSingleLine() const;
     QUuid openExpansionSession();
     void endExpansionSession(const QUuid &session);
     QCoro::Task<bool> startInsertionTask(std::optional<QString> textToIgnore, std::function<bool()> work);

@@ -72,7 +72,9 @@ QCoro::Task<> ExpansionEngine::performExpansion(
     const AppSettings settings = m_collaborators.settingsStore.settings();
     const EffectiveTriggerSettings effective = m_collaborators.snippetStore.effectiveTriggerSettings(
         snippet, settings.defaultTriggerMode, settings.defaultCaseSensitivity);
-    const bool delimiterTrigger = effective.triggerMode == TriggerMode::Delimiter;
+    // Return in a one-line field typed nothing to delete or put back.
+    const bool delimiterTrigger
+        = effective.triggerMode == TriggerMode::Delimiter && !(delimiter == u"\n" && focusIsSingleLine());
 
     // Named, not braced in the call: g++ 12 mishandles braced temporaries
     // passed straight into a coroutine.

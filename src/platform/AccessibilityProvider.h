@@ -98,6 +98,9 @@ public:
     // Moves the element's caret to the offset, on the main thread, waiting at
     // most the read time-out; false when the element refused or did not answer.
     virtual bool setCaretOffset(const AccessibleElement &element, int offset) = 0;
+    // Whether the element is a one-line text field, where Return types no
+    // line break; false for any other element or when it does not answer.
+    virtual bool isSingleLine(const AccessibleElement &element) = 0;
     // The longest a look-up of a focused element may take.
     static constexpr std::chrono::milliseconds focusLookUpLimit {50};
     // Asks the application of the process which element of its active window

@@ -99,6 +99,15 @@ INSTANTIATE_TEST_SUITE_P(Table, ExpansionEngineTypedTest,
         // Capture groups fill "$1".
         TypedCase {"a 12kg", "write \"12 kilograms\" · BS×4 · ^V · restore \"mine\""}));
 
+// Return typed no line break into a one-line field: nothing of it is
+// deleted or put back.
+TEST_F(ExpansionEngineTest, ReturnAfterAnAbbreviationInAOneLineFieldLeavesTheTextBeforeIt)
+{
+    provider.singleLine = true;
+    typeAndSettle(QStringLiteral("btwx\u23CE"));
+    EXPECT_EQ(log.line(), QStringLiteral("write \"by the way\" · BS×4 · ^V · restore \"mine\""));
+}
+
 TEST_F(ExpansionEngineTest, AScriptEndingInALineCommentStillRuns)
 {
     typeAndSettle(QStringLiteral(";js"));

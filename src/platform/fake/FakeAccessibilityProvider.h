@@ -20,6 +20,7 @@ public:
     QCoro::Task<std::optional<int>> caretOffset(AccessibleElement element) override;
     // Moves `caret` unless `caretMoves` is false.
     bool setCaretOffset(const AccessibleElement &element, int offset) override;
+    bool isSingleLine(const AccessibleElement &) override { return singleLine; }
     // Counts the request. Finds `focusFoundOnLookUp` if it is of that
     // process, else the process's last known focus while
     // `knownFocusStillHeld`.
@@ -52,6 +53,7 @@ public:
     std::optional<int> caret;
     int elementReadCount = 0;
     bool caretMoves = true;
+    bool singleLine = false;
     QList<int> caretMoveRequests;
     std::optional<AccessibleElement> focusFoundOnLookUp;
     bool knownFocusStillHeld = true;

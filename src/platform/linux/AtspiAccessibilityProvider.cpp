@@ -707,3 +707,20 @@ bool AtspiAccessibilityProvider::setCaretOffset(const AccessibleElement &element
 {
     return AtspiTextReader(accessibleOf(element)).setCaretOffset(offset);
 }
+
+// Toolkits differ: GTK and Chromium mark one-line fields, Qt marks only the
+// multi-line ones among its editable texts.
+bool AtspiAccessibilityProvider::isSingleLine(const AccessibleElement &element)
+{
+    AtspiAccessible *accessible = accessibleOf(element);
+    if (!accessible)
+        return false;
+    AtspiStateSet *states = atspi_accessible_get_state_set(accessible);
+    if (!states)
+        return false;
+    const bool singleLine = atspi_state_set_contains(states, ATSPI_STATE_SINGLE_LINE)
+        || (atspi_state_set_contains(states, ATSPI_STATE_EDITABLE)
+            && !atspi_state_set_contains(states, ATSPI_STATE_MULTI_LINE));
+    g_object_unref(states);
+    return singleLine;
+}

@@ -37,6 +37,7 @@ public:
     QCoro::Task<std::optional<TextRange>> selectedRange(AccessibleElement element) override;
     QCoro::Task<std::optional<int>> caretOffset(AccessibleElement element) override;
     bool setCaretOffset(const AccessibleElement &element, int offset) override;
+    bool isSingleLine(const AccessibleElement &element) override;
     FocusLookUp lookUpFocusedElement(qint64 processId) override;
 
 private Q_SLOTS:

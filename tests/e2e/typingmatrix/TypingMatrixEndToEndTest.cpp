@@ -82,6 +82,9 @@ protected:
         }
     }
 
+    // Types " dlmx", the delimiter and "z" into the target.
+    void runDelimiters(TargetKind kind, const QStringList &delimiters);
+
     static Rig *rig;
 };
 
@@ -148,12 +151,27 @@ TEST_F(TypingMatrixTest, AnAbbreviationCompletedWhileTheLastOneFinishesExpandsTo
 }
 
 // The delimiter that completed the abbreviation is kept, after the
-// expansion; the next key follows it.
+// expansion; the next key follows it. Return in a one-line field types no
+// line break, and the text before the abbreviation stays whole.
 TEST_F(TypingMatrixTest, TheDelimiterTypedIsKept)
 {
-    const std::unique_ptr<Target> target = startTarget(TargetKind::QtEditor);
-    for (const QString &delimiter :
-        {QStringLiteral(" "), QStringLiteral(","), QStringLiteral("."), QStringLiteral(";"), QStringLiteral("\n")}) {
+    struct Delimiters
+    {
+        TargetKind kind;
+        QStringList delimiters;
+    };
+    for (const auto &[kind, delimiters] :
+        {Delimiters {TargetKind::QtEditor,
+             {QStringLiteral(" "), QStringLiteral(","), QStringLiteral("."), QStringLiteral(";"), QStringLiteral("\n")}},
+            Delimiters {TargetKind::QtLineEdit, {QStringLiteral(" "), QStringLiteral("\n")}}}) {
+        runDelimiters(kind, delimiters);
+    }
+}
+
+void TypingMatrixTest::runDelimiters(TargetKind kind, const QStringList &delimiters)
+{
+    const std::unique_ptr<Target> target = startTarget(kind);
+    for (const QString &delimiter : delimiters) {
         const QString earlier = target->earlierText();
         ASSERT_TRUE(target->prepare(earlier));
         Typist &typist = rig->typist();
@@ -166,7 +184,8 @@ TEST_F(TypingMatrixTest, TheDelimiterTypedIsKept)
             typist.type(delimiter, 30ms);
         ASSERT_TRUE(waitForUse(rig->services(), delimitedAbbreviation, uses));
         typist.type(QStringLiteral("z"), 30ms);
-        const QString expected = earlier + QStringLiteral(" delimited") + delimiter + QStringLiteral("z");
+        const QString typedDelimiter = delimiter == u"\n" && !target->isMultiLine() ? QString() : delimiter;
+        const QString expected = earlier + QStringLiteral(" delimited") + typedDelimiter + QStringLiteral("z");
         EXPECT_EQ(target->finalText([&](const QString &text) { return text == expected; }), expected)
             << "delimiter " << QString(delimiter).replace(u'\n', QStringLiteral("\\n")).toStdString();
     }
