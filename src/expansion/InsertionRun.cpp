@@ -188,7 +188,6 @@ bool InsertionRun::pastePiece(qsizetype piece, bool written)
         // Before the last look at what was typed, so that the paste key
         // follows that look at once.
         m_keys->waitUntilKeysAreUp(longestWaitForKeysUp);
-        const QString pastedText = textPastedBy(piece);
         // Keys typed from the paste key on wait until the application has
         // the content: one that pastes later would put them before it.
         milliseconds pasteKeyAt {};
@@ -199,6 +198,8 @@ bool InsertionRun::pastePiece(qsizetype piece, bool written)
         };
         if (!absorbTrailingText(pasteKey))
             return false;
+        // The last look may have added to the piece.
+        const QString pastedText = textPastedBy(piece);
         QString typedBefore;
         if (sent) {
             waitUntilFetched(pasteKeyAt);

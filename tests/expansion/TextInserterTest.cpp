@@ -430,6 +430,22 @@ TEST_F(TextInserterTest, AKeyTypedJustBeforeThePasteKeyGoesAfterTheText)
         QStringLiteral("write \"Hello\" · BS×2 · ^V · BS×6 · write \"Helloz\" · ^V · restore \"mine\" text/html"));
 }
 
+// "a", typed during the Backspaces, joined the text at the last look, so
+// the text that goes again is one longer.
+TEST_F(TextInserterTest, TheTextThatGoesAgainIncludesWhatTheLastLookAdded)
+{
+    watchAndTypeJustBefore(SyntheticKey::v, QStringLiteral("z"));
+    keys.onKeyDown = [&, once = false, next = keys.onKeyDown](SyntheticKey key) mutable {
+        if (key == SyntheticKey::backspace && !std::exchange(once, true))
+            tap().queueKey(0, QStringLiteral("a"));
+        next(key);
+    };
+    EXPECT_TRUE(insert({QStringLiteral(";x"), false, {QStringLiteral("Hello")}, {}, {}}));
+    EXPECT_EQ(log.line(),
+        QStringLiteral("write \"Hello\" · BS×2 · write \"Helloa\" · BS · ^V · BS×7 · write \"Helloaz\" · ^V · restore "
+                       "\"mine\" text/html"));
+}
+
 // A terminal pastes rich content as its plain text, so "z", which landed
 // before it, goes after it like after a text.
 TEST_F(TextInserterTest, InATerminalAKeyBeforeRichContentGoesAfterIt)
