@@ -17,6 +17,7 @@
 #include "platform/linux/X11Display.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xproto.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/extensions/record.h>
 #include <xkbcommon/xkbcommon-x11.h>
@@ -30,6 +31,9 @@ constexpr int recordingStartLimitMs = 2000;
 
 // Where a key event's wire form holds its state field.
 constexpr size_t coreStateOffset = 28;
+
+// How long a drain waits for its own mark to come back through the recording.
+constexpr int drainLimitMs = 200;
 
 struct ContextDeleter
 {
@@ -59,6 +63,10 @@ struct X11KeyEventTap::Private
     XRecordContext recordContext = 0;
     bool recordingStarted = false;
     bool stopping = false;
+    // The control connection's requests carry this resource base in the
+    // recording; a drain waits for its own no-op to come back.
+    XID controlIdBase = 0;
+    bool drainMarkSeen = false;
     // Decoded while Xlib reads, delivered once it is done, so that a handler
     // may stop or destroy the tap.
     std::vector<KeyEvent> received;
@@ -135,6 +143,11 @@ bool X11KeyEventTap::startSource()
     // process once more per key.
     range->device_events.first = KeyPress;
     range->device_events.last = KeyPress;
+    // The mark of a drain: the server records a request in order with the
+    // keys it processed before it.
+    range->core_requests.first = X_NoOperation;
+    range->core_requests.last = X_NoOperation;
+    d->controlIdBase = xcb_get_setup(XGetXCBConnection(d->control.get()))->resource_id_base;
     XRecordClientSpec clients = XRecordAllClients;
     XRecordRange *ranges[] = {range.get()};
     d->recordContext = XRecordCreateContext(d->control.get(), 0, &clients, 1, ranges, 1);
@@ -146,7 +159,8 @@ bool X11KeyEventTap::startSource()
         || !XRecordEnableContextAsync(
             d->data.get(), d->recordContext,
             [](XPointer closure, XRecordInterceptData *data) {
-                reinterpret_cast<X11KeyEventTap *>(closure)->handleRecorded(data->category, data->data);
+                reinterpret_cast<X11KeyEventTap *>(closure)->handleRecorded(
+                    data->category, data->id_base, data->data);
                 XRecordFreeData(data);
             },
             reinterpret_cast<XPointer>(this))) {
@@ -199,18 +213,27 @@ void X11KeyEventTap::stopSource()
     d->stopping = false;
 }
 
-// A round trip on the control connection: the server has recorded every key
-// it processed before it answers, and written the records out by then.
+// A no-op of the control connection is recorded after every key the server
+// processed before it; the recording is read until it brings the no-op back.
+// (A round trip alone is not enough: the server may write the recording out
+// after the reply.)
 void X11KeyEventTap::drainSource()
 {
     if (!d->data)
         return;
+    d->drainMarkSeen = false;
+    XNoOp(d->control.get());
     XSync(d->control.get(), False);
     readControlEvents();
-    pollfd socket {ConnectionNumber(d->data.get()), POLLIN, 0};
-    do {
+    const QDeadlineTimer deadline(drainLimitMs);
+    readRecordedData();
+    while (d->data && !d->drainMarkSeen && !deadline.hasExpired()) {
+        pollfd socket {ConnectionNumber(d->data.get()), POLLIN, 0};
+        poll(&socket, 1, int(qMax<qint64>(1, deadline.remainingTime())));
         readRecordedData();
-    } while (d->data && poll(&socket, 1, 0) > 0 && (socket.revents & POLLIN));
+    }
+    if (d->data && !d->drainMarkSeen)
+        qCWarning(lcKeyEventTap) << "the key recording did not catch up in time";
 }
 
 void X11KeyEventTap::readRecordedData()
@@ -233,7 +256,7 @@ void X11KeyEventTap::readRecordedData()
     }
 }
 
-void X11KeyEventTap::handleRecorded(int category, const unsigned char *data)
+void X11KeyEventTap::handleRecorded(int category, unsigned long idBase, const unsigned char *data)
 {
     if (category == XRecordEndOfData && !d->stopping) {
         qCWarning(lcKeyEventTap) << "the display ended the key recording";
@@ -244,6 +267,10 @@ void X11KeyEventTap::handleRecorded(int category, const unsigned char *data)
     }
     if (category == XRecordStartOfData)
         d->recordingStarted = true;
+    if (category == XRecordFromClient && data && data[0] == X_NoOperation) {
+        d->drainMarkSeen = d->drainMarkSeen || idBase == d->controlIdBase;
+        return;
+    }
     if (category != XRecordFromServer || !data)
         return;
     // A recorded event is the wire form of the X event, in this client's

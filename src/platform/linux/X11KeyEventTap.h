@@ -33,7 +33,7 @@ private:
     void readControlEvents();
     void readRecordedData();
     void reloadKeymap();
-    void handleRecorded(int category, const unsigned char *data);
+    void handleRecorded(int category, unsigned long idBase, const unsigned char *data);
 
     std::unique_ptr<Private> d;
 };
