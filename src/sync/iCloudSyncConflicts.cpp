@@ -7,6 +7,8 @@
 #include "base/Json.h"
 #include "storage/SnippetStore.h"
 
+#include <tuple>
+
 namespace {
 
 Snippet withUsage(Snippet snippet, const SnippetUsage &usage)
@@ -55,13 +57,20 @@ bool iCloudSyncService::groupContentDiffers(const SnippetGroup &a, const Snippet
 Snippet iCloudSyncService::mergedSnippet(const Snippet &local, const Snippet &remote)
 {
     Snippet merged = withUsage(local, mergedUsage(local, remote));
-    if (remote.modifiedAt > local.modifiedAt) {
+    if (isLaterEdit(remote, local)) {
         merged.content = remote.content;
         merged.abbreviation = remote.abbreviation;
         merged.label = remote.label;
     }
     merged.modifiedAt = remote.modifiedAt >= local.modifiedAt ? remote.modifiedAt : local.modifiedAt;
     return merged;
+}
+
+bool iCloudSyncService::isLaterEdit(const Snippet &a, const Snippet &b)
+{
+    if (a.modifiedAt != b.modifiedAt)
+        return a.modifiedAt > b.modifiedAt;
+    return std::tie(a.content, a.abbreviation, a.label) > std::tie(b.content, b.abbreviation, b.label);
 }
 
 bool iCloudSyncService::snippetMatches(const Snippet &a, const Snippet &b)
@@ -103,8 +112,8 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::resolvePushConflict(
     }
     ConflictResolutionStrategy strategy = m_strategy;
     if (strategy == ConflictResolutionStrategy::MostRecent)
-        strategy = local.modifiedAt > remote.modifiedAt ? ConflictResolutionStrategy::LocalWins
-                                                        : ConflictResolutionStrategy::RemoteWins;
+        strategy = isLaterEdit(local, remote) ? ConflictResolutionStrategy::LocalWins
+                                              : ConflictResolutionStrategy::RemoteWins;
     switch (strategy) {
     case ConflictResolutionStrategy::LocalWins:
         keepLosingRemote(remote);

@@ -147,7 +147,7 @@ void iCloudSyncService::applyFetchedSnippet(const Snippet &remote)
         return;
     }
     if (!queued || !snippetContentDiffers(*local, remote)) {
-        if (remote.modifiedAt > local->modifiedAt)
+        if (isLaterEdit(remote, *local))
             adoptRemoteSnippet(remoteWithUsage, false);
         return;
     }
@@ -159,7 +159,7 @@ void iCloudSyncService::applyFetchedSnippet(const Snippet &remote)
         adoptRemoteSnippet(remoteWithUsage, true);
         return;
     case ConflictResolutionStrategy::MostRecent:
-        if (remote.modifiedAt > local->modifiedAt)
+        if (isLaterEdit(remote, *local))
             adoptRemoteSnippet(remoteWithUsage, true);
         else
             keepLosingRemote(remote);

@@ -159,6 +159,10 @@ public:
     // The merge strategy's snippet: local, with the usage of both and, when
     // remote is newer, remote's content, abbreviation and label.
     static Snippet mergedSnippet(const Snippet &local, const Snippet &remote);
+    // Whether `a` is the later edit of one snippet. Edits made in the same
+    // millisecond are ordered by their text, so that every machine settles
+    // such a tie the same way.
+    static bool isLaterEdit(const Snippet &a, const Snippet &b);
     // Same content, usage and modification time.
     static bool snippetMatches(const Snippet &a, const Snippet &b);
 

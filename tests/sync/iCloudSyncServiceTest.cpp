@@ -80,6 +80,17 @@ protected:
 
     static QString content(SyncDevice &device, const QUuid &id) { return device.store->snippet(id)->content; }
 
+    // Two machines that both hold `original` from the server.
+    std::pair<SyncDevice &, SyncDevice &> twoSyncedDevices(const Snippet &original)
+    {
+        SyncDevice &first = startedDevice({original});
+        SyncDevice &second = startedDevice({original});
+        first.service->enqueueChange(original.id);
+        first.sync();
+        second.sync();
+        return {first, second};
+    }
+
     FakeCloudServer server;
     std::vector<std::unique_ptr<SyncDevice>> devices;
 };
@@ -431,8 +442,9 @@ TEST_F(iCloudSyncServiceTest, PulledSnippetsMeetLocalCopiesByTheConflictRules)
                 r.modifiedAt = t;
             },
             false, ConflictResolutionStrategy::MostRecent, QStringLiteral("local"), true, 0, true},
-        {"queued, different, equal times: local stays, remote kept as a version", [&](Snippet &, Snippet &) {}, true,
-            ConflictResolutionStrategy::MostRecent, QStringLiteral("local"), false, 1, true},
+        {"queued, different, equal times: the text ordered later wins on every machine, with a version",
+            [&](Snippet &, Snippet &) {}, true, ConflictResolutionStrategy::MostRecent, QStringLiteral("remote"), false,
+            1, true},
         {"queued, different, remote newer: remote with a version",
             [&](Snippet &, Snippet &r) { r.modifiedAt = t.addSecs(1); }, true, ConflictResolutionStrategy::MostRecent,
             QStringLiteral("remote"), false, 1, true},
@@ -499,11 +511,7 @@ TEST_F(iCloudSyncServiceTest, PulledUsageKeepsTheLargerCountAndTheLaterUse)
 TEST_F(iCloudSyncServiceTest, ConflictingEditsSettleForTheNewerOneOnBothMachines)
 {
     const Snippet original = snippet(QStringLiteral(";x"), QStringLiteral("original"));
-    SyncDevice &first = startedDevice({original});
-    SyncDevice &second = startedDevice({original});
-    first.service->enqueueChange(original.id);
-    first.sync();
-    second.sync();
+    auto [first, second] = twoSyncedDevices(original);
 
     Snippet older = *first.store->snippet(original.id);
     older.content = QStringLiteral("older edit");
@@ -522,6 +530,39 @@ TEST_F(iCloudSyncServiceTest, ConflictingEditsSettleForTheNewerOneOnBothMachines
     EXPECT_EQ(content(second, original.id), QStringLiteral("newer edit"));
     EXPECT_EQ(first.versions->versions(original.id).size(), 1) << "the losing edit is kept as a version";
     EXPECT_TRUE(first.service->outboxState().changes.isEmpty());
+}
+
+// Two machines can edit within the same millisecond: whichever syncs first,
+// both end with the same text and the other one is kept as a version.
+TEST_F(iCloudSyncServiceTest, EditsInTheSameMillisecondSettleAlikeOnBothMachines)
+{
+    for (const bool firstSyncsFirst : {true, false}) {
+        SCOPED_TRACE(firstSyncsFirst ? "first syncs first" : "second syncs first");
+        const Snippet original = snippet(QStringLiteral(";x"), QStringLiteral("original"));
+        auto [first, second] = twoSyncedDevices(original);
+        for (auto [device, text] : {std::pair {&first, "first's edit"}, std::pair {&second, "second's edit"}}) {
+            Snippet edited = *device->store->snippet(original.id);
+            edited.content = QString::fromLatin1(text);
+            edited.modifiedAt = fixedTime(30);
+            device->store->updateSnippet(edited, false, true);
+        }
+
+        SyncDevice &early = firstSyncsFirst ? first : second;
+        SyncDevice &late = firstSyncsFirst ? second : first;
+        early.sync();
+        late.sync();
+        early.sync();
+        EXPECT_EQ(content(first, original.id), content(second, original.id));
+        const QString loser = content(first, original.id) == QStringLiteral("first's edit")
+            ? QStringLiteral("second's edit")
+            : QStringLiteral("first's edit");
+        QStringList kept;
+        for (SyncDevice *device : {&first, &second}) {
+            for (const SnippetVersion &version : device->versions->versions(original.id))
+                kept << version.content;
+        }
+        EXPECT_TRUE(kept.contains(loser)) << kept.join(u'|').toStdString();
+    }
 }
 
 TEST_F(iCloudSyncServiceTest, APushRefusedForANewerLocalEditUploadsItWithTheMergedUsage)
