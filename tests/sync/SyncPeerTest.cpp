@@ -2,6 +2,7 @@
 
 #include "testsupport/EventLoopWait.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QProcess>
 
@@ -157,6 +158,10 @@ TEST_F(SyncPeerTest, TheLosingEditOfAConflictIsKeptAsAVersionInEitherOrder)
         const QString earlier = QStringLiteral("A's text %1").arg(++round);
         const QString later = QStringLiteral("B's text %1").arg(round);
         ASSERT_EQ(a->send(QStringLiteral("edit %1 %2").arg(id(1), earlier)), QString());
+        // Edits in one millisecond have no later one: B's waits for the next.
+        const QDateTime afterEarlier = QDateTime::currentDateTimeUtc();
+        ASSERT_TRUE(
+            waitUntil([&] { return QDateTime::currentDateTimeUtc() > afterEarlier; }, std::chrono::milliseconds(5000)));
         ASSERT_EQ(b->send(QStringLiteral("edit %1 %2").arg(id(1), later)), QString());
         PeerProcess &first = order.earlierEditSyncsFirst ? *a : *b;
         PeerProcess &second = order.earlierEditSyncsFirst ? *b : *a;
