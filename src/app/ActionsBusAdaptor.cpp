@@ -2,13 +2,12 @@
 
 #include "app/ExternalInputLimits.h"
 #include "app/VerbatixActions.h"
+#include "base/FreedMemory.h"
 
 #include <QDBusError>
 #include <QUuid>
 
 #include <optional>
-
-#include <malloc.h>
 
 namespace {
 
@@ -103,7 +102,7 @@ ActionsBusAdaptor::ActionsBusAdaptor(VerbatixActions &actions, QDBusConnection c
     // burst of them would stay resident for the rest of the run.
     m_returnMemory.setSingleShot(true);
     m_returnMemory.setInterval(0);
-    connect(&m_returnMemory, &QTimer::timeout, this, [] { malloc_trim(0); });
+    connect(&m_returnMemory, &QTimer::timeout, this, &FreedMemory::returnToSystem);
 }
 
 void ActionsBusAdaptor::replyLater(const QDBusMessage &request, QCoro::Task<QDBusMessage> reply)
