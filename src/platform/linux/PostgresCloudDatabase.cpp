@@ -202,8 +202,31 @@ QCoro::Task<PostgresConnectionSettings::Resolution> PostgresCloudDatabase::resol
 
 QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::ensureConnected()
 {
-    if (m_writer.isOpen())
-        co_return std::nullopt;
+    const QPointer<PostgresCloudDatabase> alive(this);
+    if (!m_writer.isOpen()) {
+        if (std::optional<CloudDatabaseError> error = co_await connectWriter())
+            co_return error;
+    }
+    // Every request waits until the machine listens (or has tried to), also
+    // one that finds the connection opened by another request: a change
+    // saved elsewhere between this request's fetch and a later LISTEN would
+    // go unannounced.
+    if (!m_listening) {
+        co_await listen(false);
+        if (co_await abandonedRequest(alive))
+            co_return closedDuringRequest();
+        m_listenTried = true;
+        wakeListenWaiters();
+    } else {
+        co_await FirstListen {*this};
+        if (co_await abandonedRequest(alive))
+            co_return closedDuringRequest();
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::connectWriter()
+{
     const QPointer<PostgresCloudDatabase> alive(this);
     const PostgresConnectionSettings::Resolution resolution = co_await resolve();
     if (!alive)
@@ -219,32 +242,18 @@ QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::ensureConn
         co_return closedDuringRequest();
     if (failure)
         co_return connectError(*failure);
-    if (!m_schemaReady) {
-        const PostgresResult migrated = co_await m_writer.execScript(PostgresSchema::migration());
-        if (co_await abandonedRequest(alive))
-            co_return closedDuringRequest();
-        if (!migrated.ok) {
-            m_writer.close();
-            qCWarning(lcSyncServer).noquote() << "the sync server's tables could not be set up:" << migrated.error;
-            co_return CloudDatabaseError {
-                CloudDatabaseError::InternalError, QStringLiteral("The sync server's tables could not be set up."), {}};
-        }
-        m_schemaReady = true;
+    if (m_schemaReady)
+        co_return std::nullopt;
+    const PostgresResult migrated = co_await m_writer.execScript(PostgresSchema::migration());
+    if (co_await abandonedRequest(alive))
+        co_return closedDuringRequest();
+    if (!migrated.ok) {
+        m_writer.close();
+        qCWarning(lcSyncServer).noquote() << "the sync server's tables could not be set up:" << migrated.error;
+        co_return CloudDatabaseError {
+            CloudDatabaseError::InternalError, QStringLiteral("The sync server's tables could not be set up."), {}};
     }
-    // Every request waits until the machine listens (or has tried to): a
-    // change saved elsewhere between this request's fetch and a later
-    // LISTEN would go unannounced.
-    if (!m_listening) {
-        co_await listen(false);
-        if (co_await abandonedRequest(alive))
-            co_return closedDuringRequest();
-        m_listenTried = true;
-        wakeListenWaiters();
-    } else {
-        co_await FirstListen {*this};
-        if (co_await abandonedRequest(alive))
-            co_return closedDuringRequest();
-    }
+    m_schemaReady = true;
     co_return std::nullopt;
 }
 

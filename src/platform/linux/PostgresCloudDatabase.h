@@ -57,8 +57,10 @@ public:
         QString zoneName, std::optional<QByteArray> since) override;
 
 private:
-    // Connects the writing connection when needed, with the schema in place.
+    // Connects the writing connection when needed, with the schema in place,
+    // and waits for the first listen.
     QCoro::Task<std::optional<CloudDatabaseError>> ensureConnected();
+    QCoro::Task<std::optional<CloudDatabaseError>> connectWriter();
     QCoro::Task<PostgresConnectionSettings::Resolution> resolve();
     QCoro::Task<> listen(bool afterLoss);
     void relisten();

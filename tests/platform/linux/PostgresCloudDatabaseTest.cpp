@@ -261,6 +261,48 @@ TEST_F(PostgresCloudDatabaseTest, ADatabaseDestroyedWhileItsListenerConnectsEnds
         << "the listen is still suspended";
 }
 
+// A request that finds the connection already open while the machine is
+// still starting to listen: a change saved elsewhere after its fetch and
+// before the LISTEN would stay unseen until the next change.
+TEST_F(PostgresCloudDatabaseTest, AChangeSavedWhileTheMachineStartsListeningIsFetchedOrAnnounced)
+{
+    const QString alice = QStringLiteral("alice");
+    auto other = readyDatabase(alice);
+    // The listening connection, resolved after the request's, waits for the gate.
+    auto listenGate = std::make_shared<QSemaphore>();
+    auto resolutions = std::make_shared<std::atomic_int>(0);
+    PostgresCloudDatabase::Options options;
+    options.resolveConnection = [listenGate, resolutions, alice] {
+        if (++*resolutions == 2)
+            listenGate->acquire();
+        return PostgresConnectionSettings::Resolution(server->connectionFor(alice));
+    };
+    auto db = std::make_unique<PostgresCloudDatabase>(options);
+    int notified = 0;
+    QObject::connect(db.get(), &CloudDatabase::remoteNotification, [&] { ++notified; });
+    std::optional<std::optional<CloudDatabaseError>> zoneSaved;
+    db->saveZone(zone).then([&](std::optional<CloudDatabaseError> error) { zoneSaved = std::move(error); });
+    ASSERT_TRUE(waitUntil([&] { return resolutions->load() == 2; })) << "the connection is open, the listen under way";
+
+    std::optional<CloudResult<CloudZoneChanges>> fetched;
+    db->fetchZoneChanges(zone, std::nullopt).then([&](CloudResult<CloudZoneChanges> result) {
+        fetched = std::move(result);
+    });
+    // A round trip of the other machine first: a fetch that did not wait has ended by then.
+    runTask(other->fetchZoneChanges(zone, std::nullopt));
+    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    ASSERT_TRUE(std::holds_alternative<CloudRecord>(runTask(other->saveRecord(newRecord(name)))));
+    listenGate->release();
+
+    ASSERT_TRUE(waitUntil([&] { return zoneSaved && fetched; }));
+    ASSERT_TRUE(std::holds_alternative<CloudZoneChanges>(*fetched));
+    const QList<CloudRecord> &changed = std::get<CloudZoneChanges>(*fetched).changedRecords;
+    const bool inTheFetch = std::any_of(
+        changed.cbegin(), changed.cend(), [&](const CloudRecord &record) { return record.recordName == name; });
+    EXPECT_TRUE(inTheFetch || waitUntil([&] { return notified > 0; }))
+        << "the change is neither in the fetch nor announced";
+}
+
 TEST_F(PostgresCloudDatabaseTest, FetchesOnlyWhatChangedSinceTheTokenAndRefusesForeignTokens)
 {
     auto db = readyDatabase(QStringLiteral("alice"));
