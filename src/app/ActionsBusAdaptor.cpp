@@ -1,5 +1,7 @@
 #include "app/ActionsBusAdaptor.h"
 
+#include "app/ActionsBusForwarder.h"
+#include "app/ActionsBusReplies.h"
 #include "app/ExternalInputLimits.h"
 #include "app/VerbatixActions.h"
 #include "base/FreedMemory.h"
@@ -10,58 +12,6 @@
 #include <optional>
 
 namespace {
-
-QVariantMap entityMap(const SnippetAppEntity &entity)
-{
-    return {
-        {QStringLiteral("id"), entity.id.toString(QUuid::WithoutBraces).toUpper()},
-        {QStringLiteral("abbreviation"), entity.abbreviation},
-        {QStringLiteral("label"), entity.label},
-        {QStringLiteral("content"), entity.content},
-        {QStringLiteral("contentTypeRawValue"), entity.contentTypeRawValue},
-        {QStringLiteral("isEnabled"), entity.isEnabled},
-    };
-}
-
-QVariant busValue(const QString &text)
-{
-    return text;
-}
-
-QVariant busValue(const SnippetAppEntity &entity)
-{
-    return entityMap(entity);
-}
-
-QVariant busValue(const QList<SnippetAppEntity> &entities)
-{
-    QList<QVariantMap> maps;
-    for (const SnippetAppEntity &entity : entities)
-        maps.append(entityMap(entity));
-    return QVariant::fromValue(maps);
-}
-
-template <typename T> QDBusMessage replyTo(const QDBusMessage &request, const IntentResult<T> &result)
-{
-    if (const auto *error = std::get_if<VerbatixIntentError>(&result))
-        return request.createErrorReply(ActionsBusAdaptor::errorPrefix + error->caseName(), error->description());
-    return request.createReply(busValue(std::get<T>(result)));
-}
-
-template <typename T> QCoro::Task<QDBusMessage> replyWhenDone(QDBusMessage request, QCoro::Task<T> result)
-{
-    const T value = co_await std::move(result);
-    if constexpr (std::is_same_v<T, IntentResult<QString>> || std::is_same_v<T, IntentResult<SnippetAppEntity>>)
-        co_return replyTo(request, value);
-    else
-        co_return request.createReply(busValue(value));
-}
-
-QCoro::Task<> sendWhenReady(QDBusConnection connection, QCoro::Task<QDBusMessage> reply)
-{
-    const QDBusMessage message = co_await std::move(reply);
-    connection.send(message);
-}
 
 std::optional<QUuid> parsedId(const QString &text)
 {
@@ -92,9 +42,9 @@ std::optional<QString> oversizedArgument(std::initializer_list<NamedArgument> ar
 
 } // namespace
 
-ActionsBusAdaptor::ActionsBusAdaptor(VerbatixActions &actions, QDBusConnection connection, QObject *parent)
+ActionsBusAdaptor::ActionsBusAdaptor(ActionsBusForwarder &forwarder, QDBusConnection connection, QObject *parent)
     : QDBusAbstractAdaptor(parent)
-    , m_actions(actions)
+    , m_forwarder(forwarder)
     , m_connection(std::move(connection))
 {
     // The allocator keeps freed blocks as large as a refused text for reuse
@@ -103,12 +53,6 @@ ActionsBusAdaptor::ActionsBusAdaptor(VerbatixActions &actions, QDBusConnection c
     m_returnMemory.setSingleShot(true);
     m_returnMemory.setInterval(0);
     connect(&m_returnMemory, &QTimer::timeout, this, &FreedMemory::returnToSystem);
-}
-
-void ActionsBusAdaptor::replyLater(const QDBusMessage &request, QCoro::Task<QDBusMessage> reply)
-{
-    request.setDelayedReply(true);
-    sendWhenReady(m_connection, std::move(reply));
 }
 
 void ActionsBusAdaptor::refuseId(const QDBusMessage &request)
@@ -142,9 +86,10 @@ QString ActionsBusAdaptor::ExpandSnippet(
             return {};
         }
     }
-    QCoro::Task<IntentResult<QString>> result
-        = m_actions.expandSnippet(id, presentText(abbreviation), pasteIntoActiveApp);
-    replyLater(message, replyWhenDone(message, std::move(result)));
+    m_forwarder.forward(message,
+        [message, id, abbreviation = presentText(abbreviation), pasteIntoActiveApp](VerbatixActions &actions) {
+            return ActionsBusReplies::whenDone(message, actions.expandSnippet(id, abbreviation, pasteIntoActiveApp));
+        });
     return {};
 }
 
@@ -155,9 +100,10 @@ QVariantMap ActionsBusAdaptor::CreateSnippet(const QString &abbreviation, const 
             oversizedArgument(
                 {{"abbreviation", abbreviation}, {"label", label}, {"content", content}, {"groupName", groupName}})))
         return {};
-    QCoro::Task<IntentResult<SnippetAppEntity>> result
-        = m_actions.createSnippet(abbreviation, label, content, presentText(groupName));
-    replyLater(message, replyWhenDone(message, std::move(result)));
+    m_forwarder.forward(message,
+        [message, abbreviation, label, content, groupName = presentText(groupName)](VerbatixActions &actions) {
+            return ActionsBusReplies::whenDone(message, actions.createSnippet(abbreviation, label, content, groupName));
+        });
     return {};
 }
 
@@ -165,15 +111,17 @@ QList<QVariantMap> ActionsBusAdaptor::SearchSnippets(const QString &query, int l
 {
     if (refusedOversized(message, oversizedArgument({{"query", query}})))
         return {};
-    QCoro::Task<QList<SnippetAppEntity>> result = m_actions.searchSnippets(query, limit);
-    replyLater(message, replyWhenDone(message, std::move(result)));
+    m_forwarder.forward(message, [message, query, limit](VerbatixActions &actions) {
+        return ActionsBusReplies::whenDone(message, actions.searchSnippets(query, limit));
+    });
     return {};
 }
 
 QString ActionsBusAdaptor::GetClipboardHistoryItem(int slot, const QDBusMessage &message)
 {
-    QCoro::Task<IntentResult<QString>> result = m_actions.clipboardHistoryItem(slot);
-    replyLater(message, replyWhenDone(message, std::move(result)));
+    m_forwarder.forward(message, [message, slot](VerbatixActions &actions) {
+        return ActionsBusReplies::whenDone(message, actions.clipboardHistoryItem(slot));
+    });
     return {};
 }
 
@@ -195,8 +143,9 @@ QList<QVariantMap> ActionsBusAdaptor::EntitiesForIds(const QStringList &ids, con
         }
         parsed.append(*id);
     }
-    QCoro::Task<QList<SnippetAppEntity>> result = m_actions.entityQuery().entitiesForIds(std::move(parsed));
-    replyLater(message, replyWhenDone(message, std::move(result)));
+    m_forwarder.forward(message, [message, parsed](VerbatixActions &actions) {
+        return ActionsBusReplies::whenDone(message, actions.entityQuery().entitiesForIds(parsed));
+    });
     return {};
 }
 
@@ -204,14 +153,16 @@ QList<QVariantMap> ActionsBusAdaptor::EntitiesMatching(const QString &text, cons
 {
     if (refusedOversized(message, oversizedArgument({{"text", text}})))
         return {};
-    QCoro::Task<QList<SnippetAppEntity>> result = m_actions.entityQuery().entitiesMatching(text);
-    replyLater(message, replyWhenDone(message, std::move(result)));
+    m_forwarder.forward(message, [message, text](VerbatixActions &actions) {
+        return ActionsBusReplies::whenDone(message, actions.entityQuery().entitiesMatching(text));
+    });
     return {};
 }
 
 QList<QVariantMap> ActionsBusAdaptor::SuggestedEntities(const QDBusMessage &message)
 {
-    QCoro::Task<QList<SnippetAppEntity>> result = m_actions.entityQuery().suggestedEntities();
-    replyLater(message, replyWhenDone(message, std::move(result)));
+    m_forwarder.forward(message, [message](VerbatixActions &actions) {
+        return ActionsBusReplies::whenDone(message, actions.entityQuery().suggestedEntities());
+    });
     return {};
 }

@@ -11,18 +11,17 @@
 
 #include <optional>
 
-#include <QCoro/QCoroTask>
-
-class VerbatixActions;
+class ActionsBusForwarder;
 
 // The actions on the desktop bus, interface "com.corvenhale.Verbatix.Actions".
-// Every method answers later (the library may still be loading, a script
-// may run), so the bus never waits on the main thread. An entity travels as
-// a{sv} with its six fields; "" stands for an absent optional text. Failures
-// are the errors "com.corvenhale.Verbatix.Error.<case>" with the sentence to
-// show; an id that is not a UUID, and a text over the links' longest
-// parameter value (the ids together count as one text), are
-// org.freedesktop.DBus.Error.InvalidArgs, naming the argument, never its text.
+// It lives on a thread of its own, where the bus delivers the calls: an id
+// that is not a UUID, or a text over the links' longest parameter value (the
+// ids together count as one text), is refused there as
+// org.freedesktop.DBus.Error.InvalidArgs, naming the argument, never its
+// text, so that no outside text of any size reaches the main thread. Every
+// other call goes to the actions on the main thread and is answered when
+// they are done (the library may still be loading, a script may run); see
+// ActionsBusReplies for the answers' form.
 //
 // The session bus admits only the user's own processes, which can read the
 // library files anyway: the methods check no caller.
@@ -32,10 +31,8 @@ class ActionsBusAdaptor final : public QDBusAbstractAdaptor
     Q_CLASSINFO("D-Bus Interface", "com.corvenhale.Verbatix.Actions")
 
 public:
-    static inline const QString errorPrefix = QStringLiteral("com.corvenhale.Verbatix.Error.");
-
     // `parent` is the object exported on `connection`.
-    ActionsBusAdaptor(VerbatixActions &actions, QDBusConnection connection, QObject *parent);
+    ActionsBusAdaptor(ActionsBusForwarder &forwarder, QDBusConnection connection, QObject *parent);
 
 public slots:
     QString ExpandSnippet(
@@ -49,15 +46,14 @@ public slots:
     QList<QVariantMap> SuggestedEntities(const QDBusMessage &message);
 
 private:
-    // Answers the request once the reply is ready.
-    void replyLater(const QDBusMessage &request, QCoro::Task<QDBusMessage> reply);
     void refuseId(const QDBusMessage &request);
     // Answers with the refusal when an argument, named, is over the bound.
     bool refusedOversized(const QDBusMessage &request, std::optional<QString> argument);
 
-    VerbatixActions &m_actions;
+    ActionsBusForwarder &m_forwarder;
     QDBusConnection m_connection;
     // Gives the memory of refused oversized texts back to the system once
-    // they are freed, after the turn that refused them.
-    QTimer m_returnMemory;
+    // they are freed, after the turn that refused them. A child, so that it
+    // moves to the bus thread with this adaptor.
+    QTimer m_returnMemory {this};
 };

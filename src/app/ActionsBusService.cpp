@@ -13,10 +13,16 @@ VERBATIX_LOGGING_CATEGORY(lcActions, "Actions")
 ActionsBusService::ActionsBusService(VerbatixActions &actions, QDBusConnection connection, QObject *parent)
     : QObject(parent)
     , m_connection(std::move(connection))
+    , m_forwarder(actions, m_connection)
+    , m_exported(new QObject)
 {
     // Lists of entities travel as aa{sv}.
     qDBusRegisterMetaType<QList<QVariantMap>>();
-    new ActionsBusAdaptor(actions, m_connection, this);
+    new ActionsBusAdaptor(m_forwarder, m_connection, m_exported);
+    m_busThread.setObjectName(QStringLiteral("ActionsBus"));
+    m_exported->moveToThread(&m_busThread);
+    connect(&m_busThread, &QThread::finished, m_exported, &QObject::deleteLater);
+    m_busThread.start();
 }
 
 ActionsBusService::~ActionsBusService()
@@ -24,6 +30,8 @@ ActionsBusService::~ActionsBusService()
     if (m_ownsName)
         m_connection.unregisterService(serviceName);
     m_connection.unregisterObject(objectPath);
+    m_busThread.quit();
+    m_busThread.wait();
 }
 
 bool ActionsBusService::start()
@@ -33,7 +41,7 @@ bool ActionsBusService::start()
         return false;
     }
     // The object first, so that whoever sees the name can call it at once.
-    if (!m_connection.registerObject(objectPath, this, QDBusConnection::ExportAdaptors)) {
+    if (!m_connection.registerObject(objectPath, m_exported, QDBusConnection::ExportAdaptors)) {
         qCWarning(lcActions) << "the object" << objectPath << "could not be exported; the actions are not offered";
         return false;
     }

@@ -4,11 +4,15 @@
 #include "app/ExternalInputLimits.h"
 #include "testsupport/DesktopSession.h"
 #include "testsupport/QtPrinters.h"
+#include "testsupport/TestTimeScale.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QProcess>
+
+#include <future>
 
 namespace {
 
@@ -18,6 +22,14 @@ const QString sigEntity = QStringLiteral("{'abbreviation': <';sig'>, 'content': 
                                          "'label': <';sig label'>}")
                               .arg(sigId);
 const QString errorName = QStringLiteral("GDBus.Error:com.corvenhale.Verbatix.Error.");
+
+QDBusMessage actionCall(const QString &method, const QVariantList &arguments)
+{
+    QDBusMessage request = QDBusMessage::createMethodCall(ActionsBusService::serviceName, ActionsBusService::objectPath,
+        QStringLiteral("com.corvenhale.Verbatix.Actions"), method);
+    request.setArguments(arguments);
+    return request;
+}
 
 // The actions on the test desktop's private session bus, called with gdbus
 // as another program of the user would.
@@ -182,9 +194,7 @@ protected:
             arguments[GetParam().oversized] = QStringList(int(longText.size() / 36 + 1), longText.left(36));
         else
             arguments[GetParam().oversized] = longText;
-        QDBusMessage request = QDBusMessage::createMethodCall(ActionsBusService::serviceName,
-            ActionsBusService::objectPath, QStringLiteral("com.corvenhale.Verbatix.Actions"), GetParam().method);
-        request.setArguments(arguments);
+        const QDBusMessage request = actionCall(GetParam().method, arguments);
         const QString address = DesktopSession::shared().environment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         QDBusConnection client = QDBusConnection::connectToBus(address, QStringLiteral("actions-test-client"));
         QDBusPendingCallWatcher watcher(client.asyncCall(request, 120000));
@@ -231,6 +241,43 @@ INSTANTIATE_TEST_SUITE_P(Arguments, ActionsBusOversizedTest,
         OversizedCase {"EntitiesForIds", "EntitiesForIds", {QStringList()}, 0, "ids"},
         OversizedCase {"EntitiesMatching", "EntitiesMatching", {QString()}, 0, "text"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The bus thread answers a refusal alone: a ten-megabyte call sent from
+// another program is refused while the main thread does not turn at all,
+// and a bounded call sent with it waits for the main thread and is answered
+// as soon as it turns.
+TEST_F(ActionsBusTest, RefusesAnOversizedCallWithoutTheMainThreadAndServesAConcurrentCall)
+{
+    const QString address = DesktopSession::shared().environment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    const auto sendFromAnotherProgram = [&address](const QString &name, const QDBusMessage &request) {
+        return std::async(std::launch::async, [address, name, request] {
+            const QDBusMessage reply
+                = QDBusConnection::connectToBus(address, name).call(request, QDBus::Block, scaledCeilingMs(120000));
+            QDBusConnection::disconnectFromBus(name);
+            return reply;
+        });
+    };
+    std::future<QDBusMessage> oversized = sendFromAnotherProgram(QStringLiteral("actions-test-oversized"),
+        actionCall(QStringLiteral("ExpandSnippet"), {QString(), QString(10 * 1024 * 1024, u'x'), false}));
+    std::future<QDBusMessage> bounded = sendFromAnotherProgram(
+        QStringLiteral("actions-test-bounded"), actionCall(QStringLiteral("SearchSnippets"), {QStringLiteral("regards"), 10}));
+
+    ASSERT_EQ(oversized.wait_for(scaledCeiling(std::chrono::seconds(60))), std::future_status::ready)
+        << "the refusal waited for the main thread";
+    const QDBusMessage refusal = oversized.get();
+    EXPECT_EQ(refusal.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+    EXPECT_EQ(refusal.errorMessage(), QStringLiteral("Parameter 'abbreviation' exceeds maximum length"));
+    EXPECT_EQ(bounded.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+        << "a bounded call is served by the actions on the main thread";
+
+    ASSERT_TRUE(waitUntil([&] { return bounded.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        std::chrono::seconds(30)));
+    const QDBusMessage answer = bounded.get();
+    ASSERT_EQ(answer.type(), QDBusMessage::ReplyMessage) << answer.errorMessage().toStdString();
+    const auto entities = qdbus_cast<QList<QVariantMap>>(answer.arguments().value(0));
+    ASSERT_EQ(entities.size(), 1);
+    EXPECT_EQ(entities.first().value(QStringLiteral("id")).toString(), sigId);
+}
 
 TEST_F(ActionsBusTest, TwoScriptExpansionsRunTogetherAndBothAreAnswered)
 {

@@ -1,0 +1,64 @@
+#include "app/ActionsBusReplies.h"
+
+#include <QUuid>
+#include <QVariantMap>
+
+namespace ActionsBusReplies {
+
+namespace {
+
+QVariantMap entityMap(const SnippetAppEntity &entity)
+{
+    return {
+        {QStringLiteral("id"), entity.id.toString(QUuid::WithoutBraces).toUpper()},
+        {QStringLiteral("abbreviation"), entity.abbreviation},
+        {QStringLiteral("label"), entity.label},
+        {QStringLiteral("content"), entity.content},
+        {QStringLiteral("contentTypeRawValue"), entity.contentTypeRawValue},
+        {QStringLiteral("isEnabled"), entity.isEnabled},
+    };
+}
+
+QVariant busValue(const QString &text)
+{
+    return text;
+}
+
+QVariant busValue(const SnippetAppEntity &entity)
+{
+    return entityMap(entity);
+}
+
+QVariant busValue(const QList<SnippetAppEntity> &entities)
+{
+    QList<QVariantMap> maps;
+    for (const SnippetAppEntity &entity : entities)
+        maps.append(entityMap(entity));
+    return QVariant::fromValue(maps);
+}
+
+template <typename T> QDBusMessage replyTo(const QDBusMessage &request, const IntentResult<T> &result)
+{
+    if (const auto *error = std::get_if<VerbatixIntentError>(&result))
+        return request.createErrorReply(errorPrefix + error->caseName(), error->description());
+    return request.createReply(busValue(std::get<T>(result)));
+}
+
+} // namespace
+
+QCoro::Task<QDBusMessage> whenDone(QDBusMessage request, QCoro::Task<IntentResult<QString>> result)
+{
+    co_return replyTo(request, co_await std::move(result));
+}
+
+QCoro::Task<QDBusMessage> whenDone(QDBusMessage request, QCoro::Task<IntentResult<SnippetAppEntity>> result)
+{
+    co_return replyTo(request, co_await std::move(result));
+}
+
+QCoro::Task<QDBusMessage> whenDone(QDBusMessage request, QCoro::Task<QList<SnippetAppEntity>> result)
+{
+    co_return request.createReply(busValue(co_await std::move(result)));
+}
+
+} // namespace ActionsBusReplies

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/SnippetAppEntity.h"
+#include "app/VerbatixIntentError.h"
+
+#include <QDBusMessage>
+#include <QList>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+// The bus form of the actions' answers: an entity travels as a{sv} with its
+// six fields, a list of them as aa{sv}; a failure is the error
+// "com.corvenhale.Verbatix.Error.<case>" with the sentence to show.
+namespace ActionsBusReplies {
+
+inline const QString errorPrefix = QStringLiteral("com.corvenhale.Verbatix.Error.");
+
+// The reply to `request` once the action's result is there.
+QCoro::Task<QDBusMessage> whenDone(QDBusMessage request, QCoro::Task<IntentResult<QString>> result);
+QCoro::Task<QDBusMessage> whenDone(QDBusMessage request, QCoro::Task<IntentResult<SnippetAppEntity>> result);
+QCoro::Task<QDBusMessage> whenDone(QDBusMessage request, QCoro::Task<QList<SnippetAppEntity>> result);
+
+} // namespace ActionsBusReplies
