@@ -22,22 +22,23 @@ quint32 payloadLength(const QByteArray &header)
     return qFromBigEndian<quint32>(header.constData());
 }
 
-std::optional<QStringList> decode(const QByteArray &payload)
+std::optional<Decoded> decode(const QByteArray &payload, qsizetype maxArguments)
 {
     if (!payload.isEmpty() && !payload.endsWith('\0'))
         return std::nullopt;
-    QStringList arguments;
+    Decoded decoded;
     qsizetype start = 0;
-    while (start < payload.size()) {
+    while (start < payload.size() && decoded.arguments.size() < maxArguments) {
         const qsizetype end = payload.indexOf('\0', start);
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString argument = decoder.decode(QByteArrayView(payload).sliced(start, end - start));
         if (decoder.hasError())
             return std::nullopt;
-        arguments << std::move(argument);
+        decoded.arguments << std::move(argument);
         start = end + 1;
     }
-    return arguments;
+    decoded.dropped = QByteArrayView(payload).sliced(start).count('\0');
+    return decoded;
 }
 
 } // namespace InstanceMessage

@@ -20,8 +20,16 @@ QByteArray encode(const QStringList &arguments);
 // The payload length a header announces; `header` holds `headerSize` bytes.
 quint32 payloadLength(const QByteArray &header);
 
-// The arguments of a payload, or nothing when it is not NUL-terminated UTF-8
-// text.
-std::optional<QStringList> decode(const QByteArray &payload);
+struct Decoded
+{
+    // The first arguments, up to the number asked for.
+    QStringList arguments;
+    // How many came after them, counted but not read.
+    qsizetype dropped = 0;
+};
+
+// The first `maxArguments` arguments of a payload, or nothing when the
+// payload does not end with a NUL or they are not UTF-8 text.
+std::optional<Decoded> decode(const QByteArray &payload, qsizetype maxArguments);
 
 } // namespace InstanceMessage

@@ -162,8 +162,9 @@ void LocalInstanceChannel::readFrom(QLocalSocket *socket)
     if (socket->bytesAvailable() < InstanceMessage::headerSize + qint64(length))
         return;
     socket->skip(InstanceMessage::headerSize);
-    const std::optional<QStringList> arguments = InstanceMessage::decode(socket->read(length));
-    if (!arguments || socket->bytesAvailable() > 0) {
+    const std::optional<InstanceMessage::Decoded> message
+        = InstanceMessage::decode(socket->read(length), m_limits.maxArguments);
+    if (!message || socket->bytesAvailable() > 0) {
         drop(socket, "it is malformed");
         return;
     }
@@ -171,7 +172,11 @@ void LocalInstanceChannel::readFrom(QLocalSocket *socket)
     stopReading(socket);
     socket->putChar(InstanceMessage::receipt);
     socket->disconnectFromServer();
-    emit argumentsReceived(*arguments);
+    if (message->dropped > 0) {
+        qCWarning(lcInstance) << "dropped" << message->dropped << "arguments of a later start after the first"
+                              << m_limits.maxArguments;
+    }
+    emit argumentsReceived(message->arguments);
 }
 
 void LocalInstanceChannel::drop(QLocalSocket *socket, const char *reason)

@@ -15,6 +15,10 @@ class QLocalSocket;
 struct InstanceMessageLimits
 {
     qsizetype maxMessageBytes = 1024 * 1024;
+    // A start brings a handful; the arguments after these are logged as
+    // dropped, unread, so that a megabyte of tiny ones cannot keep the main
+    // thread parsing them.
+    qsizetype maxArguments = 1024;
     // From connecting to the last byte; a slower sender is dropped.
     std::chrono::milliseconds messageTimeout {5000};
 };

@@ -92,6 +92,29 @@ TEST_F(InstanceChannelProcessTest, ALaterStartHearsWhetherTheInstanceTookItsArgu
     EXPECT_EQ(received.front().front().toStringList(), QStringList {QStringLiteral("verbatix:short")});
 }
 
+// A message with more arguments than the instance reads hands over the
+// first ones and says how many it dropped, naming none of them.
+TEST(InstanceChannelTest, ArgumentsPastTheBoundAreCountedAsDroppedUnread)
+{
+    QTemporaryDir runtime;
+    auto claim = LocalInstanceChannel::claim(runtime.path(), {}, {.maxArguments = 2});
+    ASSERT_EQ(claim.role, LocalInstanceChannel::Role::Running);
+    QSignalSpy received(claim.channel.get(), &InstanceChannel::argumentsReceived);
+    LogCapture log;
+
+    QLocalSocket later;
+    later.connectToServer(runtime.filePath(QStringLiteral("verbatix.socket")));
+    later.write(InstanceMessage::encode({QStringLiteral("verbatix:one"), QStringLiteral("verbatix:two"),
+        QStringLiteral("secret-link"), QString(), QStringLiteral("secret-link")}));
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 1; }));
+    EXPECT_EQ(received.front().front().toStringList(),
+        QStringList({QStringLiteral("verbatix:one"), QStringLiteral("verbatix:two")}));
+    EXPECT_TRUE(log.messages(QStringLiteral("InstanceChannel"))
+                    .join('\n')
+                    .contains(QStringLiteral("dropped 3 arguments of a later start after the first 2")));
+    EXPECT_FALSE(log.lines().join('\n').contains(QStringLiteral("secret-link")));
+}
+
 QByteArray header(quint32 length)
 {
     QByteArray bytes(InstanceMessage::headerSize, Qt::Uninitialized);
