@@ -30,6 +30,7 @@
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <benchmark/benchmark.h>
@@ -228,7 +229,9 @@ QList<HostileRequest> hostileRequests()
 // Hostile requests on the bus, each alone (range 1 its index) and all of
 // them as one burst (range 1 past the last). `held_ms` is the longest turn
 // of the main thread while it serves them (`held_cpu_ms` in its own CPU
-// time); `rss_growth_MB` is what the process holds after the runs more than
+// time); `idle_held_ms` and `idle_held_cpu_ms` are the same over two
+// seconds with no request, what a busy machine alone makes a turn take;
+// `rss_growth_MB` is what the process holds after the runs more than
 // before them, a first run having warmed up what stays for the program's life.
 void BM_BusHostileRequests(benchmark::State &state)
 {
@@ -261,6 +264,12 @@ void BM_BusHostileRequests(benchmark::State &state)
     state.counters["held_ms"] = heldWall;
     state.counters["held_cpu_ms"] = heldCpu;
     state.counters["rss_growth_MB"] = double(RunFigures::residentKilobytes() - before) / 1024;
+    MainThreadTurns idle;
+    QEventLoop idling;
+    QTimer::singleShot(2000, &idling, &QEventLoop::quit);
+    idling.exec();
+    state.counters["idle_held_ms"] = idle.longestWallMilliseconds();
+    state.counters["idle_held_cpu_ms"] = idle.longestCpuMilliseconds();
 }
 BENCHMARK(BM_BusHostileRequests)
     ->ArgsProduct({{10000}, benchmark::CreateDenseRange(0, 9, 1)})

@@ -9,6 +9,7 @@
 
 #include "GeneratedLibrary.h"
 #include "RunFigures.h"
+#include "platform/linux/InstanceMessage.h"
 #include "storage/PersistenceService.h"
 #include "testsupport/DesktopSession.h"
 #include "testsupport/EventLoopWait.h"
@@ -20,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -136,12 +138,50 @@ void BM_SpawnToArmed(benchmark::State &state)
 }
 BENCHMARK(BM_SpawnToArmed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// A later start whose one hand-over message holds 200 `verbatix://clipboard`
-// links (range 0) or 500 `verbatix://new-snippet` links (range 1) while the
+// One hand-over to the running program: the arguments of a later start, or
+// a message written straight to its socket as another program of the user
+// could; `handled` is the line the program logs once it has dealt with it.
+struct HandOver
+{
+    const char *name;
+    QStringList startArguments;
+    QByteArray message;
+    QString handled;
+};
+
+HandOver handOver(qint64 kind)
+{
+    const auto links = [](int count, const QString &link) {
+        QStringList arguments;
+        for (int i = 0; i < count; ++i)
+            arguments << link.arg(i);
+        return arguments;
+    };
+    switch (kind) {
+    case 0:
+        return {"200_clipboard_links", links(200, QStringLiteral("verbatix://clipboard")), {},
+            QStringLiteral("dropped 168 arguments")};
+    case 1:
+        return {"500_new_snippet_links",
+            links(500, QStringLiteral("verbatix://new-snippet?abbr=;x%1&content=text%1")), {},
+            QStringLiteral("dropped 468 arguments")};
+    case 2:
+        return {"10MB_message", {}, InstanceMessage::encode({QString(10 * 1024 * 1024, u'x')}),
+            QStringLiteral("because it is too large")};
+    default:
+        // The largest message the program takes, in as many arguments as fit.
+        return {"1MB_of_empty_arguments", {}, InstanceMessage::encode(QStringList(1024 * 1024, QString())),
+            QStringLiteral("arguments that are no verbatix: link")};
+    }
+}
+
+// The hand-overs above (range 0: 200 `verbatix://clipboard` links, 1: 500
+// `verbatix://new-snippet` links, 2: a message of ten megabytes, which no
+// start's arguments can carry, 3: a megabyte of empty arguments) while the
 // program serves a library of 10,000 snippets. `held_ms` is the longest
 // round trip of a cheap request on the session bus (answered on the
 // program's main thread) sent again and again from the hand-over until 3 s
-// after the program logged the links it dropped (`idle_held_ms` the same
+// after the program logged that it dealt with it (`idle_held_ms` the same
 // over 3 s before, with nothing to do); `rss_growth_MB` is the
 // program's resident memory then less before the hand-over, after the
 // first of three hand-overs (which makes the panels) and after the last.
@@ -179,25 +219,27 @@ void BM_HandOverOfTooManyLinks(benchmark::State &state)
             idle.start();
         idleHeld = std::max(idleHeld, roundTrip());
     }
-    const bool clipboard = state.range(0) == 0;
-    QStringList links;
-    for (int i = 0; i < (clipboard ? 200 : 500); ++i) {
-        links << (clipboard ? QStringLiteral("verbatix://clipboard")
-                            : QStringLiteral("verbatix://new-snippet?abbr=;x%1&content=text%1").arg(i));
-    }
-    const QString dropped = QStringLiteral("dropped %1 arguments").arg(links.size() - 32);
+    const HandOver sent = handOver(state.range(0));
+    state.SetLabel(sent.name);
     double held = 0;
     double firstGrowth = 0;
     double lastGrowth = 0;
     int handOvers = 0;
     for (auto _ : state) {
         const double before = RunFigures::residentMegabytes(program.process.processId());
-        const qsizetype droppedBefore = program.printed.count(dropped);
+        const qsizetype handledBefore = program.printed.count(sent.handled);
         QProcess later;
-        later.setProcessEnvironment(rig.environment);
-        later.start(QStringLiteral(VERBATIX_PROGRAM), links);
-        QElapsedTimer sinceDropped;
-        while (!sinceDropped.isValid() || sinceDropped.elapsed() < 3000) {
+        QLocalSocket socket;
+        if (sent.message.isEmpty()) {
+            later.setProcessEnvironment(rig.environment);
+            later.start(QStringLiteral(VERBATIX_PROGRAM), sent.startArguments);
+        } else {
+            socket.connectToServer(
+                rig.environment.value(QStringLiteral("XDG_RUNTIME_DIR")) + QStringLiteral("/verbatix.socket"));
+            socket.write(sent.message);
+        }
+        QElapsedTimer sinceHandled;
+        while (!sinceHandled.isValid() || sinceHandled.elapsed() < 3000) {
             const double trip = roundTrip();
             if (trip < 0) {
                 state.SkipWithError("the program stopped answering on the session bus");
@@ -205,8 +247,8 @@ void BM_HandOverOfTooManyLinks(benchmark::State &state)
             }
             held = std::max(held, trip);
             QCoreApplication::processEvents();
-            if (!sinceDropped.isValid() && program.output().count(dropped) > droppedBefore)
-                sinceDropped.start();
+            if (!sinceHandled.isValid() && program.output().count(sent.handled) > handledBefore)
+                sinceHandled.start();
         }
         later.waitForFinished(20000);
         const double growth = RunFigures::residentMegabytes(program.process.processId()) - before;
@@ -219,6 +261,6 @@ void BM_HandOverOfTooManyLinks(benchmark::State &state)
     QDBusConnection::disconnectFromBus(QStringLiteral("bench-probe"));
     program.end();
 }
-BENCHMARK(BM_HandOverOfTooManyLinks)->Arg(0)->Arg(1)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandOverOfTooManyLinks)->DenseRange(0, 3)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
