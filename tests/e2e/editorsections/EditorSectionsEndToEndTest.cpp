@@ -135,6 +135,12 @@ TEST_F(EditorSectionsEndToEndTest, RecordsAShortcutAnotherSnippetHoldsWithoutFir
 TEST_F(EditorSectionsEndToEndTest, PicksTheRunningXtermForTheFilterByMouseAndKeyboard)
 {
     ASSERT_TRUE(clickNamed(QStringLiteral("snippet-app-filter-picker")));
+    // Sent before the pop-up holds the keyboard, the keys would go to xterm.
+    ASSERT_TRUE(waitUntil([&] {
+        program->send("where snippet-app-filter-list");
+        const QString at = program->take(QStringLiteral("at snippet-app-filter-list"));
+        return !at.isEmpty() && !at.endsWith(u" none"_qs);
+    })) << reports().toStdString();
     key(QStringLiteral("Down"));
     key(QStringLiteral("Return"));
     ASSERT_EQ(program->take(QStringLiteral("filter whitelist")), u"filter whitelist"_qs) << reports().toStdString();

@@ -6,6 +6,8 @@
 // Takes commands on standard input and reports on standard output, one line
 // each:
 //   where <object name>   the centre of that control on the screen
+//                         ("snippet-app-filter-list": the filter mode's open
+//                         pop-up list)
 //   row <id>              the centre of the application picker's row of that id
 //   rows                  the ids of the picker's rows
 // reports:
@@ -34,6 +36,7 @@
 #include "ui/editor/model/SnippetEditorBinding.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QListView>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -42,9 +45,13 @@
 
 namespace {
 
+// Only once the window is exposed: before the window manager has placed it,
+// the position Qt knows is not where the window will be shown, and a click
+// sent there misses.
 void reportPoint(const QString &what, QWidget *widget, const QRect &rect)
 {
-    if (widget && widget->isVisible())
+    const QWindow *window = widget ? widget->window()->windowHandle() : nullptr;
+    if (widget && widget->isVisible() && window && window->isExposed())
         reportAt(what, *widget, rect.center());
     else
         report(QStringLiteral("at %1 none").arg(what));
@@ -80,6 +87,11 @@ int main(int argc, char **argv)
     auto *options = new SnippetEditorOptionsSection(
         binding, {services.settingsStore(), ShortcutRecordingSession::sharedFactory(), services.workspace()}, &window);
     options->setExpanded(true);
+    // Keys meant for the pop-up go elsewhere until it is open: name its list
+    // so that the test can wait for it.
+    options->findChild<QComboBox *>(QStringLiteral("snippet-app-filter-picker"))
+        ->view()
+        ->setObjectName(QStringLiteral("snippet-app-filter-list"));
     auto *layout = new QVBoxLayout(&window);
     layout->addWidget(options);
     layout->addStretch();
