@@ -111,9 +111,13 @@ MainWindow::MainWindow(Collaborators collaborators, QWidget *parent)
         if (!m_editor)
             showDetail();
     });
-    // Raised on a later turn, never inside the change that reported it.
-    connect(
-        m_viewModel, &SnippetListViewModel::lastErrorChanged, this, [this] { showSaveError(); }, Qt::QueuedConnection);
+    // Raised on a later turn, never inside the change that reported it, and
+    // with the error as reported, which a later success may have cleared.
+    connect(m_viewModel, &SnippetListViewModel::lastErrorChanged, this, [this] {
+        if (const std::optional<SnippetStoreError> &error = m_viewModel->lastError())
+            QMetaObject::invokeMethod(
+                this, [this, error = *error] { showSaveError(error); }, Qt::QueuedConnection);
+    });
     connect(&m_collaborators.accessibility, &AccessibilityService::isAccessibilityEnabledChanged, this,
         &MainWindow::showBanner);
     auto &bus = NotificationBus::shared();
@@ -361,14 +365,13 @@ void MainWindow::placeToast()
     m_toastHost->setGeometry((area->width() - width) / 2, area->height() - height + lowering, width, height);
 }
 
-void MainWindow::showSaveError()
+void MainWindow::showSaveError(const SnippetStoreError &error)
 {
     // A file that could not be read at start has an alert of its own.
-    if (!m_viewModel->lastError() || m_viewModel->lastError()->isLoadFailure() || m_showingSaveError)
+    if (error.isLoadFailure() || m_showingSaveError)
         return;
     m_showingSaveError = true;
-    const auto &error = m_viewModel->lastError();
-    const QString description = error ? error->description : tr("Unknown error");
+    const QString &description = error.description;
     // Descriptions that are whole sentences already end in a full stop.
     const QString stop = description.endsWith(u'.') ? QString() : QStringLiteral(".");
     auto *alert = new QMessageBox(QMessageBox::Warning, tr("Save Error"),

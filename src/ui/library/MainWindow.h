@@ -18,6 +18,7 @@ class SnippetDetailView;
 class SnippetList;
 class SnippetListViewModel;
 class SnippetStore;
+struct SnippetStoreError;
 class UndoToastManager;
 class UndoToastView;
 
@@ -94,7 +95,7 @@ private:
     void revealBanner(qreal fraction);
     void showToast();
     void placeToast();
-    void showSaveError();
+    void showSaveError(const SnippetStoreError &error);
 
     Collaborators m_collaborators;
     SnippetListViewModel *m_viewModel;

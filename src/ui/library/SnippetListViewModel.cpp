@@ -31,13 +31,17 @@ SnippetListViewModel::SnippetListViewModel(
             emit isLoadingChanged();
         },
         Qt::QueuedConnection);
-    connect(
-        &store, &SnippetStore::lastErrorChanged, this,
-        [this] {
-            m_lastError = m_store.lastError();
-            emit lastErrorChanged();
-        },
-        Qt::QueuedConnection);
+    // Each error as it was reported: a save that succeeds meanwhile must not
+    // hide an error reported before it.
+    connect(&store, &SnippetStore::lastErrorChanged, this, [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, error = m_store.lastError()] {
+                m_lastError = error;
+                emit lastErrorChanged();
+            },
+            Qt::QueuedConnection);
+    });
     recompute();
 }
 

@@ -321,6 +321,23 @@ TEST_F(MainWindowTest, ASaveErrorRaisesOneAlertAtATime)
     EXPECT_EQ(window.findChildren<QMessageBox *>().size(), 1);
 }
 
+// A save written just before a refusal reports its success just after it;
+// the refusal is shown all the same.
+TEST_F(MainWindowTest, AnErrorIsShownThoughASaveSucceedsRightAfterIt)
+{
+    MainWindow &window = openWindow();
+    Snippet picture = snippet(QStringLiteral(";pic"));
+    picture.label = QStringLiteral("Logo");
+    picture.contentType = ContentType::Image;
+    store->addSnippet(picture);
+    store->saveNow();
+    store->waitForFileWork();
+    EXPECT_FALSE(store->duplicateSnippet(picture));
+    QMessageBox *alert = openMessageBox(window);
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->text().contains(u"Couldn't load the image for Logo."));
+}
+
 TEST_F(MainWindowTest, BannerFollowsTheGrant)
 {
     provider.trusted = false;
