@@ -71,6 +71,8 @@ public:
     std::optional<SnippetStoreError> flushNow();
     // Drops the pending save without writing.
     void cancelPendingSave() { m_saveTimer.stop(); }
+    // Blocks until every load and write already under way has ended.
+    void waitForFileWork() { m_fileWork.waitForDone(); }
     // False until the load has ended: the file may not be written over before.
     bool mayWrite() const { return m_isHydrated; }
     // The versions file when this run's load could not read it.

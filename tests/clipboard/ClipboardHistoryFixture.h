@@ -24,6 +24,7 @@ class ClipboardHistoryFixture : public IsolatedDataTest
 {
 protected:
     using Selection = Pasteboard::Selection;
+    static constexpr std::chrono::milliseconds saveDelay {5};
 
     void TearDown() override
     {
@@ -48,7 +49,7 @@ protected:
                 .now = [this] { return now; },
             },
             ClipboardHistoryTiming {.pollInterval = std::chrono::milliseconds(1),
-                .saveDelay = std::chrono::milliseconds(5),
+                .saveDelay = saveDelay,
                 .pasteDelay = std::chrono::milliseconds(1),
                 .longestWaitForKeysUp = std::chrono::milliseconds(1)});
         return *service;

@@ -2,11 +2,12 @@
 
 #include "testsupport/LogCapture.h"
 #include "testsupport/QtPrinters.h"
+#include "testsupport/TimersDue.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,10 @@ TEST_F(ClipboardHistoryPersistenceTest, flushWritesAtOnceAndTheCancelledSaveNeve
     EXPECT_EQ(storedItems().first().content, QStringLiteral("flushed"));
     EXPECT_FALSE(service->persistenceErrorMessage());
     const qint64 flushed = writer.latestCommittedGeneration();
-    QTest::qWait(20);
+    // Past the save's delay, then past every write under way: the service
+    // waits for them as it goes.
+    waitPastTimersDue(saveDelay);
+    service.reset();
     EXPECT_EQ(writer.latestCommittedGeneration(), flushed);
 }
 
@@ -130,7 +134,9 @@ TEST_F(ClipboardHistoryPersistenceTest, aLockedKeyringKeepsTheHistoryInMemoryUnt
     const int asked = secrets.readCount();
     copy(QStringLiteral("two"));
     copy(QStringLiteral("three"));
-    EXPECT_FALSE(waitUntil([this, asked] { return secrets.readCount() != asked; }, std::chrono::milliseconds(200)));
+    waitPastTimersDue(saveDelay);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(secrets.readCount(), asked);
     EXPECT_FALSE(QFile::exists(historyFile()));
     EXPECT_EQ(logged.messages(QStringLiteral("ClipboardHistoryService")).size(), 1);
 

@@ -4,6 +4,9 @@
 #include "testsupport/LogCapture.h"
 #include "testsupport/SnippetFixtures.h"
 
+#include <QCoreApplication>
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -278,8 +281,9 @@ TEST_F(AbbreviationDetectorTest, TheStoresWarmUpFillsTheRegexCacheWithoutReplaci
 
     EXPECT_EQ(lines(), QStringList {QStringLiteral("#(\\w+): #tag [tag] before  ")});
     store->replaceAllSnippets(store->snippets(), store->groups());
+    // The warm-up has ended and its result has reached the main thread.
     QThreadPool::globalInstance()->waitForDone();
-    waitUntil([] { return false; }, std::chrono::milliseconds(20));
+    QCoreApplication::processEvents();
     const QList<RegexMatchCache::Key> keys = detector->regexCache().keys();
     ASSERT_EQ(keys.size(), 2);
     EXPECT_EQ(keys.last().pattern, QStringLiteral("#(\\w+)")) << "warming again leaves the order as it was";

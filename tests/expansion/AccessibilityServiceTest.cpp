@@ -4,10 +4,10 @@
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/QtPrinters.h"
+#include "testsupport/TimersDue.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ TEST(AccessibilityServiceTrustTest, ALossWithoutTheDesktopsSignalGoesUnnoticed)
     provider.trusted = false;
     // Many poll intervals pass: once granted, only the desktop's signal
     // makes the service look again.
-    QTest::qWait(20);
+    waitPastTimersDue(10ms);
     EXPECT_TRUE(service.isAccessibilityEnabled());
     EXPECT_FALSE(service.isPollingForTrust());
 }

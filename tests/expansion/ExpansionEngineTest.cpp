@@ -3,8 +3,9 @@
 
 #include "testsupport/RunTask.h"
 #include "testsupport/SnippetFixtures.h"
+#include "testsupport/TimersDue.h"
 
-#include <QTest>
+#include <QCoreApplication>
 
 namespace {
 
@@ -153,10 +154,11 @@ TEST_P(ExpansionEngineRefusalTest, LeavesEverythingAsItWas)
     EXPECT_EQ(log.line(), QString());
     EXPECT_TRUE(history.calls.isEmpty());
     EXPECT_EQ(useCount(sig), 0);
-    QTest::qWait(10);
     // A field that cannot be seen is told, once for all the refused keys.
     const QStringList notices
         = GetParam() == Refusal::UnreadableFocus ? QStringList {QStringLiteral("unseen Editor")} : QStringList {};
+    waitUntil([&] { return notifier.shown == notices; });
+    QCoreApplication::processEvents();
     EXPECT_EQ(notifier.shown, notices);
     EXPECT_TRUE(sounds.played.isEmpty());
 }
@@ -185,7 +187,7 @@ TEST_F(ExpansionEngineTest, AFillInWaitsForThePanelToCloseBeforeInserting)
 
     fillIn.fields().first()->setValue(QStringLiteral("Ann"));
     fillIn.submit();
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     EXPECT_EQ(log.line(), QString()) << "nothing may reach the panel itself";
     fillIn.reportPanelClosed();
     waitUntilIdle();
@@ -247,7 +249,7 @@ TEST_F(ExpansionEngineTest, AClickDropsAHeldMatchAndStoppingRemovesTheWatch)
     ASSERT_EQ(clicks.liveCount, 1);
     engine->stop();
     EXPECT_EQ(clicks.liveCount, 0);
-    QTest::qWait(int(holdDelay.count()) * 3);
+    waitPastTimersDue(holdDelay);
     EXPECT_EQ(log.line(), QString());
 }
 

@@ -11,9 +11,9 @@
 #include "testsupport/FakeSnippetStoreFiles.h"
 #include "testsupport/IsolatedDataTest.h"
 #include "testsupport/SnippetFixtures.h"
+#include "testsupport/TimersDue.h"
 
 #include <QSet>
-#include <QTest>
 
 #include <memory>
 
@@ -98,12 +98,16 @@ protected:
         ASSERT_TRUE(waitUntil([this] { return store->isHydrated() && !store->isLoading() && versions->isHydrated(); }));
     }
 
-    // Waits until `count` library saves happened, then a few save delays
-    // more, so that an extra save would be seen too.
+    // Waits until `count` library saves happened, then until the saves asked
+    // for by then have been written, so that an extra save would be seen too.
+    // The end of a load asks for one on the main thread.
     qsizetype settledLibrarySaves(qsizetype count)
     {
         waitUntil([&] { return files.librarySaves().size() >= count; }, std::chrono::milliseconds(2000));
-        QTest::qWait(int(saveDelay.count()) * 4);
+        store->waitForFileWork();
+        waitUntil([this] { return !store->isLoading(); });
+        waitPastTimersDue(saveDelay);
+        store->waitForFileWork();
         return files.librarySaves().size();
     }
 

@@ -1,5 +1,7 @@
 #include "SnippetStoreFixture.h"
 
+#include <QCoreApplication>
+
 #include <thread>
 
 using SnippetFixtures::abbreviations;
@@ -247,7 +249,8 @@ TEST_F(SnippetStoreLoadingTest, HydrationTaskEndsWhenTheLoadHasEnded)
         ended = true;
     };
     waiter();
-    QTest::qWait(10);
+    // The load waits at the gate, so nothing but a fault ends the task now.
+    QCoreApplication::processEvents();
     EXPECT_FALSE(ended);
     files.releaseLoads();
     EXPECT_TRUE(waitUntil([&] { return ended; }));
@@ -267,6 +270,7 @@ TEST_F(SnippetStoreLoadingTest, StoresGoingWhileTheirLoadRunsWaitForItAndDropIts
     store.reset();
     versions.reset();
     releaser.join();
-    QTest::qWait(20);
+    // A dropped result must not reach a store that is gone.
+    QCoreApplication::processEvents();
     EXPECT_TRUE(files.librarySaves().isEmpty());
 }

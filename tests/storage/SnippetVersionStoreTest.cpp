@@ -4,8 +4,7 @@
 #include "testsupport/FakeSnippetStoreFiles.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/SnippetFixtures.h"
-
-#include <QTest>
+#include "testsupport/TimersDue.h"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +29,13 @@ protected:
     {
         ASSERT_TRUE(waitUntil([this] { return store->isHydrated() && !store->isLoading(); }));
     }
+    // Waits until `count` saves happened, then until the saves asked for by
+    // then have been written, so that an extra save would be seen too.
     qsizetype settledSaves(qsizetype count)
     {
         waitUntil([&] { return files.versionSaves().size() >= count; }, std::chrono::milliseconds(2000));
-        QTest::qWait(int(saveDelay.count()) * 4);
+        waitPastTimersDue(saveDelay);
+        store->waitForFileWork();
         return files.versionSaves().size();
     }
     SnippetVersion versionAt(const Snippet &s, int minute)

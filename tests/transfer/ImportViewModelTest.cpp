@@ -3,8 +3,9 @@
 
 #include "transfer/ImportViewModel.h"
 
+#include <QCoreApplication>
 #include <QSemaphore>
-#include <QTest>
+#include <QThreadPool>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -177,8 +178,10 @@ TEST_F(ImportViewModelTest, AFailedReadKeepsThePreviousResultAndAStaleReadIsDrop
     model->startImport(u"fast"_s);
     ASSERT_TRUE(waitUntil([this] { return model->importResult().has_value(); }));
     releaseSlow.release();
-    ASSERT_TRUE(waitUntil([&] { return slowDone.load(); }));
-    QTest::qWait(20);
+    // The late read has ended and its answer has reached the main thread.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(slowDone);
     EXPECT_EQ(model->importResult()->ungroupedSnippets.first().abbreviation, u";fast"_s);
 
     model->startImport(u"broken"_s);

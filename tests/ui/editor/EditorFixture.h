@@ -14,6 +14,8 @@
 class EditorFixture : public EditorLibraryFixture
 {
 protected:
+    static constexpr std::chrono::milliseconds focusDelay {10};
+
     void TearDown() override
     {
         delete editor.data();
@@ -28,7 +30,7 @@ protected:
             .pasteboard = pasteboard,
             .onDelete = [this] { ++deletes; },
             .onCopy = [this] { ++copies; },
-            .focusDelay = std::chrono::milliseconds(10),
+            .focusDelay = focusDelay,
         });
         editor->resize(640, 900);
         editor->show();

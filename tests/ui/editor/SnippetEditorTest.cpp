@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 
 #include "testsupport/QtPrinters.h"
+#include "testsupport/TimersDue.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -96,7 +97,7 @@ TEST_F(SnippetEditorTest, AnEmptyAbbreviationTakesTheFocus)
 
     openEditor(edited);
     editor->activateWindow();
-    QTest::qWait(50);
+    waitPastTimersDue(focusDelay);
     EXPECT_FALSE(find<QLineEdit>(QStringLiteral("snippet-abbreviation-field")).hasFocus());
 }
 

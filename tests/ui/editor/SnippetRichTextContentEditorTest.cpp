@@ -7,6 +7,7 @@
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/RichTextPrinter.h"
+#include "testsupport/TimersDue.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,9 +27,11 @@ namespace {
 class SnippetRichTextContentEditorTest : public ::testing::Test
 {
 protected:
+    static constexpr std::chrono::milliseconds writeBackDelay {40};
+
     void build()
     {
-        editor = std::make_unique<SnippetRichTextContentEditor>(nullptr, 40ms);
+        editor = std::make_unique<SnippetRichTextContentEditor>(nullptr, writeBackDelay);
         QObject::connect(
             editor.get(), &SnippetRichTextContentEditor::richTextDataEdited, [this](const QByteArray &rtf) {
                 ++dataWrites;
@@ -91,7 +94,7 @@ TEST_F(SnippetRichTextContentEditorTest, ShowsThePlainContentWhenThereIsNoRtfOrI
         build();
         EXPECT_EQ(editor->attributedText(), RichText(snippet.content, RichTextAttributes()));
         EXPECT_EQ(view()->document()->defaultFont().pointSizeF(), 14);
-        QTest::qWait(100); // past the write-back delay: nothing is written
+        waitPastTimersDue(writeBackDelay); // nothing is written
         EXPECT_EQ(dataWrites, 0);
         EXPECT_TRUE(contentWrites.empty());
         EXPECT_EQ(snippet.richTextData, data);

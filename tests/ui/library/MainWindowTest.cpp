@@ -317,7 +317,10 @@ TEST_F(MainWindowTest, ASaveErrorRaisesOneAlertAtATime)
         << "no second full stop";
     saveScreenshot(*alert, QStringLiteral("main-save-error"));
     EXPECT_FALSE(store->duplicateSnippet(picture));
-    QTest::qWait(20);
+    // An error reaches the window in two queued hops: through the list's
+    // model, then to the window.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(window.findChildren<QMessageBox *>().size(), 1);
 }
 

@@ -1,8 +1,9 @@
 #include "LibraryFixture.h"
 
 #include "testsupport/QtPrinters.h"
+#include "testsupport/TimersDue.h"
 
-#include <QTest>
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -32,13 +33,16 @@ protected:
         makeViewModel();
     }
 
-    int countRecomputesDuring(const std::function<void()> &action, std::chrono::milliseconds settle)
+    // The recomputes that `action` causes, counted once every timer due
+    // within `delay` has fired and the turns it queued have run.
+    int countRecomputesDuring(const std::function<void()> &action, std::chrono::milliseconds delay)
     {
         int seen = 0;
         const auto connection
             = QObject::connect(viewModel.get(), &SnippetListViewModel::contentsChanged, [&] { ++seen; });
         action();
-        QTest::qWait(int(settle.count()));
+        waitPastTimersDue(delay);
+        QCoreApplication::sendPostedEvents();
         QObject::disconnect(connection);
         return seen;
     }
@@ -65,7 +69,7 @@ TEST_F(SnippetListViewModelTest, SearchWaitsForTheDebounceAndDropsAnUnchangedTex
                       viewModel->setSearchText(QStringLiteral("x"));
                       viewModel->setSearchText(QString());
                   },
-                  searchDebounce * 4),
+                  searchDebounce),
         0)
         << "typing and deleting a character within the debounce recomputes nothing";
 
@@ -82,7 +86,7 @@ TEST_F(SnippetListViewModelTest, ChoicesRecomputeOncePerTurnEvenWhenUnchanged)
                       viewModel->setSortOrder(SnippetSortOrder::Name);
                       viewModel->setSelectedSidebarItem(SidebarItem::allSnippets());
                   },
-                  std::chrono::milliseconds(20)),
+                  std::chrono::milliseconds(0)),
         1);
     viewModel->setSelectedSidebarItem(SidebarItem::mostUsed());
     EXPECT_EQ(shownAbbreviations(), (QStringList {";a", ";b"})) << "outputs change one turn later";

@@ -6,6 +6,8 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -22,10 +24,8 @@ TEST(UndoToastManagerTest, ANewToastReplacesTheOldOneWhoseUndoCanNoLongerRun)
     UndoToastManager toasts(80ms);
     QStringList undone;
     toasts.show(u"Created \"A\""_qs, [&] { undone << u"A"_qs; });
-    QTest::qWait(50);
     toasts.show(u"Deleted \"B\""_qs, [&] { undone << u"B"_qs; });
-    QTest::qWait(50);
-    ASSERT_TRUE(toasts.currentToast()) << "the time runs from the second show";
+    ASSERT_TRUE(toasts.currentToast());
     EXPECT_EQ(toasts.currentToast()->message, u"Deleted \"B\""_qs);
     toasts.undo();
     toasts.undo();
@@ -38,6 +38,23 @@ TEST(UndoToastManagerTest, ANewToastReplacesTheOldOneWhoseUndoCanNoLongerRun)
     ASSERT_TRUE(waitUntil([&] { return !toasts.currentToast(); }, 2000ms));
     toasts.undo();
     EXPECT_EQ(undone, QStringList({u"B"_qs})) << "nothing after a dismiss or once the toast expired";
+}
+
+// A timer never ends early, so however late the machine runs it, the toast
+// shown second lives its whole lifetime from its own show.
+TEST(UndoToastManagerTest, TheLifetimeRunsFromTheLatestShow)
+{
+    constexpr std::chrono::milliseconds lifetime {80};
+    UndoToastManager toasts(lifetime);
+    toasts.show(u"Created \"A\""_qs, [] {});
+    // The user deletes half a lifetime later.
+    const QDeadlineTimer halfway(lifetime / 2);
+    ASSERT_TRUE(waitUntil([&] { return halfway.hasExpired(); }));
+    toasts.show(u"Deleted \"B\""_qs, [] {});
+    QElapsedTimer sinceSecondShow;
+    sinceSecondShow.start();
+    ASSERT_TRUE(waitUntil([&] { return !toasts.currentToast(); }, 2000ms));
+    EXPECT_GE(sinceSecondShow.elapsed(), lifetime.count());
 }
 
 TEST(UndoToastViewTest, IsOneAccessibleButtonWhosePressUndoes)
@@ -58,8 +75,8 @@ TEST(UndoToastViewTest, IsOneAccessibleButtonWhosePressUndoes)
     toast->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(waitUntil([&] { return undo.count() == 1; }));
 
+    // Delivered at once: a click that undid would have been seen by now.
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(4, view.height() / 2));
-    QTest::qWait(20);
     EXPECT_EQ(undo.count(), 1) << "a click on the backdrop does nothing";
 
     const QString path = QCoreApplication::applicationDirPath() + u"/undo-toast.png"_qs;

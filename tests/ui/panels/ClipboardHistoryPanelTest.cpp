@@ -6,6 +6,7 @@
 #include "ui/panels/ClipboardHistoryWindowController.h"
 
 #include "testsupport/QtPrinters.h"
+#include "testsupport/TimersDue.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -177,9 +178,10 @@ TEST_F(ClipboardHistoryPanelTest, escapeClosesWithoutPasting)
     QSignalSpy copiedInstead(controller.get(), &ClipboardHistoryWindowController::copiedInstead);
     QTest::keyClick(search(), Qt::Key_Escape);
     EXPECT_FALSE(controller->panel()->isVisible());
-    // Must not happen: watched for a while.
-    EXPECT_FALSE(waitUntil([&] { return !log.line().isEmpty() || copiedInstead.count() > 0; }, 500ms))
-        << log.line().toStdString();
+    // Must not happen: watched past the longest wait for the focus.
+    waitPastTimersDue(ClipboardHistoryWindowController::defaultFocusLimit);
+    EXPECT_EQ(log.line(), QString());
+    EXPECT_EQ(copiedInstead.count(), 0);
 }
 
 } // namespace

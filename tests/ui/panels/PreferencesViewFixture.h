@@ -65,13 +65,15 @@ protected:
         IsolatedDataTest::TearDown();
     }
 
+    static constexpr std::chrono::milliseconds saveDelay {100};
+
     // The stores start loading what is on disk now.
     void startStores()
     {
         versions = std::make_unique<SnippetVersionStore>(diskFiles);
-        settings = std::make_unique<SettingsStore>(persistence, std::chrono::milliseconds(100));
+        settings = std::make_unique<SettingsStore>(persistence, saveDelay);
         store = std::make_unique<SnippetStore>(SnippetStore::Collaborators {
-            .files = diskFiles, .index = index, .versions = *versions, .saveDelay = std::chrono::milliseconds(100)});
+            .files = diskFiles, .index = index, .versions = *versions, .saveDelay = saveDelay});
         accessibility = std::make_unique<AccessibilityService>(provider);
         backup
             = std::make_unique<LibraryBackup>(LibraryBackup::Collaborators {*store, *settings, persistence, loginItem});

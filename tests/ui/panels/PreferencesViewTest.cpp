@@ -3,6 +3,7 @@
 #include "model/ModifierFlags.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/SnippetFixtures.h"
+#include "testsupport/TimersDue.h"
 #include "ui/panels/AdvancedTab.h"
 #include "ui/panels/GeneralTab.h"
 #include "ui/panels/GlobalShortcutRecorderView.h"
@@ -227,7 +228,8 @@ TEST_F(PreferencesViewTest, TypingAnOllamaModelStoresEveryKeystrokeAndWritesOnce
     EXPECT_EQ(settings->settings().ollamaModel, u"qwen3"_qs);
     savePicture(*view, u"advanced-ollama"_qs);
     ASSERT_TRUE(waitUntil([this] { return files.settingsWrites == 2; }));
-    QTest::qWait(300);
+    waitPastTimersDue(saveDelay);
+    settings->waitForFileWork();
     EXPECT_EQ(files.settingsWrites, 2) << "one write after the last keystroke";
     EXPECT_TRUE(readFile(dataPath(u"settings.json"_qs)).contains("\"ollamaModel\": \"qwen3\""));
 }
