@@ -16,14 +16,25 @@ protected:
     void TearDown() override
     {
         // Cycles that notifications started must not outlive their machine.
-        for (const auto &device : devices) {
-            waitUntil([&] {
-                return device->service->syncStatus() != SyncStatus::syncing() && !device->service->pendingResync();
-            });
-        }
+        for (const auto &device : devices)
+            waitUntil([&] { return settled(*device); });
         devices.clear();
         databases.clear();
         PostgresRoleTest::TearDown();
+    }
+
+    static bool settled(const SyncDevice &device)
+    {
+        return device.service->syncStatus() != SyncStatus::syncing() && !device.service->pendingResync();
+    }
+
+    // A cycle that a notification started (the listener back after a
+    // restart announces one) takes the request as its re-run: the request
+    // has ended when that cycle has.
+    static void sync(SyncDevice &device)
+    {
+        device.sync();
+        ASSERT_TRUE(waitUntil([&] { return settled(device); }));
     }
 
     SyncDevice &machine(const QList<Snippet> &snippets = {})
@@ -56,8 +67,8 @@ TEST_F(SyncOverPostgresTest, TwoMachinesConvergeAndASaveStartsTheOthersCycle)
 {
     SyncDevice &first = machine();
     SyncDevice &second = machine();
-    first.sync();
-    second.sync();
+    sync(first);
+    sync(second);
 
     const SnippetGroup group = SnippetFixtures::group(QStringLiteral("Work"));
     Snippet picture = snippet(QStringLiteral(";pic"));
@@ -67,7 +78,7 @@ TEST_F(SyncOverPostgresTest, TwoMachinesConvergeAndASaveStartsTheOthersCycle)
     picture.groupId = group.id;
     first.store->addGroup(group);
     first.store->addSnippet(picture);
-    first.sync();
+    sync(first);
     EXPECT_EQ(first.service->syncStatus(), SyncStatus::idle());
     EXPECT_TRUE(waitUntil([&] { return second.store->snippet(picture.id).has_value(); }))
         << "the other machine's cycle was started by the notification";
@@ -77,7 +88,7 @@ TEST_F(SyncOverPostgresTest, TwoMachinesConvergeAndASaveStartsTheOthersCycle)
 
     waitUntil([&] { return second.service->syncStatus() == SyncStatus::idle(); });
     second.store->deleteSnippetPermanently(picture.id);
-    second.sync();
+    sync(second);
     EXPECT_TRUE(waitUntil([&] { return first.store->snippet(picture.id)->isDeleted(); }));
     EXPECT_EQ(serverRecordCount(), 1);
 }
@@ -85,15 +96,15 @@ TEST_F(SyncOverPostgresTest, TwoMachinesConvergeAndASaveStartsTheOthersCycle)
 TEST_F(SyncOverPostgresTest, AStoppedServerLosesNoQueuedChange)
 {
     SyncDevice &device = machine();
-    device.sync();
+    sync(device);
     for (int i = 0; i < 3; ++i)
         device.store->addSnippet(snippet(QStringLiteral(";s%1").arg(i)));
     ASSERT_TRUE(server->stopImmediately());
-    device.sync();
+    sync(device);
     EXPECT_EQ(device.service->syncStatus().kind, SyncStatus::Kind::Error);
     EXPECT_EQ(device.service->outboxState().changes.size(), 3);
     ASSERT_TRUE(server->start());
-    device.sync();
+    sync(device);
     EXPECT_EQ(device.service->syncStatus(), SyncStatus::idle());
     EXPECT_TRUE(device.service->outboxState().changes.isEmpty());
     EXPECT_EQ(serverRecordCount(), 3);
