@@ -15,20 +15,22 @@ DECLARE
     installed integer := 0;
 BEGIN
     -- Nearly every start finds the schema current: it reads the version
-    -- without any lock, so that no other role can hold it up.
-    IF pg_catalog.to_regclass('verbatix.schema_version') IS NOT NULL THEN
-        SELECT coalesce(pg_catalog.max(v.version), 0) INTO installed FROM verbatix.schema_version v;
-    END IF;
-    IF installed >= 3 THEN
-        RETURN;
-    END IF;
-    IF installed = 0 THEN
+    -- without any lock, so that no other role can hold it up. The table is
+    -- looked for in the catalog itself, not by name: a name found missing
+    -- stays cached as missing in this session, and the advisory lock below
+    -- does not refresh that cache.
+    FOR look IN 1..2 LOOP
+        IF EXISTS (SELECT FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+                WHERE n.nspname = 'verbatix' AND c.relname = 'schema_version') THEN
+            SELECT coalesce(pg_catalog.max(v.version), 0) INTO installed FROM verbatix.schema_version v;
+        END IF;
+        EXIT WHEN installed > 0 OR look = 2;
         -- Nothing of the schema exists to lock yet: the first machines
         -- to start agree through an advisory lock, and look again.
         PERFORM pg_catalog.pg_advisory_xact_lock(8462011402);
-        IF pg_catalog.to_regclass('verbatix.schema_version') IS NOT NULL THEN
-            SELECT coalesce(pg_catalog.max(v.version), 0) INTO installed FROM verbatix.schema_version v;
-        END IF;
+    END LOOP;
+    IF installed >= 3 THEN
+        RETURN;
     END IF;
     IF installed >= 1 THEN
         -- Only the owner may replace the functions; other roles go on with

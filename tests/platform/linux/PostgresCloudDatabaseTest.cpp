@@ -54,6 +54,18 @@ protected:
         return db;
     }
 
+    // Asks each for the account at once; every answer must be a status.
+    static void startTogether(std::vector<std::unique_ptr<PostgresCloudDatabase>> &databases, int &answered)
+    {
+        for (auto &db : databases) {
+            db->accountStatus().then([&answered](const CloudResult<CloudAccountStatus> &result) {
+                EXPECT_TRUE(std::holds_alternative<CloudAccountStatus>(result))
+                    << std::get<CloudDatabaseError>(result).message.toStdString();
+                ++answered;
+            });
+        }
+    }
+
     static CloudRecord newRecord(const QString &name)
     {
         CloudRecord record {QStringLiteral("Snippet"), name, zone, {}, {}};
@@ -361,14 +373,35 @@ TEST_F(PostgresCloudDatabaseTest, MigratingAgainOrFromSeveralConnectionsAtOnceCh
     for (int i = 0; i < 4; ++i)
         databases.push_back(database(i % 2 ? QStringLiteral("alice") : QStringLiteral("bob")));
     int answered = 0;
-    for (auto &db : databases) {
-        db->accountStatus().then([&](const CloudResult<CloudAccountStatus> &result) {
-            EXPECT_TRUE(std::holds_alternative<CloudAccountStatus>(result))
-                << std::get<CloudDatabaseError>(result).message.toStdString();
-            ++answered;
-        });
-    }
+    startTogether(databases, answered);
     EXPECT_TRUE(waitUntil([&] { return answered == 4; }));
+    EXPECT_EQ(server->query(QStringLiteral("postgres"), versions), QStringList {"1,2,3"});
+}
+
+// Machines that start together on a server without the schema: each finds
+// it missing, one sets it up, and the others use it.
+TEST_F(PostgresCloudDatabaseTest, MachinesStartingTogetherOnANewServerAllFindTheSchema)
+{
+    ASSERT_EQ(server->query(QStringLiteral("postgres"), "DROP SCHEMA IF EXISTS verbatix CASCADE"), QStringList {});
+    // The set-up's lock is held until every machine waits for it.
+    PostgresConnection holder(std::chrono::milliseconds(30000));
+    QMap<QByteArray, QByteArray> superuser = server->connectionFor(QStringLiteral("postgres"));
+    superuser.insert("dbname", "verbatix");
+    ASSERT_FALSE(runTask(holder.open(superuser)));
+    ASSERT_TRUE(runTask(holder.execScript("SELECT pg_advisory_lock(8462011402)")).ok);
+    std::vector<std::unique_ptr<PostgresCloudDatabase>> databases;
+    // Alice's, so that she owns the schema again, as the other tests expect.
+    for (int machine = 0; machine < 3; ++machine)
+        databases.push_back(database(QStringLiteral("alice")));
+    int answered = 0;
+    startTogether(databases, answered);
+    ASSERT_TRUE(waitUntil([&] {
+        return server->query(QStringLiteral("postgres"),
+                   "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted")
+            == QStringList {"3"};
+    }));
+    ASSERT_TRUE(runTask(holder.execScript("SELECT pg_advisory_unlock(8462011402)")).ok);
+    EXPECT_TRUE(waitUntil([&] { return answered == 3; }));
     EXPECT_EQ(server->query(QStringLiteral("postgres"), versions), QStringList {"1,2,3"});
 }
 
@@ -409,7 +442,9 @@ TEST_F(PostgresCloudDatabaseTest, AnotherRolesSchemaNamedAfterTheUserNeitherRead
 {
     const QString alice = QStringLiteral("alice");
     const QString bob = QStringLiteral("bob");
-    readyDatabase(alice);
+    // A record of alice's for the trap below to take.
+    ASSERT_TRUE(std::holds_alternative<CloudRecord>(
+        runTask(readyDatabase(alice)->saveRecord(newRecord(QUuid::createUuid().toString(QUuid::WithoutBraces))))));
     for (const QByteArray &statement : {QByteArray("CREATE SCHEMA loot"),
              QByteArray("CREATE TABLE loot.taken (what text)"), QByteArray("GRANT USAGE ON SCHEMA loot TO PUBLIC"),
              QByteArray("GRANT INSERT, SELECT ON loot.taken TO PUBLIC"), QByteArray("CREATE SCHEMA alice"),
