@@ -11,8 +11,15 @@ namespace ExternalInputLimits {
 
 inline constexpr qsizetype maxTextLength = 65536;
 
-// Whether the text holds more than maxTextLength characters. Reads no more
-// of a longer text than the first maxTextLength + 1 characters.
+// The most combining marks one character may carry, as in Unicode's
+// stream-safe text: normalising a longer run of marks takes time that grows
+// with the square of its length, so one short text could hold the program
+// for minutes.
+inline constexpr qsizetype maxMarksPerCharacter = 30;
+
+// Whether the text holds more than maxTextLength characters, or a character
+// with more than maxMarksPerCharacter combining marks. Reads no more of a
+// longer text than the first maxTextLength + 1 characters.
 bool exceedsMaxLength(QStringView text);
 
 } // namespace ExternalInputLimits

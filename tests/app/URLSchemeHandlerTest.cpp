@@ -103,6 +103,9 @@ const QString longest(URLSchemeHandler::maxParameterLength, u'a');
 const QString tooLong = longest + u'a';
 // Two UTF-16 units per character: long in units, short in characters.
 const QString combined = QStringLiteral("e\u0301").repeated(40000);
+// Marks of alternating classes, the costliest to put in order.
+const QString mostMarks = u'a' + QStringLiteral("\u0301\u0323").repeated(15);
+const QString tooManyMarks = mostMarks + QChar(0x0301);
 const QString unknownId = QStringLiteral("22222222-2222-4222-8222-222222222222");
 
 INSTANTIATE_TEST_SUITE_P(Links, LinkTableTest,
@@ -123,6 +126,9 @@ INSTANTIATE_TEST_SUITE_P(Links, LinkTableTest,
         LinkCase {"TooLongBeforeTheRoute", "verbatix://nowhere?ok=1&JUNK=" + tooLong, Kind::Rejected,
             "Parameter 'JUNK' exceeds maximum length"},
         LinkCase {"CountedInCharacters", "verbatix://search?q=" + combined, Kind::OpenedQuickSearch, combined},
+        LinkCase {"MostMarksOnOneCharacter", "verbatix://search?q=" + mostMarks, Kind::OpenedQuickSearch, mostMarks},
+        LinkCase {"TooManyMarksOnOneCharacter", "verbatix://search?q=" + tooManyMarks, Kind::Rejected,
+            "Parameter 'q' exceeds maximum length"},
         LinkCase {"ExpandOff", "verbatix://expand?abbr=;sig", Kind::Rejected,
             "URL scheme expansion is disabled in Preferences", {}, false},
         LinkCase {"ExpandOffBeforeLookup", "verbatix://expand?abbr=;nothing", Kind::Rejected,
