@@ -276,21 +276,24 @@ public:
         return true;
     }
 
-    QString finalText(const std::function<bool(const QString &)> &) override
+    // The lines the run ended, joined.
+    QString finalText(const std::function<bool(const QString &)> &isExpected) override
     {
         m_typist.press(QStringLiteral("Return"));
         QStringList lines;
+        const auto ended = [&] { return lines.mid(m_lines, lines.size() - 1 - m_lines).join(u'\n'); };
         waitUntil(
             [&] {
                 QFile typed(m_path);
                 if (!typed.open(QIODevice::ReadOnly))
                     return false;
                 lines = QString::fromUtf8(typed.readAll()).split(u'\n');
-                return lines.size() > m_lines + 1;
+                return lines.size() > m_lines + 1 && isExpected(ended());
             },
             3s);
-        m_lines = lines.size() - 1;
-        return lines.value(m_lines - 1);
+        const QString text = ended();
+        m_lines = qMax(m_lines, lines.size() - 1);
+        return text;
     }
 
 private:
@@ -305,6 +308,8 @@ KeySym keysymOf(QChar character)
         return XK_space;
     if (character == u';')
         return XK_semicolon;
+    if (character == u'\n')
+        return XK_Return;
     return character.unicode();
 }
 
