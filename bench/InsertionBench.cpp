@@ -19,6 +19,7 @@
 #include "expansion/TextInserter.h"
 #include "platform/fake/FakeAccessibilityProvider.h"
 #include "platform/fake/FakeWorkspace.h"
+#include "platform/linux/X11InputRecording.h"
 #include "platform/linux/X11KeyEventTap.h"
 #include "platform/linux/X11KeySynthesizer.h"
 #include "platform/linux/X11Pasteboard.h"
@@ -73,7 +74,7 @@ public:
         provider.focus(FakeAccessibilityProvider::textField(1, targetProcess));
         workspace.activate(RunningApplication {QStringLiteral("target"), QStringLiteral("Target"), targetProcess});
         accessibility = std::make_unique<AccessibilityService>(provider);
-        monitor = std::make_unique<KeyboardMonitor>(*accessibility, [] { return X11KeyEventTap::create(); });
+        monitor = std::make_unique<KeyboardMonitor>(*accessibility, [] { return X11KeyEventTap::create(X11InputRecording::create()); });
         if (pasteboard) {
             inserter = std::make_unique<TextInserter>(
                 TextInserter::Collaborators {*pasteboard, keys.get(), &workspace, nullptr, monitor.get()},

@@ -7,6 +7,7 @@
 #include "platform/linux/LinuxOnDeviceModel.h"
 #include "platform/linux/LinuxScriptServiceConnection.h"
 #include "platform/linux/X11HotkeyGrabber.h"
+#include "platform/linux/X11InputRecording.h"
 #include "platform/linux/X11KeyEventTap.h"
 #include "platform/linux/X11KeySynthesizer.h"
 #include "platform/linux/X11Pasteboard.h"
@@ -34,14 +35,17 @@ PlatformBackends linuxBackends()
     PlatformBackends backends;
     backends.accessibility = std::make_unique<AtspiAccessibilityProvider>();
     backends.workspace = X11Workspace::create();
-    backends.keyTaps = []() -> std::unique_ptr<KeyEventTap> { return X11KeyEventTap::create(); };
+    // Keys and clicks come from one recording, so that a click is seen
+    // between the keys it was made between.
+    const std::shared_ptr<X11InputRecording> input = X11InputRecording::create();
+    backends.keyTaps = [input]() -> std::unique_ptr<KeyEventTap> { return X11KeyEventTap::create(input); };
     backends.pasteboard = X11Pasteboard::create();
     backends.keys = X11KeySynthesizer::create();
     if (!backends.keys)
         qCWarning(lcStartup) << "the display cannot synthesise keys (no XTEST): snippets can only be copied";
     backends.sounds = std::make_unique<CanberraSoundPlayer>(soundsFolder());
-    backends.pointerClicks = [](std::function<void()> onClick) -> std::unique_ptr<PointerClickMonitor> {
-        return X11PointerClickMonitor::start(std::move(onClick));
+    backends.pointerClicks = [input](std::function<void()> onClick) -> std::unique_ptr<PointerClickMonitor> {
+        return X11PointerClickMonitor::start(input, std::move(onClick));
     };
     backends.scripts = LinuxScriptServiceConnection::connector();
     backends.onDeviceModel = std::make_unique<LinuxOnDeviceModel>();

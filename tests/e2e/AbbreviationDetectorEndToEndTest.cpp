@@ -6,6 +6,7 @@
 #include "expansion/KeyboardMonitor.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "platform/linux/AtspiAccessibilityProvider.h"
+#include "platform/linux/X11InputRecording.h"
 #include "platform/linux/X11KeyEventTap.h"
 #include "testsupport/IsolatedDataTest.h"
 #include "testsupport/SnippetFixtures.h"
@@ -36,7 +37,7 @@ protected:
         signature.triggerMode = TriggerMode::Immediate;
         stack = std::make_unique<DetectorStack>(*accessibility, workspace, QList<Snippet> {signature});
         ASSERT_TRUE(stack->loaded);
-        monitor = std::make_unique<KeyboardMonitor>(*accessibility, [] { return X11KeyEventTap::create(); });
+        monitor = std::make_unique<KeyboardMonitor>(*accessibility, [] { return X11KeyEventTap::create(X11InputRecording::create()); });
         monitor->setOnKeyPress([this](const QString &text) { stack->detector->handleTypedText(text); });
         monitor->setOnSpecialKey([this](KeyboardMonitor::SpecialKey key) { stack->detector->handleSpecialKey(key); });
         monitor->startMonitoring();

@@ -4,6 +4,7 @@
 #include "expansion/AccessibilityService.h"
 #include "expansion/KeyboardMonitor.h"
 #include "platform/linux/AtspiAccessibilityProvider.h"
+#include "platform/linux/X11InputRecording.h"
 #include "platform/linux/X11KeyEventTap.h"
 #include "testsupport/EventLoopWait.h"
 
@@ -42,7 +43,7 @@ protected:
         provider->requestTrust();
         ASSERT_TRUE(waitUntil([&] { return provider->isTrusted(); })) << "accessibility did not turn on";
         accessibility = std::make_unique<AccessibilityService>(*provider);
-        monitor = std::make_unique<KeyboardMonitor>(*accessibility, [] { return X11KeyEventTap::create(); });
+        monitor = std::make_unique<KeyboardMonitor>(*accessibility, [] { return X11KeyEventTap::create(X11InputRecording::create()); });
         monitor->setOnKeyPress([this](const QString &text) { lines.append(QStringLiteral("text ") + text); });
         monitor->setOnSpecialKey([this](SpecialKey key) { lines.append(specialLine(key)); });
         monitor->startMonitoring();

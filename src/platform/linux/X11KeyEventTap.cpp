@@ -1,15 +1,13 @@
 #include "platform/linux/X11KeyEventTap.h"
 
 #include "base/Logging.h"
+#include "platform/linux/X11InputRecording.h"
 #include "platform/linux/XkbKeyDecoder.h"
 
-#include <QDeadlineTimer>
-#include <QPointer>
 #include <QSocketNotifier>
 
 #include <cstring>
 #include <utility>
-#include <vector>
 
 #include <poll.h>
 
@@ -17,59 +15,36 @@
 #include "platform/linux/X11Display.h"
 
 #include <X11/XKBlib.h>
-#include <X11/Xproto.h>
 #include <X11/Xlib-xcb.h>
-#include <X11/extensions/record.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
 namespace {
 VERBATIX_LOGGING_CATEGORY(lcKeyEventTap, "KeyEventTap")
 
-// How long starting waits for the server to begin recording.
-constexpr int recordingStartLimitMs = 2000;
-
 // Where a key event's wire form holds its state field.
 constexpr size_t coreStateOffset = 28;
 
-// How long a drain waits for its own mark to come back through the recording.
-constexpr int drainLimitMs = 200;
+// How long a drain waits for the recording to catch up.
+constexpr std::chrono::milliseconds drainLimit(200);
 
 struct ContextDeleter
 {
     void operator()(xkb_context *context) const { xkb_context_unref(context); }
 };
-
-struct RecordRangeDeleter
-{
-    void operator()(XRecordRange *range) const { XFree(range); }
-};
 } // namespace
 
 struct X11KeyEventTap::Private
 {
-    // Creates and ends recording contexts and hears of keymap changes.
+    // Hears of keymap changes.
     X11Display control;
     QSocketNotifier *controlNotifier = nullptr;
     int xkbEventBase = 0;
     std::unique_ptr<xkb_context, ContextDeleter> xkbContext;
     int keyboardDevice = -1;
     std::unique_ptr<XkbKeyDecoder> decoder;
-
-    // Receives the recorded events while recording; RECORD gives the data
-    // connection over to the recording.
-    X11Display data;
-    QSocketNotifier *dataNotifier = nullptr;
-    XRecordContext recordContext = 0;
-    bool recordingStarted = false;
-    bool stopping = false;
-    // The control connection's requests carry this resource base in the
-    // recording; a drain waits for its own no-op to come back.
-    XID controlIdBase = 0;
-    bool drainMarkSeen = false;
-    // Decoded while Xlib reads, delivered once it is done, so that a handler
-    // may stop or destroy the tap.
-    std::vector<KeyEvent> received;
+    std::shared_ptr<X11InputRecording> recording;
+    bool listening = false;
 
     xkb_keymap *serverKeymap() const
     {
@@ -78,18 +53,15 @@ struct X11KeyEventTap::Private
     }
 };
 
-std::unique_ptr<X11KeyEventTap> X11KeyEventTap::create()
+std::unique_ptr<X11KeyEventTap> X11KeyEventTap::create(std::shared_ptr<X11InputRecording> recording)
 {
+    if (!recording)
+        return nullptr;
     auto d = std::make_unique<Private>();
+    d->recording = std::move(recording);
     d->control = openX11Display();
     if (!d->control)
         return nullptr;
-    int recordMajor = 0;
-    int recordMinor = 0;
-    if (!XRecordQueryVersion(d->control.get(), &recordMajor, &recordMinor)) {
-        qCWarning(lcKeyEventTap) << "the display offers no RECORD extension";
-        return nullptr;
-    }
     int xkbOpcode = 0;
     int xkbError = 0;
     int xkbMajor = XkbMajorVersion;
@@ -119,126 +91,59 @@ X11KeyEventTap::X11KeyEventTap(std::unique_ptr<Private> d)
     this->d->controlNotifier
         = new QSocketNotifier(ConnectionNumber(this->d->control.get()), QSocketNotifier::Read, this);
     connect(this->d->controlNotifier, &QSocketNotifier::activated, this, &X11KeyEventTap::readControlEvents);
+    connect(this->d->recording.get(), &X11InputRecording::endedBySource, this, [this] {
+        if (!this->d->listening)
+            return;
+        stopSource();
+        reportDisabledBySource();
+    });
 }
 
 X11KeyEventTap::~X11KeyEventTap()
 {
-    // Also ends a recording that the display ended by itself.
     stopSource();
     // Before the connection it watches closes.
     delete d->controlNotifier;
 }
 
-bool X11KeyEventTap::startSource()
-{
-    // Drops what a recording that the display ended left behind.
-    stopSource();
-    d->data = openX11Display();
-    if (!d->data)
-        return false;
-    std::unique_ptr<XRecordRange, RecordRangeDeleter> range(XRecordAllocRange());
-    if (!range)
-        return false;
-    // Releases are left out: nothing above uses them, and each would wake the
-    // process once more per key.
-    range->device_events.first = KeyPress;
-    range->device_events.last = KeyPress;
-    // The mark of a drain: the server records a request in order with the
-    // keys it processed before it.
-    range->core_requests.first = X_NoOperation;
-    range->core_requests.last = X_NoOperation;
-    d->controlIdBase = xcb_get_setup(XGetXCBConnection(d->control.get()))->resource_id_base;
-    XRecordClientSpec clients = XRecordAllClients;
-    XRecordRange *ranges[] = {range.get()};
-    d->recordContext = XRecordCreateContext(d->control.get(), 0, &clients, 1, ranges, 1);
-    // The context must exist on the server before the data connection uses it.
-    XSync(d->control.get(), False);
-    // Enabling may already deliver the start of the recording.
-    d->recordingStarted = false;
-    if (!d->recordContext
-        || !XRecordEnableContextAsync(
-            d->data.get(), d->recordContext,
-            [](XPointer closure, XRecordInterceptData *data) {
-                reinterpret_cast<X11KeyEventTap *>(closure)->handleRecorded(
-                    data->category, data->id_base, data->data);
-                XRecordFreeData(data);
-            },
-            reinterpret_cast<XPointer>(this))) {
-        qCWarning(lcKeyEventTap) << "the display refused to record key events";
-        stopSource();
-        return false;
-    }
-    if (!waitForRecordingStart()) {
-        qCWarning(lcKeyEventTap) << "the display did not start recording key events";
-        stopSource();
-        return false;
-    }
-    d->dataNotifier = new QSocketNotifier(ConnectionNumber(d->data.get()), QSocketNotifier::Read, this);
-    connect(d->dataNotifier, &QSocketNotifier::activated, this, &X11KeyEventTap::readRecordedData);
-    readControlEvents();
-    // The enable request may already have brought data into Xlib's buffer.
-    readRecordedData();
-    return true;
-}
-
 // An enabled tap sees every key from then on: the recording has begun on
 // the server before the tap reports itself enabled.
-bool X11KeyEventTap::waitForRecordingStart()
+bool X11KeyEventTap::startSource()
 {
-    XFlush(d->data.get());
-    const QDeadlineTimer deadline(recordingStartLimitMs);
-    // Xlib may already hold the reply in its buffer, where the socket no
-    // longer shows it.
-    XRecordProcessReplies(d->data.get());
-    while (!d->recordingStarted && !deadline.hasExpired()) {
-        pollfd socket {ConnectionNumber(d->data.get()), POLLIN, 0};
-        poll(&socket, 1, int(qMax<qint64>(1, deadline.remainingTime())));
-        XRecordProcessReplies(d->data.get());
+    d->listening
+        = d->recording->listen(this, [this](const X11InputRecording::WireEvent &press) { handlePress(press.data()); });
+    if (!d->listening) {
+        qCWarning(lcKeyEventTap) << "the display refused to record key events";
+        return false;
     }
-    return d->recordingStarted;
+    readControlEvents();
+    return true;
 }
 
 void X11KeyEventTap::stopSource()
 {
-    d->stopping = true;
-    delete d->dataNotifier;
-    d->dataNotifier = nullptr;
-    if (d->recordContext) {
-        XRecordDisableContext(d->control.get(), d->recordContext);
-        XRecordFreeContext(d->control.get(), d->recordContext);
-        XSync(d->control.get(), False);
-        d->recordContext = 0;
-    }
-    d->data.reset();
-    d->stopping = false;
+    d->recording->stopListening(this);
+    d->listening = false;
 }
 
-// A no-op of the control connection is recorded after every key the server
-// processed before it; the recording is read until it brings the no-op back.
-// (A round trip alone is not enough: the server may write the recording out
-// after the reply.)
+// Keys that the server processed before the call may still wait in the
+// recording; it is read until it has caught up with the call.
 void X11KeyEventTap::drainSource()
 {
-    if (!d->data)
+    if (!d->listening)
         return;
-    d->drainMarkSeen = false;
-    XNoOp(d->control.get());
     XSync(d->control.get(), False);
     readControlEvents();
-    const QDeadlineTimer deadline(drainLimitMs);
-    readRecordedData();
-    while (d->data && !d->drainMarkSeen && !deadline.hasExpired()) {
-        pollfd socket {ConnectionNumber(d->data.get()), POLLIN, 0};
-        poll(&socket, 1, int(qMax<qint64>(1, deadline.remainingTime())));
-        readRecordedData();
-    }
-    if (d->data && !d->drainMarkSeen)
+    if (!d->recording->catchUp(drainLimit))
         qCWarning(lcKeyEventTap) << "the key recording did not catch up in time";
 }
 
-void X11KeyEventTap::readRecordedData()
+void X11KeyEventTap::handlePress(const unsigned char *press)
 {
-    if (!d->data)
+    // A recorded event is the wire form of the X event, in this client's
+    // byte order: its type, the key code, and at offset 28 the modifiers and
+    // group in effect before the key.
+    if ((press[0] & 0x7F) != KeyPress)
         return;
     // The server announced a keymap change before it recorded the keys
     // typed under it; take it in first. Whatever else talks to the control
@@ -246,41 +151,10 @@ void X11KeyEventTap::readRecordedData()
     // wait in Xlib's queue or on the socket, where a look costs no round trip.
     if (controlHasEvents())
         readControlEvents();
-    XRecordProcessReplies(d->data.get());
-    const std::vector<KeyEvent> events = std::exchange(d->received, {});
-    const QPointer<X11KeyEventTap> alive(this);
-    for (const KeyEvent &event : events) {
-        if (!alive)
-            return;
-        deliver(event);
-    }
-}
-
-void X11KeyEventTap::handleRecorded(int category, unsigned long idBase, const unsigned char *data)
-{
-    if (category == XRecordEndOfData && !d->stopping) {
-        qCWarning(lcKeyEventTap) << "the display ended the key recording";
-        // Leaves the data connection to the next start.
-        QMetaObject::invokeMethod(
-            this, [this] { reportDisabledBySource(); }, Qt::QueuedConnection);
-        return;
-    }
-    if (category == XRecordStartOfData)
-        d->recordingStarted = true;
-    if (category == XRecordFromClient && data && data[0] == X_NoOperation) {
-        d->drainMarkSeen = d->drainMarkSeen || idBase == d->controlIdBase;
-        return;
-    }
-    if (category != XRecordFromServer || !data)
-        return;
-    // A recorded event is the wire form of the X event, in this client's
-    // byte order: its type, the key code, and at offset 28 the modifiers and
-    // group in effect before the key.
-    if ((data[0] & 0x7F) != KeyPress)
-        return;
     quint16 coreState = 0;
-    std::memcpy(&coreState, data + coreStateOffset, sizeof coreState);
-    d->received.push_back(d->decoder->decodePress(data[1], coreState));
+    std::memcpy(&coreState, press + coreStateOffset, sizeof coreState);
+    // The handler may stop or destroy the tap: nothing after it.
+    deliver(d->decoder->decodePress(press[1], coreState));
 }
 
 bool X11KeyEventTap::controlHasEvents() const

@@ -4,9 +4,10 @@
 
 #include <memory>
 
-// Key presses of the whole X display, recorded through the RECORD extension on
-// connections of the tap's own and decoded under the live keyboard layout.
-// Recorded data is read when its socket becomes readable, on the main thread.
+class X11InputRecording;
+
+// Key presses of the whole X display, taken from the display's input
+// recording and decoded under the live keyboard layout, on the main thread.
 //
 // Keys that XTest synthesises are recorded like typed ones. Applications on a
 // Wayland compositor are not seen.
@@ -15,8 +16,9 @@ class X11KeyEventTap final : public KeyEventTap
     Q_OBJECT
 
 public:
-    // None without a display, or when it lacks the RECORD or XKB extension.
-    static std::unique_ptr<X11KeyEventTap> create();
+    // None without a display or recording, or when the display lacks the XKB
+    // extension.
+    static std::unique_ptr<X11KeyEventTap> create(std::shared_ptr<X11InputRecording> recording);
     ~X11KeyEventTap() override;
 
 protected:
@@ -28,12 +30,10 @@ private:
     struct Private;
     explicit X11KeyEventTap(std::unique_ptr<Private> d);
 
-    bool waitForRecordingStart();
     bool controlHasEvents() const;
     void readControlEvents();
-    void readRecordedData();
     void reloadKeymap();
-    void handleRecorded(int category, unsigned long idBase, const unsigned char *data);
+    void handlePress(const unsigned char *press);
 
     std::unique_ptr<Private> d;
 };

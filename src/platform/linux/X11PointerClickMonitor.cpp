@@ -1,6 +1,6 @@
 #include "platform/linux/X11PointerClickMonitor.h"
 
-#include "platform/linux/X11EventRecording.h"
+#include "platform/linux/X11InputRecording.h"
 
 #include <QGuiApplication>
 #include <QWindow>
@@ -8,9 +8,7 @@
 #include <cstring>
 
 // Xlib's macros clash with Qt's names: X11 comes last.
-#include "platform/linux/X11Display.h"
-
-#include <X11/extensions/record.h>
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -23,62 +21,50 @@ bool isClickButton(unsigned char button)
 
 // In a recorded button press, the root's child under the pointer: with a
 // reparenting window manager, the frame around a client window.
-unsigned long rootChildOf(const X11EventRecording::WireEvent &event)
+unsigned long rootChildOf(const unsigned char *press)
 {
     quint32 child = 0;
-    std::memcpy(&child, event.data() + 16, sizeof child);
+    std::memcpy(&child, press + 16, sizeof child);
     return child;
 }
 
 } // namespace
 
-struct X11PointerClickMonitor::Private
+std::unique_ptr<X11PointerClickMonitor> X11PointerClickMonitor::start(
+    std::shared_ptr<X11InputRecording> recording, std::function<void()> onClick)
 {
-    X11Display control;
-    std::function<void()> onClick;
-    // Declared last: ends before the control connection it uses closes.
-    std::unique_ptr<X11EventRecording> recording;
-};
-
-std::unique_ptr<X11PointerClickMonitor> X11PointerClickMonitor::start(std::function<void()> onClick)
-{
-    auto d = std::make_unique<Private>();
-    d->control = openX11Display();
-    if (!d->control)
+    if (!recording)
         return nullptr;
-    int major = 0;
-    int minor = 0;
-    if (!XRecordQueryVersion(d->control.get(), &major, &minor))
-        return nullptr;
-    d->onClick = std::move(onClick);
-    d->recording = std::make_unique<X11EventRecording>(d->control.get(), ButtonPress, ButtonPress);
-    std::unique_ptr<X11PointerClickMonitor> monitor(new X11PointerClickMonitor(std::move(d)));
-    if (!monitor->d->recording->start())
-        return nullptr;
-    return monitor;
+    std::unique_ptr<X11PointerClickMonitor> monitor(
+        new X11PointerClickMonitor(std::move(recording), std::move(onClick)));
+    const bool listening = monitor->m_recording->listen(monitor.get(),
+        [raw = monitor.get()](const X11InputRecording::WireEvent &press) { raw->handlePress(press.data()); });
+    return listening ? std::move(monitor) : nullptr;
 }
 
-X11PointerClickMonitor::X11PointerClickMonitor(std::unique_ptr<Private> d)
-    : d(std::move(d))
+X11PointerClickMonitor::X11PointerClickMonitor(
+    std::shared_ptr<X11InputRecording> recording, std::function<void()> onClick)
+    : m_recording(std::move(recording))
+    , m_onClick(std::move(onClick))
+{ }
+
+X11PointerClickMonitor::~X11PointerClickMonitor()
 {
-    this->d->recording->setEventsHandler([this](const std::vector<X11EventRecording::WireEvent> &events) {
-        for (const X11EventRecording::WireEvent &event : events) {
-            if (isClickButton(event[1]) && !isOwnTopLevel(rootChildOf(event))) {
-                // The handler may destroy this monitor: nothing after it.
-                this->d->onClick();
-                return;
-            }
-        }
-    });
+    m_recording->stopListening(this);
 }
 
-X11PointerClickMonitor::~X11PointerClickMonitor() = default;
+void X11PointerClickMonitor::handlePress(const unsigned char *press)
+{
+    // The handler may destroy this monitor: nothing after it.
+    if ((press[0] & 0x7F) == ButtonPress && isClickButton(press[1]) && !isOwnTopLevel(rootChildOf(press)))
+        m_onClick();
+}
 
 bool X11PointerClickMonitor::isOwnTopLevel(unsigned long rootChild) const
 {
     if (rootChild == 0 || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return false;
-    Display *display = d->control.get();
+    Display *display = m_recording->display();
     for (QWindow *window : QGuiApplication::topLevelWindows()) {
         if (!window->isVisible())
             continue;

@@ -106,8 +106,9 @@ std::unique_ptr<X11Workspace> X11Workspace::create()
     int major = 0;
     int minor = 0;
     if (XRecordQueryVersion(display, &major, &minor)) {
-        d->focusChanges = std::make_unique<X11EventRecording>(
-            display, FocusIn, FocusOut, X11EventRecording::Source::DeliveredEvents);
+        d->focusChanges = std::make_unique<X11EventRecording>(display,
+            std::vector {
+                X11EventRecording::EventRange {FocusIn, FocusOut, X11EventRecording::Source::DeliveredEvents}});
     }
     return std::unique_ptr<X11Workspace>(new X11Workspace(std::move(d)));
 }

@@ -1,5 +1,5 @@
 #include "platform/linux/AtspiAccessibilityProvider.h"
-#include "platform/linux/X11KeyEventTap.h"
+#include "platform/linux/X11InputRecording.h"
 #include "platform/linux/X11Workspace.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ TEST_F(WithoutX11DisplayTest, NothingIsTrustedNorWatched)
     AtspiAccessibilityProvider provider;
     EXPECT_FALSE(provider.isTrusted());
     EXPECT_FALSE(provider.focusedElement());
-    EXPECT_EQ(X11KeyEventTap::create(), nullptr);
+    EXPECT_EQ(X11InputRecording::create(), nullptr);
     EXPECT_EQ(X11Workspace::create(), nullptr);
 }
 

@@ -1,0 +1,92 @@
+#include "platform/linux/X11InputRecording.h"
+
+#include <vector>
+
+// Xlib's macros clash with Qt's names: X11 comes last.
+#include "platform/linux/X11Display.h"
+
+#include <X11/extensions/record.h>
+
+struct X11InputRecording::Private
+{
+    X11Display control;
+    std::map<const void *, PressHandler> listeners;
+    // Declared last: ends before the control connection it uses closes.
+    std::unique_ptr<X11EventRecording> recording;
+};
+
+std::shared_ptr<X11InputRecording> X11InputRecording::create()
+{
+    auto d = std::make_unique<Private>();
+    d->control = openX11Display();
+    if (!d->control)
+        return nullptr;
+    int major = 0;
+    int minor = 0;
+    if (!XRecordQueryVersion(d->control.get(), &major, &minor))
+        return nullptr;
+    // Two ranges rather than KeyPress…ButtonPress: releases would wake the
+    // process once more per key, and nothing uses them.
+    d->recording = std::make_unique<X11EventRecording>(d->control.get(),
+        std::vector<X11EventRecording::EventRange> {{KeyPress, KeyPress}, {ButtonPress, ButtonPress}});
+    return std::shared_ptr<X11InputRecording>(new X11InputRecording(std::move(d)));
+}
+
+X11InputRecording::X11InputRecording(std::unique_ptr<Private> d)
+    : d(std::move(d))
+{
+    X11EventRecording &recording = *this->d->recording;
+    recording.setEventsHandler([this](const std::vector<WireEvent> &presses) { handOver(presses); });
+    connect(&recording, &X11EventRecording::endedBySource, this, [this] {
+        this->d->recording->stop();
+        emit endedBySource();
+    });
+}
+
+X11InputRecording::~X11InputRecording() = default;
+
+bool X11InputRecording::listen(const void *listener, PressHandler handler)
+{
+    if (!d->recording->isRecording() && !d->recording->start())
+        return false;
+    d->listeners[listener] = std::move(handler);
+    return true;
+}
+
+void X11InputRecording::stopListening(const void *listener)
+{
+    d->listeners.erase(listener);
+    if (d->listeners.empty())
+        d->recording->stop();
+}
+
+bool X11InputRecording::catchUp(std::chrono::milliseconds limit)
+{
+    return d->recording->catchUp(limit);
+}
+
+_XDisplay *X11InputRecording::display() const
+{
+    return d->control.get();
+}
+
+void X11InputRecording::handOver(const std::vector<WireEvent> &presses)
+{
+    // A handler may drop the last owner of this recording.
+    const std::shared_ptr<X11InputRecording> alive = shared_from_this();
+    for (const WireEvent &press : presses) {
+        std::vector<const void *> listeners;
+        for (const auto &[listener, handler] : d->listeners)
+            listeners.push_back(listener);
+        // Each listener is looked up again: an earlier handler may have
+        // ended it.
+        for (const void *listener : listeners) {
+            const auto found = d->listeners.find(listener);
+            if (found == d->listeners.end())
+                continue;
+            // A copy: the handler may end its own listening.
+            const PressHandler handler = found->second;
+            handler(press);
+        }
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/linux/X11EventRecording.h"
+
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+
+struct _XDisplay;
+
+// The key and button presses of the whole X display in one recording, handed
+// over one by one in the order the server processed them: a click made
+// between two keys reaches its listeners between them, whoever listens to
+// which. The key tap and the pointer click monitors share one; it records
+// while any of them listens.
+class X11InputRecording final : public QObject, public std::enable_shared_from_this<X11InputRecording>
+{
+    Q_OBJECT
+
+public:
+    using WireEvent = X11EventRecording::WireEvent;
+    // Gets every recorded press, keys and buttons alike; it may stop
+    // listening, or end its owner, while it runs.
+    using PressHandler = std::function<void(const WireEvent &press)>;
+
+    // None without a display or when it lacks the RECORD extension.
+    static std::shared_ptr<X11InputRecording> create();
+    ~X11InputRecording() override;
+
+    // Hands every press from now on to the listener's handler, starting the
+    // recording if it is not running; false when the display refuses it.
+    bool listen(const void *listener, PressHandler handler);
+    void stopListening(const void *listener);
+    // Hands over every press that the server processed before the call;
+    // false when the recording did not bring them in time.
+    bool catchUp(std::chrono::milliseconds limit);
+
+    // The connection that controls the recording, for the listeners' own
+    // short queries on the main thread.
+    _XDisplay *display() const;
+
+signals:
+    // The display ended the recording without being asked to; the next
+    // listen() starts it again.
+    void endedBySource();
+
+private:
+    struct Private;
+    explicit X11InputRecording(std::unique_ptr<Private> d);
+
+    void handOver(const std::vector<WireEvent> &presses);
+
+    std::unique_ptr<Private> d;
+};
