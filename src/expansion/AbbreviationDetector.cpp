@@ -36,7 +36,7 @@ AbbreviationDetector::AbbreviationDetector(
     , m_prefixCollisionDelay(prefixCollisionDelay)
 {
     m_holdTimer.setSingleShot(true);
-    connect(&m_holdTimer, &QTimer::timeout, this, [this] { flushPendingExpansion(); });
+    connect(&m_holdTimer, &QTimer::timeout, this, &AbbreviationDetector::expireHold);
 }
 
 AbbreviationDetector &AbbreviationDetector::shared()

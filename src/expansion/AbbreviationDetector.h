@@ -72,6 +72,10 @@ public:
     void setOnPendingExpansionFlushed(FlushedCallback callback) { m_onFlushed = std::move(callback); }
     // True when a hold starts, false when it ends.
     void setOnPendingExpansionChanged(std::function<void(bool)> callback) { m_onPendingChanged = std::move(callback); }
+    // Called when a hold's moment is up, before it expands: hands over the
+    // keys and clicks the user made before then that the process has not
+    // read yet, so that they still end or continue the hold.
+    void setOnHoldExpiring(std::function<void()> callback) { m_onHoldExpiring = std::move(callback); }
 
     void handleTypedText(const QString &text);
     void handleSpecialKey(KeyboardMonitor::SpecialKey key);
@@ -133,6 +137,7 @@ private:
     bool canContinuePendingExpansion(const PendingExpansion &pending, const QString &text) const;
     std::optional<PendingExpansion> takePendingExpansion();
     void flushPendingExpansion(const QString &delimiter = {});
+    void expireHold();
     std::optional<quint64> focusIdentity() const;
 
     Collaborators m_collaborators;
@@ -145,4 +150,5 @@ private:
     DetectedCallback m_onDetected;
     FlushedCallback m_onFlushed;
     std::function<void(bool)> m_onPendingChanged;
+    std::function<void()> m_onHoldExpiring;
 };

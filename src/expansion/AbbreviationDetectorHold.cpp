@@ -8,6 +8,8 @@
 #include "storage/SettingsStore.h"
 #include "storage/SnippetStore.h"
 
+#include <QPointer>
+
 void AbbreviationDetector::schedulePendingExpansion(const Snippet &snippet, const QString &abbreviation)
 {
     const bool mayHold = m_collaborators.settings.settings().delayAmbiguousExpansions
@@ -71,6 +73,21 @@ std::optional<AbbreviationDetector::PendingExpansion> AbbreviationDetector::take
     if (m_onPendingChanged)
         m_onPendingChanged(false);
     return pending;
+}
+
+// The moment is measured on this process's clock, which a busy machine may
+// hold back while the user's next key or click already waits to be read.
+void AbbreviationDetector::expireHold()
+{
+    if (m_onHoldExpiring) {
+        const QPointer<AbbreviationDetector> alive(this);
+        m_onHoldExpiring();
+        // What was read ended the hold, or began another with a moment of
+        // its own.
+        if (!alive || m_holdTimer.isActive())
+            return;
+    }
+    flushPendingExpansion();
 }
 
 // Released by the timer (no delimiter) or by a further key, whose text the

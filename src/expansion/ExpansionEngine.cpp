@@ -84,6 +84,10 @@ void ExpansionEngine::setupCallbacks()
         if (self)
             self->setPendingInteractionMonitor(held);
     });
+    detector.setOnHoldExpiring([self] {
+        if (self)
+            self->m_collaborators.keyboardMonitor.drain();
+    });
     connect(&m_collaborators.accessibility, &AccessibilityService::unreadableFocusRefused, this,
         [this](const QString &applicationName) { m_collaborators.notifier->showUnseenField(applicationName); });
 }

@@ -148,15 +148,21 @@ protected:
         return reply.isEmpty() ? -2 : reply.section(u' ', 2).toLongLong();
     }
 
-    // Clicks into the text field, right of its text so that the caret stays
-    // at its end, then types a space, in one go: a held match waits only a
-    // moment.
-    void clickIntoTextFieldThenSpace()
+    // Types the keys, clicks into the text field right of its text so that
+    // the caret stays at its end, then types a space, in one go: a held
+    // match waits only a moment, and a busy machine may start a second
+    // xdotool later than that.
+    // (xdotool's type takes every later argument as text; key stops at the
+    // next command.)
+    void typeThenClickIntoTextFieldThenSpace(const QString &keys)
     {
-        run(QStringLiteral("xdotool"),
-            {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(target->windowId()),
-                QStringLiteral("150"), QStringLiteral("20"), QStringLiteral("click"), QStringLiteral("1"),
-                QStringLiteral("type"), QStringLiteral(" ")});
+        QStringList arguments {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")};
+        for (const QChar character : keys)
+            arguments.append(character == u';' ? QStringLiteral("semicolon") : QString(character));
+        arguments += {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(target->windowId()),
+            QStringLiteral("150"), QStringLiteral("20"), QStringLiteral("click"), QStringLiteral("1"),
+            QStringLiteral("key"), QStringLiteral("space")};
+        run(QStringLiteral("xdotool"), arguments);
     }
 
     // Types ";mail" and waits until its fill-in panel is the active window.
@@ -187,7 +193,7 @@ enum class Then {
     Nothing,
     // Types "X" once the expansion is recorded.
     TypeX,
-    // Clicks into the field, then types a space.
+    // Clicks into the field, then types a space, right after the keys.
     ClickThenSpace,
     // Inserts ";sig" as chosen in a menu.
     ChooseSignature,
@@ -224,7 +230,10 @@ TEST_P(ExpansionEndToEndTableTest, TypedAbbreviationLandsInTheTarget)
     prepare(field);
     ASSERT_TRUE(target->setClipboard(QStringLiteral("mine")));
     const QString today = QDate::currentDate().toString(Qt::ISODate);
-    type(QString::fromUtf8(c.keys));
+    if (c.then == Then::ClickThenSpace)
+        typeThenClickIntoTextFieldThenSpace(QString::fromUtf8(c.keys));
+    else
+        type(QString::fromUtf8(c.keys));
     switch (c.then) {
     case Then::Nothing:
         break;
@@ -233,8 +242,7 @@ TEST_P(ExpansionEndToEndTableTest, TypedAbbreviationLandsInTheTarget)
         type(QStringLiteral("X"));
         break;
     case Then::ClickThenSpace:
-        ASSERT_FALSE(host->take(QStringLiteral("clicks watched")).isEmpty());
-        clickIntoTextFieldThenSpace();
+        EXPECT_FALSE(host->take(QStringLiteral("clicks watched")).isEmpty());
         break;
     case Then::ChooseSignature:
         ASSERT_TRUE(target->waitForText(field, QString::fromUtf8(c.keys)));

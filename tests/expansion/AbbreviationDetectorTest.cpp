@@ -241,6 +241,50 @@ TEST_F(AbbreviationDetectorTest, AHoldWhoseFocusMovedExpandsNothing)
     EXPECT_EQ(holdChanges, (QList<bool> {true, false}));
 }
 
+// When a hold's moment is up, what the user did before then is read first.
+struct HoldExpiryCase
+{
+    const char *name;
+    // What the process reads at the end of the moment, typed as by type().
+    QString readLate;
+    bool clickedLate;
+    QStringList expected;
+    // A hold begun by what was read waits a moment of its own.
+    int moments = 1;
+};
+
+class HoldExpiryTest : public DetectorFixture, public ::testing::WithParamInterface<HoldExpiryCase>
+{ };
+
+TEST_P(HoldExpiryTest, KeysAndClicksReadLateStillCount)
+{
+    const HoldExpiryCase &c = GetParam();
+    createDetector(library());
+    changeSettings([](AppSettings &s) { s.delayAmbiguousExpansions = true; });
+    int expiries = 0;
+    detector->setOnHoldExpiring([&] {
+        if (++expiries > 1)
+            return;
+        if (c.clickedLate)
+            detector->cancelPendingExpansion();
+        type(c.readLate);
+    });
+
+    type(QStringLiteral("ab\u231B"));
+
+    EXPECT_EQ(lines(), c.expected);
+    EXPECT_EQ(expiries, c.moments);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HoldExpiryTest,
+    ::testing::Values(HoldExpiryCase {"Nothing", QString(), false, {QStringLiteral("ab: ab")}},
+        HoldExpiryCase {"AClick", QString(), true, {}},
+        HoldExpiryCase {"AKeyThatReleasesIt", QStringLiteral("x"), false, {QStringLiteral("flushed ab: ab + x")}},
+        HoldExpiryCase {"TheLongerAbbreviation", QStringLiteral("c"), false, {QStringLiteral("abc: abc")}},
+        HoldExpiryCase {
+            "AClickThenTheHeldAbbreviationAgain", QStringLiteral(" ab"), true, {QStringLiteral("ab: ab")}, 2}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // The runaway pattern comes first, so it runs on every delimiter before the
 // other one; it must neither stall typing nor stop the other patterns.
 TEST_F(AbbreviationDetectorTest, ARunawayPatternIsAbandonedAndLaterPatternsStillMatch)

@@ -33,6 +33,13 @@ protected:
         engine->start();
     }
 
+    // ";sig" is held while ";sig2" may still come.
+    void holdSignatureWhileTheLongerMayCome()
+    {
+        changeSettings([](AppSettings &s) { s.delayAmbiguousExpansions = true; });
+        store->addSnippet(withTrigger(snippet(QStringLiteral(";sig2"), QStringLiteral("two")), TriggerMode::Immediate));
+    }
+
     // Types into the detector and waits for the expansion it starts.
     void typeAndSettle(const QString &keys)
     {
@@ -234,9 +241,7 @@ TEST_F(ExpansionEngineTest, StartsWithoutTheGrantAndWatchesKeysOnlyOnceGranted)
 
 TEST_F(ExpansionEngineTest, AClickDropsAHeldMatchAndStoppingRemovesTheWatch)
 {
-    changeSettings([](AppSettings &s) { s.delayAmbiguousExpansions = true; });
-    Snippet longer = withTrigger(snippet(QStringLiteral(";sig2"), QStringLiteral("two")), TriggerMode::Immediate);
-    store->addSnippet(longer);
+    holdSignatureWhileTheLongerMayCome();
 
     type(QStringLiteral(";sig"));
     ASSERT_TRUE(detector->hasPendingExpansion());
@@ -251,6 +256,21 @@ TEST_F(ExpansionEngineTest, AClickDropsAHeldMatchAndStoppingRemovesTheWatch)
     EXPECT_EQ(clicks.liveCount, 0);
     waitPastTimersDue(holdDelay);
     EXPECT_EQ(log.line(), QString());
+}
+
+// The hold's moment runs on this process's clock: a key the user typed
+// within it that the tap has not handed over yet still counts.
+TEST_F(ExpansionEngineTest, AnExpiringHoldFirstReadsTheKeysTheTapStillHolds)
+{
+    holdSignatureWhileTheLongerMayCome();
+
+    type(QStringLiteral(";sig"));
+    ASSERT_TRUE(detector->hasPendingExpansion());
+    taps.lastTap->queueKey(0, QStringLiteral("2"));
+    ASSERT_TRUE(waitUntil([this] { return !detector->hasPendingExpansion(); }));
+    waitUntilIdle();
+
+    EXPECT_EQ(log.line(), QStringLiteral("write \"two\" · BS×5 · ^V · restore \"mine\""));
 }
 
 TEST_F(ExpansionEngineTest, AChosenSnippetIsInsertedEvenWhilePausedAndCopiedWithoutTheGrant)

@@ -113,7 +113,7 @@ int main(int argc, char **argv)
         std::cerr << "no X display" << std::endl;
         return 1;
     }
-    // A test clicks only once the clicks are watched.
+    // A test checks that a held match watched the clicks.
     backends.pointerClicks = [watch = std::move(backends.pointerClicks)](std::function<void()> onClick) {
         std::unique_ptr<PointerClickMonitor> monitor = watch(std::move(onClick));
         if (monitor)
