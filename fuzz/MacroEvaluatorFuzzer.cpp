@@ -23,9 +23,7 @@ struct World
     World()
     {
         environment.clipboard = u"clip{{board}} \uE000x\uE002"_qs;
-        environment.accessibility.trusted = true;
-        environment.accessibility.focus(FakeAccessibilityProvider::textField());
-        environment.accessibility.selection = u"selected {{/if}}"_qs;
+        environment.selection = u"selected {{/if}}"_qs;
         environment.snippets.add(u";sig"_qs, u"Regards, {{input:name}}{{cursor}}"_qs);
         environment.snippets.add(u";nest"_qs, u"[{{snippet:;sig}}|{{snippet:;nest}}|{{clipboard}}]"_qs);
         environment.snippets.add(

@@ -165,7 +165,11 @@ ApplicationServices::ApplicationServices(PlatformBackends backends, ApplicationO
     d->scripts = std::make_unique<JavaScriptRunner>(platform.scripts, MacroValueSources::systemClipboardText);
     JavaScriptRunner::setShared(d->scripts.get());
     d->evaluator = std::make_unique<MacroEvaluator>(MacroEvaluator::Services {
-        .values = {.accessibility = platform.accessibility.get(), .scriptRunner = d->scripts.get()},
+        .values = {.selectedText =
+                       [accessibility = d->accessibility.get(), workspace = platform.workspace.get()] {
+                           return accessibility->selectedText(workspace->frontmostApplication());
+                       },
+            .scriptRunner = d->scripts.get()},
         .ai = d->ai.get(),
         .settings = [this] { return d->settings.settings(); },
     });

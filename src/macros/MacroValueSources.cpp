@@ -1,7 +1,6 @@
 #include "macros/MacroValueSources.h"
 
 #include "macros/MarkerCharacters.h"
-#include "platform/AccessibilityProvider.h"
 #include "providers/JavaScriptRunner.h"
 
 #include <QClipboard>
@@ -30,12 +29,9 @@ QString MacroValueSources::readClipboardText() const
 
 QCoro::Task<QString> MacroValueSources::readSelectedText() const
 {
-    AccessibilityProvider *accessibility = m_collaborators.accessibility;
-    // The provider tracks no focused element while the grant is missing.
-    const std::optional<AccessibleElement> element = accessibility ? accessibility->focusedElement() : std::nullopt;
-    if (!element || element->isPasswordRole())
+    if (!m_collaborators.selectedText)
         co_return QString();
-    const std::optional<QString> selection = co_await accessibility->selectedText(*element);
+    const std::optional<QString> selection = co_await m_collaborators.selectedText();
     co_return MarkerCharacters::strip(selection.value_or(QString()));
 }
 

@@ -5,8 +5,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <optional>
 
-class AccessibilityProvider;
 class JavaScriptRunner;
 
 // The outside world as macros see it: the clipboard, the selection in the
@@ -24,12 +24,16 @@ public:
     using ClipboardText = std::function<QString()>;
     // 64 uniformly random bits per call.
     using RandomBits = std::function<quint64()>;
+    // The selection in the element the user types into, in the frontmost
+    // application only, never in a password field; none when it cannot be
+    // read.
+    using SelectedText = std::function<QCoro::Task<std::optional<QString>>()>;
 
     struct Collaborators
     {
         ClipboardText clipboardText = systemClipboardText;
         // Without one, no selection can be read.
-        AccessibilityProvider *accessibility = nullptr;
+        SelectedText selectedText;
         // Required for {{js:...}} macros.
         JavaScriptRunner *scriptRunner = nullptr;
         RandomBits randomBits = systemRandomBits;
@@ -38,9 +42,7 @@ public:
     explicit MacroValueSources(Collaborators collaborators);
 
     QString readClipboardText() const;
-    // The selected text of the focused element; empty without the
-    // accessibility grant, without a focused element, in a password field, or
-    // when the element does not answer in time.
+    // The selected text, as the reader gives it; empty when it gives none.
     QCoro::Task<QString> readSelectedText() const;
     // The script's output, or "[JS Error: <description>]" when it failed.
     QCoro::Task<QString> runScriptMacro(QString code) const;

@@ -76,7 +76,7 @@ protected:
         scriptRunner = std::make_unique<JavaScriptRunner>(scripts.connector(), [] { return QString(); });
         evaluator = std::make_unique<MacroEvaluator>(MacroEvaluator::Services {
             .values = {.clipboardText = [this] { return clipboardText; },
-                .accessibility = &provider,
+                .selectedText = [this] { return accessibility->selectedText(workspace.frontmostApplication()); },
                 .scriptRunner = scriptRunner.get()},
             .settings = [this] { return settings->settings(); },
         });

@@ -5,6 +5,7 @@
 
 #include "expansion/AccessibilityService.h"
 #include "expansion/KeyboardMonitor.h"
+#include "platform/fake/FakeAccessibilityProvider.h"
 #include "platform/fake/FakeKeyEventTap.h"
 #include "platform/fake/FakeSecretStore.h"
 #include "storage/KeychainHelper.h"

@@ -143,16 +143,15 @@ TEST_F(EvaluatorFixture, ScriptErrorsShowInTheTextOnly)
 
 TEST_F(EvaluatorFixture, SelectionIsCapturedOrReadFromTheFocusedField)
 {
-    accessibility.focus(FakeAccessibilityProvider::textField());
-    accessibility.selection = u"live"_qs;
+    selection = u"live"_qs;
     EXPECT_EQ(evaluate(u"{{selected}}"_qs).expandedContent, "live");
 
     EvaluationContext captured;
     captured.capturedSelectedText = u"captured"_qs;
     EXPECT_EQ(evaluate(u"{{selection}}"_qs, captured).expandedContent, "captured");
-    EXPECT_EQ(accessibility.elementReadCount, 1);
+    EXPECT_EQ(selectionReads, 1);
 
-    accessibility.focus(FakeAccessibilityProvider::passwordField());
+    selection.reset();
     EXPECT_EQ(evaluate(u"[{{selected-text}}]"_qs).expandedContent, "[]");
 }
 

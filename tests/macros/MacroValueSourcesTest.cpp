@@ -1,6 +1,5 @@
 #include "macros/MacroValueSources.h"
 
-#include "platform/fake/FakeAccessibilityProvider.h"
 #include "platform/fake/FakeScriptService.h"
 #include "providers/JavaScriptRunner.h"
 #include "testsupport/RunTask.h"
@@ -29,7 +28,7 @@ protected:
     {
         return MacroValueSources({
             [this] { return clipboard; },
-            &accessibility,
+            [this] { return readSelection(); },
             &runner,
             [this] {
                 ++draws;
@@ -44,8 +43,10 @@ protected:
         });
     }
 
+    QCoro::Task<std::optional<QString>> readSelection() { co_return selection; }
+
     QString clipboard;
-    FakeAccessibilityProvider accessibility;
+    std::optional<QString> selection;
     FakeScriptService scripts;
     JavaScriptRunSlots runSlots {4};
     JavaScriptRunner runner {scripts.connector(), [] { return QString(); }, 60s, runSlots};
@@ -59,29 +60,19 @@ TEST_F(MacroValueSourcesTest, OutsideTextsLoseMarkerCharacters)
     clipboard = u"a"_qs + allMarkers + u"\uE00Ab"_qs;
     EXPECT_EQ(sources().readClipboardText(), u"a\uE00Ab"_qs);
 
-    accessibility.focus(FakeAccessibilityProvider::textField());
-    accessibility.selection = u"sel\uE002ected"_qs;
+    selection = u"sel\uE002ected"_qs;
     EXPECT_EQ(runTask(sources().readSelectedText()), "selected");
 
     scripts.setHandler([](const ScriptServiceRequest &) { return ScriptServiceReply {u"\uE003out"_qs}; });
     EXPECT_EQ(runTask(sources().runScriptMacro(u"x"_qs)), "out");
 }
 
-TEST_F(MacroValueSourcesTest, SelectionIsEmptyWhereItMayNotOrCannotBeRead)
+TEST_F(MacroValueSourcesTest, SelectionIsEmptyWhereItCannotBeRead)
 {
-    accessibility.selection = u"secret"_qs;
-    EXPECT_EQ(runTask(sources().readSelectedText()), "") << "no focused element";
+    EXPECT_EQ(runTask(sources().readSelectedText()), "") << "the reader gave none";
 
-    accessibility.focus(FakeAccessibilityProvider::passwordField());
-    EXPECT_EQ(runTask(sources().readSelectedText()), "");
-    EXPECT_EQ(accessibility.elementReadCount, 0) << "a password field is never read";
-
-    accessibility.focus(FakeAccessibilityProvider::textField());
-    accessibility.selection = std::nullopt;
-    EXPECT_EQ(runTask(sources().readSelectedText()), "") << "the element did not answer";
-
-    const MacroValueSources withoutAccessibility({[] { return QString(); }, nullptr, &runner, [] { return 0; }});
-    EXPECT_EQ(runTask(withoutAccessibility.readSelectedText()), "");
+    const MacroValueSources withoutReader({[] { return QString(); }, nullptr, &runner, [] { return 0; }});
+    EXPECT_EQ(runTask(withoutReader.readSelectedText()), "");
 }
 
 TEST_F(MacroValueSourcesTest, ScriptRunsAsWrittenAndFailuresBecomeBracketedText)

@@ -3,7 +3,6 @@
 #include "base/UnicodeText.h"
 #include "macros/MacroEvaluator.h"
 #include "macros/SnippetLookup.h"
-#include "platform/fake/FakeAccessibilityProvider.h"
 #include "platform/fake/FakeOnDeviceModel.h"
 #include "platform/fake/FakeScriptService.h"
 #include "providers/AIService.h"
@@ -54,15 +53,24 @@ struct FakeMacroEnvironment
         MacroEvaluator::Services services;
         services.dates = DateEnvironment::fixed(
             QDateTime::fromString(u"2026-01-31T09:15:30Z"_qs, Qt::ISODate), "en_US", "Europe/Berlin");
-        services.values = {[this] { return clipboard; }, &accessibility, &runner,
+        services.values = {[this] { return clipboard; }, [this] { return readSelection(); }, &runner,
             [this] { return nextRandom += 0x1234567890ABCDEFull; }};
         services.ai = &ai;
         services.settings = [this] { return settings; };
         return services;
     }
 
+    QCoro::Task<std::optional<QString>> readSelection()
+    {
+        ++selectionReads;
+        co_return selection;
+    }
+
     QString clipboard;
-    FakeAccessibilityProvider accessibility;
+    // What the frontmost application's field has selected; none when it
+    // cannot be read.
+    std::optional<QString> selection;
+    int selectionReads = 0;
     FakeScriptService scripts;
     JavaScriptRunSlots runSlots {4};
     JavaScriptRunner runner {scripts.connector(), [] { return QString(); }, std::chrono::seconds(60), runSlots};
