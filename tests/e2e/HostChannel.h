@@ -72,12 +72,13 @@ inline void reportSaved(const QPixmap &picture, const QString &path, const QStri
     report(picture.save(path, "PNG") ? QStringLiteral("screenshot ") + word : QStringLiteral("error not saved"));
 }
 
-// "focus <object name>" each time the keyboard focus moves to a named control.
+// "focus <object name>" each time the keyboard focus moves to a control of
+// the program, "focus -" for one without a name.
 inline void reportFocusChanges()
 {
     QObject::connect(qApp, &QApplication::focusChanged, [](QWidget *, QWidget *now) {
-        if (now && !now->objectName().isEmpty())
-            report(u"focus "_qs + now->objectName());
+        if (now)
+            report(u"focus "_qs + (now->objectName().isEmpty() ? u"-"_qs : now->objectName()));
     });
 }
 

@@ -63,13 +63,18 @@ protected:
         run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
     }
 
-    // Presses Tab until the named control has the focus.
+    // Presses Tab until the named control has the focus, one press after
+    // the focus has moved on from the last.
     void tabTo(const QString &name)
     {
         for (int step = 0; step < 16; ++step) {
             host->discard(QStringLiteral("focus"));
             key(QStringLiteral("Tab"));
-            if (!host->take(QStringLiteral("focus ") + name, std::chrono::milliseconds(1500)).isEmpty())
+            const QString reached = host->take(QStringLiteral("focus "));
+            if (reached.isEmpty())
+                break;
+            // One press may move the focus more than once.
+            if (reached == QStringLiteral("focus ") + name || host->reports().contains(QStringLiteral("focus ") + name))
                 return;
         }
         ADD_FAILURE() << "the focus never reached " << name.toStdString();
@@ -93,9 +98,8 @@ protected:
     void showTab(const QString &title)
     {
         host->send("tab " + title.toUtf8());
-        // Drawn once the event loop has turned.
-        host->send("tab " + title.toUtf8());
-        waitUntil([] { return false; }, std::chrono::milliseconds(300));
+        ASSERT_FALSE(host->take(QStringLiteral("tab ") + title).isEmpty())
+            << host->reports().join(u" | ").toStdString();
     }
 
     void saveScreenshot(unsigned long target, const QString &state)

@@ -64,13 +64,18 @@ protected:
         return report[2].toULong();
     }
 
-    // Presses Tab until the named control has the focus.
+    // Presses Tab until the named control has the focus, one press after
+    // the focus has moved on from the last.
     void tabTo(const QString &name)
     {
         for (int step = 0; step < 12; ++step) {
             host->discard(QStringLiteral("focus"));
             key(QStringLiteral("Tab"));
-            if (!host->take(QStringLiteral("focus ") + name, std::chrono::milliseconds(1500)).isEmpty())
+            const QString reached = host->take(QStringLiteral("focus "));
+            if (reached.isEmpty())
+                break;
+            // One press may move the focus more than once.
+            if (reached == QStringLiteral("focus ") + name || host->reports().contains(QStringLiteral("focus ") + name))
                 return;
         }
         ADD_FAILURE() << "the focus never reached " << name.toStdString();

@@ -10,6 +10,7 @@
 //   focus <name>             the keyboard focus moved to that control
 //   recorder <0|1> <warning> the recorder is idle or recording; "-": no warning
 //   quick-search             the Quick Search panel opened
+//   tab <title>              that tab is shown and drawn
 
 #include "LinuxBackends.h"
 #include "app/HotkeyCollisionRegistry.h"
@@ -67,10 +68,17 @@ int main(int argc, char **argv)
         if (command.value(0) != QLatin1String("tab") || !preferences)
             return report(QStringLiteral("error unknown command"));
         QTabWidget &tabs = preferences->tabs();
+        const QString title = command.mid(1).join(u' ');
         for (int index = 0; index < tabs.count(); ++index) {
-            if (tabs.tabText(index) == command.mid(1).join(u' '))
-                tabs.setCurrentIndex(index);
+            if (tabs.tabText(index) != title)
+                continue;
+            tabs.setCurrentIndex(index);
+            // Drawn and handed to the display before the report, so that a
+            // picture taken after it shows the tab.
+            preferences->repaint();
+            return report(QStringLiteral("tab ") + title);
         }
+        report(QStringLiteral("error no tab ") + title);
     });
 
     const auto open = [&] {
