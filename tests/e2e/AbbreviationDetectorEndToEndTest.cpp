@@ -39,7 +39,14 @@ protected:
         ASSERT_TRUE(stack->loaded);
         monitor = std::make_unique<KeyboardMonitor>(*accessibility, [] { return X11KeyEventTap::create(X11InputRecording::create()); });
         monitor->setOnKeyPress([this](const QString &text) { stack->detector->handleTypedText(text); });
-        monitor->setOnSpecialKey([this](KeyboardMonitor::SpecialKey key) { stack->detector->handleSpecialKey(key); });
+        monitor->setOnSpecialKey([this](KeyboardMonitor::SpecialKey key) {
+            // The tests' mark after their typing, kept from the detector.
+            if (key == KeyboardMonitor::SpecialKey::arrowDown) {
+                ++marks;
+                return;
+            }
+            stack->detector->handleSpecialKey(key);
+        });
         monitor->startMonitoring();
         ASSERT_TRUE(monitor->isMonitoring());
         target = std::make_unique<TypingTarget>(session);
@@ -61,14 +68,15 @@ protected:
         DesktopTestOn::TearDown();
     }
 
-    // Types the abbreviation and waits until the field or the terminal had
-    // time to receive it, and the detector to report it.
+    // Types the abbreviation, then Down as a mark: once the mark has come,
+    // the detector has seen every key before it and reported what it found.
     QStringList typeSignature()
     {
+        const int marksBefore = marks;
         run(QStringLiteral("xdotool"),
             {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral(";sig")});
-        waitUntil([&] { return !stack->lines.isEmpty(); }, std::chrono::milliseconds(1000));
-        waitUntil([] { return false; }, std::chrono::milliseconds(100));
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Down")});
+        EXPECT_TRUE(waitUntil([&] { return marks > marksBefore; })) << "the mark never came";
         return stack->lines;
     }
 
@@ -79,6 +87,7 @@ protected:
     std::unique_ptr<KeyboardMonitor> monitor;
     std::unique_ptr<TypingTarget> target;
     QProcess xterm;
+    int marks = 0;
 };
 
 TEST_F(AbbreviationDetectorEndToEndTest, AnAbbreviationTypedIntoATextFieldIsDetectedOnce)

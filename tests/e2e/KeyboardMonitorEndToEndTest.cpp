@@ -61,13 +61,20 @@ protected:
 
     void xdotool(const QStringList &arguments) { run(QStringLiteral("xdotool"), arguments); }
 
-    // Waits until the monitor reported `count` lines, and a little for any
-    // that should not come.
+    // Waits until the monitor reported `count` lines, then presses Down as a
+    // mark and waits for it: a line that should not come would have come
+    // before the mark. The mark's line is left out.
     QStringList reported(qsizetype count)
     {
         waitUntil([&] { return lines.size() >= count; });
-        waitUntil([] { return false; }, std::chrono::milliseconds(100));
-        return lines;
+        const qsizetype before = lines.size();
+        const QString mark = specialLine(SpecialKey::arrowDown);
+        xdotool({QStringLiteral("key"), QStringLiteral("Down")});
+        EXPECT_TRUE(waitUntil([&] { return lines.size() > before && lines.last() == mark; })) << "the mark never came";
+        QStringList seen = lines;
+        if (!seen.isEmpty() && seen.last() == mark)
+            seen.removeLast();
+        return seen;
     }
 
     std::unique_ptr<AtspiAccessibilityProvider> provider;
