@@ -48,7 +48,8 @@ protected:
                 QStringLiteral("--SetPartialStrut"), QStringLiteral("true"), QStringLiteral("--transparent"),
                 QStringLiteral("false")});
         ASSERT_TRUE(m_tray.waitForStarted()) << "trayer (scripts/install-deps installs it)";
-        ASSERT_TRUE(waitUntil([&] { return trayWindow() != None; })) << "trayer never showed";
+        ASSERT_TRUE(waitUntil([&] { return trayWindow() != None; }, 60s))
+            << "trayer never showed: " << trayState().toStdString();
 
         // The session's accessibility switch, as the program's first launch
         // turns it on; on before the program starts, which would otherwise
@@ -64,7 +65,8 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return (main = visibleWindowNamed(u"^Verbatix$"_qs)) != None; }, 60s))
             << QString::fromUtf8(m_program.readAll()).toStdString();
         // The tray icon has joined trayer once it asks for room.
-        ASSERT_TRUE(waitUntil([&] { return geometry(trayWindow()).width() > 4; }, 20s));
+        ASSERT_TRUE(waitUntil([&] { return geometry(trayWindow()).width() > 4; }, 20s))
+            << "the icon never joined trayer: " << trayState().toStdString();
         // Typing is watched once the launch has started expansion.
         QString output;
         ASSERT_TRUE(waitUntil(
@@ -124,6 +126,14 @@ protected:
     {
         return windowFrom(
             xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern}));
+    }
+
+    // Whether trayer runs and what it said, for a tray that never showed.
+    QString trayState()
+    {
+        const QString state
+            = m_tray.state() == QProcess::Running ? u"running"_qs : u"ended with status %1"_qs.arg(m_tray.exitCode());
+        return state + u"; "_qs + QString::fromUtf8(m_tray.readAllStandardError());
     }
 
     Window trayWindow()
