@@ -40,6 +40,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include <iostream>
+#include <memory>
 
 namespace {
 
@@ -73,16 +74,16 @@ QCoro::Task<> reportUseCount(ApplicationServices &services, QString word)
 }
 
 // A list of groups, as the library window shows them.
-QWidget *showLibraryWindow(ExpansionEngine &engine)
+std::unique_ptr<QWidget> showLibraryWindow(ExpansionEngine &engine)
 {
-    auto *window = new QWidget;
+    auto window = std::make_unique<QWidget>();
     window->setWindowTitle(QStringLiteral("Verbatix"));
-    auto *list = new QListWidget(window);
+    auto *list = new QListWidget(window.get());
     for (const QString &group :
         {QStringLiteral("All Snippets, 16 snippets"), QStringLiteral("Date & Time, 3 snippets")})
         list->addItem(group);
     list->setCurrentRow(0);
-    (new QVBoxLayout(window))->addWidget(list);
+    (new QVBoxLayout(window.get()))->addWidget(list);
     window->show();
     QObject::connect(&engine, &ExpansionEngine::activeExpansionSessionChanged, list, [&engine, list] {
         if (engine.activeExpansionSession())
@@ -139,6 +140,8 @@ int main(int argc, char **argv)
         [&fillIn] { report(QStringLiteral("preview ") + encoded(fillIn.previewText())); });
     startExpansion(services, provider);
 
+    // Goes before the services whose engine its list follows.
+    std::unique_ptr<QWidget> library;
     const CommandInput input([&](const QStringList &command) {
         const QString verb = command.value(0);
         const QString argument = command.size() == 2 ? decoded(command[1]) : QString();
@@ -148,7 +151,7 @@ int main(int argc, char **argv)
         } else if (command.size() == 2 && verb == u"activate" && snippet) {
             activate(services.engine(), *snippet, command[1]);
         } else if (command == QStringList {QStringLiteral("library")}) {
-            const QWidget *library = showLibraryWindow(services.engine());
+            library = showLibraryWindow(services.engine());
             report(QStringLiteral("library %1").arg(library->winId()));
         } else if (command.size() == 2 && verb == u"screenshot") {
             report(saveShownPanel(argument) ? QStringLiteral("screenshot ") + command[1]
