@@ -124,17 +124,21 @@ void AppDelegate::reopen()
 
 void AppDelegate::mainWindowShown()
 {
+    // Waited for by a connection, not inside the task: a program told to
+    // quit while it starts would leave a task waiting for the settings
+    // unfinished, and its frames never freed.
+    SettingsStore &settings = m_collaborators.services.settingsStore();
+    if (!settings.isHydrated()) {
+        connect(&settings, &SettingsStore::hydrated, this, &AppDelegate::mainWindowShown,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        return;
+    }
     const QPointer<AppDelegate> self(this);
     runLaunchTask(self);
 }
 
 QCoro::Task<> AppDelegate::runLaunchTask(QPointer<AppDelegate> self)
 {
-    // Awaited through named tasks: g++ 12 mishandles temporaries in a co_await.
-    QCoro::Task<> hydrated = self->m_collaborators.services.settingsStore().waitUntilHydrated();
-    co_await std::move(hydrated);
-    if (!self)
-        co_return;
     self->updateActivationPolicy();
     if (self->m_viewState.didCompleteInitialLaunch)
         co_return;

@@ -118,7 +118,7 @@ protected:
         return m_printed;
     }
 
-    void startProgram()
+    void launchProgram()
     {
         QProcessEnvironment environment = m_folders.environment(m_environment, dataFolder());
         // Only the quit flush can have written the library.
@@ -126,6 +126,11 @@ protected:
         m_program.setProcessEnvironment(environment);
         m_program.setProcessChannelMode(QProcess::MergedChannels);
         m_program.start(QStringLiteral(VERBATIX_PROGRAM), {});
+    }
+
+    void startProgram()
+    {
+        launchProgram();
         ASSERT_TRUE(waitUntil([&] {
             return output().contains(QStringLiteral("launch task finished"))
                 || m_program.state() == QProcess::NotRunning;
@@ -206,6 +211,20 @@ protected:
 
     // A window of the keyring's prompter (gcr-prompter).
     bool promptShown() { return windowShown(QStringLiteral("--class"), QStringLiteral("prompter")); }
+
+    // Whether the program has its own handler for SIGTERM yet, from the
+    // caught-signals mask the kernel shows.
+    bool catchesSigterm()
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(m_program.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("SigCgt:"))
+                return line.mid(7).trimmed().toULongLong(nullptr, 16) & (1ULL << (SIGTERM - 1));
+        }
+        return false;
+    }
 
     // Milliseconds from `told` until the program has done its own quit: it
     // lets go of the instance lock as the last of its objects goes, before
@@ -297,6 +316,28 @@ INSTANTIATE_TEST_SUITE_P(Endings, LockedKeyringQuitTest,
         }
         return std::string();
     });
+
+// SIGTERM as early as the program handles it, while its stores load, the
+// history asks the locked keyring for its key and the launch task waits for
+// the settings: what the start left waiting ends with the program, within the
+// same two seconds, and the library is kept.
+TEST_F(LockedKeyringTest, ASigtermWhileStartingEndsPromptlyAndCleanly)
+{
+    launchProgram();
+    ASSERT_TRUE(waitUntil([&] { return catchesSigterm() || m_program.state() == QProcess::NotRunning; }, 60s))
+        << output().toStdString();
+    ASSERT_EQ(m_program.state(), QProcess::Running) << output().toStdString();
+
+    QElapsedTimer ending;
+    ending.start();
+    ::kill(pid_t(m_program.processId()), SIGTERM);
+    EXPECT_LT(quitTook(ending), 2000) << output().toStdString();
+    ASSERT_EQ(m_program.state(), QProcess::NotRunning);
+    EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit) << output().toStdString();
+    EXPECT_EQ(m_program.exitCode(), 0) << output().toStdString();
+    EXPECT_FALSE(output().contains(QStringLiteral("Sanitizer"))) << output().toStdString();
+    EXPECT_EQ(useCountOnDisk(), 0);
+}
 
 // No prompt is shown for the history's key: the history waits in memory for
 // the desktop to unlock the keyring, and is sealed on disk once it has.
