@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QPointer>
 #include <QThread>
-#include <QTimer>
 
 namespace {
 
@@ -70,19 +69,7 @@ TextInserter::TextInserter(Collaborators collaborators, std::unique_ptr<Insertio
     , m_pacer(std::move(pacer))
     , m_gateLimit(gateLimit)
     , m_trailingKeys(new TrailingKeyWatcher(collaborators.monitor, this))
-    , m_holdCeiling(new QTimer(this))
-{
-    m_holdCeiling->setSingleShot(true);
-    m_holdCeiling->setInterval(longestHold);
-    connect(m_holdCeiling, &QTimer::timeout, this, &TextInserter::letHeldKeysIn);
-    // The keys of a decision that waited behind the one ending have been
-    // held back too: they reach the application before its insertion.
-    connect(m_trailingKeys, &TrailingKeyWatcher::watchEnded, this, [this] {
-        letUserKeysGo();
-        if (const std::optional<int> decision = m_trailingKeys->currentDecision())
-            holdUserKeysSoon(*decision);
-    });
-}
+{ }
 
 TextInserter::~TextInserter() = default;
 
@@ -99,59 +86,7 @@ void TextInserter::setShared(TextInserter *inserter)
 
 std::optional<int> TextInserter::noteDecision(const QString &carried)
 {
-    const std::optional<int> decision = m_trailingKeys->start(carried);
-    if (decision && decision == m_trailingKeys->currentDecision())
-        holdUserKeysSoon(*decision);
-    return decision;
-}
-
-void TextInserter::holdUserKeysSoon(int decision)
-{
-    if (m_collaborators.keys)
-        QMetaObject::invokeMethod(
-            this, [this, decision] { holdUserKeys(decision); }, Qt::QueuedConnection);
-}
-
-// Keys the server handled before the hold have reached the application and
-// are trailing text; the ones after wait. The recording is read up to now
-// before the keyboard is frozen, so that a key in between counts as held:
-// it stays before the expansion rather than costing the user a character.
-void TextInserter::holdUserKeys(int decision)
-{
-    if (m_trailingKeys->currentDecision() != decision || m_panelDecision == decision)
-        return;
-    m_trailingKeys->catchUp();
-    m_trailingKeys->holdFromNow();
-    if (m_collaborators.keys->holdUserKeys())
-        m_holdCeiling->start();
-    else
-        m_trailingKeys->letHeldKeysIn();
-}
-
-void TextInserter::letHeldKeysIn()
-{
-    letUserKeysGo();
-    m_trailingKeys->letHeldKeysIn();
-}
-
-void TextInserter::letUserKeysGo()
-{
-    m_holdCeiling->stop();
-    if (m_collaborators.keys)
-        m_collaborators.keys->letUserKeysGo();
-}
-
-// What was typed until now reaches the application; what is typed while
-// the focus moves to the panel waits for the panel, so that each key lands
-// in one of the two, and the panel counts the ones it got.
-void TextInserter::letKeysInBeforePanel(int decision)
-{
-    m_panelDecision = decision;
-    if (m_trailingKeys->currentDecision() != decision)
-        return;
-    letHeldKeysIn();
-    if (m_collaborators.keys && m_collaborators.keys->holdUserKeys())
-        m_holdCeiling->start();
+    return m_trailingKeys->start(carried);
 }
 
 void TextInserter::dropDecision(int decision)
@@ -171,12 +106,9 @@ void TextInserter::restoreHandedOver()
     }
 }
 
-// The keys held back while the panel took the keyboard go to it.
 void TextInserter::notePanelHasKeyboard(int decision)
 {
     m_trailingKeys->markTypedBefore(decision);
-    if (m_panelDecision == decision)
-        letUserKeysGo();
 }
 
 QString TextInserter::takeTypedBeforePanel(int decision, qsizetype typedInPanel)

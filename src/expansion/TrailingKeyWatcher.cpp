@@ -42,14 +42,9 @@ void TrailingKeyWatcher::stop(int decision)
     }
     if (m_current != decision)
         return;
-    // Keys held back reach the application after what ends here; the
-    // waiting decision's trailing text is its own.
-    m_holding = false;
-    m_heldKeys.clear();
     if (!m_waiting) {
         endTrailing();
         m_current.reset();
-        emit watchEnded();
         return;
     }
     // The running insertion's keys still on their way count as its own.
@@ -59,7 +54,6 @@ void TrailingKeyWatcher::stop(int decision)
     m_trailing = true;
     if (!m_waitingText.isEmpty())
         m_keys.append(std::exchange(m_waitingText, QString()));
-    emit watchEnded();
 }
 
 void TrailingKeyWatcher::catchUp()
@@ -75,24 +69,9 @@ void TrailingKeyWatcher::endTrailing()
     m_seenOwnKeys.clear();
 }
 
-void TrailingKeyWatcher::holdFromNow()
-{
-    m_holding = true;
-}
-
-void TrailingKeyWatcher::letHeldKeysIn()
-{
-    m_holding = false;
-    if (m_trailing)
-        m_keys.append(std::exchange(m_heldKeys, {}));
-    m_heldKeys.clear();
-}
-
 void TrailingKeyWatcher::record(const Key &key)
 {
-    if (m_holding)
-        m_heldKeys.append(key);
-    else if (m_trailing)
+    if (m_trailing)
         m_keys.append(key);
     if (!m_waiting)
         return;

@@ -58,13 +58,6 @@ public:
     // after it stays for the next call.
     QString takeTextTypedBeforeOwnKeys(const OwnKeys &ownKeysSent);
 
-    // The user's keys are held back from now on: they reach the application
-    // after the insertion, so they are no trailing text.
-    void holdFromNow();
-    // The keys held back have reached the application after all: they
-    // become trailing text, and so do the keys from now on.
-    void letHeldKeysIn();
-
     // The fill-in panel has taken the keyboard: what was typed until now
     // reached the application, or, typed at that very moment, the panel.
     void markTypedBefore(int decision);
@@ -74,11 +67,6 @@ public:
     // than were typed when the panel took the keyboard. Ends the decision's
     // watch.
     QString takeTypedBefore(int decision, qsizetype typedElsewhere);
-
-signals:
-    // The current decision's watch has ended; a waiting decision may have
-    // taken over (currentDecision()).
-    void watchEnded();
 
 private:
     using Key = std::variant<QString, KeyboardMonitor::SpecialKey>;
@@ -94,8 +82,6 @@ private:
     std::optional<int> m_current;
     bool m_trailing = false;
     QList<Key> m_keys;
-    bool m_holding = false;
-    QList<Key> m_heldKeys;
     OwnKeys m_seenOwnKeys;
     // Taken at markTypedBefore(), kept for takeTypedBefore().
     QString m_typedBefore;

@@ -60,16 +60,9 @@ public:
     // application that acts on the chord later (a paste that fetches the
     // clipboard first) gets them after it. Nothing may be sent meanwhile.
     virtual bool sendChord(SyntheticKey modifier, SyntheticKey key, bool holdUserKeys = false) = 0;
-    // Lets the keys held back by the chord go on to the focused window; does
-    // nothing when none are held that way.
+    // Lets the keys held back go on to the focused window; does nothing
+    // when none are held.
     virtual void releaseUserKeys() = 0;
-    // Holds back what the user types from now on, in order, until
-    // letUserKeysGo(), while this synthesizer's own keys still reach the
-    // window the user types into. Unlike everything else here, callable from
-    // any thread. False when the user's keys cannot be held apart from ours:
-    // they then reach the window as they are typed.
-    virtual bool holdUserKeys() = 0;
-    virtual void letUserKeysGo() = 0;
     // Returns once no key other than a modifier is down, or after the limit:
     // a key the user is pressing is let go before a chord goes out.
     virtual void waitUntilKeysAreUp(std::chrono::milliseconds limit) = 0;

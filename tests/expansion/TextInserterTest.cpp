@@ -472,8 +472,7 @@ TEST_F(TextInserterTest, KeysTypedAfterTheContentsPasteKeyFollowIt)
             tap().queueKey(0, QStringLiteral("b"));
     };
     EXPECT_TRUE(run([&] {
-        return inserter->insertRichText(
-            QStringLiteral(";r"), false, {"{\\rtf1 Hi}", {}, QStringLiteral("Hi")}, QStringLiteral(","));
+        return inserter->insertRichText(QStringLiteral(";r"), false, {"{\\rtf1 Hi}", {}, QStringLiteral("Hi")}, QStringLiteral(","));
     }));
     EXPECT_EQ(log.line(),
         QStringLiteral("write text/rtf \"Hi\" · BS×2 · ^V · write \",\" · write \",b\" · BS · ^V · restore \"mine\" "
@@ -551,46 +550,6 @@ TEST_F(TextInserterTest, KeysTypedBeforeThePanelHadTheKeyboardFollowTheExpansion
     inserter->noteDecision(typedBefore);
     EXPECT_TRUE(insert({QStringLiteral(";f"), false, {QStringLiteral("Hi Ann")}, {}, {}}));
     EXPECT_EQ(log.line(), QStringLiteral("write \"Hi Annab\" · BS×4 · ^V · restore \"mine\" text/html"));
-}
-
-// From the decision on, the user's keys are held back and reach the
-// application after the insertion, its restore included: only what landed
-// before the hold is deleted and pasted again.
-TEST_F(TextInserterTest, KeysHeldFromTheDecisionAreLetGoAfterTheRestore)
-{
-    keys.canHoldUserKeys = true;
-    echoOwnKeys();
-    inserter->noteDecision();
-    tap().queueKey(0, QStringLiteral("a"));
-    ASSERT_TRUE(waitUntil([&] { return keys.holdsUserKeysUntilLetGo; }));
-    bool typed = false;
-    keys.onKeyDown = [&, echo = keys.onKeyDown](SyntheticKey key) {
-        echo(key);
-        if (key == SyntheticKey::backspace && !std::exchange(typed, true))
-            tap().queueKey(0, QStringLiteral("b"));
-    };
-    keys.onUserKeysReleased = [&] { log.append(QStringLiteral("let go")); };
-    EXPECT_TRUE(insert({QStringLiteral(";x"), true, {QStringLiteral("Hello")}, {}, {}}));
-    EXPECT_EQ(log.line(), QStringLiteral("write \"Helloa\" · BS×4 · ^V · restore \"mine\" text/html · let go"));
-    EXPECT_FALSE(keys.holdsUserKeysUntilLetGo);
-}
-
-// Keys held since the decision reach the application before the fill-in
-// panel shows; the ones typed while it takes the keyboard wait for it.
-TEST_F(TextInserterTest, KeysTypedWhileThePanelTakesTheKeyboardWaitForIt)
-{
-    keys.canHoldUserKeys = true;
-    const std::optional<int> decision = inserter->noteDecision();
-    ASSERT_TRUE(decision);
-    ASSERT_TRUE(waitUntil([&] { return keys.holdsUserKeysUntilLetGo; }));
-    tap().queueKey(0, QStringLiteral("a"));
-    tap().queueKey(0, QStringLiteral("b"));
-    inserter->letKeysInBeforePanel(*decision);
-    EXPECT_TRUE(keys.holdsUserKeysUntilLetGo) << "held again while the panel takes the keyboard";
-    tap().queueKey(0, QStringLiteral("c"));
-    inserter->notePanelHasKeyboard(*decision);
-    EXPECT_FALSE(keys.holdsUserKeysUntilLetGo);
-    EXPECT_EQ(inserter->takeTypedBeforePanel(*decision, 1), QStringLiteral("ab"));
 }
 
 TEST_F(TextInserterTest, InsertionsAndPastesNeverInterleave)

@@ -67,26 +67,13 @@ bool FakeKeySynthesizer::sendChord(SyntheticKey modifier, SyntheticKey key, bool
     bool sent = send(modifier, true) && send(key, true);
     sent = send(key, false) && sent;
     sent = send(modifier, false) && sent;
-    // Keys held until let go stay held: the chord adds no hold of its own.
-    holdsUserKeys = holdUserKeys && !holdsUserKeysUntilLetGo;
+    holdsUserKeys = holdUserKeys;
     return sent;
 }
 
 void FakeKeySynthesizer::releaseUserKeys()
 {
     if (std::exchange(holdsUserKeys, false) && onUserKeysReleased)
-        onUserKeysReleased();
-}
-
-bool FakeKeySynthesizer::holdUserKeys()
-{
-    holdsUserKeysUntilLetGo = canHoldUserKeys;
-    return canHoldUserKeys;
-}
-
-void FakeKeySynthesizer::letUserKeysGo()
-{
-    if (std::exchange(holdsUserKeysUntilLetGo, false) && onUserKeysReleased)
         onUserKeysReleased();
 }
 

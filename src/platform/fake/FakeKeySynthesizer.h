@@ -22,8 +22,6 @@ public:
     bool send(SyntheticKey key, bool down) override;
     bool sendChord(SyntheticKey modifier, SyntheticKey key, bool holdUserKeys = false) override;
     void releaseUserKeys() override;
-    bool holdUserKeys() override;
-    void letUserKeysGo() override;
     void waitUntilKeysAreUp(std::chrono::milliseconds limit) override;
 
     // Keys the layout lacks: preparing them fails.
@@ -39,9 +37,6 @@ public:
     // Called when held keys are let go: the test's user types what it typed
     // meanwhile.
     std::function<void()> onUserKeysReleased;
-    // Whether holdUserKeys() succeeds, and whether the keys are held that way.
-    bool canHoldUserKeys = false;
-    bool holdsUserKeysUntilLetGo = false;
     // Called after each key's press, with the key: the test's user types.
     std::function<void(SyntheticKey)> onKeyDown;
 

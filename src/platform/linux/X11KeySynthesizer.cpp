@@ -1,12 +1,10 @@
 #include "platform/linux/X11KeySynthesizer.h"
 
 #include "base/Logging.h"
-#include "platform/linux/X11OwnKeyboard.h"
 
 #include <QHash>
 
 #include <chrono>
-#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -94,52 +92,9 @@ bool anyKeyDown(Display *display, const XModifierKeymap &modifiers)
 
 struct X11KeySynthesizer::Private
 {
-    // Held by every call: the user's keys are held from the main thread
-    // while an insertion's thread types.
-    std::mutex lock;
     X11Display display;
-    // None when the display cannot give us a keyboard of our own.
-    std::unique_ptr<X11OwnKeyboard> ownKeyboard;
     QHash<SyntheticKey, KeyCode> keyCodes;
-    bool holdsForChord = false;
-    bool holdsUntilLetGo = false;
-
-    bool holds() const { return holdsForChord || holdsUntilLetGo; }
-
-    bool holdUserKeyboard()
-    {
-        if (ownKeyboard)
-            return ownKeyboard->holdUserKeyboard();
-        return XGrabKeyboard(
-                   display.get(), DefaultRootWindow(display.get()), False, GrabModeAsync, GrabModeSync, CurrentTime)
-            == GrabSuccess;
-    }
-
-    void releaseUserKeyboardUnlessHeld()
-    {
-        if (holds())
-            return;
-        if (ownKeyboard)
-            ownKeyboard->releaseUserKeyboard();
-        else
-            XUngrabKeyboard(display.get(), CurrentTime);
-        XSync(display.get(), False);
-    }
-
-    // Our keyboard types only while the user's is held (see X11OwnKeyboard):
-    // keys sent outside a hold bring one of their own.
-    template <typename Send> bool typeWhileHeld(Send send)
-    {
-        if (!ownKeyboard || holds()) {
-            if (ownKeyboard)
-                ownKeyboard->followUserFocus();
-            return send();
-        }
-        ownKeyboard->holdUserKeyboard();
-        const bool sent = send();
-        ownKeyboard->releaseUserKeyboard();
-        return sent;
-    }
+    bool holdsKeys = false;
 };
 
 std::unique_ptr<X11KeySynthesizer> X11KeySynthesizer::create()
@@ -156,7 +111,6 @@ std::unique_ptr<X11KeySynthesizer> X11KeySynthesizer::create()
         qCWarning(lcKeySynthesizer) << "the display offers no XTEST extension";
         return nullptr;
     }
-    d->ownKeyboard = X11OwnKeyboard::create(d->display.get());
     return std::unique_ptr<X11KeySynthesizer>(new X11KeySynthesizer(std::move(d)));
 }
 
@@ -164,15 +118,10 @@ X11KeySynthesizer::X11KeySynthesizer(std::unique_ptr<Private> d)
     : d(std::move(d))
 { }
 
-// The keyboard of our own goes before the connection it was made on.
-X11KeySynthesizer::~X11KeySynthesizer()
-{
-    d->ownKeyboard.reset();
-}
+X11KeySynthesizer::~X11KeySynthesizer() = default;
 
 bool X11KeySynthesizer::prepare(const QList<SyntheticKey> &keys)
 {
-    const std::lock_guard lock(d->lock);
     Display *display = d->display.get();
     // The layout may have changed since the last insertion: Xlib refreshes
     // its copy of the keymap as it reads the change notices.
@@ -197,7 +146,6 @@ bool X11KeySynthesizer::prepare(const QList<SyntheticKey> &keys)
 
 void X11KeySynthesizer::releaseHeldModifiers()
 {
-    const std::lock_guard lock(d->lock);
     Display *display = d->display.get();
     char pressed[32] = {};
     XQueryKeymap(display, pressed);
@@ -214,79 +162,50 @@ void X11KeySynthesizer::releaseHeldModifiers()
 
 bool X11KeySynthesizer::send(SyntheticKey key, bool down)
 {
-    const std::lock_guard lock(d->lock);
     const KeyCode code = d->keyCodes.value(key, 0);
     if (code == 0)
         return false;
-    const bool sent = d->typeWhileHeld(
-        [&] { return XTestFakeKeyEvent(d->display.get(), code, down ? True : False, CurrentTime) != 0; });
+    const bool sent = XTestFakeKeyEvent(d->display.get(), code, down ? True : False, CurrentTime);
     XSync(d->display.get(), False);
     return sent;
 }
 
 bool X11KeySynthesizer::sendChord(SyntheticKey modifier, SyntheticKey key, bool holdUserKeys)
 {
-    const std::lock_guard lock(d->lock);
     const KeyCode modifierCode = d->keyCodes.value(modifier, 0);
     const KeyCode keyCode = d->keyCodes.value(key, 0);
     if (modifierCode == 0 || keyCode == 0)
         return false;
     Display *display = d->display.get();
-    // The user's keyboard is held from the chord on: the server queues its
-    // keys until the hold ends and then delivers them to the focus as usual.
-    // With a keyboard of our own it is held before the chord; without, the
-    // hold would hold the chord too, so it goes out just after it, in the
-    // same write, and no key falls between.
-    if (holdUserKeys && !d->holds() && d->ownKeyboard)
-        d->holdsForChord = d->holdUserKeyboard();
     // Queued by Xlib and written together by the one XSync below.
-    const bool sent = d->typeWhileHeld([&] {
-        bool chord = XTestFakeKeyEvent(display, modifierCode, True, CurrentTime);
-        chord = XTestFakeKeyEvent(display, keyCode, True, CurrentTime) && chord;
-        chord = XTestFakeKeyEvent(display, keyCode, False, CurrentTime) && chord;
-        return XTestFakeKeyEvent(display, modifierCode, False, CurrentTime) && chord;
-    });
-    if (holdUserKeys && !d->holds()) {
-        d->holdsForChord = d->holdUserKeyboard();
-        if (!d->holdsForChord)
-            qCDebug(lcKeySynthesizer) << "the keyboard is grabbed elsewhere; keys typed during the paste are not held";
+    bool sent = XTestFakeKeyEvent(display, modifierCode, True, CurrentTime);
+    sent = XTestFakeKeyEvent(display, keyCode, True, CurrentTime) && sent;
+    sent = XTestFakeKeyEvent(display, keyCode, False, CurrentTime) && sent;
+    sent = XTestFakeKeyEvent(display, modifierCode, False, CurrentTime) && sent;
+    if (!holdUserKeys) {
+        XSync(display, False);
+        return sent;
     }
-    XSync(display, False);
+    // A synchronous grab freezes the keyboard: the server queues its keys
+    // until the grab ends and then delivers them to the focus as usual. The
+    // grab's request goes out with the chord's, so no key falls between.
+    d->holdsKeys = XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeSync, CurrentTime)
+        == GrabSuccess;
+    if (!d->holdsKeys)
+        qCDebug(lcKeySynthesizer) << "the keyboard is grabbed elsewhere; keys typed during the paste are not held";
     return sent;
 }
 
 void X11KeySynthesizer::releaseUserKeys()
 {
-    const std::lock_guard lock(d->lock);
-    if (std::exchange(d->holdsForChord, false))
-        d->releaseUserKeyboardUnlessHeld();
-}
-
-bool X11KeySynthesizer::holdUserKeys()
-{
-    const std::lock_guard lock(d->lock);
-    if (!d->ownKeyboard)
-        return false;
-    if (!d->holdsUntilLetGo) {
-        d->holdsUntilLetGo = d->holdUserKeyboard();
-        if (!d->holdsUntilLetGo)
-            qCDebug(lcKeySynthesizer)
-                << "the keyboard is grabbed elsewhere; keys typed during the insertion are not held";
-        XSync(d->display.get(), False);
-    }
-    return d->holdsUntilLetGo;
-}
-
-void X11KeySynthesizer::letUserKeysGo()
-{
-    const std::lock_guard lock(d->lock);
-    if (std::exchange(d->holdsUntilLetGo, false))
-        d->releaseUserKeyboardUnlessHeld();
+    if (!std::exchange(d->holdsKeys, false))
+        return;
+    XUngrabKeyboard(d->display.get(), CurrentTime);
+    XSync(d->display.get(), False);
 }
 
 void X11KeySynthesizer::waitUntilKeysAreUp(std::chrono::milliseconds limit)
 {
-    const std::lock_guard lock(d->lock);
     Display *display = d->display.get();
     const ModifierMap modifiers(XGetModifierMapping(display));
     if (!modifiers)

@@ -10,10 +10,6 @@
 // processed by the server before send() returns, so that a later round trip
 // of another connection sees it.
 //
-// Where the display allows, the keys go through a master keyboard of our own
-// (X11OwnKeyboard), which lets holdUserKeys() freeze the user's keyboard while
-// ours types on. Elsewhere they go through the user's keyboard.
-//
 // A chord goes out in one write: the server takes the four events of one
 // request buffer one after the other, so a key the user presses lands before
 // or after the chord, never inside it (holding the modifier for a moment,
@@ -30,8 +26,6 @@ public:
     bool send(SyntheticKey key, bool down) override;
     bool sendChord(SyntheticKey modifier, SyntheticKey key, bool holdUserKeys = false) override;
     void releaseUserKeys() override;
-    bool holdUserKeys() override;
-    void letUserKeysGo() override;
     void waitUntilKeysAreUp(std::chrono::milliseconds limit) override;
 
 private:

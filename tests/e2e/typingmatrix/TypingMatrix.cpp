@@ -276,24 +276,21 @@ public:
         return true;
     }
 
-    // The lines the run ended, joined.
-    QString finalText(const std::function<bool(const QString &)> &isExpected) override
+    QString finalText(const std::function<bool(const QString &)> &) override
     {
         m_typist.press(QStringLiteral("Return"));
         QStringList lines;
-        const auto ended = [&] { return lines.mid(m_lines, lines.size() - 1 - m_lines).join(u'\n'); };
         waitUntil(
             [&] {
                 QFile typed(m_path);
                 if (!typed.open(QIODevice::ReadOnly))
                     return false;
                 lines = QString::fromUtf8(typed.readAll()).split(u'\n');
-                return lines.size() > m_lines + 1 && isExpected(ended());
+                return lines.size() > m_lines + 1;
             },
             3s);
-        const QString text = ended();
-        m_lines = qMax(m_lines, lines.size() - 1);
-        return text;
+        m_lines = lines.size() - 1;
+        return lines.value(m_lines - 1);
     }
 
 private:
@@ -308,8 +305,6 @@ KeySym keysymOf(QChar character)
         return XK_space;
     if (character == u';')
         return XK_semicolon;
-    if (character == u'\n')
-        return XK_Return;
     return character.unicode();
 }
 

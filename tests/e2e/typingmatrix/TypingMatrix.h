@@ -84,8 +84,8 @@ public:
     Typist(const Typist &) = delete;
     Typist &operator=(const Typist &) = delete;
 
-    // Types the text (letters, digits, space, ",", ".", ";", Return: keys
-    // without Shift), the first key `startAfter` from now and each next one `gap`
+    // Types the text (letters, digits, space, ",", ".", ";": keys without
+    // Shift), the first key `startAfter` from now and each next one `gap`
     // after it, each held 60-100 ms; a key pressed again while still down
     // is let go first. Returns the gaps between presses as measured, in
     // milliseconds.
