@@ -72,10 +72,17 @@ protected:
         run(QStringLiteral("xdotool"), arguments);
     }
 
+    // A request the window manager gets before it manages the window is
+    // dropped, so it is repeated until the window is in front.
     void activate(quint64 window)
     {
-        run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(window)});
-        ASSERT_TRUE(waitUntil([&] { return activeWindow() == window; })) << "the window did not come forward";
+        const auto inFront = [&] {
+            if (activeWindow() == window)
+                return true;
+            run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(window)});
+            return false;
+        };
+        ASSERT_TRUE(waitUntil(inFront)) << "the window did not come forward";
     }
 
     // Once no expansion is under way.
