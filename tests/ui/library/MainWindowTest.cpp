@@ -67,6 +67,16 @@ protected:
         ADD_FAILURE() << "no button " << text.toStdString();
     }
 
+    // An image snippet whose image file is missing: duplicating it fails.
+    Snippet addUnreadableImage()
+    {
+        Snippet picture = snippet(QStringLiteral(";pic"));
+        picture.label = QStringLiteral("Logo");
+        picture.contentType = ContentType::Image;
+        store->addSnippet(picture);
+        return picture;
+    }
+
     SnippetGroup work;
     SnippetGroup sub;
     Snippet signature;
@@ -304,10 +314,7 @@ TEST_F(MainWindowTest, ASaveErrorRaisesOneAlertAtATime)
 {
     MainWindow &window = openWindow();
     // A duplicate whose image cannot be read is refused with an error.
-    Snippet picture = snippet(QStringLiteral(";pic"));
-    picture.label = QStringLiteral("Logo");
-    picture.contentType = ContentType::Image;
-    store->addSnippet(picture);
+    const Snippet picture = addUnreadableImage();
     EXPECT_FALSE(store->duplicateSnippet(picture));
     QMessageBox *alert = openMessageBox(window);
     ASSERT_TRUE(alert);
@@ -329,10 +336,7 @@ TEST_F(MainWindowTest, ASaveErrorRaisesOneAlertAtATime)
 TEST_F(MainWindowTest, AnErrorIsShownThoughASaveSucceedsRightAfterIt)
 {
     MainWindow &window = openWindow();
-    Snippet picture = snippet(QStringLiteral(";pic"));
-    picture.label = QStringLiteral("Logo");
-    picture.contentType = ContentType::Image;
-    store->addSnippet(picture);
+    const Snippet picture = addUnreadableImage();
     store->saveNow();
     store->waitForFileWork();
     EXPECT_FALSE(store->duplicateSnippet(picture));
