@@ -7,6 +7,7 @@
 #include "storage/SnippetStoreDiskFiles.h"
 #include "storage/SnippetVersionStore.h"
 #include "testsupport/EventLoopWait.h"
+#include "testsupport/FileDamage.h"
 #include "testsupport/IsolatedDataTest.h"
 #include "testsupport/NoSnippetIndex.h"
 #include "testsupport/QtPrinters.h"
@@ -17,11 +18,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <unistd.h>
-
 namespace {
 
-enum class Damage { Truncated, Garbage, Unreadable, Folder };
+using FileDamage::Damage;
 
 struct DamageCase
 {
@@ -32,8 +31,7 @@ struct DamageCase
 std::string caseName(const ::testing::TestParamInfo<DamageCase> &info)
 {
     static const char *const files[] = {"Snippets", "Groups", "Settings", "Versions"};
-    static const char *const damages[] = {"Truncated", "Garbage", "Unreadable", "Folder"};
-    return std::string(files[indexOf(info.param.file)]) + damages[int(info.param.damage)];
+    return std::string(files[indexOf(info.param.file)]) + FileDamage::nameOf(info.param.damage);
 }
 
 // One run of the program's stores over the data folder, with the notices
@@ -92,41 +90,6 @@ protected:
         ASSERT_EQ(persistence.saveVersions({SnippetVersion::make(old, std::nullopt)}), std::nullopt);
     }
 
-    // Damages the file and gives what a faithful copy of it must hold.
-    QByteArray damage(const DamageCase &damageCase)
-    {
-        const QString path = dataPath(fileNameOf(damageCase.file));
-        switch (damageCase.damage) {
-        case Damage::Truncated: {
-            const QByteArray whole = readFile(path);
-            writeFile(path, whole.left(whole.size() / 2));
-            return whole.left(whole.size() / 2);
-        }
-        case Damage::Garbage:
-            writeFile(path, QByteArray("\x00\xff\x13 not JSON at all", 20));
-            return QByteArray("\x00\xff\x13 not JSON at all", 20);
-        case Damage::Unreadable: {
-            const QByteArray whole = readFile(path);
-            QFile::setPermissions(path, {});
-            return whole;
-        }
-        case Damage::Folder:
-            QFile::remove(path);
-            QDir().mkpath(path);
-            writeFile(path + QStringLiteral("/inside"), "kept");
-            return "kept";
-        }
-        return {};
-    }
-
-    // The contents of a set-aside file, or of the file inside a set-aside folder.
-    static QByteArray setAsideContents(const QString &path, Damage damage)
-    {
-        if (damage == Damage::Unreadable)
-            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        return readFile(damage == Damage::Folder ? path + QStringLiteral("/inside") : path);
-    }
-
     std::unique_ptr<LibraryRun> start()
     {
         told.clear();
@@ -142,10 +105,10 @@ protected:
 TEST_P(LibraryLoadFailureTest, TheFileIsSetAsideToldOfAndTheEditsSurviveARestart)
 {
     const DamageCase damageCase = GetParam();
-    if (damageCase.damage == Damage::Unreadable && geteuid() == 0)
+    if (FileDamage::isHarmlessHere(damageCase.damage))
         GTEST_SKIP() << "file permissions do not keep root from reading";
     writeLibrary();
-    const QByteArray damaged = damage(damageCase);
+    const QByteArray damaged = FileDamage::damage(dataPath(fileNameOf(damageCase.file)), damageCase.damage);
 
     std::unique_ptr<LibraryRun> running = start();
     ASSERT_EQ(told.size(), 1);
@@ -183,7 +146,7 @@ TEST_P(LibraryLoadFailureTest, TheFileIsSetAsideToldOfAndTheEditsSurviveARestart
     EXPECT_EQ(abbreviations.contains(QStringLiteral(";old")), damageCase.file != LibraryFile::Snippets);
     EXPECT_EQ(store.group(oldGroup.id).has_value(), damageCase.file != LibraryFile::Groups);
 
-    EXPECT_EQ(setAsideContents(setAside, damageCase.damage), damaged);
+    EXPECT_EQ(FileDamage::setAsideContents(setAside, damageCase.damage), damaged);
     const QString pattern = QFileInfo(fileNameOf(damageCase.file)).completeBaseName() + QStringLiteral("-unreadable-*");
     EXPECT_EQ(QDir(dataFolder()).entryList({pattern}, QDir::AllEntries).size(), 1);
 }
@@ -191,7 +154,7 @@ TEST_P(LibraryLoadFailureTest, TheFileIsSetAsideToldOfAndTheEditsSurviveARestart
 INSTANTIATE_TEST_SUITE_P(DamagedFiles, LibraryLoadFailureTest, ::testing::ValuesIn([] {
     std::vector<DamageCase> cases;
     for (LibraryFile file : allLibraryFiles) {
-        for (Damage damage : {Damage::Truncated, Damage::Garbage, Damage::Unreadable, Damage::Folder})
+        for (Damage damage : FileDamage::allDamages)
             cases.push_back({file, damage});
     }
     return cases;
