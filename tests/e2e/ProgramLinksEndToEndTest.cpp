@@ -1,4 +1,5 @@
 #include "DesktopTest.h"
+#include "ProgramActions.h"
 #include "ProgramFolders.h"
 
 #include "testsupport/EventLoopWait.h"
@@ -58,11 +59,7 @@ protected:
 
     QString search(const QString &query)
     {
-        return output(QStringLiteral("gdbus"),
-            {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
-                QStringLiteral("com.corvenhale.Verbatix"), QStringLiteral("--object-path"),
-                QStringLiteral("/com/corvenhale/Verbatix"), QStringLiteral("--method"),
-                QStringLiteral("com.corvenhale.Verbatix.Actions.SearchSnippets"), query, QStringLiteral("5")});
+        return callProgramAction(session.environment(), QStringLiteral("SearchSnippets"), {query, QStringLiteral("5")});
     }
 
     ProgramFolders m_folders;
