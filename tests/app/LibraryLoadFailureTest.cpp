@@ -6,6 +6,7 @@
 #include "storage/SnippetStore.h"
 #include "storage/SnippetStoreDiskFiles.h"
 #include "storage/SnippetVersionStore.h"
+#include "testsupport/EarlierLibrary.h"
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/FileDamage.h"
 #include "testsupport/IsolatedDataTest.h"
@@ -76,20 +77,6 @@ struct LibraryRun
 class LibraryLoadFailureTest : public IsolatedDataTest, public ::testing::WithParamInterface<DamageCase>
 {
 protected:
-    void writeLibrary()
-    {
-        SnippetImageStore images;
-        PersistenceService persistence(images);
-        Snippet old = SnippetFixtures::snippet(QStringLiteral(";old"));
-        old.groupId = oldGroup.id;
-        AppSettings settings;
-        settings.ollamaModel = QStringLiteral("old-model");
-        ASSERT_EQ(persistence.saveSnippets({old}), std::nullopt);
-        ASSERT_EQ(persistence.saveGroups({oldGroup}), std::nullopt);
-        ASSERT_EQ(persistence.saveSettings(settings), std::nullopt);
-        ASSERT_EQ(persistence.saveVersions({SnippetVersion::make(old, std::nullopt)}), std::nullopt);
-    }
-
     std::unique_ptr<LibraryRun> start()
     {
         told.clear();
@@ -107,7 +94,7 @@ TEST_P(LibraryLoadFailureTest, TheFileIsSetAsideToldOfAndTheEditsSurviveARestart
     const DamageCase damageCase = GetParam();
     if (FileDamage::isHarmlessHere(damageCase.damage))
         GTEST_SKIP() << "file permissions do not keep root from reading";
-    writeLibrary();
+    writeEarlierLibrary(oldGroup);
     const QByteArray damaged = FileDamage::damage(dataPath(fileNameOf(damageCase.file)), damageCase.damage);
 
     std::unique_ptr<LibraryRun> running = start();

@@ -1,11 +1,15 @@
+#include "ProgramActions.h"
 #include "ProgramFolders.h"
 
+#include "testsupport/EarlierLibrary.h"
 #include "testsupport/EventLoopWait.h"
+#include "testsupport/FileDamage.h"
 #include "testsupport/IsolatedDataTest.h"
 #include "testsupport/QtPrinters.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 
@@ -211,5 +215,103 @@ TEST_F(ShellEndToEndTest, HelpAndStatisticsOpenAndCloseByKeyboard)
     m_running.terminate();
     ASSERT_TRUE(m_running.waitForFinished(20000));
 }
+
+// One library file damaged before the program starts.
+struct DamagedFile
+{
+    const char *fileName;
+    FileDamage::Damage damage;
+};
+
+// A damaged library file met by the program itself under openbox: the alert
+// names the set-aside file, a snippet another program creates through the
+// session bus is written at quit, and the next start finds it, tells of
+// nothing and leaves the set-aside copy as the damage left it. The table of
+// every file and damage over the stores alone is LibraryLoadFailureTest.
+class DamagedFileEndToEndTest : public ShellEndToEndTest, public ::testing::WithParamInterface<DamagedFile>
+{
+protected:
+    QString printed()
+    {
+        m_printed += QString::fromUtf8(m_running.readAll());
+        return m_printed;
+    }
+
+    // Whether the running program's search finds the abbreviation, asked
+    // again until it does while the program starts.
+    bool finds(const QString &abbreviation, std::chrono::milliseconds ceiling)
+    {
+        return waitUntil(
+            [&] {
+                return callProgramAction(session.environment(), QStringLiteral("SearchSnippets"),
+                    {u'\'' + abbreviation + u'\'', QStringLiteral("5")})
+                    .contains(QStringLiteral("'abbreviation': <'%1'>").arg(abbreviation));
+            },
+            ceiling);
+    }
+
+    bool quits()
+    {
+        m_running.terminate();
+        return m_running.waitForFinished(20000) && m_running.exitStatus() == QProcess::NormalExit
+            && m_running.exitCode() == 0;
+    }
+
+    QString m_printed;
+};
+
+TEST_P(DamagedFileEndToEndTest, IsSetAsideToldOfAndAnEditSurvivesARestart)
+{
+    const DamagedFile damaged = GetParam();
+    writeEarlierLibrary(SnippetFixtures::group(QStringLiteral("Old")));
+    const QString fileName = QLatin1StringView(damaged.fileName);
+    const QByteArray damagedBytes = FileDamage::damage(dataPath(fileName), damaged.damage);
+    m_folders.markLaunchedBefore();
+
+    startProgram(m_running);
+    Window alert = None;
+    ASSERT_TRUE(
+        waitUntil([&] { return (alert = visibleWindowNamed(QStringLiteral("^Library File Set Aside$"))) != None; },
+            std::chrono::seconds(60)))
+        << printed().toStdString();
+    const QStringList setAside
+        = QDir(dataFolder())
+              .entryList({QFileInfo(fileName).completeBaseName() + QStringLiteral("-unreadable-*")}, QDir::AllEntries);
+    ASSERT_EQ(setAside.size(), 1);
+    EXPECT_TRUE(waitUntil([&] {
+        return printed().contains(
+            fileName + QStringLiteral(" could not be read; set aside as ") + dataPath(setAside.first()));
+    })) << m_printed.toStdString();
+    // Once the window manager has framed and drawn it.
+    EXPECT_TRUE(waitUntil([&] { return activeWindow() == alert; }));
+    saveScreenshot(alert, QStringLiteral("load-failure-") + QFileInfo(fileName).completeBaseName());
+
+    const QString created = callProgramAction(session.environment(), QStringLiteral("CreateSnippet"),
+        {QStringLiteral("';new'"), QStringLiteral("'New'"), QStringLiteral("'kept'"), QStringLiteral("'New Group'")});
+    ASSERT_TRUE(created.contains(QStringLiteral("'abbreviation': <';new'>")))
+        << created.toStdString() << printed().toStdString();
+    ASSERT_TRUE(quits()) << printed().toStdString();
+
+    m_printed.clear();
+    startProgram(m_running);
+    EXPECT_TRUE(finds(QStringLiteral(";new"), std::chrono::seconds(60))) << printed().toStdString();
+    // The library is in: what the damaged file did not hold is still there.
+    EXPECT_EQ(finds(QStringLiteral(";old"), {}), fileName != QStringLiteral("snippets.json"));
+    ASSERT_TRUE(quits()) << printed().toStdString();
+    EXPECT_FALSE(printed().contains(QStringLiteral("could not be read"))) << m_printed.toStdString();
+    EXPECT_EQ(FileDamage::setAsideContents(dataPath(setAside.first()), damaged.damage), damagedBytes);
+}
+
+// Each file once, with the damages spread over them; root reads an
+// unreadable file, so none of these depends on who runs them.
+INSTANTIATE_TEST_SUITE_P(Files, DamagedFileEndToEndTest,
+    ::testing::Values(DamagedFile {"snippets.json", FileDamage::Damage::Truncated},
+        DamagedFile {"groups.json", FileDamage::Damage::Garbage},
+        DamagedFile {"settings.json", FileDamage::Damage::Folder},
+        DamagedFile {"versions.json", FileDamage::Damage::Garbage}),
+    [](const ::testing::TestParamInfo<DamagedFile> &info) {
+        return QFileInfo(QLatin1StringView(info.param.fileName)).completeBaseName().toStdString()
+            + FileDamage::nameOf(info.param.damage);
+    });
 
 } // namespace
