@@ -16,14 +16,15 @@ struct Hop
     enum class State { pending, running, cancelled };
 
     std::mutex mutex;
-    std::condition_variable finished;
+    std::condition_variable_any finished;
     State state = State::pending;
     bool done = false;
 };
 
 } // namespace
 
-bool runOnMainWithTimeout(const std::function<void()> &work, std::chrono::milliseconds limit)
+bool runOnMainWithTimeout(
+    const std::function<void()> &work, std::chrono::milliseconds limit, std::stop_token limitPassed)
 {
     Q_ASSERT_X(QThread::currentThread() != QCoreApplication::instance()->thread(), "runOnMainWithTimeout",
         "the caller would wait for itself");
@@ -45,7 +46,7 @@ bool runOnMainWithTimeout(const std::function<void()> &work, std::chrono::millis
         Qt::QueuedConnection);
 
     std::unique_lock lock(hop->mutex);
-    if (hop->finished.wait_for(lock, limit, [&] { return hop->done; }))
+    if (hop->finished.wait_for(lock, limitPassed, limit, [&] { return hop->done; }))
         return true;
     if (hop->state == Hop::State::pending) {
         hop->state = Hop::State::cancelled;

@@ -12,13 +12,14 @@
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "testsupport/EventLoopWait.h"
+#include "testsupport/TestTimeScale.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <future>
 #include <numeric>
-#include <thread>
+#include <stop_token>
 
 namespace {
 
@@ -284,17 +285,27 @@ TEST_F(TextInserterTest, ADroppedHopWritesAndTypesNothing)
 
 TEST_F(TextInserterTest, AHopThatStartedInTimeRunsToItsEnd)
 {
+    // The limit passes while the work runs, at a moment the test chooses
+    // rather than one a busy machine may miss.
+    std::stop_source limit;
+    std::promise<void> callerBack;
     std::atomic_bool finished = false;
+    bool finishedWhenBack = false;
     const bool ran = run([&] {
-        return runOnMainWithTimeout(
+        const bool hopRan = runOnMainWithTimeout(
             [&] {
-                std::this_thread::sleep_for(60ms);
+                limit.request_stop();
+                EXPECT_EQ(callerBack.get_future().wait_for(scaledCeiling(200ms)), std::future_status::timeout)
+                    << "the caller gave up on work that had started";
                 finished = true;
             },
-            20ms);
+            1h, limit.get_token());
+        finishedWhenBack = finished;
+        callerBack.set_value();
+        return hopRan;
     });
     EXPECT_TRUE(ran);
-    EXPECT_TRUE(finished);
+    EXPECT_TRUE(finishedWhenBack);
 }
 
 TEST_F(TextInserterTest, KeysAreResolvedBeforeAnythingIsWritten)
