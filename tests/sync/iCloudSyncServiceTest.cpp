@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTest>
 
 namespace {
 
@@ -306,12 +305,24 @@ TEST_F(iCloudSyncServiceTest, TheCycleWaitsForTheLibraryBeforeApplyingRemoteChan
     SyncDevice &device = addDevice();
     device.files.holdLoads();
     device.start({local});
+    // A request answers as soon as its pause in flight is over.
+    int answered = 0;
+    bool loadedWhenFetched = false;
+    device.database.whileInFlight = [&](FakeCloudDatabase::Operation operation, const QString &) {
+        ++answered;
+        if (operation == FakeCloudDatabase::Operation::FetchZoneChanges)
+            loadedWhenFetched = device.store->isHydrated();
+    };
     bool finished = false;
     device.service->performSync().then([&] { finished = true; });
-    QTest::qWait(20);
+    // The cycle has asked all it could without the library.
+    ASSERT_TRUE(waitUntil(
+        [&] { return device.service->subscriptionsInstalled() && answered == device.database.requests.size(); }));
+    EXPECT_FALSE(device.database.requests.contains(QStringLiteral("fetch VerbatixZone")));
     EXPECT_FALSE(finished);
     device.files.releaseLoads();
     EXPECT_TRUE(waitUntil([&] { return finished; }));
+    EXPECT_TRUE(loadedWhenFetched);
     ASSERT_EQ(device.store->snippets().size(), 1);
     EXPECT_EQ(content(device, local.id), QStringLiteral("new"));
 }
