@@ -8,7 +8,6 @@
 #include <QSemaphore>
 #include <QTcpServer>
 #include <QTemporaryFile>
-#include <QTest>
 #include <QTimeZone>
 #include <QUuid>
 
@@ -43,7 +42,7 @@ protected:
         return std::make_unique<PostgresCloudDatabase>(options);
     }
 
-    // A database of the role with its zone in place.
+    // A database of the role with its zone in place, listening.
     static std::unique_ptr<PostgresCloudDatabase> readyDatabase(const QString &role)
     {
         auto db = database(role);
@@ -509,9 +508,11 @@ TEST_F(PostgresCloudDatabaseTest, OtherRolesCannotHoldUpAStartNorRingTheUsersMac
         server->query(QStringLiteral("bob"), "NOTIFY " + channel.toUtf8());
     auto writer = readyDatabase(QStringLiteral("alice"));
     runTask(writer->saveRecord(newRecord(QUuid::createUuid().toString(QUuid::WithoutBraces))));
+    // Bob's notifications went out before the save's, so any that rang
+    // came first; the save's may come alone in a read of its own.
     EXPECT_TRUE(waitUntil([&] { return notified >= 1; }, std::chrono::milliseconds(5000)));
-    QTest::qWait(100);
-    EXPECT_EQ(notified, 1) << "only the user's own save rang";
+    EXPECT_FALSE(waitUntil([&] { return notified > 1; }, std::chrono::milliseconds(500)))
+        << "only the user's own save rang";
 }
 
 TEST_F(PostgresCloudDatabaseTest, OtherMachinesOfTheUserAreNotifiedButNotTheWriter)
@@ -523,12 +524,12 @@ TEST_F(PostgresCloudDatabaseTest, OtherMachinesOfTheUserAreNotifiedButNotTheWrit
     QObject::connect(writer.get(), &CloudDatabase::remoteNotification, [&] { ++writerNotified; });
     QObject::connect(reader.get(), &CloudDatabase::remoteNotification, [&] { ++readerNotified; });
     QObject::connect(stranger.get(), &CloudDatabase::remoteNotification, [&] { ++strangerNotified; });
-    QTest::qWait(200); // the listening connections come up
     runTask(writer->saveRecord(newRecord(QUuid::createUuid().toString(QUuid::WithoutBraces))));
     EXPECT_TRUE(waitUntil([&] { return readerNotified == 1; }, std::chrono::milliseconds(5000)));
-    QTest::qWait(100);
-    EXPECT_EQ(writerNotified, 0);
-    EXPECT_EQ(strangerNotified, 0);
+    // The writer's and the stranger's connections heard of the save when the
+    // reader's did; nothing may reach them now.
+    EXPECT_FALSE(waitUntil([&] { return writerNotified + strangerNotified > 0; }, std::chrono::milliseconds(500)))
+        << "writer " << writerNotified << ", stranger " << strangerNotified;
 }
 
 TEST_F(PostgresCloudDatabaseTest, AStoppedServerIsAnErrorAndTheNextRequestReconnects)
