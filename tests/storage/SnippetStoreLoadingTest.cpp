@@ -86,7 +86,9 @@ TEST_F(SnippetStoreLoadingTest, AFailedLoadStartsANewLibraryThatIsSavedWithoutTh
     UserDefaults::shared().remove(QStringLiteral("dateTimeGroupCreated"));
     const QString setAside = QStringLiteral("/data/snippets-unreadable-1.json");
     const SnippetGroup kept = SnippetFixtures::group(QStringLiteral("Kept"));
-    files.library = LoadedLibrary {.groups = QList {kept},
+    files.library = LoadedLibrary {.snippets = {},
+        .groups = QList {kept},
+        .groupsReadError = std::nullopt,
         .snippetsReadError = SnippetStoreError::libraryUnreadable(QStringLiteral("The file is damaged."), setAside)};
     files.holdLoads();
     createStore();
@@ -115,7 +117,9 @@ TEST_F(SnippetStoreLoadingTest, AFailedLoadStartsANewLibraryThatIsSavedWithoutTh
 
 TEST_F(SnippetStoreLoadingTest, AFailedLoadOvertakenByARestoreNeitherReportsNorBlocksSaves)
 {
-    files.library = LoadedLibrary {
+    files.library = LoadedLibrary {.snippets = {},
+        .groups = std::nullopt,
+        .groupsReadError = std::nullopt,
         .snippetsReadError = SnippetStoreError::libraryUnreadable(QStringLiteral("The file is damaged."))};
     files.holdLoads();
     createStore();
@@ -262,7 +266,9 @@ TEST_F(SnippetStoreLoadingTest, StoresGoingWhileTheirLoadRunsWaitForItAndDropIts
 {
     files.holdLoads();
     createStore();
-    // The loads are still reading when both stores go; they end a moment later.
+    // The loads are still reading when both stores go; they end a moment
+    // later. The pause is the slow disk, not a wait: a machine too busy to
+    // reach the resets first lets the loads end before them, which passes.
     std::thread releaser([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         files.releaseLoads();

@@ -348,11 +348,17 @@ TEST_F(LibraryDialogsTest, WithoutATrayTheGuidesNeverPointAtTheTrayIcon)
     ASSERT_TRUE(waitUntil([&] { return settings.isHydrated(); }));
     provider.setTrustedAndNotify(false);
     accessibility.refreshTrust();
-    HelpView help({.settings = settings, .accessibility = accessibility, .desktopHasTray = false});
+    HelpView help({.settings = settings,
+        .accessibility = accessibility,
+        .openAccessibilitySettings = {},
+        .desktopHasTray = false});
     const QString findMessage = help.findChild<QLabel *>(QStringLiteral("find-message"))->text();
     EXPECT_TRUE(findMessage.startsWith(QStringLiteral("Press Super + Shift + T to search"))) << findMessage.toStdString();
 
-    OnboardingView welcome({.accessibility = accessibility, .desktopHasTray = false});
+    OnboardingView welcome({.accessibility = accessibility,
+        .requestAccessibility = {},
+        .openAccessibilitySettings = {},
+        .desktopHasTray = false});
     for (const QLabel *label : welcome.findChildren<QLabel *>())
         EXPECT_FALSE(label->text().contains(QStringLiteral("tray"))) << label->text().toStdString();
 }
