@@ -66,6 +66,8 @@ TEST_F(SnippetStoreOperationsTest, APermanentDeletionFinishesRemovingTheImageBef
     image.contentType = ContentType::Image;
     image.imageData = QByteArray("png bytes");
     store->updateSnippet(image, false, false);
+    // A slow disk, not a wait: a machine too busy to reach the reset first
+    // lets the deletion end before it, which passes.
     files.imageDeletionTime = std::chrono::milliseconds(50);
 
     store->deleteSnippetsPermanently({stored()});

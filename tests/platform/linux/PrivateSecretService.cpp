@@ -1,6 +1,7 @@
 #include "PrivateSecretService.h"
 
 #include "testsupport/HelperProcess.h"
+#include "testsupport/TestTimeScale.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -18,8 +19,8 @@
 
 namespace {
 
-constexpr int startupLimitMs = 15000;
-constexpr int childLimitMs = 120000;
+const int startupLimitMs = scaledCeilingMs(15000);
+const int childLimitMs = scaledCeilingMs(120000);
 const QString serviceName = QStringLiteral("org.freedesktop.secrets");
 const QString servicePath = QStringLiteral("/org/freedesktop/secrets");
 const QString serviceInterface = QStringLiteral("org.freedesktop.Secret.Service");
