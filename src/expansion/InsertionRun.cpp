@@ -1,6 +1,7 @@
 #include "expansion/InsertionRun_p.h"
 
 #include "base/Graphemes.h"
+#include "base/Logging.h"
 #include "expansion/AccessibilityService.h"
 #include "expansion/MainThreadGate.h"
 #include "expansion/TrailingKeyWatcher.h"
@@ -9,6 +10,8 @@
 #include <QCoreApplication>
 
 #include <QCoro/QCoroTask>
+
+VERBATIX_LOGGING_CATEGORY(lcTextInserter, "TextInserter")
 
 namespace {
 
@@ -412,10 +415,18 @@ void InsertionRun::waitUntilFetched(milliseconds pasteKeyAt)
     };
     while (!fetched() && m_pacer.elapsed() < pasteKeyAt + TextInserter::fetchLimit)
         m_pacer.pause(fetchPoll);
+    if (!fetched()) {
+        // The application may still fetch later, and then gets what is
+        // put back: the one trace of a paste that went astray.
+        qCWarning(lcTextInserter) << "the application did not fetch the pasted text within"
+                                  << TextInserter::fetchLimit.count() << "ms of the paste key";
+        return;
+    }
+    qCDebug(lcTextInserter) << "the application fetched the pasted text" << (m_pacer.elapsed() - pasteKeyAt).count()
+                            << "ms after the paste key";
     // The bytes are handed out on the main thread; once it has ended that
     // turn, the application's answer has gone out, ahead of any key let go.
-    if (fetched())
-        hop([] {});
+    hop([] {});
 }
 
 // Once, after the last piece: a caret moved earlier would make the keys and
