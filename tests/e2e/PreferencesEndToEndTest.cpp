@@ -107,6 +107,14 @@ protected:
         EXPECT_TRUE(saveForReview(windowImage(display, target), u"prefs-"_qs + state));
     }
 
+    // The General tab as the user sees it: drawn and handed to the display
+    // first, since a report comes before the paint that its change causes.
+    void saveGeneralTab(const QString &state)
+    {
+        showTab(QStringLiteral("General"));
+        saveScreenshot(window, state);
+    }
+
     std::unique_ptr<HostProgram> host;
     unsigned long window = None;
     QTemporaryDir m_home;
@@ -119,14 +127,14 @@ TEST_F(PreferencesEndToEndTest, TheKeyboardRecordsTheQuickSearchShortcut)
     // At least the smallest size, larger where the desktop's font asks.
     EXPECT_GE(attributes.width, 500);
     EXPECT_GE(attributes.height, 380);
-    saveScreenshot(window, QStringLiteral("general"));
+    saveGeneralTab(QStringLiteral("general"));
 
     tabTo(QStringLiteral("global-search-shortcut-recorder"));
     // The current shortcut, pressed while recording, is recorded again and
     // opens nothing.
     key(QStringLiteral("space"));
     recorder(true);
-    saveScreenshot(window, QStringLiteral("recording"));
+    saveGeneralTab(QStringLiteral("recording"));
     key(QStringLiteral("super+shift+t"));
     EXPECT_EQ(recorder(false), QStringLiteral("-"));
     EXPECT_TRUE(host->take(QStringLiteral("quick-search"), std::chrono::milliseconds(1500)).isEmpty())
@@ -136,7 +144,7 @@ TEST_F(PreferencesEndToEndTest, TheKeyboardRecordsTheQuickSearchShortcut)
     recorder(true);
     key(QStringLiteral("super+k"));
     EXPECT_TRUE(recorder(false).startsWith(QStringLiteral("Use at least two modifier keys")));
-    saveScreenshot(window, QStringLiteral("rejection"));
+    saveGeneralTab(QStringLiteral("rejection"));
 
     key(QStringLiteral("space"));
     recorder(true);
