@@ -60,9 +60,7 @@ protected:
         const QStringList opened = host->take(QStringLiteral("opened")).split(u' ');
         ASSERT_EQ(opened.size(), 2) << host->reports().join(u" | ").toStdString();
         const unsigned long window = opened[1].toULong();
-        run(QStringLiteral("xdotool"),
-            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
-        ASSERT_TRUE(waitUntil([&] { return activeWindow() == window; }));
+        activate(window);
     }
 
     // Clicks the middle of the named control and waits for it to take the focus.
@@ -214,7 +212,7 @@ TEST_F(EditorEndToEndTest, FastTypingThenAClickKeepsEveryKeyInItsQuickCreateFiel
     host->send("quickcreate");
     const QStringList shown = host->take(QStringLiteral("quickcreate")).split(u' ');
     ASSERT_EQ(shown.size(), 2) << host->reports().join(u" | ").toStdString();
-    run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), shown[1]});
+    ASSERT_NO_FATAL_FAILURE(activate(shown[1].toULong()));
     const struct
     {
         const char *typedInto;

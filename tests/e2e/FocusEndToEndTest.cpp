@@ -72,19 +72,6 @@ protected:
         run(QStringLiteral("xdotool"), arguments);
     }
 
-    // A request the window manager gets before it manages the window is
-    // dropped, so it is repeated until the window is in front.
-    void activate(quint64 window)
-    {
-        const auto inFront = [&] {
-            if (activeWindow() == window)
-                return true;
-            run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(window)});
-            return false;
-        };
-        ASSERT_TRUE(waitUntil(inFront)) << "the window did not come forward";
-    }
-
     // Once no expansion is under way.
     qint64 useCount(const QString &abbreviation)
     {

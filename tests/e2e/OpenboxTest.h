@@ -33,6 +33,19 @@ protected:
 
     unsigned long activeWindow() { return ::activeWindow(display); }
 
+    // Brings the window in front. A request the window manager gets before
+    // it manages the window is dropped, so it is repeated until it is.
+    void activate(unsigned long window)
+    {
+        const auto inFront = [&] {
+            if (activeWindow() == window)
+                return true;
+            this->run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(window)});
+            return false;
+        };
+        ASSERT_TRUE(waitUntil(inFront)) << "the window did not come forward";
+    }
+
     // Activates the target's window and focuses its field. A window of an
     // earlier test may still be going away and take the activation back, and
     // a loaded machine may lose the first request: a few attempts.

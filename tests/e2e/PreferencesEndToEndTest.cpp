@@ -39,9 +39,12 @@ protected:
         ASSERT_EQ(ready.size(), 3) << host->reports().join(u" | ").toStdString();
         window = ready[1].toULong();
         ASSERT_EQ(ready[2], QStringLiteral("1")) << "the Quick Search shortcut is grabbed";
-        run(QStringLiteral("xdotool"),
-            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
-        ASSERT_TRUE(waitUntil([&] { return activeWindow() == window; }));
+        activate(window);
+        // The keys reach the window once the program has the focus too; later
+        // reports of the focus are judged afresh.
+        ASSERT_FALSE(host->take(QStringLiteral("shown preferences ")).isEmpty())
+            << host->reports().join(u" | ").toStdString();
+        host->discard(QStringLiteral("shown "));
     }
 
     void TearDown() override

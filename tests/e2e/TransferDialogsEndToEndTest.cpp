@@ -32,9 +32,12 @@ protected:
         const QStringList ready = host->take(QStringLiteral("ready"), std::chrono::seconds(60)).split(u' ');
         ASSERT_EQ(ready.size(), 2) << host->reports().join(u" | ").toStdString();
         mainWindow = ready[1].toULong();
-        run(QStringLiteral("xdotool"),
-            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(mainWindow)});
-        ASSERT_TRUE(waitUntil([&] { return activeWindow() == mainWindow; }));
+        activate(mainWindow);
+        // The keys reach the window once the program has the focus too; later
+        // reports of the focus are judged afresh.
+        ASSERT_FALSE(host->take(QStringLiteral("shown main-window ")).isEmpty())
+            << host->reports().join(u" | ").toStdString();
+        host->discard(QStringLiteral("shown "));
     }
 
     void TearDown() override
