@@ -3,6 +3,7 @@
 #include "platform/fake/FakeActivationPolicy.h"
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/QtPrinters.h"
+#include "testsupport/TestTimeScale.h"
 
 #include <QFile>
 #include <QProcess>
@@ -83,7 +84,7 @@ TEST(RelaunchTest, TheHelperStartsTheExecutableOnceTheProcessHasEnded)
 
     running.closeWriteChannel();
     ASSERT_TRUE(running.waitForFinished());
-    ASSERT_TRUE(helper.waitForFinished(10000));
+    ASSERT_TRUE(helper.waitForFinished(scaledCeilingMs(10000)));
     EXPECT_EQ(helper.exitCode(), 0);
     EXPECT_TRUE(QFile::exists(marker));
 }

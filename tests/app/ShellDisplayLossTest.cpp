@@ -2,6 +2,7 @@
 #include "testsupport/HelperProcess.h"
 #include "testsupport/IsolatedDataTest.h"
 #include "testsupport/QtPrinters.h"
+#include "testsupport/TestTimeScale.h"
 
 #include "storage/PersistenceService.h"
 
@@ -59,7 +60,7 @@ TEST_F(ShellDisplayLossTest, WritesTheLibraryWhenTheXServerGoesAway)
 
     server.kill();
     server.waitForFinished();
-    ASSERT_TRUE(program.waitForFinished(20000));
+    ASSERT_TRUE(program.waitForFinished(scaledCeilingMs(20000)));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << QString::fromUtf8(program.readAll()).toStdString();
     // The same status whichever connection noticed the loss first.
     EXPECT_EQ(program.exitCode(), 1);

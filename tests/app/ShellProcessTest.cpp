@@ -4,6 +4,7 @@
 #include "testsupport/IsolatedDataTest.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/SnippetFixtures.h"
+#include "testsupport/TestTimeScale.h"
 
 #include <QDir>
 #include <QLocalSocket>
@@ -83,14 +84,14 @@ protected:
     static bool endWith(ShellProcess &shell, int signal)
     {
         ::kill(pid_t(shell.process.processId()), signal);
-        return shell.process.waitForFinished(20000) && shell.process.exitStatus() == QProcess::NormalExit
-            && shell.process.exitCode() == 0;
+        return shell.process.waitForFinished(scaledCeilingMs(20000))
+            && shell.process.exitStatus() == QProcess::NormalExit && shell.process.exitCode() == 0;
     }
 
     static bool endsAtOnce(ShellProcess &shell)
     {
-        return shell.process.waitForFinished(20000) && shell.process.exitStatus() == QProcess::NormalExit
-            && shell.process.exitCode() == 0;
+        return shell.process.waitForFinished(scaledCeilingMs(20000))
+            && shell.process.exitStatus() == QProcess::NormalExit && shell.process.exitCode() == 0;
     }
 
     // Launches once and ends with `signal`.
@@ -204,7 +205,8 @@ TEST_F(ShellProcessTest, AStartWithTooManyLinksHandsOverOnlyTheFirst)
     ShellProcess &later = start(links);
     EXPECT_TRUE(endsAtOnce(later));
     ASSERT_TRUE(waitUntil([&] {
-        return running.output().contains(QStringLiteral("dropped 168 arguments")) && linksReported(running).size() >= 32;
+        return running.output().contains(QStringLiteral("dropped 168 arguments"))
+            && linksReported(running).size() >= 32;
     })) << running.output().toStdString();
     EXPECT_EQ(linksReported(running), links.first(32));
 }

@@ -1,5 +1,6 @@
 #include "scriptprotocol/JSRunnerProtocol.h"
 #include "testsupport/EventLoopWait.h"
+#include "testsupport/TestTimeScale.h"
 
 #include <QFile>
 #include <QProcess>
@@ -36,7 +37,7 @@ Finished run(const QString &program, const QStringList &arguments, const QByteAr
     EXPECT_TRUE(process.waitForStarted());
     process.write(input);
     process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(30000));
+    EXPECT_TRUE(process.waitForFinished(scaledCeilingMs(30000)));
     return {process.exitStatus(), process.exitCode(), process.readAllStandardOutput()};
 }
 

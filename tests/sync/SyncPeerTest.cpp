@@ -1,6 +1,7 @@
 #include "PostgresRoleTest.h"
 
 #include "testsupport/EventLoopWait.h"
+#include "testsupport/TestTimeScale.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -33,7 +34,7 @@ public:
         if (m_process.state() == QProcess::NotRunning)
             return;
         m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(30000))
+        if (!m_process.waitForFinished(scaledCeilingMs(30000)))
             m_process.kill();
         m_process.waitForFinished();
     }
@@ -62,7 +63,7 @@ private:
     QString readLine()
     {
         while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(60000))
+            if (!m_process.waitForReadyRead(scaledCeilingMs(60000)))
                 return QStringLiteral("no answer");
         }
         return QString::fromUtf8(m_process.readLine()).trimmed();

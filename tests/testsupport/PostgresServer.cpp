@@ -1,4 +1,5 @@
 #include "testsupport/PostgresServer.h"
+#include "testsupport/TestTimeScale.h"
 
 #include <QDir>
 #include <QProcess>
@@ -77,7 +78,7 @@ bool PostgresServer::run(const QString &program, const QStringList &arguments, Q
     } else {
         process.start(program, arguments);
     }
-    if (!process.waitForFinished(60000))
+    if (!process.waitForFinished(scaledCeilingMs(60000)))
         return false;
     if (output)
         *output = QString::fromUtf8(process.readAllStandardOutput());

@@ -2,6 +2,7 @@
 
 #include "testsupport/DesktopSession.h"
 #include "testsupport/EventLoopWait.h"
+#include "testsupport/TestTimeScale.h"
 
 #include <QUrl>
 
@@ -20,9 +21,9 @@ TypingTarget::TypingTarget(const DesktopSession &session)
 TypingTarget::~TypingTarget()
 {
     m_process.closeWriteChannel();
-    if (!m_process.waitForFinished(5000)) {
+    if (!m_process.waitForFinished(scaledCeilingMs(5000))) {
         m_process.kill();
-        m_process.waitForFinished(5000);
+        m_process.waitForFinished(scaledCeilingMs(5000));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "testsupport/LogCapture.h"
 #include "testsupport/QtPrinters.h"
+#include "testsupport/TestTimeScale.h"
 
 #include <QFile>
 #include <QProcess>
@@ -44,7 +45,7 @@ TEST(AutostartLoginItemTest, EnablingWritesAValidEntryThatRunsTheExecutableAndDi
     const QString entryPath = folder + QLatin1Char('/') + entryName;
     QProcess validate;
     validate.start(QStringLiteral("desktop-file-validate"), {entryPath});
-    ASSERT_TRUE(validate.waitForFinished(30000)) << "desktop-file-validate is not installed";
+    ASSERT_TRUE(validate.waitForFinished(scaledCeilingMs(30000))) << "desktop-file-validate is not installed";
     EXPECT_EQ(validate.exitCode(), 0) << validate.readAll().toStdString();
     EXPECT_EQ(execArguments(entryPath), QStringList {executable});
 

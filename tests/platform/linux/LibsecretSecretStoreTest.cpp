@@ -1,6 +1,7 @@
 #include "platform/linux/LibsecretSecretStore.h"
 
 #include "PrivateSecretService.h"
+#include "testsupport/TestTimeScale.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -175,7 +176,7 @@ TEST(DISABLED_InPrivateSession, FindsTheItemTheReadmeCommandStores)
     ASSERT_TRUE(tool.waitForStarted()) << "secret-tool is not installed (scripts/install-deps installs it)";
     tool.write("pässword 1");
     tool.closeWriteChannel();
-    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_TRUE(tool.waitForFinished(scaledCeilingMs(60000)));
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
 
     LibsecretSecretStore store;
@@ -203,7 +204,7 @@ TEST(DISABLED_InPrivateSession, AKeyringThatStopsAnsweringCostsACallOnlyItsLimit
     const SecretStore::ReadResult timedOut = store.read(service, QStringLiteral("key"));
     ASSERT_TRUE(std::holds_alternative<SecretStore::Failure>(timedOut));
     EXPECT_TRUE(std::get<SecretStore::Failure>(timedOut).message.contains(QStringLiteral("did not answer")));
-    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_LT(clock.elapsed(), scaledCeilingMs(20000));
 
     LibsecretSecretStore patient(std::chrono::minutes(10));
     std::future<SecretStore::ReadResult> waiting

@@ -4,6 +4,7 @@
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/HelperProcess.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/TestTimeScale.h"
 
 #include <QLocalSocket>
 #include <QProcess>
@@ -49,12 +50,12 @@ TEST_F(InstanceChannelProcessTest, LaterStartsHandTheirArgumentsToTheRunningInst
     ASSERT_TRUE(waitForLine(*running, "running"));
 
     const auto linked = startInstance({QStringLiteral("verbatix:one"), QStringLiteral("verbatix:two?x=a b")});
-    ASSERT_TRUE(linked->waitForFinished(10000));
+    ASSERT_TRUE(linked->waitForFinished(scaledCeilingMs(10000)));
     EXPECT_EQ(linked->exitCode(), 0);
     EXPECT_TRUE(waitForLine(*running, R"(["verbatix:one","verbatix:two?x=a b"])"));
 
     const auto plain = startInstance();
-    ASSERT_TRUE(plain->waitForFinished(10000));
+    ASSERT_TRUE(plain->waitForFinished(scaledCeilingMs(10000)));
     EXPECT_EQ(plain->exitCode(), 0);
     EXPECT_TRUE(waitForLine(*running, "[]"));
     stopHelperProcess(*running);
@@ -65,7 +66,7 @@ TEST_F(InstanceChannelProcessTest, ALockLeftByAKilledInstanceIsTakenOver)
     const auto killed = startInstance();
     ASSERT_TRUE(waitForLine(*killed, "running"));
     ::kill(pid_t(killed->processId()), SIGKILL);
-    ASSERT_TRUE(killed->waitForFinished(10000));
+    ASSERT_TRUE(killed->waitForFinished(scaledCeilingMs(10000)));
 
     const auto next = startInstance();
     EXPECT_TRUE(waitForLine(*next, "running"));
