@@ -136,6 +136,7 @@ QString PrivateSecretService::startKeyring()
 
     m_connectionName = QStringLiteral("verbatix-private-secret-service-") + QUuid::createUuid().toString();
     QDBusConnection::connectToBus(m_busAddress, m_connectionName);
+    // Polled: a rig may start its keyring before it has an event loop.
     QDeadlineTimer deadline(startupLimitMs);
     while (!secretsNameOwned()) {
         if (deadline.hasExpired() || m_keyring.state() == QProcess::NotRunning)
