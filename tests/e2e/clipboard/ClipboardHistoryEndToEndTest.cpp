@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 
@@ -48,9 +49,7 @@ protected:
         ASSERT_TRUE(pasteboard && workspace && keys);
         target = std::make_unique<TypingTarget>(session);
         ASSERT_TRUE(target->startFailure().isEmpty()) << target->startFailure().toStdString();
-        run(QStringLiteral("xdotool"),
-            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(target->windowId())});
-        ASSERT_TRUE(target->focus(field));
+        ASSERT_TRUE(focusTarget(*target, field));
         ASSERT_TRUE(waitUntil([this] { return frontmostWindow() == target->windowId(); }));
         startService();
     }
@@ -249,6 +248,7 @@ TEST_F(ClipboardHistoryEndToEndTest, thePanelPastesBackIntoTheApplicationTheUser
     ASSERT_TRUE(copyWithXclip("chosen from the panel"));
     ASSERT_TRUE(copyWithOwner(QStringLiteral("newest copy")));
     controller = std::make_unique<ClipboardHistoryWindowController>(*service, *workspace);
+    const QSignalSpy copiedInstead(controller.get(), &ClipboardHistoryWindowController::copiedInstead);
     controller->showPanel();
     ClipboardHistoryPanel *panel = controller->panel();
     ASSERT_TRUE(waitUntil([&] { return activeWindow() == panel->winId(); })) << "the window manager made it active";
@@ -261,7 +261,8 @@ TEST_F(ClipboardHistoryEndToEndTest, thePanelPastesBackIntoTheApplicationTheUser
     run(QStringLiteral("xdotool"),
         {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("Down"),
             QStringLiteral("Return")});
-    EXPECT_TRUE(target->waitForText(field, QStringLiteral("chosen from the panel")));
+    EXPECT_TRUE(target->waitForText(field, QStringLiteral("chosen from the panel")))
+        << (copiedInstead.isEmpty() ? "the paste key was sent" : "the hand-back gave up and copied instead");
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(activeWindow(), target->windowId());
     service->pollPasteboard();
