@@ -96,16 +96,7 @@ protected:
         process.start(QStringLiteral(VERBATIX_PROGRAM), arguments);
     }
 
-    void focusTarget()
-    {
-        bool focused = false;
-        for (int attempt = 0; attempt < 3 && !focused; ++attempt) {
-            run(QStringLiteral("xdotool"),
-                {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(target->windowId())});
-            focused = target->focus(QStringLiteral("textField"));
-        }
-        ASSERT_TRUE(focused);
-    }
+    void focusTarget() { ASSERT_TRUE(OpenboxTestOn::focusTarget(*target, QStringLiteral("textField"))); }
 
     QString xdotool(const QStringList &arguments)
     {
