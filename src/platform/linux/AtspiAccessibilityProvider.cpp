@@ -52,24 +52,12 @@ bool displayCanRecordAndType()
         && XQueryExtension(display.get(), "XTEST", &opcode, &event, &error);
 }
 
-enum class BusState { Enabled, Disabled, Missing };
-
-BusState accessibilityBusState()
+QDBusMessage busStateQuestion()
 {
-    QDBusConnection session = QDBusConnection::sessionBus();
-    if (!session.isConnected())
-        return BusState::Missing;
     QDBusMessage get
         = QDBusMessage::createMethodCall(a11yBusService, a11yBusPath, propertiesInterface, QStringLiteral("Get"));
     get << statusInterface << QStringLiteral("IsEnabled");
-    const QDBusMessage reply = session.call(get, QDBus::Block, busCallTimeoutMs);
-    if (reply.type() == QDBusMessage::ErrorMessage
-        && reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown"))
-        return BusState::Missing;
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return BusState::Disabled;
-    return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool() ? BusState::Enabled
-                                                                                   : BusState::Disabled;
+    return get;
 }
 
 // Keeps the element's AT-SPI object alive for later reads.
@@ -369,6 +357,12 @@ struct AtspiAccessibilityProvider::Private
 {
     AtspiEventListener *focusListener = nullptr;
     bool wasTrusted = false;
+    // The session's accessibility as last heard: asked once in full at the
+    // first use, then kept by the launcher's announcements and by questions
+    // whose answers are awaited, never on the main thread, which would
+    // otherwise wait behind whatever the session bus carries to us.
+    std::optional<BusState> busState;
+    bool busStateAsked = false;
     // Our own connection to the accessibility bus, for the registry's events.
     std::optional<QDBusConnection> accessibilityBus;
     // Bus name -> process of every application registered on that bus.
@@ -381,7 +375,7 @@ AtspiAccessibilityProvider::AtspiAccessibilityProvider(QObject *parent)
 {
     // The bus launcher announces changes of the session's accessibility.
     QDBusConnection::sessionBus().connect(a11yBusService, a11yBusPath, propertiesInterface,
-        QStringLiteral("PropertiesChanged"), this, SIGNAL(trustMayHaveChanged()));
+        QStringLiteral("PropertiesChanged"), this, SLOT(handleStatusChange(QString, QVariantMap, QStringList)));
 }
 
 AtspiAccessibilityProvider::~AtspiAccessibilityProvider()
@@ -392,9 +386,68 @@ AtspiAccessibilityProvider::~AtspiAccessibilityProvider()
     }
 }
 
+AtspiAccessibilityProvider::BusState AtspiAccessibilityProvider::busStateOf(const QDBusMessage &reply)
+{
+    if (reply.type() == QDBusMessage::ErrorMessage
+        && (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
+            || reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.Disconnected")))
+        return BusState::Missing;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return BusState::Disabled;
+    return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool() ? BusState::Enabled
+                                                                                   : BusState::Disabled;
+}
+
+AtspiAccessibilityProvider::BusState AtspiAccessibilityProvider::knownBusState()
+{
+    if (!d->busState) {
+        d->busState
+            = busStateOf(QDBusConnection::sessionBus().call(busStateQuestion(), QDBus::Block, busCallTimeoutMs));
+        return *d->busState;
+    }
+    askBusState();
+    return *d->busState;
+}
+
+void AtspiAccessibilityProvider::askBusState()
+{
+    if (d->busStateAsked)
+        return;
+    d->busStateAsked = true;
+    auto *watcher = new QDBusPendingCallWatcher(
+        QDBusConnection::sessionBus().asyncCall(busStateQuestion(), busCallTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        d->busStateAsked = false;
+        learnBusState(busStateOf(watcher->reply()));
+    });
+}
+
+void AtspiAccessibilityProvider::learnBusState(BusState state)
+{
+    if (d->busState == state)
+        return;
+    d->busState = state;
+    emit trustMayHaveChanged();
+}
+
+void AtspiAccessibilityProvider::handleStatusChange(
+    const QString &interface, const QVariantMap &changed, const QStringList &invalidated)
+{
+    Q_UNUSED(invalidated);
+    if (interface != statusInterface)
+        return;
+    const auto enabled = changed.constFind(QStringLiteral("IsEnabled"));
+    if (enabled == changed.cend()) {
+        askBusState();
+        return;
+    }
+    learnBusState(enabled->toBool() ? BusState::Enabled : BusState::Disabled);
+}
+
 bool AtspiAccessibilityProvider::isTrusted()
 {
-    const BusState bus = accessibilityBusState();
+    const BusState bus = knownBusState();
     setBusAvailable(bus != BusState::Missing);
     // Without any accessibility bus nothing can be read, but typing can
     // still be watched and keys sent.
@@ -417,10 +470,13 @@ void AtspiAccessibilityProvider::requestTrust()
     set << statusInterface << QStringLiteral("IsEnabled") << QVariant::fromValue(QDBusVariant(true));
     auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(set, busCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
-        if (watcher->isError())
-            qCWarning(lcAccessibility) << "cannot enable accessibility:" << watcher->error().message();
         watcher->deleteLater();
-        emit trustMayHaveChanged();
+        if (watcher->isError()) {
+            qCWarning(lcAccessibility) << "cannot enable accessibility:" << watcher->error().message();
+            askBusState();
+            return;
+        }
+        learnBusState(BusState::Enabled);
     });
 }
 
@@ -429,7 +485,7 @@ QList<AccessibilityProvider::Requirement> AtspiAccessibilityProvider::missingReq
     QList<Requirement> missing;
     if (!displayCanRecordAndType())
         missing.append(Requirement::DisplayExtensions);
-    switch (accessibilityBusState()) {
+    switch (knownBusState()) {
     case BusState::Missing:
         missing.append(Requirement::AccessibilityBus);
         break;
