@@ -1,4 +1,5 @@
 #include "GeneratedLibrary.h"
+#include "HostileBusRequests.h"
 #include "MainThreadTurns.h"
 #include "RunFigures.h"
 
@@ -28,10 +29,9 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QEventLoop>
-#include <QFutureWatcher>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <benchmark/benchmark.h>
 
@@ -172,67 +172,90 @@ void BM_BusSearchSnippets(benchmark::State &state)
 }
 BENCHMARK(BM_BusSearchSnippets)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-QDBusMessage actionCall(const QString &method, const QVariantList &arguments)
+// Another program of the user's, connected to the test desktop's session
+// bus with the named hostile requests made, waiting to send them.
+class BusRequestSender
 {
-    QDBusMessage request = QDBusMessage::createMethodCall(ActionsBusService::serviceName, ActionsBusService::objectPath,
-        QStringLiteral("com.corvenhale.Verbatix.Actions"), method);
-    request.setArguments(arguments);
-    return request;
-}
+public:
+    explicit BusRequestSender(const QStringList &requests)
+    {
+        m_process.setProcessEnvironment(DesktopSession::shared().environment());
+        m_process.setReadChannel(QProcess::StandardOutput);
+        m_process.start(QStringLiteral(BUS_REQUEST_SENDER), requests);
+    }
 
-// Sends the requests one after another from a thread of its own, as another
-// program would, while the main thread serves them; returns once all are
-// answered.
-void sendFromAnotherThread(const QList<QDBusMessage> &requests)
-{
-    const QString address = DesktopSession::shared().environment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    QFutureWatcher<void> sending;
-    QEventLoop served;
-    QObject::connect(&sending, &QFutureWatcher<void>::finished, &served, &QEventLoop::quit);
-    sending.setFuture(QtConcurrent::run([&] {
-        QDBusConnection client = QDBusConnection::connectToBus(address, QStringLiteral("bench-burst"));
-        for (const QDBusMessage &request : requests)
-            client.call(request, QDBus::Block, 120000);
-        QDBusConnection::disconnectFromBus(QStringLiteral("bench-burst"));
-    }));
-    if (!sending.isFinished())
-        served.exec();
-}
+    ~BusRequestSender()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
 
-struct HostileRequest
-{
-    const char *name;
-    QDBusMessage message;
+    bool waitUntilReady() { return printsLine("ready"); }
+
+    // Sends the requests and returns once all are answered, the event loop
+    // turning meanwhile.
+    bool send()
+    {
+        m_process.write("go\n");
+        return printsLine("done");
+    }
+
+private:
+    bool printsLine(const QByteArray &line)
+    {
+        QEventLoop waiting;
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &waiting, &QEventLoop::quit);
+        QObject::connect(&m_process, &QProcess::finished, &waiting, &QEventLoop::quit);
+        QTimer::singleShot(std::chrono::minutes(5), &waiting, &QEventLoop::quit);
+        while (!m_process.canReadLine()) {
+            if (m_process.state() == QProcess::NotRunning)
+                return false;
+            waiting.exec();
+        }
+        return m_process.readLine().trimmed() == line;
+    }
+
+    QProcess m_process;
 };
 
-// Ten-megabyte texts to every outside entry point, and the longest texts
-// they accept to expand, search and create.
-QList<HostileRequest> hostileRequests()
+// The figures of the turns the main thread took over some runs.
+struct TurnFigures
 {
-    const QString huge(10 * 1024 * 1024, u'x');
-    const QString longest(URLSchemeHandler::maxParameterLength, u'x');
-    const QString longestWithArguments = longest.left(longest.size() - 2) + QStringLiteral("<a");
-    return {
-        {"expand_huge_abbreviation", actionCall(QStringLiteral("ExpandSnippet"), {QString(), huge, false})},
-        {"expand_huge_id", actionCall(QStringLiteral("ExpandSnippet"), {huge, QString(), false})},
-        {"create_huge", actionCall(QStringLiteral("CreateSnippet"), {huge, huge, huge, huge})},
-        {"search_huge", actionCall(QStringLiteral("SearchSnippets"), {huge, 100})},
-        {"match_huge", actionCall(QStringLiteral("EntitiesMatching"), {huge})},
-        {"expand_longest", actionCall(QStringLiteral("ExpandSnippet"), {QString(), longest, false})},
-        {"expand_longest_with_arguments",
-            actionCall(QStringLiteral("ExpandSnippet"), {QString(), longestWithArguments, false})},
-        {"search_longest", actionCall(QStringLiteral("SearchSnippets"), {longest, 100})},
-        {"match_longest", actionCall(QStringLiteral("EntitiesMatching"), {longest})},
-    };
-}
+    void add(const MainThreadTurns &turns)
+    {
+        longest = std::max(longest, turns.longestWallMilliseconds());
+        longestCpu = std::max(longestCpu, turns.longestCpuMilliseconds());
+        p99 = std::max(p99, turns.wallPercentileMilliseconds(0.99));
+        median = std::max(median, turns.wallPercentileMilliseconds(0.5));
+        over50ms += turns.wallTurnsOver(50);
+    }
 
-// Hostile requests on the bus, each alone (range 1 its index) and all of
-// them as one burst (range 1 past the last). `held_ms` is the longest turn
-// of the main thread while it serves them (`held_cpu_ms` in its own CPU
-// time); `idle_held_ms` and `idle_held_cpu_ms` are the same over two
-// seconds with no request, what a busy machine alone makes a turn take;
-// `rss_growth_MB` is what the process holds after the runs more than
-// before them, a first run having warmed up what stays for the program's life.
+    void report(benchmark::State &state, const std::string &prefix) const
+    {
+        state.counters[prefix + "held_ms"] = longest;
+        state.counters[prefix + "held_cpu_ms"] = longestCpu;
+        state.counters[prefix + "p99_ms"] = p99;
+        state.counters[prefix + "median_ms"] = median;
+        state.counters[prefix + "turns_over_50ms"] = double(over50ms);
+    }
+
+    double longest = 0;
+    double longestCpu = 0;
+    double p99 = 0;
+    double median = 0;
+    qint64 over50ms = 0;
+};
+
+// Hostile requests on the bus from another process, each alone (range 1
+// its index) and all of them as one burst (range 1 past the last). `held_ms`
+// is the longest turn of the main thread while it serves them (`held_cpu_ms`
+// in its own CPU time), `p99_ms` and `median_ms` the tail and middle of its
+// turns, each the largest over the runs, and `turns_over_50ms` how many took
+// longer than 50 ms in all; the `idle_` figures are the same
+// over two seconds with no request just before each run, what a busy machine
+// alone makes a turn take. `rss_growth_MB` is what the process (the actions
+// alone) holds after the runs more than before them, a first run having
+// warmed up what stays for the program's life.
 void BM_BusHostileRequests(benchmark::State &state)
 {
     BusRig rig(state.range(0));
@@ -240,36 +263,50 @@ void BM_BusHostileRequests(benchmark::State &state)
         state.SkipWithError("the test desktop's session bus is not available");
         return;
     }
-    const QList<HostileRequest> all = hostileRequests();
-    QList<QDBusMessage> burst;
+    const QList<HostileBusRequests::Request> &all = HostileBusRequests::all();
+    QStringList burst;
     if (state.range(1) < all.size()) {
-        burst << all.at(state.range(1)).message;
+        burst << QLatin1StringView(all.at(state.range(1)).name);
         state.SetLabel(all.at(state.range(1)).name);
     } else {
-        for (const HostileRequest &request : all)
-            burst << request.message;
+        for (const HostileBusRequests::Request &request : all)
+            burst << QLatin1StringView(request.name);
         state.SetLabel("burst");
     }
-    sendFromAnotherThread(burst);
-    double heldWall = 0;
-    double heldCpu = 0;
+    const auto sendOnce = [&](TurnFigures *idle, TurnFigures *served) {
+        BusRequestSender sender(burst);
+        if (!sender.waitUntilReady())
+            return false;
+        if (idle) {
+            MainThreadTurns turns;
+            QEventLoop idling;
+            QTimer::singleShot(2000, &idling, &QEventLoop::quit);
+            idling.exec();
+            idle->add(turns);
+        }
+        MainThreadTurns turns;
+        const bool answered = sender.send();
+        turns.endTurn();
+        if (served)
+            served->add(turns);
+        return answered;
+    };
+    if (!sendOnce(nullptr, nullptr)) {
+        state.SkipWithError("the sender did not run");
+        return;
+    }
+    TurnFigures idle;
+    TurnFigures served;
     const long before = RunFigures::residentKilobytes();
     for (auto _ : state) {
-        MainThreadTurns turns;
-        sendFromAnotherThread(burst);
-        turns.endTurn();
-        heldWall = std::max(heldWall, turns.longestWallMilliseconds());
-        heldCpu = std::max(heldCpu, turns.longestCpuMilliseconds());
+        if (!sendOnce(&idle, &served)) {
+            state.SkipWithError("the sender did not run");
+            return;
+        }
     }
-    state.counters["held_ms"] = heldWall;
-    state.counters["held_cpu_ms"] = heldCpu;
     state.counters["rss_growth_MB"] = double(RunFigures::residentKilobytes() - before) / 1024;
-    MainThreadTurns idle;
-    QEventLoop idling;
-    QTimer::singleShot(2000, &idling, &QEventLoop::quit);
-    idling.exec();
-    state.counters["idle_held_ms"] = idle.longestWallMilliseconds();
-    state.counters["idle_held_cpu_ms"] = idle.longestCpuMilliseconds();
+    served.report(state, "");
+    idle.report(state, "idle_");
 }
 BENCHMARK(BM_BusHostileRequests)
     ->ArgsProduct({{10000}, benchmark::CreateDenseRange(0, 9, 1)})

@@ -4,13 +4,16 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <ctime>
 
 // The longest turn of the main thread's event loop while an object of this
 // class lives: both on the wall clock (what the user waits for) and in the
 // main thread's own CPU time (which the waits of a busy machine do not add
 // to). Construct and read it on the main thread; call endTurn() after work
-// started outside the event loop.
+// started outside the event loop. Every turn's wall time is also counted, to
+// a twelfth of its size, for the median and the tail beside the longest.
 class MainThreadTurns final
 {
 public:
@@ -25,7 +28,10 @@ public:
 
     void endTurn()
     {
-        m_longestWall = std::max(m_longestWall, m_wall.nsecsElapsed());
+        const qint64 wall = m_wall.nsecsElapsed();
+        m_longestWall = std::max(m_longestWall, wall);
+        ++m_wallTurns[binOf(wall)];
+        ++m_turnCount;
         m_wall.restart();
         const qint64 now = threadCpuNanoseconds();
         m_longestCpu = std::max(m_longestCpu, now - m_cpuTurnStart);
@@ -35,6 +41,29 @@ public:
     double longestWallMilliseconds() const { return double(m_longestWall) / 1e6; }
     double longestCpuMilliseconds() const { return double(m_longestCpu) / 1e6; }
     qint64 longestCpuNanoseconds() const { return m_longestCpu; }
+    qint64 turnCount() const { return m_turnCount; }
+
+    // The wall time that this fraction of the turns (0.5 for the median)
+    // took at most, rounded up to its bin's end.
+    double wallPercentileMilliseconds(double fraction) const
+    {
+        qint64 counted = 0;
+        for (size_t bin = 0; bin < m_wallTurns.size(); ++bin) {
+            counted += m_wallTurns[bin];
+            if (double(counted) >= fraction * double(m_turnCount))
+                return std::min(std::exp2(double(bin + 1) / binsPerDoubling) / 1e6, longestWallMilliseconds());
+        }
+        return longestWallMilliseconds();
+    }
+
+    // How many turns took longer than this on the wall clock, to a bin.
+    qint64 wallTurnsOver(double milliseconds) const
+    {
+        qint64 over = 0;
+        for (size_t bin = binOf(qint64(milliseconds * 1e6)) + 1; bin < m_wallTurns.size(); ++bin)
+            over += m_wallTurns[bin];
+        return over;
+    }
 
     static qint64 threadCpuNanoseconds()
     {
@@ -44,7 +73,17 @@ public:
     }
 
 private:
+    static constexpr int binsPerDoubling = 12;
+
+    // Bins of nanoseconds growing by a twelfth of a doubling each.
+    static size_t binOf(qint64 nanoseconds)
+    {
+        return size_t(std::log2(double(std::max<qint64>(nanoseconds, 1))) * binsPerDoubling);
+    }
+
     QTimer m_turns;
+    std::array<qint64, 64 * binsPerDoubling> m_wallTurns {};
+    qint64 m_turnCount = 0;
     QElapsedTimer m_wall;
     qint64 m_cpuTurnStart = 0;
     qint64 m_longestWall = 0;
