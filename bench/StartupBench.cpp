@@ -8,6 +8,7 @@
 // hands the running program more links than one start may bring.
 
 #include "GeneratedLibrary.h"
+#include "HostileBusRequests.h"
 #include "RunFigures.h"
 #include "platform/linux/InstanceMessage.h"
 #include "storage/PersistenceService.h"
@@ -138,15 +139,18 @@ void BM_SpawnToArmed(benchmark::State &state)
 }
 BENCHMARK(BM_SpawnToArmed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// One hand-over to the running program: the arguments of a later start, or
-// a message written straight to its socket as another program of the user
-// could; `handled` is the line the program logs once it has dealt with it.
+// One hand-over to the running program: the arguments of a later start, a
+// message written straight to its socket as another program of the user
+// could, or hostile calls on the session bus from another program;
+// `handled` is the line the program logs once it has dealt with it, none
+// where the sender ends once all is answered.
 struct HandOver
 {
     const char *name;
     QStringList startArguments;
     QByteArray message;
     QString handled;
+    QStringList busRequests;
 };
 
 HandOver handOver(qint64 kind)
@@ -160,31 +164,122 @@ HandOver handOver(qint64 kind)
     switch (kind) {
     case 0:
         return {"200_clipboard_links", links(200, QStringLiteral("verbatix://clipboard")), {},
-            QStringLiteral("dropped 168 arguments")};
+            QStringLiteral("dropped 168 arguments"), {}};
     case 1:
-        return {"500_new_snippet_links",
-            links(500, QStringLiteral("verbatix://new-snippet?abbr=;x%1&content=text%1")), {},
-            QStringLiteral("dropped 468 arguments")};
+        return {"500_new_snippet_links", links(500, QStringLiteral("verbatix://new-snippet?abbr=;x%1&content=text%1")),
+            {}, QStringLiteral("dropped 468 arguments"), {}};
     case 2:
         return {"10MB_message", {}, InstanceMessage::encode({QString(10 * 1024 * 1024, u'x')}),
-            QStringLiteral("because it is too large")};
-    default:
+            QStringLiteral("because it is too large"), {}};
+    case 3:
         // The largest message the program takes, in as many arguments as fit.
         return {"1MB_of_empty_arguments", {}, InstanceMessage::encode(QStringList(1024 * 1024, QString())),
-            QStringLiteral("arguments that are no verbatix: link")};
+            QStringLiteral("dropped 1047552 arguments"), {}};
+    default: {
+        QStringList burst;
+        for (const HostileBusRequests::Request &request : HostileBusRequests::all())
+            burst << QLatin1StringView(request.name);
+        return {"bus_burst", {}, {}, {}, burst};
+    }
     }
 }
 
+// The round trips of the probes sent over some time, and what to report of them.
+struct RoundTrips
+{
+    void report(benchmark::State &state, const std::string &prefix) const
+    {
+        state.counters[prefix + "held_ms"] = RunFigures::percentile(trips, 1);
+        state.counters[prefix + "p99_ms"] = RunFigures::percentile(trips, 0.99);
+        state.counters[prefix + "median_ms"] = RunFigures::percentile(trips, 0.5);
+    }
+
+    std::vector<double> trips;
+};
+
+// Two cheap requests to the running program, each answered on its main
+// thread: a later start's link that is refused (link expansion is off),
+// whose receipt the program writes once it has taken the message, and a
+// call on the session bus, which also waits for everything that the bus and
+// the program's bus connection carry before it.
+class Probes
+{
+public:
+    explicit Probes(const QProcessEnvironment &environment)
+        : m_socketPath(environment.value(QStringLiteral("XDG_RUNTIME_DIR")) + QStringLiteral("/verbatix.socket"))
+        , m_busName(QStringLiteral("bench-probe-%1").arg(quintptr(this)))
+        , m_bus(QDBusConnection::connectToBus(environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")), m_busName))
+        , m_call(QDBusMessage::createMethodCall(QStringLiteral("com.corvenhale.Verbatix"),
+              QStringLiteral("/com/corvenhale/Verbatix"), QStringLiteral("com.corvenhale.Verbatix.Actions"),
+              QStringLiteral("EntitiesForIds")))
+    {
+        m_call << QStringList();
+    }
+
+    ~Probes() { QDBusConnection::disconnectFromBus(m_busName); }
+
+    // One probe of each kind; false when the program did not answer one.
+    bool probe()
+    {
+        const double handOver = handOverTrip();
+        const double call = callTrip();
+        if (handOver < 0 || call < 0)
+            return false;
+        handOvers.trips.push_back(handOver);
+        calls.trips.push_back(call);
+        return true;
+    }
+
+    void report(benchmark::State &state, const std::string &prefix) const
+    {
+        handOvers.report(state, prefix);
+        calls.report(state, prefix + "bus_");
+    }
+
+    RoundTrips handOvers;
+    RoundTrips calls;
+
+private:
+    double handOverTrip()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QLocalSocket socket;
+        socket.connectToServer(m_socketPath);
+        if (!socket.waitForConnected(60000))
+            return -1;
+        socket.write(InstanceMessage::encode({QStringLiteral("verbatix://expand?abbr=probe")}));
+        while (socket.bytesAvailable() == 0 && socket.waitForReadyRead(60000)) { }
+        return socket.read(1) == QByteArray(1, InstanceMessage::receipt) ? double(clock.nsecsElapsed()) / 1e6 : -1;
+    }
+
+    double callTrip()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        const QDBusMessage answer = m_bus.call(m_call, QDBus::Block, 60000);
+        return answer.type() == QDBusMessage::ReplyMessage ? double(clock.nsecsElapsed()) / 1e6 : -1;
+    }
+
+    QString m_socketPath;
+    QString m_busName;
+    QDBusConnection m_bus;
+    QDBusMessage m_call;
+};
+
 // The hand-overs above (range 0: 200 `verbatix://clipboard` links, 1: 500
 // `verbatix://new-snippet` links, 2: a message of ten megabytes, which no
-// start's arguments can carry, 3: a megabyte of empty arguments) while the
-// program serves a library of 10,000 snippets. `held_ms` is the longest
-// round trip of a cheap request on the session bus (answered on the
-// program's main thread) sent again and again from the hand-over until 3 s
-// after the program logged that it dealt with it (`idle_held_ms` the same
-// over 3 s before, with nothing to do); `rss_growth_MB` is the
-// program's resident memory then less before the hand-over, after the
-// first of three hand-overs (which makes the panels) and after the last.
+// start's arguments can carry, 3: a megabyte of empty arguments, 4: the
+// hostile calls of HostileBusRequests.h one after another) while the
+// program serves a library of 10,000 snippets. Every sender is a process
+// other than the program. `held_ms`, `p99_ms` and `median_ms` are the
+// longest, the tail and the middle of the round trips of a refused link
+// handed over on the socket, and the `bus_` figures of a cheap call on the
+// session bus (Probes), sent again and again from the hand-over until 3 s
+// after the program dealt with it (the `idle_` figures the same over 3 s
+// before, with nothing to do); `rss_growth_MB` is the program's resident
+// memory then less before the hand-over, after the first of three
+// hand-overs (which makes the panels) and after the last.
 void BM_HandOverOfTooManyLinks(benchmark::State &state)
 {
     Rig rig;
@@ -196,32 +291,22 @@ void BM_HandOverOfTooManyLinks(benchmark::State &state)
         state.SkipWithError(("the program did not start: " + program.printed).toStdString().c_str());
         return;
     }
-    QDBusConnection bus = QDBusConnection::connectToBus(
-        rig.environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")), QStringLiteral("bench-probe"));
-    QDBusMessage probe = QDBusMessage::createMethodCall(QStringLiteral("com.corvenhale.Verbatix"),
-        QStringLiteral("/com/corvenhale/Verbatix"), QStringLiteral("com.corvenhale.Verbatix.Actions"),
-        QStringLiteral("EntitiesForIds"));
-    probe << QStringList();
-    const auto roundTrip = [&] {
-        QElapsedTimer clock;
-        clock.start();
-        const QDBusMessage answer = bus.call(probe, QDBus::Block, 60000);
-        return answer.type() == QDBusMessage::ReplyMessage ? double(clock.nsecsElapsed()) / 1e6 : -1.0;
-    };
-    if (roundTrip() < 0) {
-        state.SkipWithError("the program does not answer on the session bus");
+    Probes probes(rig.environment);
+    if (!probes.probe()) {
+        state.SkipWithError("the program does not answer a hand-over or a call on the session bus");
         return;
     }
     // What the same probes meet while the program idles, on this machine now.
-    double idleHeld = 0;
-    for (QElapsedTimer idle; !idle.isValid() || idle.elapsed() < 3000;) {
-        if (!idle.isValid())
-            idle.start();
-        idleHeld = std::max(idleHeld, roundTrip());
+    Probes idle(rig.environment);
+    for (QElapsedTimer idling; !idling.isValid() || idling.elapsed() < 3000;) {
+        if (!idling.isValid())
+            idling.start();
+        idle.probe();
+        // Reads what the program logs, which would block it once the pipe is full.
+        QCoreApplication::processEvents();
     }
     const HandOver sent = handOver(state.range(0));
     state.SetLabel(sent.name);
-    double held = 0;
     double firstGrowth = 0;
     double lastGrowth = 0;
     int handOvers = 0;
@@ -230,8 +315,11 @@ void BM_HandOverOfTooManyLinks(benchmark::State &state)
         const qsizetype handledBefore = program.printed.count(sent.handled);
         QProcess later;
         QLocalSocket socket;
-        if (sent.message.isEmpty()) {
-            later.setProcessEnvironment(rig.environment);
+        later.setProcessEnvironment(rig.environment);
+        if (!sent.busRequests.isEmpty()) {
+            later.start(QStringLiteral(BUS_REQUEST_SENDER), sent.busRequests);
+            later.write("go\n");
+        } else if (sent.message.isEmpty()) {
             later.start(QStringLiteral(VERBATIX_PROGRAM), sent.startArguments);
         } else {
             socket.connectToServer(
@@ -240,27 +328,26 @@ void BM_HandOverOfTooManyLinks(benchmark::State &state)
         }
         QElapsedTimer sinceHandled;
         while (!sinceHandled.isValid() || sinceHandled.elapsed() < 3000) {
-            const double trip = roundTrip();
-            if (trip < 0) {
-                state.SkipWithError("the program stopped answering on the session bus");
+            if (!probes.probe()) {
+                state.SkipWithError("the program stopped answering");
                 return;
             }
-            held = std::max(held, trip);
             QCoreApplication::processEvents();
-            if (!sinceHandled.isValid() && program.output().count(sent.handled) > handledBefore)
+            const bool handled = sent.handled.isEmpty() ? later.state() == QProcess::NotRunning
+                                                        : program.output().count(sent.handled) > handledBefore;
+            if (!sinceHandled.isValid() && handled)
                 sinceHandled.start();
         }
         later.waitForFinished(20000);
         const double growth = RunFigures::residentMegabytes(program.process.processId()) - before;
         (handOvers++ == 0 ? firstGrowth : lastGrowth) = growth;
     }
-    state.counters["held_ms"] = held;
-    state.counters["idle_held_ms"] = idleHeld;
+    probes.report(state, "");
+    idle.report(state, "idle_");
     state.counters["rss_growth_first_MB"] = firstGrowth;
     state.counters["rss_growth_last_MB"] = lastGrowth;
-    QDBusConnection::disconnectFromBus(QStringLiteral("bench-probe"));
     program.end();
 }
-BENCHMARK(BM_HandOverOfTooManyLinks)->DenseRange(0, 3)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandOverOfTooManyLinks)->DenseRange(0, 4)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
