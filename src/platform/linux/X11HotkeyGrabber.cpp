@@ -9,6 +9,7 @@
 #include <QSocketNotifier>
 
 #include <cstring>
+#include <span>
 #include <vector>
 
 // Xlib's macros (Bool, None, Status) clash with Qt's names: X11 comes last.
@@ -193,11 +194,33 @@ struct X11HotkeyGrabber::Private
             altMask = Mod1Mask;
     }
 
-    void ungrabVariants(KeyCode code, unsigned int mask, size_t count)
+    // The key of the combination on the keyboard as it is now; 0 without one.
+    KeyCode keyCodeOf(HotkeyCombination combination) const
+    {
+        const char *name = XkbKeyNames::forVirtualKeyCode(combination.keyCode);
+        return name ? keyCodesByName.value(QByteArray(name)) : 0;
+    }
+
+    std::optional<HotkeyGrabFailure> grabVariants(KeyCode code, unsigned int mask)
     {
         const std::vector<unsigned int> variants = lockVariants();
-        for (size_t index = 0; index < count && index < variants.size(); ++index)
-            XUngrabKey(display.get(), code, mask | variants[index], root);
+        ScopedErrorTrap trap(display.get());
+        // One variant at a time, so that a refusal names the variants to give back.
+        for (size_t index = 0; index < variants.size(); ++index) {
+            XGrabKey(display.get(), code, mask | variants[index], root, False, GrabModeAsync, GrabModeAsync);
+            if (const unsigned char error = trap.error(); error != Success) {
+                // A variant refused leaves none behind; the refused one is not ours.
+                ungrabVariants(code, mask, std::span(variants).first(index));
+                return error == BadAccess ? HotkeyGrabFailure::TakenByAnotherProgram : HotkeyGrabFailure::Unavailable;
+            }
+        }
+        return std::nullopt;
+    }
+
+    void ungrabVariants(KeyCode code, unsigned int mask, std::span<const unsigned int> variants)
+    {
+        for (const unsigned int variant : variants)
+            XUngrabKey(display.get(), code, mask | variant, root);
     }
 };
 
@@ -223,32 +246,23 @@ X11HotkeyGrabber::X11HotkeyGrabber(std::unique_ptr<Private> d)
 X11HotkeyGrabber::~X11HotkeyGrabber()
 {
     // Closing the connection ends its grabs; said explicitly all the same.
+    const std::vector<unsigned int> variants = d->lockVariants();
     for (const auto &[code, mask] : std::as_const(d->grabs))
-        d->ungrabVariants(code, mask, d->lockVariants().size());
+        d->ungrabVariants(code, mask, variants);
     XSync(d->display.get(), False);
 }
 
 std::optional<HotkeyGrabFailure> X11HotkeyGrabber::grab(HotkeyCombination combination)
 {
-    const char *name = XkbKeyNames::forVirtualKeyCode(combination.keyCode);
-    const KeyCode code = name ? d->keyCodesByName.value(QByteArray(name)) : 0;
+    const KeyCode code = d->keyCodeOf(combination);
     if (code == 0)
         return HotkeyGrabFailure::NoSuchKey;
-    Display *display = d->display.get();
     const unsigned int mask = d->maskOf(combination.modifiers);
-    const std::vector<unsigned int> variants = d->lockVariants();
-    ScopedErrorTrap trap(display);
-    // One variant at a time, so that a refusal names the variants to give back.
-    for (size_t index = 0; index < variants.size(); ++index) {
-        XGrabKey(display, code, mask | variants[index], d->root, False, GrabModeAsync, GrabModeAsync);
-        if (const unsigned char error = trap.error(); error != Success) {
-            // A variant refused leaves none behind; the refused one is not ours.
-            d->ungrabVariants(code, mask, index);
-            return error == BadAccess ? HotkeyGrabFailure::TakenByAnotherProgram : HotkeyGrabFailure::Unavailable;
-        }
-    }
-    d->grabs.insert(combination, {code, mask});
-    return std::nullopt;
+    const std::optional<HotkeyGrabFailure> failure = d->grabVariants(code, mask);
+    if (!failure)
+        d->grabs.insert(combination, {code, mask});
+    readQueuedEventsSoon();
+    return failure;
 }
 
 void X11HotkeyGrabber::ungrab(HotkeyCombination combination)
@@ -256,12 +270,29 @@ void X11HotkeyGrabber::ungrab(HotkeyCombination combination)
     const auto grab = d->grabs.find(combination);
     if (grab == d->grabs.end())
         return;
-    ScopedErrorTrap trap(d->display.get());
-    d->ungrabVariants(grab->first, grab->second, d->lockVariants().size());
+    {
+        ScopedErrorTrap trap(d->display.get());
+        d->ungrabVariants(grab->first, grab->second, d->lockVariants());
+    }
     d->grabs.erase(grab);
+    readQueuedEventsSoon();
+}
+
+void X11HotkeyGrabber::readQueuedEventsSoon()
+{
+    if (XEventsQueued(d->display.get(), QueuedAlready) > 0)
+        QMetaObject::invokeMethod(this, &X11HotkeyGrabber::readEvents, Qt::QueuedConnection);
 }
 
 void X11HotkeyGrabber::readEvents()
+{
+    // Following a new mapping waits for the server's answers: what came
+    // meanwhile is queued, and read on.
+    while (takeEvents())
+        renewKeyboardMapping();
+}
+
+bool X11HotkeyGrabber::takeEvents()
 {
     Display *display = d->display.get();
     bool mappingChanged = false;
@@ -276,22 +307,34 @@ void X11HotkeyGrabber::readEvents()
             reportPress(HotkeyCombination::of(virtualKeyCode, d->modifiersOf(event.xkey.state)), event.xkey.time);
         }
     }
-    if (mappingChanged)
-        renewKeyboardMapping();
+    return mappingChanged;
 }
 
 void X11HotkeyGrabber::renewKeyboardMapping()
 {
-    const QList<HotkeyCombination> combinations = d->grabs.keys();
-    {
-        ScopedErrorTrap trap(d->display.get());
-        for (const auto &[code, mask] : std::as_const(d->grabs))
-            d->ungrabVariants(code, mask, d->lockVariants().size());
-    }
-    d->grabs.clear();
+    const QHash<HotkeyCombination, std::pair<KeyCode, unsigned int>> previous = std::exchange(d->grabs, {});
+    const std::vector<unsigned int> previousVariants = d->lockVariants();
     d->readKeyNames();
     d->readModifierMasks();
-    for (const HotkeyCombination &combination : combinations) {
+    const bool locksMoved = d->lockVariants() != previousVariants;
+    // Most notices leave every key where it was (the X server sends one each
+    // time another keyboard, such as the synthetic keys' own, takes over):
+    // those grabs stay in force, so that no press slips past meanwhile.
+    QList<HotkeyCombination> moved;
+    {
+        ScopedErrorTrap trap(d->display.get());
+        for (auto grab = previous.cbegin(); grab != previous.cend(); ++grab) {
+            if (!locksMoved && *grab == std::pair(d->keyCodeOf(grab.key()), d->maskOf(grab.key().modifiers))) {
+                d->grabs.insert(grab.key(), *grab);
+                continue;
+            }
+            d->ungrabVariants(grab->first, grab->second, previousVariants);
+            moved << grab.key();
+        }
+    }
+    // Taken again only once every moved grab is given back, since one may
+    // move onto the key another leaves.
+    for (const HotkeyCombination &combination : std::as_const(moved)) {
         if (grab(combination))
             qCWarning(lcHotkeyGrabber) << "a shortcut could not follow its key to the new keyboard mapping";
     }

@@ -106,6 +106,22 @@ TEST_F(HotkeyGrabberEndToEndTest, SuperShiftTFiresOnceAndReachesNoApplicationWha
     EXPECT_EQ(fired, 3);
 }
 
+// A press that comes while the grabber waits for the server's answer to
+// something else (another claim, a release, the keys of a new keyboard
+// mapping) is queued by Xlib instead of waiting on the socket: it fires all
+// the same.
+TEST_F(HotkeyGrabberEndToEndTest, APressThatComesDuringAnotherClaimFires)
+{
+    monitor->startMonitoring();
+    ASSERT_TRUE(monitor->isMonitoring());
+    // Dealt with by the server before this thread's event loop turns again.
+    key(QStringLiteral("super+shift+t"));
+    const HotkeyCombination superShiftY = HotkeyCombination::of(16, KeyModifier::Command | KeyModifier::Shift);
+    ASSERT_FALSE(grabber->claim(superShiftY));
+    grabber->release(superShiftY);
+    EXPECT_TRUE(waitUntil([&] { return fired == 1; }));
+}
+
 class TakenCombination : public HotkeyGrabberEndToEndTest, public ::testing::WithParamInterface<bool>
 { };
 
