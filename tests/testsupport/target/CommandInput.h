@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AccessibilityQuit.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QObject>
@@ -12,9 +14,9 @@
 #include <unistd.h>
 
 // The commands a test program takes on standard input, one a line, split
-// into words; the program quits when the input ends. Read unbuffered: a
-// buffered reader could keep a second command where the notifier never
-// looks.
+// into words; the program quits when the input ends, once the accessibility
+// registry has answered it. Read unbuffered: a buffered reader could keep a
+// second command where the notifier never looks.
 class CommandInput final
 {
 public:
@@ -30,7 +32,8 @@ private:
         char buffer[4096];
         const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (count <= 0) {
-            QCoreApplication::quit();
+            m_notifier.setEnabled(false);
+            AccessibilityQuit::quitOnceAnswered();
             return;
         }
         m_pending.append(buffer, count);
