@@ -60,9 +60,17 @@ public:
     // application that acts on the chord later (a paste that fetches the
     // clipboard first) gets them after it. Nothing may be sent meanwhile.
     virtual bool sendChord(SyntheticKey modifier, SyntheticKey key, bool holdUserKeys = false) = 0;
-    // Lets the keys held back go on to the focused window; does nothing
-    // when none are held.
+    // Lets the keys held back by the chord go on to the focused window; does
+    // nothing when none are held that way.
     virtual void releaseUserKeys() = 0;
+    // Holds back what the user types on the keyboard from now on, in order,
+    // until letUserKeysGo() types it into the focused window, while this
+    // synthesizer's own keys still reach that window. Unlike everything else
+    // here, callable from any thread. False when the user's keys cannot be
+    // held apart from ours: they then reach the window as they are typed.
+    // Keys other programs synthesize are never held.
+    virtual bool holdUserKeys() = 0;
+    virtual void letUserKeysGo() = 0;
     // Returns once no key other than a modifier is down, or after the limit:
     // a key the user is pressing is let go before a chord goes out.
     virtual void waitUntilKeysAreUp(std::chrono::milliseconds limit) = 0;

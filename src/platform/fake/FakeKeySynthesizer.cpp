@@ -67,13 +67,26 @@ bool FakeKeySynthesizer::sendChord(SyntheticKey modifier, SyntheticKey key, bool
     bool sent = send(modifier, true) && send(key, true);
     sent = send(key, false) && sent;
     sent = send(modifier, false) && sent;
-    holdsUserKeys = holdUserKeys;
+    // Keys held until let go stay held: the chord adds no hold of its own.
+    holdsUserKeys = holdUserKeys && !holdsUserKeysUntilLetGo;
     return sent;
 }
 
 void FakeKeySynthesizer::releaseUserKeys()
 {
     if (std::exchange(holdsUserKeys, false) && onUserKeysReleased)
+        onUserKeysReleased();
+}
+
+bool FakeKeySynthesizer::holdUserKeys()
+{
+    holdsUserKeysUntilLetGo = canHoldUserKeys;
+    return canHoldUserKeys;
+}
+
+void FakeKeySynthesizer::letUserKeysGo()
+{
+    if (std::exchange(holdsUserKeysUntilLetGo, false) && onUserKeysReleased)
         onUserKeysReleased();
 }
 

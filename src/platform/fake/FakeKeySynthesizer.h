@@ -22,6 +22,8 @@ public:
     bool send(SyntheticKey key, bool down) override;
     bool sendChord(SyntheticKey modifier, SyntheticKey key, bool holdUserKeys = false) override;
     void releaseUserKeys() override;
+    bool holdUserKeys() override;
+    void letUserKeysGo() override;
     void waitUntilKeysAreUp(std::chrono::milliseconds limit) override;
 
     // Keys the layout lacks: preparing them fails.
@@ -37,6 +39,9 @@ public:
     // Called when held keys are let go: the test's user types what it typed
     // meanwhile.
     std::function<void()> onUserKeysReleased;
+    // Whether holdUserKeys() succeeds, and whether the keys are held that way.
+    bool canHoldUserKeys = false;
+    bool holdsUserKeysUntilLetGo = false;
     // Called after each key's press, with the key: the test's user types.
     std::function<void(SyntheticKey)> onKeyDown;
 

@@ -1,10 +1,12 @@
 #include "platform/linux/X11KeySynthesizer.h"
 
 #include "base/Logging.h"
+#include "platform/linux/X11UserKeyboardHold.h"
 
 #include <QHash>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -88,13 +90,39 @@ bool anyKeyDown(Display *display, const XModifierKeymap &modifiers)
     return false;
 }
 
+// Xlib refreshes its copy of the keymap as it reads the change notices.
+void refreshKeymap(XEvent &event)
+{
+    if (event.type == MappingNotify)
+        XRefreshKeyboardMapping(&event.xmapping);
+}
+
 } // namespace
 
 struct X11KeySynthesizer::Private
 {
+    // Held by every call: the user's keys are held and let go from the main
+    // thread while an insertion's thread types.
+    std::mutex lock;
     X11Display display;
+    // None when the display cannot hold the user's keyboards apart.
+    std::unique_ptr<X11UserKeyboardHold> userKeyboards;
     QHash<SyntheticKey, KeyCode> keyCodes;
     bool holdsKeys = false;
+
+    // The layout may have changed since the last insertion.
+    void readEvents()
+    {
+        if (userKeyboards) {
+            userKeyboards->collect(refreshKeymap);
+            return;
+        }
+        while (XPending(display.get()) > 0) {
+            XEvent event;
+            XNextEvent(display.get(), &event);
+            refreshKeymap(event);
+        }
+    }
 };
 
 std::unique_ptr<X11KeySynthesizer> X11KeySynthesizer::create()
@@ -111,6 +139,7 @@ std::unique_ptr<X11KeySynthesizer> X11KeySynthesizer::create()
         qCWarning(lcKeySynthesizer) << "the display offers no XTEST extension";
         return nullptr;
     }
+    d->userKeyboards = X11UserKeyboardHold::create(d->display.get());
     return std::unique_ptr<X11KeySynthesizer>(new X11KeySynthesizer(std::move(d)));
 }
 
@@ -118,19 +147,17 @@ X11KeySynthesizer::X11KeySynthesizer(std::unique_ptr<Private> d)
     : d(std::move(d))
 { }
 
-X11KeySynthesizer::~X11KeySynthesizer() = default;
+// The hold ends before the connection it was made on.
+X11KeySynthesizer::~X11KeySynthesizer()
+{
+    d->userKeyboards.reset();
+}
 
 bool X11KeySynthesizer::prepare(const QList<SyntheticKey> &keys)
 {
+    const std::lock_guard lock(d->lock);
     Display *display = d->display.get();
-    // The layout may have changed since the last insertion: Xlib refreshes
-    // its copy of the keymap as it reads the change notices.
-    while (XPending(display) > 0) {
-        XEvent event;
-        XNextEvent(display, &event);
-        if (event.type == MappingNotify)
-            XRefreshKeyboardMapping(&event.xmapping);
-    }
+    d->readEvents();
     d->keyCodes.clear();
     for (const SyntheticKey key : keys) {
         const KeyCode code = XKeysymToKeycode(display, keysymOf(key));
@@ -146,6 +173,7 @@ bool X11KeySynthesizer::prepare(const QList<SyntheticKey> &keys)
 
 void X11KeySynthesizer::releaseHeldModifiers()
 {
+    const std::lock_guard lock(d->lock);
     Display *display = d->display.get();
     char pressed[32] = {};
     XQueryKeymap(display, pressed);
@@ -162,6 +190,7 @@ void X11KeySynthesizer::releaseHeldModifiers()
 
 bool X11KeySynthesizer::send(SyntheticKey key, bool down)
 {
+    const std::lock_guard lock(d->lock);
     const KeyCode code = d->keyCodes.value(key, 0);
     if (code == 0)
         return false;
@@ -172,6 +201,7 @@ bool X11KeySynthesizer::send(SyntheticKey key, bool down)
 
 bool X11KeySynthesizer::sendChord(SyntheticKey modifier, SyntheticKey key, bool holdUserKeys)
 {
+    const std::lock_guard lock(d->lock);
     const KeyCode modifierCode = d->keyCodes.value(modifier, 0);
     const KeyCode keyCode = d->keyCodes.value(key, 0);
     if (modifierCode == 0 || keyCode == 0)
@@ -198,19 +228,43 @@ bool X11KeySynthesizer::sendChord(SyntheticKey modifier, SyntheticKey key, bool 
 
 void X11KeySynthesizer::releaseUserKeys()
 {
+    const std::lock_guard lock(d->lock);
     if (!std::exchange(d->holdsKeys, false))
         return;
     XUngrabKeyboard(d->display.get(), CurrentTime);
     XSync(d->display.get(), False);
 }
 
+bool X11KeySynthesizer::holdUserKeys()
+{
+    const std::lock_guard lock(d->lock);
+    return d->userKeyboards && d->userKeyboards->hold();
+}
+
+void X11KeySynthesizer::letUserKeysGo()
+{
+    const std::lock_guard lock(d->lock);
+    if (!d->userKeyboards)
+        return;
+    d->userKeyboards->letGo(refreshKeymap);
+}
+
+// While the user's keyboards are held, none of their keys can reach the
+// window: a key still down was pressed before and combines with nothing.
+// The lock is let go between looks, so that a hold can be taken meanwhile.
 void X11KeySynthesizer::waitUntilKeysAreUp(std::chrono::milliseconds limit)
 {
-    Display *display = d->display.get();
-    const ModifierMap modifiers(XGetModifierMapping(display));
-    if (!modifiers)
-        return;
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (anyKeyDown(display, *modifiers) && std::chrono::steady_clock::now() < deadline)
+    for (;;) {
+        {
+            const std::lock_guard lock(d->lock);
+            if (d->userKeyboards && d->userKeyboards->isHolding())
+                return;
+            Display *display = d->display.get();
+            const ModifierMap modifiers(XGetModifierMapping(display));
+            if (!modifiers || !anyKeyDown(display, *modifiers) || std::chrono::steady_clock::now() >= deadline)
+                return;
+        }
         std::this_thread::sleep_for(keysUpPoll);
+    }
 }

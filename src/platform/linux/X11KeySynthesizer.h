@@ -14,6 +14,10 @@
 // request buffer one after the other, so a key the user presses lands before
 // or after the chord, never inside it (holding the modifier for a moment,
 // as some platforms' event posting needs, would open exactly that window).
+//
+// From the detector's decision to the end of an insertion, what the user
+// types on the keyboard is held apart from our keys (X11UserKeyboardHold)
+// and typed after them.
 class X11KeySynthesizer final : public KeySynthesizer
 {
 public:
@@ -26,6 +30,8 @@ public:
     bool send(SyntheticKey key, bool down) override;
     bool sendChord(SyntheticKey modifier, SyntheticKey key, bool holdUserKeys = false) override;
     void releaseUserKeys() override;
+    bool holdUserKeys() override;
+    void letUserKeysGo() override;
     void waitUntilKeysAreUp(std::chrono::milliseconds limit) override;
 
 private:
