@@ -80,6 +80,10 @@ QCoro::Task<std::optional<MacroEvaluationResult>> ExpansionEngine::resolveEvalua
         if (m_typedDecision)
             m_collaborators.inserter.notePanelHasKeyboard(*m_typedDecision);
     });
+    // The panel needs the keyboard: what is typed until it has it reaches
+    // the application and follows the expansion.
+    if (m_typedDecision)
+        m_collaborators.inserter.letKeysInBeforePanel(*m_typedDecision);
     m_fillInViewModel.presentFields(
         initialResult.fillInFields, rawContent, initialResult.parsedMacros, context,
         [answered] {

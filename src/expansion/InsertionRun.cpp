@@ -313,8 +313,6 @@ void InsertionRun::restore()
     TrailingKeyWatcher &watcher = *m_inserter.m_trailingKeys;
     watcher.catchUp();
     const bool handOver = m_decision && watcher.currentDecision() == m_decision && watcher.hasWaitingDecision();
-    if (m_decision)
-        watcher.stop(*m_decision);
     for (const Pasteboard::Selection selection : std::as_const(m_chord.selections)) {
         if (m_pasteboard.changedSinceOurWrite(selection))
             continue;
@@ -325,6 +323,10 @@ void InsertionRun::restore()
         else
             m_pasteboard.restore(selection, before);
     }
+    // Last: the keys held back since the decision go to the application
+    // once the clipboard is its own again.
+    if (m_decision)
+        watcher.stop(*m_decision);
 }
 
 QString InsertionRun::takeTrailingText(Typed typed)

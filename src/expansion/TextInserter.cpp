@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -69,7 +70,19 @@ TextInserter::TextInserter(Collaborators collaborators, std::unique_ptr<Insertio
     , m_pacer(std::move(pacer))
     , m_gateLimit(gateLimit)
     , m_trailingKeys(new TrailingKeyWatcher(collaborators.monitor, this))
-{ }
+    , m_holdCeiling(new QTimer(this))
+{
+    m_holdCeiling->setSingleShot(true);
+    m_holdCeiling->setInterval(longestHold);
+    connect(m_holdCeiling, &QTimer::timeout, this, &TextInserter::letUserKeysGo);
+    // What was typed meanwhile follows the insertion that ends; a decision
+    // that waited behind it holds the keys from now on.
+    connect(m_trailingKeys, &TrailingKeyWatcher::watchEnded, this, [this] {
+        letUserKeysGo();
+        if (m_trailingKeys->currentDecision())
+            holdUserKeys();
+    });
+}
 
 TextInserter::~TextInserter() = default;
 
@@ -86,7 +99,35 @@ void TextInserter::setShared(TextInserter *inserter)
 
 std::optional<int> TextInserter::noteDecision(const QString &carried)
 {
-    return m_trailingKeys->start(carried);
+    const std::optional<int> decision = m_trailingKeys->start(carried);
+    if (decision && decision == m_trailingKeys->currentDecision())
+        holdUserKeys();
+    return decision;
+}
+
+void TextInserter::holdUserKeys()
+{
+    if (m_collaborators.keys && m_collaborators.keys->holdUserKeys())
+        m_holdCeiling->start();
+}
+
+void TextInserter::letUserKeysGo()
+{
+    m_holdCeiling->stop();
+    if (m_collaborators.keys)
+        m_collaborators.keys->letUserKeysGo();
+}
+
+// What was typed until now reaches the application; what is typed while
+// the focus moves to the panel waits for the panel, so that each key lands
+// in one of the two, and the panel counts the ones it got.
+void TextInserter::letKeysInBeforePanel(int decision)
+{
+    m_panelDecision = decision;
+    if (m_trailingKeys->currentDecision() != decision)
+        return;
+    letUserKeysGo();
+    holdUserKeys();
 }
 
 void TextInserter::dropDecision(int decision)
@@ -106,9 +147,12 @@ void TextInserter::restoreHandedOver()
     }
 }
 
+// The keys held back while the panel took the keyboard go to it.
 void TextInserter::notePanelHasKeyboard(int decision)
 {
     m_trailingKeys->markTypedBefore(decision);
+    if (m_panelDecision == decision)
+        letUserKeysGo();
 }
 
 QString TextInserter::takeTypedBeforePanel(int decision, qsizetype typedInPanel)

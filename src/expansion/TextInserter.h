@@ -16,6 +16,7 @@
 #include <optional>
 
 class AccessibilityService;
+class QTimer;
 class KeyboardMonitor;
 class KeySynthesizer;
 class TrailingKeyWatcher;
@@ -88,6 +89,10 @@ public:
     };
 
     static constexpr std::chrono::milliseconds defaultGateLimit {500};
+    // The longest the user's keys are held back for one decision: longer
+    // work (a script, a model's answer) lets them reach the application,
+    // before the expansion.
+    static constexpr std::chrono::milliseconds longestHold {3000};
     // The longest wait, from the paste key, for the application to fetch.
     static constexpr std::chrono::milliseconds fetchLimit {1000};
 
@@ -114,6 +119,10 @@ public:
     QString takeTypedBeforePanel(int decision, qsizetype typedInPanel);
     // Main thread, when the fill-in panel takes the keyboard.
     void notePanelHasKeyboard(int decision);
+    // Main thread, before the fill-in panel shows: the keys held back since
+    // the decision reach the application now; the ones typed from now on
+    // reach the panel once it has the keyboard.
+    void letKeysInBeforePanel(int decision);
 
     // The insertions. All run off the main thread; each returns whether
     // every piece was written and pasted and the selections were put back.
@@ -146,11 +155,20 @@ private:
         const QString &typedText, bool deletesDelimiter, const PasteboardContent &content, const QString &textAfter);
     // Puts back what an insertion handed over when no insertion takes it.
     void restoreHandedOver();
+    // From the decision to the end of its insertion, what the user types on
+    // the keyboard waits and then reaches the application after the
+    // expansion, in order.
+    void holdUserKeys();
+    void letUserKeysGo();
 
     Collaborators m_collaborators;
     std::unique_ptr<InsertionPacer> m_pacer;
     std::chrono::milliseconds m_gateLimit;
     TrailingKeyWatcher *m_trailingKeys;
+    QTimer *m_holdCeiling;
+    // The decision whose keys reach the application and the fill-in panel,
+    // unheld.
+    std::optional<int> m_panelDecision;
     std::recursive_mutex m_expansionLock;
     // What the selections held before an insertion whose restore was left to
     // the one expanding next, by selection. Main thread only.

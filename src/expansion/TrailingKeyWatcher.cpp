@@ -45,6 +45,7 @@ void TrailingKeyWatcher::stop(int decision)
     if (!m_waiting) {
         endTrailing();
         m_current.reset();
+        emit watchEnded();
         return;
     }
     // The running insertion's keys still on their way count as its own.
@@ -54,6 +55,7 @@ void TrailingKeyWatcher::stop(int decision)
     m_trailing = true;
     if (!m_waitingText.isEmpty())
         m_keys.append(std::exchange(m_waitingText, QString()));
+    emit watchEnded();
 }
 
 void TrailingKeyWatcher::catchUp()

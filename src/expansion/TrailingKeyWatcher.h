@@ -11,10 +11,12 @@
 #include <optional>
 #include <variant>
 
-// What the user types after an abbreviation while its insertion runs. The
-// keys cannot be held back, so characters and spaces typed before a paste
-// key become trailing text: the inserter deletes them with its own
-// Backspaces and pastes them after the expansion.
+// What the user types after an abbreviation while its insertion runs and
+// reaches the application all the same: keys typed before the inserter held
+// the keyboard, and keys that cannot be held (another program's synthetic
+// ones, a keyboard that another client holds). Characters and spaces typed
+// before a paste key become trailing text: the inserter deletes them with
+// its own Backspaces and pastes them after the expansion.
 //
 // The monitor reports the inserter's own keys too, as special keys (the
 // paste chord as the reset signal): the watcher is told how many of each
@@ -67,6 +69,11 @@ public:
     // than were typed when the panel took the keyboard. Ends the decision's
     // watch.
     QString takeTypedBefore(int decision, qsizetype typedElsewhere);
+
+signals:
+    // The current decision's watch has ended; a waiting decision may have
+    // taken over (currentDecision()).
+    void watchEnded();
 
 private:
     using Key = std::variant<QString, KeyboardMonitor::SpecialKey>;

@@ -483,7 +483,8 @@ TEST_F(TextInserterTest, KeysTypedAfterTheContentsPasteKeyFollowIt)
             tap().queueKey(0, QStringLiteral("b"));
     };
     EXPECT_TRUE(run([&] {
-        return inserter->insertRichText(QStringLiteral(";r"), false, {"{\\rtf1 Hi}", {}, QStringLiteral("Hi")}, QStringLiteral(","));
+        return inserter->insertRichText(
+            QStringLiteral(";r"), false, {"{\\rtf1 Hi}", {}, QStringLiteral("Hi")}, QStringLiteral(","));
     }));
     EXPECT_EQ(log.line(),
         QStringLiteral("write text/rtf \"Hi\" · BS×2 · ^V · write \",\" · write \",b\" · BS · ^V · restore \"mine\" "
@@ -561,6 +562,48 @@ TEST_F(TextInserterTest, KeysTypedBeforeThePanelHadTheKeyboardFollowTheExpansion
     inserter->noteDecision(typedBefore);
     EXPECT_TRUE(insert({QStringLiteral(";f"), false, {QStringLiteral("Hi Ann")}, {}, {}}));
     EXPECT_EQ(log.line(), QStringLiteral("write \"Hi Annab\" · BS×4 · ^V · restore \"mine\" text/html"));
+}
+
+// From the decision on, what the user types on the keyboard waits and is
+// typed after the insertion, its restore included: only what landed before
+// the hold is deleted and pasted again, and what was held is nobody's
+// trailing text.
+TEST_F(TextInserterTest, KeysHeldFromTheDecisionAreLetGoAfterTheRestore)
+{
+    keys.canHoldUserKeys = true;
+    echoOwnKeys();
+    inserter->noteDecision();
+    EXPECT_TRUE(keys.holdsUserKeysUntilLetGo);
+    // Reported by the tap after the hold began, typed before it.
+    tap().queueKey(0, QStringLiteral("a"));
+    keys.onUserKeysReleased = [&] {
+        log.append(QStringLiteral("let go"));
+        tap().queueKey(0, QStringLiteral("b"));
+    };
+    EXPECT_TRUE(insert({QStringLiteral(";x"), true, {QStringLiteral("Hello")}, {}, {}}));
+    EXPECT_EQ(log.line(), QStringLiteral("write \"Helloa\" · BS×4 · ^V · restore \"mine\" text/html · let go"));
+    EXPECT_FALSE(keys.holdsUserKeysUntilLetGo);
+}
+
+// Keys held since the decision reach the application before the fill-in
+// panel shows; the ones typed while it takes the keyboard wait for it.
+TEST_F(TextInserterTest, KeysTypedWhileThePanelTakesTheKeyboardWaitForIt)
+{
+    keys.canHoldUserKeys = true;
+    const std::optional<int> decision = inserter->noteDecision();
+    ASSERT_TRUE(decision);
+    EXPECT_TRUE(keys.holdsUserKeysUntilLetGo);
+    // What the user typed during each hold, typed when it is let go.
+    QStringList typedWhileHeld {QStringLiteral("ab"), QStringLiteral("c")};
+    keys.onUserKeysReleased = [&] {
+        for (const QChar typed : typedWhileHeld.takeFirst())
+            tap().queueKey(0, QString(typed));
+    };
+    inserter->letKeysInBeforePanel(*decision);
+    EXPECT_TRUE(keys.holdsUserKeysUntilLetGo) << "held again while the panel takes the keyboard";
+    inserter->notePanelHasKeyboard(*decision);
+    EXPECT_FALSE(keys.holdsUserKeysUntilLetGo);
+    EXPECT_EQ(inserter->takeTypedBeforePanel(*decision, 1), QStringLiteral("ab"));
 }
 
 TEST_F(TextInserterTest, InsertionsAndPastesNeverInterleave)

@@ -31,6 +31,8 @@
 #include "e2e/Openbox.h"
 #include "testsupport/HelperProcess.h"
 
+#include "e2e/DisplayKeyboard.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -276,21 +278,24 @@ public:
         return true;
     }
 
-    QString finalText(const std::function<bool(const QString &)> &) override
+    // The lines the run ended, joined.
+    QString finalText(const std::function<bool(const QString &)> &isExpected) override
     {
         m_typist.press(QStringLiteral("Return"));
         QStringList lines;
+        const auto ended = [&] { return lines.mid(m_lines, lines.size() - 1 - m_lines).join(u'\n'); };
         waitUntil(
             [&] {
                 QFile typed(m_path);
                 if (!typed.open(QIODevice::ReadOnly))
                     return false;
                 lines = QString::fromUtf8(typed.readAll()).split(u'\n');
-                return lines.size() > m_lines + 1;
+                return lines.size() > m_lines + 1 && isExpected(ended());
             },
             3s);
-        m_lines = lines.size() - 1;
-        return lines.value(m_lines - 1);
+        const QString text = ended();
+        m_lines = qMax(m_lines, lines.size() - 1);
+        return text;
     }
 
 private:
@@ -305,6 +310,8 @@ KeySym keysymOf(QChar character)
         return XK_space;
     if (character == u';')
         return XK_semicolon;
+    if (character == u'\n')
+        return XK_Return;
     return character.unicode();
 }
 
@@ -381,15 +388,11 @@ std::unique_ptr<Target> makeTarget(
 struct Typist::Private
 {
     Display *display = XOpenDisplay(nullptr);
+    DisplayKeyboard keyboard {display};
     std::mt19937 random {std::random_device {}()};
 
     KeyCode code(KeySym symbol) const { return XKeysymToKeycode(display, symbol); }
-
-    void send(KeyCode code, bool down)
-    {
-        XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
-        XFlush(display);
-    }
+    void send(KeyCode code, bool down) { keyboard.send(code, down); }
 
     QList<KeyCode> chord(const QString &chord) const
     {
@@ -408,8 +411,10 @@ Typist::Typist()
 
 Typist::~Typist()
 {
-    if (d->display)
-        XCloseDisplay(d->display);
+    Display *display = d->display;
+    d.reset();
+    if (display)
+        XCloseDisplay(display);
 }
 
 QList<double> Typist::type(const QString &text, milliseconds gap, milliseconds startAfter)

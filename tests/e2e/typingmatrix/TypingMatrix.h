@@ -74,8 +74,10 @@ QString nameOf(TargetKind kind);
 std::unique_ptr<Target> makeTarget(
     TargetKind kind, const DesktopSession &session, ApplicationServices &services, Typist &typist);
 
-// Presses and releases keys through XTest on a connection of its own, from
-// a thread of its own, while the caller's event loop runs.
+// Presses and releases keys on the display's own keyboard (through XTest's
+// device events, so that they come as a person's keys come, not as another
+// program's synthetic ones) on a connection of its own, from a thread of its
+// own, while the caller's event loop runs.
 class Typist
 {
 public:
@@ -84,8 +86,8 @@ public:
     Typist(const Typist &) = delete;
     Typist &operator=(const Typist &) = delete;
 
-    // Types the text (letters, digits, space, ",", ".", ";": keys without
-    // Shift), the first key `startAfter` from now and each next one `gap`
+    // Types the text (letters, digits, space, ",", ".", ";", Return: keys
+    // without Shift), the first key `startAfter` from now and each next one `gap`
     // after it, each held 60-100 ms; a key pressed again while still down
     // is let go first. Returns the gaps between presses as measured, in
     // milliseconds.

@@ -123,6 +123,23 @@ TEST_F(TypingMatrixTest, AKeyHeldThroughThePasteIsTypedOnce)
     EXPECT_TRUE(waitUntil([] { return QGuiApplication::clipboard()->text() == u"mine"; }, 3s));
 }
 
+// Return pressed right after the abbreviation, while its last key is still
+// held, ends the terminal's line after the expansion.
+TEST_F(TypingMatrixTest, AReturnRightAfterTheAbbreviationEndsTheLineAfterTheExpansion)
+{
+    const std::unique_ptr<Target> target = startTarget(TargetKind::Xterm);
+    for (const milliseconds gap : {30ms, 60ms, 120ms}) {
+        const QString earlier = target->earlierText();
+        ASSERT_TRUE(target->prepare(earlier));
+        const qint64 uses = useCount(rig->services(), QStringLiteral(";sig"));
+        const QList<double> gaps = rig->typist().type(QStringLiteral(";sig\nz"), gap);
+        ASSERT_TRUE(waitForUse(rig->services(), QStringLiteral(";sig"), uses));
+        const QString expected = earlier + QStringLiteral("Best regards, Sam\nz");
+        EXPECT_EQ(target->finalText([&](const QString &text) { return text == expected; }), expected)
+            << gap.count() << " ms, the Return " << gaps.value(3) << " ms after the abbreviation";
+    }
+}
+
 // The second abbreviation is completed while the first expansion is still
 // finishing: both expand, and the clipboard comes back once, at the end.
 TEST_F(TypingMatrixTest, AnAbbreviationCompletedWhileTheLastOneFinishesExpandsToo)
