@@ -10,11 +10,16 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <thread>
+
 // Xlib's macros clash with Qt's names: the desktop fixture, which brings
 // X11, comes last.
+#include "DisplayKeyboard.h"
 #include "HostProgram.h"
 #include "OpenboxTest.h"
 #include "RecordingTerminal.h"
+
+#include <X11/keysym.h>
 
 namespace {
 
@@ -70,6 +75,25 @@ protected:
                       << QStringLiteral("keyup") << key << QStringLiteral("sleep") << QStringLiteral("0.03");
         }
         run(QStringLiteral("xdotool"), arguments);
+    }
+
+    // Typed on the display's own keyboard, as a person's keys arrive (the
+    // expansion holds them while it lands), each key held 40 ms and the next
+    // pressed 10 ms after its release.
+    void typeOnKeyboard(const QString &text)
+    {
+        const std::unique_ptr<Display, int (*)(Display *)> display(XOpenDisplay(nullptr), &XCloseDisplay);
+        ASSERT_TRUE(display);
+        DisplayKeyboard keyboard(display.get());
+        for (const QChar c : text) {
+            const KeySym symbol = c == u' ' ? XK_space : c == u';' ? XK_semicolon : KeySym(c.unicode());
+            const KeyCode code = XKeysymToKeycode(display.get(), symbol);
+            keyboard.send(code, true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            keyboard.send(code, false);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        XSync(display.get(), False);
     }
 
     // Once no expansion is under way.
@@ -203,7 +227,10 @@ TEST_F(FocusEndToEndTest, ASelectionSnippetInATerminalNeverReadsTheFieldBehindIt
 
 // Chromium shows its fields on the accessibility bus only once an assistive
 // technology reads an element's attributes; started the way users start it,
-// the three fields expand and the password field does not. Runs where
+// the three fields expand and the password field does not. What is typed on
+// right after the first abbreviation waits while the expansion lands and
+// follows it; Chromium goes on taking the keys after that hold (it takes
+// any focus change of any master keyboard for its window's). Runs where
 // Chromium is installed (scripts/install-deps leaves it out for its size).
 TEST_F(FocusEndToEndTest, ChromiumStartedWithoutFlagsExpandsInItsFieldsButNotInAPasswordField)
 {
@@ -248,11 +275,14 @@ document.addEventListener('input', show);
             run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Tab")});
         if (field == 2)
             run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("End")});
-        typeHeld(QStringLiteral(";sig"));
+        if (field == 0)
+            typeOnKeyboard(QStringLiteral(";sig and more"));
+        else
+            typeHeld(QStringLiteral(";sig"));
         EXPECT_TRUE(waitUntil([&] { return useCount(QStringLiteral(";sig")) == std::min(field + 1, 3); }));
     }
     EXPECT_TRUE(waitUntil([&] {
-        return windowName().startsWith(QStringLiteral("best regards|best regards|xbest regards|;sig"));
+        return windowName().startsWith(QStringLiteral("best regards and more|best regards|xbest regards|;sig"));
     })) << "the page holds: "
         << windowName().toStdString();
     EXPECT_EQ(useCount(QStringLiteral(";sig")), 3);
