@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 // Xlib's macros clash with Qt's names: X11 comes last.
 #include <X11/Xatom.h>
@@ -121,12 +122,13 @@ struct X11UserKeyboardHold::Private
         }
     }
 
-    void typeHeldKeys()
+    // Whether there were any.
+    bool typeHeldKeys()
     {
         for (const HeldKey &key : std::as_const(heldKeys))
             type(key);
-        heldKeys.clear();
         XSync(display, False);
+        return !std::exchange(heldKeys, {}).isEmpty();
     }
 };
 
@@ -185,8 +187,12 @@ void X11UserKeyboardHold::letGo(const std::function<void(XEvent &)> &other)
 {
     if (!isHolding())
         return;
-    collect(other);
-    d->typeHeldKeys();
+    // Until a look finds nothing new: a key that arrives between the last
+    // look and the end of the grabs is typed only after the end, where a
+    // key typed later may overtake it, so that window stays one round trip.
+    do {
+        collect(other);
+    } while (d->typeHeldKeys());
     for (const int keyboard : std::as_const(d->heldDevices))
         XIUngrabDevice(d->display, keyboard, CurrentTime);
     d->heldDevices.clear();
