@@ -118,16 +118,14 @@ void TextInserter::letUserKeysGo()
         m_collaborators.keys->letUserKeysGo();
 }
 
-// What was typed until now reaches the application; what is typed while
-// the focus moves to the panel waits for the panel, so that each key lands
-// in one of the two, and the panel counts the ones it got.
+// What was typed until now reaches the application; what is typed from
+// now on lands where the focus is, the application or the panel, which
+// counts the keys it got. Held on while the focus moves, keys let go into
+// the panel were lost now and then.
 void TextInserter::letKeysInBeforePanel(int decision)
 {
-    m_panelDecision = decision;
-    if (m_trailingKeys->currentDecision() != decision)
-        return;
-    letUserKeysGo();
-    holdUserKeys();
+    if (m_trailingKeys->currentDecision() == decision)
+        letUserKeysGo();
 }
 
 void TextInserter::dropDecision(int decision)
@@ -151,8 +149,6 @@ void TextInserter::restoreHandedOver()
 void TextInserter::notePanelHasKeyboard(int decision)
 {
     m_trailingKeys->markTypedBefore(decision);
-    if (m_panelDecision == decision)
-        letUserKeysGo();
 }
 
 QString TextInserter::takeTypedBeforePanel(int decision, qsizetype typedInPanel)

@@ -120,8 +120,7 @@ public:
     // Main thread, when the fill-in panel takes the keyboard.
     void notePanelHasKeyboard(int decision);
     // Main thread, before the fill-in panel shows: the keys held back since
-    // the decision reach the application now; the ones typed from now on
-    // reach the panel once it has the keyboard.
+    // the decision reach the application now.
     void letKeysInBeforePanel(int decision);
 
     // The insertions. All run off the main thread; each returns whether
@@ -166,9 +165,6 @@ private:
     std::chrono::milliseconds m_gateLimit;
     TrailingKeyWatcher *m_trailingKeys;
     QTimer *m_holdCeiling;
-    // The decision whose keys reach the application and the fill-in panel,
-    // unheld.
-    std::optional<int> m_panelDecision;
     std::recursive_mutex m_expansionLock;
     // What the selections held before an insertion whose restore was left to
     // the one expanding next, by selection. Main thread only.

@@ -586,23 +586,21 @@ TEST_F(TextInserterTest, KeysHeldFromTheDecisionAreLetGoAfterTheRestore)
 }
 
 // Keys held since the decision reach the application before the fill-in
-// panel shows; the ones typed while it takes the keyboard wait for it.
-TEST_F(TextInserterTest, KeysTypedWhileThePanelTakesTheKeyboardWaitForIt)
+// panel shows, and count as typed before it.
+TEST_F(TextInserterTest, KeysHeldSinceTheDecisionReachTheApplicationBeforeThePanel)
 {
     keys.canHoldUserKeys = true;
     const std::optional<int> decision = inserter->noteDecision();
     ASSERT_TRUE(decision);
     EXPECT_TRUE(keys.holdsUserKeysUntilLetGo);
-    // What the user typed during each hold, typed when it is let go.
-    QStringList typedWhileHeld {QStringLiteral("ab"), QStringLiteral("c")};
     keys.onUserKeysReleased = [&] {
-        for (const QChar typed : typedWhileHeld.takeFirst())
-            tap().queueKey(0, QString(typed));
+        tap().queueKey(0, QStringLiteral("a"));
+        tap().queueKey(0, QStringLiteral("b"));
     };
     inserter->letKeysInBeforePanel(*decision);
-    EXPECT_TRUE(keys.holdsUserKeysUntilLetGo) << "held again while the panel takes the keyboard";
-    inserter->notePanelHasKeyboard(*decision);
     EXPECT_FALSE(keys.holdsUserKeysUntilLetGo);
+    inserter->notePanelHasKeyboard(*decision);
+    tap().queueKey(0, QStringLiteral("c"));
     EXPECT_EQ(inserter->takeTypedBeforePanel(*decision, 1), QStringLiteral("ab"));
 }
 
