@@ -1,6 +1,7 @@
 #include "platform/linux/X11KeySynthesizer.h"
 
 #include "base/Logging.h"
+#include "platform/linux/X11PressedKeys.h"
 #include "platform/linux/X11UserKeyboardHold.h"
 
 #include <QHash>
@@ -64,11 +65,6 @@ struct ModifierMapDeleter
 
 using ModifierMap = std::unique_ptr<XModifierKeymap, ModifierMapDeleter>;
 
-bool isDown(const char (&pressed)[32], KeyCode code)
-{
-    return pressed[code / 8] & (1 << (code % 8));
-}
-
 bool isModifier(const XModifierKeymap &modifiers, KeyCode code)
 {
     for (int index = 0; index < 8 * modifiers.max_keypermod; ++index) {
@@ -81,10 +77,9 @@ bool isModifier(const XModifierKeymap &modifiers, KeyCode code)
 // Whether a key other than a modifier is down on any keyboard.
 bool anyKeyDown(Display *display, const XModifierKeymap &modifiers)
 {
-    char pressed[32] = {};
-    XQueryKeymap(display, pressed);
+    const X11PressedKeys pressed(display);
     for (int code = 8; code < 256; ++code) {
-        if (isDown(pressed, KeyCode(code)) && !isModifier(modifiers, KeyCode(code)))
+        if (pressed.isDown(KeyCode(code)) && !isModifier(modifiers, KeyCode(code)))
             return true;
     }
     return false;
@@ -105,24 +100,9 @@ struct X11KeySynthesizer::Private
     // thread while an insertion's thread types.
     std::mutex lock;
     X11Display display;
-    // None when the display cannot hold the user's keyboards apart.
     std::unique_ptr<X11UserKeyboardHold> userKeyboards;
     QHash<SyntheticKey, KeyCode> keyCodes;
     bool holdsKeys = false;
-
-    // The layout may have changed since the last insertion.
-    void readEvents()
-    {
-        if (userKeyboards) {
-            userKeyboards->collect(refreshKeymap);
-            return;
-        }
-        while (XPending(display.get()) > 0) {
-            XEvent event;
-            XNextEvent(display.get(), &event);
-            refreshKeymap(event);
-        }
-    }
 };
 
 std::unique_ptr<X11KeySynthesizer> X11KeySynthesizer::create()
@@ -139,7 +119,7 @@ std::unique_ptr<X11KeySynthesizer> X11KeySynthesizer::create()
         qCWarning(lcKeySynthesizer) << "the display offers no XTEST extension";
         return nullptr;
     }
-    d->userKeyboards = X11UserKeyboardHold::create(d->display.get());
+    d->userKeyboards = std::make_unique<X11UserKeyboardHold>(d->display.get());
     return std::unique_ptr<X11KeySynthesizer>(new X11KeySynthesizer(std::move(d)));
 }
 
@@ -157,7 +137,8 @@ bool X11KeySynthesizer::prepare(const QList<SyntheticKey> &keys)
 {
     const std::lock_guard lock(d->lock);
     Display *display = d->display.get();
-    d->readEvents();
+    // The layout may have changed since the last insertion.
+    d->userKeyboards->collect(refreshKeymap);
     d->keyCodes.clear();
     for (const SyntheticKey key : keys) {
         const KeyCode code = XKeysymToKeycode(display, keysymOf(key));
@@ -175,14 +156,13 @@ void X11KeySynthesizer::releaseHeldModifiers()
 {
     const std::lock_guard lock(d->lock);
     Display *display = d->display.get();
-    char pressed[32] = {};
-    XQueryKeymap(display, pressed);
+    const X11PressedKeys pressed(display);
     const ModifierMap modifiers(XGetModifierMapping(display));
     if (!modifiers)
         return;
     for (int index = 0; index < 8 * modifiers->max_keypermod; ++index) {
         const KeyCode code = modifiers->modifiermap[index];
-        if (code != 0 && isDown(pressed, code))
+        if (code != 0 && pressed.isDown(code))
             XTestFakeKeyEvent(display, code, False, CurrentTime);
     }
     XSync(display, False);
@@ -238,14 +218,12 @@ void X11KeySynthesizer::releaseUserKeys()
 bool X11KeySynthesizer::holdUserKeys()
 {
     const std::lock_guard lock(d->lock);
-    return d->userKeyboards && d->userKeyboards->hold();
+    return d->userKeyboards->hold();
 }
 
 void X11KeySynthesizer::letUserKeysGo()
 {
     const std::lock_guard lock(d->lock);
-    if (!d->userKeyboards)
-        return;
     d->userKeyboards->letGo(refreshKeymap);
 }
 
@@ -258,7 +236,7 @@ void X11KeySynthesizer::waitUntilKeysAreUp(std::chrono::milliseconds limit)
     for (;;) {
         {
             const std::lock_guard lock(d->lock);
-            if (d->userKeyboards && d->userKeyboards->isHolding())
+            if (d->userKeyboards->isHolding())
                 return;
             Display *display = d->display.get();
             const ModifierMap modifiers(XGetModifierMapping(display));

@@ -1,6 +1,7 @@
 #include "platform/linux/X11UserKeyboardHold.h"
 
 #include "base/Logging.h"
+#include "platform/linux/X11PressedKeys.h"
 
 #include <QList>
 
@@ -28,18 +29,12 @@ struct HeldKey
     bool down;
 };
 
-bool isDownOnCoreKeyboard(Display *display, KeyCode code)
-{
-    char pressed[32] = {};
-    XQueryKeymap(display, pressed);
-    return pressed[code / 8] & (1 << (code % 8));
-}
-
 } // namespace
 
 struct X11UserKeyboardHold::Private
 {
     Display *display = nullptr;
+    bool hasXInput2 = false;
     int inputOpcode = 0;
     Atom xtestProperty = None;
     QList<int> heldDevices;
@@ -100,7 +95,7 @@ struct X11UserKeyboardHold::Private
         if (key.down) {
             typedDown.insert(key.code);
         } else if (typedDown.erase(key.code) == 0) {
-            if (!isDownOnCoreKeyboard(display, key.code))
+            if (!X11PressedKeys(display).isDown(key.code))
                 return;
             XTestFakeKeyEvent(display, key.code, True, CurrentTime);
         }
@@ -113,7 +108,7 @@ struct X11UserKeyboardHold::Private
     void releaseKeysLetGoSince()
     {
         for (auto code = typedDown.begin(); code != typedDown.end();) {
-            if (isDownOnCoreKeyboard(display, *code)) {
+            if (X11PressedKeys(display).isDown(*code)) {
                 ++code;
                 continue;
             }
@@ -132,26 +127,20 @@ struct X11UserKeyboardHold::Private
     }
 };
 
-std::unique_ptr<X11UserKeyboardHold> X11UserKeyboardHold::create(Display *display)
+X11UserKeyboardHold::X11UserKeyboardHold(Display *display)
+    : d(std::make_unique<Private>())
 {
-    auto d = std::make_unique<Private>();
     d->display = display;
     int event = 0;
     int error = 0;
     int major = 2;
     int minor = 0;
-    if (!XQueryExtension(display, "XInputExtension", &d->inputOpcode, &event, &error)
-        || XIQueryVersion(display, &major, &minor) != Success) {
+    d->hasXInput2 = XQueryExtension(display, "XInputExtension", &d->inputOpcode, &event, &error)
+        && XIQueryVersion(display, &major, &minor) == Success;
+    if (!d->hasXInput2)
         qCInfo(lcKeyboardHold) << "the display offers no XInput 2; keys typed during an insertion are repaired";
-        return nullptr;
-    }
     d->xtestProperty = XInternAtom(display, "XTEST Device", True);
-    return std::unique_ptr<X11UserKeyboardHold>(new X11UserKeyboardHold(std::move(d)));
 }
-
-X11UserKeyboardHold::X11UserKeyboardHold(std::unique_ptr<Private> d)
-    : d(std::move(d))
-{ }
 
 X11UserKeyboardHold::~X11UserKeyboardHold()
 {
@@ -162,6 +151,8 @@ bool X11UserKeyboardHold::hold()
 {
     if (isHolding())
         return true;
+    if (!d->hasXInput2)
+        return false;
     d->releaseKeysLetGoSince();
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(bits, XI_KeyPress);

@@ -23,19 +23,19 @@ union _XEvent;
 class X11UserKeyboardHold final
 {
 public:
-    // None when the display offers no XInput 2.
-    static std::unique_ptr<X11UserKeyboardHold> create(_XDisplay *display);
+    // Holds nothing when the display offers no XInput 2.
+    explicit X11UserKeyboardHold(_XDisplay *display);
     ~X11UserKeyboardHold();
     X11UserKeyboardHold(const X11UserKeyboardHold &) = delete;
     X11UserKeyboardHold &operator=(const X11UserKeyboardHold &) = delete;
 
     // False when no keyboard of the user's could be grabbed (none is
-    // attached, or another client holds them): their keys then reach the
+    // attached, another client holds them, or there is no XInput 2): their keys then reach the
     // window as typed. Holding already counts as held.
     bool hold();
     bool isHolding() const;
-    // Takes the events queued on the connection: the held keys are kept for
-    // letGo(); every other event goes to `other`.
+    // Takes the events queued on the connection, after a round trip: the
+    // held keys are kept for letGo(); every other event goes to `other`.
     void collect(const std::function<void(_XEvent &)> &other);
     // Types what was held back, ends the hold, and types what arrived
     // before its end; the other events go to `other`.
@@ -43,7 +43,5 @@ public:
 
 private:
     struct Private;
-    explicit X11UserKeyboardHold(std::unique_ptr<Private> d);
-
     std::unique_ptr<Private> d;
 };
