@@ -35,6 +35,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -218,6 +219,23 @@ private:
     QProcess m_process;
 };
 
+// This process's resident memory once it has stopped changing by more than
+// a megabyte in a quarter of a second, the event loop turning meanwhile.
+long settledResidentKilobytes()
+{
+    long resident = RunFigures::residentKilobytes();
+    for (int quarter = 0; quarter < 40; ++quarter) {
+        QEventLoop waiting;
+        QTimer::singleShot(250, &waiting, &QEventLoop::quit);
+        waiting.exec();
+        const long now = RunFigures::residentKilobytes();
+        if (std::abs(now - resident) < 1024)
+            return now;
+        resident = now;
+    }
+    return resident;
+}
+
 // The figures of the turns the main thread took over some runs.
 struct TurnFigures
 {
@@ -253,9 +271,11 @@ struct TurnFigures
 // turns, each the largest over the runs, and `turns_over_50ms` how many took
 // longer than 50 ms in all; the `idle_` figures are the same
 // over two seconds with no request just before each run, what a busy machine
-// alone makes a turn take. `rss_growth_MB` is what the process (the actions
-// alone) holds after the runs more than before them, a first run having
-// warmed up what stays for the program's life.
+// alone makes a turn take. A run lasts until the process's memory has
+// settled, since the bus thread frees a refused call's texts after its
+// answer has gone. `rss_growth_MB` is the most the process (the actions
+// alone) holds after a run more than before the runs, a first run having
+// warmed up what stays for the program's life; the label lists each run's.
 void BM_BusHostileRequests(benchmark::State &state)
 {
     BusRig rig(state.range(0));
@@ -265,13 +285,13 @@ void BM_BusHostileRequests(benchmark::State &state)
     }
     const QList<HostileBusRequests::Request> &all = HostileBusRequests::all();
     QStringList burst;
+    std::string label = "burst";
     if (state.range(1) < all.size()) {
         burst << QLatin1StringView(all.at(state.range(1)).name);
-        state.SetLabel(all.at(state.range(1)).name);
+        label = all.at(state.range(1)).name;
     } else {
         for (const HostileBusRequests::Request &request : all)
             burst << QLatin1StringView(request.name);
-        state.SetLabel("burst");
     }
     const auto sendOnce = [&](TurnFigures *idle, TurnFigures *served) {
         BusRequestSender sender(burst);
@@ -286,6 +306,7 @@ void BM_BusHostileRequests(benchmark::State &state)
         }
         MainThreadTurns turns;
         const bool answered = sender.send();
+        settledResidentKilobytes();
         turns.endTurn();
         if (served)
             served->add(turns);
@@ -297,20 +318,26 @@ void BM_BusHostileRequests(benchmark::State &state)
     }
     TurnFigures idle;
     TurnFigures served;
-    const long before = RunFigures::residentKilobytes();
+    const long before = settledResidentKilobytes();
+    double largestGrowth = std::numeric_limits<double>::lowest();
+    label += " rss_MB";
     for (auto _ : state) {
         if (!sendOnce(&idle, &served)) {
             state.SkipWithError("the sender did not run");
             return;
         }
+        const double growth = double(RunFigures::residentKilobytes() - before) / 1024;
+        largestGrowth = std::max(largestGrowth, growth);
+        label += QStringLiteral(" %1").arg(growth, 0, 'f', 1).toStdString();
     }
-    state.counters["rss_growth_MB"] = double(RunFigures::residentKilobytes() - before) / 1024;
+    state.SetLabel(label);
+    state.counters["rss_growth_MB"] = largestGrowth;
     served.report(state, "");
     idle.report(state, "idle_");
 }
 BENCHMARK(BM_BusHostileRequests)
     ->ArgsProduct({{10000}, benchmark::CreateDenseRange(0, 9, 1)})
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
