@@ -7,6 +7,7 @@
 #include "app/ExternalExpansion.h"
 #include "app/URLSchemeHandler.h"
 #include "app/VerbatixActions.h"
+#include "base/FreedMemory.h"
 #include "base/UserDefaults.h"
 #include "expansion/AccessibilityService.h"
 #include "expansion/SnippetCache.h"
@@ -91,6 +92,8 @@ struct IsolatedLibrary
 {
     explicit IsolatedLibrary(qsizetype size)
     {
+        // As the program does at its start.
+        FreedMemory::mapLargeBlocksApart();
         qputenv("VERBATIX_DATA_DIR", folder.path().toUtf8());
         UserDefaults::setSharedFilePath(folder.path() + QStringLiteral("/defaults.conf"));
         files.library = LoadedLibrary {generatedLibrary(size), {}, {}, false};

@@ -4,6 +4,7 @@
 #include "app/ExternalAccess.h"
 #include "app/LastChanceFlush.h"
 #include "app/ShellWindowFactories.h"
+#include "base/FreedMemory.h"
 #include "base/Logging.h"
 #include "base/UserDefaults.h"
 #include "platform/KeyboardLayout.h"
@@ -45,6 +46,10 @@ void addSyncDatabase(PlatformBackends &backends)
 
 int main(int argc, char *argv[])
 {
+    // Texts of any size arrive from other programs (links, hand-overs, the
+    // session bus): their memory must go back once they are refused.
+    FreedMemory::mapLargeBlocksApart();
+
     // Keyboard watching and pasting work through X11 only: under Wayland the
     // application runs in XWayland, and without any X11 display it cannot work.
     if (!canReachX11Display()) {

@@ -4,7 +4,6 @@
 #include "app/ActionsBusReplies.h"
 #include "app/ExternalInputLimits.h"
 #include "app/VerbatixActions.h"
-#include "base/FreedMemory.h"
 
 #include <QDBusError>
 #include <QUuid>
@@ -46,14 +45,7 @@ ActionsBusAdaptor::ActionsBusAdaptor(ActionsBusForwarder &forwarder, QDBusConnec
     : QDBusAbstractAdaptor(parent)
     , m_forwarder(forwarder)
     , m_connection(std::move(connection))
-{
-    // The allocator keeps freed blocks as large as a refused text for reuse
-    // (it raises its threshold for mapping them apart after the first), so a
-    // burst of them would stay resident for the rest of the run.
-    m_returnMemory.setSingleShot(true);
-    m_returnMemory.setInterval(0);
-    connect(&m_returnMemory, &QTimer::timeout, this, &FreedMemory::returnToSystem);
-}
+{ }
 
 void ActionsBusAdaptor::refuseId(const QDBusMessage &request)
 {
@@ -69,7 +61,6 @@ bool ActionsBusAdaptor::refusedOversized(const QDBusMessage &request, std::optio
     request.setDelayedReply(true);
     m_connection.send(request.createErrorReply(
         QDBusError::InvalidArgs, QStringLiteral("Parameter '%1' exceeds maximum length").arg(*argument)));
-    m_returnMemory.start();
     return true;
 }
 

@@ -6,7 +6,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QVariantMap>
 
 #include <optional>
@@ -52,8 +51,4 @@ private:
 
     ActionsBusForwarder &m_forwarder;
     QDBusConnection m_connection;
-    // Gives the memory of refused oversized texts back to the system once
-    // they are freed, after the turn that refused them. A child, so that it
-    // moves to the bus thread with this adaptor.
-    QTimer m_returnMemory {this};
 };

@@ -6,6 +6,15 @@
 
 namespace FreedMemory {
 
+void mapLargeBlocksApart()
+{
+#if defined(__GLIBC__)
+    // Setting either limit ends glibc's raising of both.
+    mallopt(M_MMAP_THRESHOLD, int(largeBlockBytes));
+    mallopt(M_TRIM_THRESHOLD, int(2 * largeBlockBytes));
+#endif
+}
+
 void returnToSystem()
 {
 #if defined(__GLIBC__)
