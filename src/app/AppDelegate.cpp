@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/ApplicationServices.h"
+#include "app/DebugLogging.h"
 #include "app/InitialLaunch.h"
 #include "app/LastChanceFlush.h"
 #include "app/LifecycleLogging.h"
@@ -39,6 +40,7 @@ AppDelegate::AppDelegate(Collaborators collaborators, QObject *parent)
             m_coordinator->handleDidBecomeActive();
     });
     SettingsStore &settings = m_collaborators.services.settingsStore();
+    followDebugLoggingSetting(settings);
     connect(&settings, &SettingsStore::settingsChanged, this,
         [this, &settings, showInDock = settings.settings().showInDock]() mutable {
             if (settings.settings().showInDock == showInDock)
