@@ -15,17 +15,22 @@ QCoro::Task<IntentResult<QString>> VerbatixActions::expandSnippet(
 {
     SnippetStore &store = m_collaborators.snippetStore;
     co_await store.hydrationTask();
-    const QList<Snippet> candidates = store.activeSnippets();
+    // Picked, not copied: a library of thousands of records would cost the
+    // main thread more to copy than to search.
+    const SnippetSelection candidates = store.searchSelection(QString());
+    const auto firstCandidate = [&candidates](const auto &matches) -> std::optional<Snippet> {
+        for (qsizetype index = 0; index < candidates.size(); ++index) {
+            if (matches(candidates[index]))
+                return candidates[index];
+        }
+        return std::nullopt;
+    };
 
     // An entity whose snippet has gone since falls back to the abbreviation.
     std::optional<Snippet> snippet;
     QStringList arguments;
-    if (snippetId) {
-        const auto found = std::find_if(
-            candidates.cbegin(), candidates.cend(), [&](const Snippet &s) { return s.id == *snippetId; });
-        if (found != candidates.cend())
-            snippet = *found;
-    }
+    if (snippetId)
+        snippet = firstCandidate([&](const Snippet &s) { return s.id == *snippetId; });
     if (!snippet) {
         const QString typed = abbreviation ? UnicodeText::trimmedWhitespace(*abbreviation) : QString();
         if (typed.isEmpty())
@@ -37,11 +42,9 @@ QCoro::Task<IntentResult<QString>> VerbatixActions::expandSnippet(
         } else {
             // Folded once: a long text asked for is not folded again for every snippet.
             const QString key = UnicodeText::caseFoldKey(typed);
-            const auto found = std::find_if(candidates.cbegin(), candidates.cend(),
-                [&](const Snippet &s) { return UnicodeText::caseFoldKey(s.abbreviation) == key; });
-            if (found == candidates.cend())
+            snippet = firstCandidate([&](const Snippet &s) { return UnicodeText::caseFoldKey(s.abbreviation) == key; });
+            if (!snippet)
                 co_return VerbatixIntentError::snippetNotFound(typed);
-            snippet = *found;
         }
     }
     if (!store.isActive(*snippet))

@@ -114,7 +114,7 @@ std::optional<ParsedInlineInvocation> parseInvocation(QStringView typed, QString
     return parseInvocation(ClusterText(typed), abbreviation, caseSensitive);
 }
 
-std::optional<MatchedInlineSnippet> findMatch(QStringView typed, const QList<Snippet> &snippets)
+std::optional<MatchedInlineSnippet> findMatch(QStringView typed, const SnippetSelection &snippets)
 {
     if (!typed.contains(u'<'))
         return std::nullopt;
@@ -125,7 +125,8 @@ std::optional<MatchedInlineSnippet> findMatch(QStringView typed, const QList<Sni
         qsizetype length;
     };
     QList<Candidate> candidates;
-    for (const Snippet &snippet : snippets) {
+    for (qsizetype index = 0; index < snippets.size(); ++index) {
+        const Snippet &snippet = snippets[index];
         if (snippet.isEnabled && !snippet.isDeleted() && snippet.matchType == AbbreviationMatchType::Exact)
             candidates.append({&snippet, Graphemes::count(snippet.abbreviation)});
     }
@@ -143,6 +144,11 @@ std::optional<MatchedInlineSnippet> findMatch(QStringView typed, const QList<Sni
             return MatchedInlineSnippet {*candidate.snippet, std::move(*invocation)};
     }
     return std::nullopt;
+}
+
+std::optional<MatchedInlineSnippet> findMatch(QStringView typed, const QList<Snippet> &snippets)
+{
+    return findMatch(typed, SnippetSelection(snippets));
 }
 
 int countParameterSlots(

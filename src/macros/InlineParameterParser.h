@@ -2,6 +2,7 @@
 
 #include "macros/FillInField.h"
 #include "model/Snippet.h"
+#include "model/SnippetSelection.h"
 
 #include <QHash>
 #include <QList>
@@ -44,6 +45,7 @@ std::optional<ParsedInlineInvocation> parseInvocation(QStringView typed, QString
 // fixed-abbreviation snippets whose own content has a fill-in macro, the
 // longest abbreviation that accepts the text (list order among equals).
 // Letter case counts only for snippets whose case sensitivity is Sensitive.
+std::optional<MatchedInlineSnippet> findMatch(QStringView typed, const SnippetSelection &snippets);
 std::optional<MatchedInlineSnippet> findMatch(QStringView typed, const QList<Snippet> &snippets);
 
 // Finds a snippet by abbreviation, for following {{snippet:...}} macros.
