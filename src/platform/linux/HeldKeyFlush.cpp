@@ -66,6 +66,10 @@ bool HeldKeyFlush::beforeDelivery(QObject *receiver, QEvent *event)
         if (event->spontaneous() && receiver->isWindowType())
             deliverHeldKeys();
         return true;
+    // Qt matches shortcuts before the bridge sees the key.
+    case QEvent::Shortcut:
+        deliverHeldKeys();
+        return true;
     default:
         return true;
     }

@@ -17,15 +17,17 @@ class QKeyEvent;
 // desktop (Verbatix itself registers one), Qt's bridge takes every key event
 // that reaches one of our windows, asks the registry whether an assistive
 // tool consumes it, and posts a copy back to the window once the registry
-// has answered. Clicks are not held. The window hands the copy to whatever
-// has the focus by then, so keys typed into one field just before a click
-// on another used to land in the other one.
+// has answered. Clicks and shortcuts are not held. The window hands the copy
+// to whatever has the focus by then, so keys typed into one field just
+// before a click on another used to land in the other one, and a shortcut
+// typed right after text (Ctrl+Return in the fill-in panel) acted before the
+// text had reached its field.
 //
-// So a click first delivers the keys still held, to the focus they were
-// typed into (the click has not moved it yet); the bridge's own copies of
-// those keys are dropped when they come back. A screen reader keeps hearing
-// and consuming keys as before, except that one a click follows within the
-// registry's answer time is typed as well.
+// So a click or a shortcut first delivers the keys still held, to the focus
+// they were typed into (the click has not moved it yet); the bridge's own
+// copies of those keys are dropped when they come back. A screen reader
+// keeps hearing and consuming keys as before, except that one a click or a
+// shortcut follows within the registry's answer time is typed as well.
 //
 // The application calls beforeDelivery() and afterDelivery() around Qt's own
 // delivery of every event. Main thread only.
