@@ -1,3 +1,4 @@
+#include "LinuxApplication.h"
 #include "base/UserDefaults.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/linux/XkbKeyboardLayout.h"
@@ -11,8 +12,8 @@
 #include <iostream>
 
 // The main of benchmarks that run on the tests' own X display: the display
-// first, then a private data folder, then the application on that display
-// with its keyboard layout.
+// first, then a private data folder, then the program's own application
+// object on that display with its keyboard layout.
 int main(int argc, char **argv)
 {
     const DesktopSession &session = DesktopSession::shared();
@@ -24,7 +25,7 @@ int main(int argc, char **argv)
     QTemporaryDir data;
     qputenv("VERBATIX_DATA_DIR", data.path().toUtf8());
     UserDefaults::setSharedFilePath(data.filePath(QStringLiteral("defaults.conf")));
-    QApplication application(argc, argv);
+    LinuxApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     KeyboardLayout::setCurrent(XkbKeyboardLayout::fromServer());
     benchmark::Initialize(&argc, argv);

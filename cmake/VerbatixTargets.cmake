@@ -59,7 +59,7 @@ endfunction()
 # verbatix_add_benchmark(<name> [QT_EVENT_LOOP | OFFSCREEN | DESKTOP] [LIBS <libraries>...])
 # QT_EVENT_LOOP gives the program a main that runs a QCoreApplication,
 # OFFSCREEN one that runs a QApplication without a display, DESKTOP one that
-# runs a QApplication on the tests' own X display.
+# runs the program's own QApplication on the tests' own X display.
 function(verbatix_add_benchmark name)
     cmake_parse_arguments(ARG "QT_EVENT_LOOP;OFFSCREEN;DESKTOP" "" "LIBS" ${ARGN})
     add_executable(${name}_bench ${name}Bench.cpp)
@@ -72,7 +72,7 @@ function(verbatix_add_benchmark name)
     endif()
     if(ARG_DESKTOP)
         target_sources(${name}_bench PRIVATE DesktopBenchmarkMain.cpp)
-        target_link_libraries(${name}_bench PRIVATE verbatix_platform_linux verbatix_testsupport)
+        target_link_libraries(${name}_bench PRIVATE verbatix_linux_backends verbatix_testsupport)
     endif()
     target_link_libraries(${name}_bench PRIVATE benchmark::benchmark ${ARG_LIBS})
     verbatix_set_warnings(${name}_bench)

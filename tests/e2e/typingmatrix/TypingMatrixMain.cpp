@@ -1,3 +1,4 @@
+#include "LinuxApplication.h"
 #include "base/UserDefaults.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/linux/XkbKeyboardLayout.h"
@@ -8,7 +9,8 @@
 
 #include <gtest/gtest.h>
 
-// The desktop comes first: the application connects to its display, with a
+// The desktop comes first: the application (the program's own, which keeps
+// the keys typed into its windows in order) connects to its display, with a
 // data folder of its own. Where no X server can run, the offscreen platform
 // stands in and the tests skip.
 int main(int argc, char **argv)
@@ -19,7 +21,7 @@ int main(int argc, char **argv)
     QTemporaryDir data;
     qputenv("VERBATIX_DATA_DIR", data.path().toUtf8());
     UserDefaults::setSharedFilePath(data.filePath(QStringLiteral("defaults.conf")));
-    QApplication application(argc, argv);
+    LinuxApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     if (hasDisplay)
         KeyboardLayout::setCurrent(XkbKeyboardLayout::fromServer());
