@@ -76,14 +76,11 @@ QCoro::Task<std::optional<MacroEvaluationResult>> ExpansionEngine::resolveEvalua
     auto panelClosed = std::make_shared<bool>(false);
     QObject watch;
     connect(&m_fillInViewModel, &FillInViewModel::panelClosed, &watch, [panelClosed] { *panelClosed = true; });
-    connect(&m_fillInViewModel, &FillInViewModel::panelHasKeyboard, &watch, [this] {
+    // What is typed until the panel has the keyboard waits for it.
+    connect(&m_fillInViewModel, &FillInViewModel::panelHasKeyboard, &watch, [this](quint64 window) {
         if (m_typedDecision)
-            m_collaborators.inserter.notePanelHasKeyboard(*m_typedDecision);
+            m_collaborators.inserter.notePanelHasKeyboard(*m_typedDecision, window);
     });
-    // The panel needs the keyboard: what is typed until it has it reaches
-    // the application and follows the expansion.
-    if (m_typedDecision)
-        m_collaborators.inserter.letKeysInBeforePanel(*m_typedDecision);
     m_fillInViewModel.presentFields(
         initialResult.fillInFields, rawContent, initialResult.parsedMacros, context,
         [answered] {
@@ -97,9 +94,10 @@ QCoro::Task<std::optional<MacroEvaluationResult>> ExpansionEngine::resolveEvalua
     const std::optional<QHash<QString, QString>> values = co_await answers;
     if (!values)
         co_return std::nullopt;
-    // Characters typed before the panel had the keyboard reached the
-    // application after the abbreviation: deleted with it, they follow the
-    // expansion. What was typed into the panel is no trailing text.
+    // Characters that reached the application after the abbreviation before
+    // the panel had the keyboard (keys that could not be held) are deleted
+    // with it and follow the expansion. What was typed into the panel is no
+    // trailing text.
     TextInserter &inserter = m_collaborators.inserter;
     const bool typed = m_typedDecision.has_value();
     QString typedBeforePanel;

@@ -69,15 +69,16 @@ public:
     // the application before the panel had the keyboard.
     void noteKeyTypedInPanel(const QString &text);
     qsizetype charactersTypedInPanel() const { return m_charactersTypedInPanel; }
-    // Said by the panel when it takes the keyboard: keys from then on reach it.
-    void notePanelHasKeyboard() { emit panelHasKeyboard(); }
+    // Said by the panel's window (by its native id) when it takes the
+    // keyboard: keys from then on reach it.
+    void notePanelHasKeyboard(quint64 window) { emit panelHasKeyboard(window); }
 
 signals:
     void fieldsChanged();
     void isPresentedChanged();
     void previewChanged();
     void panelClosed();
-    void panelHasKeyboard();
+    void panelHasKeyboard(quint64 window);
 
 private:
     FillInAnswers answers() const;

@@ -21,6 +21,8 @@ constexpr milliseconds settleBetweenSegments {100};
 constexpr milliseconds settleAfterLastSegment {250};
 // A single paste at the caret waits less before its paste key.
 constexpr milliseconds pasteAtCaretPause {0};
+// The server moves the focus within a few milliseconds of the toolkit's report.
+constexpr milliseconds panelFocusLookInterval {2};
 
 bool onMainThread()
 {
@@ -71,10 +73,14 @@ TextInserter::TextInserter(Collaborators collaborators, std::unique_ptr<Insertio
     , m_gateLimit(gateLimit)
     , m_trailingKeys(new TrailingKeyWatcher(collaborators.monitor, this))
     , m_holdCeiling(new QTimer(this))
+    , m_panelFocusLook(new QTimer(this))
 {
     m_holdCeiling->setSingleShot(true);
     m_holdCeiling->setInterval(longestHold);
     connect(m_holdCeiling, &QTimer::timeout, this, &TextInserter::letUserKeysGo);
+    m_panelFocusLook->setSingleShot(true);
+    m_panelFocusLook->setInterval(panelFocusLookInterval);
+    connect(m_panelFocusLook, &QTimer::timeout, this, &TextInserter::letUserKeysIntoPanel);
     // What was typed meanwhile follows the insertion that ends; a decision
     // that waited behind it holds the keys from now on.
     connect(m_trailingKeys, &TrailingKeyWatcher::watchEnded, this, [this] {
@@ -114,18 +120,9 @@ void TextInserter::holdUserKeys()
 void TextInserter::letUserKeysGo()
 {
     m_holdCeiling->stop();
+    m_panelFocusLook->stop();
     if (m_collaborators.keys)
         m_collaborators.keys->letUserKeysGo();
-}
-
-// What was typed until now reaches the application; what is typed from
-// now on lands where the focus is, the application or the panel, which
-// counts the keys it got. Held on while the focus moves, keys let go into
-// the panel were lost now and then.
-void TextInserter::letKeysInBeforePanel(int decision)
-{
-    if (m_trailingKeys->currentDecision() == decision)
-        letUserKeysGo();
 }
 
 void TextInserter::dropDecision(int decision)
@@ -145,10 +142,30 @@ void TextInserter::restoreHandedOver()
     }
 }
 
-// The keys held back while the panel took the keyboard go to it.
-void TextInserter::notePanelHasKeyboard(int decision)
+// Marked first: what reached the application unheld (typed where no hold
+// applies, or after the hold's ceiling) follows the expansion. The keys held
+// back since the decision go to the panel, the first of what it counts.
+void TextInserter::notePanelHasKeyboard(int decision, quint64 panelWindow)
 {
     m_trailingKeys->markTypedBefore(decision);
+    if (m_trailingKeys->currentDecision() != decision)
+        return;
+    m_panelWindow = panelWindow;
+    letUserKeysIntoPanel();
+}
+
+// Qt reports the panel's focus a moment before the server moves it (let go
+// then, the keys reached the application, after the abbreviation). Looked
+// at again until then, within the hold's ceiling.
+void TextInserter::letUserKeysIntoPanel()
+{
+    // The ceiling runs while keys are held.
+    if (!m_holdCeiling->isActive())
+        return;
+    if (m_collaborators.keys->hasKeyboardFocus(m_panelWindow))
+        letUserKeysGo();
+    else
+        m_panelFocusLook->start();
 }
 
 QString TextInserter::takeTypedBeforePanel(int decision, qsizetype typedInPanel)

@@ -117,11 +117,10 @@ public:
     // after the decision that reached the application, not the panel, which
     // received the last `typedInPanel` of them. Ends the decision.
     QString takeTypedBeforePanel(int decision, qsizetype typedInPanel);
-    // Main thread, when the fill-in panel takes the keyboard.
-    void notePanelHasKeyboard(int decision);
-    // Main thread, before the fill-in panel shows: the keys held back since
-    // the decision reach the application now.
-    void letKeysInBeforePanel(int decision);
+    // Main thread, when the fill-in panel's window (by its native id) takes
+    // the keyboard: the keys held back since the decision reach the panel,
+    // in its first field, as soon as the display server sends keys there.
+    void notePanelHasKeyboard(int decision, quint64 panelWindow);
 
     // The insertions. All run off the main thread; each returns whether
     // every piece was written and pasted and the selections were put back.
@@ -159,12 +158,16 @@ private:
     // expansion, in order.
     void holdUserKeys();
     void letUserKeysGo();
+    void letUserKeysIntoPanel();
 
     Collaborators m_collaborators;
     std::unique_ptr<InsertionPacer> m_pacer;
     std::chrono::milliseconds m_gateLimit;
     TrailingKeyWatcher *m_trailingKeys;
     QTimer *m_holdCeiling;
+    // Looks again whether the server sends keys to the panel yet.
+    QTimer *m_panelFocusLook;
+    quint64 m_panelWindow = 0;
     std::recursive_mutex m_expansionLock;
     // What the selections held before an insertion whose restore was left to
     // the one expanding next, by selection. Main thread only.

@@ -585,23 +585,33 @@ TEST_F(TextInserterTest, KeysHeldFromTheDecisionAreLetGoAfterTheRestore)
     EXPECT_FALSE(keys.holdsUserKeysUntilLetGo);
 }
 
-// Keys held since the decision reach the application before the fill-in
-// panel shows, and count as typed before it.
-TEST_F(TextInserterTest, KeysHeldSinceTheDecisionReachTheApplicationBeforeThePanel)
+// Keys held since the decision reach the fill-in panel once the server sends
+// keys to it (Qt says so a moment earlier): they are neither deleted with
+// the abbreviation nor moved after the expansion, even when the panel
+// counts fewer keys than it got. Only a key that reached the application
+// unheld before the panel is.
+TEST_F(TextInserterTest, KeysHeldSinceTheDecisionGoToThePanel)
 {
-    keys.canHoldUserKeys = true;
-    const std::optional<int> decision = inserter->noteDecision();
-    ASSERT_TRUE(decision);
-    EXPECT_TRUE(keys.holdsUserKeysUntilLetGo);
-    keys.onUserKeysReleased = [&] {
-        tap().queueKey(0, QStringLiteral("a"));
-        tap().queueKey(0, QStringLiteral("b"));
-    };
-    inserter->letKeysInBeforePanel(*decision);
-    EXPECT_FALSE(keys.holdsUserKeysUntilLetGo);
-    inserter->notePanelHasKeyboard(*decision);
-    tap().queueKey(0, QStringLiteral("c"));
-    EXPECT_EQ(inserter->takeTypedBeforePanel(*decision, 1), QStringLiteral("ab"));
+    constexpr quint64 panel = 7;
+    for (const qsizetype countedInPanel : {3, 0}) {
+        keys.canHoldUserKeys = true;
+        keys.focusedWindow = 1;
+        const std::optional<int> decision = inserter->noteDecision();
+        ASSERT_TRUE(decision);
+        EXPECT_TRUE(keys.holdsUserKeysUntilLetGo);
+        tap().queueKey(0, QStringLiteral("x"));
+        keys.onUserKeysReleased = [&] {
+            tap().queueKey(0, QStringLiteral("a"));
+            tap().queueKey(0, QStringLiteral("b"));
+        };
+        inserter->notePanelHasKeyboard(*decision, panel);
+        EXPECT_TRUE(keys.holdsUserKeysUntilLetGo) << "let go while the application has the keyboard";
+        keys.focusedWindow = panel;
+        EXPECT_TRUE(waitUntil([&] { return !keys.holdsUserKeysUntilLetGo; }));
+        tap().queueKey(0, QStringLiteral("c"));
+        EXPECT_EQ(inserter->takeTypedBeforePanel(*decision, countedInPanel), QStringLiteral("x"))
+            << countedInPanel << " counted in the panel";
+    }
 }
 
 TEST_F(TextInserterTest, InsertionsAndPastesNeverInterleave)

@@ -90,6 +90,11 @@ void FakeKeySynthesizer::letUserKeysGo()
         onUserKeysReleased();
 }
 
+bool FakeKeySynthesizer::hasKeyboardFocus(quint64 window)
+{
+    return !focusedWindow || *focusedWindow == window;
+}
+
 void FakeKeySynthesizer::waitUntilKeysAreUp(std::chrono::milliseconds)
 {
     m_waited = true;

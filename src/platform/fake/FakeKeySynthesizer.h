@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <functional>
+#include <optional>
 
 // Records every key it is asked to type in the event log: a key pressed and
 // released as its name ("BS"), with the modifiers held by the fake prefixed
@@ -24,6 +25,7 @@ public:
     void releaseUserKeys() override;
     bool holdUserKeys() override;
     void letUserKeysGo() override;
+    bool hasKeyboardFocus(quint64 window) override;
     void waitUntilKeysAreUp(std::chrono::milliseconds limit) override;
 
     // Keys the layout lacks: preparing them fails.
@@ -42,6 +44,8 @@ public:
     // Whether holdUserKeys() succeeds, and whether the keys are held that way.
     bool canHoldUserKeys = false;
     bool holdsUserKeysUntilLetGo = false;
+    // The window the keys reach; none stands for every window.
+    std::optional<quint64> focusedWindow;
     // Called after each key's press, with the key: the test's user types.
     std::function<void(SyntheticKey)> onKeyDown;
 

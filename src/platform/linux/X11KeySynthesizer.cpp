@@ -227,6 +227,15 @@ void X11KeySynthesizer::letUserKeysGo()
     d->userKeyboards->letGo(refreshKeymap);
 }
 
+bool X11KeySynthesizer::hasKeyboardFocus(quint64 window)
+{
+    const std::lock_guard lock(d->lock);
+    Window focus = None;
+    int revertTo = 0;
+    XGetInputFocus(d->display.get(), &focus, &revertTo);
+    return focus == window;
+}
+
 // While the user's keyboards are held, none of their keys can reach the
 // window: a key still down was pressed before and combines with nothing.
 // The lock is let go between looks, so that a hold can be taken meanwhile.

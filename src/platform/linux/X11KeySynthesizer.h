@@ -32,6 +32,7 @@ public:
     void releaseUserKeys() override;
     bool holdUserKeys() override;
     void letUserKeysGo() override;
+    bool hasKeyboardFocus(quint64 window) override;
     void waitUntilKeysAreUp(std::chrono::milliseconds limit) override;
 
 private:

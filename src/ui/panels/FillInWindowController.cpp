@@ -11,8 +11,9 @@
 
 namespace {
 
-// Tells the view model when the panel's window takes the keyboard and each
-// key press it receives, before it reaches the focused field.
+// Tells the view model when the panel's window (the one it filters) takes
+// the keyboard and each key press it receives, before it reaches the focused
+// field.
 class PanelKeyCounter final : public QObject
 {
 public:
@@ -25,7 +26,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::FocusIn)
-            m_viewModel.notePanelHasKeyboard();
+            m_viewModel.notePanelHasKeyboard(quint64(static_cast<QWindow *>(watched)->winId()));
         if (event->type() == QEvent::KeyPress) {
             const auto &key = *static_cast<QKeyEvent *>(event);
             if (endsTypedText(key))

@@ -549,15 +549,6 @@ bool waitForUse(ApplicationServices &services, const QString &abbreviation, qint
     return waitUntil([&] { return useCount(services, abbreviation) > before && engineIsIdle(services); }, 10s);
 }
 
-bool isFillInOutcome(const QString &got, const QString &earlier)
-{
-    for (qsizetype split = 0; split <= typedOn.size(); ++split) {
-        if (got == earlier + QStringLiteral("Hi ") + typedOn.mid(split) + typedOn.left(split))
-            return true;
-    }
-    return false;
-}
-
 RunOutcome runCase(
     ApplicationServices &services, Typist &typist, Target &target, const Case &matrixCase, milliseconds gap)
 {
@@ -573,17 +564,15 @@ RunOutcome runCase(
     const qint64 usesBefore = useCount(services, abbreviation);
     run.gaps = typist.type(abbreviation + typedOn, gap);
     if (matrixCase.fillIn) {
-        // The panel has the keyboard; its field holds what reached it.
+        // The panel has the keyboard; its field holds what was typed on.
         waitUntil(
             [&] { return services.engine().fillInViewModel().isPresented() && QGuiApplication::focusWindow(); }, 10s);
         typist.press(QStringLiteral("ctrl+Return"));
     }
     waitForUse(services, abbreviation, usesBefore);
     run.clipboardRestored = waitUntil([&] { return clipboard->text() == usersClipboard; }, 3s);
-    run.expected = earlier + expansionOf(matrixCase) + (matrixCase.fillIn ? QStringLiteral("…") : typedOn);
-    const auto isExpected = [&](const QString &text) {
-        return matrixCase.fillIn ? isFillInOutcome(text, earlier) : text == run.expected;
-    };
+    run.expected = earlier + expansionOf(matrixCase) + typedOn;
+    const auto isExpected = [&](const QString &text) { return text == run.expected; };
     run.got = target.finalText(isExpected);
     run.exact = isExpected(run.got) && run.clipboardRestored;
     return run;

@@ -31,9 +31,8 @@ struct Case
     const char *abbreviation;
     // The text it inserts; "{today}" stands for today's date.
     const char *expansion;
-    // The fill-in panel asks for one field: the keys typed on land partly in
-    // the panel's field ("Hi <field>"), and the ones before are moved after
-    // the expansion.
+    // The fill-in panel asks for one field ("Hi <field>"): every key typed
+    // on lands in it, those typed before the panel had the keyboard first.
     bool fillIn = false;
     // Only where the key it presses types (multi-line fields, terminals).
     bool needsMultiLine = false;
@@ -151,10 +150,5 @@ qint64 useCount(ApplicationServices &services, const QString &abbreviation);
 // Waits until the abbreviation has been used once more than `before` and no
 // expansion is under way; false after ten seconds.
 bool waitForUse(ApplicationServices &services, const QString &abbreviation, qint64 before);
-
-// Whether `got` is `earlier` + "Hi " + the end of what was typed on + its
-// start: keys typed before the fill-in panel had the keyboard follow the
-// expansion, the rest went into the panel's field.
-bool isFillInOutcome(const QString &got, const QString &earlier);
 
 } // namespace TypingMatrix

@@ -96,7 +96,7 @@ TEST_F(TypingMatrixTest, WhatIsTypedOnFollowsTheExpansionInEveryApplication)
 }
 
 // Keys typed while rich content is fetched follow the content; keys typed
-// while the fill-in panel appears follow the expansion or reach the panel.
+// while the fill-in panel appears reach its field.
 TEST_F(TypingMatrixTest, RichTextAndFillInAtSpeed)
 {
     runMatrix({QStringLiteral("markdown"), QStringLiteral("fillIn")});
