@@ -67,11 +67,19 @@ FillInWindowController::FillInWindowController(
     connect(&m_delay, &QTimer::timeout, this, &FillInWindowController::act);
     // Later changes within the delay are folded into the one look at its end.
     connect(&m_viewModel, &FillInViewModel::isPresentedChanged, this, [this] {
+        m_panelHadKeyboard = false;
         if (!m_delay.isActive())
             m_delay.start();
     });
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *window) {
+        if (window && m_panel && window == m_panel->windowHandle())
+            m_panelHadKeyboard = true;
+    });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state != Qt::ApplicationActive)
+        // Until the panel has had the keyboard, a deactivation is the window
+        // before it letting go (Quick Search handing the focus back to where
+        // its pick goes), not the user leaving the panel.
+        if (state != Qt::ApplicationActive && m_panelHadKeyboard)
             cancelIfPresented();
     });
 }

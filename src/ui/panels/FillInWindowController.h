@@ -17,8 +17,8 @@ class Workspace;
 // which the engine waits for before it inserts. It acts on the state the
 // view model has a short delay after the first change it sees, so a request
 // that opens and ends within the delay never shows the panel. Closing the
-// panel and the program losing the focus to another application cancel the
-// request. Main thread only.
+// panel and the program losing the focus to another application once the
+// panel has had it cancel the request. Main thread only.
 class FillInWindowController final : public QObject
 {
     Q_OBJECT
@@ -47,4 +47,6 @@ private:
     QTimer m_delay;
     std::unique_ptr<FloatingPanel> m_panel;
     FillInWindow *m_window = nullptr;
+    // Whether the panel's window has had the keyboard since the request opened.
+    bool m_panelHadKeyboard = false;
 };

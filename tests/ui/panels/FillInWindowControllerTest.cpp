@@ -86,4 +86,18 @@ TEST_F(FillInWindowControllerTest, AnotherApplicationTakingTheFocusCancels)
     EXPECT_EQ(workspace.activations().constLast(), editor) << "the window remembered when the panel opened";
 }
 
+TEST_F(FillInWindowControllerTest, ADeactivationBeforeThePanelHadTheKeyboardDoesNotCancel)
+{
+    // Quick Search hands the focus back before its pick opens the request;
+    // the program's deactivation arrives after that.
+    open(u"Hello {{input:Name}}"_qs);
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    ASSERT_TRUE(waitUntilShown());
+    EXPECT_TRUE(model.isPresented());
+
+    model.submit();
+    ASSERT_TRUE(waitForPanelClosed());
+    EXPECT_EQ(log, (QStringList {u"inserted Hello "_qs, u"panel closed"_qs}));
+}
+
 } // namespace
