@@ -11,6 +11,7 @@
 #include "storage/SettingsStore.h"
 #include "storage/SnippetStore.h"
 
+#include <QCoro/QCoroSignal>
 #include <QPointer>
 
 namespace {
@@ -168,6 +169,16 @@ bool ExpansionEngine::focusIsSingleLine() const
     AccessibilityService &accessibility = m_collaborators.accessibility;
     const std::optional<AccessibleElement> element = accessibility.typingFocus(m_collaborators.workspace).element;
     return element && accessibility.provider().isSingleLine(*element);
+}
+
+QCoro::Task<bool> ExpansionEngine::waitForRunningExpansion()
+{
+    while (m_activeExpansionSession) {
+        if (m_fillInViewModel.isPresented())
+            co_return false;
+        co_await qCoro(this, &ExpansionEngine::activeExpansionSessionChanged);
+    }
+    co_return true;
 }
 
 QUuid ExpansionEngine::openExpansionSession()

@@ -164,6 +164,10 @@ private:
     // Expansion bookkeeping.
     bool isTypingGuarded() const;
     bool focusIsSingleLine() const;
+    // Until the expansion under way has ended (its clipboard is put back a
+    // moment after the paste); false when a fill-in panel waits for the
+    // user, and nothing else may start.
+    QCoro::Task<bool> waitForRunningExpansion();
     QUuid openExpansionSession();
     void endExpansionSession(const QUuid &session);
     QCoro::Task<bool> startInsertionTask(std::optional<QString> textToIgnore, std::function<bool()> work);

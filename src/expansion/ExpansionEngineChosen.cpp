@@ -11,7 +11,8 @@
 
 QCoro::Task<> ExpansionEngine::insertChosenSnippet(Snippet snippet)
 {
-    if (!m_collaborators.snippetStore.isActive(snippet) || isTypingGuarded() || m_activeExpansionSession)
+    // Chosen while the previous expansion finishes: it lands after it.
+    if (!m_collaborators.snippetStore.isActive(snippet) || !co_await waitForRunningExpansion() || isTypingGuarded())
         co_return;
     const QUuid session = openExpansionSession();
     if (co_await insertChosenContent(snippet))
@@ -61,7 +62,9 @@ QCoro::Task<bool> ExpansionEngine::insertChosenContent(const Snippet &snippet)
 
 QCoro::Task<> ExpansionEngine::copyChosenSnippet(Snippet snippet)
 {
-    if (!m_collaborators.snippetStore.isActive(snippet) || m_activeExpansionSession)
+    // A copy written before the previous expansion puts the clipboard back
+    // would be undone by it.
+    if (!m_collaborators.snippetStore.isActive(snippet) || !co_await waitForRunningExpansion())
         co_return;
     const QUuid session = openExpansionSession();
     if (co_await copyChosenContent(snippet))

@@ -12,8 +12,6 @@
 #include "storage/SnippetStore.h"
 #include "storage/SnippetStoreFiles.h"
 
-#include <QCoro/QCoroSignal>
-
 #include <algorithm>
 #include <utility>
 
@@ -59,8 +57,10 @@ QCoro::Task<> ExpansionEngine::performExpansion(
     if (!decision)
         co_return;
     // Completed while the previous expansion finishes: it expands after it.
-    while (m_activeExpansionSession)
-        co_await qCoro(this, &ExpansionEngine::activeExpansionSessionChanged);
+    if (!co_await waitForRunningExpansion()) {
+        inserter.dropDecision(*decision);
+        co_return;
+    }
     const QUuid session = openExpansionSession();
     if (inserter.inFlightDepth() >= 1) {
         inserter.dropDecision(*decision);

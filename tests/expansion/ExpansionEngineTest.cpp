@@ -203,6 +203,26 @@ TEST_F(ExpansionEngineTest, AFillInWaitsForThePanelToCloseBeforeInserting)
     EXPECT_EQ(useCount(sig), 0);
 }
 
+TEST_F(ExpansionEngineTest, ASnippetChosenWhileAnExpansionFinishesLandsAfterIt)
+{
+    type(QStringLiteral(";mail"));
+    FillInViewModel &fillIn = engine->fillInViewModel();
+    ASSERT_TRUE(waitUntil([&] { return fillIn.isPresented(); }));
+    fillIn.fields().first()->setValue(QStringLiteral("Ann"));
+    fillIn.submit();
+
+    // Chosen in Quick Search as the panel goes away and the mail lands.
+    QCoro::Task<> chosen = engine->activateSnippet(sig);
+    fillIn.reportPanelClosed();
+    runTask(std::move(chosen));
+    waitUntilIdle();
+    EXPECT_EQ(log.line(),
+        QStringLiteral("write \"Dear Ann,\" · BS×5 · ^V · Tab · restore \"mine\" · write \"best regards\" · ^V · "
+                       "restore \"mine\""));
+    EXPECT_EQ(useCount(mail), 1);
+    EXPECT_EQ(useCount(sig), 1);
+}
+
 TEST_F(ExpansionEngineTest, AFillInInsertsNothingWhenCancelledOrWhenThePanelDoesNotGoAway)
 {
     FillInViewModel &fillIn = engine->fillInViewModel();

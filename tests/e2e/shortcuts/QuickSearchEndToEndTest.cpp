@@ -35,7 +35,8 @@ protected:
         run(QStringLiteral("setxkbmap"), {QStringLiteral("us")});
         PersistenceService files;
         ASSERT_FALSE(files.saveSnippets({librarySnippet(u";sig"_qs, u"Signature"_qs, u"Best regards"_qs),
-            librarySnippet(u";addr"_qs, u"Address"_qs, u"1 Main Street"_qs)}));
+            librarySnippet(u";addr"_qs, u"Address"_qs, u"1 Main Street"_qs),
+            librarySnippet(u";greet"_qs, u"Greeting"_qs, u"Hello {{input:Name}}!"_qs)}));
         target = std::make_unique<TypingTarget>(session);
         ASSERT_TRUE(target->startFailure().isEmpty()) << target->startFailure().toStdString();
         ASSERT_TRUE(focusTarget(*target, QStringLiteral("textField")));
@@ -97,6 +98,33 @@ TEST_F(QuickSearchEndToEndTest, TheChosenSnippetLandsInTheApplicationThePanelOpe
         << target->text(QStringLiteral("textField")).toStdString() << host->reports().join(u" | ").toStdString();
     EXPECT_EQ(activeWindow(), target->windowId());
     saveScreenshot(u"inserted"_qs);
+}
+
+TEST_F(QuickSearchEndToEndTest, AChosenFillInSnippetAsksForItsFieldsAndLands)
+{
+    // Each pick races the program's deactivation as Quick Search hands the
+    // focus back; a few picks give the race its chances.
+    QString expected;
+    for (const QString &name : {u"Ann"_qs, u"Bea"_qs, u"Cy"_qs}) {
+        ASSERT_NE(openPanel(), 0u) << host->reports().join(u" | ").toStdString();
+        host->discard(QStringLiteral("fill-in"));
+        // Return searches what was typed before it picks, whatever the
+        // list showed until then.
+        type(QStringLiteral("greet"));
+        key(QStringLiteral("Return"));
+        ASSERT_FALSE(host->take(QStringLiteral("activated ;greet")).isEmpty())
+            << host->reports().join(u" | ").toStdString();
+        const unsigned long panel = host->take(QStringLiteral("fill-in")).section(u' ', 1).toULong();
+        ASSERT_NE(panel, 0u) << "no fill-in panel for the pick; reports: "
+                             << host->reports().join(u" | ").toStdString();
+        ASSERT_TRUE(waitUntil([&] { return activeWindow() == panel; }));
+        type(name);
+        key(QStringLiteral("ctrl+Return"));
+        expected += u"Hello "_qs + name + u'!';
+        ASSERT_TRUE(target->waitForText(QStringLiteral("textField"), expected))
+            << target->text(QStringLiteral("textField")).toStdString();
+        ASSERT_TRUE(waitUntil([&] { return activeWindow() == target->windowId(); }));
+    }
 }
 
 TEST_F(QuickSearchEndToEndTest, EscapeClosesThePanelAndTheTargetIsActiveAgain)

@@ -7,6 +7,7 @@
 // reports:
 //   ready <monitoring 0|1>  the library is loaded and the shortcut grabbed
 //   shown <window>          the panel is the focus window
+//   fill-in <window>        the fill-in panel is the focus window
 //   results <query> <count>  the panel shows the results of a query
 //   activated <abbreviation>  a snippet goes to the expansion engine
 //   recording <window>      the recorder's window records
@@ -60,6 +61,8 @@ int main(int argc, char **argv)
     QObject::connect(&application, &QGuiApplication::focusWindowChanged, [&controller](QWindow *window) {
         if (window && controller.panel() && window == controller.panel()->windowHandle())
             report(QStringLiteral("shown %1").arg(window->winId()));
+        else if (window && window->title() == QLatin1String("Fill In"))
+            report(QStringLiteral("fill-in %1").arg(window->winId()));
     });
 
     QLabel recorder(QStringLiteral("Type a shortcut"));
