@@ -5,6 +5,7 @@
 #include "expansion/ExpansionEngine.h"
 #include "platform/AccessibilityProvider.h"
 #include "storage/SnippetStore.h"
+#include "testsupport/TestTimeScale.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -24,7 +25,7 @@ inline void startExpansion(ApplicationServices &services, AccessibilityProvider 
         QEventLoop granted;
         QObject::connect(
             &accessibility, &AccessibilityService::isAccessibilityEnabledChanged, &granted, &QEventLoop::quit);
-        QTimer::singleShot(std::chrono::seconds(20), &granted, &QEventLoop::quit);
+        QTimer::singleShot(scaledCeiling(std::chrono::seconds(20)), &granted, &QEventLoop::quit);
         granted.exec();
     }
     QCoro::waitFor(services.snippetStore().hydrationTask());

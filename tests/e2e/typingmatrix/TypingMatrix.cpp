@@ -13,6 +13,7 @@
 #include "testsupport/DesktopSession.h"
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/SnippetFixtures.h"
+#include "testsupport/TestTimeScale.h"
 #include "testsupport/TypingTarget.h"
 
 #include <QClipboard>
@@ -69,7 +70,7 @@ quint64 windowTitled(const DesktopSession &session, const QString &title)
     search.start(QStringLiteral("xdotool"),
         {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
             title});
-    if (!search.waitForFinished(20000))
+    if (!search.waitForFinished(scaledCeilingMs(20000)))
         return 0;
     return QString::fromUtf8(search.readAllStandardOutput()).section(u'\n', 0, 0).trimmed().toULongLong();
 }
