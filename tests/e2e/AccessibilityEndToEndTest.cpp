@@ -13,6 +13,12 @@
 
 #include <QCoro/QCoroTask>
 
+#include <signal.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 class AccessibilityEndToEndTest : public DesktopTest
@@ -37,6 +43,23 @@ protected:
     std::optional<AccessibleElement> focus(const QString &field, bool isPassword)
     {
         return focusField(*provider, *target, field, isPassword);
+    }
+
+    // Starts zenity's entry dialog, which GTK serves over a connection of its
+    // own, gives it the focus and waits until its entry is found.
+    bool startZenityEntry(QProcess &zenity)
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("zenity")).isEmpty()) {
+            ADD_FAILURE() << "zenity is not installed (scripts/install-deps installs it)";
+            return false;
+        }
+        zenity.setProcessEnvironment(session.environment());
+        zenity.start(QStringLiteral("zenity"), {QStringLiteral("--entry"), QStringLiteral("--text=Name")});
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                QStringLiteral("--class"), QStringLiteral("zenity"), QStringLiteral("windowfocus"),
+                QStringLiteral("--sync")});
+        return waitUntil([&] { return provider->lookUpFocusedElement(zenity.processId()).element.has_value(); });
     }
 
     std::unique_ptr<AtspiAccessibilityProvider> provider;
@@ -144,28 +167,41 @@ TEST_F(AccessibilityEndToEndTest, TheFocusedElementOfAnApplicationIsFoundWhenAsk
     EXPECT_EQ(editor->role(), QStringLiteral("text"));
     EXPECT_EQ(editor, provider->focusedElement());
 
-    if (QStandardPaths::findExecutable(QStringLiteral("zenity")).isEmpty())
-        GTEST_FAIL() << "zenity is not installed (scripts/install-deps installs it)";
     QProcess zenity;
-    zenity.setProcessEnvironment(session.environment());
-    zenity.start(QStringLiteral("zenity"), {QStringLiteral("--entry"), QStringLiteral("--text=Name")});
     const auto closeZenity = qScopeGuard([&] {
         zenity.kill();
         zenity.waitForFinished();
     });
-    run(QStringLiteral("xdotool"),
-        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
-            QStringLiteral("zenity"), QStringLiteral("windowfocus"), QStringLiteral("--sync")});
-    std::optional<AccessibleElement> entry;
-    EXPECT_TRUE(waitUntil([&] {
-        entry = provider->lookUpFocusedElement(zenity.processId()).element;
-        return entry.has_value();
-    })) << "the entry was never found";
-    if (entry) {
-        EXPECT_EQ(entry->processId(), zenity.processId());
-        EXPECT_EQ(entry->role(), QStringLiteral("text"));
-    }
+    ASSERT_TRUE(startZenityEntry(zenity)) << "the entry was never found";
+    const std::optional<AccessibleElement> entry = provider->lookUpFocusedElement(zenity.processId()).element;
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->processId(), zenity.processId());
+    EXPECT_EQ(entry->role(), QStringLiteral("text"));
     EXPECT_EQ(provider->lookUpFocusedElement(0).element, std::nullopt);
+}
+
+// A hung application holds the look-up no longer than its limit, which says
+// so, and is found again once it answers. Under the leak checker the calls
+// it left unanswered are no leak of ours.
+TEST_F(AccessibilityEndToEndTest, AnApplicationThatStopsAnsweringIsGivenUpInTime)
+{
+    QProcess zenity;
+    const auto closeZenity = qScopeGuard([&] {
+        zenity.kill();
+        zenity.waitForFinished();
+    });
+    ASSERT_TRUE(startZenityEntry(zenity)) << "the entry was never found";
+
+    ASSERT_EQ(::kill(pid_t(zenity.processId()), SIGSTOP), 0);
+    const AccessibilityProvider::FocusLookUp hung = provider->lookUpFocusedElement(zenity.processId());
+    ASSERT_EQ(::kill(pid_t(zenity.processId()), SIGCONT), 0);
+    EXPECT_EQ(hung.element, std::nullopt);
+    EXPECT_TRUE(hung.isTimedOut);
+    EXPECT_TRUE(waitUntil([&] { return provider->lookUpFocusedElement(zenity.processId()).element.has_value(); }))
+        << "found again once it answers";
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "the leak checker's report is above";
+#endif
 }
 
 } // namespace

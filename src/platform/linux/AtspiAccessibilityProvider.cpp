@@ -1,6 +1,7 @@
 #include "platform/linux/AtspiAccessibilityProvider.h"
 
 #include "base/Logging.h"
+#include "platform/linux/AtspiCallScope.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -104,14 +105,22 @@ QString busNameOf(AtspiAccessible *accessible)
 
 AccessibleElement elementOf(AtspiAccessible *accessible, qint64 processId)
 {
-    const AtspiRole role = atspi_accessible_get_role(accessible, nullptr);
-    return AccessibleElement(identityOf(accessible), takeString(atspi_accessible_get_role_name(accessible, nullptr)),
-        takeString(atspi_accessible_get_localized_role_name(accessible, nullptr)), role == ATSPI_ROLE_PASSWORD_TEXT,
-        std::make_shared<AtspiHandle>(accessible), processId);
+    AtspiRole role = ATSPI_ROLE_INVALID;
+    gchar *roleName = nullptr;
+    gchar *localizedRoleName = nullptr;
+    {
+        const AtspiCallScope call;
+        role = atspi_accessible_get_role(accessible, nullptr);
+        roleName = atspi_accessible_get_role_name(accessible, nullptr);
+        localizedRoleName = atspi_accessible_get_localized_role_name(accessible, nullptr);
+    }
+    return AccessibleElement(identityOf(accessible), takeString(roleName), takeString(localizedRoleName),
+        role == ATSPI_ROLE_PASSWORD_TEXT, std::make_shared<AtspiHandle>(accessible), processId);
 }
 
 bool hasState(AtspiAccessible *accessible, AtspiStateType state)
 {
+    const AtspiCallScope call;
     AtspiStateSet *states = atspi_accessible_get_state_set(accessible);
     const bool contains = states && atspi_state_set_contains(states, state);
     if (states)
@@ -162,6 +171,7 @@ bool hasFreshState(AtspiAccessible *accessible, AtspiStateType state, const Look
 // nothing there has the focus or the query failed.
 AtspiAccessible *queryFocusedIn(AtspiCollection *collection, const LookUpBudget &budget)
 {
+    const AtspiCallScope call;
     AtspiStateSet *focused = atspi_state_set_new(nullptr);
     atspi_state_set_add(focused, ATSPI_STATE_FOCUSED);
     AtspiMatchRule *rule = atspi_match_rule_new(focused, ATSPI_Collection_MATCH_ALL, nullptr,
@@ -196,6 +206,7 @@ struct ActiveWindowFocus
 // Asks each active window of the application for its focused element.
 ActiveWindowFocus findInActiveWindows(AtspiAccessible *application, const LookUpBudget &budget)
 {
+    const AtspiCallScope call;
     ActiveWindowFocus result;
     const int windows = budget.mayCall() ? atspi_accessible_get_child_count(application, nullptr) : 0;
     for (int w = 0; w < windows && !result.focused && budget.mayCall(); ++w) {
@@ -241,6 +252,7 @@ constexpr int startingWalkBudget = 400;
 
 AtspiAccessible *walkActiveWindows(AtspiAccessible *application, const LookUpBudget &budget)
 {
+    const AtspiCallScope call;
     AtspiAccessible *focused = nullptr;
     const int windows = budget.mayCall() ? atspi_accessible_get_child_count(application, nullptr) : 0;
     for (int w = 0; w < windows && !focused && budget.mayCall(); ++w) {
@@ -280,6 +292,7 @@ public:
     {
         if (!m_text)
             return std::nullopt;
+        const AtspiCallScope call;
         GError *error = nullptr;
         const int offset = atspi_text_get_caret_offset(m_text, &error);
         if (failed(error) || offset < 0)
@@ -293,6 +306,7 @@ public:
     {
         if (!m_text)
             return std::nullopt;
+        const AtspiCallScope call;
         GError *error = nullptr;
         const int selections = atspi_text_get_n_selections(m_text, &error);
         if (failed(error))
@@ -317,6 +331,7 @@ public:
     {
         if (!m_text)
             return false;
+        const AtspiCallScope call;
         GError *error = nullptr;
         const bool moved = atspi_text_set_caret_offset(m_text, offset, &error);
         return !failed(error) && moved;
@@ -331,7 +346,11 @@ public:
         if (range->start == range->end)
             return QString();
         GError *error = nullptr;
-        gchar *text = atspi_text_get_text(m_text, range->start, range->end, &error);
+        gchar *text = nullptr;
+        {
+            const AtspiCallScope call;
+            text = atspi_text_get_text(m_text, range->start, range->end, &error);
+        }
         if (failed(error)) {
             g_free(text);
             return std::nullopt;
@@ -771,6 +790,7 @@ bool AtspiAccessibilityProvider::isSingleLine(const AccessibleElement &element)
     AtspiAccessible *accessible = accessibleOf(element);
     if (!accessible)
         return false;
+    const AtspiCallScope call;
     AtspiStateSet *states = atspi_accessible_get_state_set(accessible);
     if (!states)
         return false;
