@@ -133,6 +133,19 @@ TEST_F(X11WorkspaceEndToEndTest, TheActiveWindowNamesTheFrontmostApplication)
     EXPECT_EQ(byApplicationId->bundleId, QStringLiteral("org.example.Typing"));
 }
 
+// A change that reaches the workspace while it waits for the answer to
+// another request of its own is taken in with that answer, off the socket:
+// it still names the frontmost application.
+TEST_F(X11WorkspaceEndToEndTest, AChangeThatComesDuringAnotherRequestIsSeen)
+{
+    const std::optional<RunningApplication> frontmost = activateTarget();
+    ASSERT_TRUE(frontmost);
+
+    windowManager.activate(None);
+    EXPECT_FALSE(workspace->isTerminated(*frontmost));
+    EXPECT_TRUE(waitUntil([&] { return !workspace->frontmostApplication(); }));
+}
+
 // Terminal emulators get Shift+Insert for a paste: told by their desktop
 // entry's category, and xterm, which often has no entry, by its class.
 TEST_F(X11WorkspaceEndToEndTest, TellsTerminalEmulatorsApart)

@@ -3,6 +3,7 @@
 #include "platform/linux/DesktopEntries.h"
 #include "platform/linux/X11EventRecording.h"
 
+#include <QAbstractEventDispatcher>
 #include <QScopeGuard>
 #include <QSocketNotifier>
 
@@ -118,6 +119,13 @@ X11Workspace::X11Workspace(std::unique_ptr<Private> d)
 {
     auto *notifier = new QSocketNotifier(ConnectionNumber(this->d->display.get()), QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &X11Workspace::readEvents);
+    // Every round trip (a property read, a sync) takes the events that came
+    // before its answer off the socket into Xlib's queue, where the notifier
+    // never sees them: they are read before the event loop waits again.
+    connect(QAbstractEventDispatcher::instance(thread()), &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+        if (XQLength(this->d->display.get()) > 0)
+            readEvents();
+    });
     readActiveWindow();
     if (X11EventRecording *focusChanges = this->d->focusChanges.get()) {
         focusChanges->setEventsHandler([this](const std::vector<X11EventRecording::WireEvent> &events) {
@@ -362,9 +370,6 @@ unsigned long X11Workspace::currentServerTime()
                 && candidate->xproperty.atom == wanted->atom;
         },
         reinterpret_cast<XPointer>(&match));
-    // Waiting may have queued other events that the socket will not announce
-    // again.
-    QMetaObject::invokeMethod(this, &X11Workspace::readEvents, Qt::QueuedConnection);
     return event.xproperty.time;
 }
 
