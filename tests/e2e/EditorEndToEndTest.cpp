@@ -63,22 +63,32 @@ protected:
         activate(window);
     }
 
-    // Clicks the middle of the named control and waits for it to take the focus.
+    // Clicks the middle of the named control.
     void click(const QString &name)
     {
         host->send("where " + name.toUtf8());
         const QStringList at = host->take(QStringLiteral("at ") + name + u' ').split(u' ');
         ASSERT_EQ(at.size(), 4) << host->reports().join(u" | ").toStdString();
-        host->discard(QStringLiteral("focus"));
         run(QStringLiteral("xdotool"),
             {QStringLiteral("mousemove"), QStringLiteral("--sync"), at[2], at[3], QStringLiteral("click"),
                 QStringLiteral("1")});
     }
 
+    // Clicks the named control and waits until the harness says it has the
+    // focus: asked, not told, since a control that had it already reports no
+    // change. A failure names the control that has it instead.
     void focus(const QString &name)
     {
         click(name);
-        ASSERT_FALSE(host->take(QStringLiteral("focus ") + name).isEmpty()) << name.toStdString() << " took no focus";
+        QString focused;
+        ASSERT_TRUE(waitUntil([&] { return (focused = focusedControl()) == name; }))
+            << name.toStdString() << " took no focus; " << focused.toStdString() << " has it";
+    }
+
+    QString focusedControl()
+    {
+        host->send("focused");
+        return host->take(QStringLiteral("focused ")).section(u' ', 1);
     }
 
     void key(const QString &keys)

@@ -11,9 +11,10 @@
 //   text <object name>   reports "text <object name> <text>": the text of
 //                        that visible line or text field
 //   quickcreate          opens Quick Create; reports "quickcreate <window id>"
+//   focused              reports "focused <object name>": the control that
+//                        has the keyboard focus now, "-" for none
 // reports:
 //   ready                the library is loaded
-//   focus <object name>  the keyboard focus moved to that control
 
 #include "LinuxApplication.h"
 #include "LinuxBackends.h"
@@ -102,13 +103,15 @@ int main(int argc, char **argv)
             services.quickCreate().show();
             const QWidget *panel = visibleWidget(QStringLiteral("quick-create-panel"));
             report(panel ? QStringLiteral("quickcreate %1").arg(panel->winId()) : QStringLiteral("error not shown"));
+        } else if (verb == u"focused") {
+            const QWidget *focused = QApplication::focusWidget();
+            report(QStringLiteral("focused ") + (focused ? focused->objectName() : QStringLiteral("-")));
         } else if (verb == u"screenshot") {
             reportSaved(window.grab(), argument, command[1]);
         } else {
             report(QStringLiteral("error unknown command"));
         }
     });
-    reportFocusChanges();
     QCoro::waitFor(store.hydrationTask());
     window.show();
     report(QStringLiteral("ready"));
