@@ -4,8 +4,8 @@
 // fill-in), the abbreviation and " and more" are typed as one stream at 15,
 // 30, 60 and 120 ms between key presses, each key held 60-100 ms. A run is
 // exact when the field ends as its earlier text, the expansion and " and
-// more" (a fill-in: typed into its panel's field) and the clipboard holds
-// what it held before. Prints exact/total per cell;
+// more" (a fill-in: what reached its panel in the field, the rest after it)
+// and the clipboard holds what it held before. Prints exact/total per cell;
 // VERBATIX_MATRIX_RUNS sets the runs per cell (50), VERBATIX_MATRIX_CASES
 // the cases by name (all; "signature,date"), --benchmark_filter the
 // applications.

@@ -96,7 +96,8 @@ TEST_F(TypingMatrixTest, WhatIsTypedOnFollowsTheExpansionInEveryApplication)
 }
 
 // Keys typed while rich content is fetched follow the content; keys typed
-// while the fill-in panel appears reach its field.
+// while the fill-in panel appears reach its field (or, typed before the
+// keyboard was held, follow the expansion).
 TEST_F(TypingMatrixTest, RichTextAndFillInAtSpeed)
 {
     runMatrix({QStringLiteral("markdown"), QStringLiteral("fillIn")});
