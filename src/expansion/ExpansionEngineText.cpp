@@ -124,6 +124,7 @@ QCoro::Task<std::optional<MacroEvaluationResult>> ExpansionEngine::resolveEvalua
             co_return std::nullopt;
         }
     }
+    co_await inserter.untilKeysReachFrontmost(m_timing.panelCloseLimit);
     if (typed)
         m_typedDecision = inserter.noteDecision(typedBeforePanel);
     co_return finalResult;

@@ -2,6 +2,7 @@
 
 #include "expansion/InsertionRun_p.h"
 #include "expansion/TrailingKeyWatcher.h"
+#include "platform/Workspace.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -9,6 +10,8 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+
+#include <QCoro/QCoroTimer>
 
 namespace {
 
@@ -166,6 +169,21 @@ void TextInserter::letUserKeysIntoPanel()
         letUserKeysGo();
     else
         m_panelFocusLook->start();
+}
+
+// The window manager reports the application active again a moment before
+// the server sends it keys: Backspaces sent meanwhile went astray.
+QCoro::Task<> TextInserter::untilKeysReachFrontmost(std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const std::optional<RunningApplication> frontmost
+            = m_collaborators.workspace ? m_collaborators.workspace->frontmostApplication() : std::nullopt;
+        if (!m_collaborators.keys || !frontmost || m_collaborators.keys->hasKeyboardFocus(frontmost->windowId)
+            || std::chrono::steady_clock::now() >= deadline)
+            co_return;
+        co_await QCoro::sleepFor(panelFocusLookInterval);
+    }
 }
 
 QString TextInserter::takeTypedBeforePanel(int decision, qsizetype typedInPanel)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <QCoro/QCoroTask>
+
 #include <array>
 #include <chrono>
 #include <memory>
@@ -117,6 +119,10 @@ public:
     // after the decision that reached the application, not the panel, which
     // received the last `typedInPanel` of them. Ends the decision.
     QString takeTypedBeforePanel(int decision, qsizetype typedInPanel);
+    // Main thread, once the fill-in panel has handed the focus back: returns
+    // when keys reach the frontmost application's window, or after the
+    // limit.
+    QCoro::Task<> untilKeysReachFrontmost(std::chrono::milliseconds limit);
     // Main thread, when the fill-in panel's window (by its native id) takes
     // the keyboard: the keys held back since the decision reach the panel,
     // in its first field, as soon as the display server sends keys there.

@@ -71,9 +71,9 @@ public:
     // Keys other programs synthesize are never held.
     virtual bool holdUserKeys() = 0;
     virtual void letUserKeysGo() = 0;
-    // Whether keys sent now reach the window: the display server's keyboard
-    // focus, which a toolkit may report as moved a moment before the server
-    // has moved it. Main thread.
+    // Whether keys sent now reach the window (or one inside it): the display
+    // server's keyboard focus, which a toolkit or the window manager may
+    // report as moved a moment before the server has moved it. Main thread.
     virtual bool hasKeyboardFocus(quint64 window) = 0;
     // Returns once no key other than a modifier is down, or after the limit:
     // a key the user is pressing is let go before a chord goes out.

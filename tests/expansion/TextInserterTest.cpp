@@ -614,6 +614,24 @@ TEST_F(TextInserterTest, KeysHeldSinceTheDecisionGoToThePanel)
     }
 }
 
+// Once the fill-in panel has handed the focus back, keys wait until the
+// server sends them to the application the window manager reports active.
+TEST_F(TextInserterTest, KeysWaitUntilTheyReachTheFrontmostWindow)
+{
+    RunningApplication application {QStringLiteral("target"), QStringLiteral("Target"), 0, false, 5};
+    workspace.activate(application);
+    keys.focusedWindow = 9;
+    bool reached = false;
+    const auto waitForTheApplication = [&]() -> QCoro::Task<> {
+        co_await inserter->untilKeysReachFrontmost(60s);
+        reached = true;
+    };
+    QCoro::Task<> waiting = waitForTheApplication();
+    EXPECT_FALSE(reached) << "went on while the keys reached the panel";
+    keys.focusedWindow = application.windowId;
+    EXPECT_TRUE(waitUntil([&] { return reached; }));
+}
+
 TEST_F(TextInserterTest, InsertionsAndPastesNeverInterleave)
 {
     std::future<bool> second;

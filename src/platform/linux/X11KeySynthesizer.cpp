@@ -227,13 +227,28 @@ void X11KeySynthesizer::letUserKeysGo()
     d->userKeyboards->letGo(refreshKeymap);
 }
 
+// An application may keep the focus on a window inside its top-level one.
 bool X11KeySynthesizer::hasKeyboardFocus(quint64 window)
 {
     const std::lock_guard lock(d->lock);
+    Display *display = d->display.get();
     Window focus = None;
     int revertTo = 0;
-    XGetInputFocus(d->display.get(), &focus, &revertTo);
-    return focus == window;
+    XGetInputFocus(display, &focus, &revertTo);
+    const Window root = DefaultRootWindow(display);
+    while (focus != None && focus != PointerRoot && focus != root) {
+        if (focus == window)
+            return true;
+        Window rootOfTree = None;
+        Window parent = None;
+        Window *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, focus, &rootOfTree, &parent, &children, &count))
+            return false;
+        XFree(children);
+        focus = parent;
+    }
+    return false;
 }
 
 // While the user's keyboards are held, none of their keys can reach the
