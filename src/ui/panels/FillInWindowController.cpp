@@ -75,12 +75,23 @@ FillInWindowController::FillInWindowController(
         if (window && m_panel && window == m_panel->windowHandle())
             m_panelHadKeyboard = true;
     });
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        // Until the panel has had the keyboard, a deactivation is the window
-        // before it letting go (Quick Search handing the focus back to where
-        // its pick goes), not the user leaving the panel.
-        if (state != Qt::ApplicationActive && m_panelHadKeyboard)
+    // Until the panel has had the keyboard, a deactivation is the window
+    // before it letting go (Quick Search handing the focus back to where its
+    // pick goes); and a focus that comes straight back is the window manager
+    // or that application finishing an earlier activation. Neither is the
+    // user leaving the panel.
+    m_leaving.setSingleShot(true);
+    m_leaving.setInterval(leavingDelay);
+    connect(&m_leaving, &QTimer::timeout, this, [this] {
+        if (!m_isActive)
             cancelIfPresented();
+    });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        m_isActive = state == Qt::ApplicationActive;
+        if (m_isActive)
+            m_leaving.stop();
+        else if (m_panelHadKeyboard)
+            m_leaving.start();
     });
 }
 

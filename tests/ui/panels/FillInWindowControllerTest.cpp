@@ -1,4 +1,5 @@
 #include "FillInPanelFixture.h"
+#include "testsupport/TimersDue.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -98,6 +99,17 @@ TEST_F(FillInWindowControllerTest, ADeactivationBeforeThePanelHadTheKeyboardDoes
     model.submit();
     ASSERT_TRUE(waitForPanelClosed());
     EXPECT_EQ(log, (QStringList {u"inserted Hello "_qs, u"panel closed"_qs}));
+}
+
+TEST_F(FillInWindowControllerTest, AFocusThatComesStraightBackDoesNotCancel)
+{
+    ASSERT_TRUE(openAndShow(u"Hello {{input:Name}}"_qs));
+    // The application activated just before the panel answers late.
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    waitPastTimersDue(FillInWindowController::leavingDelay);
+    EXPECT_TRUE(model.isPresented());
+    EXPECT_TRUE(log.isEmpty());
 }
 
 } // namespace
