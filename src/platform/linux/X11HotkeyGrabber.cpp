@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QScopeGuard>
 #include <QSet>
-#include <QSocketNotifier>
 
 #include <cstring>
 #include <span>
@@ -14,6 +13,7 @@
 
 // Xlib's macros (Bool, None, Status) clash with Qt's names: X11 comes last.
 #include "platform/linux/X11Display.h"
+#include "platform/linux/X11EventWatch.h"
 
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
@@ -239,8 +239,7 @@ std::unique_ptr<X11HotkeyGrabber> X11HotkeyGrabber::create()
 X11HotkeyGrabber::X11HotkeyGrabber(std::unique_ptr<Private> d)
     : d(std::move(d))
 {
-    auto *notifier = new QSocketNotifier(ConnectionNumber(this->d->display.get()), QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, &X11HotkeyGrabber::readEvents);
+    watchX11Events(this->d->display.get(), this, [this] { readEvents(); });
 }
 
 X11HotkeyGrabber::~X11HotkeyGrabber()
@@ -261,7 +260,6 @@ std::optional<HotkeyGrabFailure> X11HotkeyGrabber::grab(HotkeyCombination combin
     const std::optional<HotkeyGrabFailure> failure = d->grabVariants(code, mask);
     if (!failure)
         d->grabs.insert(combination, {code, mask});
-    readQueuedEventsSoon();
     return failure;
 }
 
@@ -275,13 +273,6 @@ void X11HotkeyGrabber::ungrab(HotkeyCombination combination)
         d->ungrabVariants(grab->first, grab->second, d->lockVariants());
     }
     d->grabs.erase(grab);
-    readQueuedEventsSoon();
-}
-
-void X11HotkeyGrabber::readQueuedEventsSoon()
-{
-    if (XEventsQueued(d->display.get(), QueuedAlready) > 0)
-        QMetaObject::invokeMethod(this, &X11HotkeyGrabber::readEvents, Qt::QueuedConnection);
 }
 
 void X11HotkeyGrabber::readEvents()

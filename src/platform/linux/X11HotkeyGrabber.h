@@ -30,10 +30,6 @@ private:
     // Handles the events that came, queued or still on the socket; says
     // whether the keyboard mapping changed.
     bool takeEvents();
-    // Requests that wait for the server's answer make Xlib queue the events
-    // that came meanwhile, where the socket notifier never sees them: they
-    // are read on the next turn of the event loop.
-    void readQueuedEventsSoon();
     // Reads the key positions and modifier masks anew and moves the grabs
     // whose keys moved.
     void renewKeyboardMapping();

@@ -3,9 +3,7 @@
 #include "platform/linux/DesktopEntries.h"
 #include "platform/linux/X11EventRecording.h"
 
-#include <QAbstractEventDispatcher>
 #include <QScopeGuard>
-#include <QSocketNotifier>
 
 #include <algorithm>
 #include <optional>
@@ -15,6 +13,7 @@
 
 // Xlib's macros (Bool, None, Status) clash with Qt's names: X11 comes last.
 #include "platform/linux/X11Display.h"
+#include "platform/linux/X11EventWatch.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -117,15 +116,7 @@ std::unique_ptr<X11Workspace> X11Workspace::create()
 X11Workspace::X11Workspace(std::unique_ptr<Private> d)
     : d(std::move(d))
 {
-    auto *notifier = new QSocketNotifier(ConnectionNumber(this->d->display.get()), QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, &X11Workspace::readEvents);
-    // Every round trip (a property read, a sync) takes the events that came
-    // before its answer off the socket into Xlib's queue, where the notifier
-    // never sees them: they are read before the event loop waits again.
-    connect(QAbstractEventDispatcher::instance(thread()), &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-        if (XQLength(this->d->display.get()) > 0)
-            readEvents();
-    });
+    watchX11Events(this->d->display.get(), this, [this] { readEvents(); });
     readActiveWindow();
     if (X11EventRecording *focusChanges = this->d->focusChanges.get()) {
         focusChanges->setEventsHandler([this](const std::vector<X11EventRecording::WireEvent> &events) {
