@@ -27,7 +27,12 @@ protected:
 
     int serverRecordCount() const
     {
-        return server->query(role, "SELECT count(*) FROM verbatix.records WHERE NOT deleted").value(0).toInt();
+        // Roles reach the tables only through the schema's functions.
+        return server
+            ->query(QStringLiteral("postgres"),
+                "SELECT count(*) FROM verbatix.records WHERE NOT deleted AND owner = '" + role.toUtf8() + "'")
+            .value(0)
+            .toInt();
     }
 
     static inline std::unique_ptr<PostgresServer> server;

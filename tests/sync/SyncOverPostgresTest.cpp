@@ -2,6 +2,8 @@
 #include "SyncDevice.h"
 
 #include "platform/linux/PostgresCloudDatabase.h"
+#include "testsupport/PostgresEarlierSchema.h"
+#include "testsupport/RunTask.h"
 #include "testsupport/SnippetFixtures.h"
 
 #include <QDir>
@@ -37,7 +39,10 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return settled(device); }));
     }
 
-    SyncDevice &machine(const QList<Snippet> &snippets = {})
+    // With a first retry delay the machine tries a failed cycle again by
+    // itself, as the application does.
+    SyncDevice &machine(
+        const QList<Snippet> &snippets = {}, std::optional<std::chrono::milliseconds> firstRetryDelay = std::nullopt)
     {
         PostgresCloudDatabase::Options options;
         options.timeout = std::chrono::milliseconds(30000);
@@ -50,12 +55,30 @@ protected:
         devices.push_back(std::make_unique<SyncDevice>(unused, folder));
         SyncDevice &device = *devices.back();
         device.otherDatabase = databases.back().get();
+        device.firstRetryDelay = firstRetryDelay;
         device.start(snippets);
         device.waitForLoad();
         // As the application shell does: a notification starts a cycle.
         QObject::connect(databases.back().get(), &CloudDatabase::remoteNotification, device.service.get(),
             [&device] { device.service->performSync(); });
         return device;
+    }
+
+    // A session of another role (or the administrator) on the database.
+    static std::unique_ptr<PostgresConnection> session(const QString &sessionRole)
+    {
+        auto connection = std::make_unique<PostgresConnection>(std::chrono::milliseconds(30000));
+        QMap<QByteArray, QByteArray> parameters = server->connectionFor(sessionRole);
+        parameters.insert("dbname", "verbatix");
+        EXPECT_FALSE(runTask(connection->open(parameters)));
+        return connection;
+    }
+
+    static bool holds(SyncDevice &device, const QString &abbreviation)
+    {
+        const QList<Snippet> snippets = device.store->snippets();
+        return std::any_of(snippets.cbegin(), snippets.cend(),
+            [&](const Snippet &s) { return s.abbreviation == abbreviation && !s.isDeleted(); });
     }
 
     FakeCloudServer unused;
@@ -108,6 +131,86 @@ TEST_F(SyncOverPostgresTest, AStoppedServerLosesNoQueuedChange)
     EXPECT_EQ(device.service->syncStatus(), SyncStatus::idle());
     EXPECT_TRUE(device.service->outboxState().changes.isEmpty());
     EXPECT_EQ(serverRecordCount(), 3);
+}
+
+TEST_F(SyncOverPostgresTest, NoOtherRoleStallsTheSyncAndABusyServerIsSaidAndWaitedOut)
+{
+    SyncDevice &first = machine({}, std::chrono::milliseconds(50));
+    SyncDevice &second = machine();
+    sync(first);
+    sync(second);
+
+    const QString hostile = role + QStringLiteral("_hostile");
+    ASSERT_EQ(server->query(QStringLiteral("postgres"), "CREATE ROLE " + hostile.toUtf8() + " LOGIN"), QStringList {});
+    const auto locker = session(hostile);
+    EXPECT_FALSE(
+        runTask(locker->execScript("BEGIN; LOCK TABLE verbatix.records, verbatix.zones IN ACCESS EXCLUSIVE MODE")).ok);
+    first.store->addSnippet(snippet(QStringLiteral(";x")));
+    sync(first);
+    EXPECT_EQ(first.service->syncStatus(), SyncStatus::idle());
+    EXPECT_TRUE(waitUntil([&] { return holds(second, QStringLiteral(";x")); }));
+
+    // The administrator's lock (maintenance) holds every role up: the status
+    // says so, and the change goes up by itself once the lock has gone.
+    const auto administrator = session(QStringLiteral("postgres"));
+    ASSERT_TRUE(runTask(administrator->execScript("BEGIN; LOCK TABLE verbatix.records IN ACCESS EXCLUSIVE MODE")).ok);
+    first.store->addSnippet(snippet(QStringLiteral(";y")));
+    sync(first);
+    EXPECT_EQ(
+        first.service->syncStatus(), SyncStatus::error(QStringLiteral("The sync server is busy; retrying in 1 s.")));
+    administrator->close();
+    EXPECT_TRUE(waitUntil([&] { return holds(second, QStringLiteral(";y")); }, std::chrono::milliseconds(30000)));
+}
+
+// Two machines run on the third version when the schema's owner brings it
+// up to date: they go on with the new one and keep hearing each other.
+TEST_F(SyncOverPostgresTest, MachinesRunningWhileTheOwnerUpgradesTheSchemaKeepSyncing)
+{
+    // The schema's owner is another role, who upgrades it later.
+    const QString owner = role + QStringLiteral("_owner");
+    ASSERT_EQ(server->query(QStringLiteral("postgres"), "CREATE ROLE " + owner.toUtf8() + " LOGIN"), QStringList {});
+    ASSERT_EQ(server->query(QStringLiteral("postgres"), "GRANT CREATE ON DATABASE verbatix TO " + owner.toUtf8()),
+        QStringList {});
+    const auto ownerDatabase = [&] {
+        PostgresCloudDatabase::Options options;
+        options.resolveConnection = [connection = server->connectionFor(owner)] {
+            return PostgresConnectionSettings::Resolution(connection);
+        };
+        return std::make_unique<PostgresCloudDatabase>(options);
+    };
+    ASSERT_TRUE(std::holds_alternative<CloudAccountStatus>(runTask(ownerDatabase()->accountStatus())));
+    const QByteArray schemaOwner = "SELECT relowner::regrole::text FROM pg_class WHERE oid = "
+                                   "'verbatix.schema_version'::regclass";
+    const QString ownerNow = server->query(QStringLiteral("postgres"), schemaOwner).value(0);
+    ASSERT_EQ(
+        server->query(QStringLiteral("postgres"), "ALTER SCHEMA verbatix OWNER TO " + owner.toUtf8()), QStringList {});
+    ASSERT_EQ(
+        server->query(QStringLiteral("postgres"), "REASSIGN OWNED BY " + ownerNow.toUtf8() + " TO " + owner.toUtf8()),
+        QStringList {});
+    for (const QByteArray &statement : postgresSchemaVersionThree())
+        ASSERT_EQ(server->query(QStringLiteral("postgres"), statement), QStringList {}) << statement.toStdString();
+
+    SyncDevice &first = machine();
+    SyncDevice &second = machine();
+    sync(first);
+    sync(second);
+    first.store->addSnippet(snippet(QStringLiteral(";before")));
+    sync(first);
+    ASSERT_TRUE(waitUntil([&] { return holds(second, QStringLiteral(";before")); }));
+
+    ASSERT_TRUE(std::holds_alternative<CloudAccountStatus>(runTask(ownerDatabase()->accountStatus())));
+    ASSERT_EQ(server->query(QStringLiteral("postgres"),
+                  "SELECT string_agg(version::text, ',' ORDER BY version) FROM verbatix.schema_version"),
+        QStringList {"1,2,3,4"});
+    const std::chrono::milliseconds promptly(5000);
+    first.store->addSnippet(snippet(QStringLiteral(";after")));
+    sync(first);
+    EXPECT_EQ(first.service->syncStatus(), SyncStatus::idle());
+    EXPECT_TRUE(waitUntil([&] { return holds(second, QStringLiteral(";after")); }, promptly));
+    waitUntil([&] { return settled(second); });
+    second.store->addSnippet(snippet(QStringLiteral(";back")));
+    sync(second);
+    EXPECT_TRUE(waitUntil([&] { return holds(first, QStringLiteral(";back")); }, promptly));
 }
 
 } // namespace

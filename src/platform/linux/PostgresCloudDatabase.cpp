@@ -56,12 +56,27 @@ CloudDatabaseError connectError(const PostgresConnectFailure &failure)
     return unreachable();
 }
 
-CloudDatabaseError statementError(const PostgresConnection &connection, const QString &detail)
+CloudDatabaseError busy()
 {
-    qCWarning(lcSyncServer).noquote() << "a request to the sync server failed:" << detail;
+    return networkError(QStringLiteral("The sync server is busy."));
+}
+
+CloudDatabaseError statementError(const PostgresConnection &connection, const PostgresResult &result)
+{
+    qCWarning(lcSyncServer).noquote() << "a request to the sync server failed:" << result.error;
     if (connection.wasLost())
         return unreachable();
+    if (result.wasHeldUp())
+        return busy();
     return networkError(QStringLiteral("The sync server could not carry out a request."));
+}
+
+// A statement of an older schema version refused because the owner has
+// brought the schema up to date meanwhile: its tables are closed
+// (insufficient_privilege) or its functions gone (undefined_function).
+bool outdatedBySchema(const PostgresResult &result)
+{
+    return result.sqlState == "42501" || result.sqlState == "42883";
 }
 
 PostgresParameter text(const QString &value)
@@ -164,10 +179,17 @@ PostgresCloudDatabase::PostgresCloudDatabase(Options options, QObject *parent)
     , m_listener(m_options.timeout)
     , m_nextReconnectDelay(m_options.reconnectDelay)
 {
-    connect(&m_listener, &PostgresConnection::notified, this, [this](int sender) {
+    connect(&m_listener, &PostgresConnection::notified, this, [this](int sender, const QByteArray &payload) {
         // Our own writes are no news.
-        if (sender != m_writer.backendPid())
-            emit remoteNotification();
+        if (sender == m_writer.backendPid())
+            return;
+        if (payload == "schema") {
+            // The owner brought the schema up to date: the statements and
+            // the channel are read anew, and the listen's return starts a cycle.
+            adoptNewSchema();
+            return;
+        }
+        emit remoteNotification();
     });
     connect(&m_listener, &PostgresConnection::lost, this, &PostgresCloudDatabase::relisten);
     m_relisten.setSingleShot(true);
@@ -206,6 +228,12 @@ QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::ensureConn
     if (!m_writer.isOpen()) {
         if (std::optional<CloudDatabaseError> error = co_await connectWriter())
             co_return error;
+        // A new session may meet a schema that changed while none was open.
+        m_schemaReady = false;
+    }
+    if (!m_schemaReady) {
+        if (std::optional<CloudDatabaseError> error = co_await prepareSchema())
+            co_return error;
     }
     // Every request waits until the machine listens (or has tried to), also
     // one that finds the connection opened by another request: a change
@@ -225,6 +253,21 @@ QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::ensureConn
     co_return std::nullopt;
 }
 
+void PostgresCloudDatabase::adoptNewSchema()
+{
+    m_schemaReady = false;
+    // Not from inside the listener's own delivery of the notice.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_listener.close();
+            m_relisten.stop();
+            m_nextReconnectDelay = m_options.reconnectDelay;
+            listen(true);
+        },
+        Qt::QueuedConnection);
+}
+
 QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::connectWriter()
 {
     const QPointer<PostgresCloudDatabase> alive(this);
@@ -242,17 +285,25 @@ QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::connectWri
         co_return closedDuringRequest();
     if (failure)
         co_return connectError(*failure);
-    if (m_schemaReady)
-        co_return std::nullopt;
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::prepareSchema()
+{
+    const QPointer<PostgresCloudDatabase> alive(this);
     const PostgresResult migrated = co_await m_writer.execScript(PostgresSchema::migration());
     if (co_await abandonedRequest(alive))
         co_return closedDuringRequest();
-    if (!migrated.ok) {
+    const int version = migrated.rows.isEmpty() ? 0 : columnText(migrated.rows.first().value(0)).toInt();
+    if (!migrated.ok || version < 1) {
         m_writer.close();
         qCWarning(lcSyncServer).noquote() << "the sync server's tables could not be set up:" << migrated.error;
+        if (migrated.wasHeldUp())
+            co_return busy();
         co_return CloudDatabaseError {
             CloudDatabaseError::InternalError, QStringLiteral("The sync server's tables could not be set up."), {}};
     }
+    m_schemaVersion = version;
     m_schemaReady = true;
     co_return std::nullopt;
 }
@@ -317,23 +368,33 @@ QCoro::Task<bool> PostgresCloudDatabase::abandonedRequest(QPointer<PostgresCloud
 }
 
 QCoro::Task<CloudResult<PostgresResult>> PostgresCloudDatabase::run(
-    QByteArray name, QByteArray sql, QList<PostgresParameter> parameters)
+    QByteArray name, Statement statement, QList<PostgresParameter> parameters)
 {
     const QPointer<PostgresCloudDatabase> alive(this);
     PostgresResult result;
     // A connection broken since the last request (a server restart, a
-    // network loss) shows only now: the request goes once more on a new one.
+    // network loss) shows only now, and so does an upgrade of the schema
+    // that nobody announced to this machine: the request goes once more, on
+    // a new connection or with the new version's statements.
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (std::optional<CloudDatabaseError> error = co_await ensureConnected())
             co_return std::move(*error);
-        result = co_await m_writer.execPrepared(name, sql, parameters);
+        const int version = m_schemaVersion;
+        result
+            = co_await m_writer.execPrepared(name + "_v" + QByteArray::number(version), statement(version), parameters);
         if (co_await abandonedRequest(alive))
             co_return closedDuringRequest();
-        if (result.ok || !m_writer.wasLost())
+        if (result.ok)
+            break;
+        if (outdatedBySchema(result) && version < PostgresSchema::functionsOnly) {
+            adoptNewSchema();
+            continue;
+        }
+        if (!m_writer.wasLost())
             break;
     }
     if (!result.ok)
-        co_return statementError(m_writer, result.error);
+        co_return statementError(m_writer, result);
     co_return result;
 }
 
@@ -351,10 +412,10 @@ QCoro::Task<CloudResult<CloudAccountStatus>> PostgresCloudDatabase::accountStatu
 }
 
 QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::insert(
-    QByteArray name, QByteArray sql, QString value)
+    QByteArray name, Statement statement, QString value)
 {
     const QList<PostgresParameter> parameters {text(value)};
-    CloudResult<PostgresResult> result = co_await run(name, sql, parameters);
+    CloudResult<PostgresResult> result = co_await run(name, statement, parameters);
     if (auto *error = std::get_if<CloudDatabaseError>(&result))
         co_return std::move(*error);
     co_return std::nullopt;
@@ -362,13 +423,13 @@ QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::insert(
 
 QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::saveZone(QString zoneName)
 {
-    co_return co_await insert(QByteArrayLiteral("save_zone"), PostgresSchema::saveZone(), zoneName);
+    co_return co_await insert(QByteArrayLiteral("save_zone"), &PostgresSchema::saveZone, zoneName);
 }
 
 QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::saveSubscription(QString subscriptionId)
 {
     co_return co_await insert(
-        QByteArrayLiteral("save_subscription"), PostgresSchema::saveSubscription(), subscriptionId);
+        QByteArrayLiteral("save_subscription"), &PostgresSchema::saveSubscription, subscriptionId);
 }
 
 QCoro::Task<CloudResult<CloudRecord>> PostgresCloudDatabase::saveRecord(CloudRecord record)
@@ -404,7 +465,7 @@ QCoro::Task<QList<CloudResult<CloudRecord>>> PostgresCloudDatabase::saveRecords(
     if (sendable > 0) {
         const QList<PostgresParameter> parameters = saveParameters(records.first(sendable), encoded.first(sendable));
         CloudResult<PostgresResult> answer
-            = co_await run(QByteArrayLiteral("save_records"), PostgresSchema::saveRecords(), parameters);
+            = co_await run(QByteArrayLiteral("save_records"), &PostgresSchema::saveRecords, parameters);
         if (auto *error = std::get_if<CloudDatabaseError>(&answer))
             co_return QList<CloudResult<CloudRecord>>(records.size(), *error);
         answers = co_await savedRecords(records.first(sendable), std::get<PostgresResult>(answer).rows);
@@ -467,7 +528,7 @@ QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::deleteReco
 {
     const QList<PostgresParameter> parameters {text(zoneName), text(recordName)};
     CloudResult<PostgresResult> answer
-        = co_await run(QByteArrayLiteral("delete_record"), PostgresSchema::deleteRecord(), parameters);
+        = co_await run(QByteArrayLiteral("delete_record"), &PostgresSchema::deleteRecord, parameters);
     if (auto *error = std::get_if<CloudDatabaseError>(&answer))
         co_return std::move(*error);
     const PostgresResult &result = std::get<PostgresResult>(answer);
@@ -494,7 +555,7 @@ QCoro::Task<CloudResult<CloudZoneChanges>> PostgresCloudDatabase::fetchZoneChang
     }
     const QList<PostgresParameter> parameters {text(zoneName), text(QString::number(token ? token->counter : -1))};
     CloudResult<PostgresResult> answer
-        = co_await run(QByteArrayLiteral("fetch_changes"), PostgresSchema::fetchChanges(), parameters);
+        = co_await run(QByteArrayLiteral("fetch_changes"), &PostgresSchema::fetchChanges, parameters);
     if (auto *error = std::get_if<CloudDatabaseError>(&answer))
         co_return std::move(*error);
     const QList<QList<std::optional<QByteArray>>> rows = std::get<PostgresResult>(answer).rows;

@@ -61,6 +61,11 @@ private:
     // and waits for the first listen.
     QCoro::Task<std::optional<CloudDatabaseError>> ensureConnected();
     QCoro::Task<std::optional<CloudDatabaseError>> connectWriter();
+    // Brings the schema up to date where this role may, and learns its version.
+    QCoro::Task<std::optional<CloudDatabaseError>> prepareSchema();
+    // The schema changed under the running machine: the next request learns
+    // its version again, and the listen starts over on the channel it gives.
+    void adoptNewSchema();
     QCoro::Task<PostgresConnectionSettings::Resolution> resolve();
     QCoro::Task<> listen(bool afterLoss);
     void relisten();
@@ -72,12 +77,15 @@ private:
     // going; if so, it goes on from the event loop, out of the destructor
     // that ended its wait on the server.
     static QCoro::Task<bool> abandonedRequest(QPointer<PostgresCloudDatabase> database);
+    // A statement's text for the schema version the server has.
+    using Statement = QByteArray (*)(int version);
     // A statement of one text parameter whose rows do not matter.
-    QCoro::Task<std::optional<CloudDatabaseError>> insert(QByteArray name, QByteArray sql, QString value);
+    QCoro::Task<std::optional<CloudDatabaseError>> insert(QByteArray name, Statement statement, QString value);
     // The answers of the save statement's rows.
     static QCoro::Task<QList<CloudResult<CloudRecord>>> savedRecords(
         QList<CloudRecord> records, QList<QList<std::optional<QByteArray>>> rows);
-    QCoro::Task<CloudResult<PostgresResult>> run(QByteArray name, QByteArray sql, QList<PostgresParameter> parameters);
+    QCoro::Task<CloudResult<PostgresResult>> run(
+        QByteArray name, Statement statement, QList<PostgresParameter> parameters);
 
     Options m_options;
     PostgresConnection m_writer;
@@ -85,6 +93,7 @@ private:
     std::chrono::milliseconds m_nextReconnectDelay;
     QTimer m_relisten;
     bool m_schemaReady = false;
+    int m_schemaVersion = 0;
     bool m_listening = false;
     bool m_listenTried = false;
     // Requests waiting for the first listen.

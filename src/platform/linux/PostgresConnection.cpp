@@ -130,7 +130,24 @@ PostgresConnectFailure connectFailure(PGconn *connection, std::optional<QString>
     return failure;
 }
 
+// The session's settings, sent as one statement after connecting.
+QByteArray sessionSettings()
+{
+    return "SELECT pg_catalog.set_config('search_path', 'pg_catalog, pg_temp', false), "
+           "pg_catalog.set_config('lock_timeout', '"
+        + QByteArray::number(qint64(PostgresConnection::lockTimeout.count()))
+        + "s', false), pg_catalog.set_config('statement_timeout', '"
+        + QByteArray::number(qint64(PostgresConnection::statementTimeout.count())) + "s', false)";
+}
+
 } // namespace
+
+bool PostgresResult::wasHeldUp() const
+{
+    // lock_not_available, query_canceled (the statement timeout) and
+    // deadlock_detected.
+    return sqlState == "55P03" || sqlState == "57014" || sqlState == "40P01";
+}
 
 PostgresConnection::PostgresConnection(std::chrono::milliseconds timeout, QObject *parent)
     : QObject(parent)
@@ -243,11 +260,9 @@ QCoro::Task<std::optional<PostgresConnectFailure>> PostgresConnection::open(QMap
             PQsetErrorVerbosity(m_connection, PQERRORS_DEFAULT);
     }
     if (!failure) {
-        const PostgresResult pinned = co_await run([this] {
-            return PQsendQuery(
-                       m_connection, "SELECT pg_catalog.set_config('search_path', 'pg_catalog, pg_temp', false)")
-                == 1;
-        });
+        const QByteArray settings = sessionSettings();
+        const PostgresResult pinned
+            = co_await run([this, &settings] { return PQsendQuery(m_connection, settings.constData()) == 1; });
         if (!pinned.ok)
             failure = connectFailure(m_connection, pinned.error);
     }
@@ -331,7 +346,8 @@ QCoro::Task<PostgresResult> PostgresConnection::run(std::function<bool()> send)
         const ExecStatusType status = PQresultStatus(answer);
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             if (result.ok)
-                result = {false, QString::fromUtf8(PQresultErrorMessage(answer)).trimmed(), {}};
+                result = {false, QString::fromUtf8(PQresultErrorMessage(answer)).trimmed(), {},
+                    QByteArray(PQresultErrorField(answer, PG_DIAG_SQLSTATE))};
         } else if (result.ok && status == PGRES_TUPLES_OK) {
             result.rows.clear();
             for (int row = 0; row < PQntuples(answer); ++row) {
@@ -429,8 +445,9 @@ void PostgresConnection::deliverNotifications()
         if (!notification)
             break;
         const int sender = notification->be_pid;
+        const QByteArray payload(notification->extra);
         PQfreemem(notification);
-        emit notified(sender);
+        emit notified(sender, payload);
     }
 }
 

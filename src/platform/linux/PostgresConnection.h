@@ -17,12 +17,17 @@ typedef struct pg_conn PGconn;
 struct PostgresWait;
 
 // One statement's outcome: its rows (text values, null as none) or the
-// server's or libpq's message.
+// server's or libpq's message, with the server's SQLSTATE when it refused.
 struct PostgresResult
 {
     bool ok = false;
     QString error;
     QList<QList<std::optional<QByteArray>>> rows;
+    QByteArray sqlState {};
+
+    // The server gave up waiting for a lock or for the statement to end:
+    // something else holds it up, and the statement may simply be retried.
+    bool wasHeldUp() const;
 };
 
 // Why a connection could not be opened: the kind chooses the user's
@@ -64,7 +69,12 @@ public:
 
     // Connects with libpq's keyword/value pairs. The session then resolves
     // names only in pg_catalog: with the default search path another role
-    // could create a schema named after ours whose functions would win.
+    // could create a schema named after ours whose functions would win. It
+    // also waits at most lockTimeout for a lock and statementTimeout for a
+    // statement, so that whatever holds the server up ends as a refusal
+    // (wasHeldUp) well before the connection's own time limit.
+    static constexpr std::chrono::seconds lockTimeout {3};
+    static constexpr std::chrono::seconds statementTimeout {10};
     QCoro::Task<std::optional<PostgresConnectFailure>> open(QMap<QByteArray, QByteArray> parameters);
     bool isOpen() const;
     // The last statement failed because the connection broke (a server
@@ -90,7 +100,7 @@ public:
     QByteArray escapedIdentifier(const QByteArray &identifier) const;
 
 signals:
-    void notified(int senderPid);
+    void notified(int senderPid, const QByteArray &payload);
     void lost();
 
 private:

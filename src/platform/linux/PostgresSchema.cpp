@@ -10,6 +10,10 @@ QByteArray migration()
     // would then run that role's code with the other's rights.
     return R"sql(
 BEGIN;
+-- Machines that start together on a new server wait here for the one that
+-- builds the schema, and the owner's upgrade for the requests under way:
+-- longer than a request waits for a lock, still within its time limit.
+SET LOCAL lock_timeout = '9s';
 DO $migrate$
 DECLARE
     installed integer := 0;
@@ -29,7 +33,7 @@ BEGIN
         -- to start agree through an advisory lock, and look again.
         PERFORM pg_catalog.pg_advisory_xact_lock(8462011402);
     END LOOP;
-    IF installed >= 3 THEN
+    IF installed >= 4 THEN
         RETURN;
     END IF;
     IF installed >= 1 THEN
@@ -42,7 +46,7 @@ BEGIN
         END IF;
         LOCK TABLE verbatix.schema_version IN EXCLUSIVE MODE;
         SELECT coalesce(pg_catalog.max(v.version), 0) INTO installed FROM verbatix.schema_version v;
-        IF installed >= 3 THEN
+        IF installed >= 4 THEN
             RETURN;
         END IF;
     END IF;
@@ -100,13 +104,31 @@ BEGIN
         CREATE POLICY own_rows ON verbatix.channels USING (owner = current_user) WITH CHECK (owner = current_user);
         GRANT SELECT, INSERT ON verbatix.channels TO PUBLIC;
 
+    END IF;
+    IF installed < 4 THEN
+        -- Ordinary roles get no right on the tables: any right to change one
+        -- lets a role lock it (LOCK TABLE … IN ACCESS EXCLUSIVE MODE) and
+        -- stall every other role's sync. They reach their rows only through
+        -- the functions below, which run with the owner's rights, take no
+        -- lock that another role's rows wait on, and act for the role that
+        -- logged in (session_user; current_user is the owner inside them).
+        REVOKE ALL ON verbatix.zones, verbatix.records, verbatix.subscriptions, verbatix.channels FROM PUBLIC;
+        ALTER POLICY own_rows ON verbatix.zones USING (owner = session_user) WITH CHECK (owner = session_user);
+        ALTER POLICY own_rows ON verbatix.records USING (owner = session_user) WITH CHECK (owner = session_user);
+        ALTER POLICY own_rows ON verbatix.subscriptions
+            USING (owner = session_user) WITH CHECK (owner = session_user);
+        ALTER POLICY own_rows ON verbatix.channels USING (owner = session_user) WITH CHECK (owner = session_user);
+        ALTER TABLE verbatix.zones ALTER COLUMN owner SET DEFAULT session_user;
+        ALTER TABLE verbatix.records ALTER COLUMN owner SET DEFAULT session_user;
+        ALTER TABLE verbatix.subscriptions ALTER COLUMN owner SET DEFAULT session_user;
+        ALTER TABLE verbatix.channels ALTER COLUMN owner SET DEFAULT session_user;
         -- Rows are found through the owner held in a variable: compared
         -- with current_user itself (a name, of another collation) the
         -- owner column cannot use an index.
-        CREATE OR REPLACE FUNCTION verbatix.channel() RETURNS text LANGUAGE plpgsql VOLATILE
+        CREATE OR REPLACE FUNCTION verbatix.channel() RETURNS text LANGUAGE plpgsql VOLATILE SECURITY DEFINER
             SET search_path = pg_catalog, pg_temp AS $f$
         DECLARE
-            me text := current_user;
+            me text := session_user;
             found_token text;
         BEGIN
             SELECT c.token INTO found_token FROM verbatix.channels c WHERE c.owner = me;
@@ -123,9 +145,9 @@ BEGIN
         CREATE OR REPLACE FUNCTION verbatix.save_record(
             p_zone text, p_name text, p_type text, p_expected uuid, p_fields bytea)
             RETURNS TABLE (out_status text, out_tag uuid, out_type text, out_fields bytea)
-            LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $f$
+            LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
         DECLARE
-            me text := current_user;
+            me text := session_user;
             change_no bigint;
             existing verbatix.records%ROWTYPE;
             fresh uuid := pg_catalog.gen_random_uuid();
@@ -156,9 +178,9 @@ BEGIN
         END $f$;
 
         CREATE OR REPLACE FUNCTION verbatix.delete_record(p_zone text, p_name text) RETURNS text
-            LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $f$
+            LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
         DECLARE
-            me text := current_user;
+            me text := session_user;
             change_no bigint;
         BEGIN
             UPDATE verbatix.zones z SET counter = z.counter + 1
@@ -176,26 +198,69 @@ BEGIN
             RETURN 'deleted';
         END $f$;
 
-        INSERT INTO verbatix.schema_version SELECT v FROM pg_catalog.generate_series(installed + 1, 3) v
+        CREATE OR REPLACE FUNCTION verbatix.save_zone(p_zone text) RETURNS void
+            LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+            INSERT INTO verbatix.zones (owner, name) VALUES (session_user, p_zone) ON CONFLICT DO NOTHING;
+        $f$;
+
+        CREATE OR REPLACE FUNCTION verbatix.save_subscription(p_id text) RETURNS void
+            LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+            INSERT INTO verbatix.subscriptions (owner, id) VALUES (session_user, p_id) ON CONFLICT DO NOTHING;
+        $f$;
+
+        -- The zone's epoch and counter on every row, then each record changed
+        -- after p_after (-1: every live record) in the order of the changes;
+        -- one row of nulls beyond the zone's values when nothing changed.
+        CREATE OR REPLACE FUNCTION verbatix.fetch_changes(p_zone text, p_after bigint)
+            RETURNS TABLE (epoch uuid, counter bigint, change_number bigint, name text, record_type text,
+                tag uuid, deleted boolean, fields bytea)
+            LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+        DECLARE
+            me text := session_user;
+        BEGIN
+            RETURN QUERY SELECT z.epoch, z.counter, r.change_number, r.name, r.record_type, r.tag, r.deleted,
+                    r.fields
+                FROM verbatix.zones z
+                LEFT JOIN verbatix.records r ON r.owner = z.owner AND r.zone = z.name
+                    AND r.change_number > p_after AND (NOT r.deleted OR p_after >= 0)
+                WHERE z.owner = me AND z.name = p_zone
+                ORDER BY r.change_number;
+        END $f$;
+
+        IF installed >= 1 THEN
+            -- Machines running on the older version hear of the new one at
+            -- once: each role's channel gets a notice, read past the row
+            -- security that would show the owner only its own.
+            ALTER TABLE verbatix.channels NO FORCE ROW LEVEL SECURITY;
+            PERFORM pg_catalog.pg_notify('verbatix_' || c.token, 'schema') FROM verbatix.channels c;
+            ALTER TABLE verbatix.channels FORCE ROW LEVEL SECURITY;
+        END IF;
+
+        INSERT INTO verbatix.schema_version SELECT v FROM pg_catalog.generate_series(installed + 1, 4) v
             WHERE v >= 2;
     END IF;
 END
 $migrate$;
 COMMIT;
+SELECT pg_catalog.max(v.version) FROM verbatix.schema_version v;
 )sql";
 }
 
-QByteArray saveZone()
+QByteArray saveZone(int version)
 {
+    if (version >= functionsOnly)
+        return "SELECT verbatix.save_zone($1)";
     return "INSERT INTO verbatix.zones (name) VALUES ($1) ON CONFLICT DO NOTHING";
 }
 
-QByteArray saveSubscription()
+QByteArray saveSubscription(int version)
 {
+    if (version >= functionsOnly)
+        return "SELECT verbatix.save_subscription($1)";
     return "INSERT INTO verbatix.subscriptions (id) VALUES ($1) ON CONFLICT DO NOTHING";
 }
 
-QByteArray saveRecords()
+QByteArray saveRecords(int)
 {
     // One transaction for the batch; each record is still judged on its own
     // by the save function, in the order given (the lateral call runs once
@@ -210,13 +275,19 @@ ORDER BY r.position
 )sql";
 }
 
-QByteArray deleteRecord()
+QByteArray deleteRecord(int)
 {
     return "SELECT verbatix.delete_record($1, $2)";
 }
 
-QByteArray fetchChanges()
+QByteArray fetchChanges(int version)
 {
+    if (version >= functionsOnly)
+        return R"sql(
+SELECT f.epoch, f.counter, f.name, f.record_type, f.tag, f.deleted, pg_catalog.encode(f.fields, 'hex')
+FROM verbatix.fetch_changes($1, $2::bigint) f
+ORDER BY f.change_number
+)sql";
     return R"sql(
 SELECT z.epoch, z.counter, r.name, r.record_type, r.tag, r.deleted, pg_catalog.encode(r.fields, 'hex')
 FROM verbatix.zones z

@@ -9,33 +9,41 @@
 // - records (owner, zone, name, record_type, tag, change_number, deleted,
 //   fields): deletions stay as tombstones so that fetches can report them;
 // - subscriptions (owner, id).
-// Row-level security, enabled and forced on every table, lets each database
-// role see and change only the rows it owns (owner = current_user).
+// Row-level security, enabled and forced on every table, keeps each database
+// role to the rows it owns. From version 4 on, ordinary roles have no right
+// on the tables at all (a right to write one is a right to lock it): every
+// read and write goes through functions that run with the schema owner's
+// rights for the role that logged in.
 namespace PostgresSchema {
+
+// The first version whose tables are reached only through functions; the
+// statements below take the version the server has.
+inline constexpr int functionsOnly = 4;
 
 // Brings the schema to the current version; a no-op when it is there. Runs
 // under an advisory lock, so that several machines starting at once migrate
 // it exactly once. Only the schema's owner replaces an older version; other
-// roles use it as they find it.
+// roles use it as they find it. Gives one row: the version in place.
 QByteArray migration();
 
+// Each statement's text for the server's version (some are the same for all).
 // Parameters: zone. Gives nothing.
-QByteArray saveZone();
+QByteArray saveZone(int version);
 // Parameters: subscription id.
-QByteArray saveSubscription();
+QByteArray saveSubscription(int version);
 // Parameters: arrays of equal length of zones, names, types, expected tags
 // (null for a new record) and fields. Gives one row per record, in their
 // order: status ("saved", "conflict", "zone"), tag, the server's type and
 // fields on conflict.
-QByteArray saveRecords();
+QByteArray saveRecords(int version);
 // Parameters: zone, name. Gives one row: "deleted", "missing" or "zone".
-QByteArray deleteRecord();
+QByteArray deleteRecord(int version);
 // Parameters: zone, the counter to fetch after (-1 without a token: then
 // deletions are left out, as there is nothing to delete). Gives the zone's epoch and
 // counter on every row, then each record changed after that counter (name,
 // type, tag, deleted, fields) in the order of the changes; one row of nulls
 // beyond the zone's values when nothing changed, no row without the zone.
-QByteArray fetchChanges();
+QByteArray fetchChanges(int version);
 // Gives the notification channel of the current role.
 QByteArray channel();
 

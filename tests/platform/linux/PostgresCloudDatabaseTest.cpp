@@ -2,6 +2,7 @@
 
 #include "platform/CloudChangeToken.h"
 #include "testsupport/EventLoopWait.h"
+#include "testsupport/PostgresEarlierSchema.h"
 #include "testsupport/PostgresServer.h"
 #include "testsupport/RunTask.h"
 
@@ -63,6 +64,16 @@ protected:
                 ++answered;
             });
         }
+    }
+
+    // A session of the server's administrator on the sync database.
+    static std::unique_ptr<PostgresConnection> administrator()
+    {
+        auto session = std::make_unique<PostgresConnection>(std::chrono::milliseconds(30000));
+        QMap<QByteArray, QByteArray> superuser = server->connectionFor(QStringLiteral("postgres"));
+        superuser.insert("dbname", "verbatix");
+        EXPECT_FALSE(runTask(session->open(superuser)));
+        return session;
     }
 
     static CloudRecord newRecord(const QString &name)
@@ -223,11 +234,8 @@ TEST_F(PostgresCloudDatabaseTest, ADatabaseDestroyedWhileASaveRunsAnswersWithAnE
 {
     auto db = readyDatabase(QStringLiteral("alice"));
     // Another session holds the tables, so that the save waits on the server.
-    PostgresConnection holder(std::chrono::milliseconds(30000));
-    QMap<QByteArray, QByteArray> superuser = server->connectionFor(QStringLiteral("postgres"));
-    superuser.insert("dbname", "verbatix");
-    ASSERT_FALSE(runTask(holder.open(superuser)));
-    ASSERT_TRUE(runTask(holder.execScript("BEGIN; LOCK TABLE verbatix.zones, verbatix.records")).ok);
+    const auto holder = administrator();
+    ASSERT_TRUE(runTask(holder->execScript("BEGIN; LOCK TABLE verbatix.zones, verbatix.records")).ok);
     const QString content = QUuid::createUuid().toString();
     CloudRecord record = newRecord(QUuid::createUuid().toString(QUuid::WithoutBraces));
     record.fields.insert(QStringLiteral("content"), content);
@@ -351,18 +359,18 @@ TEST_F(PostgresCloudDatabaseTest, EachRoleSeesAndChangesOnlyItsOwnRows)
         EXPECT_NE(record.recordName, name);
     EXPECT_EQ(runTask(bob->deleteRecord(zone, name))->code, CloudDatabaseError::UnknownItem);
 
+    // Bob reaches no table directly: every right on one would let him lock it.
     const QString bobRole = QStringLiteral("bob");
-    EXPECT_EQ(server->query(bobRole, "SELECT count(*) FROM verbatix.records WHERE owner = 'alice'"), QStringList {"0"});
-    EXPECT_EQ(server->query(bobRole, "UPDATE verbatix.records SET fields = NULL WHERE owner = 'alice' RETURNING name"),
-        QStringList {});
-    EXPECT_TRUE(server->query(bobRole, "INSERT INTO verbatix.zones (owner, name) VALUES ('alice', 'stolen')")
-                    .first()
-                    .startsWith(QStringLiteral("error: ")));
-    EXPECT_TRUE(server->query(bobRole, "ALTER TABLE verbatix.records DISABLE ROW LEVEL SECURITY")
-                    .first()
-                    .startsWith(QStringLiteral("error: ")));
-    EXPECT_EQ(server->query(QStringLiteral("alice"),
-                  "SELECT count(*) FROM verbatix.records WHERE name = '" + name.toUtf8() + "'"),
+    for (const QByteArray &statement : {QByteArray("SELECT count(*) FROM verbatix.records WHERE owner = 'alice'"),
+             QByteArray("UPDATE verbatix.records SET fields = NULL WHERE owner = 'alice' RETURNING name"),
+             QByteArray("INSERT INTO verbatix.zones (owner, name) VALUES ('alice', 'stolen')"),
+             QByteArray("SELECT token FROM verbatix.channels"),
+             QByteArray("ALTER TABLE verbatix.records DISABLE ROW LEVEL SECURITY")})
+        EXPECT_TRUE(server->query(bobRole, statement).value(0).startsWith(QStringLiteral("error: ")))
+            << statement.toStdString();
+    EXPECT_EQ(server->query(QStringLiteral("postgres"),
+                  "SELECT count(*) FROM verbatix.records WHERE fields IS NOT NULL AND owner = 'alice' AND name = '"
+                      + name.toUtf8() + "'"),
         QStringList {"1"});
 }
 
@@ -374,7 +382,7 @@ TEST_F(PostgresCloudDatabaseTest, MigratingAgainOrFromSeveralConnectionsAtOnceCh
     int answered = 0;
     startTogether(databases, answered);
     EXPECT_TRUE(waitUntil([&] { return answered == 4; }));
-    EXPECT_EQ(server->query(QStringLiteral("postgres"), versions), QStringList {"1,2,3"});
+    EXPECT_EQ(server->query(QStringLiteral("postgres"), versions), QStringList {"1,2,3,4"});
 }
 
 // Machines that start together on a server without the schema: each finds
@@ -383,11 +391,8 @@ TEST_F(PostgresCloudDatabaseTest, MachinesStartingTogetherOnANewServerAllFindThe
 {
     ASSERT_EQ(server->query(QStringLiteral("postgres"), "DROP SCHEMA IF EXISTS verbatix CASCADE"), QStringList {});
     // The set-up's lock is held until every machine waits for it.
-    PostgresConnection holder(std::chrono::milliseconds(30000));
-    QMap<QByteArray, QByteArray> superuser = server->connectionFor(QStringLiteral("postgres"));
-    superuser.insert("dbname", "verbatix");
-    ASSERT_FALSE(runTask(holder.open(superuser)));
-    ASSERT_TRUE(runTask(holder.execScript("SELECT pg_advisory_lock(8462011402)")).ok);
+    const auto holder = administrator();
+    ASSERT_TRUE(runTask(holder->execScript("SELECT pg_advisory_lock(8462011402)")).ok);
     std::vector<std::unique_ptr<PostgresCloudDatabase>> databases;
     // Alice's, so that she owns the schema again, as the other tests expect.
     for (int machine = 0; machine < 3; ++machine)
@@ -399,9 +404,9 @@ TEST_F(PostgresCloudDatabaseTest, MachinesStartingTogetherOnANewServerAllFindThe
                    "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted")
             == QStringList {"3"};
     }));
-    ASSERT_TRUE(runTask(holder.execScript("SELECT pg_advisory_unlock(8462011402)")).ok);
+    ASSERT_TRUE(runTask(holder->execScript("SELECT pg_advisory_unlock(8462011402)")).ok);
     EXPECT_TRUE(waitUntil([&] { return answered == 3; }));
-    EXPECT_EQ(server->query(QStringLiteral("postgres"), versions), QStringList {"1,2,3"});
+    EXPECT_EQ(server->query(QStringLiteral("postgres"), versions), QStringList {"1,2,3,4"});
 }
 
 TEST_F(PostgresCloudDatabaseTest, AnOlderSchemaIsBroughtUpToDateOnlyByItsOwnerAndServesEveryRoleMeanwhile)
@@ -411,12 +416,15 @@ TEST_F(PostgresCloudDatabaseTest, AnOlderSchemaIsBroughtUpToDateOnlyByItsOwnerAn
         QStringLiteral("postgres"), "SELECT proowner::regrole FROM pg_proc WHERE proname = 'delete_record'");
     ASSERT_EQ(owner.size(), 1);
     const QString other = owner.first() == QStringLiteral("alice") ? QStringLiteral("bob") : QStringLiteral("alice");
-    // The second version as it was: no channel table, a channel named after the role.
-    for (const QByteArray &statement : {QByteArray("DELETE FROM verbatix.schema_version WHERE version > 2"),
-             QByteArray("DROP TABLE verbatix.channels"),
-             QByteArray("CREATE OR REPLACE FUNCTION verbatix.channel() RETURNS text LANGUAGE sql STABLE "
-                        "AS $f$ SELECT 'verbatix_' || md5(current_user) $f$")})
-        ASSERT_EQ(server->query(QStringLiteral("postgres"), statement), QStringList {});
+    // The second version as it was: the third's tables without the channel
+    // table, a channel named after the role.
+    QList<QByteArray> statements = postgresSchemaVersionThree();
+    statements << "DELETE FROM verbatix.schema_version WHERE version > 2"
+               << "DROP TABLE verbatix.channels"
+               << "CREATE OR REPLACE FUNCTION verbatix.channel() RETURNS text LANGUAGE sql STABLE "
+                  "AS $f$ SELECT 'verbatix_' || md5(current_user) $f$";
+    for (const QByteArray &statement : std::as_const(statements))
+        ASSERT_EQ(server->query(QStringLiteral("postgres"), statement), QStringList {}) << statement.toStdString();
 
     auto others = readyDatabase(other);
     EXPECT_EQ(server->query(QStringLiteral("postgres"), versions), QStringList {"1,2"});
@@ -425,7 +433,7 @@ TEST_F(PostgresCloudDatabaseTest, AnOlderSchemaIsBroughtUpToDateOnlyByItsOwnerAn
     EXPECT_FALSE(runTask(others->deleteRecord(zone, name)));
 
     readyDatabase(owner.first());
-    EXPECT_EQ(server->query(QStringLiteral("postgres"), versions), QStringList {"1,2,3"});
+    EXPECT_EQ(server->query(QStringLiteral("postgres"), versions), QStringList {"1,2,3,4"});
     EXPECT_EQ(server->query(QStringLiteral("postgres"),
                   "SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
                   "WHERE n.nspname = 'verbatix' AND NOT coalesce(p.proconfig @> '{\"search_path=pg_catalog, "
@@ -501,7 +509,9 @@ TEST_F(PostgresCloudDatabaseTest, OtherRolesCannotHoldUpAStartNorRingTheUsersMac
     auto reader = readyDatabase(QStringLiteral("alice"));
     int notified = 0;
     QObject::connect(reader.get(), &CloudDatabase::remoteNotification, [&] { ++notified; });
-    EXPECT_EQ(server->query(QStringLiteral("bob"), "SELECT count(*) FROM verbatix.channels"), QStringList {"0"})
+    EXPECT_TRUE(server->query(QStringLiteral("bob"), "SELECT count(*) FROM verbatix.channels")
+                    .value(0)
+                    .startsWith(QStringLiteral("error: ")))
         << "bob reads no other role's channel";
     const QString oldChannel = server->query(QStringLiteral("postgres"), "SELECT 'verbatix_' || md5('alice')").value(0);
     for (const QString &channel : {oldChannel, QStringLiteral("verbatix_alice"), QStringLiteral("verbatix")})
@@ -513,6 +523,73 @@ TEST_F(PostgresCloudDatabaseTest, OtherRolesCannotHoldUpAStartNorRingTheUsersMac
     EXPECT_TRUE(waitUntil([&] { return notified >= 1; }, std::chrono::milliseconds(5000)));
     EXPECT_FALSE(waitUntil([&] { return notified > 1; }, std::chrono::milliseconds(500)))
         << "only the user's own save rang";
+}
+
+// Another role tries every lock its rights could give it, each in a
+// transaction it keeps open, while the user saves, fetches and deletes. Had
+// one been granted, the user's requests would wait and end as "busy".
+TEST_F(PostgresCloudDatabaseTest, NoOtherRoleCanLockWhatTheUsersRequestsNeed)
+{
+    auto alice = readyDatabase(QStringLiteral("alice"));
+    server->query(QStringLiteral("postgres"), "CREATE ROLE mallory LOGIN");
+    readyDatabase(QStringLiteral("mallory"));
+    struct Case
+    {
+        const char *statement;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"LOCK TABLE verbatix.records, verbatix.zones IN ACCESS EXCLUSIVE MODE", true},
+        {"LOCK TABLE verbatix.channels, verbatix.subscriptions IN ACCESS EXCLUSIVE MODE", true},
+        {"LOCK TABLE verbatix.schema_version IN SHARE MODE", true},
+        {"SELECT name FROM verbatix.zones FOR UPDATE", true},
+        {"SELECT count(*) FROM verbatix.records", true},
+        // What the functions let it do, it does to its own rows only.
+        {"SELECT verbatix.save_zone('VerbatixZone'); "
+         "SELECT * FROM verbatix.save_record('VerbatixZone', 'held', 'Snippet', NULL, NULL); "
+         "SELECT * FROM verbatix.fetch_changes('VerbatixZone', -1); SELECT verbatix.channel(); "
+         "SELECT verbatix.delete_record('VerbatixZone', 'held')",
+            false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.statement);
+        PostgresConnection holder(std::chrono::milliseconds(30000));
+        ASSERT_FALSE(runTask(holder.open(server->connectionFor(QStringLiteral("mallory")))));
+        const PostgresResult held = runTask(holder.execScript("BEGIN; " + QByteArray(c.statement)));
+        EXPECT_EQ(held.ok, !c.refused) << held.error.toStdString();
+        if (c.refused) {
+            EXPECT_EQ(held.sqlState, "42501");
+        }
+        const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const auto saved = runTask(alice->saveRecord(newRecord(name)));
+        EXPECT_TRUE(std::holds_alternative<CloudRecord>(saved))
+            << std::get<CloudDatabaseError>(saved).message.toStdString();
+        const auto fetched = runTask(alice->fetchZoneChanges(zone, std::nullopt));
+        EXPECT_TRUE(std::holds_alternative<CloudZoneChanges>(fetched));
+        EXPECT_FALSE(runTask(alice->deleteRecord(zone, name)));
+    }
+}
+
+// Only the server's administrator (or the schema's owner) can still lock a
+// table; the user's request then ends soon with its own error, well before
+// the connection's time limit, and goes through once the lock is gone.
+TEST_F(PostgresCloudDatabaseTest, ALockHeldOnTheServerEndsTheRequestAsBusy)
+{
+    auto alice = readyDatabase(QStringLiteral("alice"));
+    const auto holder = administrator();
+    ASSERT_TRUE(runTask(holder->execScript("BEGIN; LOCK TABLE verbatix.records IN ACCESS EXCLUSIVE MODE")).ok);
+    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const auto waited = runTask(alice->saveRecord(newRecord(name)));
+    ASSERT_TRUE(std::holds_alternative<CloudDatabaseError>(waited));
+    EXPECT_EQ(std::get<CloudDatabaseError>(waited).message, QStringLiteral("The sync server is busy."));
+    const auto fetched = runTask(alice->fetchZoneChanges(zone, std::nullopt));
+    ASSERT_TRUE(std::holds_alternative<CloudDatabaseError>(fetched));
+    EXPECT_EQ(std::get<CloudDatabaseError>(fetched).message, QStringLiteral("The sync server is busy."));
+
+    holder->close();
+    const auto saved = runTask(alice->saveRecord(newRecord(name)));
+    EXPECT_TRUE(std::holds_alternative<CloudRecord>(saved))
+        << std::get<CloudDatabaseError>(saved).message.toStdString();
 }
 
 TEST_F(PostgresCloudDatabaseTest, OtherMachinesOfTheUserAreNotifiedButNotTheWriter)
