@@ -66,6 +66,18 @@ Snippet iCloudSyncService::mergedSnippet(const Snippet &local, const Snippet &re
     return merged;
 }
 
+Snippet iCloudSyncService::deletionKeepingText(const Snippet &deleted, const Snippet &live) const
+{
+    if (!visibleContentDiffers(deleted, live))
+        return withUsage(deleted, mergedUsage(deleted, live));
+    // The deleting machine had not seen the edit: its text goes into
+    // Recently Deleted, and the changed snippet is a change of its own.
+    Snippet kept = withUsage(live, mergedUsage(deleted, live));
+    kept.deletedAt = deleted.deletedAt;
+    kept.modifiedAt = std::max(now(), deleted.modifiedAt);
+    return kept;
+}
+
 bool iCloudSyncService::isLaterEdit(const Snippet &a, const Snippet &b)
 {
     if (a.modifiedAt != b.modifiedAt)
@@ -82,19 +94,34 @@ bool iCloudSyncService::snippetMatches(const Snippet &a, const Snippet &b)
 QCoro::Task<std::optional<SyncError>> iCloudSyncService::resolvePushConflict(
     const Snippet &local, const Snippet &remote, const CloudRecord &serverRecord)
 {
-    if (local.isDeleted() && remote.isDeleted())
-        co_return std::nullopt;
-    if (local.isDeleted()) {
-        if (*local.deletedAt > remote.modifiedAt)
+    if (local.isDeleted() && remote.isDeleted()) {
+        // The later deletion carries the text the other may not have seen.
+        if (!visibleContentDiffers(local, remote))
+            co_return std::nullopt;
+        if (isLaterEdit(local, remote))
             co_return co_await uploadResolvedSnippet(local, serverRecord);
-        adoptRemoteSnippet(remote, false);
+        adoptRemoteSnippet(remote, true);
         co_return std::nullopt;
+    }
+    // A deletion wins only over the edits made before it, and then keeps
+    // their text, on this machine and on the server.
+    if (local.isDeleted()) {
+        if (remote.modifiedAt > *local.deletedAt) {
+            adoptRemoteSnippet(remote, false);
+            co_return std::nullopt;
+        }
+        const Snippet kept = deletionKeepingText(local, remote);
+        adoptRemoteSnippet(kept, true);
+        co_return co_await uploadResolvedSnippet(kept, serverRecord);
     }
     if (remote.isDeleted()) {
         if (local.modifiedAt > *remote.deletedAt)
             co_return co_await uploadResolvedSnippet(local, serverRecord);
-        adoptRemoteSnippet(remote, false);
-        co_return std::nullopt;
+        const Snippet kept = deletionKeepingText(remote, local);
+        adoptRemoteSnippet(kept, true);
+        if (!visibleContentDiffers(kept, remote))
+            co_return std::nullopt;
+        co_return co_await uploadResolvedSnippet(kept, serverRecord);
     }
     if (!snippetContentDiffers(local, remote)) {
         // Only the use counts or dates differ (a save without the server's

@@ -132,18 +132,30 @@ void iCloudSyncService::applyFetchedSnippet(const Snippet &remote)
     remoteWithUsage.useCount = usage.useCount;
     remoteWithUsage.lastUsedAt = usage.lastUsedAt;
 
-    if (local->isDeleted() && remote.isDeleted())
+    if (local->isDeleted() && remote.isDeleted()) {
+        // The later deletion carries the text the other may not have seen.
+        if (visibleContentDiffers(*local, remote) && isLaterEdit(remote, *local))
+            adoptRemoteSnippet(remoteWithUsage, true);
         return;
+    }
+    // A deletion wins only over the edits made before it, and then keeps
+    // their text; the push sends what this machine holds afterwards.
     if (local->isDeleted()) {
-        if (remote.modifiedAt > *local->deletedAt)
+        if (remote.modifiedAt > *local->deletedAt) {
             adoptRemoteSnippet(remoteWithUsage, false);
-        else
-            enqueueChange(remote.id);
+            return;
+        }
+        adoptRemoteSnippet(deletionKeepingText(*local, remote), true);
+        enqueueChange(remote.id);
         return;
     }
     if (remote.isDeleted()) {
-        // A queued local edit survives as a version instead of vanishing.
-        adoptRemoteSnippet(remote, queued);
+        if (queued && local->modifiedAt > *remote.deletedAt)
+            return;
+        const Snippet kept = deletionKeepingText(remote, *local);
+        adoptRemoteSnippet(kept, true);
+        if (!queued && visibleContentDiffers(kept, remote))
+            enqueueChange(remote.id);
         return;
     }
     if (!queued || !snippetContentDiffers(*local, remote)) {

@@ -159,6 +159,10 @@ public:
     // The merge strategy's snippet: local, with the usage of both and, when
     // remote is newer, remote's content, abbreviation and label.
     static Snippet mergedSnippet(const Snippet &local, const Snippet &remote);
+    // The deleted snippet that wins over an earlier edit of it: with the
+    // edit's text (a machine that deleted it had not seen that edit), the
+    // usage of both and, when the text changed, a modification time of now.
+    Snippet deletionKeepingText(const Snippet &deleted, const Snippet &live) const;
     // Whether `a` is the later edit of one snippet. Edits made in the same
     // millisecond are ordered by their text, so that every machine settles
     // such a tie the same way.

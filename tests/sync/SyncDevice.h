@@ -50,6 +50,7 @@ struct SyncDevice
             .isSyncEnabled = [this] { return syncEnabled; },
             .prewarmRegexCache = [](const QList<Snippet> &) {},
             .defaults = &defaults,
+            .clock = clock,
         });
         startService();
     }
@@ -68,6 +69,7 @@ struct SyncDevice
             .testMode = testMode,
             .changePushDelay = changePushDelay,
             .firstRetryDelay = firstRetryDelay,
+            .clock = clock,
         });
         store->setSyncHook(service.get());
     }
@@ -97,12 +99,27 @@ struct SyncDevice
     // Cycles start only when a test asks, unless it sets these.
     std::optional<std::chrono::milliseconds> changePushDelay;
     std::optional<std::chrono::milliseconds> firstRetryDelay;
+    // The time of the library's and the sync's changes.
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
     // A real back end in place of the fake one.
     CloudDatabase *otherDatabase = nullptr;
     std::unique_ptr<SnippetVersionStore> versions;
     std::unique_ptr<SnippetStore> store;
     std::unique_ptr<iCloudSyncService> service;
 };
+
+// Runs `change` once, just before the server looks at the device's first
+// save: after its pull, so that its push meets the change.
+inline void beforeFirstSave(SyncDevice &device, std::function<void()> change)
+{
+    device.database.whileInFlight
+        = [change = std::move(change), done = false](FakeCloudDatabase::Operation operation, const QString &) mutable {
+              if (operation != FakeCloudDatabase::Operation::SaveRecord || done)
+                  return;
+              done = true;
+              change();
+          };
+}
 
 inline void PrintTo(const SyncStatus &status, std::ostream *out)
 {

@@ -1,3 +1,4 @@
+#include "DeleteEditScenario.h"
 #include "PostgresRoleTest.h"
 #include "SyncDevice.h"
 
@@ -41,8 +42,9 @@ protected:
 
     // With a first retry delay the machine tries a failed cycle again by
     // itself, as the application does.
-    SyncDevice &machine(
-        const QList<Snippet> &snippets = {}, std::optional<std::chrono::milliseconds> firstRetryDelay = std::nullopt)
+    SyncDevice &machine(const QList<Snippet> &snippets = {},
+        std::optional<std::chrono::milliseconds> firstRetryDelay = std::nullopt,
+        std::function<QDateTime()> deviceClock = {})
     {
         PostgresCloudDatabase::Options options;
         options.timeout = std::chrono::milliseconds(30000);
@@ -56,6 +58,8 @@ protected:
         SyncDevice &device = *devices.back();
         device.otherDatabase = databases.back().get();
         device.firstRetryDelay = firstRetryDelay;
+        if (deviceClock)
+            device.clock = deviceClock;
         device.start(snippets);
         device.waitForLoad();
         // As the application shell does: a notification starts a cycle.
@@ -160,6 +164,18 @@ TEST_F(SyncOverPostgresTest, NoOtherRoleStallsTheSyncAndABusyServerIsSaidAndWait
         first.service->syncStatus(), SyncStatus::error(QStringLiteral("The sync server is busy; retrying in 1 s.")));
     administrator->close();
     EXPECT_TRUE(waitUntil([&] { return holds(second, QStringLiteral(";y")); }, std::chrono::milliseconds(30000)));
+}
+
+// The edit and deletion cases met in the pull, on the real server, where
+// each save also starts the other machine's cycle.
+TEST_F(SyncOverPostgresTest, AnEditAndADeletionSettleForTheLaterWithoutLosingTheEditsText)
+{
+    QDateTime time = SnippetFixtures::fixedTime(0);
+    const auto readTime = [&time] { return time; };
+    SyncDevice &editor = machine({}, std::nullopt, readTime);
+    SyncDevice &deleter = machine({}, std::nullopt, readTime);
+    for (const DeleteEditCase &c : DeleteEditCase::all(false))
+        playDeleteEdit(c, {editor, deleter, time, [](SyncDevice &device) { sync(device); }});
 }
 
 // Two machines run on the third version when the schema's owner brings it

@@ -52,19 +52,6 @@ protected:
         server.putRecord(QStringLiteral("alice"), record);
     }
 
-    // Runs `change` once, just before the server looks at the first save:
-    // after the pull, so that the push meets it.
-    static void beforeFirstSave(SyncDevice &device, std::function<void()> change)
-    {
-        device.database.whileInFlight
-            = [change, done = false](FakeCloudDatabase::Operation operation, const QString &) mutable {
-                  if (operation != FakeCloudDatabase::Operation::SaveRecord || done)
-                      return;
-                  done = true;
-                  change();
-              };
-    }
-
     // A machine whose one snippet is on the server, edited locally since.
     SyncDevice &machineWithLocalEdit(const Snippet &original, const Snippet &edited)
     {
@@ -438,21 +425,24 @@ TEST_F(iCloudSyncServiceTest, PulledSnippetsMeetLocalCopiesByTheConflictRules)
     // Recent: the store purges what was deleted more than 30 days ago.
     const QDateTime t = QDateTime::currentDateTimeUtc().addDays(-1);
     const PullCase cases[] = {
-        {"queued edit, remote soft deletion: the edit stays as a version",
+        {"queued edit, later remote soft deletion: deleted with the edit's text, which is sent",
             [&](Snippet &, Snippet &r) { r.deletedAt = t; }, true, ConflictResolutionStrategy::MostRecent,
-            QStringLiteral("remote"), true, 1, true},
+            QStringLiteral("local"), true, 0, true},
+        {"queued edit after the remote soft deletion: the edit stays, to be sent",
+            [&](Snippet &, Snippet &r) { r.deletedAt = t.addSecs(-1); }, true, ConflictResolutionStrategy::MostRecent,
+            QStringLiteral("local"), false, 0, true},
         {"local deletion, later remote edit: restored",
             [&](Snippet &l, Snippet &r) {
                 l.deletedAt = t;
                 r.modifiedAt = t.addSecs(1);
             },
             false, ConflictResolutionStrategy::MostRecent, QStringLiteral("remote"), false, 0, false},
-        {"local deletion not older than the remote edit: the deletion is queued",
+        {"local deletion not older than the remote edit: queued with the edit's text, its own a version",
             [&](Snippet &l, Snippet &r) {
                 l.deletedAt = t;
                 r.modifiedAt = t;
             },
-            false, ConflictResolutionStrategy::MostRecent, QStringLiteral("local"), true, 0, true},
+            false, ConflictResolutionStrategy::MostRecent, QStringLiteral("remote"), true, 1, true},
         {"queued, different, equal times: the text ordered later wins on every machine, with a version",
             [&](Snippet &, Snippet &) {}, true, ConflictResolutionStrategy::MostRecent, QStringLiteral("remote"), false,
             1, true},
