@@ -144,6 +144,7 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::resolvePushConflict(
     switch (strategy) {
     case ConflictResolutionStrategy::LocalWins:
         keepLosingRemote(remote);
+        adoptMergedUsage(local, remote);
         co_return co_await uploadResolvedSnippet(withUsage(local, mergedUsage(local, remote)), serverRecord);
     case ConflictResolutionStrategy::RemoteWins:
     case ConflictResolutionStrategy::MostRecent:
@@ -217,6 +218,14 @@ void iCloudSyncService::adoptRemoteSnippet(const Snippet &snippet, bool saveVers
     const std::optional<Snippet> local = store.snippet(snippet.id);
     const bool visible = saveVersion && local && visibleContentDiffers(*local, snippet);
     guardedWrite(snippet.id, [&] { store.updateSnippet(snippet, visible, true); });
+}
+
+void iCloudSyncService::adoptMergedUsage(const Snippet &local, const Snippet &remote)
+{
+    const Snippet merged = withUsage(local, mergedUsage(local, remote));
+    if (merged.useCount == local.useCount && merged.lastUsedAt == local.lastUsedAt)
+        return;
+    guardedWrite(local.id, [&] { m_collaborators.store.updateSnippet(merged, false, true); });
 }
 
 void iCloudSyncService::keepLosingRemote(const Snippet &remote)

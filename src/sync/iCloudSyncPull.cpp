@@ -159,22 +159,29 @@ void iCloudSyncService::applyFetchedSnippet(const Snippet &remote)
         return;
     }
     if (!queued || !snippetContentDiffers(*local, remote)) {
+        // Uses leave the modification time alone: they are taken from any
+        // copy, newer or not.
         if (isLaterEdit(remote, *local))
             adoptRemoteSnippet(remoteWithUsage, false);
+        else
+            adoptMergedUsage(*local, remote);
         return;
     }
     switch (m_strategy) {
     case ConflictResolutionStrategy::LocalWins:
         keepLosingRemote(remote);
+        adoptMergedUsage(*local, remote);
         return;
     case ConflictResolutionStrategy::RemoteWins:
         adoptRemoteSnippet(remoteWithUsage, true);
         return;
     case ConflictResolutionStrategy::MostRecent:
-        if (isLaterEdit(remote, *local))
+        if (isLaterEdit(remote, *local)) {
             adoptRemoteSnippet(remoteWithUsage, true);
-        else
+        } else {
             keepLosingRemote(remote);
+            adoptMergedUsage(*local, remote);
+        }
         return;
     case ConflictResolutionStrategy::Merge: {
         const Snippet merged = mergedSnippet(*local, remote);

@@ -263,6 +263,9 @@ private:
     // With saveVersion, the library's state goes into the version history
     // first, but only when the user could see the difference.
     void adoptRemoteSnippet(const Snippet &snippet, bool saveVersion);
+    // Takes the other copy's uses into the library's snippet (the larger
+    // count, the later use) without a version and without queuing it.
+    void adoptMergedUsage(const Snippet &local, const Snippet &remote);
     // A remote edit that lost to a local one stays in the version history.
     void keepLosingRemote(const Snippet &remote);
     // A change that meets a server record it cannot be settled with: true

@@ -166,6 +166,28 @@ TEST_F(SyncOverPostgresTest, NoOtherRoleStallsTheSyncAndABusyServerIsSaidAndWait
     EXPECT_TRUE(waitUntil([&] { return holds(second, QStringLiteral(";y")); }, std::chrono::milliseconds(30000)));
 }
 
+// Uses leave the modification time alone; they still reach every machine
+// that holds the snippet, as a larger count and a later use, never as a version.
+TEST_F(SyncOverPostgresTest, UsesOnOneMachineReachTheOthersWithoutAVersion)
+{
+    SyncDevice &first = machine();
+    SyncDevice &second = machine();
+    const Snippet used = snippet(QStringLiteral(";used"));
+    first.store->addSnippet(used);
+    sync(first);
+    ASSERT_TRUE(waitUntil([&] { return holds(second, QStringLiteral(";used")); }));
+    waitUntil([&] { return settled(second); });
+
+    for (int use = 0; use < 2; ++use)
+        first.store->recordUsage(used);
+    sync(first);
+    EXPECT_TRUE(waitUntil([&] { return second.store->snippet(used.id)->useCount == 2; }));
+    EXPECT_EQ(second.store->snippet(used.id)->lastUsedAt, first.store->snippet(used.id)->lastUsedAt);
+    EXPECT_TRUE(second.versions->versions(used.id).isEmpty());
+    waitUntil([&] { return settled(second); });
+    EXPECT_TRUE(second.service->outboxState().changes.isEmpty()) << "taken uses are not sent back";
+}
+
 // The edit and deletion cases met in the pull, on the real server, where
 // each save also starts the other machine's cycle.
 TEST_F(SyncOverPostgresTest, AnEditAndADeletionSettleForTheLaterWithoutLosingTheEditsText)

@@ -584,7 +584,7 @@ TEST_F(iCloudSyncServiceTest, APushRefusedForANewerLocalEditUploadsItWithTheMerg
     const CloudRecord stored = serverRecords().value(JsonText::uuidText(original.id));
     EXPECT_EQ(*stored.get<QString>(QStringLiteral("content")), QStringLiteral("local"));
     EXPECT_EQ(*stored.get<qint64>(QStringLiteral("useCount")), 9);
-    EXPECT_EQ(device.store->snippet(original.id)->useCount, 4) << "the library keeps its own count";
+    EXPECT_EQ(device.store->snippet(original.id)->useCount, 9) << "uses made elsewhere count here too";
     EXPECT_TRUE(device.service->outboxState().changes.isEmpty());
 }
 
