@@ -5,6 +5,7 @@
 
 #include "DiskStoreRig.h"
 #include "GeneratedLibrary.h"
+#include "RunFigures.h"
 
 #include "testsupport/EventLoopWait.h"
 #include "transfer/EspansoImporter.h"
@@ -76,7 +77,7 @@ QList<SnippetGroup> libraryGroups(const QList<Snippet> &snippets)
 void materialize(const ImportResult &result)
 {
     benchmark::DoNotOptimize(ImportMaterialization::materialize(
-        result, [](const QString &abbreviation) { return ImportModel::triggerMode(abbreviation); },
+        result, [](const ImportedSnippet &snippet) { return ImportModel::triggerMode(snippet); },
         QDateTime::currentDateTimeUtc()));
 }
 
@@ -88,6 +89,33 @@ void BM_EspansoParseAndConvert(benchmark::State &state)
         benchmark::DoNotOptimize(EspansoImporter::parse(yaml, QStringLiteral("package.yml")));
 }
 BENCHMARK(BM_EspansoParseAndConvert)->Unit(benchmark::kMillisecond);
+
+// 10,000 matches, each with a variable of its own, over 1,000 global
+// variables that every match may use: the shape that once copied the
+// global ones into every match. Reports the process's peak memory; run it
+// alone (--benchmark_filter) for a figure of its own.
+void BM_EspansoManyGlobalVariables(benchmark::State &state)
+{
+    QByteArray yaml = "global_vars:\n";
+    for (int i = 0; i < 1'000; ++i)
+        yaml += "  - {name: g" + QByteArray::number(i) + ", type: choice, params: {values: [\"first "
+            + QByteArray::number(i) + "\", \"second\", {label: \"Third\", id: \"3\"}]}}\n";
+    yaml += "matches:\n";
+    for (int i = 0; i < 10'000; ++i)
+        yaml += "  - trigger: \":m" + QByteArray::number(i) + "\"\n    replace: \"{{g" + QByteArray::number(i % 1'000)
+            + "}} and {{own}}\"\n    vars:\n      - {name: own, type: echo, params: {echo: \"match "
+            + QByteArray::number(i) + "\"}}\n";
+    state.counters["bytes"] = double(yaml.size());
+    for (auto _ : state) {
+        const ImportResult result = EspansoImporter::parse(yaml, QStringLiteral("globals.yml"));
+        if (result.totalSnippetCount() != 10'000) {
+            state.SkipWithError("not every match was imported");
+            break;
+        }
+    }
+    state.counters["peak_MB"] = double(RunFigures::statusKilobytes("VmHWM")) / 1024;
+}
+BENCHMARK(BM_EspansoManyGlobalVariables)->Unit(benchmark::kMillisecond);
 
 // From the file on disk to the library's new groups and snippets.
 void BM_EspansoFileToLibraryValues(benchmark::State &state)

@@ -22,13 +22,20 @@ QChar controlCharacterFor(QStringView escaped)
 }
 
 // Names and defaults of the key/value form keep other escapes as the argument
-// splitter left them, but a doubled backslash stands for one.
+// splitter left them, but a doubled backslash stands for one, and so does an
+// escaped space for a space.
 std::optional<QString> keyValueText(const QHash<QString, QString> &pairs, const QString &key)
 {
     const auto found = pairs.constFind(key);
     if (found == pairs.constEnd())
         return std::nullopt;
-    return QString(*found).replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+    QString text;
+    for (qsizetype index = 0; index < found->size(); ++index) {
+        const bool pair = found->at(index) == u'\\' && index + 1 < found->size()
+            && (found->at(index + 1) == u'\\' || found->at(index + 1) == u' ');
+        text += found->at(pair ? ++index : index);
+    }
+    return text;
 }
 
 std::optional<qint64> keyValueInteger(const QHash<QString, QString> &pairs, const QString &key)
@@ -65,7 +72,7 @@ QStringList MacroParser::splitArguments(QStringView text)
             const QStringView escaped = characters[++c];
             if (const QChar control = controlCharacterFor(escaped); !control.isNull())
                 current += control;
-            else if (escaped == u"," || escaped == u"\\")
+            else if (escaped == u"," || escaped == u"\\" || escaped == u" ")
                 current += u'\\' + escaped.toString(); // left for the option splitter or the unescaper
             else
                 current += escaped;
@@ -96,6 +103,18 @@ QStringList MacroParser::splitOptions(QStringView text)
         return {};
     QStringList options;
     QString current;
+    // Spaces around an option are dropped, escaped ones ("\\ ") kept: up to
+    // `kept` the option is as written, and it starts at its first character
+    // that is not an unescaped space or tab.
+    qsizetype kept = 0;
+    const auto finish = [&] {
+        qsizetype end = current.size();
+        while (end > kept && (current[end - 1] == u' ' || current[end - 1] == u'\t'))
+            --end;
+        current.truncate(end);
+        options.append(std::exchange(current, QString()));
+        kept = 0;
+    };
     const QList<QStringView> characters = Graphemes::split(text);
     for (qsizetype c = 0; c < characters.size(); ++c) {
         const QStringView character = characters[c];
@@ -103,13 +122,14 @@ QStringList MacroParser::splitOptions(QStringView text)
             const QStringView escaped = characters[++c];
             const QChar control = controlCharacterFor(escaped);
             current += control.isNull() ? escaped.toString() : QString(control);
+            kept = current.size();
         } else if (character == u",") {
-            options.append(MacroText::trimmedSpaces(std::exchange(current, QString())));
-        } else {
+            finish();
+        } else if (!current.isEmpty() || (character != u" " && character != u"\t")) {
             current += character;
         }
     }
-    options.append(MacroText::trimmedSpaces(current));
+    finish();
     return options;
 }
 

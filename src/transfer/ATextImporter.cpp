@@ -54,14 +54,12 @@ std::optional<QString> optionalCell(const QStringList &row, std::optional<qsizet
 
 ImportResult parseJSON(const QByteArray &bytes, const QString &fileName)
 {
-    const auto document = ImportJson::parse(bytes, fileName, true);
-    if (!document)
-        throw ImportError::invalidFormat(source);
+    const Json document = ImportJson::document(bytes, fileName, true, source);
     ImportResult result;
-    if (ImportJson::isObjectArray(*document)) {
+    if (ImportJson::isObjectArray(document)) {
         GroupBuckets buckets;
-        for (size_t index = 0; index < document->size(); ++index) {
-            auto snippet = snippetFrom((*document)[index], std::nullopt);
+        for (size_t index = 0; index < document.size(); ++index) {
+            auto snippet = snippetFrom(document[index], std::nullopt);
             if (!snippet)
                 result.warnings.append(invalidEntry(index));
             else if (snippet->groupName && !snippet->groupName->isEmpty())
@@ -70,8 +68,8 @@ ImportResult parseJSON(const QByteArray &bytes, const QString &fileName)
                 result.ungroupedSnippets.append(std::move(*snippet));
         }
         result.groups = buckets.takeGroups();
-    } else if (document->is_object()) {
-        if (const Json *groups = ImportJson::objectArray(*document, "groups")) {
+    } else if (document.is_object()) {
+        if (const Json *groups = ImportJson::objectArray(document, "groups")) {
             for (const auto &object : *groups) {
                 ImportedGroup group {QUuid::createUuid(),
                     ImportJson::firstString(object, {QStringLiteral("name"), QStringLiteral("title")})
@@ -90,7 +88,7 @@ ImportResult parseJSON(const QByteArray &bytes, const QString &fileName)
         }
         const Json *list = nullptr;
         for (const char *key : {"snippets", "items", "data"}) {
-            if ((list = ImportJson::objectArray(*document, key)))
+            if ((list = ImportJson::objectArray(document, key)))
                 break;
         }
         for (size_t index = 0; list && index < list->size(); ++index) {
@@ -116,7 +114,7 @@ ImportResult parseCSV(const QByteArray &bytes, const QString &fileName)
             text = TextDecoding::decode(bytes, utf16);
     }
     if (!text)
-        throw ImportError::invalidFormat(source);
+        throw ImportError::notUtf8(fileName);
     if (text->startsWith(QChar(0xFEFF)))
         text->remove(0, 1);
     const QList<QStringList> rows = CsvRecords::parse(*text);

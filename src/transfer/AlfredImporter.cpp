@@ -4,6 +4,7 @@
 #include "transfer/ImportLimits.h"
 #include "transfer/PropertyListReader.h"
 #include "transfer/SimpleZipReader.h"
+#include "transfer/TextDecoding.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -111,6 +112,9 @@ ImportResult importArchive(const QByteArray &bytes, const QString &fileName)
 
 ImportResult importSnippetFile(const QByteArray &bytes, const QString &fileName)
 {
+    // Said here, where the file's own name is known.
+    if (!TextDecoding::decodeUtf8(bytes))
+        throw ImportError::notUtf8(fileName);
     SnippetFile file = parseSnippetJSON(bytes, {}, {}, QFileInfo(fileName).completeBaseName());
     if (file.snippets.isEmpty())
         throw ImportError::invalidFormat(source);

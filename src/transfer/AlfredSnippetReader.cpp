@@ -53,10 +53,8 @@ std::vector<const Json *> snippetObjects(const Json &document)
 SnippetFile parseSnippetJSON(
     const QByteArray &bytes, const QString &keywordPrefix, const QString &keywordSuffix, const QString &collectionName)
 {
-    const auto document = ImportJson::parse(bytes, collectionName, true);
-    if (!document)
-        throw ImportError::invalidFormat(QStringLiteral("Alfred"));
-    const auto objects = snippetObjects(*document);
+    const Json document = ImportJson::document(bytes, collectionName, true, QStringLiteral("Alfred"));
+    const auto objects = snippetObjects(document);
     if (objects.empty())
         throw ImportError::invalidFormat(QStringLiteral("Alfred"));
     SnippetFile file;

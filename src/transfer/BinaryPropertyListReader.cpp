@@ -100,7 +100,7 @@ private:
         if (depth > ImportLimits::maxNesting)
             refuse(QStringLiteral("it is nested more than %1 levels deep").arg(ImportLimits::maxNesting));
         if (++m_nodes > ImportLimits::maxNodes)
-            refuse(QStringLiteral("it expands to more than %1 values").arg(ImportLimits::maxNodes));
+            throw Refused {{true, {}, true}};
         if (!m_path.insert(reference).second)
             refuse(QStringLiteral("it contains itself"));
         PropertyList result = objectAt(offsetOf(reference), depth);

@@ -5,6 +5,7 @@
 #include "transfer/RegexRewrite.h"
 
 #include <array>
+#include <limits>
 #include <utility>
 
 namespace CompetitorMacroConverter {
@@ -101,8 +102,12 @@ std::optional<QString> espansoVariable(const EspansoVariable &variable)
         return dateMacro(convertPercentDateFormat(variable.format.value_or(QStringLiteral("%Y-%m-%d"))));
     if (type == u"choice" && !variable.values.isEmpty())
         return FillInMacros::select(variable.name, variable.values);
-    if (type == u"random" && !variable.values.isEmpty())
-        return FillInMacros::randomChoice(variable.values);
+    if (type == u"random" && !variable.values.isEmpty()) {
+        // Every value is typed as written; when all are empty, so is the pick.
+        const bool anyText = std::any_of(
+            variable.values.cbegin(), variable.values.cend(), [](const QString &value) { return !value.isEmpty(); });
+        return anyText ? FillInMacros::randomChoice(variable.values) : QString();
+    }
     if (type == u"echo" && variable.echo)
         return *variable.echo;
     return FillInMacros::input(variable.name);
@@ -285,32 +290,42 @@ std::optional<QString> bracePlaceholder(const QString &placeholder)
     return std::nullopt;
 }
 
-QString convertEspanso(const QString &input, const QHash<QString, EspansoVariable> &variables)
+std::optional<QString> convertEspansoWithin(const QString &input, const EspansoVariables &variables, qsizetype limit)
 {
     QString text = input;
     text.replace(QStringLiteral("$|$"), QStringLiteral("{{cursor}}"));
     if (!text.contains(QStringLiteral("{{")))
-        return text;
-    return RegexRewrite::replaceMatches(espansoReference, text, [&](const Groups &groups) -> std::optional<QString> {
-        const QString &name = *groups[1];
-        if (const auto found = variables.constFind(name); found != variables.constEnd())
-            return espansoVariable(*found);
-        if (name.contains(u'.')) {
-            const QStringList parts = name.split(u'.', Qt::SkipEmptyParts);
-            return FillInMacros::input(parts.isEmpty() ? name : parts.last());
-        }
-        if (isReservedEspansoName(name))
-            return std::nullopt;
-        return FillInMacros::input(name);
-    });
+        return text.size() <= limit ? std::optional<QString>(text) : std::nullopt;
+    return RegexRewrite::replaceMatchesWithin(
+        espansoReference, text,
+        [&](const Groups &groups) -> std::optional<QString> {
+            const QString &name = *groups[1];
+            if (const EspansoVariable *found = variables.find(name))
+                return espansoVariable(*found);
+            if (name.contains(u'.')) {
+                const QStringList parts = name.split(u'.', Qt::SkipEmptyParts);
+                return FillInMacros::input(parts.isEmpty() ? name : parts.last());
+            }
+            if (isReservedEspansoName(name))
+                return std::nullopt;
+            return FillInMacros::input(name);
+        },
+        limit);
 }
 
-QString convertEspansoForm(const QString &text, const QHash<QString, EspansoVariable> &fields)
+QString convertEspanso(const QString &text, const EspansoVariables &variables)
+{
+    return *convertEspansoWithin(text, variables, std::numeric_limits<qsizetype>::max());
+}
+
+std::optional<QString> convertEspansoFormWithin(
+    const QString &text, const EspansoVariables::Table &fields, qsizetype limit)
 {
     if (!text.contains(QStringLiteral("[[")))
-        return text;
-    return RegexRewrite::replaceMatches(
-        u"\\[\\[\\s*([a-zA-Z0-9_\\.]+)\\s*\\]\\]", text, [&](const Groups &groups) -> std::optional<QString> {
+        return text.size() <= limit ? std::optional<QString>(text) : std::nullopt;
+    return RegexRewrite::replaceMatchesWithin(
+        u"\\[\\[\\s*([a-zA-Z0-9_\\.]+)\\s*\\]\\]", text,
+        [&](const Groups &groups) -> std::optional<QString> {
             const QString &name = *groups[1];
             const EspansoVariable field = fields.value(name);
             if (!field.values.isEmpty())
@@ -318,24 +333,30 @@ QString convertEspansoForm(const QString &text, const QHash<QString, EspansoVari
             if (field.multiline)
                 return FillInMacros::textarea(name, field.defaultValue);
             return FillInMacros::input(name, field.defaultValue);
-        });
+        },
+        limit);
 }
 
-QStringList unrunnableEspansoVariables(const QString &text, const QHash<QString, EspansoVariable> &variables)
+QString convertEspansoForm(const QString &text, const EspansoVariables::Table &fields)
+{
+    return *convertEspansoFormWithin(text, fields, std::numeric_limits<qsizetype>::max());
+}
+
+QStringList unrunnableEspansoVariables(const QString &text, const EspansoVariables &variables)
 {
     const auto runsSomething = [](const EspansoVariable &variable) {
         const QString type = variable.type.toLower();
         return type == u"shell" || type == u"script" || type == u"match";
     };
     QStringList found;
-    if (std::none_of(variables.cbegin(), variables.cend(), runsSomething))
+    if (!text.contains(QStringLiteral("{{")))
         return found;
     RegexRewrite::replaceMatches(espansoReference, text, [&](const Groups &groups) {
-        const auto variable = variables.constFind(*groups[1]);
-        if (variable != variables.constEnd() && runsSomething(*variable)) {
+        const EspansoVariable *variable = variables.find(*groups[1]);
+        if (variable && runsSomething(*variable)) {
             const QString named = u'\'' + variable->name + QStringLiteral("' (") + variable->type.toLower() + u')';
             if (!found.contains(named))
-                found.prepend(named);
+                found.append(named);
         }
         return std::optional<QString>();
     });

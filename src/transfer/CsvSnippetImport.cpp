@@ -25,7 +25,7 @@ ImportResult importCSV(const QByteArray &bytes, const QString &fileName, const O
 {
     std::optional<QString> text = TextDecoding::decodeUtf8(bytes);
     if (!text)
-        throw ImportError::fileUnreadable(fileName, QStringLiteral("The text is not UTF-8."));
+        throw ImportError::notUtf8(fileName);
     if (text->startsWith(QChar(0xFEFF)))
         text->remove(0, 1);
     ImportResult result;

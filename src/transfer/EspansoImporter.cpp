@@ -2,6 +2,7 @@
 
 #include "base/UnicodeText.h"
 #include "transfer/CompetitorMacroConverter.h"
+#include "transfer/ContentBudget.h"
 #include "transfer/EspansoRegex.h"
 #include "transfer/EspansoYamlReader.h"
 #include "transfer/ImportFile.h"
@@ -96,14 +97,68 @@ bool isUsableAbbreviation(const QString &abbreviation)
     return !UnicodeText::trimmedWhitespace(abbreviation).isEmpty() && !UnicodeText::containsControl(abbreviation);
 }
 
-QString convertedContent(const QString &text, const RawEspansoMatch &match)
+// The text in our macros, within what is left of the file's budget.
+QString convertedContent(const QString &text, const RawEspansoMatch &match, const ContentBudget &budget)
 {
-    const QString converted = CompetitorMacroConverter::convertEspanso(text, match.variables);
-    return match.isForm ? CompetitorMacroConverter::convertEspansoForm(converted, match.formFields) : converted;
+    auto converted = CompetitorMacroConverter::convertEspansoWithin(text, match.variables, budget.remaining());
+    if (converted && match.isForm)
+        converted
+            = CompetitorMacroConverter::convertEspansoFormWithin(*converted, match.formFields, budget.remaining());
+    if (!converted)
+        throw ImportError::tooManyCharacters();
+    return *converted;
 }
 
+void addSnippet(ImportedSnippet snippet, ImportedGroup &group, ContentBudget &budget)
+{
+    budget.charge(snippet.content.size());
+    group.snippets.append(std::move(snippet));
+}
+
+// Espanso's variables that run something have no counterpart here; the user
+// is told which ones became fill-in fields instead.
+void warnUnrunnable(const QString &text, const RawEspansoMatch &match, const QString &title, ImportResult &result)
+{
+    const QStringList unrunnable = CompetitorMacroConverter::unrunnableEspansoVariables(text, match.variables);
+    if (!unrunnable.isEmpty())
+        result.warnings.append(title + QStringLiteral("Variables this app cannot run became fill-in fields: ")
+            + unrunnable.join(QStringLiteral(", ")));
+}
+
+// What a file whose matches all had unusable triggers is refused with, so
+// that the user learns why nothing came in.
+class UnusableTriggers
+{
+public:
+    void add(const QString &trigger)
+    {
+        ++m_count;
+        const bool endsInTab = trigger.endsWith(u'\t') && !UnicodeText::containsControl(trigger.chopped(1))
+            && !UnicodeText::trimmedWhitespace(trigger).isEmpty();
+        m_allEndInTab = m_allEndInTab && endsInTab;
+    }
+
+    std::optional<ImportError> refusal(const QString &fileName) const
+    {
+        if (m_count == 0)
+            return std::nullopt;
+        const QString start = QStringLiteral("Nothing in '") + fileName + QStringLiteral("' could be imported: ");
+        if (m_allEndInTab)
+            return ImportError::refused(
+                start + QStringLiteral("every trigger ends in a Tab, which an abbreviation cannot hold."));
+        return ImportError::refused(start
+            + QStringLiteral("no trigger can be an abbreviation (each is blank or holds a Tab, a line break or "
+                             "another control character)."));
+    }
+
+private:
+    qsizetype m_count = 0;
+    bool m_allEndInTab = true;
+};
+
 // A regex match as one regular-expression snippet, or the warning why not.
-void importRegexMatch(const RawEspansoMatch &match, const QString &title, ImportedGroup &group, ImportResult &result)
+void importRegexMatch(const RawEspansoMatch &match, const QString &title, ImportedGroup &group, ImportResult &result,
+    ContentBudget &budget)
 {
     const QString skipped = title + QStringLiteral("Skipped regex match '") + *match.regex + QStringLiteral("': ");
     if (!match.replace) {
@@ -120,10 +175,11 @@ void importRegexMatch(const RawEspansoMatch &match, const QString &title, Import
         result.warnings.append(skipped + QStringLiteral("its captures cannot be placed in the text unchanged"));
         return;
     }
-    ImportedSnippet snippet {QUuid::createUuid(), pattern->expression, convertedContent(*filled, match),
+    warnUnrunnable(*match.replace, match, title, result);
+    ImportedSnippet snippet {QUuid::createUuid(), pattern->expression, convertedContent(*filled, match, budget),
         match.label.value_or(*match.regex), std::nullopt, true};
     snippet.matchType = AbbreviationMatchType::Regex;
-    group.snippets.append(std::move(snippet));
+    addSnippet(std::move(snippet), group, budget);
 }
 
 } // namespace
@@ -132,13 +188,15 @@ ImportResult parse(const QByteArray &utf8, const QString &fileName, const std::o
 {
     const auto decoded = TextDecoding::decodeUtf8(utf8);
     if (!decoded)
-        throw ImportError::fileUnreadable(fileName, QStringLiteral("The text is not UTF-8."));
+        throw ImportError::notUtf8(fileName);
     QString text = *decoded;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     if (!looksLikeMatchFile(text))
         throw ImportError::invalidFormat(source);
     ImportedGroup group {QUuid::createUuid(), groupName(fileName, packageName), {}, std::nullopt};
     ImportResult result;
+    ContentBudget budget;
+    UnusableTriggers unusable;
     const auto matches = EspansoYamlReader::parseMatches(text.toUtf8(), fileName);
     for (qsizetype index = 0; index < matches.size(); ++index) {
         const RawEspansoMatch &match = matches[index];
@@ -149,7 +207,7 @@ ImportResult parse(const QByteArray &utf8, const QString &fileName, const std::o
                 triggers.append(trigger);
         }
         if (triggers.isEmpty() && match.regex) {
-            importRegexMatch(match, title, group, result);
+            importRegexMatch(match, title, group, result, budget);
             continue;
         }
         if (triggers.isEmpty()) {
@@ -161,23 +219,21 @@ ImportResult parse(const QByteArray &utf8, const QString &fileName, const std::o
                 title + QStringLiteral("Skipped non-text match for trigger '") + triggers.first() + u'\'');
             continue;
         }
-        const QStringList unrunnable
-            = CompetitorMacroConverter::unrunnableEspansoVariables(*match.replace, match.variables);
-        if (!unrunnable.isEmpty())
-            result.warnings.append(title + QStringLiteral("Variables this app cannot run became fill-in fields: ")
-                + unrunnable.join(QStringLiteral(", ")));
-        const QString content = convertedContent(*match.replace, match);
+        warnUnrunnable(*match.replace, match, title, result);
+        const QString content = convertedContent(*match.replace, match, budget);
         for (const auto &trigger : triggers) {
             if (!isUsableAbbreviation(trigger)) {
                 result.warnings.append(title + QStringLiteral("Skipped invalid trigger '") + trigger + u'\'');
+                unusable.add(trigger);
                 continue;
             }
-            group.snippets.append(ImportedSnippet {
-                QUuid::createUuid(), trigger, content, match.label ? *match.label : trigger, std::nullopt, true});
+            addSnippet(ImportedSnippet {QUuid::createUuid(), trigger, content, match.label ? *match.label : trigger,
+                           std::nullopt, true},
+                group, budget);
         }
     }
     if (group.snippets.isEmpty())
-        throw ImportError::invalidFormat(source);
+        throw unusable.refusal(fileName).value_or(ImportError::invalidFormat(source));
     result.groups.append(std::move(group));
     result.importSource = ImportModel::sourceOf(ImportSourceType::EspansoYAML, fileName);
     return result;

@@ -11,8 +11,9 @@
 
 namespace {
 
-// A YAML document as a tree; an alias shares the anchored node, and
-// `expandedSize` counts it once per use.
+// A YAML document as a tree; an alias shares the anchored node, and the
+// expanded counts take it once per use: in values, and in characters, so
+// that a long text used many times is counted at its full length each time.
 struct Node
 {
     enum class Kind { Scalar, Sequence, Mapping };
@@ -20,6 +21,7 @@ struct Node
     QString text;
     std::vector<std::shared_ptr<const Node>> items; // a mapping: key, value, key, value, ...
     qint64 expandedSize = 1;
+    qint64 expandedCharacters = 0;
     std::string anchor;
 };
 
@@ -56,6 +58,7 @@ public:
                 auto node = std::make_shared<Node>();
                 node->text = QString::fromUtf8(
                     reinterpret_cast<const char *>(event.data.scalar.value), qsizetype(event.data.scalar.length));
+                node->expandedCharacters = node->text.size();
                 remember(event.data.scalar.anchor, node);
                 attach(node);
                 break;
@@ -131,11 +134,16 @@ private:
                 m_root = node;
             return;
         }
+        // Counted before the node is taken in; a parent's counts include
+        // its children's, so the innermost open container exceeds first.
         Node &parent = *m_open.back();
+        if (parent.expandedSize + node->expandedSize > ImportLimits::maxNodes)
+            throw ImportError::tooManyValues();
+        if (parent.expandedCharacters + node->expandedCharacters > ImportLimits::maxContentCharacters)
+            throw ImportError::tooManyCharacters();
         parent.items.push_back(node);
         parent.expandedSize += node->expandedSize;
-        if (parent.expandedSize > ImportLimits::maxNodes)
-            refuse(QStringLiteral("expands to more than %1 values").arg(ImportLimits::maxNodes));
+        parent.expandedCharacters += node->expandedCharacters;
     }
 
     QString m_fileName;
@@ -170,9 +178,23 @@ const QString *entryText(const NodePointer &mapping, QStringView wanted)
     return found;
 }
 
-// The non-empty items of a sequence: scalars as they are, and a choice's
-// label/id pairs by their label (else their id), which a pop-up can show.
-QStringList textItems(const NodePointer &node)
+// The non-empty scalar items of a sequence, such as a match's triggers.
+QStringList nonEmptyTexts(const NodePointer &node)
+{
+    QStringList items;
+    if (node->kind != Node::Kind::Sequence)
+        return items;
+    for (const auto &item : node->items) {
+        if (const QString *text = scalarText(item); text && !text->isEmpty())
+            items.append(*text);
+    }
+    return items;
+}
+
+// What each item of a choice or random list inserts, exactly as written
+// (empty and padded ones too): a scalar itself, and a label/id pair its id,
+// the label being only what Espanso's pop-up shows.
+QStringList insertedValues(const NodePointer &node)
 {
     QStringList items;
     if (node->kind != Node::Kind::Sequence)
@@ -180,10 +202,10 @@ QStringList textItems(const NodePointer &node)
     for (const auto &item : node->items) {
         const QString *text = scalarText(item);
         if (!text)
-            text = entryText(item, u"label");
-        if (!text)
             text = entryText(item, u"id");
-        if (text && !text->isEmpty())
+        if (!text)
+            text = entryText(item, u"label");
+        if (text)
             items.append(*text);
     }
     return items;
@@ -204,18 +226,33 @@ void readVariableSettings(const NodePointer &mapping, EspansoVariable &variable)
         else if (key == u"multiline" && text)
             variable.multiline = *text == u"true";
         else if (key == u"values" || key == u"choices")
-            variable.values = textItems(value);
+            variable.values = insertedValues(value);
         else if (key == u"params")
             readVariableSettings(value, variable);
     });
 }
 
-using Variables = QHash<QString, EspansoVariable>;
+// Counts every variable the file defines, so that no file holds more than
+// the import limit, however its lists are shared through aliases.
+class VariableCount
+{
+public:
+    void add(qsizetype count)
+    {
+        m_count += count;
+        if (m_count > ImportLimits::maxVariables)
+            throw ImportError::tooManyVariables();
+    }
 
-void readVariables(const NodePointer &list, Variables &variables)
+private:
+    qint64 m_count = 0;
+};
+
+template <typename Insert> void readVariables(const NodePointer &list, VariableCount &count, Insert insert)
 {
     if (list->kind != Node::Kind::Sequence)
         return;
+    count.add(qsizetype(list->items.size()));
     for (const auto &entry : list->items) {
         EspansoVariable variable;
         forEachEntry(entry, [&](const QString &key, const NodePointer &value) {
@@ -226,13 +263,15 @@ void readVariables(const NodePointer &list, Variables &variables)
         });
         readVariableSettings(entry, variable);
         if (!variable.name.isEmpty())
-            variables.insert(variable.name, variable);
+            insert(variable);
     }
 }
 
 // "form_fields" maps each field's name to its settings.
-void readFormFields(const NodePointer &mapping, Variables &fields)
+void readFormFields(const NodePointer &mapping, VariableCount &count, EspansoVariables::Table &fields)
 {
+    if (mapping->kind == Node::Kind::Mapping)
+        count.add(qsizetype(mapping->items.size() / 2));
     forEachEntry(mapping, [&](const QString &name, const NodePointer &settings) {
         EspansoVariable field;
         field.name = name;
@@ -243,17 +282,19 @@ void readFormFields(const NodePointer &mapping, Variables &fields)
     });
 }
 
+using SharedVariables = std::shared_ptr<const EspansoVariables::Table>;
+
 // A match's own variables replace the file's global ones of the same name.
-RawEspansoMatch readMatch(const NodePointer &item, const Variables &globals)
+RawEspansoMatch readMatch(const NodePointer &item, const SharedVariables &globals, VariableCount &count)
 {
     RawEspansoMatch match;
-    match.variables = globals;
+    EspansoVariables::Table own;
     forEachEntry(item, [&](const QString &key, const NodePointer &value) {
         const QString *text = scalarText(value);
         if (key == u"trigger" && text && !text->isEmpty())
             match.triggers.append(*text);
         else if (key == u"triggers")
-            match.triggers.append(textItems(value));
+            match.triggers.append(nonEmptyTexts(value));
         else if (key == u"regex" && text && !text->isEmpty())
             match.regex = *text;
         else if (key == u"label" && text)
@@ -264,19 +305,21 @@ RawEspansoMatch readMatch(const NodePointer &item, const Variables &globals)
             match.replace = *text;
             match.isForm = true;
         } else if (key == u"form_fields")
-            readFormFields(value, match.formFields);
+            readFormFields(value, count, match.formFields);
         else if (key == u"vars")
-            readVariables(value, match.variables);
+            readVariables(value, count, [&](const EspansoVariable &variable) { own.insert(variable.name, variable); });
     });
+    match.variables = EspansoVariables(std::move(own), globals);
     return match;
 }
 
-void appendMatches(const NodePointer &list, const Variables &globals, QList<RawEspansoMatch> &matches)
+void appendMatches(
+    const NodePointer &list, const SharedVariables &globals, VariableCount &count, QList<RawEspansoMatch> &matches)
 {
     if (list->kind != Node::Kind::Sequence)
         return;
     for (const auto &item : list->items)
-        matches.append(readMatch(item, globals));
+        matches.append(readMatch(item, globals, count));
 }
 
 } // namespace
@@ -289,16 +332,19 @@ QList<RawEspansoMatch> parseMatches(const QByteArray &utf8, const QString &fileN
     QList<RawEspansoMatch> matches;
     if (!root)
         return matches;
-    Variables globals;
+    VariableCount count;
+    EspansoVariables::Table globalTable;
     forEachEntry(root, [&](const QString &key, const NodePointer &value) {
         if (key == u"global_vars")
-            readVariables(value, globals);
+            readVariables(
+                value, count, [&](const EspansoVariable &variable) { globalTable.insert(variable.name, variable); });
     });
+    const auto globals = std::make_shared<const EspansoVariables::Table>(std::move(globalTable));
     if (root->kind == Node::Kind::Sequence)
-        appendMatches(root, globals, matches);
+        appendMatches(root, globals, count, matches);
     forEachEntry(root, [&](const QString &key, const NodePointer &value) {
         if (key == u"matches")
-            appendMatches(value, globals, matches);
+            appendMatches(value, globals, count, matches);
     });
     return matches;
 }

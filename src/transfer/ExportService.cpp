@@ -11,10 +11,33 @@
 namespace ExportService {
 namespace {
 
+QString shownName(const Snippet &snippet)
+{
+    return snippet.label.isEmpty() ? snippet.abbreviation : snippet.label;
+}
+
 QString imageSkippedWarning(const Snippet &snippet)
 {
-    return QStringLiteral("Skipped image snippet '") + (snippet.label.isEmpty() ? snippet.abbreviation : snippet.label)
+    return QStringLiteral("Skipped image snippet '") + shownName(snippet)
         + QStringLiteral("' \u2014 CSV cannot represent image data. Use JSON export to round-trip images.");
+}
+
+// The format has no regular-expression trigger: each such snippet goes out
+// as a plain abbreviation that types its pattern, and the user is told which
+// ones, and how many, so that none changes silently.
+QStringList regexWarnings(const QList<Snippet> &snippets, QStringView format)
+{
+    QStringList warnings;
+    for (const auto &snippet : snippets) {
+        if (snippet.matchType == AbbreviationMatchType::Regex && snippet.contentType != ContentType::Image)
+            warnings.append(QStringLiteral("Regex snippet '") + shownName(snippet)
+                + QStringLiteral("' was exported as a plain abbreviation \u2014 ") + format.toString()
+                + QStringLiteral(" cannot hold a regular-expression trigger."));
+    }
+    if (!warnings.isEmpty())
+        warnings.prepend(QString::number(warnings.size())
+            + QStringLiteral(" regular-expression snippets exported as plain abbreviations."));
+    return warnings;
 }
 
 struct TextExpanderCounts
@@ -163,6 +186,7 @@ ExportOutcome exportCSV(const QList<Snippet> &snippets, const QList<SnippetGroup
                                    .arg(imageWarnings.size()));
     else
         output.warnings = imageWarnings;
+    output.warnings.append(regexWarnings(snippets, u"CSV"));
     return output;
 }
 
@@ -215,6 +239,7 @@ ExportOutcome exportTextExpander(const QList<Snippet> &snippets, const QList<Sni
         warnings.append(QString::number(counts.javaScript)
             + QStringLiteral(" JavaScript snippets exported as source comments \u2014 TextExpander cannot "
                              "execute Verbatix JS."));
+    warnings.append(regexWarnings(snippets, u"TextExpander"));
     PropertyList::Dictionary root;
     root.insert(QStringLiteral("snippetGroups"), std::move(topLevel));
     PropertyListWriter::Output written = PropertyListWriter::writeXml(root);

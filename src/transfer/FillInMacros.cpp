@@ -26,13 +26,39 @@ QString escaped(QString value, QStringView characters)
     return value;
 }
 
-// Options for a key/value form: "options=" and the list.
+// The parser drops spaces around an option; escaped, they stay.
+QString withKeptEdges(const QString &option)
+{
+    qsizetype start = 0;
+    while (start < option.size() && option[start] == u' ')
+        ++start;
+    qsizetype end = option.size();
+    while (end > start && option[end - 1] == u' ')
+        --end;
+    const auto escapedSpaces = [](qsizetype count) { return QStringLiteral("\\ ").repeated(count); };
+    return escapedSpaces(start) + option.mid(start, end - start) + escapedSpaces(option.size() - end);
+}
+
+QString writtenOption(const QString &option, QStringView characters)
+{
+    return withKeptEdges(escaped(option, characters));
+}
+
+bool lastEndsInSpace(const QStringList &options)
+{
+    return !options.isEmpty() && options.last().endsWith(u' ');
+}
+
+// Options for a key/value form: "options=" and the list. The parser trims a
+// macro's whole argument, so a list whose last option ends in a space is
+// closed by an empty argument, which it passes over.
 QString keyValueOptions(const QStringList &options)
 {
     QStringList written;
     for (const auto &option : options)
-        written.append(escaped(option, u",:}"));
-    return QStringLiteral("options=") + written.join(u',');
+        written.append(writtenOption(option, u",:}"));
+    return QStringLiteral("options=") + written.join(u',')
+        + (lastEndsInSpace(options) ? QStringLiteral(":") : QString());
 }
 
 QString keyValueField(QStringView kind, const QString &name, const std::optional<QString> &defaultValue)
@@ -65,12 +91,12 @@ QString textarea(const QString &name, const std::optional<QString> &defaultValue
 
 QString select(const std::optional<QString> &name, const QStringList &options)
 {
-    const bool keyValue = hasText(name)
+    const bool keyValue = hasText(name) || lastEndsInSpace(options)
         || std::any_of(options.cbegin(), options.cend(), [](const QString &option) { return option.contains(u'='); });
     if (!keyValue) {
         QStringList written;
         for (const auto &option : options)
-            written.append(escaped(option, u",}"));
+            written.append(writtenOption(option, u",}"));
         return QStringLiteral("{{select:") + written.join(u',') + QStringLiteral("}}");
     }
     QString macro = QStringLiteral("{{select:");

@@ -15,6 +15,9 @@ struct ImportError
         // The system refused a read: payload is the file name, detail the
         // system's own text.
         FileUnreadable,
+        // The file was read but cannot be imported, for a reason beyond its
+        // format (its size, nothing usable in it): payload is the sentence.
+        Refused,
     };
 
     Kind kind;
@@ -29,6 +32,14 @@ struct ImportError
     {
         return {Kind::FileUnreadable, fileName, systemText};
     }
+    // Text that is not UTF-8, in the same words for every source.
+    static ImportError notUtf8(const QString &fileName);
+    // The refusals by size, each naming its limit.
+    static ImportError tooManyCharacters();
+    static ImportError tooManyValues();
+    static ImportError tooManyVariables();
+    static ImportError outOfMemory();
+    static ImportError refused(const QString &sentence) { return {Kind::Refused, sentence, {}}; }
 
     QString description() const;
 

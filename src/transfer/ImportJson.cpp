@@ -2,6 +2,7 @@
 
 #include "transfer/ImportError.h"
 #include "transfer/ImportLimits.h"
+#include "transfer/TextDecoding.h"
 
 namespace ImportJson {
 
@@ -26,6 +27,15 @@ std::optional<Json> parse(const QByteArray &bytes, const QString &fileName, bool
     if (containersOnly && !document.is_object() && !document.is_array())
         return std::nullopt;
     return document;
+}
+
+Json document(const QByteArray &bytes, const QString &fileName, bool containersOnly, const QString &source)
+{
+    if (auto parsed = parse(bytes, fileName, containersOnly))
+        return std::move(*parsed);
+    if (!TextDecoding::decodeUtf8(bytes))
+        throw ImportError::notUtf8(fileName);
+    throw ImportError::invalidFormat(source);
 }
 
 std::optional<QString> firstString(const Json &object, const QStringList &keys)

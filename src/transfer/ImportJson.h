@@ -16,6 +16,10 @@ namespace ImportJson {
 // parse error naming the file when the document nests deeper than the
 // import limit.
 std::optional<Json> parse(const QByteArray &bytes, const QString &fileName, bool containersOnly);
+// The document as `parse` reads it; throws when there is none: the
+// not-UTF-8 error for bytes that are not UTF-8, else invalid format for
+// `source`.
+Json document(const QByteArray &bytes, const QString &fileName, bool containersOnly, const QString &source);
 
 // The first key, in order, whose value is a string.
 std::optional<QString> firstString(const Json &object, const QStringList &keys);

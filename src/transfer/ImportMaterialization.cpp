@@ -41,7 +41,7 @@ Snippet newSnippet(const ImportedSnippet &imported, const std::optional<QUuid> &
         snippet.content = imported.content;
         snippet.isEnabled = imported.isEnabled;
         snippet.caseSensitivity = CaseSensitivity::Auto;
-        snippet.triggerMode = triggerMode(imported.abbreviation);
+        snippet.triggerMode = triggerMode(imported);
         snippet.matchType = imported.matchType;
         snippet.createdAt = now;
         snippet.modifiedAt = now;

@@ -15,7 +15,7 @@
 // one. Reads and writes nothing.
 namespace ImportMaterialization {
 
-using TriggerModeRule = std::function<std::optional<TriggerMode>(const QString &abbreviation)>;
+using TriggerModeRule = std::function<std::optional<TriggerMode>(const ImportedSnippet &snippet)>;
 
 struct Materialized
 {

@@ -1,6 +1,8 @@
 #include "transfer/ImportModel.h"
 
 #include "base/Graphemes.h"
+#include "transfer/ImportLimits.h"
+#include "transfer/RegexEnding.h"
 
 qsizetype ImportResult::totalSnippetCount() const
 {
@@ -11,6 +13,21 @@ qsizetype ImportResult::totalSnippetCount() const
 }
 
 namespace ImportModel {
+
+std::optional<ImportError> sizeRefusal(const ImportResult &result)
+{
+    qint64 characters = 0;
+    const auto count = [&](const QList<ImportedSnippet> &snippets) {
+        for (const auto &snippet : snippets)
+            characters += snippet.content.size();
+    };
+    count(result.ungroupedSnippets);
+    for (const auto &group : result.groups)
+        count(group.snippets);
+    if (characters > ImportLimits::maxContentCharacters)
+        return ImportError::tooManyCharacters();
+    return std::nullopt;
+}
 
 std::optional<QString> firstString(const QStringList &keys, const PropertyList::Dictionary &dictionary)
 {
@@ -42,6 +59,13 @@ std::optional<TriggerMode> triggerMode(QStringView abbreviation)
     if (abbreviation.startsWith(u':') && abbreviation.endsWith(u':') && Graphemes::count(abbreviation) >= 3)
         return TriggerMode::Immediate;
     return std::nullopt;
+}
+
+std::optional<TriggerMode> triggerMode(const ImportedSnippet &snippet)
+{
+    if (snippet.matchType == AbbreviationMatchType::Regex && RegexEnding::endsInDelimiter(snippet.abbreviation))
+        return TriggerMode::Immediate;
+    return triggerMode(snippet.abbreviation);
 }
 
 ImportSource sourceOf(ImportSourceType type, const QString &fileName)

@@ -12,7 +12,9 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <variant>
 
@@ -69,17 +71,35 @@ QString placeholderWarning(const QString &item, const QString &name, const QStri
 // Immediate for an abbreviation of at least three characters (grapheme
 // clusters) that begins and ends with ":"; else none (the group decides).
 std::optional<TriggerMode> triggerMode(QStringView abbreviation);
+// The same for an imported snippet, except that a regular expression whose
+// match ends in white space or a delimiter gets immediate mode, the only one
+// in which it can fire.
+std::optional<TriggerMode> triggerMode(const ImportedSnippet &snippet);
 
 // The source's file name as the import records it, and the provenance.
 ImportSource sourceOf(ImportSourceType type, const QString &fileName);
 
-// Runs `read`, turning what it throws into the outcome.
+// The refusal when the result holds more snippet content than one import may
+// create; none when it fits.
+std::optional<ImportError> sizeRefusal(const ImportResult &result);
+
+// Runs `read`, turning what it throws into the outcome: whatever a file
+// does, even running out of memory, ends as an error the sheet can show.
 template <typename Read> ImportOutcome capture(Read read)
 {
     try {
-        return read();
+        ImportOutcome outcome = read();
+        if (const auto *result = std::get_if<ImportResult>(&outcome)) {
+            if (auto refusal = sizeRefusal(*result))
+                return *refusal;
+        }
+        return outcome;
     } catch (const ImportError &error) {
         return error;
+    } catch (const std::bad_alloc &) {
+        return ImportError::outOfMemory();
+    } catch (const std::exception &error) {
+        return ImportError::parseError(QString::fromUtf8(error.what()));
     }
 }
 

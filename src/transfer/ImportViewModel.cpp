@@ -100,7 +100,10 @@ QCoro::Task<> ImportViewModel::startImport(QString path)
     QPointer<ImportViewModel> self(this);
     // The future is made apart from the co_await: g++ 12 may destroy a
     // closure that is a temporary of the awaited expression twice.
-    QFuture<ImportOutcome> reading = QtConcurrent::run([importer, path] { return importer(path); });
+    // Whatever the importer throws, an allocation failure included, comes
+    // back as an error to show; nothing of it may end the program.
+    QFuture<ImportOutcome> reading
+        = QtConcurrent::run([importer, path] { return ImportModel::capture([&] { return importer(path); }); });
     ImportOutcome outcome = co_await reading;
     if (!self || generation != m_readGeneration)
         co_return;

@@ -9,6 +9,8 @@ PropertyList read(const QByteArray &bytes, const QString &fileName, const QStrin
 {
     auto parsed = PropertyListReader::read(bytes);
     if (const auto *refused = std::get_if<PropertyListReadError>(&parsed)) {
+        if (refused->tooManyValues)
+            throw ImportError::tooManyValues();
         if (refused->unsafe)
             throw ImportError::parseError(
                 u'\'' + fileName + QStringLiteral("' was not read: ") + refused->detail + u'.');

@@ -14,6 +14,7 @@ struct PropertyListReadError
 {
     bool unsafe = false;
     QString detail;
+    bool tooManyValues = false; // more values than an import takes
 };
 
 // Reads XML ("<plist>") and binary ("bplist00") property lists. Nesting is

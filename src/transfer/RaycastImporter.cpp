@@ -41,12 +41,10 @@ std::vector<const Json *> items(const Json &document)
 
 ImportResult parse(const QByteArray &bytes, const QString &fileName)
 {
-    const auto document = ImportJson::parse(bytes, fileName, false);
-    if (!document)
-        throw ImportError::invalidFormat(source);
+    const Json document = ImportJson::document(bytes, fileName, false, source);
     ImportResult result;
     GroupBuckets buckets;
-    const auto list = items(*document);
+    const auto list = items(document);
     for (size_t index = 0; index < list.size(); ++index) {
         const Json &item = *list[index];
         const QString title = QStringLiteral("Item #%1").arg(index + 1);

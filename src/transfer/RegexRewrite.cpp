@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMutex>
 
+#include <limits>
 #include <memory>
 
 namespace RegexRewrite {
@@ -23,44 +24,58 @@ const icu::RegexPattern *compiled(QStringView pattern)
     return found->get();
 }
 
-struct Match
+bool appendWithin(QString &result, QStringView part, qsizetype limit)
 {
-    qsizetype start;
-    qsizetype end;
-    Groups groups;
-};
+    if (part.size() > limit - result.size())
+        return false;
+    result += part;
+    return true;
+}
 
 } // namespace
 
-QString replaceMatches(
-    QStringView pattern, const QString &text, const std::function<std::optional<QString>(const Groups &)> &replace)
+std::optional<QString> replaceMatchesWithin(
+    QStringView pattern, const QString &text, const Replace &replace, qsizetype limit)
 {
     const icu::RegexPattern *regex = compiled(pattern);
-    if (!regex)
-        return text;
-    const icu::UnicodeString subject = icuAlias(text);
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(regex->matcher(subject, status));
-    if (U_FAILURE(status))
-        return text;
-    QList<Match> matches;
+    const icu::UnicodeString subject = icuAlias(text);
+    std::unique_ptr<icu::RegexMatcher> matcher(regex ? regex->matcher(subject, status) : nullptr);
+    if (!matcher || U_FAILURE(status))
+        return text.size() <= limit ? std::optional<QString>(text) : std::nullopt;
+    QString result;
+    qsizetype copied = 0;
+    bool replaced = false;
+    Groups groups;
     while (matcher->find(status) && U_SUCCESS(status)) {
-        Match match {matcher->start(status), matcher->end(status), {}};
+        groups.clear();
         for (int group = 0; group <= matcher->groupCount(); ++group) {
             const int32_t start = matcher->start(group, status);
             if (start < 0)
-                match.groups.append(std::nullopt);
+                groups.append(std::nullopt);
             else
-                match.groups.append(text.mid(start, matcher->end(group, status) - start));
+                groups.append(text.mid(start, matcher->end(group, status) - start));
         }
-        matches.append(std::move(match));
+        const auto replacement = replace(groups);
+        if (!replacement)
+            continue;
+        const qsizetype start = matcher->start(status);
+        if (!appendWithin(result, QStringView(text).mid(copied, start - copied), limit)
+            || !appendWithin(result, *replacement, limit))
+            return std::nullopt;
+        copied = matcher->end(status);
+        replaced = true;
     }
-    QString result = text;
-    for (auto match = matches.crbegin(); match != matches.crend(); ++match) {
-        if (auto replacement = replace(match->groups))
-            result.replace(match->start, match->end - match->start, *replacement);
-    }
+    if (!replaced) // the text itself, shared rather than copied
+        return text.size() <= limit ? std::optional<QString>(text) : std::nullopt;
+    if (!appendWithin(result, QStringView(text).mid(copied), limit))
+        return std::nullopt;
     return result;
+}
+
+QString replaceMatches(QStringView pattern, const QString &text, const Replace &replace)
+{
+    return *replaceMatchesWithin(pattern, text, replace, std::numeric_limits<qsizetype>::max());
 }
 
 } // namespace RegexRewrite

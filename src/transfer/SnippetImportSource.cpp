@@ -73,8 +73,8 @@ QStringList fileNameFilters(SnippetImportSource source)
 ImportMaterialization::TriggerModeRule triggerModeRule(SnippetImportSource source)
 {
     if (source == SnippetImportSource::TypeIt4Me || source == SnippetImportSource::VerbatixJSON)
-        return [](const QString &) { return std::optional<TriggerMode>(); };
-    return [](const QString &abbreviation) { return ImportModel::triggerMode(abbreviation); };
+        return [](const ImportedSnippet &) { return std::optional<TriggerMode>(); };
+    return [](const ImportedSnippet &snippet) { return ImportModel::triggerMode(snippet); };
 }
 
 } // namespace SnippetImportSources

@@ -56,8 +56,27 @@ bool isGroupDictionary(const PropertyList::Dictionary &dictionary)
         && PropertyListImport::dictionaryArray(dictionary, u"snippets");
 }
 
+// The language of a script snippet ("snippetType" 2, 3 or 4); none for text.
+std::optional<QString> scriptLanguage(const PropertyList::Dictionary &dictionary)
+{
+    const PropertyList *type = dictionary.value(u"snippetType");
+    const PropertyList::Integer *number = type ? type->integer() : nullptr;
+    switch (number ? number->value : 0) {
+    case 2:
+        return QStringLiteral("AppleScript");
+    case 3:
+        return QStringLiteral("shell script");
+    case 4:
+        return QStringLiteral("JavaScript");
+    default:
+        return std::nullopt;
+    }
+}
+
+// A script snippet keeps its source, but disabled: enabled, its abbreviation
+// would type the script instead of running it.
 std::optional<ImportedSnippet> parseSnippet(
-    const PropertyList::Dictionary &dictionary, const std::optional<QString> &groupName)
+    const PropertyList::Dictionary &dictionary, const std::optional<QString> &groupName, QStringList &warnings)
 {
     const auto abbreviation
         = ImportModel::firstString({QStringLiteral("abbreviation"), QStringLiteral("abbreviationMode"),
@@ -75,6 +94,12 @@ std::optional<ImportedSnippet> parseSnippet(
         {QStringLiteral("label"), QStringLiteral("name"), QStringLiteral("title")}, dictionary);
     snippet.groupName = groupName;
     snippet.isEnabled = ImportModel::firstBool({QStringLiteral("enabled")}, dictionary).value_or(true);
+    if (const auto language = scriptLanguage(dictionary)) {
+        snippet.isEnabled = false;
+        warnings.append(QStringLiteral("Snippet '") + snippet.abbreviation + QStringLiteral("' runs a script (")
+            + *language
+            + QStringLiteral(") that this app cannot run, so it was imported disabled with the script as its text"));
+    }
     return snippet;
 }
 
@@ -87,7 +112,7 @@ void parseGroup(
     group.parentName = parentName;
     if (const auto *snippets = groupSnippets(dictionary)) {
         for (const auto &element : *snippets) {
-            if (auto snippet = parseSnippet(*element.dictionary(), group.name))
+            if (auto snippet = parseSnippet(*element.dictionary(), group.name, result.warnings))
                 group.snippets.append(std::move(*snippet));
             else
                 result.warnings.append(QStringLiteral("Could not parse snippet in group '") + group.name + u'\'');
@@ -213,7 +238,7 @@ ImportResult parsePropertyList(const PropertyList &input)
         parseGroup(*dictionary, std::nullopt, result);
     } else if (const auto *snippets = PropertyListImport::dictionaryArray(*dictionary, u"snippets")) {
         for (qsizetype index = 0; index < qsizetype(snippets->size()); ++index) {
-            if (auto snippet = parseSnippet(*(*snippets)[size_t(index)].dictionary(), std::nullopt))
+            if (auto snippet = parseSnippet(*(*snippets)[size_t(index)].dictionary(), std::nullopt, result.warnings))
                 result.ungroupedSnippets.append(std::move(*snippet));
             else
                 result.errors.append(
@@ -222,7 +247,7 @@ ImportResult parsePropertyList(const PropertyList &input)
         }
     } else if (const PropertyList *abbreviation = dictionary->value(u"abbreviation");
                abbreviation && abbreviation->string()) {
-        if (auto snippet = parseSnippet(*dictionary, std::nullopt))
+        if (auto snippet = parseSnippet(*dictionary, std::nullopt, result.warnings))
             result.ungroupedSnippets.append(std::move(*snippet));
         else
             result.errors.append(QStringLiteral("Single-snippet plist could not be parsed"));

@@ -39,14 +39,14 @@ auto decodeEach(const Json &elements, const QString &item, QStringList &warnings
 
 ImportResult parse(const QByteArray &bytes, const QString &fileName)
 {
-    const auto document = ImportJson::parse(bytes, fileName, true);
-    if (!document || !document->is_object() || !document->contains("version") || !document->contains("exportDate"))
+    const Json document = ImportJson::document(bytes, fileName, true, source);
+    if (!document.is_object() || !document.contains("version") || !document.contains("exportDate"))
         throw ImportError::invalidFormat(source);
     ImportResult result;
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QList<SnippetGroup> groups = decodeEach(list(*document, "groups"), QStringLiteral("Group"), result.warnings,
+    const QList<SnippetGroup> groups = decodeEach(list(document, "groups"), QStringLiteral("Group"), result.warnings,
         [](const Json &element) { return element.get<SnippetGroup>(); });
-    const QList<Snippet> snippets = decodeEach(list(*document, "snippets"), QStringLiteral("Snippet"), result.warnings,
+    const QList<Snippet> snippets = decodeEach(list(document, "snippets"), QStringLiteral("Snippet"), result.warnings,
         [&](const Json &element) { return snippetFromJson(element, now); });
 
     QHash<QUuid, qsizetype> groupIndex;

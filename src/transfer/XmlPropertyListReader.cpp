@@ -95,7 +95,7 @@ private:
         if (depth > ImportLimits::maxNesting)
             refuse(QStringLiteral("it is nested more than %1 levels deep").arg(ImportLimits::maxNesting));
         if (++m_nodes > ImportLimits::maxNodes)
-            refuse(QStringLiteral("it holds more than %1 values").arg(ImportLimits::maxNodes));
+            throw Refused {{true, {}, true}};
         const QString name = m_xml.name().toString();
         if (name == u"string")
             return PropertyList(text());

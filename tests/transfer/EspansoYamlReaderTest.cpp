@@ -83,10 +83,10 @@ matches:
 )");
     ASSERT_EQ(matches.size(), 1);
     const auto &variables = matches[0].variables;
-    ASSERT_EQ(variables.size(), 2);
-    EXPECT_EQ(variables[QStringLiteral("when")].format, QStringLiteral("%Y-%m-%d"));
-    EXPECT_EQ(variables[QStringLiteral("pick")].type, QStringLiteral("random"));
-    EXPECT_EQ(variables[QStringLiteral("pick")].values, (QStringList {QStringLiteral("x"), QStringLiteral("y")}));
+    ASSERT_EQ(variables.ownCount(), 2);
+    EXPECT_EQ(variables.find(QStringLiteral("when"))->format, QStringLiteral("%Y-%m-%d"));
+    EXPECT_EQ(variables.find(QStringLiteral("pick"))->type, QStringLiteral("random"));
+    EXPECT_EQ(variables.find(QStringLiteral("pick"))->values, (QStringList {QStringLiteral("x"), QStringLiteral("y")}));
 }
 
 TEST(EspansoYamlReaderTest, GivesEveryMatchTheGlobalVariablesUnlessItHasItsOwn)
@@ -105,10 +105,10 @@ matches:
     replace: "{{n}}"
 )");
     ASSERT_EQ(matches.size(), 3);
-    EXPECT_EQ(matches[0].variables[QStringLiteral("who")].echo, QStringLiteral("Ann"));
-    EXPECT_EQ(matches[0].variables[QStringLiteral("lang")].values,
-        (QStringList {QStringLiteral("English"), QStringLiteral("de")}));
-    EXPECT_EQ(matches[1].variables[QStringLiteral("who")].echo, QStringLiteral("Bob"));
+    EXPECT_EQ(matches[0].variables.find(QStringLiteral("who"))->echo, QStringLiteral("Ann"));
+    EXPECT_EQ(matches[0].variables.find(QStringLiteral("lang"))->values,
+        (QStringList {QStringLiteral("en"), QStringLiteral("de")}));
+    EXPECT_EQ(matches[1].variables.find(QStringLiteral("who"))->echo, QStringLiteral("Bob"));
     EXPECT_TRUE(matches[2].triggers.isEmpty());
     EXPECT_EQ(matches[2].regex, QStringLiteral("(?P<n>\\d)x"));
 }
@@ -129,8 +129,8 @@ TEST(EspansoYamlReaderTest, RefusesBrokenOrExplosiveDocuments)
                       .arg(level - 1)
                       .toUtf8();
     const QByteArray deep = "matches: " + QByteArray("[").repeated(70) + QByteArray("]").repeated(70);
-    EXPECT_EQ(failure(laughs),
-        QStringLiteral("Parse error: The Espanso file 'match.yml' expands to more than 1000000 values."));
+    EXPECT_EQ(
+        failure(laughs), QStringLiteral("This file is too large to import: it holds more than 1,000,000 values."));
     EXPECT_EQ(
         failure(deep), QStringLiteral("Parse error: The Espanso file 'match.yml' is nested more than 64 levels deep."));
     EXPECT_EQ(failure("matches:\n  - trigger: \"open\n"),

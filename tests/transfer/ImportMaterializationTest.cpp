@@ -14,7 +14,7 @@ ImportedGroup group(const QString &name, std::optional<QString> parent = std::nu
 // Each made group as "name" or "name in <parent's name>".
 QStringList hierarchy(const ImportResult &result)
 {
-    const auto made = ImportMaterialization::materialize(result, [](const QString &) { return std::nullopt; }, {});
+    const auto made = ImportMaterialization::materialize(result, [](const ImportedSnippet &) { return std::nullopt; }, {});
     QHash<QUuid, QString> names;
     for (const auto &g : made.groups)
         names.insert(g.id, g.name);
@@ -51,7 +51,7 @@ TEST(ImportMaterializationTest, FillsEverySnippetFieldAndAddsTheFallbackGroupLas
     result.ungroupedSnippets = {ImportedSnippet {QUuid::createUuid(), u";u"_s, u"u"_s, u""_s, std::nullopt, true}};
     result.importSource = ImportSource {ImportSourceType::RaycastJSON, u"f.json"_s, QDateTime::currentDateTimeUtc()};
     const auto made = ImportMaterialization::materialize(
-        result, [](const QString &abbreviation) { return ImportModel::triggerMode(abbreviation); }, {});
+        result, [](const ImportedSnippet &snippet) { return ImportModel::triggerMode(snippet); }, {});
     ASSERT_EQ(made.groups.size(), 2);
     EXPECT_EQ(made.groups[1].name, u"Imported"_s);
     EXPECT_EQ(made.groups[1].sortOrder, 1);
@@ -92,11 +92,11 @@ TEST(ImportMaterializationTest, OurOwnRecordsLinkByTheirIdsAndKeepEveryField)
     kept.matchType = AbbreviationMatchType::Regex;
     kept.triggerMode = TriggerMode::Manual;
     kept.useCount = 3;
-    result.ungroupedSnippets = {
-        ImportedSnippet {QUuid::createUuid(), kept.abbreviation, {}, {}, {}, true, AbbreviationMatchType::Regex, std::make_shared<const Snippet>(kept)}};
+    result.ungroupedSnippets = {ImportedSnippet {QUuid::createUuid(), kept.abbreviation, {}, {}, {}, true,
+        AbbreviationMatchType::Regex, std::make_shared<const Snippet>(kept)}};
 
     const auto made = ImportMaterialization::materialize(
-        result, [](const QString &) { return std::optional<TriggerMode>(TriggerMode::Immediate); }, {});
+        result, [](const ImportedSnippet &) { return std::optional<TriggerMode>(TriggerMode::Immediate); }, {});
     ASSERT_EQ(made.groups.size(), 5); // no fallback group: the record was ungrouped
     EXPECT_EQ(made.groups[1].parentId, made.groups[0].id);
     EXPECT_EQ(made.groups[4].parentId, made.groups[3].id);

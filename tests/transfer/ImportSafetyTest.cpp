@@ -3,6 +3,9 @@
 
 #include "transfer/ATextImporter.h"
 #include "transfer/AlfredImporter.h"
+#include "transfer/EspansoImporter.h"
+#include "transfer/EspansoYamlReader.h"
+#include "transfer/PropertyListImport.h"
 #include "transfer/RaycastImporter.h"
 
 #include <QFile>
@@ -49,4 +52,64 @@ TEST(ImportSafetyTest, RefusesJsonNestedDeeperThanTheLimit)
     const QByteArray fine = QByteArray("[").repeated(64) + QByteArray("]").repeated(64);
     EXPECT_EQ(importFailure([&] { ATextImporter::parseJSON(fine, u"fine.json"_s); }),
         u"The file format is not recognized as a valid aText export."_s);
+}
+
+// Files that multiply a little text into a great deal: by aliases, by a
+// variable used many times, by many variables. Each is refused by a limit
+// the user can read, before the memory is spent.
+TEST(ImportSafetyTest, RefusesEspansoFilesThatWouldGrowPastTheLimits)
+{
+    const QByteArray longText = QByteArray(4'000'000, 'Z');
+    QByteArray aliases = "big: &big \"" + longText + "\"\nmatches:\n";
+    for (int index = 0; index < 20; ++index)
+        aliases += "  - {trigger: \":b" + QByteArray::number(index) + "\", replace: *big}\n";
+
+    QByteArray reuse = "global_vars:\n  - {name: v, type: choice, params: {values: [\"" + QByteArray(1'000'000, 'x')
+        + "\"]}}\nmatches:\n  - trigger: \":v\"\n    replace: \"" + QByteArray("{{v}}").repeated(60) + "\"\n";
+
+    QByteArray variables = "vars: &vars [";
+    for (int index = 0; index < 1000; ++index)
+        variables += "{name: v" + QByteArray::number(index) + ", type: echo},";
+    variables += "]\nmatches:\n";
+    for (int index = 0; index < 101; ++index)
+        variables += "  - {trigger: \":m" + QByteArray::number(index) + "\", replace: x, vars: *vars}\n";
+
+    const std::vector<std::pair<QByteArray, QString>> cases {
+        {aliases, u"This file would create more than 50,000,000 characters of snippets."_s},
+        {reuse, u"This file would create more than 50,000,000 characters of snippets."_s},
+        {variables, u"This file defines more than 100,000 variables, too many to import."_s},
+    };
+    for (const auto &[yaml, refusal] : cases) {
+        EXPECT_EQ(importFailure([&] { EspansoImporter::parse(yaml, u"m.yml"_s); }), refusal);
+    }
+}
+
+// Every match sees the file's global variables without a copy of its own.
+TEST(ImportSafetyTest, EspansoMatchesShareTheGlobalVariables)
+{
+    const auto matches = EspansoYamlReader::parseMatches(R"(
+global_vars:
+  - {name: g, type: echo, params: {echo: shared}}
+matches:
+  - {trigger: ":a", replace: "{{g}}", vars: [{name: own, type: echo, params: {echo: mine}}]}
+  - {trigger: ":b", replace: "{{g}}", vars: [{name: g, type: echo, params: {echo: over}}]}
+  - {trigger: ":c", replace: "{{g}}"}
+)",
+        u"m.yml"_s);
+    ASSERT_EQ(matches.size(), 3);
+    const EspansoVariable *first = matches[0].variables.find(u"g"_s);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first, matches[2].variables.find(u"g"_s));
+    EXPECT_EQ(matches[1].variables.find(u"g"_s)->echo, u"over"_s);
+    EXPECT_EQ(matches[0].variables.find(u"own"_s)->echo, u"mine"_s);
+    EXPECT_FALSE(matches[2].variables.find(u"own"_s));
+}
+
+TEST(ImportSafetyTest, RefusesPropertyListsWithTooManyValuesBySize)
+{
+    QByteArray plist = "<plist><array>";
+    plist += QByteArray("<true/>").repeated(1'000'001);
+    plist += "</array></plist>";
+    EXPECT_EQ(importFailure([&] { PropertyListImport::read(plist, u"big.plist"_s, u"TextExpander"_s); }),
+        u"This file is too large to import: it holds more than 1,000,000 values."_s);
 }

@@ -7,6 +7,8 @@
 #include <QSemaphore>
 #include <QThreadPool>
 
+#include <stdexcept>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -188,6 +190,27 @@ TEST_F(ImportViewModelTest, AFailedReadKeepsThePreviousResultAndAStaleReadIsDrop
     ASSERT_TRUE(waitUntil([this] { return model->showError(); }));
     EXPECT_EQ(model->errorMessage(), u"The file format is not recognized as a valid Raycast export."_s);
     EXPECT_EQ(model->importResult()->ungroupedSnippets.first().abbreviation, u";fast"_s);
+}
+
+TEST_F(ImportViewModelTest, AnImporterThatThrowsOrRunsOutOfMemoryIsAnErrorNotAnEnd)
+{
+    const std::vector<std::pair<std::function<void()>, QString>> cases {
+        {[] { throw std::bad_alloc(); }, u"There was not enough memory to import this file."_s},
+        {[] { throw std::runtime_error("broken"); }, u"Parse error: broken"_s},
+        {[] { throw ImportError::tooManyCharacters(); },
+            u"This file would create more than 50,000,000 characters of snippets."_s},
+    };
+    for (const auto &[fail, message] : cases) {
+        makeModel([fail](const QString &) -> ImportOutcome {
+            fail();
+            return ImportResult {};
+        });
+        model->setSelectedSource(SnippetImportSource::Espanso);
+        model->startImport(u"file.yml"_s);
+        ASSERT_TRUE(waitUntil([this] { return model->showError(); })) << message.toStdString();
+        EXPECT_EQ(model->errorMessage(), message);
+        EXPECT_FALSE(model->importResult());
+    }
 }
 
 TEST_F(ImportViewModelTest, ImportsARealFileEndToEnd)

@@ -197,7 +197,12 @@ TEST_P(TextRoundTripTest, KeepsWhatTheFormatCarries)
     const bool isPlist = path.format == ExportFormat::TextExpander;
     const auto written = isPlist ? ExportService::exportTextExpander(library.snippets, library.groups)
                                  : ExportService::exportCSV(library.snippets, library.groups);
-    importThrough(path.source, std::get<ExportOutput>(written).bytes, QString::fromLatin1(path.fileName));
+    const ExportOutput &output = std::get<ExportOutput>(written);
+    importThrough(path.source, output.bytes, QString::fromLatin1(path.fileName));
+    const auto warnedAbout = [&](const Snippet &snippet) {
+        return std::any_of(output.warnings.cbegin(), output.warnings.cend(),
+            [&](const QString &warning) { return warning.contains(u'\'' + snippet.label + u'\''); });
+    };
     for (const auto &original : library.snippets) {
         // Images have no text form; the property list marks rich text and
         // scripts in their labels.
@@ -211,6 +216,10 @@ TEST_P(TextRoundTripTest, KeepsWhatTheFormatCarries)
         EXPECT_EQ(back->label, original.label);
         EXPECT_EQ(back->content, original.content);
         EXPECT_EQ(back->isEnabled, original.isEnabled);
+        // What the format cannot hold is named in the export's warnings.
+        if (back->matchType != original.matchType) {
+            EXPECT_TRUE(warnedAbout(original)) << output.warnings.join(u'\n').toStdString();
+        }
         const QString nesting = groupPath(original.groupId, library.groups);
         if (original.groupId) {
             EXPECT_EQ(groupPath(back->groupId, store->groups()), isPlist ? nesting : nesting.section(u" / "_s, -1));

@@ -1,0 +1,220 @@
+#include "ImportFixtures.h"
+#include "ImportOutcomeText.h"
+
+#include "macros/MacroParser.h"
+#include "testsupport/SnippetFixtures.h"
+#include "transfer/ATextImporter.h"
+#include "transfer/AlfredImporter.h"
+#include "transfer/EspansoImporter.h"
+#include "transfer/ExportService.h"
+#include "transfer/FillInMacros.h"
+#include "transfer/ImportModel.h"
+#include "transfer/RaycastImporter.h"
+#include "transfer/RegexEnding.h"
+#include "transfer/TextExpanderImporter.h"
+#include "transfer/VerbatixJsonImporter.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString writtenFile(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes)
+{
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    return path;
+}
+
+QStringList espanso(const char *yaml, const QString &fileName = u"match.yml"_s)
+{
+    return outcomeLines(ImportModel::capture([&] { return EspansoImporter::parse(QByteArray(yaml), fileName); }));
+}
+
+} // namespace
+
+// Espanso types a choice's id and shows its label; a random pick types its
+// value as written, empty and padded ones included.
+TEST(ImportFidelityTest, ChoicesAndRandomPicksTypeWhatEspansoTypes)
+{
+    EXPECT_EQ(espanso(R"(
+matches:
+  - trigger: ":gm"
+    replace: "{{pick}}"
+    vars:
+      - name: pick
+        type: choice
+        params:
+          values:
+            - {label: "⚡️ :zap: Improve performance.", id: "⚡️"}
+            - {label: "Only a label"}
+            - plain
+  - trigger: ":tarot"
+    replace: "card{{turn}}"
+    vars:
+      - {name: turn, type: random, params: {choices: ["", "", " reversed"]}}
+  - trigger: ":blank"
+    replace: "[{{none}}]"
+    vars:
+      - {name: none, type: random, params: {choices: ["", ""]}}
+)"),
+        (QStringList {u"group Espanso (match)"_s,
+            u"  :gm | :gm | {{select:name=pick:options=⚡️,Only a label,plain}} | on"_s,
+            u"  :tarot | :tarot | card{{random:options=,,\\ reversed}} | on"_s, u"  :blank | :blank | [] | on"_s,
+            u"source: espansoYAML match.yml"_s}));
+}
+
+TEST(ImportFidelityTest, WrittenOptionsReadBackWithTheirSpacesAndEmptyEntries)
+{
+    const QStringList options {u""_s, u" lead"_s, u"trail  "_s, u" both "_s, u"a, b"_s, u"  "_s};
+    const auto random = MacroParser::parse(FillInMacros::randomChoice(options));
+    ASSERT_EQ(random.size(), 1);
+    EXPECT_EQ(std::get<Macro::Random>(random[0].type).options, options);
+    for (const std::optional<QString> &name : {std::optional<QString>(), std::optional<QString>(u"Pick"_s)}) {
+        const auto select = MacroParser::parse(FillInMacros::select(name, options));
+        ASSERT_EQ(select.size(), 1);
+        EXPECT_EQ(std::get<Macro::Select>(select[0].type).options, options);
+    }
+    // Spaces that are not escaped still go, as users write them.
+    EXPECT_EQ(std::get<Macro::Random>(MacroParser::parse(u"{{random:options= a , b }}"_s)[0].type).options,
+        (QStringList {u"a"_s, u"b"_s}));
+}
+
+// A snippet that would type something else than its peer does is imported
+// so that it types nothing, and the user is told which one.
+TEST(ImportFidelityTest, ScriptSnippetsComeInDisabledAndNamed)
+{
+    QTemporaryDir folder;
+    const QByteArray plist = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>snippetGroups</key><array><dict>
+<key>name</key><string>Tools</string><key>snippets</key><array>
+<dict><key>abbreviation</key><string>,,curl</string><key>plainText</key><string>tell application "Chrome"</string><key>snippetType</key><integer>2</integer></dict>
+<dict><key>abbreviation</key><string>,,sh</string><key>plainText</key><string>date +%s</string><key>snippetType</key><integer>3</integer></dict>
+<dict><key>abbreviation</key><string>,,js</string><key>plainText</key><string>Date.now()</string><key>snippetType</key><integer>4</integer></dict>
+<dict><key>abbreviation</key><string>,,txt</string><key>plainText</key><string>text</string><key>snippetType</key><integer>0</integer></dict>
+</array></dict></array></dict></plist>
+)";
+    const auto part = [](const char *abbreviation, const char *language) {
+        return u"warning: Snippet '"_s + QString::fromUtf8(abbreviation) + u"' runs a script ("_s
+            + QString::fromUtf8(language)
+            + u") that this app cannot run, so it was imported disabled with the script as its text"_s;
+    };
+    EXPECT_EQ(outcomeLines(TextExpanderImporter::importSnippets(writtenFile(folder, u"tools.plist"_s, plist))),
+        (QStringList {u"group Tools"_s, u"  ,,curl | (none) | tell application \"Chrome\" | off"_s,
+            u"  ,,sh | (none) | date +%s | off"_s, u"  ,,js | (none) | Date.now() | off"_s,
+            u"  ,,txt | (none) | text | on"_s, part(",,curl", "AppleScript"), part(",,sh", "shell script"),
+            part(",,js", "JavaScript"), u"source: textExpanderPlist tools.plist"_s}));
+
+    EXPECT_EQ(espanso(R"(
+matches:
+  - regex: ":w(?P<city>\\w+)\\."
+    replace: "{{forecast}}"
+    vars:
+      - {name: forecast, type: shell, params: {cmd: "curl wttr.in"}}
+)"),
+        (QStringList {u"group Espanso (match)"_s,
+            u"  :w(\\w+)\\. | :w(?P<city>\\w+)\\. | {{input:forecast}} | on | regex"_s,
+            u"warning: Match #1: Variables this app cannot run became fill-in fields: 'forecast' (shell)"_s,
+            u"source: espansoYAML match.yml"_s}));
+}
+
+TEST(ImportFidelityTest, RegexSnippetsGetTheTriggerModeTheirPatternCanFireIn)
+{
+    const std::vector<std::pair<const char16_t *, bool>> cases {
+        {u"abc", false},
+        {u"abc ", true},
+        {u"abc\\s", true},
+        {u"abc\\s+$", true},
+        {u"abc\\ ", true},
+        {u"abc\\\\ ", true},
+        {u"a[ ,.]", true},
+        {u"a[a-z]", false},
+        {u"a[^ ]", false},
+        {u"(foo|bar )", true},
+        {u"(?:x|y\\.)$", true},
+        {u"(\\d+)\\) ", true},
+        {u"x\\.", true},
+        {u"x.", false},
+        {u"a\\d{2}", false},
+        {u"a:", true},
+        {u"a:|b", true},
+        {u"(?<n>\\w+)", false},
+    };
+    for (const auto &[pattern, ends] : cases)
+        EXPECT_EQ(RegexEnding::endsInDelimiter(QStringView(pattern)), ends)
+            << QString::fromUtf16(pattern).toStdString();
+
+    ImportedSnippet regex {QUuid::createUuid(), u":feat\\((\\w+)\\) "_s, u"feat($1): "_s, std::nullopt, std::nullopt,
+        true, AbbreviationMatchType::Regex};
+    EXPECT_EQ(ImportModel::triggerMode(regex), TriggerMode::Immediate);
+    regex.abbreviation = u":feat\\((\\w+)\\)"_s;
+    EXPECT_EQ(ImportModel::triggerMode(regex), TriggerMode::Immediate) << "typed, the \")\" would end it";
+    regex.abbreviation = u":d(\\d+)"_s;
+    EXPECT_EQ(ImportModel::triggerMode(regex), std::nullopt);
+    regex.matchType = AbbreviationMatchType::Exact;
+    regex.abbreviation = u"done "_s;
+    EXPECT_EQ(ImportModel::triggerMode(regex), std::nullopt) << "an exact abbreviation keeps its own rule";
+}
+
+TEST(ImportFidelityTest, ExportsNameEveryRegexSnippetTheFormatCannotHold)
+{
+    Snippet regex = SnippetFixtures::snippet(u"(\\d+)km"_s, u"$1 kilometres"_s);
+    regex.label = u"Distance"_s;
+    regex.matchType = AbbreviationMatchType::Regex;
+    Snippet plain = SnippetFixtures::snippet(u";sig"_s, u"Regards"_s);
+    Snippet unlabelled = regex;
+    unlabelled.label.clear();
+    unlabelled.abbreviation = u"x(\\d)"_s;
+    const QList<Snippet> snippets {regex, plain, unlabelled};
+    const auto warnings = [](const ExportOutcome &outcome) { return std::get<ExportOutput>(outcome).warnings; };
+    const auto expected = [](const QString &format) {
+        return QStringList {u"2 regular-expression snippets exported as plain abbreviations."_s,
+            u"Regex snippet 'Distance' was exported as a plain abbreviation \u2014 "_s + format
+                + u" cannot hold a regular-expression trigger."_s,
+            u"Regex snippet 'x(\\d)' was exported as a plain abbreviation \u2014 "_s + format
+                + u" cannot hold a regular-expression trigger."_s};
+    };
+    EXPECT_EQ(warnings(ExportService::exportCSV(snippets, {})), expected(u"CSV"_s));
+    EXPECT_EQ(warnings(ExportService::exportTextExpander(snippets, {})), expected(u"TextExpander"_s));
+    EXPECT_TRUE(warnings(ExportService::exportJSON(
+                             snippets, {}, [](const QUuid &) { return std::nullopt; }, SnippetFixtures::fixedTime()))
+                    .isEmpty());
+}
+
+TEST(ImportFidelityTest, TextThatIsNotUtf8IsSaidSoForEverySource)
+{
+    QTemporaryDir folder;
+    const std::vector<std::tuple<std::function<ImportOutcome(const QString &)>, QString, QByteArray>> cases {
+        {RaycastImporter::importSnippets, u"r.json"_s, "[{\"keyword\": \"a\", \"text\": \"\xC3\x28\"}]"},
+        {ATextImporter::importSnippets, u"a.json"_s, "[{\"abbreviation\": \"a\", \"content\": \"\xC3\x28\"}]"},
+        {ATextImporter::importSnippets, u"a.csv"_s, "a,\xC3\x28\n"},
+        {AlfredImporter::importSnippets, u"s.json"_s,
+            "{\"alfredsnippet\": {\"keyword\": \"a\", \"snippet\": \"\xC3\x28\"}}"},
+        {EspansoImporter::importSnippets, u"e.yml"_s, "matches:\n  - {trigger: a, replace: \"\xC3\x28\"}\n"},
+        {TextExpanderImporter::importSnippets, u"t.csv"_s, "a,\xC3\x28\n"},
+        {VerbatixJsonImporter::importSnippets, u"v.json"_s, "{\"version\": 1, \"note\": \"\xC3\x28\"}"},
+    };
+    for (const auto &[importer, name, bytes] : cases) {
+        EXPECT_EQ(outcomeLines(importer(writtenFile(folder, name, bytes))),
+            QStringList {u"refused: The file \u201C"_s + name + u"\u201D could not be read: The text is not UTF-8."_s});
+    }
+}
+
+TEST(ImportFidelityTest, AFileWhoseEveryTriggerIsUnusableSaysWhy)
+{
+    EXPECT_EQ(
+        espanso("matches:\n  - {trigger: \"abt\\t\", replace: about}\n  - {trigger: \"acc\\t\", replace: accept}\n",
+            u"autocomplete.yml"_s),
+        QStringList {u"refused: Nothing in 'autocomplete.yml' could be imported: every trigger ends in a Tab, which an "
+                     "abbreviation cannot hold."_s});
+    EXPECT_EQ(espanso("matches:\n  - {trigger: \"a\\tb\", replace: x}\n  - {trigger: \"  \", replace: y}\n"),
+        QStringList {u"refused: Nothing in 'match.yml' could be imported: no trigger can be an abbreviation (each is "
+                     "blank or holds a Tab, a line break or another control character)."_s});
+}
