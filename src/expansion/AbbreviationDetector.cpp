@@ -4,9 +4,12 @@
 #include "expansion/AccessibilityService.h"
 #include "expansion/SnippetCache.h"
 #include "macros/InlineParameterParser.h"
+#include "platform/Workspace.h"
 #include "storage/SettingsStore.h"
 #include "storage/SnippetStore.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPointer>
 
 namespace {
@@ -37,6 +40,20 @@ AbbreviationDetector::AbbreviationDetector(
 {
     m_holdTimer.setSingleShot(true);
     connect(&m_holdTimer, &QTimer::timeout, this, &AbbreviationDetector::expireHold);
+    // What was typed elsewhere must not combine with keys typed after a visit
+    // to our windows, nor with keys typed into another of their fields.
+    connect(&m_collaborators.workspace, &Workspace::frontmostApplicationChanged, this, [this] {
+        if (isOwnWindowFocused())
+            forgetTyping();
+    });
+    // Qt's focus leaves our windows only some time after the keyboard did:
+    // only a focus that arrives in them counts.
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::focusObjectChanged, this, [this](QObject *focused) {
+            if (focused)
+                forgetTyping();
+        });
+    }
 }
 
 AbbreviationDetector &AbbreviationDetector::shared()
@@ -52,6 +69,10 @@ void AbbreviationDetector::setShared(AbbreviationDetector *detector)
 
 void AbbreviationDetector::handleTypedText(const QString &text)
 {
+    if (isOwnWindowFocused()) {
+        forgetTyping();
+        return;
+    }
     if (m_pending) {
         if (!canContinuePendingExpansion(*m_pending, text)) {
             flushPendingExpansion(text);
@@ -60,12 +81,23 @@ void AbbreviationDetector::handleTypedText(const QString &text)
         cancelPendingExpansion();
     }
     if (!m_collaborators.settings.settings().expandInPasswordFields && isTypingRefused()) {
-        cancelPendingExpansion();
-        m_buffer.clear();
+        forgetTyping();
         return;
     }
     appendToBuffer(text);
     evaluateBuffer(text.size() == 1 && delimiterCharacters.contains(text.front()) ? text : QString());
+}
+
+bool AbbreviationDetector::isOwnWindowFocused() const
+{
+    const std::optional<RunningApplication> &frontmost = m_collaborators.workspace.frontmostApplication();
+    return frontmost && frontmost->processId == QCoreApplication::applicationPid();
+}
+
+void AbbreviationDetector::forgetTyping()
+{
+    cancelPendingExpansion();
+    m_buffer.clear();
 }
 
 bool AbbreviationDetector::isTypingRefused() const
@@ -82,6 +114,10 @@ bool AbbreviationDetector::isTypingRefused() const
 void AbbreviationDetector::handleSpecialKey(KeyboardMonitor::SpecialKey key)
 {
     using SpecialKey = KeyboardMonitor::SpecialKey;
+    if (isOwnWindowFocused()) {
+        forgetTyping();
+        return;
+    }
     const QString space = QStringLiteral(" ");
     switch (key) {
     case SpecialKey::space:

@@ -27,6 +27,9 @@ class Workspace;
 // immediate match may be held for a moment while a longer abbreviation could
 // still follow (delayAmbiguousExpansions).
 //
+// Nothing expands in the program's own windows (the editor, Quick Create,
+// search fields, panels): keys typed there are not kept.
+//
 // Typed text never leaves the detector except through its callbacks: it is
 // never logged (terminal passwords pass through it).
 //
@@ -108,6 +111,10 @@ private:
     // The buffer split into characters, with their UTF-16 starts.
     struct Characters;
 
+    // Whether one of the program's own windows is the active one.
+    bool isOwnWindowFocused() const;
+    // Ends a hold and empties the buffer.
+    void forgetTyping();
     // Whether typing goes into a password field or a field that cannot be
     // seen; the latter is told once per application, unless a keyboard grab
     // is the reason.

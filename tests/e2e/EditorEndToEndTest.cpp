@@ -177,6 +177,40 @@ TEST_F(EditorEndToEndTest, TypedFieldsReachTheLibraryFile)
         << written.toStdString();
 }
 
+// Nothing expands in the application's own fields, not even the abbreviation
+// of the snippet being edited typed into its own Abbreviation field.
+TEST_F(EditorEndToEndTest, AbbreviationsTypedIntoOurOwnFieldsExpandNothing)
+{
+    host->send("expand");
+    ASSERT_FALSE(host->take(QStringLiteral("expanding"), std::chrono::seconds(30)).isEmpty())
+        << host->reports().join(u" | ").toStdString();
+    open(QStringLiteral(";sig"));
+    const struct
+    {
+        const char *field;
+        const char *typed;
+        const char *then;
+    } cases[] = {
+        {"snippet-content-editor", "Best ;sig ", "more"},
+        {"snippet-title-field", ";sig.", "x"},
+        // Last: the snippet keeps its abbreviation only while it is typed.
+        {"snippet-abbreviation-field", ";sig,", "x"},
+    };
+    for (const auto &step : cases) {
+        const QString field = QString::fromLatin1(step.field);
+        focus(field);
+        key(QStringLiteral("ctrl+a"));
+        type(QString::fromLatin1(step.typed));
+        type(QString::fromLatin1(step.then));
+        const QString expected = QString::fromLatin1(step.typed) + QString::fromLatin1(step.then);
+        QString text;
+        EXPECT_TRUE(waitUntil([&] { return (text = fieldText(field)) == expected; }))
+            << step.field << " holds " << text.toStdString();
+    }
+    EXPECT_TRUE(waitUntil([&] { return storedSignature().label == u";sig.x"; })) << library().toStdString();
+    EXPECT_EQ(storedSignature().useCount, 0);
+}
+
 // Keys typed at full speed and a click on the next field right after them:
 // each key stays in the field it was typed into, with the desktop's
 // accessibility on (so Qt's bridge holds every key for the registry).

@@ -99,7 +99,12 @@ enum class Focus {
     NoBus,
     // No frontmost application known to the detector's app filter.
     NoAppKnown,
+    // One of this program's own windows is active.
+    OwnWindow,
 };
+
+const RunningApplication ownWindows {
+    QStringLiteral("com.corvenhale.Verbatix"), QStringLiteral("Verbatix"), QCoreApplication::applicationPid()};
 
 struct DetectionCase
 {
@@ -161,6 +166,12 @@ const DetectionCase detectionCases[] = {
     {"blacklist without application", QStringLiteral(";black"), {QStringLiteral(";black: ;black")}, std::nullopt,
         Focus::NoAppKnown},
     {"blacklist in its application", QStringLiteral(";black"), {}},
+    {"own window immediate", QStringLiteral(";sig"), {}, QString(), Focus::OwnWindow},
+    {"own window delimiter", QStringLiteral("btw,"), {}, QString(), Focus::OwnWindow},
+    {"own window return", QStringLiteral("btw\u23CE"), {}, QString(), Focus::OwnWindow},
+    {"own window typed arguments", QStringLiteral("greet<Ann<"), {}, QString(), Focus::OwnWindow},
+    {"own window regex", QStringLiteral("a 19k"), {}, QString(), Focus::OwnWindow},
+    {"own window password rule off", QStringLiteral(";sig"), {}, QString(), Focus::OwnWindow, false, true},
     {"own group disabled", QStringLiteral(";off"), {}, QString()},
     {"parent group disabled", QStringLiteral(";par"), {}, QString()},
     {"parent group disabled when released", QStringLiteral(";par\u231B"), {}, QString(), Focus::TextField, true},
@@ -205,6 +216,9 @@ TEST_P(AbbreviationDetectionTest, DetectsWhatIsTyped)
     case Focus::NoAppKnown:
         detector->updateCurrentApp(std::nullopt);
         break;
+    case Focus::OwnWindow:
+        workspace.activate(ownWindows);
+        break;
     }
 
     type(c.keys);
@@ -239,6 +253,27 @@ TEST_F(AbbreviationDetectorTest, AHoldWhoseFocusMovedExpandsNothing)
     EXPECT_TRUE(lines().isEmpty());
     EXPECT_TRUE(detector->typedBuffer().isEmpty());
     EXPECT_EQ(holdChanges, (QList<bool> {true, false}));
+}
+
+// Keys typed before a visit to our windows never join the keys typed after it.
+TEST_F(AbbreviationDetectorTest, AVisitToOurWindowsForgetsWhatWasTypedBefore)
+{
+    createDetector(library());
+    changeSettings([](AppSettings &s) { s.delayAmbiguousExpansions = true; });
+    const RunningApplication editor = *workspace.frontmostApplication();
+
+    type(QStringLiteral(";si"));
+    workspace.activate(ownWindows);
+    EXPECT_TRUE(detector->typedBuffer().isEmpty());
+    workspace.activate(editor);
+    type(QStringLiteral("g"));
+
+    type(QStringLiteral(" ab"));
+    ASSERT_TRUE(detector->hasPendingExpansion());
+    workspace.activate(ownWindows);
+    type(QStringLiteral("\u231B"));
+
+    EXPECT_TRUE(lines().isEmpty());
 }
 
 // When a hold's moment is up, what the user did before then is read first.

@@ -13,6 +13,9 @@
 //   quickcreate          opens Quick Create; reports "quickcreate <window id>"
 //   focused              reports "focused <object name>": the control that
 //                        has the keyboard focus now, "-" for none
+//   expand               starts expansion as the application does; reports
+//                        "expanding" once it watches the keyboard, or
+//                        "error no accessibility"
 // reports:
 //   ready                the library is loaded
 
@@ -20,6 +23,7 @@
 #include "LinuxBackends.h"
 #include "app/ApplicationServices.h"
 #include "e2e/HostChannel.h"
+#include "e2e/enginehost/StartExpansion.h"
 #include "storage/SnippetStore.h"
 #include "ui/editor/SnippetEditor.h"
 #include "ui/editor/model/SnippetEditorBinding.h"
@@ -43,6 +47,7 @@ int main(int argc, char **argv)
         std::cerr << "no X display" << std::endl;
         return 1;
     }
+    AccessibilityProvider &provider = *backends.accessibility;
     ApplicationServices services(std::move(backends), ApplicationOptions::fromEnvironment());
     SnippetStore &store = services.snippetStore();
     QMainWindow window;
@@ -106,6 +111,10 @@ int main(int argc, char **argv)
         } else if (verb == u"focused") {
             const QWidget *focused = QApplication::focusWidget();
             report(QStringLiteral("focused ") + (focused ? focused->objectName() : QStringLiteral("-")));
+        } else if (verb == u"expand") {
+            startExpansion(services, provider);
+            report(services.accessibility().isAccessibilityEnabled() ? QStringLiteral("expanding")
+                                                                     : QStringLiteral("error no accessibility"));
         } else if (verb == u"screenshot") {
             reportSaved(window.grab(), argument, command[1]);
         } else {
