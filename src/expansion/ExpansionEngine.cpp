@@ -164,11 +164,14 @@ bool ExpansionEngine::isTypingGuarded() const
     return m_collaborators.accessibility.typingFocus(m_collaborators.workspace).isGuarded();
 }
 
-bool ExpansionEngine::focusIsSingleLine() const
+bool ExpansionEngine::returnSubmits() const
 {
+    const Workspace &workspace = m_collaborators.workspace;
+    if (workspace.frontmostApplication() && workspace.frontmostApplication()->isTerminalEmulator)
+        return true;
     AccessibilityService &accessibility = m_collaborators.accessibility;
-    const std::optional<AccessibleElement> element = accessibility.typingFocus(m_collaborators.workspace).element;
-    return element && accessibility.provider().isSingleLine(*element);
+    const std::optional<AccessibleElement> element = accessibility.typingFocus(workspace).element;
+    return !element || accessibility.provider().isSingleLine(*element);
 }
 
 QCoro::Task<bool> ExpansionEngine::waitForRunningExpansion()

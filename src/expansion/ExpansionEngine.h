@@ -163,7 +163,10 @@ private:
 
     // Expansion bookkeeping.
     bool isTypingGuarded() const;
-    bool focusIsSingleLine() const;
+    // Whether Return sends what was typed instead of breaking the line: in
+    // terminals, one-line fields, and wherever the field cannot be seen
+    // (applications off the accessibility bus are served as terminals).
+    bool returnSubmits() const;
     // Until the expansion under way has ended (its clipboard is put back a
     // moment after the paste); false when a fill-in panel waits for the
     // user, and nothing else may start.

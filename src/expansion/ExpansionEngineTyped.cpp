@@ -2,6 +2,7 @@
 
 #include "expansion/ExpansionEngine.h"
 
+#include "base/Logging.h"
 #include "expansion/ExpansionText.h"
 #include "expansion/RenderedContent.h"
 #include "expansion/ScriptContent.h"
@@ -16,6 +17,7 @@
 #include <utility>
 
 namespace {
+VERBATIX_LOGGING_CATEGORY(lcEngine, "ExpansionEngine")
 
 // Each key follows the piece of text that ends at its position.
 QList<KeystrokeAction> inTextOrder(QList<KeystrokeAction> keystrokes)
@@ -48,6 +50,12 @@ QCoro::Task<> ExpansionEngine::performExpansion(
 {
     if (isTypingGuarded())
         co_return;
+    // The line has gone with the Return: an expansion would land at the next
+    // prompt or in the next field.
+    if (delimiter == u"\n" && returnSubmits()) {
+        qCInfo(lcEngine) << "no expansion: the Return that ended the abbreviation sent the line";
+        co_return;
+    }
     // The panel has the keyboard: what was typed stays as it is.
     if (m_activeExpansionSession && m_fillInViewModel.isPresented())
         co_return;
@@ -72,9 +80,7 @@ QCoro::Task<> ExpansionEngine::performExpansion(
     const AppSettings settings = m_collaborators.settingsStore.settings();
     const EffectiveTriggerSettings effective = m_collaborators.snippetStore.effectiveTriggerSettings(
         snippet, settings.defaultTriggerMode, settings.defaultCaseSensitivity);
-    // Return in a one-line field typed nothing to delete or put back.
-    const bool delimiterTrigger
-        = effective.triggerMode == TriggerMode::Delimiter && !(delimiter == u"\n" && focusIsSingleLine());
+    const bool delimiterTrigger = effective.triggerMode == TriggerMode::Delimiter;
 
     // Named, not braced in the call: g++ 12 mishandles braced temporaries
     // passed straight into a coroutine.

@@ -35,6 +35,8 @@ QList<Snippet> fixtureLibrary()
     regex.matchType = AbbreviationMatchType::Regex;
     Snippet greet = snippet(QStringLiteral("greet"), QStringLiteral("Hello {{input:Name}}!"));
     greet.triggerMode = TriggerMode::Delimiter;
+    Snippet year = snippet(QStringLiteral(";yr"), QStringLiteral("the year"));
+    year.triggerMode = TriggerMode::Delimiter;
     // The typing target's window class names it where no desktop entry does.
     Snippet excluded = immediate(QStringLiteral(";ex"), QStringLiteral("excluded"));
     excluded.appFilterMode = AppFilterMode::Blacklist;
@@ -56,6 +58,7 @@ QList<Snippet> fixtureLibrary()
         immediate(QStringLiteral(";holder"), QStringLiteral("holder")),
         regex,
         greet,
+        year,
         excluded,
     };
 }
@@ -163,6 +166,15 @@ protected:
             QStringLiteral("150"), QStringLiteral("20"), QStringLiteral("click"), QStringLiteral("1"),
             QStringLiteral("key"), QStringLiteral("space")};
         run(QStringLiteral("xdotool"), arguments);
+    }
+
+    // Brings the xterm of a RecordingTerminal forward with the keyboard.
+    void activateTerminal()
+    {
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                QStringLiteral("--class"), QStringLiteral("XTerm"), QStringLiteral("windowactivate"),
+                QStringLiteral("--sync")});
     }
 
     // Types ";mail" and waits until its fill-in panel is the active window.
@@ -273,6 +285,9 @@ INSTANTIATE_TEST_SUITE_P(Table, ExpansionEndToEndTableTest,
             Paste::PlainOnly},
         TypedCase {"RegexCaptureGroup", "textField", "12kg", Then::Nothing, "12 kilograms", "(\\d+)kg", 1},
         TypedCase {"TypedArguments", "textField", "greet<Ann<", Then::Nothing, "Hello Ann!", "greet", 1},
+        // Return sends a one-line field's text; it breaks a line elsewhere.
+        TypedCase {"ReturnInAOneLineFieldExpandsNothing", "textField", ";yr\n", Then::Nothing, ";yr", ";yr", 0},
+        TypedCase {"ReturnInATextAreaExpands", "editor", ";yr\n", Then::Nothing, "the year\n", ";yr", 1},
         TypedCase {"SmartCaseAllCapitals", "textField", ";SIG", Then::Nothing, "BEST REGARDS", ";sig", 1},
         TypedCase {"SmartCaseCapitalised", "textField", ";Sig", Then::Nothing, "Best regards", ";sig", 1},
         TypedCase {"PasswordFieldRefuses", "passwordField", ";sig", Then::Nothing, ";sig", ";sig", 0},
@@ -320,14 +335,27 @@ TEST_F(ExpansionEndToEndTest, EscapeOnThePanelLeavesWhatWasTyped)
 TEST_F(ExpansionEndToEndTest, AnAbbreviationExpandsInATerminal)
 {
     const RecordingTerminal xterm(session);
-    run(QStringLiteral("xdotool"),
-        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
-            QStringLiteral("XTerm"), QStringLiteral("windowactivate"), QStringLiteral("--sync")});
+    activateTerminal();
     type(QStringLiteral(";sig"));
     // The line goes to the file once the expansion has been pasted.
     EXPECT_TRUE(waitUntil([&] { return useCount(QStringLiteral(";sig")) == 1; }));
     key(QStringLiteral("Return"));
     EXPECT_TRUE(xterm.waitForTyped("best regards\n")) << "typed: " << xterm.typed().toStdString();
+}
+
+// Return has sent the line before the abbreviation could be replaced:
+// nothing is deleted or pasted at the next line.
+TEST_F(ExpansionEndToEndTest, ReturnAfterAnAbbreviationInATerminalLeavesTheLineAsTyped)
+{
+    const RecordingTerminal xterm(session);
+    activateTerminal();
+    type(QStringLiteral("it is ;yr"));
+    key(QStringLiteral("Return"));
+    EXPECT_TRUE(xterm.waitForTyped("it is ;yr\n")) << "typed: " << xterm.typed().toStdString();
+    EXPECT_EQ(useCount(QStringLiteral(";yr")), 0);
+    type(QStringLiteral("next"));
+    key(QStringLiteral("Return"));
+    EXPECT_TRUE(xterm.waitForTyped("it is ;yr\nnext\n")) << "typed: " << xterm.typed().toStdString();
 }
 
 } // namespace

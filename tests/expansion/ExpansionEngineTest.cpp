@@ -107,14 +107,45 @@ INSTANTIATE_TEST_SUITE_P(Table, ExpansionEngineTypedTest,
         // Capture groups fill "$1".
         TypedCase {"a 12kg", "write \"12 kilograms\" · BS×4 · ^V · restore \"mine\""}));
 
-// Return typed no line break into a one-line field: nothing of it is
-// deleted or put back.
-TEST_F(ExpansionEngineTest, ReturnAfterAnAbbreviationInAOneLineFieldLeavesTheTextBeforeIt)
+// Where Return sends the line, the abbreviation went with it: whatever the
+// engine did afterwards would land at the next prompt or in the next field.
+enum class ReturnSubmits { OneLineField, TerminalOnTheBus, OffTheBus, NoBus };
+
+class ExpansionEngineReturnTest : public ExpansionEngineTest, public ::testing::WithParamInterface<ReturnSubmits>
+{ };
+
+TEST_P(ExpansionEngineReturnTest, ReturnThatSentTheLineExpandsNothing)
 {
-    provider.singleLine = true;
+    switch (GetParam()) {
+    case ReturnSubmits::OneLineField:
+        provider.singleLine = true;
+        break;
+    case ReturnSubmits::TerminalOnTheBus:
+        workspace.activate(RunningApplication {.bundleId = QStringLiteral("org.gnome.Terminal"),
+            .name = QStringLiteral("Gnome-terminal"),
+            .processId = editorProcess,
+            .isTerminalEmulator = true});
+        break;
+    case ReturnSubmits::OffTheBus:
+        workspace.activate(RunningApplication {QStringLiteral("xterm"), QStringLiteral("XTerm"), 200});
+        break;
+    case ReturnSubmits::NoBus:
+        provider.setBusAvailable(false);
+        break;
+    }
     typeAndSettle(QStringLiteral("btwx\u23CE"));
-    EXPECT_EQ(log.line(), QStringLiteral("write \"by the way\" · BS×4 · ^V · restore \"mine\""));
+    EXPECT_EQ(log.line(), QString());
+    EXPECT_TRUE(history.calls.isEmpty());
+    EXPECT_EQ(useCount(btw), 0);
+
+    // Space and punctuation still expand there.
+    typeAndSettle(QStringLiteral("btwx "));
+    EXPECT_EQ(useCount(btw), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, ExpansionEngineReturnTest,
+    ::testing::Values(
+        ReturnSubmits::OneLineField, ReturnSubmits::TerminalOnTheBus, ReturnSubmits::OffTheBus, ReturnSubmits::NoBus));
 
 TEST_F(ExpansionEngineTest, AScriptEndingInALineCommentStillRuns)
 {

@@ -169,8 +169,8 @@ TEST_F(TypingMatrixTest, AnAbbreviationCompletedWhileTheLastOneFinishesExpandsTo
 }
 
 // The delimiter that completed the abbreviation is kept, after the
-// expansion; the next key follows it. Return in a one-line field types no
-// line break, and the text before the abbreviation stays whole.
+// expansion; the next key follows it. (Return in a one-line field sends the
+// field and expands nothing.)
 TEST_F(TypingMatrixTest, TheDelimiterTypedIsKept)
 {
     struct Delimiters
@@ -178,10 +178,10 @@ TEST_F(TypingMatrixTest, TheDelimiterTypedIsKept)
         TargetKind kind;
         QStringList delimiters;
     };
-    for (const auto &[kind, delimiters] :
-        {Delimiters {TargetKind::QtEditor,
-             {QStringLiteral(" "), QStringLiteral(","), QStringLiteral("."), QStringLiteral(";"), QStringLiteral("\n")}},
-            Delimiters {TargetKind::QtLineEdit, {QStringLiteral(" "), QStringLiteral("\n")}}}) {
+    for (const auto &[kind, delimiters] : {Delimiters {TargetKind::QtEditor,
+                                               {QStringLiteral(" "), QStringLiteral(","), QStringLiteral("."),
+                                                   QStringLiteral(";"), QStringLiteral("\n")}},
+             Delimiters {TargetKind::QtLineEdit, {QStringLiteral(" ")}}}) {
         runDelimiters(kind, delimiters);
     }
 }
