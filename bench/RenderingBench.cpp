@@ -60,7 +60,7 @@ void BM_WriteRtfOf2000Lines(benchmark::State &state)
 {
     const StyledText styled = ContentRenderer::renderMarkdown(markdownOfLines(2000), ContentRenderer::markdownFontSize);
     for (auto _ : state)
-        benchmark::DoNotOptimize(RtfWriter::write(styled));
+        benchmark::DoNotOptimize(RtfWriter::write(styled, ContentRenderer::markdownFontSize));
 }
 BENCHMARK(BM_WriteRtfOf2000Lines)->Unit(benchmark::kMillisecond);
 
@@ -68,7 +68,7 @@ void BM_WriteHtmlOf2000Lines(benchmark::State &state)
 {
     const StyledText styled = ContentRenderer::renderMarkdown(markdownOfLines(2000), ContentRenderer::markdownFontSize);
     for (auto _ : state)
-        benchmark::DoNotOptimize(HtmlWriter::write(styled));
+        benchmark::DoNotOptimize(HtmlWriter::write(styled, ContentRenderer::markdownFontSize));
 }
 BENCHMARK(BM_WriteHtmlOf2000Lines)->Unit(benchmark::kMillisecond);
 

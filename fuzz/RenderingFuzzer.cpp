@@ -49,9 +49,9 @@ void checkHtml(const QByteArray &html)
 void write(const StyledText &styled)
 {
     checkRuns(styled);
-    checkRtf(RtfWriter::write(styled));
-    checkRtf(RtfWriter::write(styled, ColorPalette::dark()));
-    checkHtml(HtmlWriter::write(styled));
+    checkRtf(RtfWriter::write(styled, ContentRenderer::markdownFontSize));
+    checkRtf(RtfWriter::write(styled, ContentRenderer::codeFontSize, ColorPalette::dark()));
+    checkHtml(HtmlWriter::write(styled, ContentRenderer::markdownFontSize));
 }
 
 // The text cut into runs whose lengths and styles the input's bytes choose.

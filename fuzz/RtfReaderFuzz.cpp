@@ -1,11 +1,15 @@
 // The RTF reader over arbitrary bytes: it never crashes or hangs, an error
 // names a place inside the input, and whatever it reads is a well-formed
-// document that the writer writes and the reader reads back equal.
+// document that the writer writes and the reader reads back equal, and that
+// the HTML writer writes as valid UTF-8.
 
 #include "FuzzInput.h"
 
+#include "rendering/HtmlWriter.h"
 #include "rendering/RtfReader.h"
 #include "rendering/RtfWriter.h"
+
+#include <QStringDecoder>
 
 namespace {
 
@@ -33,5 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     checkRuns(document);
     const auto again = RtfReader::read(RtfWriter::write(document));
     FUZZ_CHECK(std::holds_alternative<RichText>(again) && std::get<RichText>(again) == document);
+    const QByteArray html = HtmlWriter::write(document);
+    FUZZ_CHECK(html.isEmpty() == document.isEmpty());
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString decoded = utf8(html);
+    FUZZ_CHECK(!utf8.hasError());
     return 0;
 }

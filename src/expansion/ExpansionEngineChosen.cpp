@@ -24,7 +24,7 @@ QCoro::Task<bool> ExpansionEngine::insertChosenContent(const Snippet &snippet)
 {
     TextInserter *inserter = &m_collaborators.inserter;
     if (snippet.contentType == ContentType::RichText && snippet.richTextData) {
-        const RichTextContent richText {*snippet.richTextData, {}, snippet.content};
+        const RichTextContent richText = richTextSnippetContent(snippet);
         const PasteboardContent content = richTextPasteboardContent(richText);
         std::function<bool()> work = [inserter, content] { return inserter->paste(content); };
         co_return co_await startInsertionTask(snippet.content, std::move(work));
@@ -77,7 +77,7 @@ QCoro::Task<bool> ExpansionEngine::copyChosenContent(const Snippet &snippet)
     // The clipboard history is not paused: a copy is the user's own.
     PasteboardContent content;
     if (snippet.contentType == ContentType::RichText && snippet.richTextData) {
-        const RichTextContent richText {*snippet.richTextData, {}, snippet.content};
+        const RichTextContent richText = richTextSnippetContent(snippet);
         content = richTextPasteboardContent(richText);
     } else if (snippet.contentType == ContentType::JavaScript) {
         const QString output = co_await runJavaScriptContent(snippet.content);

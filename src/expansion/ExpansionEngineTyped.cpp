@@ -163,7 +163,7 @@ QCoro::Task<> ExpansionEngine::performScriptExpansion(Snippet snippet, QString c
 
 QCoro::Task<> ExpansionEngine::performRichTextExpansion(Snippet snippet, TypedRoad road)
 {
-    RichTextContent content {*snippet.richTextData, {}, snippet.content};
+    RichTextContent content = richTextSnippetContent(snippet);
     const QString typedText = road.typedText();
     if (!co_await insertRichText(typedText, road.deletesDelimiter, std::move(content), road.textAfter()))
         co_return;

@@ -3,6 +3,7 @@
 #include "rendering/CodeLanguage.h"
 #include "rendering/ContentRenderer.h"
 #include "rendering/HtmlWriter.h"
+#include "rendering/RtfReader.h"
 
 namespace {
 constexpr double markdownFontSize = 13;
@@ -16,7 +17,7 @@ std::optional<RichTextContent> renderedRichText(const Snippet &snippet, const QS
         if (!rtf)
             return std::nullopt;
         const StyledText styled = ContentRenderer::renderMarkdown(text, markdownFontSize);
-        return RichTextContent {*rtf, QString::fromUtf8(HtmlWriter::write(styled)), styled.text()};
+        return RichTextContent {*rtf, QString::fromUtf8(HtmlWriter::write(styled, markdownFontSize)), styled.text()};
     }
     if (snippet.contentType == ContentType::Code) {
         const std::optional<QStringView> alias
@@ -26,7 +27,18 @@ std::optional<RichTextContent> renderedRichText(const Snippet &snippet, const QS
         if (!rtf)
             return std::nullopt;
         const StyledText styled = ContentRenderer::highlightCode(text, language, codeFontSize);
-        return RichTextContent {*rtf, QString::fromUtf8(HtmlWriter::write(styled)), text};
+        return RichTextContent {*rtf, QString::fromUtf8(HtmlWriter::write(styled, codeFontSize)), text};
     }
     return std::nullopt;
+}
+
+RichTextContent richTextSnippetContent(const Snippet &snippet)
+{
+    const QByteArray rtf = snippet.richTextData.value_or(QByteArray());
+    const std::variant<RichText, RtfReadError> read = RtfReader::read(rtf);
+    // A document the reader cannot follow still goes out as RTF and text.
+    const QString html = std::holds_alternative<RichText>(read)
+        ? QString::fromUtf8(HtmlWriter::write(std::get<RichText>(read)))
+        : QString();
+    return RichTextContent {rtf, html, snippet.content};
 }

@@ -8,11 +8,11 @@
 
 namespace {
 
-std::optional<QByteArray> rtfData(const StyledText &styled)
+std::optional<QByteArray> rtfData(const StyledText &styled, double bodySize)
 {
     if (styled.isEmpty())
         return std::nullopt;
-    return RtfWriter::write(styled);
+    return RtfWriter::write(styled, bodySize);
 }
 
 } // namespace
@@ -29,7 +29,7 @@ StyledText highlightCode(QStringView code, std::optional<QStringView> language, 
 
 std::optional<QByteArray> codeRTFData(QStringView code, std::optional<QStringView> language, double fontSize)
 {
-    return rtfData(highlightCode(code, language, fontSize));
+    return rtfData(highlightCode(code, language, fontSize), fontSize);
 }
 
 StyledText renderMarkdown(QStringView markdown, double fontSize)
@@ -39,7 +39,7 @@ StyledText renderMarkdown(QStringView markdown, double fontSize)
 
 std::optional<QByteArray> markdownRTFData(QStringView markdown, double fontSize)
 {
-    return rtfData(renderMarkdown(markdown, fontSize));
+    return rtfData(renderMarkdown(markdown, fontSize), fontSize);
 }
 
 StyledText renderInline(QStringView line, const TextFont &font)

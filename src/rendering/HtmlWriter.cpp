@@ -2,30 +2,76 @@
 
 #include "rendering/RichTextFonts.h"
 
+#include <QColor>
+#include <QStringList>
 #include <QUrl>
 
 namespace {
 
-QString spanStyle(const TextStyle &style, const ColorPalette &palette)
+QString decorations(bool underline, bool strikeThrough)
 {
-    QString css = QStringLiteral("font-family:%1;font-size:%2pt")
-                      .arg(RichTextFonts::familyName(style.font.family), QString::number(style.font.pointSize));
-    if (style.font.weight != FontWeight::Regular)
-        css += QStringLiteral(";font-weight:%1").arg(int(style.font.weight));
-    if (style.font.italic)
-        css += QStringLiteral(";font-style:italic");
-    css += QStringLiteral(";color:") + palette.color(style.foreground).name();
-    if (style.background)
-        css += QStringLiteral(";background-color:") + palette.color(*style.background).name();
-    if (style.underline || style.strikeThrough) {
-        QStringList lines;
-        if (style.underline)
-            lines << QStringLiteral("underline");
-        if (style.strikeThrough)
-            lines << QStringLiteral("line-through");
-        css += QStringLiteral(";text-decoration:") + lines.join(u' ');
-    }
-    return css;
+    QStringList lines;
+    if (underline)
+        lines << QStringLiteral("underline");
+    if (strikeThrough)
+        lines << QStringLiteral("line-through");
+    return lines.isEmpty() ? QString() : QStringLiteral("text-decoration:") + lines.join(u' ');
+}
+
+QString declarations(const QStringList &parts)
+{
+    QStringList said = parts;
+    said.removeAll(QString());
+    return said.join(u';');
+}
+
+QString sizeDeclaration(double pointSize)
+{
+    return QStringLiteral("font-size:%1pt").arg(QString::number(pointSize));
+}
+
+QString spanStyle(const TextStyle &style, double bodySize, const ColorPalette &palette)
+{
+    const TextFont &font = style.font;
+    return declarations({
+        RichTextFonts::isDocumentFamily(font.family)
+            ? QString()
+            : QStringLiteral("font-family:") + RichTextFonts::familyName(font.family),
+        RichTextFonts::isBodySize(font.pointSize, bodySize) ? QString() : sizeDeclaration(font.pointSize),
+        font.weight != FontWeight::Regular ? QStringLiteral("font-weight:%1").arg(int(font.weight)) : QString(),
+        font.italic ? QStringLiteral("font-style:italic") : QString(),
+        RichTextFonts::isDocumentColor(style.foreground)
+            ? QString()
+            : QStringLiteral("color:") + palette.color(style.foreground).name(),
+        style.background ? QStringLiteral("background-color:") + palette.color(*style.background).name() : QString(),
+        decorations(style.underline, style.strikeThrough),
+    });
+}
+
+// A family name as a CSS string: nothing in it may end the string or escape.
+QString quotable(QString family)
+{
+    return family.remove(u'\'').remove(u'"').remove(u'\\');
+}
+
+// The editor's own default font and size count as none chosen.
+QString spanStyle(const RichTextAttributes &attributes)
+{
+    const RichTextAttributes defaults;
+    const auto colorName = [](const std::optional<QRgb> &color) { return QColor::fromRgb(*color).name(); };
+    return declarations({
+        attributes.family.isEmpty() || attributes.family == defaults.family
+            ? QString()
+            : QStringLiteral("font-family:'%1'").arg(quotable(attributes.family)),
+        attributes.halfPoints <= 0 || attributes.halfPoints == defaults.halfPoints
+            ? QString()
+            : sizeDeclaration(attributes.pointSize()),
+        attributes.bold ? QStringLiteral("font-weight:700") : QString(),
+        attributes.italic ? QStringLiteral("font-style:italic") : QString(),
+        attributes.foreground ? QStringLiteral("color:") + colorName(attributes.foreground) : QString(),
+        attributes.background ? QStringLiteral("background-color:") + colorName(attributes.background) : QString(),
+        decorations(attributes.underline, attributes.strike),
+    });
 }
 
 // Collects paragraphs; a paragraph is written once it is complete, since
@@ -33,13 +79,11 @@ QString spanStyle(const TextStyle &style, const ColorPalette &palette)
 class HtmlBuilder
 {
 public:
-    explicit HtmlBuilder(const ColorPalette &palette)
-        : m_palette(palette)
-    { }
-
-    // Adds the run [start, end) of `text`. Line feeds, CR LF pairs and lone
-    // carriage returns all end a paragraph; a pair may straddle two runs.
-    void addRun(QStringView text, qsizetype start, qsizetype end, const TextStyle &style)
+    // Adds the run [start, end) of `text`, styled by the CSS declarations
+    // (none: unstyled) and linked to `link` (none: empty). Line feeds, CR LF
+    // pairs and lone carriage returns all end a paragraph; a pair may
+    // straddle two runs.
+    void addRun(QStringView text, qsizetype start, qsizetype end, const QString &style, const QString &link)
     {
         qsizetype pieceStart = start;
         for (qsizetype i = start; i < end; ++i) {
@@ -47,14 +91,14 @@ public:
             const bool endsParagraph = c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator;
             if (!endsParagraph && c != QChar::LineSeparator)
                 continue;
-            addSpan(text.sliced(pieceStart, i - pieceStart), style);
+            addSpan(text.sliced(pieceStart, i - pieceStart), style, link);
             pieceStart = i + 1;
             if (c == QChar::LineSeparator)
                 m_paragraph += QStringLiteral("<br />");
             else if (!(c == u'\n' && i > 0 && text[i - 1] == u'\r'))
                 endParagraph();
         }
-        addSpan(text.sliced(pieceStart, end - pieceStart), style);
+        addSpan(text.sliced(pieceStart, end - pieceStart), style, link);
     }
 
     QByteArray finish()
@@ -65,20 +109,22 @@ public:
     }
 
 private:
-    void addSpan(QStringView text, const TextStyle &style)
+    void addSpan(QStringView text, const QString &style, const QString &link)
     {
         if (text.isEmpty())
             return;
-        if (style.link != m_openLink) {
+        if (link != m_openLink) {
             closeLink();
-            if (!style.link.isEmpty()) {
-                const QString href = QString::fromLatin1(QUrl(style.link).toEncoded());
+            if (!link.isEmpty()) {
+                const QString href = QString::fromLatin1(QUrl(link).toEncoded());
                 m_paragraph += QStringLiteral("<a href=\"%1\">").arg(href.toHtmlEscaped());
             }
-            m_openLink = style.link;
+            m_openLink = link;
         }
-        m_paragraph += QStringLiteral("<span style=\"%1\">%2</span>")
-                           .arg(spanStyle(style, m_palette), text.toString().toHtmlEscaped());
+        const QString escaped = text.toString().toHtmlEscaped();
+        m_paragraph += style.isEmpty()
+            ? escaped
+            : QStringLiteral("<span style=\"%1\">%2</span>").arg(style.toHtmlEscaped(), escaped);
     }
 
     void closeLink()
@@ -105,7 +151,6 @@ private:
         m_paragraph.clear();
     }
 
-    const ColorPalette &m_palette;
     QString m_body;
     QString m_paragraph;
     QString m_openLink;
@@ -115,13 +160,27 @@ private:
 
 namespace HtmlWriter {
 
-QByteArray write(const StyledText &text, const ColorPalette &palette)
+QByteArray write(const StyledText &text, double bodySize, const ColorPalette &palette)
 {
     if (text.isEmpty())
         return {};
-    HtmlBuilder builder(palette);
-    for (const StyledRun &run : text.runs())
-        builder.addRun(text.text(), run.start, run.start + run.length, run.style);
+    HtmlBuilder builder;
+    for (const StyledRun &run : text.runs()) {
+        builder.addRun(
+            text.text(), run.start, run.start + run.length, spanStyle(run.style, bodySize, palette), run.style.link);
+    }
+    return builder.finish();
+}
+
+QByteArray write(const RichText &document)
+{
+    if (document.isEmpty())
+        return {};
+    HtmlBuilder builder;
+    for (const RichTextRun &run : document.runs()) {
+        builder.addRun(
+            document.text(), run.start, run.start + run.length, spanStyle(run.attributes), run.attributes.link);
+    }
     return builder.finish();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rendering/ColorPalette.h"
+#include "rendering/RichText.h"
 #include "rendering/StyledText.h"
 
 #include <QByteArray>
@@ -10,7 +11,13 @@
 // its spaces kept, one styled span per run, links as anchors.
 namespace HtmlWriter {
 
-// An empty text gives no bytes.
-QByteArray write(const StyledText &text, const ColorPalette &palette = ColorPalette::light());
+// Runs name no font, size or colour they share with plain text at
+// `bodySize` points, so that they take the receiving document's. An empty
+// text gives no bytes.
+QByteArray write(const StyledText &text, double bodySize, const ColorPalette &palette = ColorPalette::light());
+// A rich-text snippet; the editor's default font and size, and the automatic
+// colour, are left to the receiving document. An empty document gives no
+// bytes.
+QByteArray write(const RichText &document);
 
 } // namespace HtmlWriter

@@ -14,7 +14,9 @@ struct RichTextAttributes
 {
     static constexpr int defaultHalfPoints = 28;
 
+    // Empty names no family: the text takes the receiving document's font.
     QString family = QStringLiteral("sans-serif");
+    // 0 names no size: the text takes the receiving document's size.
     int halfPoints = defaultHalfPoints;
     bool bold = false;
     bool italic = false;

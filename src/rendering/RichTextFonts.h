@@ -28,4 +28,22 @@ inline int halfPoints(double pointSize)
     return int(std::lround(pointSize * 2));
 }
 
+// Pasted output leaves unsaid what a run shares with plain body text (the
+// proportional font at the body size, the label colour), so that it takes
+// the font, size and colour of the document it lands in.
+inline bool isDocumentFamily(FontFamily family)
+{
+    return family == FontFamily::System;
+}
+
+inline bool isBodySize(double pointSize, double bodySize)
+{
+    return halfPoints(pointSize) == halfPoints(bodySize);
+}
+
+inline bool isDocumentColor(SystemColor color)
+{
+    return color == SystemColor::Label;
+}
+
 } // namespace RichTextFonts

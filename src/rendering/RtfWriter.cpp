@@ -60,7 +60,8 @@ public:
     {
         m_fonts.push_back(RichTextAttributes().family);
         for (const RichTextRun &run : document.runs()) {
-            fontIndex(run.attributes.family);
+            if (!run.attributes.family.isEmpty())
+                fontIndex(run.attributes.family);
             if (run.attributes.foreground)
                 colorIndex(*run.attributes.foreground);
             if (run.attributes.background)
@@ -102,8 +103,11 @@ private:
 
 QByteArray controlWords(const RichTextAttributes &attributes, Tables &tables)
 {
-    QByteArray words = "\\f" + QByteArray::number(tables.fontIndex(attributes.family));
-    words += "\\fs" + QByteArray::number(attributes.halfPoints);
+    QByteArray words;
+    if (!attributes.family.isEmpty())
+        words += "\\f" + QByteArray::number(tables.fontIndex(attributes.family));
+    if (attributes.halfPoints > 0)
+        words += "\\fs" + QByteArray::number(attributes.halfPoints);
     if (attributes.bold)
         words += "\\b";
     if (attributes.italic)
@@ -172,16 +176,20 @@ QByteArray hyperlinkField(const QString &link)
     return "{\\field{\\*\\fldinst{HYPERLINK \"" + target + "\"}}{\\fldrslt ";
 }
 
-RichTextAttributes resolved(const TextStyle &style, const ColorPalette &palette)
+RichTextAttributes resolved(const TextStyle &style, double bodySize, const ColorPalette &palette)
 {
     RichTextAttributes attributes;
-    attributes.family = RichTextFonts::familyName(style.font.family);
-    attributes.halfPoints = RichTextFonts::halfPoints(style.font.pointSize);
+    attributes.family
+        = RichTextFonts::isDocumentFamily(style.font.family) ? QString() : RichTextFonts::familyName(style.font.family);
+    attributes.halfPoints = RichTextFonts::isBodySize(style.font.pointSize, bodySize)
+        ? 0
+        : RichTextFonts::halfPoints(style.font.pointSize);
     attributes.bold = RichTextFonts::isBold(style.font.weight);
     attributes.italic = style.font.italic;
     attributes.underline = style.underline;
     attributes.strike = style.strikeThrough;
-    attributes.foreground = palette.color(style.foreground).rgb();
+    if (!RichTextFonts::isDocumentColor(style.foreground))
+        attributes.foreground = palette.color(style.foreground).rgb();
     if (style.background)
         attributes.background = palette.color(*style.background).rgb();
     attributes.link = style.link;
@@ -220,8 +228,10 @@ QByteArray write(const RichText &document)
             openLink = run.attributes.link;
         }
         rtf += '{';
-        rtf += wordsOf(run.attributes);
-        rtf += ' ';
+        // A space ends a control word; after none it would be text.
+        const QByteArray words = wordsOf(run.attributes);
+        if (!words.isEmpty())
+            rtf += words + ' ';
         appendEscaped(rtf, document.text(), run.start, run.start + run.length);
         rtf += '}';
     }
@@ -236,13 +246,13 @@ QByteArray write(const RichText &document)
     return rtf;
 }
 
-QByteArray write(const StyledText &text, const ColorPalette &palette)
+QByteArray write(const StyledText &text, double bodySize, const ColorPalette &palette)
 {
     if (text.isEmpty())
         return {};
     RichText document;
     for (const StyledRun &run : text.runs())
-        document.append(QStringView(text.text()).mid(run.start, run.length), resolved(run.style, palette));
+        document.append(QStringView(text.text()).mid(run.start, run.length), resolved(run.style, bodySize, palette));
     return write(document);
 }
 

@@ -16,8 +16,9 @@ namespace RtfWriter {
 // An empty document gives a document with a header and no text.
 QByteArray write(const RichText &document);
 
-// The named colours take their values from `palette`. An empty text gives no
-// bytes.
-QByteArray write(const StyledText &text, const ColorPalette &palette = ColorPalette::light());
+// The named colours take their values from `palette`. Runs name no font,
+// size or colour they share with plain text at `bodySize` points, so that
+// they take the receiving document's. An empty text gives no bytes.
+QByteArray write(const StyledText &text, double bodySize, const ColorPalette &palette = ColorPalette::light());
 
 } // namespace RtfWriter

@@ -37,6 +37,8 @@ QList<Snippet> fixtureLibrary()
     greet.triggerMode = TriggerMode::Delimiter;
     Snippet year = snippet(QStringLiteral(";yr"), QStringLiteral("the year"));
     year.triggerMode = TriggerMode::Delimiter;
+    Snippet rich = immediate(QStringLiteral(";rt"), QStringLiteral("bold rich"), ContentType::RichText);
+    rich.richTextData = QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 sans-serif;}}{\\b bold} rich}");
     // The typing target's window class names it where no desktop entry does.
     Snippet excluded = immediate(QStringLiteral(";ex"), QStringLiteral("excluded"));
     excluded.appFilterMode = AppFilterMode::Blacklist;
@@ -59,6 +61,7 @@ QList<Snippet> fixtureLibrary()
         regex,
         greet,
         year,
+        rich,
         excluded,
     };
 }
@@ -281,6 +284,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ExpansionEndToEndTableTest,
         TypedCase {"NestedSnippet", "textField", ";nest", Then::Nothing, "Hi best regards", ";nest", 1},
         TypedCase {"ScriptEndingInALineComment", "textField", ";js", Then::Nothing, "2", ";js", 1},
         TypedCase {"MarkdownKeepsBold", "richEditor", ";bold", Then::Nothing, "**bold** text", ";bold", 1, Paste::Rich},
+        TypedCase {"RichTextKeepsBold", "richEditor", ";rt", Then::Nothing, "**bold** rich", ";rt", 1, Paste::Rich},
         TypedCase {"MarkdownWithCursorStaysMarkup", "richEditor", ";mark", Then::Nothing, "**bold**", ";mark", 1,
             Paste::PlainOnly},
         TypedCase {"RegexCaptureGroup", "textField", "12kg", Then::Nothing, "12 kilograms", "(\\d+)kg", 1},

@@ -46,19 +46,26 @@ bool endsLine(QChar c)
     return c == u'\n' || c == u'\r';
 }
 
-std::vector<ReadCharacter> expectedCharacters(const StyledText &styled)
+// What the receiving document decides reads back as no family, no size and
+// QTextDocument's black.
+const QString unsetColor = QColor(Qt::black).name();
+
+std::vector<ReadCharacter> expectedCharacters(const StyledText &styled, double bodySize)
 {
     const ColorPalette palette = ColorPalette::light();
     std::vector<ReadCharacter> characters;
     for (const StyledRun &run : styled.runs()) {
         const TextStyle &style = run.style;
+        const TextFont &font = style.font;
         for (QChar c : QStringView(styled.text()).mid(run.start, run.length)) {
             if (endsLine(c))
                 continue;
-            characters.push_back({c, RichTextFonts::familyName(style.font.family), hundredths(style.font.pointSize),
-                int(style.font.weight), style.font.italic, style.underline, style.strikeThrough,
-                palette.color(style.foreground).name(),
-                style.background ? palette.color(*style.background).name() : QString(), style.link});
+            characters.push_back(
+                {c, font.family == FontFamily::System ? QString() : RichTextFonts::familyName(font.family),
+                    hundredths(font.pointSize) == hundredths(bodySize) ? 0 : hundredths(font.pointSize),
+                    int(font.weight), font.italic, style.underline, style.strikeThrough,
+                    style.foreground == SystemColor::Label ? unsetColor : palette.color(style.foreground).name(),
+                    style.background ? palette.color(*style.background).name() : QString(), style.link});
         }
     }
     return characters;
@@ -87,13 +94,13 @@ QString withLineFeeds(QString text)
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
 }
 
-void expectReadBack(const StyledText &styled)
+void expectReadBack(const StyledText &styled, double bodySize)
 {
     QTextDocument document;
-    document.setHtml(QString::fromUtf8(HtmlWriter::write(styled)));
+    document.setHtml(QString::fromUtf8(HtmlWriter::write(styled, bodySize)));
     EXPECT_EQ(document.toPlainText().toStdString(), withLineFeeds(styled.text()).toStdString());
     const std::vector<ReadCharacter> read = readCharacters(document);
-    const std::vector<ReadCharacter> expected = expectedCharacters(styled);
+    const std::vector<ReadCharacter> expected = expectedCharacters(styled, bodySize);
     ASSERT_EQ(read.size(), expected.size());
     for (std::size_t i = 0; i < read.size(); ++i)
         ASSERT_EQ(read[i], expected[i]) << "character " << i;
@@ -107,13 +114,15 @@ TEST(HtmlWriter, ReadsBackIntoQTextDocumentWithEveryAttribute)
                                                    u"> a quote with [a link](https://example.com/a?b=1&c=%22x%22)\n"
                                                    u"- item ~~gone~~ \U0001F600\n"
                                                    u"```swift\nlet x = \"s\" // c\n```",
-        ContentRenderer::markdownFontSize));
+                       ContentRenderer::markdownFontSize),
+        ContentRenderer::markdownFontSize);
 }
 
 TEST(HtmlWriter, KeepsIndentationAndEveryKindOfLineEnd)
 {
     expectReadBack(ContentRenderer::highlightCode(
-        u"int  x;\r\n\tif (a) {}\r\n\r\n// done\rreturn 0;\n", u"c", ContentRenderer::codeFontSize));
+                       u"int  x;\r\n\tif (a) {}\r\n\r\n// done\rreturn 0;\n", u"c", ContentRenderer::codeFontSize),
+        ContentRenderer::codeFontSize);
 }
 
 TEST(HtmlWriter, EndsOneLineForACrLfPairSplitBetweenRuns)
@@ -123,13 +132,14 @@ TEST(HtmlWriter, EndsOneLineForACrLfPairSplitBetweenRuns)
     bold.font.weight = FontWeight::Bold;
     styled.append(u"\nb", bold);
     QTextDocument document;
-    document.setHtml(QString::fromUtf8(HtmlWriter::write(styled)));
+    document.setHtml(QString::fromUtf8(HtmlWriter::write(styled, 12)));
     EXPECT_EQ(document.toPlainText(), QStringLiteral("a\nb"));
 }
 
 TEST(HtmlWriter, GivesNoBytesForEmptyText)
 {
-    EXPECT_TRUE(HtmlWriter::write(StyledText()).isEmpty());
+    EXPECT_TRUE(HtmlWriter::write(StyledText(), 12).isEmpty());
+    EXPECT_TRUE(HtmlWriter::write(RichText()).isEmpty());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "rendering/ContentRenderer.h"
 #include "rendering/RichTextFonts.h"
 
+#include <QColor>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -38,6 +39,10 @@ bool isStyled(QChar c)
     return !c.isSpace();
 }
 
+// The label colour is left to the reader, whose automatic colour reads back
+// as QTextDocument's black.
+const QString automaticColor = QColor(Qt::black).name();
+
 std::vector<ReadCharacter> expectedCharacters(const StyledText &styled)
 {
     const ColorPalette palette = ColorPalette::light();
@@ -47,7 +52,9 @@ std::vector<ReadCharacter> expectedCharacters(const StyledText &styled)
             if (!isStyled(c))
                 continue;
             characters.push_back({c, RichTextFonts::isBold(run.style.font.weight), run.style.font.italic,
-                run.style.underline, run.style.strikeThrough, palette.color(run.style.foreground).name()});
+                run.style.underline, run.style.strikeThrough,
+                run.style.foreground == SystemColor::Label ? automaticColor
+                                                           : palette.color(run.style.foreground).name()});
         }
     }
     return characters;
@@ -109,9 +116,9 @@ protected:
         return QString::fromUtf8(unrtf.readAllStandardOutput());
     }
 
-    void expectReadBack(const StyledText &styled)
+    void expectReadBack(const StyledText &styled, double bodySize)
     {
-        const QString html = unrtfHtml(RtfWriter::write(styled));
+        const QString html = unrtfHtml(RtfWriter::write(styled, bodySize));
         QTextDocument document;
         document.setHtml(html);
         EXPECT_EQ(words(document.toPlainText()), words(styled.text()));
@@ -129,13 +136,15 @@ TEST_F(RtfWriterThroughUnrtf, KeepsTextEmphasisAndColoursOfMarkdown)
                                         u"Some **bold**, *italic* and ***both*** with `code` \u2022 na\u00efve\n"
                                         u"> a {quoted} \\ line\n"
                                         u"- item ~~gone~~ __strong__",
-            ContentRenderer::markdownFontSize));
+            ContentRenderer::markdownFontSize),
+        ContentRenderer::markdownFontSize);
 }
 
 TEST_F(RtfWriterThroughUnrtf, KeepsColoursOfHighlightedCode)
 {
-    expectReadBack(ContentRenderer::highlightCode(
-        u"int main(void) { return \"\u00e9\"; } // end\n@attr 0x1F", u"c", ContentRenderer::codeFontSize));
+    expectReadBack(ContentRenderer::highlightCode(u"int main(void) { return \"\u00e9\"; } // end\n@attr 0x1F", u"c",
+                       ContentRenderer::codeFontSize),
+        ContentRenderer::codeFontSize);
 }
 
 TEST_F(RtfWriterThroughUnrtf, WritesLinksAsHyperlinkFields)
@@ -147,7 +156,7 @@ TEST_F(RtfWriterThroughUnrtf, WritesLinksAsHyperlinkFields)
 
 TEST(RtfWriter, GivesNoBytesForEmptyText)
 {
-    EXPECT_TRUE(RtfWriter::write(StyledText()).isEmpty());
+    EXPECT_TRUE(RtfWriter::write(StyledText(), 12).isEmpty());
     EXPECT_EQ(ContentRenderer::codeRTFData(u"", u"swift", ContentRenderer::codeFontSize), std::nullopt);
     EXPECT_EQ(ContentRenderer::markdownRTFData(u"", ContentRenderer::markdownFontSize), std::nullopt);
     EXPECT_EQ(ContentRenderer::markdownRTFData(u"```\n```", ContentRenderer::markdownFontSize), std::nullopt);
@@ -157,10 +166,10 @@ TEST(RtfWriter, WritesPureAsciiWithEscapesAndBalancedGroups)
 {
     TextStyle style;
     style.font.pointSize = 12.5;
-    const QByteArray rtf = RtfWriter::write(StyledText(u"{a}\\b\t\u00e9\U0001F600\r\nx\ry\nz", style));
+    const QByteArray rtf = RtfWriter::write(StyledText(u"{a}\\b\t\u00e9\U0001F600\r\nx\ry\nz", style), 12);
     EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi"));
-    EXPECT_TRUE(rtf.contains(
-        "{\\f0\\fs25\\cf1 \\{a\\}\\\\b\\tab \\u233\\'3f\\u-10179\\'3f\\u-8704\\'3f\\par\nx\\par\ny\\par\nz}"))
+    EXPECT_TRUE(
+        rtf.contains("{\\fs25 \\{a\\}\\\\b\\tab \\u233\\'3f\\u-10179\\'3f\\u-8704\\'3f\\par\nx\\par\ny\\par\nz}"))
         << rtf.toStdString();
     int depth = 0;
     for (qsizetype i = 0; i < rtf.size(); ++i) {
@@ -182,14 +191,14 @@ TEST(RtfWriter, EndsOneParagraphForACrLfPairSplitBetweenRuns)
     TextStyle bold;
     bold.font.weight = FontWeight::Bold;
     styled.append(u"\nb", bold);
-    EXPECT_EQ(RtfWriter::write(styled).count("\\par\n"), 1);
+    EXPECT_EQ(RtfWriter::write(styled, 12).count("\\par\n"), 1);
 }
 
 TEST(RtfWriter, QuotesLinkTargetsSafely)
 {
     TextStyle style;
     style.link = QStringLiteral("https://example.com/a\"b{c}\\ d\" \\fldinst");
-    const QByteArray rtf = RtfWriter::write(StyledText(u"x", style));
+    const QByteArray rtf = RtfWriter::write(StyledText(u"x", style), 12);
     const qsizetype open = rtf.indexOf("HYPERLINK \"");
     ASSERT_GE(open, 0);
     const qsizetype targetStart = open + 11;
@@ -202,10 +211,20 @@ TEST(RtfWriter, QuotesLinkTargetsSafely)
 
 TEST(RtfWriter, WritesSizesInHalfPointsAndSemiboldAsBold)
 {
-    const QByteArray code = *ContentRenderer::codeRTFData(u"return", u"swift", ContentRenderer::codeFontSize);
+    const QByteArray code = RtfWriter::write(ContentRenderer::highlightCode(u"return", u"swift", 12.5), 12);
     EXPECT_TRUE(code.contains("{\\f1\\fs25\\b\\cf1 return}")) << code.toStdString();
     const QByteArray heading = *ContentRenderer::markdownRTFData(u"# Big", ContentRenderer::markdownFontSize);
-    EXPECT_TRUE(heading.contains("{\\f0\\fs40\\b\\cf1 Big}")) << heading.toStdString();
+    EXPECT_TRUE(heading.contains("{\\fs40\\b Big}")) << heading.toStdString();
+}
+
+// What plain text has in common with the body (the proportional font, the
+// body size, the label colour) is left to the document pasted into.
+TEST(RtfWriter, LeavesTheBodyFontSizeAndColourToTheDocument)
+{
+    const QByteArray code = *ContentRenderer::codeRTFData(u"return x", u"swift", ContentRenderer::codeFontSize);
+    EXPECT_TRUE(code.contains("{\\f1\\b\\cf1 return}{\\f1  x}")) << code.toStdString();
+    const QByteArray text = *ContentRenderer::markdownRTFData(u"plain *it*", ContentRenderer::markdownFontSize);
+    EXPECT_TRUE(text.contains("{plain }{\\i it}")) << text.toStdString();
 }
 
 } // namespace
