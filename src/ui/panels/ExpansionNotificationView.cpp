@@ -5,12 +5,52 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 using State = ExpansionNotificationContent::State;
 
 constexpr int popupRadius = 12;
 constexpr int badgeSize = 36;
+constexpr int popupMargin = 12;
+
+QFont popupTitleFont()
+{
+    QFont font = Theme::Font::appBody();
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
+// How the popup's texts fit a text column of `width`: an error's title
+// (which names the application) and its second line each take up to two
+// lines, so that neither is cut short.
+struct PopupLines
+{
+    int title = 1;
+    int second = 1;
+    int titleHeight = 0;
+    int captionHeight = 0;
+
+    PopupLines(const ExpansionNotificationContent &content, int width)
+        : titleHeight(QFontMetrics(popupTitleFont()).height())
+        , captionHeight(QFontMetrics(Theme::Font::appCaption()).height())
+    {
+        if (content.state != State::Error)
+            return;
+        if (QFontMetrics(popupTitleFont()).horizontalAdvance(content.title) > width)
+            title = 2;
+        if (QFontMetrics(Theme::Font::appCaption()).horizontalAdvance(content.secondLine) > width)
+            second = 2;
+    }
+
+    int height() const { return title * titleHeight + 2 + second * captionHeight; }
+};
+
+int popupTextWidth(int popupWidth)
+{
+    return popupWidth - 2 * popupMargin - badgeSize - 12;
+}
 
 const Theme::DynamicColor &stateColor(State state)
 {
@@ -98,9 +138,14 @@ void ExpansionNotificationView::paintSubtle(QPainter &painter)
         Theme::Font::appSubheadlineMedium(), palette().color(QPalette::WindowText), m_content.subtleText);
 }
 
+int ExpansionNotificationView::popupHeight(const ExpansionNotificationContent &content, int width, int atLeast)
+{
+    return std::max(atLeast, PopupLines(content, popupTextWidth(width)).height() + 2 * popupMargin);
+}
+
 void ExpansionNotificationView::paintPopup(QPainter &painter)
 {
-    const QRect inner = rect().adjusted(12, 12, -12, -12);
+    const QRect inner = rect().adjusted(popupMargin, popupMargin, -popupMargin, -popupMargin);
     const QRect badge(inner.left(), inner.center().y() - badgeSize / 2, badgeSize, badgeSize);
     painter.setPen(Qt::NoPen);
     const QColor color = stateColor(m_content.state).resolved(palette());
@@ -113,21 +158,21 @@ void ExpansionNotificationView::paintPopup(QPainter &painter)
     painter.drawPixmap(badge.center().x() - symbol / 2 + 1, badge.center().y() - symbol / 2 + 1,
         tinted(stateSymbol(m_content.state, true), symbol, palette().color(QPalette::Window)));
 
-    QFont titleFont = Theme::Font::appBody();
-    titleFont.setWeight(QFont::Medium);
     const QRect text = inner.adjusted(badgeSize + 12, 0, 0, 0);
-    const int titleHeight = QFontMetrics(titleFont).height();
+    const PopupLines lines(m_content, text.width());
+    const int captionHeight = lines.captionHeight;
     const QFont caption = Theme::Font::appCaption();
-    const int captionHeight = QFontMetrics(caption).height();
     const QColor secondary = PanelStyle::secondaryColor(palette());
-    const int lines = m_content.state == ExpansionNotificationContent::State::Error
-            && QFontMetrics(caption).horizontalAdvance(m_content.secondLine) > text.width()
-        ? 2
-        : 1;
-    const int top = text.center().y() - (titleHeight + 2 + lines * captionHeight) / 2;
-    drawLine(painter, QRect(text.left(), top, text.width(), titleHeight), titleFont,
-        palette().color(QPalette::WindowText), m_content.title);
-    const QRect second(text.left(), top + titleHeight + 2, text.width(), lines * captionHeight);
+    const int top = text.center().y() - lines.height() / 2;
+    const QRect title(text.left(), top, text.width(), lines.title * lines.titleHeight);
+    if (lines.title > 1) {
+        painter.setFont(popupTitleFont());
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(title, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_content.title);
+    } else {
+        drawLine(painter, title, popupTitleFont(), palette().color(QPalette::WindowText), m_content.title);
+    }
+    const QRect second(text.left(), top + title.height() + 2, text.width(), lines.second * captionHeight);
     if (m_content.state != ExpansionNotificationContent::State::Expanded) {
         painter.setFont(caption);
         painter.setPen(secondary);

@@ -8,8 +8,9 @@
 
 // The notice's look. Subtle: a capsule with the state's symbol in its
 // colour and one line. Popup: a card with a round badge in the state's
-// colour, the display title, and the second line (the error on at most two
-// lines, the paste hint, or the abbreviation → content preview). Made anew
+// colour, the display title (an error's on at most two lines), and the
+// second line (the error on at most two lines, the paste hint, or the
+// abbreviation → content preview). Made anew
 // for each notice; the window shapes itself to outline() instead of
 // drawing a shadow.
 class ExpansionNotificationView final : public QWidget
@@ -19,6 +20,10 @@ class ExpansionNotificationView final : public QWidget
 public:
     ExpansionNotificationView(
         ExpansionNotificationContent content, NotificationStyle style, bool reduceTransparency, QWidget *parent);
+
+    // The popup's height at `width`, at least `atLeast`: more where an
+    // error's title or second line wraps onto a second line.
+    static int popupHeight(const ExpansionNotificationContent &content, int width, int atLeast);
 
     const ExpansionNotificationContent &content() const { return m_content; }
     QPainterPath outline() const;

@@ -56,7 +56,10 @@ void ExpansionNotificationWindowController::present(const ExpansionNotificationC
     m_hideTimer.stop();
     if (!m_panel)
         makePanel();
-    const QSize size = style == NotificationStyle::Subtle ? subtleSize : popupSize;
+    const QSize size = style == NotificationStyle::Subtle
+        ? subtleSize
+        : QSize(
+            popupSize.width(), ExpansionNotificationView::popupHeight(notice, popupSize.width(), popupSize.height()));
     m_panel->setFixedSize(size);
     delete m_content.data();
     auto *content = new ExpansionNotificationView(notice, style, m_reduceTransparency(), m_panel.get());

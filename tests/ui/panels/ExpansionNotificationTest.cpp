@@ -151,12 +151,16 @@ TEST_F(ExpansionNotificationControllerTest, ShowsWithoutFocusBelowTheTopInEachSt
 // Said once per application, so whatever style the user chose it is a popup.
 TEST_F(ExpansionNotificationControllerTest, AFieldThatCannotBeSeenIsToldAsAPopupWithAHint)
 {
-    controller.showUnseenField(u"Chromium"_qs);
+    controller.showUnseenField(u"Gnome-text-editor"_qs);
     QWidget *panel = controller.panel();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
-    EXPECT_EQ(panel->size(), QSize(304, 80));
+    // The title wraps rather than cut the application's name; the card grows
+    // where the two lines need more room.
+    EXPECT_EQ(panel->width(), 304);
+    EXPECT_GE(panel->height(), 80);
     EXPECT_EQ(panel->accessibleName(),
-        u"Verbatix can't see the text field in Chromium. Click into the field, then type the abbreviation again."_qs);
+        u"Verbatix can't see the text field in Gnome-text-editor. Click into the field, then type the abbreviation "
+        u"again."_qs);
     saveScreenshot(u"unseen-field"_qs);
     EXPECT_TRUE(waitUntil([&] { return !isShown(); }));
 }
