@@ -11,9 +11,15 @@ struct SyncStatus
 
     Kind kind = Kind::Idle;
     QString errorText; // only for Error
+    // What a long cycle is busy with; empty for a short one.
+    QString progressText {}; // only for Syncing
 
     static SyncStatus idle() { return {Kind::Idle, {}}; }
     static SyncStatus syncing() { return {Kind::Syncing, {}}; }
+    static SyncStatus uploading(qsizetype snippets)
+    {
+        return {Kind::Syncing, {}, QStringLiteral("Uploading %1 snippets\u2026").arg(snippets)};
+    }
     static SyncStatus disabled() { return {Kind::Disabled, {}}; }
     static SyncStatus error(QString text) { return {Kind::Error, std::move(text)}; }
 

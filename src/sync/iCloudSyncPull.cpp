@@ -22,9 +22,14 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::fetchRemoteChanges()
     std::optional<SyncError> failure = co_await fetchChanges(m_serverChangeToken);
     if (!failure || !failure->hasCloudCode(CloudDatabaseError::ChangeTokenExpired))
         co_return failure;
+    // The zone is another one (another role or server, a new or restored
+    // database): whatever this machine holds may be missing there.
     setServerChangeToken(std::nullopt);
     m_serverRecordCache.clear();
-    co_return co_await fetchChanges(std::nullopt);
+    failure = co_await fetchChanges(std::nullopt);
+    if (!failure)
+        reconcileFullLibrary();
+    co_return failure;
 }
 
 // Applies everything fetched and stores the new token only at the very end,

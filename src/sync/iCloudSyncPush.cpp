@@ -107,6 +107,10 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::pushSnippets(QList<QUui
 {
     qsizetype next = 0;
     while (next < ids.size()) {
+        // A whole library on its way (sync switched on, another zone) is
+        // counted down in the status.
+        if (const qsizetype remaining = ids.size() - next; remaining > 1)
+            setSyncStatus(SyncStatus::uploading(remaining));
         QList<SnippetUpload> batch;
         QList<CloudRecord> records;
         // A staging failure ends the pass before its snippet's save; the

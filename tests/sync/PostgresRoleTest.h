@@ -25,12 +25,13 @@ protected:
             QStringList {});
     }
 
-    int serverRecordCount() const
+    int serverRecordCount() const { return serverRecordCount(role); }
+    int serverRecordCount(const QString &owner) const
     {
         // Roles reach the tables only through the schema's functions.
         return server
             ->query(QStringLiteral("postgres"),
-                "SELECT count(*) FROM verbatix.records WHERE NOT deleted AND owner = '" + role.toUtf8() + "'")
+                "SELECT count(*) FROM verbatix.records WHERE NOT deleted AND owner = '" + owner.toUtf8() + "'")
             .value(0)
             .toInt();
     }

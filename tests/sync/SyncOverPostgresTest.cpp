@@ -28,7 +28,7 @@ protected:
 
     static bool settled(const SyncDevice &device)
     {
-        return device.service->syncStatus() != SyncStatus::syncing() && !device.service->pendingResync();
+        return device.service->syncStatus().kind != SyncStatus::Kind::Syncing && !device.service->pendingResync();
     }
 
     // A cycle that a notification started (the listener back after a
@@ -164,6 +164,37 @@ TEST_F(SyncOverPostgresTest, NoOtherRoleStallsTheSyncAndABusyServerIsSaidAndWait
         first.service->syncStatus(), SyncStatus::error(QStringLiteral("The sync server is busy; retrying in 1 s.")));
     administrator->close();
     EXPECT_TRUE(waitUntil([&] { return holds(second, QStringLiteral(";y")); }, std::chrono::milliseconds(30000)));
+}
+
+// The machine is pointed at another zone (another role here; another
+// database or an emptied one alike): the zone's history is not the one its
+// change token comes from, so its whole library goes up there.
+TEST_F(SyncOverPostgresTest, AMachinePointedAtAnotherZoneUploadsItsWholeLibrary)
+{
+    const QList<Snippet> library {
+        snippet(QStringLiteral(";a")), snippet(QStringLiteral(";b")), snippet(QStringLiteral(";c"))};
+    SyncDevice &device = machine(library);
+    for (const Snippet &s : library)
+        device.service->enqueueChange(s.id);
+    sync(device);
+    ASSERT_EQ(serverRecordCount(), 3);
+
+    const QString moved = role + QStringLiteral("_moved");
+    ASSERT_EQ(server->query(QStringLiteral("postgres"), "CREATE ROLE " + moved.toUtf8() + " LOGIN"), QStringList {});
+    PostgresCloudDatabase::Options options;
+    options.resolveConnection
+        = [connection = server->connectionFor(moved)] { return PostgresConnectionSettings::Resolution(connection); };
+    databases.push_back(std::make_unique<PostgresCloudDatabase>(options));
+    device.otherDatabase = databases.back().get();
+    device.service.reset();
+    device.startService();
+    QStringList statuses;
+    QObject::connect(device.service.get(), &iCloudSyncService::syncStatusChanged,
+        [&] { statuses << device.service->syncStatus().progressText; });
+    sync(device);
+    EXPECT_EQ(device.service->syncStatus(), SyncStatus::idle());
+    EXPECT_EQ(serverRecordCount(moved), 3);
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Uploading 3 snippets\u2026"))) << statuses.join(u'|').toStdString();
 }
 
 // Uses leave the modification time alone; they still reach every machine

@@ -23,7 +23,7 @@ QString of(const Input &input)
         return unavailable;
     switch (input.status.kind) {
     case SyncStatus::Kind::Syncing:
-        return tr("Syncing\u2026");
+        return input.status.progressText.isEmpty() ? tr("Syncing\u2026") : input.status.progressText;
     case SyncStatus::Kind::Error:
         return tr("Sync failed: %1").arg(input.status.errorText);
     case SyncStatus::Kind::Disabled:
