@@ -4,6 +4,10 @@ void ServerRecordCache::store(const CloudRecord &given, const QString &recordNam
 {
     // Uploads replace or remove the asset anyway; keeping it would keep a
     // downloaded image file on disk for as long as the record stays here.
+    if (tags.value(recordName) != given.changeTag) {
+        tags.insert(recordName, given.changeTag);
+        tagsChanged = true;
+    }
     CloudRecord record = given;
     record.fields.removeIf([](const auto &field) { return std::holds_alternative<CloudAsset>(field.value()); });
     if (records.contains(recordName)) {
@@ -21,12 +25,15 @@ void ServerRecordCache::store(const CloudRecord &given, const QString &recordNam
 
 void ServerRecordCache::remove(const QString &recordName)
 {
+    tagsChanged = tags.remove(recordName) || tagsChanged;
     records.remove(recordName);
     order.removeAll(recordName);
 }
 
 void ServerRecordCache::clear()
 {
+    tagsChanged = tagsChanged || !tags.isEmpty();
+    tags.clear();
     records.clear();
     order.clear();
 }

@@ -280,7 +280,8 @@ CloudRecord iCloudSyncService::record(const QUuid &id, const QString &recordType
     const auto cached = m_serverRecordCache.records.constFind(recordName);
     if (cached != m_serverRecordCache.records.cend())
         return *cached;
-    return CloudRecord {recordType, recordName, QLatin1StringView(zoneName), {}, {}};
+    return CloudRecord {
+        recordType, recordName, QLatin1StringView(zoneName), m_serverRecordCache.tags.value(recordName), {}};
 }
 
 void iCloudSyncService::encodeSnippet(

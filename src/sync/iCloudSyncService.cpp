@@ -1,10 +1,14 @@
 #include "sync/iCloudSyncService.h"
 
+#include "sync/SyncChangeTags.h"
 #include "sync/SyncLogging.h"
 
 #include "base/DataFolder.h"
 #include "base/UserDefaults.h"
 #include "storage/SnippetStore.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <qcoro/qcorofuture.h>
 
@@ -32,8 +36,15 @@ iCloudSyncService::iCloudSyncService(Collaborators collaborators, QObject *paren
         connect(trigger, &QTimer::timeout, this, [this] { performSync(); });
     }
     m_nextRetryDelay = m_collaborators.firstRetryDelay.value_or(std::chrono::milliseconds(0));
-    if (!m_collaborators.testMode)
+    const QString journalPath
+        = m_collaborators.journalPath.isEmpty() ? defaultJournalPath() : m_collaborators.journalPath;
+    m_changeTagsPath = QFileInfo(journalPath).dir().filePath(QLatin1StringView(SyncChangeTags::fileName));
+    if (!m_collaborators.testMode) {
         loadOutbox();
+        SyncChangeTags::Known known = SyncChangeTags::load(m_changeTagsPath);
+        m_serverRecordCache.tags = std::move(known.tags);
+        m_ownUploads = std::move(known.ownUploads);
+    }
     const QVariant storedToken = defaults().value(QLatin1StringView(serverChangeTokenKey));
     const QByteArray token = storedToken.typeId() == QMetaType::QByteArray ? storedToken.toByteArray() : QByteArray();
     setServerChangeToken(token.isEmpty() ? std::nullopt : std::optional(token));
@@ -141,6 +152,7 @@ QCoro::Task<bool> iCloudSyncService::runCycle()
     if (!failure)
         failure = co_await pushLocalChanges();
     flushOutbox();
+    saveChangeTags();
     if (!failure && m_unsettledNotice)
         failure = SyncError {*m_unsettledNotice, {}};
     if (failure) {
@@ -152,6 +164,21 @@ QCoro::Task<bool> iCloudSyncService::runCycle()
         setSyncStatus(SyncStatus::idle());
     }
     co_return true;
+}
+
+void iCloudSyncService::saveChangeTags()
+{
+    if (m_collaborators.testMode || !m_serverRecordCache.tagsChanged)
+        return;
+    // A failed write only costs conflicts after a restart, settled as usual.
+    // Every save of this machine changes a tag, so the own saves are written
+    // with them; one that a fetch brought back meanwhile may linger in the
+    // file, where it only marks that version as known.
+    if (SyncChangeTags::save(m_changeTagsPath, {m_serverRecordCache.tags, m_ownUploads}))
+        m_serverRecordCache.tagsChanged = false;
+    else
+        qCWarning(lcSync).noquote()
+            << QStringLiteral("[Sync] The change tags could not be written to %1.").arg(m_changeTagsPath);
 }
 
 void iCloudSyncService::reconcileFullLibrary()

@@ -193,6 +193,8 @@ private:
     QCoro::Task<bool> runCycle();
     QCoro::Task<> periodicLoop(quint64 loop);
     void reconcileFullLibrary();
+    // Writes the change tags when they changed (not in tests' mode).
+    void saveChangeTags();
     // After a cycle: a failure is tried again later, with the wait in the status.
     void scheduleRetryAfter(const SyncStatus &outcome);
     void schedulePushOfChange();
@@ -294,6 +296,7 @@ private:
     Collaborators m_collaborators;
     SyncImageStaging m_staging;
     SyncOutboxJournal m_outboxJournal;
+    QString m_changeTagsPath;
 
     SyncStatus m_syncStatus;
     std::optional<QDateTime> m_lastSyncDate;

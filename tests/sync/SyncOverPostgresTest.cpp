@@ -197,6 +197,27 @@ TEST_F(SyncOverPostgresTest, AMachinePointedAtAnotherZoneUploadsItsWholeLibrary)
     EXPECT_TRUE(statuses.contains(QStringLiteral("Uploading 3 snippets\u2026"))) << statuses.join(u'|').toStdString();
 }
 
+// The server's change tags are kept on disk: the first edit after a restart
+// is sent over the version it was made from, not met as a conflict with this
+// machine's own last save (which would keep a needless version).
+TEST_F(SyncOverPostgresTest, AnEditAfterARestartIsNoConflict)
+{
+    const Snippet kept = snippet(QStringLiteral(";kept"), QStringLiteral("before"));
+    SyncDevice &device = machine({kept});
+    device.service->enqueueChange(kept.id);
+    sync(device);
+    device.service.reset();
+    device.startService();
+
+    Snippet edited = *device.store->snippet(kept.id);
+    edited.content = QStringLiteral("after");
+    device.store->updateSnippet(edited, false, false);
+    sync(device);
+    EXPECT_EQ(device.service->syncStatus(), SyncStatus::idle());
+    EXPECT_TRUE(device.versions->versions(kept.id).isEmpty()) << "no conflict kept the text it replaced";
+    EXPECT_TRUE(device.service->outboxState().changes.isEmpty());
+}
+
 // Uses leave the modification time alone; they still reach every machine
 // that holds the snippet, as a larger count and a later use, never as a version.
 TEST_F(SyncOverPostgresTest, UsesOnOneMachineReachTheOthersWithoutAVersion)
