@@ -146,6 +146,20 @@ void BM_InitialUpload(benchmark::State &state)
 }
 BENCHMARK(BM_InitialUpload)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A cycle that finds nothing to do, after the whole library went up.
+void BM_IdleCycle(benchmark::State &state)
+{
+    if (!server().failure().isEmpty()) {
+        state.SkipWithError(server().failure().toStdString().c_str());
+        return;
+    }
+    Machine machine(generatedLibrary(state.range(0)), postgres(freshRole()));
+    QCoro::waitFor(machine.service().handleSyncSettingChanged(true));
+    for (auto _ : state)
+        machine.sync();
+}
+BENCHMARK(BM_IdleCycle)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 // One cycle that pulls one remote edit and pushes one local edit.
 void BM_CycleWithOneLocalAndOneRemoteChange(benchmark::State &state)
 {
