@@ -288,7 +288,7 @@ using SharedVariables = std::shared_ptr<const EspansoVariables::Table>;
 RawEspansoMatch readMatch(const NodePointer &item, const SharedVariables &globals, VariableCount &count)
 {
     RawEspansoMatch match;
-    EspansoVariables::Table own;
+    QList<EspansoVariable> own;
     forEachEntry(item, [&](const QString &key, const NodePointer &value) {
         const QString *text = scalarText(value);
         if (key == u"trigger" && text && !text->isEmpty())
@@ -307,7 +307,7 @@ RawEspansoMatch readMatch(const NodePointer &item, const SharedVariables &global
         } else if (key == u"form_fields")
             readFormFields(value, count, match.formFields);
         else if (key == u"vars")
-            readVariables(value, count, [&](const EspansoVariable &variable) { own.insert(variable.name, variable); });
+            readVariables(value, count, [&](const EspansoVariable &variable) { own.append(variable); });
     });
     match.variables = EspansoVariables(std::move(own), globals);
     return match;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -23,23 +25,35 @@ struct EspansoVariable
 };
 
 // The variables a match sees: its own over the file's global ones. Every
-// match shares the one table of global variables instead of copying it, so
-// a file with many of both stays as small as it is written.
+// match shares the one table of global variables instead of copying it, and
+// keeps its own few in a sorted list rather than a table of its own, so a
+// file with many of both stays about as small as it is written.
 class EspansoVariables
 {
 public:
     using Table = QHash<QString, EspansoVariable>;
 
     EspansoVariables() = default;
-    EspansoVariables(Table own, std::shared_ptr<const Table> shared = nullptr)
+    // Of own variables sharing a name, the last one written counts.
+    EspansoVariables(QList<EspansoVariable> own, std::shared_ptr<const Table> shared = nullptr)
         : m_own(std::move(own))
         , m_shared(std::move(shared))
+    {
+        std::stable_sort(m_own.begin(), m_own.end(), byName);
+        const auto last = std::unique(m_own.rbegin(), m_own.rend(),
+            [](const EspansoVariable &a, const EspansoVariable &b) { return a.name == b.name; });
+        m_own.erase(m_own.begin(), last.base());
+    }
+    EspansoVariables(const Table &own)
+        : EspansoVariables(QList<EspansoVariable>(own.cbegin(), own.cend()))
     { }
 
     // A variable of this name, the match's own first; null when neither has one.
     const EspansoVariable *find(const QString &name) const
     {
-        if (const auto own = m_own.constFind(name); own != m_own.constEnd())
+        const auto own = std::lower_bound(m_own.cbegin(), m_own.cend(), name,
+            [](const EspansoVariable &variable, const QString &wanted) { return variable.name < wanted; });
+        if (own != m_own.cend() && own->name == name)
             return &*own;
         if (!m_shared)
             return nullptr;
@@ -47,8 +61,6 @@ public:
         return shared == m_shared->constEnd() ? nullptr : &*shared;
     }
 
-    // A later variable of the same name replaces the earlier one.
-    void insert(const EspansoVariable &variable) { m_own.insert(variable.name, variable); }
     qsizetype ownCount() const { return m_own.size(); }
 
     bool operator==(const EspansoVariables &other) const
@@ -58,7 +70,9 @@ public:
     }
 
 private:
-    Table m_own;
+    static bool byName(const EspansoVariable &a, const EspansoVariable &b) { return a.name < b.name; }
+
+    QList<EspansoVariable> m_own;
     std::shared_ptr<const Table> m_shared;
 };
 
