@@ -380,8 +380,8 @@ void ApplicationServices::noticeClipboardTextsCopiedInstead()
 {
     // The text is on the clipboard already: the notice of a copied snippet
     // tells the user to paste it.
-    QObject::connect(d->clipboardPanel.get(), &ClipboardHistoryWindowController::copiedInstead,
-        d->notifications.get(), [this] {
+    QObject::connect(
+        d->clipboardPanel.get(), &ClipboardHistoryWindowController::copiedInstead, d->notifications.get(), [this] {
             const NotificationStyle style = d->settings.settings().notificationStyle;
             Snippet text;
             text.label = QStringLiteral("Clipboard History");
@@ -420,7 +420,7 @@ LibraryFlush ApplicationServices::libraryFlush()
         .snippetsSnapshot = [store]() -> std::optional<QList<Snippet>> {
             if (!store->mayWriteFiles())
                 return std::nullopt;
-            return store->persistableSnippets();
+            return store->persistableSnippetsAtExit();
         },
         .groupsSnapshot = [store]() -> std::optional<QList<SnippetGroup>> {
             if (!store->mayWriteFiles())

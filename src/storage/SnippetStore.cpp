@@ -1,8 +1,10 @@
 #include "storage/SnippetStore.h"
 
 #include "storage/SnippetStoreIndex.h"
+#include "storage/SnippetStoreLogging.h"
 #include "storage/SnippetStoreSyncHook.h"
 
+#include "base/Json.h"
 #include "base/NotificationBus.h"
 #include "base/UserDefaults.h"
 
@@ -41,6 +43,16 @@ QHash<QUuid, Snippet> validById(const QList<Snippet> &snippets)
             byId.insert(snippet.id, snippet);
     }
     return byId;
+}
+
+// A snippet in Recently Deleted expands nothing, so the abbreviation it lacks
+// hides nothing: it is written as it is now under the last valid one, so
+// that its deletion, and every edit before it, reaches the file instead of
+// an older live state that a restart would bring back.
+Snippet deletedUnderLastAbbreviation(Snippet deleted, const Snippet &lastValid)
+{
+    deleted.abbreviation = lastValid.abbreviation;
+    return deleted;
 }
 
 } // namespace
@@ -198,7 +210,7 @@ std::optional<SnippetStoreError> SnippetStore::flushNow()
     cancelPendingSave();
     if (!m_isHydrated)
         return std::nullopt;
-    return m_collaborators.files.saveLibrary(persistableSnippets(), m_groups);
+    return m_collaborators.files.saveLibrary(persistableSnippetsAtExit(), m_groups);
 }
 
 QList<Snippet> SnippetStore::persistableSnippets()
@@ -216,10 +228,30 @@ QList<Snippet> SnippetStore::persistableSnippets()
             result.append(snippet);
         } else if (const auto last = m_lastPersistableSnippets.constFind(snippet.id);
                    last != m_lastPersistableSnippets.cend()) {
-            result.append(*last);
+            result.append(snippet.isDeleted() ? deletedUnderLastAbbreviation(snippet, *last) : *last);
         }
     }
     return result;
+}
+
+QList<Snippet> SnippetStore::persistableSnippetsAtExit()
+{
+    QList<Snippet> written = persistableSnippets();
+    for (const Snippet &snippet : std::as_const(m_snippets)) {
+        if (Snippet::isValidAbbreviation(snippet.abbreviation))
+            continue;
+        // Ids only: labels and contents are the user's text.
+        const QByteArray id = JsonText::uuidText(snippet.id).toUtf8();
+        if (m_lastPersistableSnippets.contains(snippet.id))
+            qCWarning(lcSnippetStore,
+                "Snippet %s has no abbreviation: its last state with one is saved, not its "
+                "edits since",
+                id.constData());
+        else
+            qCWarning(
+                lcSnippetStore, "Snippet %s has no abbreviation and was never saved: it is dropped", id.constData());
+    }
+    return written;
 }
 
 void SnippetStore::replaceAllSnippets(const QList<Snippet> &snippets, const QList<SnippetGroup> &groups)

@@ -141,8 +141,13 @@ public:
     // before the load has ended or after it failed.
     std::optional<SnippetStoreError> flushNow();
     // What "snippets.json" gets: each snippet in its last state with a valid
-    // abbreviation; one that never had one is left out.
+    // abbreviation; one that never had one is left out. A deleted snippet is
+    // written as it is, under its last valid abbreviation.
     QList<Snippet> persistableSnippets();
+    // The same for the last write of a run, which no question precedes at
+    // logout or on a signal: the log names each snippet left out or written
+    // in an older state because its abbreviation is missing.
+    QList<Snippet> persistableSnippetsAtExit();
     // Installs a restored library; the restore has written the files.
     void replaceAllSnippets(const QList<Snippet> &snippets, const QList<SnippetGroup> &groups);
     void rebuildCacheSynchronously();

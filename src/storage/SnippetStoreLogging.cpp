@@ -3,3 +3,4 @@
 #include "base/Logging.h"
 
 VERBATIX_LOGGING_CATEGORY(lcSnippetVersionStore, "SnippetVersionStore")
+VERBATIX_LOGGING_CATEGORY(lcSnippetStore, "SnippetStore")

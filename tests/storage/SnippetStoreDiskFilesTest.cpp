@@ -137,8 +137,8 @@ TEST_F(SnippetStoreDiskFilesTest, AnUnreadableLibraryIsSetAsideAndTheNewOneSaved
     EXPECT_EQ(SnippetFixtures::abbreviations(
                   PersistenceService::decodeList<Snippet>(readFile(dataPath(QStringLiteral("snippets.json"))))),
         QStringList {QStringLiteral(";new")});
-    EXPECT_EQ(PersistenceService::decodeList<SnippetGroup>(readFile(dataPath(QStringLiteral("groups.json")))),
-        QList {group});
+    EXPECT_EQ(
+        PersistenceService::decodeList<SnippetGroup>(readFile(dataPath(QStringLiteral("groups.json")))), QList {group});
     EXPECT_EQ(readFile(*setAside), QByteArray("{ not json"));
 }
 
@@ -174,6 +174,45 @@ TEST_F(SnippetStoreDiskFilesTest, ARestoreThatCancelsThePendingSaveFirstKeepsThe
     const QByteArray written = readFile(dataPath(QStringLiteral("snippets.json")));
     EXPECT_EQ(SnippetFixtures::abbreviations(PersistenceService::decodeList<Snippet>(written)),
         QStringList {QStringLiteral(";restored")});
+}
+
+// The snippet loses its abbreviation first, so the file held its older state
+// while the deletion was made; a restart must not bring that state back.
+TEST_F(SnippetStoreDiskFilesTest, ASnippetDeletedAfterItsAbbreviationWasClearedStaysDeletedAfterARestart)
+{
+    const struct
+    {
+        const char *name;
+        void (SnippetStore::*remove)(const QUuid &);
+    } deletions[] = {
+        {"into Recently Deleted", &SnippetStore::moveToRecentlyDeleted},
+        {"for good", &SnippetStore::deleteSnippetPermanently},
+    };
+    for (const auto &deletion : deletions) {
+        SCOPED_TRACE(deletion.name);
+        QFile::remove(dataPath(QStringLiteral("snippets.json")));
+        const Snippet original = SnippetFixtures::snippet(QStringLiteral(";gone"));
+        NoSnippetIndex index;
+        {
+            SnippetVersionStore versions(files);
+            SnippetStore store(SnippetStore::Collaborators {.files = files, .index = index, .versions = versions});
+            ASSERT_TRUE(waitUntil([&] { return store.isHydrated() && !store.isLoading(); }));
+            store.addSnippet(original);
+            ASSERT_EQ(store.flushNow(), std::nullopt);
+            Snippet cleared = original;
+            cleared.abbreviation.clear();
+            store.updateSnippet(cleared, true, false);
+            (store.*deletion.remove)(original.id);
+            ASSERT_EQ(store.flushNow(), std::nullopt);
+        }
+
+        SnippetVersionStore versions(files);
+        SnippetStore restarted(SnippetStore::Collaborators {.files = files, .index = index, .versions = versions});
+        ASSERT_TRUE(waitUntil([&] { return restarted.isHydrated() && !restarted.isLoading(); }));
+        EXPECT_FALSE(restarted.enabledSnippet(QStringLiteral(";gone")));
+        const std::optional<Snippet> kept = restarted.snippet(original.id);
+        EXPECT_TRUE(!kept || kept->isDeleted());
+    }
 }
 
 // A real full file system, not a size limit: the data folder on a small

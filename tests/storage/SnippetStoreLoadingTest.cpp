@@ -1,5 +1,7 @@
 #include "SnippetStoreFixture.h"
 
+#include "testsupport/LogCapture.h"
+
 #include <QCoreApplication>
 
 #include <thread>
@@ -62,8 +64,8 @@ TEST_F(SnippetStoreLoadingTest, AnUnchangedLoadKeepsTheFileAsItIsAndWritesNothin
 TEST_F(SnippetStoreLoadingTest, UnreadableGroupsAreReportedAndTheSnippetsKept)
 {
     const QString setAside = QStringLiteral("/data/groups-unreadable-1.json");
-    files.library = LoadedLibrary {{snippet(QStringLiteral(";s"))}, std::nullopt, QStringLiteral("bad JSON"), false,
-        std::nullopt, setAside};
+    files.library = LoadedLibrary {
+        {snippet(QStringLiteral(";s"))}, std::nullopt, QStringLiteral("bad JSON"), false, std::nullopt, setAside};
     createStore();
     waitForLoad();
     ASSERT_TRUE(store->lastError());
@@ -172,6 +174,50 @@ TEST_F(SnippetStoreLoadingTest, WritesEachSnippetInItsLastValidState)
     EXPECT_EQ(written.first().abbreviation, QStringLiteral(";keep"));
     EXPECT_EQ(store->snippets().size(), 2);
     EXPECT_EQ(store->snippets().first().abbreviation, QStringLiteral("   "));
+}
+
+TEST_F(SnippetStoreLoadingTest, TheLastWriteOfARunLogsEverySnippetWithoutAnAbbreviation)
+{
+    createLoadedStore({snippet(QStringLiteral(";keep")), snippet(QStringLiteral(";fine"))});
+    Snippet cleared = store->snippets().first();
+    cleared.abbreviation.clear();
+    store->updateSnippet(cleared, false, false);
+    const Snippet draft = snippet(QString());
+    store->addSnippet(draft);
+
+    LogCapture log;
+    ASSERT_EQ(store->flushNow(), std::nullopt);
+    EXPECT_EQ(files.librarySaves().last().snippets.size(), 2);
+    EXPECT_EQ(log.messages(QStringLiteral("SnippetStore")),
+        (QStringList {QStringLiteral("Snippet %1 has no abbreviation: its last state with one is saved, not its edits "
+                                     "since")
+                          .arg(JsonText::uuidText(cleared.id)),
+            QStringLiteral("Snippet %1 has no abbreviation and was never saved: it is dropped")
+                .arg(JsonText::uuidText(draft.id))}));
+}
+
+TEST_F(SnippetStoreLoadingTest, ADeletedSnippetIsWrittenDeletedUnderItsLastValidAbbreviation)
+{
+    createLoadedStore({snippet(QStringLiteral(";keep"))});
+    Snippet cleared = store->snippets().first();
+    cleared.abbreviation.clear();
+    cleared.content = QStringLiteral("edited after clearing");
+    store->updateSnippet(cleared, false, false);
+    store->moveToRecentlyDeleted(cleared.id);
+
+    QList<Snippet> written = store->persistableSnippets();
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_TRUE(written.first().isDeleted());
+    EXPECT_EQ(written.first().abbreviation, QStringLiteral(";keep"));
+    EXPECT_EQ(written.first().content, QStringLiteral("edited after clearing"));
+    EXPECT_TRUE(store->snippets().first().abbreviation.isEmpty());
+
+    // Back in the library it is again a live snippet without an abbreviation.
+    store->restoreFromRecentlyDeleted(cleared.id);
+    written = store->persistableSnippets();
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_FALSE(written.first().isDeleted());
+    EXPECT_EQ(written.first().content, QStringLiteral("content"));
 }
 
 TEST_F(SnippetStoreLoadingTest, ImagesMovedOutDuringTheLoadAreFollowedByASave)
