@@ -237,6 +237,23 @@ TEST_F(MainWindowEndToEndTest, TheChosenSnippetIsEditedWithItsPreviewAndOptions)
     })) << "the toolbar opens the version history";
 }
 
+// The first key makes the snippet leave the search result; the editor stays
+// on it and every later key goes into the same field.
+TEST_F(MainWindowEndToEndTest, TypingOnAfterTheSnippetLeavesTheSearchResultKeepsEveryKey)
+{
+    editSignature();
+    focus(QStringLiteral("snippet-search-field"));
+    keys({QStringLiteral("type"), QStringLiteral("Signature")});
+    ASSERT_FALSE(host->take(QStringLiteral("displayed 1 snippets")).isEmpty());
+    focus(QStringLiteral("snippet-title-field"));
+    keys({QStringLiteral("key"), QStringLiteral("ctrl+a")});
+    keys({QStringLiteral("type"), QStringLiteral("Zeta text")});
+    EXPECT_TRUE(waitUntil([&] { return snippetOnDisk(QStringLiteral(";sig"))[u"label"].toString() == u"Zeta text"; }))
+        << snippetOnDisk(QStringLiteral(";sig"))[u"label"].toString().toStdString();
+    EXPECT_FALSE(where(QStringLiteral("where"), QStringLiteral("snippet-editor")).isNull()) << "the editor stays";
+    screenshot(QStringLiteral("main-e2e-edited-out-of-search"));
+}
+
 TEST_F(MainWindowEndToEndTest, ARichTextSnippetIsTypedFormattedAndPastedInto)
 {
     editSignature();

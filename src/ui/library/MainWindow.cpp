@@ -181,6 +181,7 @@ void MainWindow::setSelectedSnippet(const std::optional<Snippet> &snippet)
 {
     const bool sameSnippet = (snippet ? snippet->id : QUuid()) == (m_selectedSnippet ? m_selectedSnippet->id : QUuid());
     m_selectedSnippet = snippet;
+    m_viewModel->setEditedSnippet(snippet ? std::optional(snippet->id) : std::nullopt);
     if (m_list->selectedSnippet() != snippet || !sameSnippet)
         m_list->setSelectedSnippet(snippet);
     if (sameSnippet && m_editor)

@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <utility>
 
 SnippetListViewModel::SnippetListViewModel(
     SnippetStore &store, std::chrono::milliseconds searchDebounce, QObject *parent)
@@ -19,7 +20,7 @@ SnippetListViewModel::SnippetListViewModel(
         if (m_searchText == m_settledSearchText)
             return;
         m_settledSearchText = m_searchText;
-        scheduleRecompute();
+        noteViewChange();
     });
     connect(&store, &SnippetStore::snippetsChanged, this, &SnippetListViewModel::scheduleRecompute);
     connect(&store, &SnippetStore::groupsChanged, this, &SnippetListViewModel::scheduleRecompute);
@@ -62,7 +63,7 @@ void SnippetListViewModel::setSelectedSidebarItem(const std::optional<SidebarIte
     m_selectedSidebarItem = item;
     if (changed)
         emit selectedSidebarItemChanged();
-    scheduleRecompute();
+    noteViewChange();
 }
 
 void SnippetListViewModel::setSortOrder(SortOrder order)
@@ -71,6 +72,22 @@ void SnippetListViewModel::setSortOrder(SortOrder order)
     m_sortOrder = order;
     if (changed)
         emit sortOrderChanged();
+    noteViewChange();
+}
+
+void SnippetListViewModel::setEditedSnippet(const std::optional<QUuid> &id)
+{
+    if (id == m_editedSnippetId)
+        return;
+    m_editedSnippetId = id;
+    // A row kept for the editor that closed goes.
+    if (m_keptEditedRow)
+        scheduleRecompute();
+}
+
+void SnippetListViewModel::noteViewChange()
+{
+    m_viewChanged = true;
     scheduleRecompute();
 }
 
@@ -89,9 +106,30 @@ void SnippetListViewModel::recompute()
     const std::optional<SidebarItem> item = SnippetListQuery::validatedSidebarItem(m_selectedSidebarItem, groups);
     if (item != m_selectedSidebarItem)
         setSelectedSidebarItem(item);
-    m_contents
+    SnippetListContents contents
         = SnippetListQuery::compute(m_store.snippets(), groups, m_settledSearchText, item, m_sortOrder, m_textOrder);
+    m_keptEditedRow = !std::exchange(m_viewChanged, false)
+        && keepEditedRow(contents.displayedSnippets, m_contents.displayedSnippets);
+    m_contents = std::move(contents);
     emit contentsChanged();
+}
+
+// The row stays where it was, with the snippet as stored now, as long as the
+// snippet stays on the same side of Recently Deleted as the view.
+bool SnippetListViewModel::keepEditedRow(QList<Snippet> &displayed, const QList<Snippet> &previouslyDisplayed) const
+{
+    if (!m_editedSnippetId)
+        return false;
+    const QUuid &id = *m_editedSnippetId;
+    const auto hasId = [&](const Snippet &snippet) { return snippet.id == id; };
+    const auto previous = std::find_if(previouslyDisplayed.cbegin(), previouslyDisplayed.cend(), hasId);
+    if (previous == previouslyDisplayed.cend() || std::any_of(displayed.cbegin(), displayed.cend(), hasId))
+        return false;
+    const std::optional<Snippet> stored = m_store.snippet(id);
+    if (!stored || stored->isDeleted() != isViewingRecentlyDeleted())
+        return false;
+    displayed.insert(std::min(previous - previouslyDisplayed.cbegin(), displayed.size()), *stored);
+    return true;
 }
 
 void SnippetListViewModel::reveal(const Snippet &snippet)
@@ -103,7 +141,7 @@ void SnippetListViewModel::reveal(const Snippet &snippet)
         m_searchText.clear();
         m_settledSearchText.clear();
         emit searchTextChanged();
-        scheduleRecompute();
+        noteViewChange();
     }
 }
 

@@ -70,6 +70,11 @@ public:
     Snippet createSnippet(const std::optional<QUuid> &groupId);
     // Listed after every existing group, whatever gaps earlier deletions left.
     void createGroup(const QString &name, const std::optional<QUuid> &parentId);
+    // The snippet open beside the list, or none. While it is shown, an edit
+    // that takes it out of the view's choice (a search, Unused, a group)
+    // leaves its row in place, so that the editor stays on it; a change of
+    // the view (sidebar item, search, order) or none lets it go.
+    void setEditedSnippet(const std::optional<QUuid> &id);
     // Makes the list show a snippet just made: All Snippets when the sidebar's
     // choice leaves it out, no search (at once, without the debounce) when
     // the search does.
@@ -93,6 +98,9 @@ private:
     void scheduleRecompute();
     void recompute();
     bool shows(const Snippet &snippet, const QString &searchText) const;
+    // Whether the row had to be put back.
+    bool keepEditedRow(QList<Snippet> &displayed, const QList<Snippet> &previouslyDisplayed) const;
+    void noteViewChange();
 
     SnippetStore &m_store;
     QString m_searchText;
@@ -102,6 +110,10 @@ private:
     std::optional<SidebarItem> m_selectedSidebarItem = SidebarItem::allSnippets();
     SortOrder m_sortOrder = SortOrder::Name;
     bool m_recomputeQueued = false;
+    std::optional<QUuid> m_editedSnippetId;
+    // The view changed since the last recompute: the rows are the view's own.
+    bool m_viewChanged = false;
+    bool m_keptEditedRow = false;
     bool m_isLoading = false;
     std::optional<SnippetStoreError> m_lastError;
     LocaleTextOrder m_textOrder;

@@ -182,6 +182,23 @@ TEST_F(MainWindowSelectionTest, TheEditorsCommandsTakeTheSnippetAsEdited)
     EXPECT_EQ(window.undoToastManager().currentToast()->message, u"Deleted \"Home address\"");
 }
 
+// Copy to Clipboard counts a use, which takes the snippet out of Unused: the
+// window keeps editing it there.
+TEST_F(MainWindowSelectionTest, CopyingUnderUnusedKeepsTheEditorOpen)
+{
+    MainWindow &window = openEditingWindow();
+    window.viewModel().setSelectedSidebarItem(SidebarItem::unused());
+    ASSERT_TRUE(settled(window));
+    window.setSelectedSnippet(address);
+    QWidget *const editor = window.editor();
+    copyCommand();
+    ASSERT_TRUE(settled(window));
+    EXPECT_EQ(store->snippet(address.id)->useCount, 1);
+    EXPECT_EQ(window.selectedSnippet()->id, address.id);
+    EXPECT_EQ(window.editor(), editor);
+    EXPECT_EQ(currentRow(window), address.id);
+}
+
 // Delete deletes the selected snippet where no text field takes it: in the
 // list. In the search field it edits the text.
 TEST_F(MainWindowSelectionTest, DeleteInTheListDeletesTheSelectedSnippet)

@@ -94,6 +94,79 @@ TEST_F(SnippetListViewModelTest, ChoicesRecomputeOncePerTurnEvenWhenUnchanged)
     EXPECT_TRUE(viewModel->displayedSnippets().isEmpty());
 }
 
+// A view, and an edit of its one row that takes the row out of the view.
+struct EditLeavingTheView
+{
+    const char *name;
+    std::function<SidebarItem(const SnippetGroup &work)> item;
+    QString search;
+    std::function<void(SnippetStore &, Snippet edited)> edit;
+};
+
+class EditedRowTest : public SnippetListViewModelTest, public testing::WithParamInterface<EditLeavingTheView>
+{ };
+
+// Typing into the editor must not take the row from under it; a change of the
+// view still does.
+TEST_P(EditedRowTest, TheEditedRowStaysUntilTheViewChanges)
+{
+    viewModel->setSelectedSidebarItem(GetParam().item(work));
+    viewModel->setSearchText(GetParam().search);
+    ASSERT_TRUE(waitUntil([&] { return shownAbbreviations() == QStringList {";b"}; }));
+    const Snippet edited = viewModel->displayedSnippets().first();
+    viewModel->setEditedSnippet(edited.id);
+
+    GetParam().edit(*store, edited);
+    ASSERT_TRUE(recomputed());
+    EXPECT_EQ(shownAbbreviations(), QStringList {";b"});
+    EXPECT_EQ(viewModel->displayedSnippets().first(), *store->snippet(edited.id)) << "as stored now";
+    store->updateSnippet(*store->snippet(edited.id), false, false);
+    ASSERT_TRUE(recomputed());
+    EXPECT_EQ(shownAbbreviations(), QStringList {";b"}) << "for every later edit too";
+
+    viewModel->setEditedSnippet(std::nullopt);
+    ASSERT_TRUE(recomputed());
+    EXPECT_TRUE(viewModel->displayedSnippets().isEmpty()) << "closing the editor lets it go";
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, EditedRowTest,
+    testing::Values(EditLeavingTheView {"search", [](const SnippetGroup &) { return SidebarItem::allSnippets(); },
+                        QStringLiteral("beta"),
+                        [](SnippetStore &library, Snippet edited) {
+                            edited.label = QStringLiteral("Gamma");
+                            library.updateSnippet(edited, false, false);
+                        }},
+        EditLeavingTheView {"unused", [](const SnippetGroup &) { return SidebarItem::unused(); }, QStringLiteral(";b"),
+            [](SnippetStore &library, const Snippet &edited) { library.recordUsage(edited); }},
+        EditLeavingTheView {"group", [](const SnippetGroup &work) { return SidebarItem::group(work.id); }, QString(),
+            [](SnippetStore &library, Snippet edited) {
+                edited.groupId.reset();
+                library.updateSnippet(edited, false, false);
+            }}),
+    [](const testing::TestParamInfo<EditLeavingTheView> &info) { return std::string(info.param.name); });
+
+TEST_F(SnippetListViewModelTest, ADeletionOrAChangeOfTheViewLetsTheEditedRowGo)
+{
+    viewModel->setSearchText(QStringLiteral("beta"));
+    ASSERT_TRUE(waitUntil([&] { return shownAbbreviations() == QStringList {";b"}; }));
+    const Snippet beta = viewModel->displayedSnippets().first();
+    viewModel->setEditedSnippet(beta.id);
+    store->moveToRecentlyDeleted(beta.id);
+    ASSERT_TRUE(recomputed());
+    EXPECT_TRUE(viewModel->displayedSnippets().isEmpty());
+
+    store->restoreFromRecentlyDeleted(beta.id);
+    ASSERT_TRUE(recomputed());
+    Snippet renamed = *store->snippet(beta.id);
+    renamed.label = QStringLiteral("Gamma");
+    store->updateSnippet(renamed, false, false);
+    ASSERT_TRUE(recomputed());
+    ASSERT_EQ(shownAbbreviations(), QStringList {";b"});
+    viewModel->setSortOrder(SnippetSortOrder::Abbreviation);
+    ASSERT_TRUE(recomputed());
+    EXPECT_TRUE(viewModel->displayedSnippets().isEmpty());
+}
+
 TEST_F(SnippetListViewModelTest, DeletingTheSelectedGroupSelectsAllSnippets)
 {
     viewModel->setSelectedSidebarItem(SidebarItem::group(work.id));
