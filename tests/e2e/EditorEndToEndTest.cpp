@@ -39,6 +39,12 @@ protected:
         logo.contentType = ContentType::Image;
         PersistenceService files;
         ASSERT_FALSE(files.saveSnippets({signature, logo}));
+        startHost();
+    }
+
+    // The harness over the library as the files hold it now.
+    void startHost()
+    {
         QProcessEnvironment environment = session.environment();
         environment.insert(QStringLiteral("VERBATIX_DATA_DIR"), dataFolder());
         environment.insert(QStringLiteral("HOME"), m_home.path());
@@ -61,6 +67,16 @@ protected:
         ASSERT_EQ(opened.size(), 2) << host->reports().join(u" | ").toStdString();
         const unsigned long window = opened[1].toULong();
         activate(window);
+    }
+
+    // The library file keeps the signature's abbreviation meanwhile.
+    void openSignatureAndClearItsAbbreviation()
+    {
+        open(QStringLiteral(";sig"));
+        focus(QStringLiteral("snippet-abbreviation-field"));
+        key(QStringLiteral("ctrl+a"));
+        key(QStringLiteral("BackSpace"));
+        ASSERT_TRUE(waitUntil([&] { return fieldText(QStringLiteral("snippet-abbreviation-field")).isEmpty(); }));
     }
 
     // Clicks the middle of the named control.
@@ -284,6 +300,26 @@ TEST_F(EditorEndToEndTest, FastTypingThenAClickKeepsEveryKeyInItsQuickCreateFiel
                 return;
         }
     }
+}
+
+// The file still holds the abbreviation when the snippet is deleted: the
+// deletion must reach it, or a restart brings the snippet back.
+TEST_F(EditorEndToEndTest, ASnippetDeletedAfterClearingItsAbbreviationStaysDeletedAfterARestart)
+{
+    ASSERT_NO_FATAL_FAILURE(openSignatureAndClearItsAbbreviation());
+    click(QStringLiteral("snippet-delete"));
+    ASSERT_TRUE(waitUntil([&] {
+        host->send("where confirm-destructive-button");
+        return !host->take(QStringLiteral("at confirm-destructive-button "), std::chrono::seconds(1)).isEmpty();
+    })) << host->reports().join(u" | ").toStdString();
+    click(QStringLiteral("confirm-destructive-button"));
+    EXPECT_TRUE(waitUntil([&] { return storedSignature().isDeleted(); })) << library().toStdString();
+    EXPECT_EQ(host->end(), QString());
+
+    startHost();
+    host->send("open ;sig");
+    EXPECT_FALSE(host->take(QStringLiteral("error no snippet")).isEmpty()) << "it stays deleted";
+    EXPECT_TRUE(storedSignature().isDeleted()) << library().toStdString();
 }
 
 TEST_F(EditorEndToEndTest, AnImagePastesFromTheClipboard)

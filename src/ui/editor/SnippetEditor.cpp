@@ -16,12 +16,15 @@
 #include "ui/library/Theme.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -189,10 +192,35 @@ void SnippetEditor::confirmDeletion()
     box->setObjectName(QStringLiteral("delete-snippet-confirmation"));
 }
 
+// Only when the editor first appears: a window restored from the task bar
+// shows it again, and its focus stays where the user left it.
 void SnippetEditor::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_binding->snippet().abbreviation.isEmpty())
+    if (std::exchange(m_shownOnce, true) || !m_binding->snippet().abbreviation.isEmpty())
         return;
-    QTimer::singleShot(m_focusDelay, this, [this] { m_header->abbreviationField().setFocus(Qt::OtherFocusReason); });
+    focusEmptyAbbreviationSoon();
+}
+
+void SnippetEditor::focusEmptyAbbreviationSoon()
+{
+    m_focusDue = new QTimer(this);
+    m_focusDue->setSingleShot(true);
+    connect(m_focusDue, &QTimer::timeout, this, [this] {
+        qApp->removeEventFilter(this);
+        m_header->abbreviationField().setFocus(Qt::OtherFocusReason);
+    });
+    // A click made meanwhile (on Label, say) has put the focus where the
+    // user wants to type.
+    qApp->installEventFilter(this);
+    m_focusDue->start(m_focusDelay);
+}
+
+bool SnippetEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress && m_focusDue && m_focusDue->isActive()) {
+        m_focusDue->stop();
+        qApp->removeEventFilter(this);
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -12,6 +12,7 @@
 class Pasteboard;
 class QAction;
 class QScrollArea;
+class QTimer;
 class SettingsStore;
 class SnippetEditorBinding;
 class SnippetEditorContentSection;
@@ -64,6 +65,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *makeContentSection();
@@ -72,6 +74,7 @@ private:
     void buildToolbarActions();
     void showVersionHistory();
     void confirmDeletion();
+    void focusEmptyAbbreviationSoon();
 
     std::unique_ptr<SnippetEditorBinding> m_binding;
     std::unique_ptr<SnippetEditorDerivedState> m_derived;
@@ -80,6 +83,9 @@ private:
     std::function<void()> m_onDelete;
     std::function<void()> m_onCopy;
     std::chrono::milliseconds m_focusDelay;
+    // The empty abbreviation's focus is due; a click before then cancels it.
+    QTimer *m_focusDue = nullptr;
+    bool m_shownOnce = false;
     std::optional<SnippetEditorSectionServices> m_sections;
     QScrollArea *m_scrollArea = nullptr;
     SnippetEditorHeaderSection *m_header = nullptr;

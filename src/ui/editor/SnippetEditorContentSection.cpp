@@ -204,6 +204,9 @@ void SnippetEditorContentSection::openMacroBuilder()
         writeContent(insertion.text);
         showSelection(insertion.selection);
         m_builder->close();
+        // Typing goes on after the macro; left on the button, a space would
+        // open the builder again.
+        m_text->setFocus(Qt::OtherFocusReason);
     };
     // A snippet that named itself would expand into itself.
     QList<Snippet> others = m_binding.store().activeSnippets();

@@ -10,6 +10,7 @@ QMessageBox *askToConfirm(QWidget *parent, const QString &title, const QString &
     box->setInformativeText(message);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton *destructive = box->addButton(destructiveTitle, QMessageBox::DestructiveRole);
+    destructive->setObjectName(QStringLiteral("confirm-destructive-button"));
     box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(QMessageBox::Cancel);
     QObject::connect(box, &QMessageBox::finished, box,

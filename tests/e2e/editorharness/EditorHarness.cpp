@@ -6,7 +6,8 @@
 //   open <abbreviation>  edits the live snippet with that abbreviation;
 //                        reports "opened <window id>"
 //   where <object name>  reports "at <object name> <x> <y>": the centre on
-//                        the screen of the visible widget of that name
+//                        the screen of the visible widget of that name (a
+//                        toolbar button has its command's name)
 //   screenshot <path>    saves the window as a PNG; reports "screenshot <path>"
 //   text <object name>   reports "text <object name> <text>": the text of
 //                        that visible line or text field
@@ -29,6 +30,7 @@
 #include "ui/editor/model/SnippetEditorBinding.h"
 #include "ui/panels/QuickCreateWindowController.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -78,7 +80,11 @@ int main(int argc, char **argv)
                     }
                 },
         });
-        toolbar->addActions(editor->toolbarActions());
+        // The toolbar's buttons take their commands' names, for "where".
+        for (QAction *action : editor->toolbarActions()) {
+            toolbar->addAction(action);
+            toolbar->widgetForAction(action)->setObjectName(action->objectName());
+        }
         window.setCentralWidget(editor);
         report(QStringLiteral("opened %1").arg(window.winId()));
     };

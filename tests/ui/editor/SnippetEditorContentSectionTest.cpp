@@ -178,6 +178,7 @@ TEST_F(SnippetEditorContentSectionTest, TheBuilderWrapsTheSelectionItOpenedWith)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(builder) << "inserting closes the builder";
     EXPECT_EQ(current().content, QStringLiteral("Dear {{optional}}team{{/optional}}"));
+    EXPECT_EQ(editor->focusWidget(), &text()) << "typing goes on in the content, not on the button";
 }
 
 // A snippet that named itself would expand into itself, and one in Recently

@@ -101,6 +101,31 @@ TEST_F(SnippetEditorTest, AnEmptyAbbreviationTakesTheFocus)
     EXPECT_FALSE(find<QLineEdit>(QStringLiteral("snippet-abbreviation-field")).hasFocus());
 }
 
+// The focus is given once, when the editor appears, and never over the user:
+// not over a click made before it was due, not when the window comes back.
+TEST_F(SnippetEditorTest, TheEmptyAbbreviationsFocusYieldsToAClickAndToARestore)
+{
+    Snippet fresh = SnippetFixtures::snippet(QString());
+    loadLibrary({fresh});
+    openEditor(fresh);
+    editor->activateWindow();
+    auto &label = find<QLineEdit>(QStringLiteral("snippet-title-field"));
+    auto &abbreviation = find<QLineEdit>(QStringLiteral("snippet-abbreviation-field"));
+    QTest::mouseClick(&label, Qt::LeftButton);
+    waitPastTimersDue(focusDelay);
+    EXPECT_TRUE(label.hasFocus());
+    EXPECT_FALSE(abbreviation.hasFocus());
+
+    editor->showMinimized();
+    editor->showNormal();
+    editor->activateWindow();
+    waitPastTimersDue(focusDelay);
+    EXPECT_FALSE(abbreviation.hasFocus());
+    QTest::keyClicks(&label, QStringLiteral("more"));
+    EXPECT_EQ(current().label, fresh.label + QStringLiteral("more"));
+    EXPECT_TRUE(current().abbreviation.isEmpty());
+}
+
 TEST_F(SnippetEditorTest, ClosingRightAfterAKeystrokeKeepsIt)
 {
     loadLibrary({edited});
