@@ -53,6 +53,20 @@ struct SnippetConflictCheckResult
     std::optional<QString> message() const;
 };
 
+// Live abbreviations that start another one while the shorter expands as soon
+// as it is typed: typing the longer one expands the shorter on the way.
+struct SnippetPrefixCheckResult
+{
+    // Longer abbreviations that the snippet's own immediate one hides.
+    QList<Snippet> hidden;
+    // Immediate abbreviations that hide the snippet's own.
+    QList<Snippet> hiddenBy;
+
+    bool operator==(const SnippetPrefixCheckResult &) const = default;
+    // The warning sentences, one per direction; empty without either.
+    QStringList messages() const;
+};
+
 // The snippet library while the program runs: the snippets and groups, in
 // memory on the main thread, loaded from "snippets.json" and "groups.json"
 // in the background at creation and written back half a second after the
@@ -179,6 +193,11 @@ public:
         const Snippet &snippet, TriggerMode defaultTriggerMode, CaseSensitivity defaultCaseSensitivity) const;
     SnippetConflictCheckResult checkAbbreviationConflict(
         const QString &abbreviation, const std::optional<QUuid> &excluding) const;
+
+    // The snippet as edited against the other live exact abbreviations, each
+    // with its own trigger mode and letter case, the defaults filling in.
+    SnippetPrefixCheckResult checkImmediatePrefixes(
+        const Snippet &snippet, TriggerMode defaultTriggerMode, CaseSensitivity defaultCaseSensitivity) const;
 
     // --- Snippet operations (an unknown id does nothing) ---
     void addSnippet(Snippet snippet);

@@ -212,3 +212,57 @@ TEST(SnippetConflictCheckResultTest, MessagesNameTheOtherSnippets)
 }
 
 } // namespace
+
+namespace {
+
+// The edited snippet's abbreviation and trigger against one other live one.
+struct PrefixCase
+{
+    const char *name;
+    QString edited;
+    std::optional<TriggerMode> editedTrigger;
+    CaseSensitivity editedCase;
+    QString other;
+    std::optional<TriggerMode> otherTrigger;
+    bool otherDeleted;
+    int hidden;
+    int hiddenBy;
+};
+
+class ImmediatePrefixTest : public SnippetStoreQueriesTest, public testing::WithParamInterface<PrefixCase>
+{ };
+
+TEST_P(ImmediatePrefixTest, AnImmediateAbbreviationStartingALongerOneIsFound)
+{
+    const PrefixCase &testCase = GetParam();
+    Snippet edited = snippet(testCase.edited);
+    edited.triggerMode = testCase.editedTrigger;
+    edited.caseSensitivity = testCase.editedCase;
+    store->addSnippet(edited);
+    add(testCase.other, [&](Snippet &other) {
+        other.triggerMode = testCase.otherTrigger;
+        if (testCase.otherDeleted)
+            other.deletedAt = fixedTime();
+    });
+    const SnippetPrefixCheckResult result
+        = store->checkImmediatePrefixes(edited, TriggerMode::Delimiter, CaseSensitivity::Auto);
+    EXPECT_EQ(result.hidden.size(), testCase.hidden);
+    EXPECT_EQ(result.hiddenBy.size(), testCase.hiddenBy);
+    EXPECT_EQ(result.messages().size(), testCase.hidden + testCase.hiddenBy);
+}
+
+constexpr auto immediate = TriggerMode::Immediate;
+constexpr auto sensitive = CaseSensitivity::Sensitive;
+constexpr auto automatic = CaseSensitivity::Auto;
+
+INSTANTIATE_TEST_SUITE_P(Pairs, ImmediatePrefixTest,
+    testing::Values(PrefixCase {"hidesALongerOne", ";d", immediate, automatic, ";date", std::nullopt, false, 1, 0},
+        PrefixCase {"isHiddenByAShorterOne", ";date", std::nullopt, automatic, ";d", immediate, false, 0, 1},
+        PrefixCase {"ignoresCaseUnlessSensitive", ";D", immediate, automatic, ";date", std::nullopt, false, 1, 0},
+        PrefixCase {"keepsCaseWhenSensitive", ";D", immediate, sensitive, ";date", std::nullopt, false, 0, 0},
+        PrefixCase {"delimiterModeHidesNothing", ";d", std::nullopt, automatic, ";date", std::nullopt, false, 0, 0},
+        PrefixCase {"anEqualOneIsAConflictNotAPrefix", ";d", immediate, automatic, ";d", immediate, false, 0, 0},
+        PrefixCase {"aDeletedOneIsLeftOut", ";d", immediate, automatic, ";date", std::nullopt, true, 0, 0}),
+    [](const testing::TestParamInfo<PrefixCase> &info) { return std::string(info.param.name); });
+
+} // namespace

@@ -51,6 +51,7 @@ SnippetEditor::SnippetEditor(Collaborators collaborators, QWidget *parent)
     , m_scrollArea(new QScrollArea(this))
 {
     setObjectName(QStringLiteral("snippet-editor"));
+    m_derived->followSettings(m_settings);
     auto *column = new QWidget;
     column->setObjectName(QStringLiteral("snippet-editor-column"));
     m_header = new SnippetEditorHeaderSection(*m_binding, *m_derived, column);

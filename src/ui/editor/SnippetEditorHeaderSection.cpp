@@ -53,6 +53,7 @@ SnippetEditorHeaderSection::SnippetEditorHeaderSection(
     , m_validation(new RegexValidationView(this))
     , m_warning(new AbbreviationWarningView(this))
     , m_unsaved(new WarningLabel(this))
+    , m_prefix(new WarningLabel(this))
 {
     setObjectName(QStringLiteral("snippet-editor-header"));
     m_label->setObjectName(QStringLiteral("snippet-title-field"));
@@ -65,6 +66,7 @@ SnippetEditorHeaderSection::SnippetEditorHeaderSection(
     m_abbreviation->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_unsaved->setObjectName(QStringLiteral("snippet-unsaved-warning"));
     m_unsaved->setText(UnsavedSnippets::notice());
+    m_prefix->setObjectName(QStringLiteral("snippet-prefix-warning"));
 
     auto *matchType = new QWidget(this);
     matchType->setObjectName(QStringLiteral("snippet-match-type"));
@@ -87,6 +89,7 @@ SnippetEditorHeaderSection::SnippetEditorHeaderSection(
     layout->addWidget(m_unsaved);
     layout->addWidget(m_validation);
     layout->addWidget(m_warning);
+    layout->addWidget(m_prefix);
 
     connect(m_label, &QLineEdit::textEdited, this, [this](const QString &text) {
         Snippet snippet = m_binding.snippet();
@@ -115,6 +118,8 @@ SnippetEditorHeaderSection::SnippetEditorHeaderSection(
     connect(&m_binding.store(), &SnippetStore::groupsChanged, this, &SnippetEditorHeaderSection::fillGroups);
     connect(&m_derived, &SnippetEditorDerivedState::conflictWarningChanged, this,
         &SnippetEditorHeaderSection::showFeedback);
+    connect(
+        &m_derived, &SnippetEditorDerivedState::prefixWarningChanged, this, &SnippetEditorHeaderSection::showFeedback);
     fillGroups();
     refresh();
 }
@@ -159,4 +164,7 @@ void SnippetEditorHeaderSection::showFeedback()
     if (!isRegex && warning)
         m_warning->setWarning(*warning);
     m_warning->setVisible(!isRegex && warning);
+    const QStringList prefixWarnings = m_derived.prefixWarning().messages();
+    m_prefix->setText(prefixWarnings.join(u'\n'));
+    m_prefix->setVisible(!prefixWarnings.isEmpty());
 }

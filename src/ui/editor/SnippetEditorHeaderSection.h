@@ -48,4 +48,5 @@ private:
     AbbreviationWarningView *m_warning;
     // Says at once that the library file does not hold the snippet.
     WarningLabel *m_unsaved;
+    WarningLabel *m_prefix;
 };

@@ -84,6 +84,24 @@ TEST_F(SnippetEditorHeaderSectionTest, ASnippetWithoutAnAbbreviationIsShownAsNot
     EXPECT_FALSE(unsaved.isVisible());
 }
 
+TEST_F(SnippetEditorHeaderSectionTest, AnImmediateAbbreviationThatHidesALongerOneIsWarnedOf)
+{
+    open();
+    auto &prefix = find<WarningLabel>(QStringLiteral("snippet-prefix-warning"));
+    abbreviation().selectAll();
+    QTest::keyClicks(&abbreviation(), QStringLiteral(";ad"));
+    EXPECT_FALSE(prefix.isVisible()) << "typed before a delimiter, it hides nothing";
+
+    AppSettings immediate = settings->settings();
+    immediate.defaultTriggerMode = TriggerMode::Immediate;
+    settings->setSettings(immediate);
+    ASSERT_TRUE(prefix.isVisible());
+    EXPECT_EQ(prefix.text(), u"Expands as soon as it is typed, so these never expand: Address (;addr)");
+    saveScreenshot(*editor, QStringLiteral("header-prefix-warning"));
+    QTest::keyClicks(&abbreviation(), QStringLiteral("x"));
+    EXPECT_FALSE(prefix.isVisible());
+}
+
 TEST_F(SnippetEditorHeaderSectionTest, TheGroupPickerListsGroupsAsStoredAndWritesOnlyAChoice)
 {
     edited.groupId = QUuid::createUuid(); // names no group

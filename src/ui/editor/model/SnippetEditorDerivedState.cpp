@@ -1,5 +1,6 @@
 #include "ui/editor/model/SnippetEditorDerivedState.h"
 
+#include "storage/SettingsStore.h"
 #include "storage/SnippetImageStore.h"
 #include "ui/editor/model/BackgroundWork.h"
 #include "ui/editor/model/PatternValidation.h"
@@ -23,7 +24,10 @@ SnippetEditorDerivedState::SnippetEditorDerivedState(SnippetEditorBinding &bindi
     // Other snippets' abbreviations change the conflict too.
     connect(
         &m_binding.store(), &SnippetStore::snippetsChanged, this, &SnippetEditorDerivedState::updateConflictWarning);
+    connect(&m_binding, &SnippetEditorBinding::changed, this, &SnippetEditorDerivedState::updatePrefixWarning);
+    connect(&m_binding.store(), &SnippetStore::groupsChanged, this, &SnippetEditorDerivedState::updatePrefixWarning);
     reload();
+    updatePrefixWarning();
     loadImage();
 }
 
@@ -111,6 +115,26 @@ void SnippetEditorDerivedState::updateConflictWarning()
         return;
     m_conflictWarning = std::move(warning);
     emit conflictWarningChanged();
+}
+
+void SnippetEditorDerivedState::followSettings(SettingsStore &settings)
+{
+    m_settings = &settings;
+    connect(&settings, &SettingsStore::settingsChanged, this, &SnippetEditorDerivedState::updatePrefixWarning);
+    updatePrefixWarning();
+}
+
+// Follows every change of the snippet or the library (the binding announces
+// both): another snippet's trigger or abbreviation can hide this one.
+void SnippetEditorDerivedState::updatePrefixWarning()
+{
+    const AppSettings defaults = m_settings ? m_settings->settings() : AppSettings();
+    SnippetPrefixCheckResult warning = m_binding.store().checkImmediatePrefixes(
+        m_binding.snippet(), defaults.defaultTriggerMode, defaults.defaultCaseSensitivity);
+    if (warning == m_prefixWarning)
+        return;
+    m_prefixWarning = std::move(warning);
+    emit prefixWarningChanged();
 }
 
 void SnippetEditorDerivedState::loadImage()

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class SettingsStore;
 class SnippetEditorBinding;
 
 // The values the editor derives from the edited snippet and its sections
@@ -38,6 +39,11 @@ public:
     int captureGroupCount() const { return m_captureGroupCount; }
     // None while there is no conflict, and always for a pattern.
     const std::optional<SnippetConflictCheckResult> &conflictWarning() const { return m_conflictWarning; }
+    // Immediate abbreviations that hide longer ones, this one's included.
+    const SnippetPrefixCheckResult &prefixWarning() const { return m_prefixWarning; }
+    // The trigger defaults of the settings decide which abbreviations are
+    // immediate; without them the settings' initial defaults do.
+    void followSettings(SettingsStore &settings);
     bool hasMacros() const { return m_hasMacros; }
     const std::optional<QByteArray> &sidecarImageData() const { return m_sidecarImageData; }
     void setSidecarImageData(const std::optional<QByteArray> &data);
@@ -51,6 +57,7 @@ public:
 signals:
     void captureGroupCountChanged();
     void conflictWarningChanged();
+    void prefixWarningChanged();
     void hasMacrosChanged();
     void sidecarImageDataChanged();
 
@@ -58,6 +65,7 @@ private:
     void reload();
     void reloadAbbreviation(const Snippet &snippet);
     void updateConflictWarning();
+    void updatePrefixWarning();
     void loadImage();
 
     SnippetEditorBinding &m_binding;
@@ -67,6 +75,8 @@ private:
     quint64 m_countGeneration = 0;
     int m_captureGroupCount = 0;
     std::optional<SnippetConflictCheckResult> m_conflictWarning;
+    SettingsStore *m_settings = nullptr;
+    SnippetPrefixCheckResult m_prefixWarning;
     bool m_hasMacros = false;
     std::optional<QByteArray> m_sidecarImageData;
 };
