@@ -36,6 +36,7 @@ public:
     PersistenceService &persistence() { return m_persistence; }
     SnippetImageStore &images() { return m_images; }
     SnippetStore &store() { return *m_store; }
+    SnippetVersionStore &versions() { return *m_versions; }
 
 private:
     QTemporaryDir m_folder;

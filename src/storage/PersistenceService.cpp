@@ -51,14 +51,39 @@ std::optional<StorageError> PersistenceService::saveVersions(const QList<Snippet
     return save(LibraryFile::Versions, versions);
 }
 
-template<typename T>
+QByteArray PersistenceService::joinRecords(const QList<QByteArray> &records)
+{
+    if (records.isEmpty())
+        return QByteArrayLiteral("[]");
+    qsizetype size = 4;
+    for (const QByteArray &record : records)
+        size += record.size() + 2;
+    QByteArray text;
+    text.reserve(size);
+    text += "[\n";
+    for (qsizetype index = 0; index < records.size(); ++index) {
+        if (index > 0)
+            text += ",\n";
+        text += records.at(index);
+    }
+    text += "\n]";
+    return text;
+}
+
+template <typename T>
 
 std::optional<StorageError> PersistenceService::save(LibraryFile file, const T &value)
+{
+    return saveEncoded(file, [&value] { return encode(value); });
+}
+
+std::optional<StorageError> PersistenceService::saveEncoded(
+    LibraryFile file, const std::function<QByteArray()> &encoded)
 {
     const SaveTicket ticket = nextSaveSequence(file);
     QByteArray bytes;
     try {
-        bytes = encode(value);
+        bytes = encoded();
     } catch (const nlohmann::json::exception &error) {
         // The number stays used, so an older save still in flight can land.
         return StorageError::encoding(fileNameOf(file), QString::fromUtf8(error.what()));
@@ -70,7 +95,7 @@ PersistenceService::SaveTicket PersistenceService::nextSaveSequence(LibraryFile 
 {
     const std::lock_guard guard(m_sequenceLock);
     const qint64 sequence = ++m_saveSequence[indexOf(file)];
-    return{sequence, m_restoreInProgress ? -1 : m_writeEpoch};
+    return {sequence, m_restoreInProgress ? -1 : m_writeEpoch};
 }
 
 qint64 PersistenceService::currentEpoch()

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <variant>
@@ -46,8 +47,7 @@ public:
 
     // What a store's load found: the decoded value, or neither value nor
     // error when the file does not exist yet.
-    template<typename T>
-    struct Loaded
+    template <typename T> struct Loaded
     {
         std::optional<T> value;
         std::optional<StorageError> error;
@@ -70,6 +70,9 @@ public:
     [[nodiscard]] std::optional<StorageError> saveSettings(const AppSettings &settings);
     [[nodiscard]] std::optional<StorageError> saveVersions(const QList<SnippetVersion> &versions);
 
+    // A save whose bytes `encoded` gives once the save has its place in
+    // line; an encoding that throws is reported like any other.
+    [[nodiscard]] std::optional<StorageError> saveEncoded(LibraryFile file, const std::function<QByteArray()> &encoded);
     // The two halves of every save, for stores that encode themselves: take
     // the ticket first, then hand over the encoded bytes.
     SaveTicket nextSaveSequence(LibraryFile file);
@@ -83,8 +86,7 @@ public:
     // fails, saves of it are refused for the rest of the run. The error says
     // which happened. A file that a backup restore replaced after the read
     // began is left alone: it is not the one that failed.
-    template<typename Decode>
-    auto load(LibraryFile file, Decode decode) -> Loaded<decltype(decode(QByteArray()))>;
+    template <typename Decode> auto load(LibraryFile file, Decode decode) -> Loaded<decltype(decode(QByteArray()))>;
 
     // The snippet list, skipping malformed records one by one with a log
     // line each (category "PersistenceService.load"). Throws JsonDecodeError
@@ -93,14 +95,15 @@ public:
 
     // The JSON form of the library files and backups: pretty-printed with
     // sorted keys. Decoding throws JsonDecodeError.
-    template<typename T>
-    static QByteArray encode(const T &value);
-    template<typename T>
-    static QByteArray encode(const QList<T> &values);
-    template<typename T>
-    static T decode(const QByteArray &bytes);
-    template<typename T>
-    static QList<T> decodeList(const QByteArray &bytes);
+    template <typename T> static QByteArray encode(const T &value);
+    template <typename T> static QByteArray encode(const QList<T> &values);
+    // The two halves of encoding a list, for callers that keep the text of
+    // records that never change: one record as it stands inside the array,
+    // and the array of such records.
+    template <typename T> static QByteArray encodeRecord(const T &value);
+    static QByteArray joinRecords(const QList<QByteArray> &records);
+    template <typename T> static T decode(const QByteArray &bytes);
+    template <typename T> static QList<T> decodeList(const QByteArray &bytes);
 
     // The snippets with the bytes of every image snippet read from its image
     // file, under the image store's lock. An image snippet that names an
@@ -129,8 +132,7 @@ private:
     std::variant<QList<Replacement>, StorageError> replacementsFor(ExportData &backup);
     std::optional<StorageError> commitReplacements(const QList<Replacement> &replacements, const QString &staging);
 
-    template<typename T>
-    std::optional<StorageError> save(LibraryFile file, const T &value);
+    template <typename T> std::optional<StorageError> save(LibraryFile file, const T &value);
     enum class WriteTurn { Write, Superseded, StaleEpoch };
     WriteTurn writeTurn(LibraryFile file, SaveTicket ticket);
     std::variant<std::monostate, QByteArray, StorageError> readExisting(LibraryFile file);
@@ -158,43 +160,45 @@ private:
     bool m_restoreInProgress = false;
 };
 
-template<typename T>
+template <typename T>
 
 QByteArray PersistenceService::encode(const T &value)
 {
     return JsonText::pretty(Json(value));
 }
 
-template<typename T>
+template <typename T>
 
 QByteArray PersistenceService::encode(const QList<T> &values)
 {
     // The same text as pretty-printing the whole array, built one record at
     // a time: a document of every record at once costs several times the
     // file's size in memory and dominates the save of a large library.
-    if (values.isEmpty())
-        return QByteArrayLiteral("[]");
-    QByteArray text = QByteArrayLiteral("[\n");
-    for (qsizetype index = 0; index < values.size(); ++index) {
-        if (index > 0)
-            text += ",\n";
+    QList<QByteArray> records;
+    records.reserve(values.size());
+    for (const T &value : values)
+        records.append(encodeRecord(value));
+    return joinRecords(records);
+}
+
+template <typename T> QByteArray PersistenceService::encodeRecord(const T &value)
+{
+    // Text values never hold a raw line break, so every one in the record
+    // starts a line that takes the array's indentation.
+    const std::string record = Json(value).dump(2);
+    QByteArray text = QByteArrayLiteral("  ");
+    text.reserve(qsizetype(record.size()) + 64);
+    std::string::size_type lineStart = 0;
+    for (auto lineEnd = record.find('\n'); lineEnd != std::string::npos; lineEnd = record.find('\n', lineStart)) {
+        text.append(record.data() + lineStart, qsizetype(lineEnd + 1 - lineStart));
         text += "  ";
-        // Text values never hold a raw line break, so every one in the
-        // record starts a line that takes the array's indentation.
-        const std::string record = Json(values.at(index)).dump(2);
-        std::string::size_type lineStart = 0;
-        for (auto lineEnd = record.find('\n'); lineEnd != std::string::npos; lineEnd = record.find('\n', lineStart)) {
-            text.append(record.data() + lineStart, qsizetype(lineEnd + 1 - lineStart));
-            text += "  ";
-            lineStart = lineEnd + 1;
-        }
-        text.append(record.data() + lineStart, qsizetype(record.size() - lineStart));
+        lineStart = lineEnd + 1;
     }
-    text += "\n]";
+    text.append(record.data() + lineStart, qsizetype(record.size() - lineStart));
     return text;
 }
 
-template<typename T>
+template <typename T>
 
 T PersistenceService::decode(const QByteArray &bytes)
 {
@@ -206,7 +210,7 @@ T PersistenceService::decode(const QByteArray &bytes)
     }
 }
 
-template<typename T>
+template <typename T>
 
 QList<T> PersistenceService::decodeList(const QByteArray &bytes)
 {
@@ -224,7 +228,7 @@ QList<T> PersistenceService::decodeList(const QByteArray &bytes)
     return values;
 }
 
-template<typename Decode>
+template <typename Decode>
 auto PersistenceService::load(LibraryFile file, Decode decode) -> Loaded<decltype(decode(QByteArray()))>
 {
     const qint64 epochOfRead = currentEpoch();
@@ -232,11 +236,11 @@ auto PersistenceService::load(LibraryFile file, Decode decode) -> Loaded<decltyp
     if (std::holds_alternative<std::monostate>(read))
         return {};
     if (const auto *error = std::get_if<StorageError>(&read))
-        return{std::nullopt, keepUnusableFile(file, epochOfRead, *error)};
+        return {std::nullopt, keepUnusableFile(file, epochOfRead, *error)};
     try {
-        return{decode(std::get<QByteArray>(read)), std::nullopt};
+        return {decode(std::get<QByteArray>(read)), std::nullopt};
     } catch (const JsonDecodeError &error) {
-        return{std::nullopt,
-            keepUnusableFile(file, epochOfRead, StorageError::decoding(filePath(file), error.message()))};
+        return {
+            std::nullopt, keepUnusableFile(file, epochOfRead, StorageError::decoding(filePath(file), error.message()))};
     }
 }

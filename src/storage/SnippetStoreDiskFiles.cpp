@@ -115,7 +115,22 @@ std::variant<QList<SnippetVersion>, SnippetStoreError> SnippetStoreDiskFiles::lo
 
 std::optional<SnippetStoreError> SnippetStoreDiskFiles::saveVersions(const QList<SnippetVersion> &versions)
 {
-    return filesError(m_persistence.saveVersions(versions));
+    return filesError(m_persistence.saveEncoded(LibraryFile::Versions, [&] {
+        const std::lock_guard guard(m_encodedVersionsLock);
+        QHash<QUuid, QByteArray> kept;
+        kept.reserve(versions.size());
+        QList<QByteArray> records;
+        records.reserve(versions.size());
+        for (const SnippetVersion &version : versions) {
+            QByteArray record = m_encodedVersions.value(version.id);
+            if (record.isNull())
+                record = PersistenceService::encodeRecord(version);
+            kept.insert(version.id, record);
+            records.append(std::move(record));
+        }
+        m_encodedVersions = std::move(kept);
+        return PersistenceService::joinRecords(records);
+    }));
 }
 
 std::optional<SnippetStoreError> SnippetStoreDiskFiles::writeImage(Snippet &snippet)

@@ -2,6 +2,10 @@
 
 #include "storage/SnippetStoreFiles.h"
 
+#include <QHash>
+
+#include <mutex>
+
 class PersistenceService;
 class SnippetImageStore;
 
@@ -28,4 +32,9 @@ public:
 private:
     PersistenceService &m_persistence;
     SnippetImageStore &m_images;
+    // The text of each version written last time, by id: a version never
+    // changes once made, so a save encodes only the versions new since, and
+    // a keystroke's version costs its own size, not the whole history's.
+    std::mutex m_encodedVersionsLock;
+    QHash<QUuid, QByteArray> m_encodedVersions;
 };

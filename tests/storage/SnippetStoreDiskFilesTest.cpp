@@ -176,6 +176,21 @@ TEST_F(SnippetStoreDiskFilesTest, ARestoreThatCancelsThePendingSaveFirstKeepsThe
         QStringList {QStringLiteral(";restored")});
 }
 
+// Versions written before are not encoded again, yet the file is exactly the
+// one a whole encoding gives, also after versions came and went.
+TEST_F(SnippetStoreDiskFilesTest, TheVersionsFileIsTheWholeHistoryWhateverWasWrittenBefore)
+{
+    const Snippet snippet = SnippetFixtures::snippet(QStringLiteral(";v"), QStringLiteral("line \"one\"\ttab"));
+    const SnippetVersion first = SnippetVersion::make(snippet, std::nullopt);
+    const SnippetVersion second = SnippetVersion::make(snippet, QStringLiteral("Before restore"));
+    const SnippetVersion third = SnippetVersion::make(snippet, std::nullopt);
+    const QList<QList<SnippetVersion>> histories {{first, second}, {third, first}, {}, {second}};
+    for (const QList<SnippetVersion> &history : histories) {
+        ASSERT_EQ(files.saveVersions(history), std::nullopt);
+        EXPECT_EQ(readFile(dataPath(QStringLiteral("versions.json"))), PersistenceService::encode(history));
+    }
+}
+
 // The snippet loses its abbreviation first, so the file held its older state
 // while the deletion was made; a restart must not bring that state back.
 TEST_F(SnippetStoreDiskFilesTest, ASnippetDeletedAfterItsAbbreviationWasClearedStaysDeletedAfterARestart)
