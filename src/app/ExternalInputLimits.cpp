@@ -26,6 +26,8 @@ bool holdsOverlongMarkRun(QStringView text)
 
 bool exceedsMaxLength(QStringView text)
 {
+    if (text.size() > maxTextUnits)
+        return true;
     // Every character is at least one UTF-16 unit: a short text needs no count.
     if (text.size() > maxTextLength && Graphemes::indexOfOffset(text, maxTextLength) < text.size())
         return true;

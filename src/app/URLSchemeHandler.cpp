@@ -111,7 +111,17 @@ std::variant<URLSchemeHandler::ParsedLink, RouteOutcome> URLSchemeHandler::parse
         return RouteOutcome::rejected(QStringLiteral("Unsupported URL scheme"));
     }
     ParsedLink link {routeOf(url), {}};
+    // The route and the names are outside text too: one over the bound is
+    // refused without being quoted in the log or the reason.
+    if (ExternalInputLimits::exceedsMaxLength(link.route)) {
+        qCCritical(lcURLScheme, "Rejected verbatix:// route exceeding max length");
+        return RouteOutcome::rejected(QStringLiteral("Route exceeds maximum length"));
+    }
     for (const auto &[name, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+        if (ExternalInputLimits::exceedsMaxLength(name)) {
+            qCCritical(lcURLScheme, "Rejected URL parameter name exceeding max length");
+            return RouteOutcome::rejected(QStringLiteral("Parameter name exceeds maximum length"));
+        }
         if (ExternalInputLimits::exceedsMaxLength(value)) {
             qCCritical(lcURLScheme, "Rejected URL parameter '%s' exceeding max length", qUtf8Printable(name));
             return RouteOutcome::rejected(

@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Methods, ActionsBusCallTest,
 
 // Calls with arguments no command line can carry, made as another program
 // would make them: each argument in turn one character over the links'
-// bound, and ten megabytes. Each is refused by the argument's name alone,
+// bound, ten megabytes, and a single character a million units long. Each is refused by the argument's name alone,
 // without its text, and changes nothing; one character less is served.
 struct OversizedCase
 {
@@ -195,7 +195,8 @@ protected:
         else
             arguments[GetParam().oversized] = longText;
         const QDBusMessage request = actionCall(GetParam().method, arguments);
-        const QString address = DesktopSession::shared().environment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        const QString address
+            = DesktopSession::shared().environment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         QDBusConnection client = QDBusConnection::connectToBus(address, QStringLiteral("actions-test-client"));
         QDBusPendingCallWatcher watcher(client.asyncCall(request, 120000));
         EXPECT_TRUE(waitUntil([&] { return watcher.isFinished(); }, std::chrono::seconds(120)));
@@ -214,9 +215,12 @@ TEST_P(ActionsBusOversizedTest, IsRefusedByNameWithoutItsText)
     const qsizetype snippetsBefore = store->snippets().size();
     const qsizetype groupsBefore = store->groups().size();
     const QString expected = QStringLiteral("Parameter '%1' exceeds maximum length").arg(GetParam().argumentName);
-    for (const qsizetype length : {ExternalInputLimits::maxTextLength + 1, qsizetype(10 * 1024 * 1024)}) {
-        const QDBusMessage reply = callWith(QString(length, u'x'));
-        ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage) << length;
+    const QString texts[] = {QString(ExternalInputLimits::maxTextLength + 1, u'x'), QString(10 * 1024 * 1024, u'x'),
+        // One character: a base and a million extend characters.
+        u'x' + QString(1000000, QChar(0xFE0F))};
+    for (const QString &text : texts) {
+        const QDBusMessage reply = callWith(text);
+        ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage) << text.size();
         EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
         EXPECT_EQ(reply.errorMessage(), expected);
     }
@@ -259,8 +263,8 @@ TEST_F(ActionsBusTest, RefusesAnOversizedCallWithoutTheMainThreadAndServesAConcu
     };
     std::future<QDBusMessage> oversized = sendFromAnotherProgram(QStringLiteral("actions-test-oversized"),
         actionCall(QStringLiteral("ExpandSnippet"), {QString(), QString(10 * 1024 * 1024, u'x'), false}));
-    std::future<QDBusMessage> bounded = sendFromAnotherProgram(
-        QStringLiteral("actions-test-bounded"), actionCall(QStringLiteral("SearchSnippets"), {QStringLiteral("regards"), 10}));
+    std::future<QDBusMessage> bounded = sendFromAnotherProgram(QStringLiteral("actions-test-bounded"),
+        actionCall(QStringLiteral("SearchSnippets"), {QStringLiteral("regards"), 10}));
 
     ASSERT_EQ(oversized.wait_for(scaledCeiling(std::chrono::seconds(60))), std::future_status::ready)
         << "the refusal waited for the main thread";

@@ -1,6 +1,7 @@
 #include "ExternalFixture.h"
 
 #include "base/NotificationBus.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/QtPrinters.h"
 
 #include <QSignalSpy>
@@ -71,7 +72,10 @@ TEST_P(LinkTableTest, EndsAsTheRouteAndItsChecksDecide)
 {
     if (GetParam().allowExpansion)
         allowLinkExpansion();
+    LogCapture log;
     const URLSchemeHandler::RouteOutcome outcome = open(GetParam().link);
+    // A refusal names what it refused, never quotes a long text.
+    EXPECT_LT(log.lines().join(u'\n').size(), 1000);
     URLSchemeHandler::RouteOutcome expected;
     switch (GetParam().kind) {
     case Kind::Expanded:
@@ -107,6 +111,13 @@ const QString combined = QStringLiteral("e\u0301").repeated(40000);
 const QString mostMarks = u'a' + QStringLiteral("\u0301\u0323").repeated(15);
 const QString tooManyMarks = mostMarks + QChar(0x0301);
 const QString unknownId = QStringLiteral("22222222-2222-4222-8222-222222222222");
+// One character each: a base followed by a million extend characters.
+const QString selectorFlood = u'a' + QString(1000000, QChar(0xFE0F));
+const QString joinerFlood = u'a' + QString(1000000, QChar(0x200D));
+const QString jamoFlood = QChar(0x1100) + QString(1000000, QChar(0x1161));
+// The longest value of the widest ordinary characters: flags, four units each.
+const QString longestInFlags = QStringLiteral("\U0001F1E9\U0001F1EA").repeated(URLSchemeHandler::maxParameterLength);
+const QString longName = QString(70000, u'n');
 
 INSTANTIATE_TEST_SUITE_P(Links, LinkTableTest,
     ::testing::Values(
@@ -127,6 +138,16 @@ INSTANTIATE_TEST_SUITE_P(Links, LinkTableTest,
             "Parameter 'JUNK' exceeds maximum length"},
         LinkCase {"CountedInCharacters", "verbatix://search?q=" + combined, Kind::OpenedQuickSearch, combined},
         LinkCase {"MostMarksOnOneCharacter", "verbatix://search?q=" + mostMarks, Kind::OpenedQuickSearch, mostMarks},
+        LinkCase {"LongestInFlags", "verbatix://search?q=" + longestInFlags, Kind::OpenedQuickSearch, longestInFlags},
+        LinkCase {"SelectorFlood", "verbatix://search?q=" + selectorFlood, Kind::Rejected,
+            "Parameter 'q' exceeds maximum length"},
+        LinkCase {"JoinerFlood", "verbatix://new-snippet?content=" + joinerFlood, Kind::Rejected,
+            "Parameter 'content' exceeds maximum length"},
+        LinkCase {"JamoFlood", "verbatix://expand?abbr=" + jamoFlood, Kind::Rejected,
+            "Parameter 'abbr' exceeds maximum length"},
+        LinkCase {"LongParameterName", "verbatix://search?" + longName + "=1", Kind::Rejected,
+            "Parameter name exceeds maximum length"},
+        LinkCase {"LongRoute", "verbatix:" + longName, Kind::Rejected, "Route exceeds maximum length"},
         LinkCase {"TooManyMarksOnOneCharacter", "verbatix://search?q=" + tooManyMarks, Kind::Rejected,
             "Parameter 'q' exceeds maximum length"},
         LinkCase {"ExpandOff", "verbatix://expand?abbr=;sig", Kind::Rejected,
