@@ -417,6 +417,12 @@ LibraryFlush ApplicationServices::libraryFlush()
                 if (sync)
                     sync->flushOutbox();
             },
+        .finishQueuedSaves =
+            [store, settings, versions] {
+                store->waitForFileWork();
+                settings->waitForFileWork();
+                versions->waitForFileWork();
+            },
         .snippetsSnapshot = [store]() -> std::optional<QList<Snippet>> {
             if (!store->mayWriteFiles())
                 return std::nullopt;

@@ -17,6 +17,7 @@ void write(const std::optional<T> &snapshot, const Save &save, LibraryFlush::Ste
 void LibraryFlush::run(const FailureHandler &failed) const
 {
     cancelPendingSaves();
+    finishQueuedSaves();
     const std::optional<QList<Snippet>> snippets = snippetsSnapshot();
     const std::optional<QList<SnippetGroup>> groups = groupsSnapshot();
     const std::optional<AppSettings> settings = settingsSnapshot();

@@ -26,6 +26,10 @@ struct LibraryFlush
 {
     // Drops the library stores' debounced saves.
     std::function<void()> cancelPendingSaves = [] {};
+    // Waits until the saves the stores have already queued have ended: each
+    // takes its place in line only when it starts, so one that started after
+    // this flush would put back an older library than the flush wrote.
+    std::function<void()> finishQueuedSaves = [] {};
     std::function<std::optional<QList<Snippet>>()> snippetsSnapshot = [] { return std::nullopt; };
     std::function<std::optional<QList<SnippetGroup>>()> groupsSnapshot = [] { return std::nullopt; };
     std::function<std::optional<AppSettings>()> settingsSnapshot = [] { return std::nullopt; };
@@ -47,7 +51,8 @@ struct LibraryFlush
     enum class Step { Snippets, Groups, Settings, SnippetVersions };
     using FailureHandler = std::function<void(Step, const QString &description)>;
 
-    // Cancels the pending saves, takes every snapshot, then writes snippets,
+    // Cancels the pending saves, lets the queued ones end, takes every
+    // snapshot, then writes snippets,
     // groups, settings and versions in that order, and then flushes the
     // other stores. A failure is handed to `failed` and the next file is
     // still written.

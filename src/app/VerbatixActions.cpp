@@ -5,6 +5,8 @@
 #include "macros/InlineParameterParser.h"
 #include "storage/SnippetStore.h"
 
+#include <QCoro/QCoroFuture>
+
 VerbatixActions::VerbatixActions(Collaborators collaborators)
     : m_collaborators(std::move(collaborators))
     , m_entityQuery(m_collaborators.snippetStore)
@@ -100,6 +102,11 @@ QCoro::Task<IntentResult<SnippetAppEntity>> VerbatixActions::createSnippet(
     snippet.modifiedAt = now;
     const SnippetAppEntity entity = SnippetAppEntity::fromSnippet(snippet);
     store.addSnippet(std::move(snippet));
+    // The answer tells the caller the snippet is kept: it goes once the
+    // library file holding it is written. This save stands for the store's
+    // own, which would write the same.
+    store.cancelPendingSave();
+    co_await store.saveNow();
     co_return entity;
 }
 

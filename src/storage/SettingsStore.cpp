@@ -18,6 +18,10 @@ SettingsStore::SettingsStore(PersistenceService &persistence, std::chrono::milli
     : QObject(parent)
     , m_persistence(persistence)
 {
+    // One save after another, in the order their snapshots were taken: each
+    // takes its place in the file layer's line when it starts, so saves side
+    // by side could write an older snapshot after a newer one.
+    m_fileWork.setMaxThreadCount(1);
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(saveDelay);
     connect(&m_saveTimer, &QTimer::timeout, this, [this] {
@@ -112,9 +116,8 @@ QCoro::Task<> SettingsStore::hydrate()
     const QPointer<SettingsStore> self(this);
     const qint64 generationAtStart = m_replacementGeneration;
     PersistenceService *persistence = &m_persistence;
-    QFuture<PersistenceService::Loaded<AppSettings>> reading = QtConcurrent::run(&m_fileWork, [persistence] {
-        return persistence->load(LibraryFile::Settings, PersistenceService::decode<AppSettings>);
-    });
+    QFuture<PersistenceService::Loaded<AppSettings>> reading = QtConcurrent::run(&m_fileWork,
+        [persistence] { return persistence->load(LibraryFile::Settings, PersistenceService::decode<AppSettings>); });
     const PersistenceService::Loaded<AppSettings> loaded = co_await reading;
     if (!self)
         co_return;
@@ -192,8 +195,8 @@ QSet<SettingField> SettingsStore::recordChangedFields(const AppSettings &from, c
     return changed;
 }
 
-AppSettings SettingsStore::mergedSettings(const AppSettings &current, const AppSettings &loaded,
-                                          const QSet<SettingField> &changedFields)
+AppSettings SettingsStore::mergedSettings(
+    const AppSettings &current, const AppSettings &loaded, const QSet<SettingField> &changedFields)
 {
     AppSettings merged = loaded;
     forEachSettingField([&](SettingField field, auto member) {

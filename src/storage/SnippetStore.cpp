@@ -61,6 +61,10 @@ SnippetStore::SnippetStore(Collaborators collaborators, QObject *parent)
     : QObject(parent)
     , m_collaborators(std::move(collaborators))
 {
+    // One save after another, in the order their snapshots were taken: each
+    // takes its place in the file layer's line when it starts, so saves side
+    // by side could write an older snapshot after a newer one.
+    m_fileWork.setMaxThreadCount(1);
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(m_collaborators.saveDelay);
     connect(&m_saveTimer, &QTimer::timeout, this, [this] { saveNow(); });

@@ -25,6 +25,10 @@ SnippetVersionStore::SnippetVersionStore(SnippetStoreFiles &files, SnippetVersio
     , m_files(files)
     , m_options(std::move(options))
 {
+    // One save after another, in the order their snapshots were taken: each
+    // takes its place in the file layer's line when it starts, so saves side
+    // by side could write an older snapshot after a newer one.
+    m_fileWork.setMaxThreadCount(1);
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(m_options.saveDelay);
     connect(&m_saveTimer, &QTimer::timeout, this, [this] { saveNow(); });
@@ -148,7 +152,8 @@ QFuture<void> SnippetVersionStore::saveNow()
     if (!m_isHydrated)
         return QtFuture::makeReadyFuture();
     SnippetStoreFiles *files = &m_files;
-    return QtConcurrent::run(&m_fileWork, [files, versions = flatList()] { logSaveFailure(files->saveVersions(versions)); });
+    return QtConcurrent::run(
+        &m_fileWork, [files, versions = flatList()] { logSaveFailure(files->saveVersions(versions)); });
 }
 
 std::optional<SnippetStoreError> SnippetVersionStore::flushNow()

@@ -4,12 +4,21 @@
 #include "expansion/AccessibilityService.h"
 #include "expansion/ExpansionEngine.h"
 #include "macros/MacroEvaluator.h"
+#include "storage/PersistenceService.h"
+#include "storage/SnippetImageStore.h"
 #include "storage/SnippetStore.h"
 #include "storage/SnippetVersionStore.h"
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/IsolatedDataTest.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/RunTask.h"
+#include "testsupport/SnippetFixtures.h"
+
+#include <QFile>
+
+#include <future>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -63,6 +72,43 @@ TEST_F(ApplicationServicesTest, AnUncapturedSelectionIsReadOnlyInTheFrontmostApp
 
     workspace.setFrontmost(RunningApplication {QStringLiteral("app"), QStringLiteral("App"), 100});
     EXPECT_EQ(selected().expandedContent, QStringLiteral("[chosen words]"));
+}
+
+// A save the store queued before the flush, still waiting for the store's
+// file thread when the flush begins, must not put back the library it saw,
+// which lacks the snippet added just before the flush. Another thread holds
+// the image files while the flush starts, so that the store's file thread
+// waits on the removal of a deleted snippet's image first.
+TEST_F(ApplicationServicesTest, TheFlushLeavesTheNewestLibraryOnDiskWhateverSavesWereQueued)
+{
+    ApplicationServices &running = start();
+    SnippetStore &store = running.snippetStore();
+    std::promise<void> held;
+    std::promise<void> release;
+    std::thread holder([&held, released = release.get_future()] {
+        const std::lock_guard guard(SnippetImageStore::shared().accessLock());
+        held.set_value();
+        released.wait();
+    });
+    held.get_future().wait();
+    const Snippet gone = SnippetFixtures::snippet(QStringLiteral(";gone"));
+    store.addSnippet(gone);
+    store.deleteSnippetsPermanently({gone});
+    store.saveNow();
+    store.addSnippet(SnippetFixtures::snippet(QStringLiteral(";new"), QStringLiteral("kept")));
+
+    LibraryFlush flush = running.libraryFlush();
+    flush.cancelPendingSaves = [cancel = flush.cancelPendingSaves, &release] {
+        cancel();
+        release.set_value();
+    };
+    flush.run([](LibraryFlush::Step, const QString &description) { ADD_FAILURE() << description.toStdString(); });
+    store.waitForFileWork();
+    holder.join();
+
+    QFile file(PersistenceService::shared().filePath(LibraryFile::Snippets));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains(R"(";new")"));
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "testsupport/QtPrinters.h"
 
+#include <algorithm>
+
 namespace {
 
 template <typename T> T valueOf(const IntentResult<T> &result)
@@ -169,6 +171,17 @@ TEST_F(CreateActionTest, AddsATrimmedPlainTextSnippet)
     EXPECT_EQ(added->caseSensitivity, CaseSensitivity::Auto);
     EXPECT_EQ(entity, SnippetAppEntity::fromSnippet(*added));
     EXPECT_EQ(store->activeSnippets().size(), 2);
+}
+
+// The answer means the snippet is kept: its library file has been written
+// by the time the action answers, once.
+TEST_F(CreateActionTest, IsWrittenBeforeItIsAnswered)
+{
+    const SnippetAppEntity entity = valueOf(create(QStringLiteral(";n"), QStringLiteral("New")));
+    const auto saves = stack->files.librarySaves();
+    ASSERT_EQ(saves.size(), 1);
+    EXPECT_TRUE(std::any_of(saves.front().snippets.cbegin(), saves.front().snippets.cend(),
+        [&](const Snippet &snippet) { return snippet.id == entity.id; }));
 }
 
 TEST_F(CreateActionTest, ANewGroupIsMadeOnceAtTheEnd)
