@@ -12,8 +12,12 @@ namespace InstanceMessage {
 inline constexpr qsizetype headerSize = 4;
 
 // The one byte the running instance answers once it has taken a whole
-// message; it closes without it when it drops the message.
+// message.
 inline constexpr char receipt = '\x06';
+// The one byte it answers when it refuses a message that it will refuse
+// again (too large, malformed). It closes without a byte when it gave up
+// waiting for the rest of a message, which the sender may send once more.
+inline constexpr char refusal = '\x15';
 
 QByteArray encode(const QStringList &arguments);
 

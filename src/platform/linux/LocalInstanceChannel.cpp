@@ -17,10 +17,16 @@ VERBATIX_LOGGING_CATEGORY(lcInstance, "InstanceChannel")
 
 using namespace std::chrono_literals;
 
-// How long a later start keeps trying while the instance holding the lock is
-// still starting up and not yet listening.
-constexpr auto reachPatience = 5s;
+// How long a later start keeps trying to hand its arguments over, from its
+// first attempt: while the instance holding the lock is still starting up
+// and not yet listening, while many starts at once fill its queue of
+// connections, and while its event loop is busy with earlier ones. Only an
+// instance that stays unreachable or silent this long counts as unhealthy.
+constexpr auto handOverPatience = 60s;
 constexpr auto retryInterval = 50ms;
+// Room for the connections of many starts at once (a page or a script
+// opening a burst of links); the system caps it at its own maximum.
+constexpr int connectionBacklog = 1024;
 
 QString lockPath(const QString &folder)
 {
@@ -32,33 +38,38 @@ QString socketPath(const QString &folder)
 }
 
 enum class Delivery {
-    // Nothing listens yet: worth another try.
+    // Nothing took the connection, or the instance closed it without a word
+    // before it had the whole message: worth another try, which cannot
+    // deliver the arguments twice.
     NotReached,
     Taken,
-    // The instance closed without its receipt, or did not answer in time;
-    // sending again would not go better.
-    NotTaken,
+    // The instance refused the message; sending it again would not go better.
+    Refused,
+    // The connection stayed open without an answer until the deadline.
+    Unanswered,
 };
 
-Delivery handOver(const QString &path, const QStringList &arguments, std::chrono::milliseconds patience)
+Delivery handOver(const QString &path, const QStringList &arguments, const QDeadlineTimer &deadline)
 {
     QLocalSocket socket;
     socket.connectToServer(path);
     if (!socket.waitForConnected(int(retryInterval.count())))
         return Delivery::NotReached;
-    const QDeadlineTimer deadline(patience);
     socket.write(InstanceMessage::encode(arguments));
-    while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
-            return Delivery::NotTaken;
-    }
+    // Waits while the connection is open: an instance that has the message
+    // but no turn of its event loop yet will answer, and a second copy could
+    // be served twice.
     while (socket.bytesAvailable() == 0) {
-        if (socket.state() != QLocalSocket::ConnectedState || deadline.hasExpired())
-            return Delivery::NotTaken;
-        socket.waitForReadyRead(int(deadline.remainingTime()));
+        if (socket.state() != QLocalSocket::ConnectedState)
+            return Delivery::NotReached;
+        if (deadline.hasExpired())
+            return Delivery::Unanswered;
+        socket.waitForReadyRead(int(std::min<qint64>(deadline.remainingTime(), 1000)));
     }
     char answer = 0;
-    return socket.getChar(&answer) && answer == InstanceMessage::receipt ? Delivery::Taken : Delivery::NotTaken;
+    if (!socket.getChar(&answer))
+        return Delivery::NotReached;
+    return answer == InstanceMessage::receipt ? Delivery::Taken : Delivery::Refused;
 }
 
 // The socket is user-only already; this also turns away a peer of another
@@ -81,7 +92,7 @@ LocalInstanceChannel::Claim LocalInstanceChannel::claim(
     // The lock lives as long as the instance; only a holder that is gone
     // makes it stale.
     lock->setStaleLockTime(0ms);
-    const QDeadlineTimer deadline(reachPatience);
+    const QDeadlineTimer deadline(handOverPatience);
     while (true) {
         if (lock->tryLock()) {
             // Without the socket this is still the one instance; later
@@ -94,19 +105,21 @@ LocalInstanceChannel::Claim LocalInstanceChannel::claim(
             qCWarning(lcInstance) << "cannot create the instance lock in" << runtimeFolder;
             return {Role::Unreachable, nullptr};
         }
-        // A little longer than the instance gives a message, so that its
-        // verdict arrives first.
-        switch (handOver(socketPath(runtimeFolder), arguments, limits.messageTimeout + 1s)) {
+        switch (handOver(socketPath(runtimeFolder), arguments, deadline)) {
         case Delivery::Taken:
             return {Role::HandedOver, nullptr};
-        case Delivery::NotTaken:
-            qCWarning(lcInstance) << "the running instance did not take this start's arguments";
+        case Delivery::Refused:
+            qCWarning(lcInstance) << "the running instance refused this start's arguments";
+            return {Role::NotTaken, nullptr};
+        case Delivery::Unanswered:
+            qCWarning(lcInstance) << "the running instance did not answer this start within" << handOverPatience.count()
+                                  << "s";
             return {Role::NotTaken, nullptr};
         case Delivery::NotReached:
             break;
         }
         if (deadline.hasExpired()) {
-            qCWarning(lcInstance) << "an instance holds the lock but does not answer on its socket";
+            qCWarning(lcInstance) << "an instance holds the lock but does not take later starts on its socket";
             return {Role::Unreachable, nullptr};
         }
         QThread::msleep(ulong(retryInterval.count()));
@@ -126,6 +139,7 @@ void LocalInstanceChannel::listen(const QString &path)
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     // Holding the lock, any socket left there belongs to an instance that died.
     QLocalServer::removeServer(path);
+    m_server->setListenBacklogSize(connectionBacklog);
     if (!m_server->listen(path)) {
         qCWarning(lcInstance) << "cannot listen for later starts:" << m_server->errorString();
         return;
@@ -156,7 +170,7 @@ void LocalInstanceChannel::readFrom(QLocalSocket *socket)
         return;
     const quint32 length = InstanceMessage::payloadLength(socket->peek(InstanceMessage::headerSize));
     if (length > quint64(m_limits.maxMessageBytes)) {
-        drop(socket, "it is too large");
+        refuse(socket, "it is too large");
         return;
     }
     if (socket->bytesAvailable() < InstanceMessage::headerSize + qint64(length))
@@ -165,7 +179,7 @@ void LocalInstanceChannel::readFrom(QLocalSocket *socket)
     const std::optional<InstanceMessage::Decoded> message
         = InstanceMessage::decode(socket->read(length), m_limits.maxArguments);
     if (!message || socket->bytesAvailable() > 0) {
-        drop(socket, "it is malformed");
+        refuse(socket, "it is malformed");
         return;
     }
     // The receipt ends the sender's wait; the arguments are handled after.
@@ -186,6 +200,14 @@ void LocalInstanceChannel::drop(QLocalSocket *socket, const char *reason)
     stopReading(socket);
     socket->abort();
     socket->deleteLater();
+}
+
+void LocalInstanceChannel::refuse(QLocalSocket *socket, const char *reason)
+{
+    // Told, so that the sender gives up instead of sending the same again.
+    socket->putChar(InstanceMessage::refusal);
+    socket->flush();
+    drop(socket, reason);
 }
 
 void LocalInstanceChannel::stopReading(QLocalSocket *socket)

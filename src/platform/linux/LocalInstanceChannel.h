@@ -26,7 +26,9 @@ struct InstanceMessageLimits
 // One instance per user through a lock file and a local socket in the user's
 // runtime folder. The lock holder listens; a later start finds the lock held,
 // sends its arguments over the socket, waits for the holder's receipt and
-// ends. A lock left by a holder that died is taken over.
+// ends. A start that cannot reach the holder, or whose connection closes
+// before the receipt, tries again for up to a minute, so that a burst of
+// starts is served in full. A lock left by a holder that died is taken over.
 class LocalInstanceChannel final : public InstanceChannel
 {
     Q_OBJECT
@@ -39,11 +41,11 @@ public:
         Running,
         // The running instance has this start's arguments: end with success.
         HandedOver,
-        // An instance holds the lock but cannot be reached, or the runtime
-        // folder takes no lock.
+        // An instance holds the lock but could not be reached in time, or the
+        // runtime folder takes no lock.
         Unreachable,
         // The running instance was reached but did not take the arguments:
-        // it dropped them or did not confirm them in time.
+        // it refused them or did not confirm them in time.
         NotTaken,
     };
 
@@ -64,6 +66,7 @@ private:
     void accept();
     void readFrom(QLocalSocket *socket);
     void drop(QLocalSocket *socket, const char *reason);
+    void refuse(QLocalSocket *socket, const char *reason);
     void stopReading(QLocalSocket *socket);
 
     std::unique_ptr<QLockFile> m_lock;

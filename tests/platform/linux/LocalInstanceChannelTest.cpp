@@ -6,16 +6,20 @@
 #include "testsupport/LogCapture.h"
 #include "testsupport/TestTimeScale.h"
 
+#include <QJsonDocument>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -58,6 +62,56 @@ TEST_F(InstanceChannelProcessTest, LaterStartsHandTheirArgumentsToTheRunningInst
     ASSERT_TRUE(plain->waitForFinished(scaledCeilingMs(10000)));
     EXPECT_EQ(plain->exitCode(), 0);
     EXPECT_TRUE(waitForLine(*running, "[]"));
+    stopHelperProcess(*running);
+}
+
+// A page or a script opening a burst of links: every start hands over, none
+// ends with failure, and each start's arguments arrive whole and in order.
+TEST_F(InstanceChannelProcessTest, ABurstOfStartsIsServedInFull)
+{
+    const auto running = startInstance();
+    ASSERT_TRUE(waitForLine(*running, "running"));
+
+    constexpr int starts = 200;
+    std::vector<std::unique_ptr<QProcess>> later;
+    for (int start = 0; start < starts; ++start) {
+        const QString link = QStringLiteral("verbatix://search?q=%1").arg(start);
+        // Without pipes: two hundred processes' would use up this test's
+        // files. What a start says goes to the test's own output.
+        auto process = std::make_unique<QProcess>();
+        process->setStandardInputFile(QProcess::nullDevice());
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->start(qEnvironmentVariable("VERBATIX_INSTANCE_PROBE"),
+            {m_runtime.path(), link + QStringLiteral("&part=1"), link + QStringLiteral("&part=2")});
+        later.push_back(std::move(process));
+    }
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return std::all_of(later.begin(), later.end(),
+                [](const auto &process) { return process->state() == QProcess::NotRunning; });
+        },
+        std::chrono::seconds(240)));
+    const qsizetype failed = std::count_if(later.begin(), later.end(),
+        [](const auto &process) { return process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0; });
+    EXPECT_EQ(failed, 0);
+
+    // One line for each start, the last perhaps still being written.
+    QByteArray printed;
+    QSet<int> served;
+    qsizetype read = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        printed += running->readAllStandardOutput();
+        const QList<QByteArray> lines = printed.split('\n');
+        for (; read < lines.size() - 1; ++read) {
+            const QStringList handed = QJsonDocument::fromJson(lines.at(read)).toVariant().toStringList();
+            const QString link = handed.value(0).section(u'&', 0, 0);
+            EXPECT_EQ(handed, QStringList({link + QStringLiteral("&part=1"), link + QStringLiteral("&part=2")}));
+            served.insert(link.section(u'=', 1).toInt());
+        }
+        return read >= starts - failed;
+    }));
+    EXPECT_EQ(served.size(), starts);
+    EXPECT_EQ(read, starts) << "each start once";
     stopHelperProcess(*running);
 }
 
