@@ -36,7 +36,32 @@ std::unique_ptr<QKeyEvent> copyOf(const QKeyEvent &event)
 
 } // namespace
 
-HeldKeyFlush::HeldKeyFlush() = default;
+// Sees a key once no application filter has taken it: installed first, it
+// runs after every application filter installed later.
+class HeldKeyFlush::Passage final : public QObject
+{
+public:
+    explicit Passage(HeldKeyFlush &flush)
+        : m_flush(flush)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event == m_flush.m_dispatched)
+            m_flush.m_passedFilters = true;
+        return false;
+    }
+
+private:
+    HeldKeyFlush &m_flush;
+};
+
+HeldKeyFlush::HeldKeyFlush()
+    : m_passage(std::make_unique<Passage>(*this))
+{ }
+
 HeldKeyFlush::~HeldKeyFlush() = default;
 
 bool HeldKeyFlush::beforeDelivery(QObject *receiver, QEvent *event)
@@ -44,10 +69,9 @@ bool HeldKeyFlush::beforeDelivery(QObject *receiver, QEvent *event)
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
-        if (event == m_dispatched) {
-            m_reachedWidget = m_reachedWidget || receiver != m_dispatchWindow;
+        // On its way from the window to a widget.
+        if (event == m_dispatched)
             return true;
-        }
         QWindow *window = widgetWindow(receiver);
         if (!window || event == m_ownDelivery)
             return true;
@@ -55,7 +79,7 @@ bool HeldKeyFlush::beforeDelivery(QObject *receiver, QEvent *event)
             if (!m_dispatched) {
                 m_dispatched = event;
                 m_dispatchWindow = window;
-                m_reachedWidget = false;
+                m_passedFilters = false;
             }
             return true;
         }
@@ -80,7 +104,7 @@ void HeldKeyFlush::afterDelivery(QObject *receiver, QEvent *event)
     // Pointers compared only: the delivery may have deleted the receiver.
     if (event != m_dispatched || receiver != m_dispatchWindow)
         return;
-    if (!m_reachedWidget)
+    if (!m_passedFilters)
         hold(*static_cast<QWindow *>(receiver), static_cast<const QKeyEvent &>(*event));
     m_dispatched = nullptr;
     m_dispatchWindow = nullptr;
@@ -108,6 +132,7 @@ bool HeldKeyFlush::isDeliveredCopy(QWindow &window, const QKeyEvent &event)
         [&](const HeldKey &held) { return held.window == &window && held.imprint == imprint; });
     if (match == m_held.end())
         return false;
+    m_bridgeAnswers = true;
     const bool delivered = match->delivered;
     m_held.erase(m_held.begin(), std::next(match));
     return delivered;
@@ -115,6 +140,9 @@ bool HeldKeyFlush::isDeliveredCopy(QWindow &window, const QKeyEvent &event)
 
 void HeldKeyFlush::deliverHeldKeys()
 {
+    forgetStale();
+    if (!m_bridgeAnswers)
+        return;
     // Copied out first: a delivered key may open a dialog whose own event
     // loop comes back here.
     std::vector<std::pair<QPointer<QWindow>, std::unique_ptr<QKeyEvent>>> due;
@@ -136,6 +164,10 @@ void HeldKeyFlush::deliverHeldKeys()
 void HeldKeyFlush::forgetStale()
 {
     const auto now = std::chrono::steady_clock::now();
-    while (!m_held.empty() && now - m_held.front().arrived > staleAfter)
+    while (!m_held.empty() && now - m_held.front().arrived > staleAfter) {
+        // Never given back: the bridge may have stopped holding keys.
+        if (!m_held.front().delivered)
+            m_bridgeAnswers = false;
         m_held.pop_front();
+    }
 }

@@ -29,8 +29,21 @@ class QKeyEvent;
 // keeps hearing and consuming keys as before, except that one a click or a
 // shortcut follows within the registry's answer time is typed as well.
 //
+// Only keys the bridge holds are ever delivered: the bridge is an
+// application event filter, so a key counts as held when no application
+// filter let it through to the window (an application filter of this class,
+// installed when the application is made, runs after the bridge's, which is
+// installed once the accessibility bus answers). A key that reached the
+// window, a widget or a filter of either is never typed again. Nor is one
+// that another application filter swallowed before the bridge saw it: held
+// keys are delivered only while the bridge is seen giving keys back, and a
+// copy coming back settles the keys held before it. What stays open: a key
+// such a filter took whole (press and release) is typed by a click that
+// follows before the bridge gives any later key back.
+//
 // The application calls beforeDelivery() and afterDelivery() around Qt's own
-// delivery of every event. Main thread only.
+// delivery of every event. Main thread only; make it after the application
+// object.
 class HeldKeyFlush final
 {
 public:
@@ -45,6 +58,8 @@ public:
     void afterDelivery(QObject *receiver, QEvent *event);
 
 private:
+    class Passage;
+
     // What the bridge keeps of a key event when it copies it.
     struct Imprint
     {
@@ -74,11 +89,15 @@ private:
     void forgetStale();
 
     std::deque<HeldKey> m_held;
-    // The spontaneous key event on its way to a window, and whether the
-    // window passed it on to a widget at once (else the bridge holds it).
+    // The spontaneous key event on its way to a window, and whether an
+    // application filter let it through (else the bridge holds it).
     QEvent *m_dispatched = nullptr;
     QObject *m_dispatchWindow = nullptr;
-    bool m_reachedWidget = false;
+    bool m_passedFilters = false;
+    // The bridge has given a held key back, and has not since left one
+    // unanswered for long: without it, no key is taken for held.
+    bool m_bridgeAnswers = false;
     // The held key this class is delivering, which the bridge lets through.
     QEvent *m_ownDelivery = nullptr;
+    std::unique_ptr<Passage> m_passage;
 };
