@@ -11,18 +11,18 @@ namespace OutOfMemoryReply {
 
 namespace {
 
-constexpr int crashSignals[] = {SIGABRT, SIGILL, SIGTRAP, SIGSEGV, SIGBUS};
+constexpr int caughtSignals[] = {SIGABRT, SIGILL, SIGTRAP, SIGSEGV, SIGBUS, SIGXCPU};
 
 // Written once by arm() before any script runs, then only read.
-QByteArray armedFrame;
+OutOfMemoryReply::Replies armedReplies;
 rlim_t nearlyExhausted = 0;
 std::atomic<bool> armed = false;
 std::atomic_flag replyClaimed = ATOMIC_FLAG_INIT;
 
-void writeFrame()
+void writeFrame(const QByteArray &frame)
 {
-    const char *data = armedFrame.constData();
-    size_t size = size_t(armedFrame.size());
+    const char *data = frame.constData();
+    size_t size = size_t(frame.size());
     while (size > 0) {
         const ssize_t count = write(STDOUT_FILENO, data, size);
         if (count <= 0)
@@ -36,8 +36,9 @@ void handleCrash(int signal)
 {
     if (armed.load()) {
         const auto inUse = ScriptSandbox::dataBytesInUse();
-        if (inUse && *inUse >= nearlyExhausted && !replyClaimed.test_and_set()) {
-            writeFrame();
+        const bool outOfMemory = inUse && *inUse >= nearlyExhausted;
+        if ((outOfMemory || signal == SIGXCPU) && !replyClaimed.test_and_set()) {
+            writeFrame(outOfMemory ? armedReplies.outOfMemory : armedReplies.processorTimeUsedUp);
             _exit(exitCode);
         }
     }
@@ -54,14 +55,14 @@ void install()
     { };
     action.sa_handler = handleCrash;
     sigemptyset(&action.sa_mask);
-    for (const int signal : crashSignals)
+    for (const int signal : caughtSignals)
         sigaction(signal, &action, nullptr);
 }
 
-void arm(QByteArray frame, rlim_t dataLimit, rlim_t ceiling)
+void arm(Replies replies)
 {
-    armedFrame = std::move(frame);
-    nearlyExhausted = dataLimit - ceiling / 4;
+    armedReplies = std::move(replies);
+    nearlyExhausted = armedReplies.dataLimit - armedReplies.ceiling / 4;
     armed.store(true);
 }
 

@@ -45,17 +45,16 @@ namespace {
 // and compressed-pointer heaps) without using it; the rest is what a script
 // can really allocate.
 constexpr rlim_t addressSpaceBytes = rlim_t(8) << 30;
-// A backstop only: the application kills a run long before.
-constexpr rlim_t cpuSeconds = 10;
 constexpr rlim_t outputBytes = JSRunnerProtocol::maxMessageBytes + JSRunnerProtocol::frameHeaderBytes;
 
-bool lowerLimit(int resource, rlim_t value)
+// `soft` below `hard` lets the process hear of the soft limit first.
+bool lowerLimit(int resource, rlim_t hard, rlim_t soft = RLIM_INFINITY)
 {
     rlimit limit {};
     if (getrlimit(resource, &limit) != 0)
         return false;
-    limit.rlim_max = std::min(limit.rlim_max, value);
-    limit.rlim_cur = limit.rlim_max;
+    limit.rlim_max = std::min(limit.rlim_max, hard);
+    limit.rlim_cur = std::min(limit.rlim_max, soft);
     return setrlimit(resource, &limit) == 0;
 }
 
@@ -67,8 +66,8 @@ bool limitResources()
 #else
     const bool addressSpaceLimited = lowerLimit(RLIMIT_AS, addressSpaceBytes);
 #endif
-    return addressSpaceLimited && lowerLimit(RLIMIT_CPU, cpuSeconds) && lowerLimit(RLIMIT_FSIZE, outputBytes)
-        && lowerLimit(RLIMIT_CORE, 0);
+    return addressSpaceLimited && lowerLimit(RLIMIT_CPU, cpuSeconds + 1, cpuSeconds)
+        && lowerLimit(RLIMIT_FSIZE, outputBytes) && lowerLimit(RLIMIT_CORE, 0);
 }
 
 void keepOnlyUserLangAndTimeZone()

@@ -20,6 +20,12 @@ namespace ScriptSandbox {
 // What one run may take beyond what the started engine holds.
 inline constexpr rlim_t memoryCeilingBytes = rlim_t(1) << 30;
 
+// The processor time the process may take, its threads together. A
+// backstop only: the application ends a run long before, unless it waits
+// longer itself. The soft limit (SIGXCPU) comes first, the kill a second
+// later.
+inline constexpr rlim_t cpuSeconds = 10;
+
 // False when some part could not be applied; the runner must then not run
 // any script. Irreversible.
 bool confine();

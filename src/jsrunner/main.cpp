@@ -32,6 +32,8 @@ enum ExitCode {
 
 const QString outOfMemoryText = QStringLiteral("The script ran out of memory (it may use up to %1 MiB)")
                                     .arg(ScriptSandbox::memoryCeilingBytes / (1024 * 1024));
+const QString processorTimeText
+    = QStringLiteral("The script used up the processor time it may take (%1 seconds)").arg(ScriptSandbox::cpuSeconds);
 
 QByteArray frame(const QByteArray &body)
 {
@@ -95,8 +97,12 @@ int main()
     const auto dataLimit = ScriptSandbox::limitMemory();
     if (!dataLimit)
         return NotConfined;
-    OutOfMemoryReply::arm(frame(ScriptMessages::encodeReply({QString(), 0, outOfMemoryText})), *dataLimit,
-        ScriptSandbox::memoryCeilingBytes);
+    OutOfMemoryReply::arm({
+        .outOfMemory = frame(ScriptMessages::encodeReply({QString(), 0, outOfMemoryText})),
+        .processorTimeUsedUp = frame(ScriptMessages::encodeReply({QString(), 0, processorTimeText})),
+        .dataLimit = *dataLimit,
+        .ceiling = ScriptSandbox::memoryCeilingBytes,
+    });
     if (!writeAll(STDOUT_FILENO, frame({})))
         return ReplyNotWritten;
 

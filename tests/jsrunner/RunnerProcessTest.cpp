@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 // The real VerbatixJSRunner and the sandbox probe, run as processes.
 
 namespace {
@@ -156,6 +158,27 @@ TEST(RunnerProcessTest, EndsWithoutAReplyOnABadRequest)
         EXPECT_NE(finished.code, 0);
         EXPECT_EQ(finished.output, readyFrame);
     }
+}
+
+// Its processor-time limit ends a script that never ends with a reply that
+// says so (the signal stands for the limit, which takes ten seconds of work).
+TEST(RunnerProcessTest, AnswersItsProcessorTimeLimitInWords)
+{
+    QProcess runner;
+    runner.start(programFromEnvironment("VERBATIX_JSRUNNER_PATH"), {});
+    QByteArray output;
+    ASSERT_TRUE(waitUntil([&] {
+        output += runner.readAllStandardOutput();
+        return output.size() >= readyFrame.size();
+    }));
+    runner.write(request("while (true) {}"));
+    ::kill(pid_t(runner.processId()), SIGXCPU);
+    ASSERT_TRUE(runner.waitForFinished(scaledCeilingMs(30000)));
+    output += runner.readAllStandardOutput();
+
+    const QByteArray body = replyBody({runner.exitStatus(), runner.exitCode(), output});
+    EXPECT_TRUE(body.contains("The script used up the processor time it may take (10 seconds)")) << body.constData();
+    EXPECT_EQ(runner.exitCode(), 5);
 }
 
 TEST(RunnerProcessTest, EvaluatesOnlyOnceConfined)
