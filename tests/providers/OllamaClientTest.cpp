@@ -1,5 +1,6 @@
-#include "testsupport/RunTask.h"
 #include "StubHttpServer.h"
+#include "testsupport/RunTask.h"
+#include "testsupport/TestTimeScale.h"
 
 #include "platform/fake/FakeOnDeviceModel.h"
 #include "providers/AIService.h"
@@ -120,7 +121,8 @@ TEST_F(OllamaClientTest, RedirectIsNotFollowed)
 
 TEST_F(OllamaClientTest, SilentServerTimesOut)
 {
-    AIService impatient {onDevice, AIServiceLimits {1s, 50ms, 2s}};
+    // Long enough that the request reaches the server on a busy machine.
+    AIService impatient {onDevice, AIServiceLimits {1s, scaledCeiling(1s), scaledCeiling(2s)}};
     server.stayQuiet();
     const AIResult result = ask(impatient, server.endpoint());
     ASSERT_FALSE(result.succeeded());
