@@ -36,7 +36,7 @@ AdvancedTab::AdvancedTab(Collaborators collaborators, QWidget *parent)
     SettingsStore &settings = m_collaborators.settings;
     auto *form = new PreferenceForm(QStringLiteral("advanced-tab"));
 
-    QVBoxLayout *ai = form->addSection(tr("Privacy-First On-Device AI ({{ai:...}})"), QStringLiteral("advanced-ai"));
+    QVBoxLayout *ai = form->addSection(tr("Local Model Server AI ({{ai:...}})"), QStringLiteral("advanced-ai"));
     m_provider = PreferencePicker::make<AIProvider>(QStringLiteral("ai-provider-picker"),
         {{tr("Local Ollama Only"), AIProvider::Ollama}, {tr("Disabled"), AIProvider::Disabled}});
     PreferenceForm::addPickerRow(ai, tr("AI Provider"), m_provider);
@@ -53,8 +53,8 @@ AdvancedTab::AdvancedTab(Collaborators collaborators, QWidget *parent)
     fields->addRow(tr("Local Ollama Model"), m_ollamaModel);
     fields->addRow(tr("Local Ollama Endpoint"), m_ollamaEndpoint);
     ai->addWidget(m_ollamaFields);
-    ai->addWidget(new PreferenceCaption(tr("100% On-Device: Prompts run on your local loopback Ollama server "
-                                           "(127.0.0.1). Snippet context is never sent to external cloud APIs."),
+    ai->addWidget(new PreferenceCaption(tr("Prompts go only to the Ollama server on this computer (127.0.0.1). "
+                                           "Snippet text is never sent to an online service."),
         QStringLiteral("ai-caption")));
 
     QVBoxLayout *automation = form->addSection(tr("Automation"), QStringLiteral("advanced-automation"));

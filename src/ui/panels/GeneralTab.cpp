@@ -29,7 +29,9 @@ GeneralTab::GeneralTab(Collaborators collaborators, std::unique_ptr<ShortcutReco
     // The tray icon is what stands for a menu-bar item on Linux desktops.
     m_showInMenuBar = new PreferenceSwitch(tr("Show in System Tray"), QStringLiteral("show-in-menu-bar-toggle"));
     m_showInMenuBar->setReportsOnOff(true);
-    m_showInDock = new PreferenceSwitch(tr("Show in Dock"), QStringLiteral("show-in-dock-toggle"));
+    // Linux desktops have no Dock: the stored switch only decides whether
+    // turning the tray icon off may leave no icon at all.
+    m_showInDock = new PreferenceSwitch(tr("Allow Hiding the Tray Icon"), QStringLiteral("show-in-dock-toggle"));
     m_showInDock->setReportsOnOff(true);
     startup->addWidget(m_launchAtLogin);
     startup->addWidget(m_launchAtLoginFailure);

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -104,8 +105,9 @@ TEST_F(PreferencesViewTest, TheVisibilitySwitchesNeverHideBothAndSayOnOrOff)
     auto *menuBar = find<QCheckBox>("show-in-menu-bar-toggle");
     auto *dock = find<QCheckBox>("show-in-dock-toggle");
     EXPECT_EQ(menuBar->text(), u"Show in System Tray"_qs);
+    EXPECT_EQ(dock->text(), u"Allow Hiding the Tray Icon"_qs);
     menuBar->click();
-    EXPECT_TRUE(menuBar->isChecked()) << "with the Dock hidden the tray item stays";
+    EXPECT_TRUE(menuBar->isChecked()) << "while hiding is not allowed the tray item stays";
     EXPECT_TRUE(settings->settings().showInMenuBar);
     EXPECT_EQ(accessibleValue(menuBar), u"On"_qs);
 
@@ -113,7 +115,7 @@ TEST_F(PreferencesViewTest, TheVisibilitySwitchesNeverHideBothAndSayOnOrOff)
     menuBar->click();
     EXPECT_EQ(accessibleValue(menuBar), u"Off"_qs);
     dock->click();
-    EXPECT_TRUE(menuBar->isChecked()) << "hiding the Dock icon brings the tray item back";
+    EXPECT_TRUE(menuBar->isChecked()) << "forbidding hiding brings the tray item back";
     EXPECT_FALSE(dock->isChecked());
 }
 
@@ -209,6 +211,33 @@ TEST_F(PreferencesViewTest, TheStoredOnDeviceDefaultIsShownAsTheLocalServerItUse
     EXPECT_EQ(settings->settings().aiProvider, AIProvider::AppleIntelligenceWithOllamaFallback);
     EXPECT_EQ(provider->currentText(), u"Local Ollama Only"_qs);
     EXPECT_TRUE(find("ollama-fields")->isVisible());
+}
+
+// Every text of every tab speaks of what the program does on Linux: no Dock,
+// no system model, no other platform's services.
+TEST_F(PreferencesViewTest, NoTabNamesAnotherPlatformsParts)
+{
+    openWindow();
+    const QStringList foreign {u"Dock"_qs, u"On-Device"_qs, u"100%"_qs, u"Apple"_qs, u"macOS"_qs, u"iCloud"_qs,
+        u"Keychain"_qs, u"Finder"_qs, u"System Settings"_qs, u"System Preferences"_qs};
+    QStringList texts;
+    for (const QLabel *label : view->findChildren<QLabel *>())
+        texts << label->text();
+    for (const QAbstractButton *button : view->findChildren<QAbstractButton *>())
+        texts << button->text();
+    for (const QGroupBox *section : view->findChildren<QGroupBox *>())
+        texts << section->title();
+    for (const QComboBox *picker : view->findChildren<QComboBox *>()) {
+        for (int index = 0; index < picker->count(); ++index)
+            texts << picker->itemText(index);
+    }
+    for (int tab = 0; tab < view->tabs().count(); ++tab)
+        texts << view->tabs().tabText(tab);
+    for (const QString &text : texts) {
+        for (const QString &word : foreign)
+            EXPECT_FALSE(text.contains(word)) << text.toStdString();
+    }
+    EXPECT_TRUE(texts.contains(u"Local Model Server AI ({{ai:...}})"_qs));
 }
 
 TEST_F(PreferencesViewTest, TypingAnOllamaModelStoresEveryKeystrokeAndWritesOnce)
