@@ -171,7 +171,11 @@ void ClipboardHistoryService::paste(const ClipboardHistoryItem &item)
     m_pastedText = item.content;
     QList<ClipboardHistoryItem> history = m_history;
     history.removeIf([&item](const ClipboardHistoryItem &entry) { return entry.id == item.id; });
-    history.prepend(item);
+    // On top it counts as copied just now, so that the ages down the list
+    // stay in order.
+    ClipboardHistoryItem picked = item;
+    picked.timestamp = m_collaborators.now();
+    history.prepend(picked);
     setHistory(std::move(history));
     scheduleSave();
     // The write moved the count at once; no poll records it.

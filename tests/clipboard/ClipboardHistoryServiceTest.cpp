@@ -3,6 +3,8 @@
 #include "testsupport/LogCapture.h"
 #include "testsupport/QtPrinters.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -111,7 +113,28 @@ TEST_F(ClipboardHistoryServiceTest, pastesWithoutRecordingItsOwnWrite)
     EXPECT_EQ(service->historyRevision(), revision);
     service->deleteItem(older);
     service->paste(older);
-    EXPECT_EQ(service->history().first(), older);
+    EXPECT_EQ(service->history().first().id, older.id);
+}
+
+// A picked entry goes on top as copied just now: the ages down the list
+// stay in order, and the file keeps the new age.
+TEST_F(ClipboardHistoryServiceTest, aPickedEntryIsAsOldAsThePick)
+{
+    startHydrated();
+    copy(QStringLiteral("first"));
+    now = now.addSecs(3600);
+    copy(QStringLiteral("second"));
+    now = now.addSecs(3600);
+    const ClipboardHistoryItem first = service->history().last();
+    service->paste(first);
+    ASSERT_EQ(contents(), (QStringList {QStringLiteral("first"), QStringLiteral("second")}));
+    EXPECT_EQ(service->history().first().timestamp, now);
+    EXPECT_EQ(service->history().first().id, first.id);
+    EXPECT_EQ(service->history().first().content, first.content);
+    EXPECT_GT(service->history().first().timestamp, service->history().last().timestamp);
+    EXPECT_TRUE(waitUntil([this] {
+        return QFile::exists(historyFile()) && !storedItems().isEmpty() && storedItems().first().timestamp == now;
+    }));
 }
 
 // A terminal types a control character on Ctrl+V; it pastes the primary
