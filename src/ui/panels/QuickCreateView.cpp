@@ -161,7 +161,9 @@ QWidget *QuickCreateView::makeFooter()
     layout->setContentsMargins(16, 10, 16, 10);
     layout->setSpacing(12);
     layout->addWidget(new HintItem(QStringLiteral("Esc"), QStringLiteral("Cancel"), footer));
-    layout->addWidget(new HintItem(QStringLiteral("Ctrl+Enter"), QStringLiteral("Save"), footer));
+    // A link's form saves only by its button: no key hint may promise more.
+    if (!m_form.requiresExplicitSave())
+        layout->addWidget(new HintItem(QStringLiteral("Ctrl+Enter"), QStringLiteral("Save"), footer));
     layout->addStretch();
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), footer);
     cancel->setObjectName(QStringLiteral("quick-create-cancel"));

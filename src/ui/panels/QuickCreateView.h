@@ -13,7 +13,7 @@ class SnippetStore;
 
 // The Quick Create form's look, 480 pixels wide: the header with its close
 // button, the label, abbreviation and group in one row, the content below,
-// and the footer's hints with Cancel and "Save Snippet". The keyboard
+// and the footer's hints (the saving key only where a key saves) with Cancel and "Save Snippet". The keyboard
 // starts in the abbreviation. Escape dismisses once; Return in a line field
 // or Ctrl+Return saves while the form can be saved, never for a form a link
 // asked for (only the button saves that); Return in the content breaks the

@@ -209,6 +209,7 @@ TEST_F(QuickCreateTest, ALinksFormSavesOnlyByTheButtonAndIsClearedAfterClosing)
         .abbreviation = u";ext"_qs, .label = u"From a link"_qs, .content = u"x"_qs, .isExternal = true});
     EXPECT_EQ(field<QLineEdit>("quick-create-abbreviation")->text(), u";ext"_qs);
     EXPECT_TRUE(controller->showsExternalPrefill());
+    EXPECT_EQ(footerHints(*controller->panel()), QStringList({u"Esc Cancel"_qs})) << "no key hint for saving";
     saveScreenshot(u"external"_qs);
     QTest::keyClick(field<QWidget>("quick-create-abbreviation"), Qt::Key_Return);
     QTest::keyClick(field<QWidget>("quick-create-content"), Qt::Key_Return, Qt::ControlModifier);
