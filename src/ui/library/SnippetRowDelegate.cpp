@@ -103,9 +103,11 @@ void SnippetRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->restore();
 }
 
-QSize SnippetRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+QSize SnippetRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
     const int height = 2 * verticalPadding + QFontMetrics(Theme::Font::appSubheadlineMedium()).height() + lineSpacing
         + QFontMetrics(Theme::Font::appCaption2Monospaced()).height();
-    return {option.rect.width(), height};
+    // No width of its own: rows take the list's width and elide what does
+    // not fit, so the list never scrolls sideways.
+    return {0, height};
 }

@@ -17,6 +17,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -412,6 +413,26 @@ TEST_P(MainWindowMotionTest, BannerAndNoticeAnimateUnlessMotionIsReduced)
 
 INSTANTIATE_TEST_SUITE_P(Motion, MainWindowMotionTest, testing::Bool(),
     [](const testing::TestParamInfo<bool> &info) { return info.param ? "Reduced" : "Animated"; });
+
+// Rows elide what does not fit: the list never offers to scroll sideways,
+// also once it scrolls down.
+TEST_F(MainWindowTest, TheSnippetListNeverScrollsSideways)
+{
+    for (int index = 0; index < 40; ++index)
+        store->addSnippet(SnippetFixtures::snippet(
+            u";long%1"_qs.arg(index), u"a label much longer than the list is wide, so that it must be elided"_qs));
+    MainWindow &window = openWindow();
+    auto *list = window.findChild<QListView *>(QStringLiteral("snippet-list"));
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == 43; }));
+    for (const int width : {window.minimumWidth(), window.minimumWidth() + 300}) {
+        window.resize(width, 500);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << width;
+        EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << width;
+    }
+}
 
 // Every part of the window follows the desktop's palette: hardly a light
 // pixel is left once it turns dark.
