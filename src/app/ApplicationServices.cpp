@@ -210,8 +210,12 @@ ApplicationServices::ApplicationServices(PlatformBackends backends, ApplicationO
     QuickCreateWindowController::setShared(d->quickCreate.get());
     if (platform.hotkeys) {
         HotkeyCollisionRegistry &registry = HotkeyCollisionRegistry::shared();
-        d->quickSearchHotkeys = std::make_unique<HotkeyMonitor>(
-            HotkeyMonitor::Collaborators {*platform.hotkeys, registry, d->settings, *d->accessibility});
+        d->quickSearchHotkeys
+            = std::make_unique<HotkeyMonitor>(HotkeyMonitor::Collaborators {.grabber = *platform.hotkeys,
+                .registry = registry,
+                .settings = d->settings,
+                .accessibility = *d->accessibility,
+                .keyTaps = platform.keyTaps});
         HotkeyMonitor::setShared(d->quickSearchHotkeys.get());
         d->snippetHotkeys = std::make_unique<SnippetHotkeyMonitor>(SnippetHotkeyMonitor::Collaborators {
             *platform.hotkeys, registry, *d->store, *d->accessibility, NotificationBus::shared()});

@@ -141,12 +141,48 @@ void HotkeyMonitor::dropGrab()
 
 void HotkeyMonitor::recordingChanged(bool recording)
 {
+    watchForCombinationsTakenElsewhere(recording);
     if (!m_isWanted)
         return;
     if (recording)
         dropGrab();
     else
         grab();
+}
+
+void HotkeyMonitor::watchForCombinationsTakenElsewhere(bool watching)
+{
+    if (!watching) {
+        m_recordingTap.reset();
+        return;
+    }
+    if (m_recordingTap || !m_collaborators.keyTaps)
+        return;
+    m_recordingTap = m_collaborators.keyTaps();
+    if (!m_recordingTap)
+        return;
+    m_recordingTap->setKeyHandler([this](const KeyEvent &event) { checkTakenElsewhere(event); });
+    if (!m_recordingTap->setEnabled(true))
+        m_recordingTap.reset();
+}
+
+void HotkeyMonitor::checkTakenElsewhere(const KeyEvent &event)
+{
+    if (!event.isKeyDown() || event.isModifierKey)
+        return;
+    const HotkeyCombination combination = HotkeyCombination::of(event.keyCode, event.modifiers);
+    const quint64 modifiers = quint64(combination.modifiers.toInt());
+    // Only a combination with Ctrl, Alt or Super can be a global shortcut.
+    if ((modifiers & ModifierFlags::CommandControlOption) == 0)
+        return;
+    // Our own claims are counted, so a trial claim never undoes one of them.
+    const std::optional<HotkeyGrabFailure> failure = m_collaborators.grabber.claim(combination);
+    if (!failure) {
+        m_collaborators.grabber.release(combination);
+        return;
+    }
+    if (*failure == HotkeyGrabFailure::TakenByAnotherProgram)
+        emit combinationTakenElsewhere(HotkeyGrabLog::refusal(*failure, HotkeySignature {event.keyCode, modifiers}));
 }
 
 bool HotkeyMonitor::handleKeyDown(quint16 keyCode, quint64 flags)

@@ -4,10 +4,12 @@
 #include "app/HotkeyCollisionRegistry.h"
 #include "model/KeyboardShortcut.h"
 #include "platform/HotkeyGrabber.h"
+#include "platform/KeyEventTap.h"
 #include "ui/library/GlobalShortcutGrab.h"
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AccessibilityService;
@@ -20,7 +22,9 @@ class SettingsStore;
 // setting moves the grab at once. While a shortcut recorder records, the
 // grab is given back so that the recorder can receive the combination.
 // A combination the desktop refuses leaves the monitor waiting, with the
-// refusal to show, until a new choice is grabbed.
+// refusal to show, until a new choice is grabbed. While a recorder records,
+// a combination pressed that another program holds (and so never reaches
+// the recorder) is told through combinationTakenElsewhere().
 //
 // Lives on the main thread.
 class HotkeyMonitor final : public GlobalShortcutGrab
@@ -36,6 +40,10 @@ public:
         SettingsStore &settings;
         AccessibilityService &accessibility;
         HotkeyClock clock = hotkeyClockNow;
+        // A tap that, while a recorder records, sees the combinations that
+        // another program's grab keeps from the recorder; none: they go
+        // unnoticed.
+        KeyEventTapFactory keyTaps {};
     };
     using Handler = std::function<void()>;
 
@@ -76,6 +84,10 @@ private:
     void observeSettings();
     void shortcutChanged(const KeyboardShortcut &shortcut);
     void recordingChanged(bool recording);
+    void watchForCombinationsTakenElsewhere(bool watching);
+    // Tries to claim the pressed combination: a refusal because another
+    // program holds it is told; a claim that succeeds is given back at once.
+    void checkTakenElsewhere(const KeyEvent &event);
     // Claims the shortcut's combination unless a recorder records, and
     // monitors; after a refusal (logged and kept in grabRefusal()) it is not
     // monitoring, and the registry no longer routes the combination to Quick
@@ -97,4 +109,6 @@ private:
     KeyboardShortcut m_cachedShortcut;
     std::optional<HotkeyCombination> m_grabbed;
     std::optional<std::chrono::steady_clock::time_point> m_lastHotkeyTime;
+    // Only while a recorder records.
+    std::unique_ptr<KeyEventTap> m_recordingTap;
 };

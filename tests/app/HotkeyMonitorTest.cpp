@@ -1,6 +1,7 @@
 #include "ShortcutFixture.h"
 
 #include "app/HotkeyMonitor.h"
+#include "platform/fake/FakeKeyEventTap.h"
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/LogCapture.h"
 
@@ -168,6 +169,43 @@ TEST_F(HotkeyMonitorTest, ACombinationAnotherProgramHoldsIsLoggedAndToldUntilANe
     monitor->startMonitoring();
     EXPECT_TRUE(monitor->isMonitoring()) << "a later start tries again";
     EXPECT_FALSE(monitor->grabRefusal());
+}
+
+// While a recorder records, a press that another program's grab keeps from
+// it is told; other presses and our own claims are left as they were.
+TEST_F(HotkeyMonitorTest, WhileRecordingACombinationAnotherProgramHoldsIsTold)
+{
+    FakeKeyEventTapFactory taps;
+    monitor = std::make_unique<HotkeyMonitor>(HotkeyMonitor::Collaborators {.grabber = grabber,
+        .registry = registry,
+        .settings = *library->settings,
+        .accessibility = *accessibility,
+        .clock = testClock(),
+        .keyTaps = taps.function()});
+    monitor->startMonitoring();
+    QStringList told;
+    QObject::connect(monitor.get(), &GlobalShortcutGrab::combinationTakenElsewhere,
+        [&](const QString &refusal) { told << refusal; });
+    const HotkeyCombination snippets = combination(49, controlOption);
+    ASSERT_FALSE(grabber.claim(snippets));
+    grabber.heldElsewhere.insert(combination(16, commandShift));
+    EXPECT_FALSE(taps.lastTap) << "no tap while nobody records";
+
+    registry.addRecorder();
+    ASSERT_TRUE(taps.lastTap);
+    const auto modifiers = [](quint64 flags) { return KeyModifiers::fromInt(quint32(flags)); };
+    taps.lastTap->pressKey(16, {}, modifiers(commandShift));
+    EXPECT_EQ(told, QStringList {u"Super+Shift+Y is used by another program."_qs});
+    taps.lastTap->pressKey(17, {}, modifiers(ModifierFlags::Control | ModifierFlags::Option));
+    taps.lastTap->pressKey(49, {}, modifiers(controlOption));
+    taps.lastTap->pressKey(16, u"y"_qs, modifiers(ModifierFlags::Shift));
+    EXPECT_EQ(told.size(), 1) << "free, our own, or no shortcut at all";
+    EXPECT_EQ(grabber.grabbed(), QSet<HotkeyCombination>({snippets})) << "trial claims are given back";
+    EXPECT_EQ(grabber.claimCount(snippets), 1);
+
+    registry.removeRecorder();
+    EXPECT_FALSE(taps.lastTap) << "the tap goes with the recording";
+    EXPECT_TRUE(grabber.grabbed().contains(combination(keyT, commandShift))) << "the shortcut is grabbed again";
 }
 
 TEST_F(HotkeyMonitorTest, WithoutTheGrantNothingIsGrabbed)

@@ -14,6 +14,8 @@
 #include "OpenboxTest.h"
 #include "ScreenCapture.h"
 
+#include <X11/keysym.h>
+
 namespace {
 
 // The preferences window on an openbox desktop with the real stores and the
@@ -160,6 +162,44 @@ TEST_F(PreferencesEndToEndTest, TheKeyboardRecordsTheQuickSearchShortcut)
     // The new shortcut is live at once.
     key(QStringLiteral("super+alt+y"));
     EXPECT_FALSE(host->take(QStringLiteral("quick-search")).isEmpty());
+}
+
+// Another program holds Super+Shift+Y, so the press never reaches the
+// recorder: the recorder says so at once and the shortcut in force keeps
+// working. Once the other program lets go, the same combination is taken.
+TEST_F(PreferencesEndToEndTest, ACombinationAnotherProgramHoldsIsToldAtOnceAndTakenOnceFree)
+{
+    Display *other = XOpenDisplay(nullptr);
+    ASSERT_TRUE(other);
+    const KeyCode keyY = XKeysymToKeycode(other, XK_y);
+    XGrabKey(other, keyY, Mod4Mask | ShiftMask, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync);
+    XSync(other, False);
+
+    tabTo(QStringLiteral("global-search-shortcut-recorder"));
+    key(QStringLiteral("space"));
+    recorder(true);
+    key(QStringLiteral("super+shift+y"));
+    EXPECT_EQ(recorder(false), QStringLiteral("Super+Shift+Y is used by another program."));
+    saveGeneralTab(QStringLiteral("taken-elsewhere"));
+    EXPECT_FALSE(settingsFile().contains("\"key\": \"y\""));
+
+    host->discard(QStringLiteral("shown "));
+    key(QStringLiteral("super+shift+t"));
+    EXPECT_FALSE(host->take(QStringLiteral("quick-search")).isEmpty()) << "the shortcut in force still works";
+    key(QStringLiteral("Escape"));
+    // The preferences come back with the focus where it was, on the recorder.
+    ASSERT_FALSE(host->take(QStringLiteral("shown preferences ")).isEmpty())
+        << host->reports().join(u" | ").toStdString();
+    XUngrabKey(other, keyY, Mod4Mask | ShiftMask, DefaultRootWindow(other));
+    XCloseDisplay(other);
+
+    key(QStringLiteral("space"));
+    recorder(true);
+    key(QStringLiteral("super+shift+y"));
+    EXPECT_EQ(recorder(false), QStringLiteral("-"));
+    EXPECT_TRUE(waitUntil([&] {
+        return settingsFile().contains("\"key\": \"y\"") && settingsFile().contains("\"modifiers\": 1179648");
+    })) << settingsFile().toStdString();
 }
 
 TEST_F(PreferencesEndToEndTest, TheKeyboardExportsTheLibraryAndEveryTabIsShown)

@@ -21,4 +21,8 @@ public:
 
 signals:
     void grabRefusalChanged();
+    // While a shortcut recorder records, a key combination pressed went to
+    // another program that holds it, so the recorder never saw it;
+    // `refusal` says so ("Super+Shift+T is used by another program.").
+    void combinationTakenElsewhere(const QString &refusal);
 };

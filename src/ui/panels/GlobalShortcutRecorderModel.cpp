@@ -17,6 +17,8 @@ GlobalShortcutRecorderModel::GlobalShortcutRecorderModel(Collaborators collabora
     if (m_collaborators.grab) {
         connect(
             m_collaborators.grab, &GlobalShortcutGrab::grabRefusalChanged, this, &GlobalShortcutRecorderModel::changed);
+        connect(m_collaborators.grab, &GlobalShortcutGrab::combinationTakenElsewhere, this,
+            &GlobalShortcutRecorderModel::refuseTakenCombination);
     }
 }
 
@@ -89,6 +91,16 @@ std::optional<KeyEvent> GlobalShortcutRecorderModel::handleKeyDown(const KeyEven
     // Tells of the refusal too: the recording was on until now.
     stopRecording();
     return std::nullopt;
+}
+
+void GlobalShortcutRecorderModel::refuseTakenCombination(const QString &refusal)
+{
+    if (!m_isRecording)
+        return;
+    // The press went to the program that holds it: refused like any other,
+    // and the stored shortcut stays in force.
+    m_rejection = refusal;
+    stopRecording();
 }
 
 void GlobalShortcutRecorderModel::applyShortcut(const KeyboardShortcut &shortcut)

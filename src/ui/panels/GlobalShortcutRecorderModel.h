@@ -19,8 +19,10 @@ class QWidget;
 // the refusal of the last key press, and the texts the control shows. One
 // key press ends a recording: Escape alone cancels it silently, a refused
 // combination leaves its reason until the next recording or a reset, an
-// accepted one is written into the settings record. A shortcut the desktop
-// refuses is told until the desktop grants one.
+// accepted one is written into the settings record. A combination that
+// another program holds, and so never reaches the recorder, ends the
+// recording with that refusal. A shortcut the desktop refuses is told until
+// the desktop grants one.
 class GlobalShortcutRecorderModel final : public QObject
 {
     Q_OBJECT
@@ -71,6 +73,7 @@ signals:
     void changed();
 
 private:
+    void refuseTakenCombination(const QString &refusal);
     void applyShortcut(const KeyboardShortcut &shortcut);
     void setRecording(bool recording);
     KeyboardShortcut stored() const;

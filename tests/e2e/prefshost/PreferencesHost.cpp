@@ -44,13 +44,17 @@ int main(int argc, char **argv)
         return 1;
     }
     AccessibilityProvider &provider = *backends.accessibility;
+    const KeyEventTapFactory keyTaps = backends.keyTaps;
     ApplicationServices services(std::move(backends), ApplicationOptions::fromEnvironment());
     startExpansion(services, provider);
 
     QuickSearchWindowController quickSearch(QuickSearchWindowController::Collaborators {services.snippetStore(),
         services.accessibility(), services.workspace(), [](Snippet) -> QCoro::Task<> { co_return; }});
-    HotkeyMonitor monitor(HotkeyMonitor::Collaborators {
-        *grabber, HotkeyCollisionRegistry::shared(), services.settingsStore(), services.accessibility()});
+    HotkeyMonitor monitor(HotkeyMonitor::Collaborators {.grabber = *grabber,
+        .registry = HotkeyCollisionRegistry::shared(),
+        .settings = services.settingsStore(),
+        .accessibility = services.accessibility(),
+        .keyTaps = keyTaps});
     monitor.setHandler([&quickSearch] {
         quickSearch.show();
         report(QStringLiteral("quick-search"));

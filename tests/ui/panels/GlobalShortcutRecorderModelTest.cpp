@@ -5,6 +5,7 @@
 #include "storage/SnippetStore.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/SnippetFixtures.h"
+#include "ui/library/GlobalShortcutGrab.h"
 #include "ui/panels/GlobalShortcutRecorderModel.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,40 @@ TEST_F(GlobalShortcutRecorderModelTest, ModifiersAloneKeepRecordingAndARefusalSt
     EXPECT_EQ(model->warning(), twoModifiers);
     EXPECT_EQ(model->buttonText(), QStringLiteral("Super+Shift+T"));
     model->startRecording(nullptr);
+    EXPECT_EQ(model->warning(), std::nullopt);
+}
+
+// The shell's grab as the recorder sees it, told by the test.
+class GrabStandIn final : public GlobalShortcutGrab
+{
+public:
+    std::optional<QString> grabRefusal() const override { return std::nullopt; }
+};
+
+// A combination another program holds never reaches the recorder: the
+// shell tells, the recording ends with that reason at once and the stored
+// shortcut stays; the next recording takes the combination once it is free.
+TEST_F(GlobalShortcutRecorderModelTest, ACombinationAnotherProgramHoldsIsRefusedAtOnce)
+{
+    GrabStandIn grab;
+    model = std::make_unique<GlobalShortcutRecorderModel>(
+        GlobalShortcutRecorderModel::Collaborators {settings(), snippets(), recording, usLayout(), &grab});
+    const QString taken = QStringLiteral("Super+Shift+Y is used by another program.");
+    emit grab.combinationTakenElsewhere(taken);
+    EXPECT_EQ(model->warning(), std::nullopt) << "told while not recording: not ours";
+
+    model->startRecording(nullptr);
+    emit grab.combinationTakenElsewhere(taken);
+    EXPECT_FALSE(model->isRecording());
+    EXPECT_FALSE(recording.isActive());
+    EXPECT_EQ(model->warning(), taken);
+    EXPECT_EQ(stored(), KeyboardShortcut {});
+    EXPECT_EQ(model->buttonText(), QStringLiteral("Super+Shift+T"));
+
+    model->startRecording(nullptr);
+    EXPECT_EQ(model->warning(), std::nullopt);
+    recording.press(keyY, KeyModifier::Command | KeyModifier::Shift);
+    EXPECT_EQ(stored(), (KeyboardShortcut {QStringLiteral("y"), ModifierFlags::Command | ModifierFlags::Shift}));
     EXPECT_EQ(model->warning(), std::nullopt);
 }
 
