@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 const QUrl HelpView::supportUrl(QStringLiteral("https://corvenhale.com/verbatix/support"));
@@ -78,14 +77,7 @@ HelpView::HelpView(Services services, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *header = new QWidget;
-    auto *headerLayout = new QHBoxLayout(header);
-    headerLayout->addWidget(wrapped(QStringLiteral("Verbatix Help"), DialogParts::scaled(font(), 1.4, QFont::Bold)));
-    headerLayout->addStretch();
-    QToolButton *close = DialogParts::closeButton(*this);
-    headerLayout->addWidget(close);
-    layout->addWidget(header);
-    layout->addWidget(DialogParts::divider());
+    // The title bar names the window; "Done" closes it.
 
     auto *guide = new QWidget;
     auto *guideLayout = new QVBoxLayout(guide);

@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -67,14 +66,8 @@ StatisticsView::StatisticsView(SnippetStore &store, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *header = new QWidget;
-    auto *headerLayout = new QHBoxLayout(header);
-    headerLayout->addWidget(heading(QStringLiteral("Statistics")));
-    headerLayout->addStretch();
-    QToolButton *close = DialogParts::closeButton(*this);
-    headerLayout->addWidget(close);
-    layout->addWidget(header);
-    layout->addWidget(DialogParts::divider());
+    // The title bar names the window and closes it (so does Escape): the
+    // content repeats neither.
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

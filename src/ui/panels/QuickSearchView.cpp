@@ -122,12 +122,9 @@ QWidget *QuickSearchView::makeHeader()
         PanelStyle::symbol(QStringLiteral("edit-clear"), QStyle::SP_LineEditClearButton), header);
     m_clear->setVisible(false);
     connect(m_clear, &QToolButton::clicked, this, [this] { m_viewModel.updateSearchText(QString()); });
+    // The only control beside the field: the title bar closes the panel,
+    // and so does Escape.
     layout->addWidget(m_clear);
-
-    auto *close = symbolButton(QStringLiteral("quick-search-close"), QStringLiteral("Close"),
-        PanelStyle::symbol(QStringLiteral("window-close"), QStyle::SP_TitleBarCloseButton), header);
-    connect(close, &QToolButton::clicked, this, [this] { m_dismiss(); });
-    layout->addWidget(close);
     return header;
 }
 

@@ -36,7 +36,7 @@ QLabel *summaryPart(const QString &text, bool emphasised, QWidget *parent)
 } // namespace
 
 ExportView::ExportView(SnippetStore &store, ExportService::ImageReader readImage, QWidget *parent)
-    : TransferDialog(QStringLiteral("Export Snippets"), QStringLiteral("export"), parent)
+    : TransferDialog(QStringLiteral("Export Snippets"), parent)
     , m_viewModel(new ExportViewModel(store, std::move(readImage), this))
     , m_cards(new QButtonGroup(this))
     , m_cancel(TransferStyle::button(QStringLiteral("Cancel"), QStringLiteral("export-cancel"), this))
@@ -53,8 +53,6 @@ ExportView::ExportView(SnippetStore &store, ExportService::ImageReader readImage
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(header());
-    layout->addWidget(TransferStyle::divider(Qt::Horizontal, this));
     layout->addWidget(makeContent(), 1);
     layout->addWidget(TransferStyle::divider(Qt::Horizontal, this));
     layout->addWidget(footer);

@@ -35,7 +35,7 @@ QString fileFilter(SnippetImportSource source)
 } // namespace
 
 ImportView::ImportView(SnippetStore &store, Importers importers, QWidget *parent)
-    : TransferDialog(QStringLiteral("Import Snippets"), QStringLiteral("import"), parent)
+    : TransferDialog(QStringLiteral("Import Snippets"), parent)
     , m_viewModel(new ImportViewModel(store, std::move(importers), this))
     , m_steps(new QStackedWidget(this))
     , m_sources(new ImportSourceStep(m_steps))
@@ -64,8 +64,6 @@ ImportView::ImportView(SnippetStore &store, Importers importers, QWidget *parent
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(header());
-    layout->addWidget(TransferStyle::divider(Qt::Horizontal, this));
     layout->addWidget(m_steps, 1);
     layout->addWidget(TransferStyle::divider(Qt::Horizontal, this));
     layout->addWidget(footer);

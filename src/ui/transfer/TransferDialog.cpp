@@ -1,37 +1,13 @@
 #include "ui/transfer/TransferDialog.h"
 
-#include "ui/library/Theme.h"
-#include "ui/transfer/TransferStyle.h"
-
 #include <QAbstractButton>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMessageBox>
-#include <QToolButton>
 
-TransferDialog::TransferDialog(const QString &title, const QString &namePrefix, QWidget *parent)
+TransferDialog::TransferDialog(const QString &title, QWidget *parent)
     : QDialog(parent)
-    , m_header(new QWidget(this))
 {
     setWindowTitle(title);
-    m_header->setObjectName(namePrefix + QStringLiteral("-header"));
-    m_header->setAutoFillBackground(true);
-    m_header->setBackgroundRole(QPalette::AlternateBase);
-    auto *layout = new QHBoxLayout(m_header);
-    auto *heading = new QLabel(title, m_header);
-    heading->setObjectName(namePrefix + QStringLiteral("-title"));
-    heading->setFont(Theme::Font::appHeadline());
-    layout->addWidget(heading);
-    layout->addStretch();
-    auto *close = new QToolButton(m_header);
-    close->setObjectName(namePrefix + QStringLiteral("-close"));
-    close->setAccessibleName(QStringLiteral("Close"));
-    close->setToolTip(QStringLiteral("Close"));
-    close->setAutoRaise(true);
-    close->setIcon(TransferStyle::symbol(QStringLiteral("xmark.circle.fill")));
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    layout->addWidget(close);
 }
 
 QMessageBox *TransferDialog::openAlert(

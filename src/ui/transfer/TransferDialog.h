@@ -6,20 +6,19 @@
 
 class QMessageBox;
 
-// The frame both transfer dialogs share: a header with the title and a
-// close button (Escape does the same), window-modal alerts with one "OK",
-// and keys that press only the button the user has focused, so Return
-// never imports or replaces anything by itself.
+// The frame both transfer dialogs share: the title stays in the window's
+// title bar and closing is the footer's Cancel (or Escape, or the title
+// bar), so nothing inside repeats them; window-modal alerts with one "OK";
+// and keys that press only the button the user has focused, so Return never
+// imports or replaces anything by itself.
 class TransferDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    TransferDialog(const QString &title, const QString &namePrefix, QWidget *parent = nullptr);
+    explicit TransferDialog(const QString &title, QWidget *parent = nullptr);
 
 protected:
-    // The header row; the subclass puts it at the top of its layout.
-    QWidget *header() const { return m_header; }
     // Opens a window-modal alert over the dialog; `closed` runs once it is
     // dismissed, before it is deleted.
     QMessageBox *openAlert(
@@ -29,7 +28,4 @@ protected:
     static bool isUp(const QWidget *window) { return window && window->isVisible(); }
 
     void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    QWidget *m_header;
 };

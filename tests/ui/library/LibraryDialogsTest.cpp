@@ -19,6 +19,7 @@
 #include "testsupport/QtPrinters.h"
 #include "testsupport/SnippetFixtures.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
@@ -342,6 +343,29 @@ TEST_F(LibraryDialogsTest, HelpFollowsTheShortcutAndTheGrant)
     EXPECT_EQ(view.result(), QDialog::Accepted);
 }
 
+// The title bar names the window and closes it: nothing inside repeats the
+// title or offers a second close control.
+TEST_F(LibraryDialogsTest, StatisticsAndHelpShowOneTitleAndOneWayToClose)
+{
+    loadLibrary({used(QStringLiteral(";sig"), 3)});
+    SettingsStore settings(persistence, std::chrono::milliseconds(10));
+    ASSERT_TRUE(waitUntil([&] { return settings.isHydrated(); }));
+    StatisticsView statistics(*store);
+    HelpView help({.settings = settings, .accessibility = accessibility, .openAccessibilitySettings = [] {}});
+    for (QDialog *dialog : {static_cast<QDialog *>(&statistics), static_cast<QDialog *>(&help)}) {
+        dialog->show();
+        SCOPED_TRACE(dialog->windowTitle().toStdString());
+        for (const QLabel *label : dialog->findChildren<QLabel *>())
+            EXPECT_FALSE(label->isVisible() && label->text() == dialog->windowTitle());
+        for (const QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+            EXPECT_NE(button->accessibleName(), QStringLiteral("Close"));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        EXPECT_FALSE(dialog->isVisible()) << "Escape closes";
+    }
+    EXPECT_EQ(statistics.windowTitle(), QStringLiteral("Statistics"));
+    EXPECT_EQ(help.windowTitle(), QStringLiteral("Verbatix Help"));
+}
+
 TEST_F(LibraryDialogsTest, WithoutATrayTheGuidesNeverPointAtTheTrayIcon)
 {
     SettingsStore settings(persistence, std::chrono::milliseconds(10));
@@ -353,7 +377,8 @@ TEST_F(LibraryDialogsTest, WithoutATrayTheGuidesNeverPointAtTheTrayIcon)
         .openAccessibilitySettings = {},
         .desktopHasTray = false});
     const QString findMessage = help.findChild<QLabel *>(QStringLiteral("find-message"))->text();
-    EXPECT_TRUE(findMessage.startsWith(QStringLiteral("Press Super + Shift + T to search"))) << findMessage.toStdString();
+    EXPECT_TRUE(findMessage.startsWith(QStringLiteral("Press Super + Shift + T to search")))
+        << findMessage.toStdString();
 
     OnboardingView welcome({.accessibility = accessibility,
         .requestAccessibility = {},

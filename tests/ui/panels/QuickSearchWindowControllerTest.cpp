@@ -7,6 +7,7 @@
 #include "ui/panels/QuickSearchView.h"
 #include "ui/panels/QuickSearchWindowController.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
@@ -60,6 +61,21 @@ TEST_F(QuickSearchWindowControllerTest, OpensOnTheEmptyQueryAboveTheCentreAndRem
     EXPECT_EQ(controller->panel()->frameGeometry().top(), available.y() + (available.height() - 400) / 2 - 100);
     EXPECT_EQ(controller->panel()->frameGeometry().left(), available.x() + (available.width() - 450) / 2);
     EXPECT_EQ(controller->panel()->windowTitle(), u"Quick Search"_qs);
+}
+
+// A tool window whose title bar offers closing only, with one control of
+// its own beside the field: the one that clears it.
+TEST_F(QuickSearchWindowControllerTest, ATitleBarThatOnlyClosesAndOneClearControl)
+{
+    ASSERT_TRUE(showAndWait());
+    const Qt::WindowFlags flags = controller->panel()->windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_TRUE(flags.testFlags(Qt::WindowTitleHint | Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint));
+    QStringList controls;
+    for (const QAbstractButton *button : controller->panel()->findChildren<QAbstractButton *>())
+        controls << button->accessibleName();
+    EXPECT_EQ(controls, QStringList {u"Clear search"_qs});
 }
 
 // Opened from another of our panels (the tray's), Quick Search returns to

@@ -3,6 +3,7 @@
 #include "ui/transfer/ExportFormatCard.h"
 #include "ui/transfer/ExportView.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QHeaderView>
 #include <QSemaphore>
@@ -45,6 +46,9 @@ TEST_F(ExportViewTest, CardsChooseTheFormatAndTheNoteFollows)
     EXPECT_EQ(dialog->size(), QSize(550, 500));
     EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(dialog->windowTitle(), u"Export Snippets"_s);
+    for (const QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+        EXPECT_NE(button->accessibleName(), u"Close"_s) << "the title bar and Cancel close it";
     QStringList names;
     for (auto *each : dialog->findChildren<ExportFormatCard *>()) {
         names << each->accessibleName();

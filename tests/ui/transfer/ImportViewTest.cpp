@@ -342,16 +342,20 @@ TEST_F(ImportViewTest, ReturnPressesOnlyTheFocusedButton)
     EXPECT_TRUE(byAbbreviation(u";new"_s));
 }
 
-TEST_F(ImportViewTest, EscapeClosesLikeTheCloseButton)
+// The title bar names the dialog and closes it; inside, Cancel and Escape
+// close it too, and no second title row with a close button of its own.
+TEST_F(ImportViewTest, EscapeAndCancelCloseAndNoInnerTitleRepeatsTheTitleBar)
 {
     open();
+    EXPECT_EQ(dialog->windowTitle(), u"Import Snippets"_s);
+    for (const QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+        EXPECT_NE(button->accessibleName(), u"Close"_s) << button->objectName().toStdString();
     chooseSource(u"espanso"_s);
     QTest::keyClick(dialog, Qt::Key_Escape);
     ASSERT_TRUE(closed(dialog));
 
     open();
-    QTest::mouseClick(child<QAbstractButton>(dialog, u"import-close"_s), Qt::LeftButton);
-    EXPECT_EQ(child<QAbstractButton>(dialog, u"import-close"_s)->accessibleName(), u"Close"_s);
+    QTest::mouseClick(button(u"import-cancel"_s), Qt::LeftButton);
     ASSERT_TRUE(closed(dialog));
 }
 
@@ -366,7 +370,6 @@ TEST_F(ImportViewTest, ThreeClashesAreDecidedOneByOneThenAllAtOnce)
     ASSERT_TRUE(shown(dialog, u"import-duplicates"_s));
     for (const auto &name : {u"import-back"_s, u"import-cancel"_s, u"import-import"_s})
         EXPECT_FALSE(shown(dialog, name)) << name.toStdString();
-    EXPECT_TRUE(shown(dialog, u"import-close"_s));
 
     EXPECT_EQ(text(dialog, u"duplicate-counter"_s), u"Conflict 1 of 3"_s);
     EXPECT_EQ(button(u"duplicate-skip-all"_s)->text(), u"Skip All (3)"_s);
@@ -444,7 +447,7 @@ TEST_F(ImportViewTest, ClosingDuringAReadChangesNothing)
     ASSERT_TRUE(entered.tryAcquire(1, 10000));
     EXPECT_TRUE(shown(dialog, u"import-file"_s)) << "the file step stays while the file is read";
     EXPECT_TRUE(button(u"import-choose-file"_s)->isEnabled());
-    child<QAbstractButton>(dialog, u"import-close"_s)->click();
+    QTest::keyClick(dialog, Qt::Key_Escape);
     ASSERT_TRUE(closed(dialog));
     release.release();
     finishBackgroundWork();
