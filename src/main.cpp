@@ -19,6 +19,7 @@
 #include "platform/linux/X11ConnectionLoss.h"
 #include "platform/linux/X11Session.h"
 #include "platform/linux/XkbKeyboardLayout.h"
+#include "ui/library/Theme.h"
 #include "ui/panels/ClipboardHistoryWindowController.h"
 #include "ui/panels/QuickCreateWindowController.h"
 #include "ui/panels/QuickSearchWindowController.h"
@@ -83,6 +84,7 @@ int main(int argc, char *argv[])
 
     // The tray keeps the application alive without a window.
     QApplication::setQuitOnLastWindowClosed(false);
+    const std::unique_ptr<QObject> readableSecondaryText = Theme::keepSecondaryTextReadable();
     KeyboardLayout::setCurrent(XkbKeyboardLayout::fromServer());
 
     GSettingsDesktopPreferences desktopPreferences;

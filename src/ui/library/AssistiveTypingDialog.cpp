@@ -100,7 +100,7 @@ void AssistiveTypingDialog::showRequirements()
     if (missing.isEmpty()) {
         QLabel *ready = wrapped(QStringLiteral("✓ Assistive Typing is on."), font());
         ready->setObjectName(QStringLiteral("assistive-typing-ready"));
-        Theme::useColor(ready, QPalette::WindowText, Theme::Color::appSuccess());
+        Theme::useTextColor(ready, QPalette::WindowText, Theme::Color::appSuccess());
         m_rows->addWidget(ready);
     }
     for (const Requirement requirement : missing) {
@@ -111,7 +111,7 @@ void AssistiveTypingDialog::showRequirements()
         auto *rowLayout = new QVBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
         QLabel *title = wrapped(text.title, Theme::Font::appHeadline());
-        Theme::useColor(title, QPalette::WindowText, Theme::Color::appWarning());
+        Theme::useTextColor(title, QPalette::WindowText, Theme::Color::appWarning());
         rowLayout->addWidget(title);
         rowLayout->addWidget(wrapped(text.remedy, font()));
         if (requirement == Requirement::SessionAccessibility) {

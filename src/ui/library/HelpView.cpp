@@ -47,7 +47,8 @@ QWidget *helpSection(
     symbol->setFixedWidth(36);
     symbol->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     symbol->setFont(DialogParts::scaled(row->font(), 1.9, QFont::Bold));
-    symbol->setForegroundRole(QPalette::Highlight);
+    // The palette's accent for text: its selection colour is a fill.
+    symbol->setForegroundRole(QPalette::Link);
     layout->addWidget(symbol, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(8);
@@ -91,7 +92,7 @@ HelpView::HelpView(Services services, QWidget *parent)
     m_assistiveTyping->setObjectName(QStringLiteral("assistive-typing"));
     QLabel *on = wrapped(QStringLiteral("✓ Assistive Typing is on."), font());
     on->setObjectName(QStringLiteral("assistive-typing-on"));
-    Theme::useColor(on, QPalette::WindowText, Theme::Color::appSuccess());
+    Theme::useTextColor(on, QPalette::WindowText, Theme::Color::appSuccess());
     m_assistiveTyping->addWidget(on);
     auto *off = new QWidget;
     auto *offLayout = new QVBoxLayout(off);

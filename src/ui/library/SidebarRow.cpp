@@ -13,7 +13,9 @@ constexpr int padding = 8;
 constexpr int badgeHorizontalPadding = 8;
 constexpr int badgeVerticalPadding = 2;
 
-void drawBadge(QPainter *painter, const QRect &row, qlonglong count, const QColor &secondary)
+// `isSelected`: on the selection the count stands in the selection's text
+// colour with no fill of its own, which would pale the selection under it.
+void drawBadge(QPainter *painter, const QRect &row, qlonglong count, const QColor &secondary, bool isSelected)
 {
     const QFont &font = Theme::Font::appCaptionMedium();
     const QFontMetrics metrics(font);
@@ -22,11 +24,13 @@ void drawBadge(QPainter *painter, const QRect &row, qlonglong count, const QColo
         metrics.horizontalAdvance(text) + 2 * badgeHorizontalPadding, metrics.height() + 2 * badgeVerticalPadding);
     const QRect badge(
         row.right() - padding - size.width(), row.center().y() - size.height() / 2, size.width(), size.height());
-    QColor fill = secondary;
-    fill.setAlphaF(0.15f);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(fill);
-    painter->drawRoundedRect(badge, size.height() / 2.0, size.height() / 2.0);
+    if (!isSelected) {
+        QColor fill = secondary;
+        fill.setAlphaF(0.15f);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(fill);
+        painter->drawRoundedRect(badge, size.height() / 2.0, size.height() / 2.0);
+    }
     painter->setFont(font);
     painter->setPen(secondary);
     painter->drawText(badge, Qt::AlignCenter, text);
@@ -71,8 +75,7 @@ void SidebarRow::paint(QPainter *painter, const QStyleOptionViewItem &option, co
 
     const bool selected = option.state & QStyle::State_Selected;
     const QColor text = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
-    QColor secondary = text;
-    secondary.setAlphaF(0.65f);
+    const QColor secondary = selected ? text : Theme::secondaryText(palette);
     const int iconSize = option.fontMetrics.height();
     const QRect iconRect(option.rect.left() + padding, option.rect.center().y() - iconSize / 2, iconSize, iconSize);
     Theme::symbol(index.data(SidebarModel::IconNameRole).toString(), QStyle::SP_DirIcon).paint(painter, iconRect);
@@ -80,7 +83,7 @@ void SidebarRow::paint(QPainter *painter, const QStyleOptionViewItem &option, co
     int right = option.rect.right() - padding;
     const qlonglong count = index.data(SidebarModel::CountRole).toLongLong();
     if (count > 0) {
-        drawBadge(painter, option.rect, count, secondary);
+        drawBadge(painter, option.rect, count, secondary, selected);
         right -= QFontMetrics(Theme::Font::appCaptionMedium()).horizontalAdvance(QString::number(count))
             + 2 * badgeHorizontalPadding + padding;
     }

@@ -201,7 +201,7 @@ QWidget *SnippetList::makeFooter()
     empty->setObjectName(QStringLiteral("empty-trash-button"));
     empty->setFlat(true);
     empty->setFont(Theme::Font::appCaption());
-    Theme::useColor(empty, QPalette::ButtonText, Theme::Color::appError());
+    Theme::useTextColor(empty, QPalette::ButtonText, Theme::Color::appError());
     connect(empty, &QPushButton::clicked, this, &SnippetList::confirmEmptyTrash);
     auto *row = new QHBoxLayout;
     row->setContentsMargins(12, 6, 12, 6);

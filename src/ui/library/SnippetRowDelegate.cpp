@@ -66,10 +66,9 @@ void SnippetRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const bool selected = option.state & QStyle::State_Selected;
     const QPalette &palette = option.palette;
     const QColor primary = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
-    QColor secondary = primary;
-    secondary.setAlphaF(0.65f);
-    QColor tertiary = primary;
-    tertiary.setAlphaF(0.45f);
+    // On the selection, whose shade the style picks, everything keeps the
+    // selection's text colour.
+    const QColor secondary = selected ? primary : Theme::secondaryOn(primary, palette.color(QPalette::Base));
 
     painter->save();
     if (!enabled)
@@ -98,7 +97,7 @@ void SnippetRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
             selected ? primary : Theme::Color::appWarning().current(), primary, QString());
     } else {
         drawLine(painter, abbreviationRect, index.data(SnippetListModel::AbbreviationRole).toString(), abbreviationFont,
-            tertiary, primary, query);
+            secondary, primary, query);
     }
     painter->restore();
 }

@@ -279,7 +279,7 @@ QWidget *snippetStatRow(int rank, const Snippet &snippet, qint64 maxUseCount)
     bar->setGeometry(0, 0, int(std::lround(barWidth(snippet.useCount, maxUseCount))), 4);
     layout->addWidget(track, 0, Qt::AlignVCenter);
 
-    QLabel *count = label(QString::number(snippet.useCount), scaled(0.92, QFont::Medium), QPalette::Highlight);
+    QLabel *count = label(QString::number(snippet.useCount), scaled(0.92, QFont::Medium), QPalette::Link);
     count->setFixedWidth(40);
     count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(count);

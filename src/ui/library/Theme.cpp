@@ -7,60 +7,217 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace Theme {
 
 namespace {
 
-// Qt announces a new application palette to the application object; each
-// binding re-resolves its colour then. A widget's own palette keeps an
-// explicitly set role, so that role is set again. Q_OBJECT gives the class
-// its own meta-object, so that findChildren<ColorBinding *> finds only
-// bindings and never the widget's other children.
-class ColorBinding final : public QObject
-{
-    Q_OBJECT
+// Secondary text starts nearly half way from the text colour to its
+// background, where the grey of a light theme still reads.
+constexpr qreal secondaryShare = 0.45;
+// Secondary text reads a tenth above the least contrast, for the light tints
+// that boxes and selected rows lay under it.
+constexpr double tintMargin = 1.1;
 
+// Applies itself now and again each time Qt announces a new application
+// palette to the application object.
+class PaletteFollower : public QObject
+{
 public:
-    ColorBinding(QWidget *widget, QPalette::ColorRole role, const DynamicColor &color)
-        : QObject(widget)
-        , m_widget(widget)
-        , m_role(role)
-        , m_color(color)
+    using QObject::QObject;
+
+protected:
+    // For the subclass's constructor, once it can apply itself.
+    void follow()
     {
         apply();
         qApp->installEventFilter(this);
     }
+    virtual void apply() = 0;
 
-    QPalette::ColorRole role() const { return m_role; }
-    void setColor(const DynamicColor &color)
-    {
-        m_color = color;
-        apply();
-    }
-
-protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
             apply();
         return false;
     }
+};
+
+// Each binding re-resolves its colour when the palette changes. A widget's own palette keeps an
+// explicitly set role, so that role is set again. Q_OBJECT gives the class
+// its own meta-object, so that findChildren<ColorBinding *> finds only
+// bindings and never the widget's other children.
+class ColorBinding final : public PaletteFollower
+{
+    Q_OBJECT
+
+public:
+    // `isText`: the colour is drawn towards the palette's text colour until
+    // it reads on the widget's background.
+    ColorBinding(QWidget *widget, QPalette::ColorRole role, const DynamicColor &color, bool isText)
+        : PaletteFollower(widget)
+        , m_widget(widget)
+        , m_role(role)
+        , m_color(color)
+        , m_isText(isText)
+    {
+        follow();
+    }
+
+    QPalette::ColorRole role() const { return m_role; }
+    void setColor(const DynamicColor &color, bool isText)
+    {
+        m_color = color;
+        m_isText = isText;
+        apply();
+    }
 
 private:
-    void apply()
+    void apply() override
     {
         QPalette palette = m_widget->palette();
-        palette.setColor(m_role, m_color.current());
+        QColor color = m_color.current();
+        if (m_isText) {
+            const QPalette &application = QGuiApplication::palette();
+            const QPalette::ColorRole background
+                = m_role == QPalette::ButtonText ? QPalette::Button : m_widget->backgroundRole();
+            const QPalette::ColorRole text
+                = m_role == QPalette::ButtonText ? QPalette::ButtonText : QPalette::WindowText;
+            color = readableOn(color, {application.color(background)}, application.color(text));
+        }
+        palette.setColor(m_role, color);
         m_widget->setPalette(palette);
     }
 
     QWidget *m_widget;
     QPalette::ColorRole m_role;
     DynamicColor m_color;
+    bool m_isText;
 };
 
+void bind(QWidget *widget, QPalette::ColorRole role, const DynamicColor &color, bool isText)
+{
+    for (auto *binding : widget->findChildren<ColorBinding *>(Qt::FindDirectChildrenOnly)) {
+        if (binding->role() == role) {
+            binding->setColor(color, isText);
+            return;
+        }
+    }
+    new ColorBinding(widget, role, color, isText);
+}
+
+// Keeps the application palette's secondary, link and disabled text
+// colours readable; see keepSecondaryTextReadable().
+class SecondaryTextGuard final : public PaletteFollower
+{
+public:
+    SecondaryTextGuard() { follow(); }
+
+private:
+    void apply() override
+    {
+        QPalette palette = QGuiApplication::palette();
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            palette.setColor(group, QPalette::PlaceholderText, secondaryText(palette, group));
+        // Links are text on the window or in a field.
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            for (const QPalette::ColorRole link : {QPalette::Link, QPalette::LinkVisited}) {
+                palette.setColor(group, link,
+                    readableOn(palette.color(group, link),
+                        {palette.color(group, QPalette::Window), palette.color(group, QPalette::Base)},
+                        palette.color(group, QPalette::Text)));
+            }
+        }
+        // Disabled text need not stand out as much, but must still be read;
+        // styles shade buttons up to their light colour.
+        const QPalette::ColorGroup off = QPalette::Disabled;
+        const auto readableDisabled = [&palette, off](QPalette::ColorRole text, std::initializer_list<QColor> behind) {
+            palette.setColor(off, text,
+                readableOn(palette.color(off, text), behind, palette.color(QPalette::Active, text), 3.0 * tintMargin));
+        };
+        readableDisabled(QPalette::WindowText, {palette.color(off, QPalette::Window)});
+        readableDisabled(QPalette::Text, {palette.color(off, QPalette::Base)});
+        readableDisabled(
+            QPalette::ButtonText, {palette.color(off, QPalette::Button), palette.color(off, QPalette::Light)});
+        // Setting the palette announces it again; the second pass finds
+        // nothing to change.
+        if (palette != QGuiApplication::palette())
+            QApplication::setPalette(palette);
+    }
+};
+
+double luminance(const QColor &color)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
+QColor mixed(const QColor &from, const QColor &to, qreal share)
+{
+    const auto mix = [share](qreal a, qreal b) { return a + (b - a) * share; };
+    return QColor::fromRgbF(
+        mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()), mix(from.blueF(), to.blueF()));
+}
+
 } // namespace
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double first = luminance(a);
+    const double second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+QColor readableOn(const QColor &color, std::initializer_list<QColor> backgrounds, const QColor &strong, double minimum)
+{
+    // Twenty steps are finer than the eye tells apart.
+    constexpr int steps = 20;
+    for (int step = 0; step < steps; ++step) {
+        const QColor candidate = mixed(color, strong, qreal(step) / steps);
+        if (std::all_of(backgrounds.begin(), backgrounds.end(),
+                [&](const QColor &background) { return contrastRatio(candidate, background) >= minimum; }))
+            return candidate;
+    }
+    return strong;
+}
+
+QColor secondaryText(const QPalette &palette, QPalette::ColorGroup group)
+{
+    const QColor text = palette.color(group, QPalette::Text);
+    const QColor window = palette.color(group, QPalette::Window);
+    const QColor base = palette.color(group, QPalette::Base);
+    const double minimum = (group == QPalette::Disabled ? 3.0 : 4.5) * tintMargin;
+    // The theme's own placeholder colour where it reads (it may be
+    // translucent: what counts is how it lands on each background).
+    const QColor placeholder = palette.color(group, QPalette::PlaceholderText);
+    const auto landsOn = [&placeholder](const QColor &background) {
+        return mixed(background, QColor(placeholder.rgb()), placeholder.alphaF());
+    };
+    if (contrastRatio(landsOn(window), window) >= minimum && contrastRatio(landsOn(base), base) >= minimum)
+        return placeholder;
+    return readableOn(mixed(text, mixed(window, base, 0.5), secondaryShare), {window, base}, text, minimum);
+}
+
+QColor secondaryOn(const QColor &text, const QColor &background)
+{
+    return readableOn(mixed(text, background, secondaryShare), {background}, text, 4.5 * tintMargin);
+}
+
+void useSecondaryText(QWidget *widget)
+{
+    // By role rather than by value, so that the text follows a new palette;
+    // keepSecondaryTextReadable() makes the role's colour readable.
+    widget->setForegroundRole(QPalette::PlaceholderText);
+}
+
+std::unique_ptr<QObject> keepSecondaryTextReadable()
+{
+    return std::make_unique<SecondaryTextGuard>();
+}
 
 bool isDark(const QPalette &palette)
 {
@@ -84,13 +241,12 @@ QColor DynamicColor::current() const
 
 void useColor(QWidget *widget, QPalette::ColorRole role, const DynamicColor &color)
 {
-    for (auto *binding : widget->findChildren<ColorBinding *>(Qt::FindDirectChildrenOnly)) {
-        if (binding->role() == role) {
-            binding->setColor(color);
-            return;
-        }
-    }
-    new ColorBinding(widget, role, color);
+    bind(widget, role, color, false);
+}
+
+void useTextColor(QWidget *widget, QPalette::ColorRole role, const DynamicColor &color)
+{
+    bind(widget, role, color, true);
 }
 
 QIcon symbol(const QString &themeName, QStyle::StandardPixmap fallback)

@@ -7,6 +7,9 @@
 #include <QPalette>
 #include <QStyle>
 
+#include <initializer_list>
+#include <memory>
+
 class QPainter;
 class QWidget;
 
@@ -45,6 +48,41 @@ private:
 // Gives the widget's palette role the token's colour and keeps it in step
 // when the application's palette (and so light or dark) changes.
 void useColor(QWidget *widget, QPalette::ColorRole role, const DynamicColor &color);
+// The same for the colour of a text (WindowText on the widget's background,
+// ButtonText on the button's): the token drawn towards the palette's text
+// colour as far as it takes to read at 4.5:1. The tokens are the same in
+// every theme; the backgrounds are not.
+void useTextColor(QWidget *widget, QPalette::ColorRole role, const DynamicColor &color);
+
+// WCAG's contrast of two opaque colours, from 1 (equal) to 21.
+double contrastRatio(const QColor &a, const QColor &b);
+
+// `color` moved towards `strong` just as far as it takes to stand out from
+// each of `backgrounds` by `minimum`; `strong` itself when nothing less does.
+QColor readableOn(
+    const QColor &color, std::initializer_list<QColor> backgrounds, const QColor &strong, double minimum = 4.5);
+
+// Text that says less than the main text (captions, abbreviations under a
+// title, empty states, placeholders): the palette's placeholder colour where
+// it reads on the window and base colours at 4.5:1 (3:1 for the disabled
+// group), else the text colour mixed towards them as far as it still does.
+QColor secondaryText(const QPalette &palette, QPalette::ColorGroup group = QPalette::Active);
+
+// The same strength for text drawn on a colour of its own (a selected
+// row): `text` mixed towards `background` as far as it still reads.
+QColor secondaryOn(const QColor &text, const QColor &background);
+
+// Draws the widget's text in secondaryText() of whatever palette it gets.
+void useSecondaryText(QWidget *widget);
+
+// Makes the application palette's placeholder colour, which every view uses
+// for its secondary text, secondaryText() of that palette, its link colours
+// readable at 4.5:1 and its disabled text colours readable at 3:1, now and
+// after each change of the palette
+// for as long as the returned keeper lives: desktop themes and Qt's own
+// defaults (the placeholder at half the text's strength, a light grey for
+// disabled text) often leave them too faint to read.
+[[nodiscard]] std::unique_ptr<QObject> keepSecondaryTextReadable();
 
 // A symbol by its freedesktop icon name: the desktop's icon theme, else the
 // program's own drawing of that name (resources/icons), else the style's.

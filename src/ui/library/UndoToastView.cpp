@@ -31,7 +31,7 @@ UndoToastView::UndoToastView(bool reduceTransparency, QWidget *parent)
     QFont medium = undo->font();
     medium.setWeight(QFont::Medium);
     undo->setFont(medium);
-    Theme::useColor(undo, QPalette::ButtonText, Theme::Color::appAccent());
+    Theme::useTextColor(undo, QPalette::ButtonText, Theme::Color::appAccent());
     auto *dismiss = new QToolButton(this);
     dismiss->setObjectName(QStringLiteral("undo-toast-dismiss-button"));
     dismiss->setIcon(Theme::symbol(QStringLiteral("window-close"), QStyle::SP_TitleBarCloseButton));

@@ -19,24 +19,16 @@ constexpr int cornerRadius = 6;
 constexpr qreal selectedOpacity = 0.08;
 constexpr qreal hoveredOpacity = 0.04;
 
-void styleDetail(QLabel *label, bool faint)
+void styleDetail(QLabel *label)
 {
     label->setFont(Theme::Font::appCaption());
-    PanelStyle::useTertiaryText(label);
-    if (faint) {
-        // The separators sit one step fainter than the details.
-        QPalette palette = label->palette();
-        QColor color = palette.color(QPalette::WindowText);
-        color.setAlphaF(color.alphaF() * 0.6f);
-        palette.setColor(QPalette::WindowText, color);
-        label->setPalette(palette);
-    }
+    Theme::useSecondaryText(label);
 }
 
-QLabel *detailLabel(const QString &text, QWidget *parent, bool faint)
+QLabel *detailLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    styleDetail(label, faint);
+    styleDetail(label);
     return label;
 }
 
@@ -103,16 +95,16 @@ ClipboardHistoryRow::ClipboardHistoryRow(
     const QString dot = QStringLiteral("\u00b7");
     m_age = new DrawnLabel([this] { refreshAge(); }, this);
     m_age->setObjectName(QStringLiteral("row-age"));
-    styleDetail(m_age, false);
+    styleDetail(m_age);
     details->addWidget(m_age);
     if (item.sourceAppName) {
-        details->addWidget(detailLabel(dot, this, true));
-        auto *source = detailLabel(*item.sourceAppName, this, false);
+        details->addWidget(detailLabel(dot, this));
+        auto *source = detailLabel(*item.sourceAppName, this);
         source->setTextFormat(Qt::PlainText);
         details->addWidget(source);
     }
-    details->addWidget(detailLabel(dot, this, true));
-    details->addWidget(detailLabel(ClipboardHistoryRowText::length(item), this, false));
+    details->addWidget(detailLabel(dot, this));
+    details->addWidget(detailLabel(ClipboardHistoryRowText::length(item), this));
     details->addStretch();
     texts->addLayout(details);
     layout->addLayout(texts, 1);

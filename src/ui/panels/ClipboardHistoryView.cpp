@@ -187,13 +187,13 @@ QWidget *ClipboardHistoryView::makeState(const QString &name, const QString &ico
     auto *headline = new QLabel(title, state);
     headline->setFont(Theme::Font::appHeadline());
     headline->setAlignment(Qt::AlignCenter);
-    PanelStyle::useSecondaryText(headline);
+    Theme::useSecondaryText(headline);
     column->addWidget(headline);
     if (!caption.isEmpty()) {
         auto *detail = new QLabel(caption, state);
         detail->setFont(Theme::Font::appCaption());
         detail->setAlignment(Qt::AlignCenter);
-        PanelStyle::useTertiaryText(detail);
+        Theme::useSecondaryText(detail);
         column->addWidget(detail);
     }
     column->addStretch();

@@ -188,7 +188,7 @@ void ExpansionNotificationView::paintPopup(QPainter &painter)
     const int arrowLeft = second.left() + abbreviationWidth + 4;
     const QFontMetrics arrowMetrics(Theme::Font::appCaption2());
     drawLine(painter, QRect(arrowLeft, second.top(), arrowMetrics.horizontalAdvance(u'→'), captionHeight),
-        Theme::Font::appCaption2(), PanelStyle::tertiaryColor(palette()), QStringLiteral("→"));
+        Theme::Font::appCaption2(), PanelStyle::secondaryColor(palette()), QStringLiteral("→"));
     const int previewLeft = arrowLeft + arrowMetrics.horizontalAdvance(u'→') + 4;
     drawLine(painter, QRect(previewLeft, second.top(), second.right() - previewLeft, captionHeight), caption, secondary,
         m_content.preview);

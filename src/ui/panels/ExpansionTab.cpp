@@ -27,7 +27,7 @@ ExpansionTab::ExpansionTab(Collaborators collaborators, QWidget *parent)
     grantedIcon->setPixmap(Theme::symbol(QStringLiteral("emblem-ok"), QStyle::SP_DialogApplyButton).pixmap(16));
     auto *granted = new QLabel(tr("Assistive Typing On"));
     granted->setObjectName(QStringLiteral("assistive-typing-on"));
-    Theme::useColor(granted, QPalette::WindowText, Theme::Color::appSuccess());
+    Theme::useTextColor(granted, QPalette::WindowText, Theme::Color::appSuccess());
     grantedRow->addWidget(grantedIcon);
     grantedRow->addWidget(granted);
     grantedRow->addStretch();

@@ -1,6 +1,7 @@
 #include "ui/panels/FillInFieldView.h"
 
 #include "expansion/FillInFieldViewModel.h"
+#include "ui/library/Theme.h"
 #include "ui/panels/PanelStyle.h"
 
 #include <QCheckBox>
@@ -41,7 +42,7 @@ FillInFieldView::FillInFieldView(FillInFieldViewModel &field, QWidget *parent)
     auto *name = new QLabel(field.name(), this);
     name->setObjectName(QStringLiteral("fill-in-field-name"));
     name->setFont(PanelStyle::subheadline());
-    PanelStyle::useSecondaryText(name);
+    Theme::useSecondaryText(name);
     layout->addWidget(name);
     m_control = makeControl(field);
     m_control->setAccessibleName(field.name());

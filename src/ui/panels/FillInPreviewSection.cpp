@@ -1,5 +1,6 @@
 #include "ui/panels/FillInPreviewSection.h"
 
+#include "ui/library/Theme.h"
 #include "ui/panels/PanelStyle.h"
 
 #include <QHBoxLayout>
@@ -34,7 +35,7 @@ FillInPreviewSection::FillInPreviewSection(QWidget *parent)
                         .pixmap(iconSize, iconSize));
     auto *title = new QLabel(QStringLiteral("Preview"), this);
     title->setFont(PanelStyle::captionMedium());
-    PanelStyle::useSecondaryText(title);
+    Theme::useSecondaryText(title);
     caption->addWidget(icon);
     caption->addWidget(title);
     caption->addStretch();
@@ -63,11 +64,7 @@ FillInPreviewSection::FillInPreviewSection(QWidget *parent)
 void FillInPreviewSection::setPreviewText(const QString &text)
 {
     m_text = text;
-    // An empty preview keeps one blank line, in the faintest text style.
-    if (text.isEmpty())
-        PanelStyle::useTertiaryText(m_area);
-    else
-        m_area->setPalette(palette());
+    // An empty preview keeps one blank line.
     m_area->setPlainText(text.isEmpty() ? QStringLiteral(" ") : text);
     // As high as the text, within bounds; longer text scrolls.
     const qreal lines = m_area->document()->size().height();

@@ -24,7 +24,7 @@ GeneralTab::GeneralTab(Collaborators collaborators, std::unique_ptr<ShortcutReco
     m_launchAtLoginFailure->setObjectName(QStringLiteral("launch-at-login-failure"));
     m_launchAtLoginFailure->setWordWrap(true);
     m_launchAtLoginFailure->setFont(Theme::Font::appCaption());
-    Theme::useColor(m_launchAtLoginFailure, QPalette::WindowText, Theme::Color::appWarning());
+    Theme::useTextColor(m_launchAtLoginFailure, QPalette::WindowText, Theme::Color::appWarning());
     m_launchAtLoginFailure->hide();
     // The tray icon is what stands for a menu-bar item on Linux desktops.
     m_showInMenuBar = new PreferenceSwitch(tr("Show in System Tray"), QStringLiteral("show-in-menu-bar-toggle"));

@@ -16,9 +16,9 @@ GlobalShortcutRecorderView::GlobalShortcutRecorderView(
     , m_recording(std::move(recording))
 {
     setObjectName(QStringLiteral("global-search-shortcut"));
-    m_model = std::make_unique<GlobalShortcutRecorderModel>(GlobalShortcutRecorderModel::Collaborators {
-        collaborators.settings, collaborators.snippets, *m_recording, collaborators.characterForKeyCode,
-        collaborators.grab});
+    m_model = std::make_unique<GlobalShortcutRecorderModel>(
+        GlobalShortcutRecorderModel::Collaborators {collaborators.settings, collaborators.snippets, *m_recording,
+            collaborators.characterForKeyCode, collaborators.grab});
 
     m_recorder = new ValueButton(QStringLiteral("global-search-shortcut-recorder"));
     m_recorder->setAccessibleName(tr("Global Search Shortcut"));
@@ -34,7 +34,7 @@ GlobalShortcutRecorderView::GlobalShortcutRecorderView(
     m_warningText->setObjectName(QStringLiteral("global-search-shortcut-warning-text"));
     m_warningText->setWordWrap(true);
     m_warningText->setFont(Theme::Font::appCaption());
-    Theme::useColor(m_warningText, QPalette::WindowText, Theme::Color::appWarning());
+    Theme::useTextColor(m_warningText, QPalette::WindowText, Theme::Color::appWarning());
     auto *warningRow = new QHBoxLayout(m_warning);
     warningRow->setContentsMargins(0, 0, 0, 0);
     warningRow->addWidget(warningIcon, 0, Qt::AlignTop);

@@ -159,7 +159,7 @@ QWidget *MenuBarView::makeHeader()
     m_count = new QLabel(m_header);
     m_count->setObjectName(QStringLiteral("menu-bar-daily-count"));
     m_count->setFont(Theme::Font::appCaption());
-    PanelStyle::useSecondaryText(m_count);
+    Theme::useSecondaryText(m_count);
     layout->addWidget(m_count);
     return m_header;
 }

@@ -87,7 +87,7 @@ void MenuButton::paintRow(
         const QFont font = PanelStyle::caption();
         const int width = QFontMetrics(font).horizontalAdvance(content.shortcut);
         painter.setFont(font);
-        painter.setPen(PanelStyle::tertiaryColor(palette));
+        painter.setPen(PanelStyle::secondaryColor(palette));
         painter.drawText(QRect(inner.right() - width + 1, inner.top(), width, inner.height()),
             Qt::AlignRight | Qt::AlignVCenter, content.shortcut);
         inner.setRight(inner.right() - width - spacing);

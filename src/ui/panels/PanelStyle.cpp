@@ -66,22 +66,7 @@ QFont caption2Monospaced()
 
 QColor secondaryColor(const QPalette &palette)
 {
-    return palette.color(QPalette::Active, QPalette::PlaceholderText);
-}
-
-QColor tertiaryColor(const QPalette &palette)
-{
-    return palette.color(QPalette::Disabled, QPalette::WindowText);
-}
-
-void useSecondaryText(QWidget *widget)
-{
-    useTextColor(widget, secondaryColor(widget->palette()));
-}
-
-void useTertiaryText(QWidget *widget)
-{
-    useTextColor(widget, tertiaryColor(widget->palette()));
+    return Theme::secondaryText(palette);
 }
 
 QColor footerTextColor(const QPalette &palette)

@@ -24,13 +24,8 @@ QFont caption2();
 // Key names in hints: the second caption in the desktop's fixed-width font.
 QFont caption2Monospaced();
 
-// The palette's secondary and tertiary text strengths.
+// The palette's secondary text strength (Theme::secondaryText()).
 QColor secondaryColor(const QPalette &palette);
-QColor tertiaryColor(const QPalette &palette);
-
-// Draws the widget's text in the palette's secondary or tertiary strength.
-void useSecondaryText(QWidget *widget);
-void useTertiaryText(QWidget *widget);
 
 // Small print that must stay readable, such as a footer's key hints: the
 // text colour drawn a quarter of the way towards the window's, which keeps

@@ -40,7 +40,7 @@ QWidget *captioned(const QString &caption, QWidget *input, QWidget *parent)
     layout->setSpacing(4);
     auto *label = new QLabel(caption, column);
     label->setFont(PanelStyle::subheadline());
-    PanelStyle::useSecondaryText(label);
+    Theme::useSecondaryText(label);
     label->setBuddy(input);
     layout->addWidget(label);
     layout->addWidget(input);

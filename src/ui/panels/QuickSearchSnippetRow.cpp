@@ -1,5 +1,6 @@
 #include "ui/panels/QuickSearchSnippetRow.h"
 
+#include "ui/library/Theme.h"
 #include "ui/panels/PanelStyle.h"
 #include "ui/panels/QuickSearchResults.h"
 
@@ -21,6 +22,14 @@ QColor withOpacity(QColor color, qreal opacity)
 {
     color.setAlphaF(opacity);
     return color;
+}
+
+// `top`, translucent, as it lands on `below`.
+QColor over(const QColor &top, const QColor &below)
+{
+    const qreal alpha = top.alphaF();
+    return QColor::fromRgbF(top.redF() * alpha + below.redF() * (1 - alpha),
+        top.greenF() * alpha + below.greenF() * (1 - alpha), top.blueF() * alpha + below.blueF() * (1 - alpha));
 }
 
 void fillRounded(QPainter *painter, const QRectF &rect, qreal radius, const QColor &color)
@@ -50,8 +59,14 @@ void QuickSearchSnippetRow::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->setRenderHint(QPainter::Antialiasing);
     const QPalette &palette = option.palette;
     const QRect row = option.rect;
-    if (index.data(QuickSearchResults::IsSelectedRole).toBool())
-        fillRounded(painter, row, rowCornerRadius, withOpacity(palette.color(QPalette::Highlight), 0.08));
+    // Secondary texts are measured against the tints they are drawn on.
+    const QColor text = palette.color(QPalette::Text);
+    QColor rowBackground = palette.color(QPalette::Window);
+    if (index.data(QuickSearchResults::IsSelectedRole).toBool()) {
+        const QColor selection = withOpacity(palette.color(QPalette::Highlight), 0.08);
+        fillRounded(painter, row, rowCornerRadius, selection);
+        rowBackground = over(selection, rowBackground);
+    }
 
     QRect content = row.adjusted(paddingX, paddingY, -paddingX, -paddingY);
 
@@ -68,9 +83,10 @@ void QuickSearchSnippetRow::paint(QPainter *painter, const QStyleOptionViewItem 
         const QSize size(metrics.horizontalAdvance(group) + 2 * badgePaddingX, metrics.height() + 2 * badgePaddingY);
         const QRect badge(
             content.right() - size.width() + 1, content.center().y() - size.height() / 2, size.width(), size.height());
-        fillRounded(painter, badge, badgeCornerRadius, withOpacity(PanelStyle::secondaryColor(palette), 0.08));
+        const QColor badgeFill = withOpacity(PanelStyle::secondaryColor(palette), 0.08);
+        fillRounded(painter, badge, badgeCornerRadius, badgeFill);
         painter->setFont(PanelStyle::caption2());
-        painter->setPen(PanelStyle::secondaryColor(palette));
+        painter->setPen(Theme::secondaryOn(text, over(badgeFill, rowBackground)));
         painter->drawText(badge, Qt::AlignCenter, group);
         content.setRight(badge.left() - itemSpacing);
     }
@@ -78,7 +94,7 @@ void QuickSearchSnippetRow::paint(QPainter *painter, const QStyleOptionViewItem 
     const QFontMetrics titleMetrics(PanelStyle::subheadlineMedium());
     const QRect title(content.left(), content.top(), content.width(), titleMetrics.height());
     painter->setFont(PanelStyle::subheadlineMedium());
-    painter->setPen(palette.color(QPalette::Text));
+    painter->setPen(text);
     painter->drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
         titleMetrics.elidedText(index.data(QuickSearchResults::TitleRole).toString(), Qt::ElideRight, title.width()));
 
@@ -86,7 +102,7 @@ void QuickSearchSnippetRow::paint(QPainter *painter, const QStyleOptionViewItem 
     const QRect abbreviation(
         content.left(), title.bottom() + 1 + lineSpacing, content.width(), abbreviationMetrics.height());
     painter->setFont(PanelStyle::caption2Monospaced());
-    painter->setPen(PanelStyle::tertiaryColor(palette));
+    painter->setPen(Theme::secondaryOn(text, rowBackground));
     painter->drawText(abbreviation, Qt::AlignLeft | Qt::AlignVCenter,
         abbreviationMetrics.elidedText(
             index.data(QuickSearchResults::AbbreviationRole).toString(), Qt::ElideRight, abbreviation.width()));

@@ -143,7 +143,7 @@ QWidget *QuickSearchView::makeEmptyState(const QString &title, const QIcon &symb
     label->setObjectName(QStringLiteral("quick-search-empty-title"));
     label->setFont(Theme::Font::appHeadline());
     label->setAlignment(Qt::AlignCenter);
-    PanelStyle::useSecondaryText(label);
+    Theme::useSecondaryText(label);
     layout->addWidget(label);
     layout->addStretch();
     return state;

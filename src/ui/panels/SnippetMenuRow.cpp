@@ -99,7 +99,7 @@ void SnippetMenuRow::paint(QPainter *painter, const QStyleOptionViewItem &option
     switch (kind) {
     case Kind::SectionHeading:
         drawElided(painter, row.adjusted(paddingX, 0, -paddingX, 0), Theme::Font::appCaptionMedium(),
-            faded(palette, 0.6), title.toUpper());
+            PanelStyle::secondaryColor(palette), title.toUpper());
         break;
     case Kind::RecentSnippet:
         MenuButton::paintRow(*painter, row, palette,
@@ -113,12 +113,13 @@ void SnippetMenuRow::paint(QPainter *painter, const QStyleOptionViewItem &option
         break;
     }
     case Kind::NoSnippets:
-        drawElided(painter, row, Theme::Font::appCaption(), faded(palette, 0.5), title, Qt::AlignCenter);
+        drawElided(
+            painter, row, Theme::Font::appCaption(), PanelStyle::secondaryColor(palette), title, Qt::AlignCenter);
         break;
     case Kind::GroupHeader: {
         QRect inner = row.adjusted(paddingX, groupExtraTop, -paddingX, 0);
         if (!index.data(MenuBarListModel::HasGroupRole).toBool()) {
-            drawElided(painter, inner, Theme::Font::appCaptionMedium(), faded(palette, 0.5), title);
+            drawElided(painter, inner, Theme::Font::appCaptionMedium(), PanelStyle::secondaryColor(palette), title);
             break;
         }
         const int size = lineHeight(PanelStyle::caption2());
@@ -126,7 +127,7 @@ void SnippetMenuRow::paint(QPainter *painter, const QStyleOptionViewItem &option
         m_groupSymbol.paint(painter, QRect(inner.left(), inner.center().y() - size / 2, size, size));
         painter->setOpacity(1);
         inner.setLeft(inner.left() + size + 4);
-        drawElided(painter, inner, Theme::Font::appCaptionMedium(), faded(palette, 0.6), title);
+        drawElided(painter, inner, Theme::Font::appCaptionMedium(), PanelStyle::secondaryColor(palette), title);
         break;
     }
     case Kind::Snippet: {

@@ -79,7 +79,7 @@ QWidget *DuplicateResolutionView::makeConflictPage()
     m_counter = new QLabel(header);
     m_counter->setObjectName(QStringLiteral("duplicate-counter"));
     m_counter->setFont(Theme::Font::appCaption());
-    TransferStyle::useSecondaryText(m_counter);
+    Theme::useSecondaryText(m_counter);
     for (QLabel *label : {symbol, title, m_counter}) {
         label->setAlignment(Qt::AlignCenter);
         headerLayout->addWidget(label);
@@ -112,7 +112,7 @@ QWidget *DuplicateResolutionView::makeConflictPage()
         button->setFont(Theme::Font::appCaption());
         button->setFlat(true);
     }
-    TransferStyle::useSecondaryText(m_skipAll);
+    Theme::useSecondaryText(m_skipAll);
     TransferStyle::setTextColor(m_replaceAll, TransferStyle::accent(palette()));
     all->addWidget(m_skipAll);
     all->addWidget(m_replaceAll);
@@ -147,14 +147,14 @@ QWidget *DuplicateResolutionView::makeColumn(const QString &title, const QString
     if (incoming)
         TransferStyle::setTextColor(heading, accent);
     else
-        TransferStyle::useSecondaryText(heading);
+        Theme::useSecondaryText(heading);
     column.abbreviation = new QLabel(box);
     column.abbreviation->setObjectName(QStringLiteral("duplicate-") + side + QStringLiteral("-abbreviation"));
     column.abbreviation->setFont(TransferStyle::monospacedBody(QFont::Medium));
     column.label = new QLabel(box);
     column.label->setObjectName(QStringLiteral("duplicate-") + side + QStringLiteral("-label"));
     column.label->setFont(TransferStyle::subheadline());
-    TransferStyle::useSecondaryText(column.label);
+    Theme::useSecondaryText(column.label);
     for (QLabel *label : {heading, column.abbreviation, column.label}) {
         label->setTextFormat(Qt::PlainText);
         layout->addWidget(label);
@@ -201,7 +201,7 @@ QWidget *DuplicateResolutionView::makeProgressPage()
     progress->setTextVisible(false);
     progress->setMaximumWidth(200);
     auto *text = new QLabel(QStringLiteral("Importing..."), page);
-    TransferStyle::useSecondaryText(text);
+    Theme::useSecondaryText(text);
     layout->addWidget(progress, 0, Qt::AlignHCenter);
     layout->addWidget(text, 0, Qt::AlignHCenter);
     layout->addStretch();

@@ -57,11 +57,17 @@ QString ExportFormatCard::description(ExportFormat format)
     return {};
 }
 
+QColor ExportFormatCard::checkedFill() const
+{
+    // The accent, deepened where white text would not read on it.
+    return Theme::readableOn(TransferStyle::accent(palette()), {Qt::white}, Qt::black, 4.5 * 1.1);
+}
+
 void ExportFormatCard::paintBackground(QPainter &painter, const QRectF &card) const
 {
     if (isChecked()) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(TransferStyle::accent(palette()));
+        painter.setBrush(checkedFill());
         painter.drawRoundedRect(card, cornerRadius, cornerRadius);
         return;
     }
@@ -76,7 +82,7 @@ void ExportFormatCard::paintBackground(QPainter &painter, const QRectF &card) co
 SymbolCard::Colors ExportFormatCard::colors() const
 {
     if (isChecked())
-        return {Qt::white, Qt::white, TransferStyle::withAlpha(Qt::white, 0.8)};
+        return {Qt::white, Qt::white, Theme::secondaryOn(Qt::white, checkedFill())};
     return {
         TransferStyle::accent(palette()), palette().color(QPalette::WindowText), TransferStyle::secondary(palette())};
 }

@@ -22,5 +22,8 @@ protected:
     Colors colors() const override;
 
 private:
+    // The fill of the chosen card, under white text.
+    QColor checkedFill() const;
+
     ExportFormat m_format;
 };

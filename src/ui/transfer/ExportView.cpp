@@ -29,7 +29,7 @@ QLabel *summaryPart(const QString &text, bool emphasised, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setFont(emphasised ? Theme::Font::appSubheadlineMedium() : TransferStyle::subheadline());
     if (!emphasised)
-        TransferStyle::useSecondaryText(label);
+        Theme::useSecondaryText(label);
     return label;
 }
 
@@ -104,7 +104,7 @@ QWidget *ExportView::makeContent()
     m_note = new QLabel(note);
     m_note->setObjectName(QStringLiteral("export-note"));
     m_note->setFont(Theme::Font::appCaption());
-    TransferStyle::useSecondaryText(m_note);
+    Theme::useSecondaryText(m_note);
     noteLayout->addWidget(info);
     noteLayout->addWidget(m_note);
     layout->addWidget(note, 0, Qt::AlignHCenter);

@@ -27,7 +27,7 @@ FormatInfoView::FormatInfoView(const QString &icon, const QString &title, const 
     auto *text = new QLabel(description, this);
     text->setObjectName(QStringLiteral("format-description"));
     text->setFont(Theme::Font::appCaption2());
-    TransferStyle::useSecondaryText(text);
+    Theme::useSecondaryText(text);
     for (QLabel *label : {symbol, name, text}) {
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         layout->addWidget(label);

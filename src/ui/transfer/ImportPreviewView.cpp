@@ -32,7 +32,7 @@ ImportPreviewView::ImportPreviewView(QWidget *parent)
     auto *ready = new QLabel(QStringLiteral("Ready to Import"), summary);
     ready->setFont(Theme::Font::appHeadline());
     m_counts->setObjectName(QStringLiteral("import-preview-counts"));
-    TransferStyle::useSecondaryText(m_counts);
+    Theme::useSecondaryText(m_counts);
     titles->addWidget(ready);
     titles->addWidget(m_counts);
     summaryLayout->addLayout(titles);
@@ -88,9 +88,8 @@ void ImportPreviewView::showResult(const ImportResult &result)
     delete m_model;
     m_model = model;
     m_list->expandToDepth(0);
-    m_counts->setText(
-        countedNoun(result.totalSnippetCount(), u"snippet", u"snippets") + QStringLiteral(" in ")
-            + countedNoun(result.groups.size(), u"group", u"groups"));
+    m_counts->setText(countedNoun(result.totalSnippetCount(), u"snippet", u"snippets") + QStringLiteral(" in ")
+        + countedNoun(result.groups.size(), u"group", u"groups"));
     m_warnings->setVisible(!result.warnings.isEmpty());
     m_warningsText->setText(QStringLiteral("%1 warnings").arg(result.warnings.size()));
 }

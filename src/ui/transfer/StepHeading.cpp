@@ -1,5 +1,6 @@
 #include "ui/transfer/StepHeading.h"
 
+#include "ui/library/Theme.h"
 #include "ui/transfer/TransferStyle.h"
 
 #include <QLabel>
@@ -16,7 +17,7 @@ StepHeading::StepHeading(int spacing, QWidget *parent)
     layout->setSpacing(spacing);
     m_title->setFont(TransferStyle::title2Medium());
     m_prompt->setWordWrap(true);
-    TransferStyle::useSecondaryText(m_prompt);
+    Theme::useSecondaryText(m_prompt);
     for (QLabel *label : {m_symbol, m_title, m_prompt}) {
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignCenter);

@@ -40,7 +40,7 @@ QColor accent(const QPalette &palette)
 
 QColor secondary(const QPalette &palette)
 {
-    return palette.color(QPalette::Active, QPalette::PlaceholderText);
+    return Theme::secondaryText(palette);
 }
 
 QColor quaternaryFill(const QPalette &palette)
@@ -129,11 +129,6 @@ void setTextColor(QWidget *widget, const QColor &color)
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text})
         palette.setColor(role, color);
     widget->setPalette(palette);
-}
-
-void useSecondaryText(QWidget *widget)
-{
-    setTextColor(widget, secondary(widget->palette()));
 }
 
 } // namespace TransferStyle

@@ -39,6 +39,5 @@ QFrame *divider(Qt::Orientation orientation, QWidget *parent);
 
 // Draws a label's text in the given colour.
 void setTextColor(QWidget *widget, const QColor &color);
-void useSecondaryText(QWidget *widget);
 
 } // namespace TransferStyle

@@ -140,6 +140,81 @@ TEST_F(ApplicationPalette, AContainersOwnChildrenAreNotTakenForItsBindings)
     EXPECT_EQ(container.palette().color(QPalette::ButtonText), QColor(255, 146, 48));
 }
 
+// Palettes whose own placeholder colour is too faint, as Qt's default (the
+// text at half strength) and many desktop themes give it.
+QPalette withText(QColor window, QColor base, QColor text)
+{
+    QPalette palette = paletteWithWindow(window);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::Button, window);
+    QColor faint = text;
+    faint.setAlphaF(0.3);
+    palette.setColor(QPalette::PlaceholderText, faint);
+    // Disabled text a tenth of the way from the window to the text.
+    const QColor nearWindow = QColor::fromRgbF(window.redF() + (text.redF() - window.redF()) * 0.1,
+        window.greenF() + (text.greenF() - window.greenF()) * 0.1,
+        window.blueF() + (text.blueF() - window.blueF()) * 0.1);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, nearWindow);
+    return palette;
+}
+
+const QPalette readingPalettes[] {
+    withText(QColor(239, 239, 239), Qt::white, Qt::black),
+    withText(QColor(49, 54, 59), QColor(35, 38, 41), QColor(239, 240, 241)),
+    withText(Qt::black, Qt::black, Qt::white),
+    withText(Qt::white, Qt::white, Qt::black),
+    withText(QColor(128, 128, 128), QColor(140, 140, 140), Qt::black),
+};
+
+// Secondary, disabled and token-coloured texts read in every palette, and
+// follow a switch from one to the next.
+TEST_F(ApplicationPalette, SecondaryAndTokenTextsReadInEveryPalette)
+{
+    const std::unique_ptr<QObject> keeper = Theme::keepSecondaryTextReadable();
+    QLabel warning;
+    Theme::useTextColor(&warning, QPalette::WindowText, Theme::Color::appWarning());
+    QLabel accent;
+    Theme::useTextColor(&accent, QPalette::ButtonText, Theme::Color::appAccent());
+    for (const QPalette &palette : readingPalettes) {
+        switchTo(palette);
+        SCOPED_TRACE(palette.color(QPalette::Window).name().toStdString());
+        const QColor window = palette.color(QPalette::Window);
+        const QColor base = palette.color(QPalette::Base);
+        const QColor secondary = QApplication::palette().color(QPalette::PlaceholderText);
+        EXPECT_EQ(secondary, Theme::secondaryText(palette));
+        EXPECT_GE(Theme::contrastRatio(secondary, window), 4.5);
+        EXPECT_GE(Theme::contrastRatio(secondary, base), 4.5);
+        EXPECT_NE(secondary, palette.color(QPalette::Text)) << "secondary, not the main text";
+        EXPECT_GE(Theme::contrastRatio(warning.palette().color(QPalette::WindowText), window), 4.5);
+        EXPECT_GE(Theme::contrastRatio(accent.palette().color(QPalette::ButtonText), window), 4.5);
+        const QPalette kept = QApplication::palette();
+        EXPECT_GE(Theme::contrastRatio(kept.color(QPalette::Disabled, QPalette::WindowText), window), 3.0);
+        EXPECT_GE(Theme::contrastRatio(kept.color(QPalette::Disabled, QPalette::Text), base), 3.0);
+        EXPECT_LT(Theme::contrastRatio(kept.color(QPalette::Disabled, QPalette::Text), base),
+            Theme::contrastRatio(palette.color(QPalette::Text), base))
+            << "disabled text stays fainter than enabled";
+    }
+    const QColor selection(0x30, 0x8c, 0xc6);
+    EXPECT_EQ(Theme::secondaryOn(Qt::white, selection), QColor(Qt::white))
+        << "where the text itself reads less than 4.5:1, secondary text is as strong as the text";
+    QPalette readable = readingPalettes[0];
+    readable.setColor(QPalette::PlaceholderText, QColor(90, 90, 90));
+    switchTo(readable);
+    EXPECT_EQ(QApplication::palette().color(QPalette::PlaceholderText), QColor(90, 90, 90))
+        << "a theme's own readable colour is kept";
+}
+
+TEST(Theme, ContrastIsWcagsRatio)
+{
+    EXPECT_DOUBLE_EQ(Theme::contrastRatio(Qt::black, Qt::white), 21.0);
+    EXPECT_DOUBLE_EQ(Theme::contrastRatio(Qt::white, Qt::white), 1.0);
+    EXPECT_NEAR(Theme::contrastRatio(QColor(0x76, 0x76, 0x76), Qt::white), 4.54, 0.01);
+}
+
 QImage painted(const Theme::GlassBackground &glass, const QPalette &palette, QSize size = {120, 40})
 {
     QImage image(size, QImage::Format_ARGB32);
