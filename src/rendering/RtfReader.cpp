@@ -490,9 +490,13 @@ void Parser::applyInText(Word meaning, const ControlWord &word, char16_t charact
     case Word::Font:
         state.font = word.value(0);
         break;
-    case Word::FontSize:
-        state.halfPoints = word.value(defaultHalfPoints);
+    case Word::FontSize: {
+        // A size of zero or less names none; the writer leaves such runs
+        // unsized, so reading them as the default keeps the two in step.
+        const int halfPoints = word.value(defaultHalfPoints);
+        state.halfPoints = halfPoints > 0 ? halfPoints : defaultHalfPoints;
         break;
+    }
     case Word::Bold:
         state.bold = word.toggle();
         break;
@@ -667,7 +671,9 @@ RichTextAttributes Parser::attributes() const
     const CharacterState &state = m_state.character;
     RichTextAttributes attributes;
     const auto font = m_fonts.find(state.font < 0 ? m_defaultFont : state.font);
-    if (font != m_fonts.end())
+    // A nameless font names none: the writer leaves such runs to the
+    // receiving document's font, which reads back as the default family.
+    if (font != m_fonts.end() && !font->second.family.isEmpty())
         attributes.family = font->second.family;
     attributes.halfPoints = state.halfPoints;
     attributes.bold = state.bold;

@@ -196,4 +196,20 @@ TEST(RtfReader, ReadsTheMacsBracelessFontTableAndExpandedColours)
     EXPECT_EQ(read(rtf), expected);
 }
 
+// The writer leaves a run with no family or size to the receiving document,
+// so a nameless font or a size of zero or less must read as the defaults, or
+// the document would not read back as itself.
+TEST(RtfReader, ANamelessFontAndANonPositiveSizeReadAsTheDefaultsAndRoundTrip)
+{
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 ;}{\\f1 Serif;}}"
+                           "\\f0\\fs0 none{\\f1\\fs-6  serif}}";
+    RichTextAttributes serif = plain();
+    serif.family = QStringLiteral("Serif");
+    RichText expected(u"none", plain());
+    expected.append(u" serif", serif);
+    const RichText document = read(rtf);
+    EXPECT_EQ(document, expected);
+    EXPECT_EQ(read(RtfWriter::write(document)), document);
+}
+
 } // namespace
