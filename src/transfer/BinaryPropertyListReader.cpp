@@ -100,7 +100,7 @@ private:
         if (depth > ImportLimits::maxNesting)
             refuse(QStringLiteral("it is nested more than %1 levels deep").arg(ImportLimits::maxNesting));
         if (++m_nodes > ImportLimits::maxNodes)
-            throw Refused {{true, {}, true}};
+            throw Refused {{.unsafe = true, .detail = {}, .tooManyValues = true}};
         if (!m_path.insert(reference).second)
             refuse(QStringLiteral("it contains itself"));
         PropertyList result = objectAt(offsetOf(reference), depth);
@@ -128,11 +128,13 @@ private:
         case 0x4: {
             const quint64 size = length(at, marker);
             need(at, size, 1);
+            charge(size);
             return PropertyList(m_bytes.mid(at, qsizetype(size)));
         }
         case 0x5: {
             const quint64 size = length(at, marker);
             need(at, size, 1);
+            charge(size);
             return PropertyList(QString::fromLatin1(m_bytes.constData() + at, qsizetype(size)));
         }
         case 0x6:
@@ -150,6 +152,16 @@ private:
             break;
         }
         fail(QStringLiteral("unknown object type"));
+    }
+
+    // A text or data object is copied once per use, so each use counts at
+    // its full length; `size` is at most the file's size, so the sum cannot
+    // overflow before it passes the limit.
+    void charge(quint64 size)
+    {
+        m_characters += qint64(size);
+        if (m_characters > ImportLimits::maxContentCharacters)
+            throw Refused {{.unsafe = true, .detail = {}, .tooManyCharacters = true}};
     }
 
     qint64 integer(qsizetype at, quint8 exponent) const
@@ -192,10 +204,11 @@ private:
         return reference.addMSecs(qint64(std::llround(seconds * 1000.0)));
     }
 
-    QString utf16(qsizetype at, quint8 marker) const
+    QString utf16(qsizetype at, quint8 marker)
     {
         const quint64 units = length(at, marker);
         need(at, units, 2);
+        charge(units);
         QString text(qsizetype(units), Qt::Uninitialized);
         for (qsizetype index = 0; index < qsizetype(units); ++index)
             text[index] = QChar(char16_t(unsignedAt(at + 2 * index, 2)));
@@ -238,6 +251,7 @@ private:
     quint64 m_objectCount = 0;
     qsizetype m_tableStart = 0;
     qint64 m_nodes = 0;
+    qint64 m_characters = 0;
     std::unordered_set<quint64> m_path;
 };
 

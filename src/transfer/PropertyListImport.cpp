@@ -11,6 +11,8 @@ PropertyList read(const QByteArray &bytes, const QString &fileName, const QStrin
     if (const auto *refused = std::get_if<PropertyListReadError>(&parsed)) {
         if (refused->tooManyValues)
             throw ImportError::tooManyValues();
+        if (refused->tooManyCharacters)
+            throw ImportError::tooManyCharacters();
         if (refused->unsafe)
             throw ImportError::parseError(
                 u'\'' + fileName + QStringLiteral("' was not read: ") + refused->detail + u'.');

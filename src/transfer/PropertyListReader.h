@@ -15,11 +15,12 @@ struct PropertyListReadError
     bool unsafe = false;
     QString detail;
     bool tooManyValues = false; // more values than an import takes
+    bool tooManyCharacters = false; // more text than an import takes
 };
 
 // Reads XML ("<plist>") and binary ("bplist00") property lists. Nesting is
-// bounded, every use of a shared binary object counts towards the node limit,
-// and XML documents that declare entities are refused.
+// bounded, every use of a shared binary object counts towards the node and
+// character limits, and XML documents that declare entities are refused.
 namespace PropertyListReader {
 
 using Result = std::variant<PropertyList, PropertyListReadError>;

@@ -28,6 +28,27 @@ QString sparseFile(const QTemporaryDir &folder, const QString &name, qint64 size
     return path;
 }
 
+// A binary property list whose root array refers `uses` times to one text
+// of `length` characters, written once.
+QByteArray binaryListReusingOneText(quint32 length, quint32 uses)
+{
+    const auto bigEndian = [](quint64 value, int width) {
+        QByteArray bytes;
+        for (int shift = (width - 1) * 8; shift >= 0; shift -= 8)
+            bytes += char((value >> shift) & 0xFF);
+        return bytes;
+    };
+    QByteArray plist = "bplist00";
+    const quint64 arrayAt = plist.size();
+    plist += "\xAF\x12" + bigEndian(uses, 4) + QByteArray(qsizetype(uses), '\x01');
+    const quint64 textAt = plist.size();
+    plist += "\x5F\x12" + bigEndian(length, 4) + QByteArray(qsizetype(length), 'x');
+    const quint64 tableAt = plist.size();
+    plist += bigEndian(arrayAt, 4) + bigEndian(textAt, 4);
+    plist += QByteArray(6, '\0') + "\x04\x01" + bigEndian(2, 8) + bigEndian(0, 8) + bigEndian(tableAt, 8);
+    return plist;
+}
+
 } // namespace
 
 TEST(ImportSafetyTest, RefusesFilesOverTheSizeLimitNamingThem)
@@ -112,4 +133,16 @@ TEST(ImportSafetyTest, RefusesPropertyListsWithTooManyValuesBySize)
     plist += "</array></plist>";
     EXPECT_EQ(importFailure([&] { PropertyListImport::read(plist, u"big.plist"_s, u"TextExpander"_s); }),
         u"This file is too large to import: it holds more than 1,000,000 values."_s);
+}
+
+// A binary property list names a text once and may use it many times; every
+// use counts at its full length, before it is copied.
+TEST(ImportSafetyTest, RefusesBinaryPropertyListsThatReuseALongTextPastTheLimit)
+{
+    const auto read = [](const QByteArray &plist) {
+        return importFailure([&] { PropertyListImport::read(plist, u"big.textexpander"_s, u"TextExpander"_s); });
+    };
+    EXPECT_EQ(read(binaryListReusingOneText(1'000'000, 51)),
+        u"This file would create more than 50,000,000 characters of snippets."_s);
+    EXPECT_EQ(read(binaryListReusingOneText(1'000'000, 49)), u"(no error)"_s);
 }
