@@ -52,6 +52,9 @@ CloudDatabaseError connectError(const PostgresConnectFailure &failure)
         return networkError(QStringLiteral("The sync server refused the password for %1.").arg(failure.user));
     case PostgresConnectFailure::Kind::Refused:
         return networkError(QStringLiteral("The sync server refused the connection for %1.").arg(failure.user));
+    case PostgresConnectFailure::Kind::SslRefused:
+        return networkError(QStringLiteral(
+            "No secure connection (SSL) to the sync server could be set up, and the settings require one."));
     }
     return unreachable();
 }

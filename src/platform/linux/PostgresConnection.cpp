@@ -106,7 +106,11 @@ QByteArray serverSqlState(const QString &message)
     return found;
 }
 
-PostgresConnectFailure connectFailure(PGconn *connection, std::optional<QString> detail = std::nullopt)
+// `phase` is where the connection stood when it failed: libpq gives up on
+// a secure set-up without any code from the server, and its words may be
+// translated, so the phase is what tells it apart from a silent server.
+PostgresConnectFailure connectFailure(
+    PGconn *connection, std::optional<QString> detail = std::nullopt, ConnStatusType phase = CONNECTION_BAD)
 {
     using Kind = PostgresConnectFailure::Kind;
     PostgresConnectFailure failure;
@@ -127,6 +131,8 @@ PostgresConnectFailure connectFailure(PGconn *connection, std::optional<QString>
         failure.kind = Kind::PasswordRefused;
     else if (!sqlState.isEmpty() && sqlState != "57P03")
         failure.kind = Kind::Refused;
+    else if (sqlState.isEmpty() && phase == CONNECTION_SSL_STARTUP)
+        failure.kind = Kind::SslRefused;
     return failure;
 }
 
@@ -245,15 +251,17 @@ QCoro::Task<std::optional<PostgresConnectFailure>> PostgresConnection::open(QMap
         failure = connectFailure(m_connection);
     } else {
         PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
+        ConnStatusType phase = PQstatus(m_connection);
         while (polling != PGRES_POLLING_OK && polling != PGRES_POLLING_FAILED) {
             if (!co_await waitForSocket(polling == PGRES_POLLING_READING ? Wait::Read : Wait::Write)) {
                 failure = connectFailure(m_connection, QStringLiteral("no answer in time"));
                 break;
             }
+            phase = PQstatus(m_connection);
             polling = PQconnectPoll(m_connection);
         }
         if (!failure && polling == PGRES_POLLING_FAILED)
-            failure = connectFailure(m_connection);
+            failure = connectFailure(m_connection, std::nullopt, phase);
         if (!failure && PQsetnonblocking(m_connection, 1) != 0)
             failure = connectFailure(m_connection, libpqMessage(m_connection));
         if (!failure)

@@ -42,6 +42,9 @@ struct PostgresConnectFailure
         PasswordRefused,
         // The server turned the role away for another reason.
         Refused,
+        // The secure connection the settings require could not be set up:
+        // the server offers none, or its certificate does not pass.
+        SslRefused,
     };
     Kind kind = Kind::Unreachable;
     // The role the connection was for.

@@ -652,6 +652,13 @@ void expectConnectionFailuresSaidInWords(const PostgresServer &server)
     QMap<QByteArray, QByteArray> noDatabase = server.connectionOverNetworkFor(QStringLiteral("carol"));
     noDatabase.insert("password", "right");
     noDatabase.insert("dbname", "passwords");
+    // The suite's server offers no SSL: a server that cannot be reached must
+    // still be said as such when the settings ask for it.
+    QMap<QByteArray, QByteArray> sslRequired = noDatabase;
+    sslRequired.insert("dbname", "verbatix");
+    sslRequired.insert("sslmode", "require");
+    QMap<QByteArray, QByteArray> sslRequiredNoServer = sslRequired;
+    sslRequiredNoServer.insert("port", QByteArray::number(closedPort));
     const Case cases[] = {
         {"wrong password", wrongPassword, QStringLiteral("The sync server refused the password for carol.")},
         {"no password", noPassword,
@@ -659,6 +666,10 @@ void expectConnectionFailuresSaidInWords(const PostgresServer &server)
         {"no server", noServer, QStringLiteral("The sync server cannot be reached.")},
         {"no such role", noRole, QStringLiteral("The sync server refused the connection for nobody.")},
         {"no such database", noDatabase, QStringLiteral("The sync server refused the connection for carol.")},
+        {"SSL required, none offered", sslRequired,
+            QStringLiteral(
+                "No secure connection (SSL) to the sync server could be set up, and the settings require one.")},
+        {"SSL required, no server", sslRequiredNoServer, QStringLiteral("The sync server cannot be reached.")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
