@@ -227,15 +227,30 @@ QList<Snippet> SnippetStore::persistableSnippets()
     QList<Snippet> result;
     result.reserve(m_snippets.size());
     for (const Snippet &snippet : std::as_const(m_snippets)) {
-        if (Snippet::isValidAbbreviation(snippet.abbreviation)) {
+        if (Snippet::isValidAbbreviation(snippet.abbreviation))
             m_lastPersistableSnippets.insert(snippet.id, snippet);
-            result.append(snippet);
-        } else if (const auto last = m_lastPersistableSnippets.constFind(snippet.id);
-                   last != m_lastPersistableSnippets.cend()) {
-            result.append(snippet.isDeleted() ? deletedUnderLastAbbreviation(snippet, *last) : *last);
-        }
+        if (std::optional<Snippet> state = persistableState(snippet))
+            result.append(std::move(*state));
     }
     return result;
+}
+
+std::optional<Snippet> SnippetStore::persistableSnippet(const QUuid &id) const
+{
+    const qsizetype index = indexOf(id);
+    if (index < 0)
+        return std::nullopt;
+    return persistableState(m_snippets.at(index));
+}
+
+std::optional<Snippet> SnippetStore::persistableState(const Snippet &snippet) const
+{
+    if (Snippet::isValidAbbreviation(snippet.abbreviation))
+        return snippet;
+    const auto last = m_lastPersistableSnippets.constFind(snippet.id);
+    if (last == m_lastPersistableSnippets.cend())
+        return std::nullopt;
+    return snippet.isDeleted() ? deletedUnderLastAbbreviation(snippet, *last) : *last;
 }
 
 QList<Snippet> SnippetStore::persistableSnippetsAtExit()

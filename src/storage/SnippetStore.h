@@ -158,6 +158,9 @@ public:
     // abbreviation; one that never had one is left out. A deleted snippet is
     // written as it is, under its last valid abbreviation.
     QList<Snippet> persistableSnippets();
+    // The same for one snippet: what the library file holds or is about to
+    // hold of it, none for one that never had a valid abbreviation.
+    std::optional<Snippet> persistableSnippet(const QUuid &id) const;
     // The same for the last write of a run, which no question precedes at
     // logout or on a signal: the log names each snippet left out or written
     // in an older state because its abbreviation is missing.
@@ -291,6 +294,7 @@ private:
     bool m_needsSaveAfterHydration = false;
     qint64 m_replacementGeneration = 0;
     QHash<QUuid, Snippet> m_lastPersistableSnippets;
+    std::optional<Snippet> persistableState(const Snippet &snippet) const;
     // Points into m_groups; dropped whenever groupsChanged is emitted.
     mutable std::optional<GroupIndex> m_groupIndex;
     QList<UnreadableFile> m_unreadableFiles;

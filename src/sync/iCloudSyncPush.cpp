@@ -119,9 +119,15 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::pushSnippets(QList<QUui
         for (; next < ids.size() && records.size() < uploadBatchSize && !stagingFailure; ++next) {
             const QUuid &id = ids.at(next);
             const auto generation = m_outboxState.changes.constFind(id);
-            const std::optional<Snippet> snippet = m_collaborators.store.snippet(id);
-            if (generation == m_outboxState.changes.cend() || !snippet)
+            // The other machines get what the library file holds: a draft
+            // goes up once it has an abbreviation, which queues it again.
+            const std::optional<Snippet> snippet = m_collaborators.store.persistableSnippet(id);
+            if (generation == m_outboxState.changes.cend())
                 continue;
+            if (!snippet) {
+                acknowledgeChange(id, *generation);
+                continue;
+            }
             const quint64 read = *generation;
             SyncResult<std::optional<QString>> staging = co_await outside(m_staging.stage(*snippet));
             if (auto *failure = std::get_if<SyncError>(&staging)) {

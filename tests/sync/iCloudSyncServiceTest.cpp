@@ -343,6 +343,72 @@ TEST_F(iCloudSyncServiceTest, AFailedUploadKeepsTheRestQueuedAndALostAnswerSettl
     EXPECT_EQ(device.store->snippets().size(), 5);
 }
 
+// The other machines get what the library file holds: nothing of a snippet
+// that never had an abbreviation, the last state with one of a snippet whose
+// abbreviation was cleared.
+TEST_F(iCloudSyncServiceTest, DraftsWithoutAnAbbreviationAreNotUploadedUntilTheyHaveOne)
+{
+    const QDateTime t = QDateTime::currentDateTimeUtc().addDays(-1);
+    struct Case
+    {
+        const char *name;
+        std::function<void(Snippet &)> edit;
+        QString expectedAbbreviation;
+        QString expectedContent;
+        bool expectedDeleted;
+    };
+    const Case cases[] = {
+        {"synced, abbreviation cleared and text edited: the last state with one stays",
+            [](Snippet &s) {
+                s.abbreviation.clear();
+                s.content = QStringLiteral("draft text");
+            },
+            QStringLiteral(";x"), QStringLiteral("saved text"), false},
+        {"synced, abbreviation cleared, then deleted: the deletion goes up under the last one",
+            [&](Snippet &s) {
+                s.abbreviation.clear();
+                s.deletedAt = t;
+            },
+            QStringLiteral(";x"), QStringLiteral("saved text"), true},
+        {"synced, abbreviation changed: the change goes up", [](Snippet &s) { s.abbreviation = QStringLiteral(";y"); },
+            QStringLiteral(";y"), QStringLiteral("saved text"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        devices.clear();
+        server = FakeCloudServer();
+        Snippet saved = snippet(QStringLiteral(";x"), QStringLiteral("saved text"));
+        saved.modifiedAt = t;
+        SyncDevice &device = machineWithLocalEdit(saved, [&] {
+            Snippet edited = saved;
+            c.edit(edited);
+            return edited;
+        }());
+        device.sync();
+        EXPECT_EQ(device.service->syncStatus(), SyncStatus::idle());
+        EXPECT_TRUE(device.service->outboxState().changes.isEmpty());
+        const std::optional<Snippet> onServer = SyncRecordMapping::decodeSnippet(
+            serverRecords().value(JsonText::uuidText(saved.id)), std::nullopt, QDateTime::currentDateTimeUtc());
+        ASSERT_TRUE(onServer);
+        EXPECT_EQ(onServer->abbreviation, c.expectedAbbreviation);
+        EXPECT_EQ(onServer->content, c.expectedContent);
+        EXPECT_EQ(onServer->isDeleted(), c.expectedDeleted);
+    }
+
+    devices.clear();
+    server = FakeCloudServer();
+    SyncDevice &device = startedDevice();
+    Snippet draft = snippet(QString(), QStringLiteral("not yet"));
+    device.store->addSnippet(draft);
+    device.sync();
+    EXPECT_TRUE(serverRecords().isEmpty()) << "a new snippet without an abbreviation stays on this machine";
+    EXPECT_TRUE(device.service->outboxState().changes.isEmpty());
+    draft.abbreviation = QStringLiteral(";new");
+    device.store->updateSnippet(draft, false, false);
+    device.sync();
+    EXPECT_EQ(serverRecords().size(), 1) << "it goes up once it has one";
+}
+
 TEST_F(iCloudSyncServiceTest, AnUploadOfSeveralBatchesKeepsLibraryOrderAndStopsAtAFailedSave)
 {
     QList<Snippet> library;
