@@ -30,23 +30,33 @@ QJsonObject object(const QHash<QString, QString> &tags)
 
 } // namespace
 
+Known fromJson(const QByteArray &bytes)
+{
+    const QJsonObject document = QJsonDocument::fromJson(bytes).object();
+    return {names(document.value(QLatin1StringView("tags"))), names(document.value(QLatin1StringView("ownUploads")))};
+}
+
+QByteArray toJson(const Known &known)
+{
+    const QJsonObject document {
+        {QLatin1StringView("tags"), object(known.tags)}, {QLatin1StringView("ownUploads"), object(known.ownUploads)}};
+    return QJsonDocument(document).toJson(QJsonDocument::Compact);
+}
+
 Known load(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QJsonObject document = QJsonDocument::fromJson(file.readAll()).object();
-    return {names(document.value(QLatin1StringView("tags"))), names(document.value(QLatin1StringView("ownUploads")))};
+    return fromJson(file.readAll());
 }
 
 bool save(const QString &path, const Known &known)
 {
-    const QJsonObject document {
-        {QLatin1StringView("tags"), object(known.tags)}, {QLatin1StringView("ownUploads"), object(known.ownUploads)}};
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(QJsonDocument(document).toJson(QJsonDocument::Compact));
+    file.write(toJson(known));
     return file.commit();
 }
 

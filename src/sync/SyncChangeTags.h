@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 
@@ -16,7 +17,13 @@ struct Known
 {
     QHash<QString, QString> tags;
     QHash<QString, QString> ownUploads;
+
+    bool operator==(const Known &) const = default;
 };
+
+// The file's bytes; what is not an object of names and texts is left out.
+Known fromJson(const QByteArray &bytes);
+QByteArray toJson(const Known &known);
 
 // Nothing when the file is missing or cannot be read: the uploads then meet
 // the server's versions as conflicts and settle them, as on a first start.
