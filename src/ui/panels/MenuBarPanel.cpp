@@ -105,6 +105,11 @@ void MenuBarPanel::toggle(const QRect &iconGeometry)
         m_view->setScreenHeight(screen->availableGeometry().height());
     m_model->refresh();
     m_model->setShown(true);
+    // The view fixes its own size only when its layout runs, which Qt posts
+    // for later and skips while the panel is hidden; the panel takes its size
+    // from the view's, so the view goes first, or the panel would open at the
+    // height of its last opening, placed for it, and then change.
+    m_view->layout()->activate();
     adjustSize();
     present();
     m_view->focusFirstSnippet();
