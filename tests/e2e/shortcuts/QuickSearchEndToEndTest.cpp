@@ -79,6 +79,36 @@ protected:
         EXPECT_TRUE(saveForReview(settledScreenImage(display), u"quick-search-desktop-"_qs + state));
     }
 
+    // A window's property of 32-bit values, of any type.
+    QList<unsigned long> longs(unsigned long window, const char *property)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long left = 0;
+        unsigned char *data = nullptr;
+        XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 64, False, AnyPropertyType, &type,
+            &format, &items, &left, &data);
+        QList<unsigned long> values;
+        for (unsigned long index = 0; data && format == 32 && index < items; ++index)
+            values << reinterpret_cast<unsigned long *>(data)[index];
+        if (data)
+            XFree(data);
+        return values;
+    }
+
+    // The names of the atoms in a window's list property.
+    QStringList atomNames(unsigned long window, const char *property)
+    {
+        QStringList names;
+        for (const unsigned long atom : longs(window, property)) {
+            char *name = XGetAtomName(display, Atom(atom));
+            names << QString::fromLatin1(name);
+            XFree(name);
+        }
+        return names;
+    }
+
     std::unique_ptr<TypingTarget> target;
     std::unique_ptr<HostProgram> host;
 };
@@ -98,6 +128,38 @@ TEST_F(QuickSearchEndToEndTest, TheChosenSnippetLandsInTheApplicationThePanelOpe
         << target->text(QStringLiteral("textField")).toStdString() << host->reports().join(u" | ").toStdString();
     EXPECT_EQ(activeWindow(), target->windowId());
     saveScreenshot(u"inserted"_qs);
+}
+
+// What the window manager offers on the panel's title bar: a tool window's,
+// which closes and moves but is never maximised or resized; and the hints
+// other window managers read ask for no maximise button either.
+TEST_F(QuickSearchEndToEndTest, TheWindowManagerOffersThePanelNoMaximising)
+{
+    const unsigned long panel = openPanel();
+    ASSERT_NE(panel, 0u) << host->reports().join(u" | ").toStdString();
+    EXPECT_EQ(atomNames(panel, "_NET_WM_WINDOW_TYPE").value(0), u"_NET_WM_WINDOW_TYPE_UTILITY"_qs);
+    QStringList allowed;
+    ASSERT_TRUE(waitUntil([&] { return !(allowed = atomNames(panel, "_NET_WM_ALLOWED_ACTIONS")).isEmpty(); }));
+    EXPECT_TRUE(allowed.contains(u"_NET_WM_ACTION_CLOSE"_qs)) << allowed.join(u' ').toStdString();
+    EXPECT_TRUE(allowed.contains(u"_NET_WM_ACTION_MOVE"_qs)) << allowed.join(u' ').toStdString();
+    for (const QString &action : {u"_NET_WM_ACTION_MAXIMIZE_HORZ"_qs, u"_NET_WM_ACTION_MAXIMIZE_VERT"_qs,
+             u"_NET_WM_ACTION_FULLSCREEN"_qs, u"_NET_WM_ACTION_RESIZE"_qs})
+        EXPECT_FALSE(allowed.contains(action)) << allowed.join(u' ').toStdString();
+
+    // Motif hints: flags, functions, decorations; a set "all" bit turns the
+    // other bits into exceptions.
+    const QList<unsigned long> motif = longs(panel, "_MOTIF_WM_HINTS");
+    ASSERT_GE(motif.size(), 3) << "no Motif hints: the window manager would decorate as it likes";
+    const auto offers = [](unsigned long bits, unsigned long all, unsigned long which) {
+        return (bits & all) ? !(bits & which) : bool(bits & which);
+    };
+    constexpr unsigned long functionsGiven = 1, decorationsGiven = 2;
+    constexpr unsigned long allFunctions = 1, maximiseFunction = 16, allDecorations = 1, maximiseButton = 64;
+    EXPECT_TRUE(motif[0] & functionsGiven);
+    EXPECT_TRUE(motif[0] & decorationsGiven);
+    EXPECT_FALSE(offers(motif[1], allFunctions, maximiseFunction)) << motif[1];
+    EXPECT_FALSE(offers(motif[2], allDecorations, maximiseButton)) << motif[2];
+    saveScreenshot(u"title-bar"_qs);
 }
 
 TEST_F(QuickSearchEndToEndTest, AChosenFillInSnippetAsksForItsFieldsAndLands)
