@@ -1,7 +1,8 @@
 // Import and export at 10,000 snippets: an Espanso package read, turned into
 // library values and committed to a library on disk, the three export
-// writers, a TextExpander property list read back, and 64 MiB of zip entries
-// inflated.
+// writers, a TextExpander property list and a Raycast JSON list read back
+// (the list at 40,000 snippets too, where a reader that is not linear
+// shows), and 64 MiB of zip entries inflated.
 
 #include "DiskStoreRig.h"
 #include "GeneratedLibrary.h"
@@ -14,6 +15,7 @@
 #include "transfer/ImportMaterialization.h"
 #include "transfer/ImportViewModel.h"
 #include "transfer/PropertyListReader.h"
+#include "transfer/RaycastImporter.h"
 #include "transfer/SimpleZipReader.h"
 #include "transfer/TextExpanderImporter.h"
 
@@ -200,6 +202,22 @@ void BM_TextExpanderPlistRead(benchmark::State &state)
             TextExpanderImporter::parsePropertyList(std::get<PropertyList>(PropertyListReader::read(plist))));
 }
 BENCHMARK(BM_TextExpanderPlistRead)->Unit(benchmark::kMillisecond);
+
+// A JSON list of snippets as Raycast exports it.
+void BM_RaycastListRead(benchmark::State &state)
+{
+    QByteArray json = "[";
+    for (int i = 0; i < state.range(0); ++i) {
+        const QByteArray number = QByteArray::number(i);
+        json += (i > 0 ? "," : "") + QByteArray(R"({"name":"Reply )") + number
+            + R"(","text":"Thank you for your message.","keyword":";r)" + number + "\"}";
+    }
+    json += "]";
+    state.counters["bytes"] = double(json.size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RaycastImporter::parse(json, QStringLiteral("raycast.json")));
+}
+BENCHMARK(BM_RaycastListRead)->Arg(10'000)->Arg(40'000)->Unit(benchmark::kMillisecond);
 
 QByteArray littleEndian(quint32 value, int width)
 {

@@ -6,22 +6,43 @@
 
 namespace ImportJson {
 
+namespace {
+
+// Whether containers open inside more than `limit` others, brackets inside
+// texts left out. Read before parsing rather than by the parser's callback:
+// with a callback, every closing object walks all that its parent holds so
+// far, and a list of many snippets takes time that grows with its square.
+bool nestsDeeperThan(const QByteArray &bytes, int limit)
+{
+    int depth = 0;
+    bool inText = false;
+    for (qsizetype at = 0; at < bytes.size(); ++at) {
+        const char character = bytes[at];
+        if (inText) {
+            if (character == '\\')
+                ++at;
+            else if (character == '"')
+                inText = false;
+        } else if (character == '"') {
+            inText = true;
+        } else if (character == '[' || character == '{') {
+            if (++depth > limit)
+                return true;
+        } else if (character == ']' || character == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 std::optional<Json> parse(const QByteArray &bytes, const QString &fileName, bool containersOnly)
 {
-    bool tooDeep = false;
-    Json document = Json::parse(
-        bytes.cbegin(), bytes.cend(),
-        [&](int depth, Json::parse_event_t event, Json &) {
-            // Depth counts from 0 at the outermost container.
-            const bool opens = event == Json::parse_event_t::array_start || event == Json::parse_event_t::object_start;
-            if (opens && depth >= ImportLimits::maxNesting)
-                tooDeep = true;
-            return !tooDeep;
-        },
-        false);
-    if (tooDeep)
+    if (nestsDeeperThan(bytes, ImportLimits::maxNesting))
         throw ImportError::parseError(u'\'' + fileName
             + QStringLiteral("' was not read: it is nested more than %1 levels deep.").arg(ImportLimits::maxNesting));
+    Json document = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
     if (document.is_discarded())
         return std::nullopt;
     if (containersOnly && !document.is_object() && !document.is_array())

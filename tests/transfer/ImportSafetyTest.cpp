@@ -73,6 +73,16 @@ TEST(ImportSafetyTest, RefusesJsonNestedDeeperThanTheLimit)
     const QByteArray fine = QByteArray("[").repeated(64) + QByteArray("]").repeated(64);
     EXPECT_EQ(importFailure([&] { ATextImporter::parseJSON(fine, u"fine.json"_s); }),
         u"The file format is not recognized as a valid aText export."_s);
+
+    // Brackets inside texts do not nest, and a text may end in an escaped
+    // backslash.
+    const QByteArray text = "\"\\\"" + QByteArray("[{").repeated(40) + "\\\\\"";
+    const QByteArray textInside = QByteArray("[").repeated(64) + text + QByteArray("]").repeated(64);
+    EXPECT_EQ(importFailure([&] { ATextImporter::parseJSON(textInside, u"fine.json"_s); }),
+        u"The file format is not recognized as a valid aText export."_s);
+    const QByteArray deepAfterText = QByteArray("[").repeated(64) + text + ",[]" + QByteArray("]").repeated(64);
+    EXPECT_EQ(importFailure([&] { ATextImporter::parseJSON(deepAfterText, u"deep.json"_s); }),
+        u"Parse error: 'deep.json' was not read: it is nested more than 64 levels deep."_s);
 }
 
 // Files that multiply a little text into a great deal: by aliases, by a
