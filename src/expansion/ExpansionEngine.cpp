@@ -5,6 +5,7 @@
 #include "expansion/AccessibilityService.h"
 #include "expansion/ClipboardHistoryPause.h"
 #include "expansion/ExpansionNotifier.h"
+#include "expansion/ExpansionTurn.h"
 #include "expansion/KeyboardMonitor.h"
 #include "expansion/TextInserter.h"
 #include "platform/Workspace.h"
@@ -174,12 +175,25 @@ bool ExpansionEngine::returnSubmits() const
     return !element || accessibility.provider().isSingleLine(*element);
 }
 
+// A turn wakes its waiter once: a signal of the engine's own could wake one
+// twice when the session changes twice before the waiter runs.
 QCoro::Task<bool> ExpansionEngine::waitForRunningExpansion()
 {
-    while (m_activeExpansionSession) {
-        if (m_fillInViewModel.isPresented())
+    bool firstInLine = false;
+    while (m_activeExpansionSession || m_turnGiven || (!firstInLine && !m_turns.isEmpty())) {
+        if (m_activeExpansionSession && m_fillInViewModel.isPresented())
             co_return false;
-        co_await qCoro(this, &ExpansionEngine::activeExpansionSessionChanged);
+        // A chosen snippet that started before the turn was taken keeps
+        // this one first in line.
+        auto *turn = new ExpansionTurn(this);
+        if (firstInLine)
+            m_turns.prepend(turn);
+        else
+            m_turns.append(turn);
+        co_await qCoro(turn, &ExpansionTurn::given);
+        turn->deleteLater();
+        m_turnGiven = false;
+        firstInLine = true;
     }
     co_return true;
 }
@@ -198,6 +212,10 @@ void ExpansionEngine::endExpansionSession(const QUuid &session)
         return;
     m_activeExpansionSession.reset();
     emit activeExpansionSessionChanged();
+    if (!m_activeExpansionSession && !m_turnGiven && !m_turns.isEmpty()) {
+        m_turnGiven = true;
+        m_turns.takeFirst()->give();
+    }
 }
 
 QCoro::Task<bool> ExpansionEngine::startInsertionTask(std::optional<QString> textToIgnore, std::function<bool()> work)

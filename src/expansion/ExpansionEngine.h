@@ -25,6 +25,7 @@ class AbbreviationDetector;
 class AccessibilityService;
 class ClipboardHistoryPause;
 class ExpansionNotifier;
+class ExpansionTurn;
 class JavaScriptRunner;
 class KeyboardMonitor;
 class MacroEvaluator;
@@ -55,9 +56,9 @@ struct ExpansionEngineTiming
 // shortcut.
 //
 // One expansion at a time, across every road: activeExpansionSession() is set
-// from the start of an expansion to its end, fill-in panel included. An
-// abbreviation completed meanwhile expands after it, unless the fill-in
-// panel has the keyboard.
+// from the start of an expansion to its end, fill-in panel included.
+// Abbreviations completed meanwhile expand after it, one after the other in
+// the order they were completed, unless the fill-in panel has the keyboard.
 //
 // Lives on the main thread. Insertions run on a worker thread of the
 // engine's, so that the main thread can serve the clipboard to the
@@ -167,9 +168,10 @@ private:
     // terminals, one-line fields, and wherever the field cannot be seen
     // (applications off the accessibility bus are served as terminals).
     bool returnSubmits() const;
-    // Until the expansion under way has ended (its clipboard is put back a
-    // moment after the paste); false when a fill-in panel waits for the
-    // user, and nothing else may start.
+    // Until the expansion under way, and those completed before this one,
+    // have ended (the clipboard is put back a moment after the last paste);
+    // false when a fill-in panel waits for the user, and nothing else may
+    // start.
     QCoro::Task<bool> waitForRunningExpansion();
     QUuid openExpansionSession();
     void endExpansionSession(const QUuid &session);
@@ -208,6 +210,10 @@ private:
     ExpansionFeedback m_feedback;
     bool m_isRunning = false;
     std::optional<QUuid> m_activeExpansionSession;
+    // Typed expansions waiting for the one under way, first in line first.
+    QList<ExpansionTurn *> m_turns;
+    // The first in line was given its turn and has not yet taken it.
+    bool m_turnGiven = false;
     // The inserter's watch of what is typed after the abbreviation being
     // expanded; none for a chosen snippet.
     std::optional<int> m_typedDecision;

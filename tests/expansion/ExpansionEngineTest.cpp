@@ -254,6 +254,23 @@ TEST_F(ExpansionEngineTest, ASnippetChosenWhileAnExpansionFinishesLandsAfterIt)
     EXPECT_EQ(useCount(sig), 1);
 }
 
+// A snippet chosen and an abbreviation completed while an expansion is
+// inserted land after it, one after the other, in the order they came.
+TEST_F(ExpansionEngineTest, ExpansionsThatComeWhileOneIsInsertedLandInTheOrderTheyCame)
+{
+    type(QStringLiteral(";sig"));
+    ASSERT_TRUE(engine->activeExpansionSession());
+    QCoro::Task<> chosen = engine->activateSnippet(btw);
+    type(QStringLiteral(" ;sig"));
+    runTask(std::move(chosen));
+    EXPECT_TRUE(waitUntil([&] { return useCount(sig) == 2; }));
+    waitUntilIdle();
+    EXPECT_EQ(log.line(),
+        QStringLiteral("write \"best regards\" · BS×4 · ^V · write \"by the way\" · ^V · restore \"mine\" · "
+                       "write \"best regards\" · BS×4 · ^V · restore \"mine\""));
+    EXPECT_EQ(useCount(btw), 1);
+}
+
 TEST_F(ExpansionEngineTest, AFillInInsertsNothingWhenCancelledOrWhenThePanelDoesNotGoAway)
 {
     FillInViewModel &fillIn = engine->fillInViewModel();
