@@ -23,7 +23,7 @@ QChar controlCharacterFor(QStringView escaped)
 
 // Names and defaults of the key/value form keep other escapes as the argument
 // splitter left them, but a doubled backslash stands for one, and so does an
-// escaped space for a space.
+// escaped space or tab for itself.
 std::optional<QString> keyValueText(const QHash<QString, QString> &pairs, const QString &key)
 {
     const auto found = pairs.constFind(key);
@@ -32,7 +32,7 @@ std::optional<QString> keyValueText(const QHash<QString, QString> &pairs, const 
     QString text;
     for (qsizetype index = 0; index < found->size(); ++index) {
         const bool pair = found->at(index) == u'\\' && index + 1 < found->size()
-            && (found->at(index + 1) == u'\\' || found->at(index + 1) == u' ');
+            && QStringView(u"\\ \t").contains(found->at(index + 1));
         text += found->at(pair ? ++index : index);
     }
     return text;
@@ -72,7 +72,7 @@ QStringList MacroParser::splitArguments(QStringView text)
             const QStringView escaped = characters[++c];
             if (const QChar control = controlCharacterFor(escaped); !control.isNull())
                 current += control;
-            else if (escaped == u"," || escaped == u"\\" || escaped == u" ")
+            else if (escaped == u"," || escaped == u"\\" || escaped == u" " || escaped == u"\t")
                 current += u'\\' + escaped.toString(); // left for the option splitter or the unescaper
             else
                 current += escaped;

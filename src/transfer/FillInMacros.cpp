@@ -26,17 +26,29 @@ QString escaped(QString value, QStringView characters)
     return value;
 }
 
-// The parser drops spaces around an option; escaped, they stay.
+// What the parser trims: spaces and tabs around an option, and tabs and
+// every kind of space around a whole argument.
+bool isPadding(QChar character)
+{
+    return character == u'\t' || character.category() == QChar::Separator_Space;
+}
+
+// Padding escaped stays, so each option keeps its own as written.
 QString withKeptEdges(const QString &option)
 {
     qsizetype start = 0;
-    while (start < option.size() && option[start] == u' ')
+    while (start < option.size() && isPadding(option[start]))
         ++start;
     qsizetype end = option.size();
-    while (end > start && option[end - 1] == u' ')
+    while (end > start && isPadding(option[end - 1]))
         --end;
-    const auto escapedSpaces = [](qsizetype count) { return QStringLiteral("\\ ").repeated(count); };
-    return escapedSpaces(start) + option.mid(start, end - start) + escapedSpaces(option.size() - end);
+    QString written;
+    for (qsizetype index = 0; index < option.size(); ++index) {
+        if (index < start || index >= end)
+            written += u'\\';
+        written += option[index];
+    }
+    return written;
 }
 
 QString writtenOption(const QString &option, QStringView characters)
@@ -44,13 +56,13 @@ QString writtenOption(const QString &option, QStringView characters)
     return withKeptEdges(escaped(option, characters));
 }
 
-bool lastEndsInSpace(const QStringList &options)
+bool lastEndsInPadding(const QStringList &options)
 {
-    return !options.isEmpty() && options.last().endsWith(u' ');
+    return !options.isEmpty() && !options.last().isEmpty() && isPadding(options.last().back());
 }
 
 // Options for a key/value form: "options=" and the list. The parser trims a
-// macro's whole argument, so a list whose last option ends in a space is
+// macro's whole argument, so a list whose last option ends in padding is
 // closed by an empty argument, which it passes over.
 QString keyValueOptions(const QStringList &options)
 {
@@ -58,7 +70,7 @@ QString keyValueOptions(const QStringList &options)
     for (const auto &option : options)
         written.append(writtenOption(option, u",:}"));
     return QStringLiteral("options=") + written.join(u',')
-        + (lastEndsInSpace(options) ? QStringLiteral(":") : QString());
+        + (lastEndsInPadding(options) ? QStringLiteral(":") : QString());
 }
 
 QString keyValueField(QStringView kind, const QString &name, const std::optional<QString> &defaultValue)
@@ -91,7 +103,7 @@ QString textarea(const QString &name, const std::optional<QString> &defaultValue
 
 QString select(const std::optional<QString> &name, const QStringList &options)
 {
-    const bool keyValue = hasText(name) || lastEndsInSpace(options)
+    const bool keyValue = hasText(name) || lastEndsInPadding(options)
         || std::any_of(options.cbegin(), options.cend(), [](const QString &option) { return option.contains(u'='); });
     if (!keyValue) {
         QStringList written;

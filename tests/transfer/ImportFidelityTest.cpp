@@ -71,16 +71,24 @@ matches:
             u"source: espansoYAML match.yml"_s}));
 }
 
-TEST(ImportFidelityTest, WrittenOptionsReadBackWithTheirSpacesAndEmptyEntries)
+TEST(ImportFidelityTest, WrittenOptionsReadBackWithTheirPaddingAndEmptyEntries)
 {
-    const QStringList options {u""_s, u" lead"_s, u"trail  "_s, u" both "_s, u"a, b"_s, u"  "_s};
-    const auto random = MacroParser::parse(FillInMacros::randomChoice(options));
-    ASSERT_EQ(random.size(), 1);
-    EXPECT_EQ(std::get<Macro::Random>(random[0].type).options, options);
-    for (const std::optional<QString> &name : {std::optional<QString>(), std::optional<QString>(u"Pick"_s)}) {
-        const auto select = MacroParser::parse(FillInMacros::select(name, options));
-        ASSERT_EQ(select.size(), 1);
-        EXPECT_EQ(std::get<Macro::Select>(select[0].type).options, options);
+    // Padding of spaces, tabs and no-break spaces, first and last in the
+    // list too, where the whole argument's edges are.
+    for (const QStringList &options : {
+             QStringList {u""_s, u" lead"_s, u"trail  "_s, u" both "_s, u"a, b"_s, u"  "_s},
+             QStringList {u"\tlead"_s, u" \t mixed\t "_s, u"\t"_s, u"trail\t"_s},
+             QStringList {u"\u00A0lead"_s, u"a\u00A0"_s, u"trail\u00A0"_s},
+         }) {
+        SCOPED_TRACE(options.join(u'|').toStdString());
+        const auto random = MacroParser::parse(FillInMacros::randomChoice(options));
+        ASSERT_EQ(random.size(), 1);
+        EXPECT_EQ(std::get<Macro::Random>(random[0].type).options, options);
+        for (const std::optional<QString> &name : {std::optional<QString>(), std::optional<QString>(u"Pick"_s)}) {
+            const auto select = MacroParser::parse(FillInMacros::select(name, options));
+            ASSERT_EQ(select.size(), 1);
+            EXPECT_EQ(std::get<Macro::Select>(select[0].type).options, options);
+        }
     }
     // Spaces that are not escaped still go, as users write them.
     EXPECT_EQ(std::get<Macro::Random>(MacroParser::parse(u"{{random:options= a , b }}"_s)[0].type).options,
