@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         SyncRecordMapping::snippetRecordType, QStringLiteral("3F2504E0-4F89-11D3-9A0C-0305E82C3301"), {}, {}, *fields};
     (void)SyncRecordMapping::decodeSnippet(record, std::nullopt, now);
     (void)SyncRecordMapping::decodeGroup(record, now);
+    (void)SyncRecordMapping::losingEdit(record, now);
     // What was read is written and read back unchanged (assets aside: they
     // have no file here).
     CloudRecord::Fields withoutAssets = *fields;

@@ -4,6 +4,7 @@
 
 #include "base/Json.h"
 #include "model/ModifierFlags.h"
+#include "platform/CloudRecordCodec.h"
 
 namespace SyncRecordMapping {
 
@@ -202,6 +203,31 @@ void encodeSnippet(const Snippet &snippet, CloudRecord &record, const std::optio
     else
         record.set(imageAssetField, CloudAsset {*imageAssetPath, nullptr});
     record.set(QStringLiteral("imageFileName"), optionalValue(snippet.imageFileName));
+    record.set(losingEditField, std::nullopt);
+}
+
+void setLosingEdit(CloudRecord &record, const Snippet &losing)
+{
+    CloudRecord edit {snippetRecordType, record.recordName, record.zoneName, {}, {}};
+    Snippet withoutImage = losing;
+    withoutImage.imageData.reset();
+    encodeSnippet(withoutImage, edit, std::nullopt, [] { return false; });
+    // Without an asset, nothing can keep the fields from being encoded.
+    record.set(losingEditField, CloudRecordCodec::encode(edit.fields).value_or(QByteArray()));
+}
+
+std::optional<Snippet> losingEdit(const CloudRecord &record, const QDateTime &now)
+{
+    const QByteArray *bytes = record.get<QByteArray>(losingEditField);
+    if (!bytes)
+        return std::nullopt;
+    // Assets are not read from it: it never carries one.
+    const std::optional<CloudRecord::Fields> fields
+        = CloudRecordCodec::decode(*bytes, [](const QByteArray &) { return CloudAsset {}; });
+    if (!fields)
+        return std::nullopt;
+    return decodeSnippet(
+        CloudRecord {snippetRecordType, record.recordName, record.zoneName, {}, *fields}, std::nullopt, now);
 }
 
 void encodeGroup(const SnippetGroup &group, CloudRecord &record)

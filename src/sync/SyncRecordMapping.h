@@ -19,6 +19,7 @@ namespace SyncRecordMapping {
 inline const QString snippetRecordType = QStringLiteral("Snippet");
 inline const QString groupRecordType = QStringLiteral("SnippetGroup");
 inline const QString imageAssetField = QStringLiteral("imageAsset");
+inline const QString losingEditField = QStringLiteral("losingEdit");
 
 // `imageAssetPath` is the staged image file, if any. `imageFileExists` tells
 // whether the snippet's image file is present; asked only for an image
@@ -33,6 +34,13 @@ void encodeGroup(const SnippetGroup &group, CloudRecord &record);
 std::optional<Snippet> decodeSnippet(
     const CloudRecord &record, const std::optional<QByteArray> &imageData, const QDateTime &now);
 std::optional<SnippetGroup> decodeGroup(const CloudRecord &record, const QDateTime &now);
+
+// The edit that lost when a machine settled two machines' edits of the
+// snippet into this version, so that every machine keeps it in the version
+// history; without its image. Any other save of the snippet removes it.
+void setLosingEdit(CloudRecord &record, const Snippet &losing);
+// None when the record carries no readable losing edit.
+std::optional<Snippet> losingEdit(const CloudRecord &record, const QDateTime &now);
 
 // The form of "contentType" that older readers understand: markdown and code
 // are written as plain text ("contentTypeV2" holds the real one).

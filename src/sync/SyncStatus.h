@@ -13,8 +13,11 @@ struct SyncStatus
     QString errorText; // only for Error
     // What a long cycle is busy with; empty for a short one.
     QString progressText {}; // only for Syncing
+    // What the cycle settled that the user should hear of once, such as
+    // two machines' edits of one snippet; usually empty.
+    QString notice {}; // only for Idle
 
-    static SyncStatus idle() { return {Kind::Idle, {}}; }
+    static SyncStatus idle(QString notice = {}) { return {Kind::Idle, {}, {}, std::move(notice)}; }
     static SyncStatus syncing() { return {Kind::Syncing, {}}; }
     static SyncStatus uploading(qsizetype snippets)
     {

@@ -1,5 +1,6 @@
 #include "sync/iCloudSyncService.h"
 
+#include "sync/SyncFieldMerge.h"
 #include "sync/SyncRecordMapping.h"
 
 #include "sync/SyncLogging.h"
@@ -137,22 +138,16 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::resolvePushConflict(
         }
         co_return co_await uploadResolvedSnippet(both, serverRecord);
     }
-    ConflictResolutionStrategy strategy = m_strategy;
-    if (strategy == ConflictResolutionStrategy::MostRecent)
-        strategy = isLaterEdit(local, remote) ? ConflictResolutionStrategy::LocalWins
-                                              : ConflictResolutionStrategy::RemoteWins;
-    switch (strategy) {
+    switch (m_strategy) {
     case ConflictResolutionStrategy::LocalWins:
-        keepLosingRemote(remote);
+        keepLosingEdit(remote);
         adoptMergedUsage(local, remote);
         co_return co_await uploadResolvedSnippet(withUsage(local, mergedUsage(local, remote)), serverRecord);
     case ConflictResolutionStrategy::RemoteWins:
-    case ConflictResolutionStrategy::MostRecent:
-        qCInfo(lcSync).noquote() << QStringLiteral(
-            "[Sync] Conflict on snippet %1: the other machine's edit won; this machine's is kept as a version.")
-                                        .arg(JsonText::uuidText(local.id));
         adoptRemoteSnippet(withUsage(remote, mergedUsage(remote, local)), true);
         co_return std::nullopt;
+    case ConflictResolutionStrategy::MostRecent:
+        co_return co_await settleConcurrentEdits(local, remote, serverRecord);
     case ConflictResolutionStrategy::Merge:
         break;
     }
@@ -168,13 +163,90 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::resolvePushConflict(
     co_return co_await uploadResolvedSnippet(merged, serverRecord);
 }
 
-QCoro::Task<std::optional<SyncError>> iCloudSyncService::uploadResolvedSnippet(Snippet winner, CloudRecord serverRecord)
+QCoro::Task<std::optional<SyncError>> iCloudSyncService::settleConcurrentEdits(
+    const Snippet &local, const Snippet &remote, const CloudRecord &serverRecord)
+{
+    // The upload that met the server's version was built on the cached one.
+    std::optional<CloudRecord> known;
+    if (m_serverRecordCache.records.contains(serverRecord.recordName))
+        known = m_serverRecordCache.records.value(serverRecord.recordName);
+    const SettledEdits edits = settleEdits(local, remote, decodeKnown(known));
+    adoptSettledEdits(local, remote, edits);
+    if (!edits.losing && snippetMatches(edits.settled, remote)) {
+        m_serverRecordCache.store(serverRecord, serverRecord.recordName);
+        co_return std::nullopt;
+    }
+    co_return co_await uploadResolvedSnippet(edits.settled, serverRecord, edits.losing);
+}
+
+iCloudSyncService::SettledEdits iCloudSyncService::settleEdits(
+    const Snippet &local, const Snippet &remote, const std::optional<Snippet> &base)
+{
+    const bool localNewer = isLaterEdit(local, remote);
+    const Snippet &newer = localNewer ? local : remote;
+    const Snippet &older = localNewer ? remote : local;
+    const SyncFieldMerge::Merged merged
+        = base ? SyncFieldMerge::merge(*base, newer, older) : SyncFieldMerge::Merged {newer, true};
+    SettledEdits edits {withUsage(merged.snippet, mergedUsage(local, remote)), std::nullopt, false};
+    // A snippet made of both edits is a change of its own, later than both,
+    // so that every machine takes it.
+    const QDateTime latest = std::max(local.modifiedAt, remote.modifiedAt);
+    edits.settled.modifiedAt
+        = snippetContentDiffers(merged.snippet, newer) ? std::max(now(), latest.addMSecs(1)) : latest;
+    if (merged.overlapped) {
+        edits.losing = older;
+        edits.localLost = !localNewer;
+        noteConflict(edits.settled);
+    }
+    return edits;
+}
+
+void iCloudSyncService::adoptSettledEdits(const Snippet &local, const Snippet &remote, const SettledEdits &edits)
+{
+    if (edits.losing && !edits.localLost)
+        keepLosingEdit(remote);
+    if (!snippetMatches(edits.settled, local))
+        adoptRemoteSnippet(edits.settled, edits.localLost);
+}
+
+std::optional<Snippet> iCloudSyncService::decodeKnown(const std::optional<CloudRecord> &record) const
+{
+    if (!record)
+        return std::nullopt;
+    return SyncRecordMapping::decodeSnippet(*record, std::nullopt, now());
+}
+
+void iCloudSyncService::noteConflict(const Snippet &settled)
+{
+    const QString title = settled.displayTitle();
+    if (!m_conflictTitles.contains(title))
+        m_conflictTitles.append(title);
+}
+
+QString iCloudSyncService::conflictNotice()
+{
+    const QStringList titles = std::exchange(m_conflictTitles, {});
+    if (titles.isEmpty())
+        return {};
+    if (titles.size() == 1)
+        return QStringLiteral("\"%1\" was changed on two machines at once: the newer change is kept, the other is in "
+                              "its version history.")
+            .arg(titles.first());
+    return QStringLiteral("%1 snippets were changed on two machines at once: the newer changes are kept, the others "
+                          "are in their version histories.")
+        .arg(titles.size());
+}
+
+QCoro::Task<std::optional<SyncError>> iCloudSyncService::uploadResolvedSnippet(
+    Snippet winner, CloudRecord serverRecord, std::optional<Snippet> losing)
 {
     SyncResult<std::optional<QString>> staging = co_await outside(m_staging.stage(winner));
     if (auto *failure = std::get_if<SyncError>(&staging))
         co_return std::move(*failure);
     const std::optional<QString> stagedPath = std::get<std::optional<QString>>(staging);
     encodeSnippet(winner, serverRecord, stagedPath);
+    if (losing)
+        SyncRecordMapping::setLosingEdit(serverRecord, *losing);
     CloudResult<CloudRecord> saved = co_await outside(m_collaborators.database.saveRecord(serverRecord));
     scheduleDiscard(stagedPath);
     if (auto *error = std::get_if<CloudDatabaseError>(&saved))
@@ -228,15 +300,14 @@ void iCloudSyncService::adoptMergedUsage(const Snippet &local, const Snippet &re
     guardedWrite(local.id, [&] { m_collaborators.store.updateSnippet(merged, false, true); });
 }
 
-void iCloudSyncService::keepLosingRemote(const Snippet &remote)
+void iCloudSyncService::keepLosingEdit(const Snippet &losing)
 {
-    const std::optional<Snippet> local = m_collaborators.store.snippet(remote.id);
-    if (!local || !visibleContentDiffers(*local, remote))
+    const std::optional<Snippet> local = m_collaborators.store.snippet(losing.id);
+    if (!local || !visibleContentDiffers(*local, losing))
         return;
-    qCInfo(lcSync).noquote() << QStringLiteral(
-        "[Sync] Conflict on snippet %1: this machine's edit won; the other machine's is kept as a version.")
-                                    .arg(JsonText::uuidText(remote.id));
-    m_collaborators.store.keepVersion(remote, QStringLiteral("From another machine"));
+    qCInfo(lcSync).noquote() << QStringLiteral("[Sync] Conflict on snippet %1: the losing edit is kept as a version.")
+                                    .arg(JsonText::uuidText(losing.id));
+    m_collaborators.store.keepVersion(losing, QStringLiteral("From another machine"));
 }
 
 bool iCloudSyncService::giveUpUnsettledChange(const QUuid &id, const QString &name, const std::optional<Snippet> &local)

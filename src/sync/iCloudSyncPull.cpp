@@ -52,14 +52,23 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::fetchChanges(std::optio
     // stored token: applying them again would undo what happened here since,
     // such as a deletion.
     QList<CloudRecord> news;
+    // What this machine knew of each before: its edits were made from that.
+    QHash<QString, CloudRecord> bases;
     for (const CloudRecord &changed : changes.changedRecords) {
-        if (m_ownUploads.value(changed.recordName) != changed.changeTag)
-            news.append(changed);
+        if (m_ownUploads.value(changed.recordName) == changed.changeTag)
+            continue;
+        news.append(changed);
+        const auto known = m_serverRecordCache.records.constFind(changed.recordName);
+        if (known != m_serverRecordCache.records.cend())
+            bases.insert(changed.recordName, *known);
     }
     for (const CloudRecord &changed : changes.changedRecords)
         m_serverRecordCache.store(changed, changed.recordName);
     for (const CloudRecord &changed : std::as_const(news)) {
-        if (auto failure = co_await applyFetchedRecord(changed))
+        std::optional<CloudRecord> base;
+        if (bases.contains(changed.recordName))
+            base = bases.value(changed.recordName);
+        if (auto failure = co_await applyFetchedRecord(changed, base))
             co_return failure;
     }
     for (const QString &recordName : changes.deletedRecordNames) {
@@ -83,7 +92,8 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::fetchChanges(std::optio
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<SyncError>> iCloudSyncService::applyFetchedRecord(const CloudRecord &record)
+QCoro::Task<std::optional<SyncError>> iCloudSyncService::applyFetchedRecord(
+    const CloudRecord &record, const std::optional<CloudRecord> &base)
 {
     // An unreadable record of an item changed here is left to the push,
     // which settles it or gives the change up after a few cycles; failing
@@ -101,7 +111,7 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::applyFetchedRecord(cons
         const std::optional<Snippet> &snippet = std::get<std::optional<Snippet>>(decoded);
         if (!snippet)
             co_return unreadable();
-        applyFetchedSnippet(*snippet);
+        applyFetchedSnippet(*snippet, decodeKnown(base), SyncRecordMapping::losingEdit(record, now()));
         co_return std::nullopt;
     }
     if (record.recordType == SyncRecordMapping::groupRecordType) {
@@ -118,7 +128,8 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::applyFetchedRecord(cons
     co_return std::nullopt;
 }
 
-void iCloudSyncService::applyFetchedSnippet(const Snippet &remote)
+void iCloudSyncService::applyFetchedSnippet(
+    const Snippet &remote, const std::optional<Snippet> &base, const std::optional<Snippet> &losing)
 {
     // A deletion waiting for the push stays: the push removes the record.
     if (m_outboxState.deletions.contains(remote.id))
@@ -136,6 +147,18 @@ void iCloudSyncService::applyFetchedSnippet(const Snippet &remote)
     const SnippetUsage usage = mergedUsage(remote, *local);
     remoteWithUsage.useCount = usage.useCount;
     remoteWithUsage.lastUsedAt = usage.lastUsedAt;
+
+    // Another machine settled two edits of the snippet, maybe one of this
+    // machine's: the losing one stays in the version history here too. A
+    // fetch of the whole zone brings old news.
+    if (losing && m_wholeZone.isEmpty() && !local->isDeleted() && !remote.isDeleted()) {
+        noteConflict(remote);
+        if (!queued && !visibleContentDiffers(*local, *losing)) {
+            adoptRemoteSnippet(remoteWithUsage, true);
+            return;
+        }
+        keepLosingEdit(*losing);
+    }
 
     if (local->isDeleted() && remote.isDeleted()) {
         // The later deletion carries the text the other may not have seen.
@@ -174,20 +197,21 @@ void iCloudSyncService::applyFetchedSnippet(const Snippet &remote)
     }
     switch (m_strategy) {
     case ConflictResolutionStrategy::LocalWins:
-        keepLosingRemote(remote);
+        keepLosingEdit(remote);
         adoptMergedUsage(*local, remote);
         return;
     case ConflictResolutionStrategy::RemoteWins:
         adoptRemoteSnippet(remoteWithUsage, true);
         return;
-    case ConflictResolutionStrategy::MostRecent:
-        if (isLaterEdit(remote, *local)) {
-            adoptRemoteSnippet(remoteWithUsage, true);
-        } else {
-            keepLosingRemote(remote);
-            adoptMergedUsage(*local, remote);
-        }
+    case ConflictResolutionStrategy::MostRecent: {
+        const SettledEdits edits = settleEdits(*local, remote, base);
+        adoptSettledEdits(*local, remote, edits);
+        // The change stays queued: the push sends the settled snippet, and
+        // the losing edit with it for the other machines to keep.
+        if (edits.losing)
+            m_losingEdits.insert(remote.id, *edits.losing);
         return;
+    }
     case ConflictResolutionStrategy::Merge: {
         const Snippet merged = mergedSnippet(*local, remote);
         if (!snippetMatches(merged, *local))

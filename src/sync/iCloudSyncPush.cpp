@@ -143,6 +143,8 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::pushSnippets(QList<QUui
             }
             CloudRecord upload = record(id, SyncRecordMapping::snippetRecordType);
             encodeSnippet(*snippet, upload, stagedPath);
+            if (const auto losing = m_losingEdits.constFind(id); losing != m_losingEdits.cend())
+                SyncRecordMapping::setLosingEdit(upload, *losing);
             batch.append({*snippet, read, stagedPath});
             records.append(std::move(upload));
         }
@@ -169,6 +171,7 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::settleSnippetSave(
     if (auto *stored = std::get_if<CloudRecord>(&saved)) {
         rememberSaved(*stored);
         acknowledgeChange(id, upload.generation);
+        m_losingEdits.remove(id);
         scheduleDiscard(upload.stagedPath);
         co_return std::nullopt;
     }
@@ -178,8 +181,10 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::settleSnippetSave(
     scheduleDiscard(upload.stagedPath);
     if (failure)
         co_return failure;
-    if (settled)
+    if (settled) {
         acknowledgeChange(id, upload.generation);
+        m_losingEdits.remove(id);
+    }
     co_return std::nullopt;
 }
 

@@ -161,7 +161,7 @@ QCoro::Task<bool> iCloudSyncService::runCycle()
     } else {
         m_lastSyncDate = now();
         emit lastSyncDateChanged();
-        setSyncStatus(SyncStatus::idle());
+        setSyncStatus(SyncStatus::idle(conflictNotice()));
     }
     co_return true;
 }

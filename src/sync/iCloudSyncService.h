@@ -244,8 +244,11 @@ private:
     // Pull
     QCoro::Task<std::optional<SyncError>> fetchRemoteChanges();
     QCoro::Task<std::optional<SyncError>> fetchChanges(std::optional<QByteArray> since);
-    QCoro::Task<std::optional<SyncError>> applyFetchedRecord(const CloudRecord &record);
-    void applyFetchedSnippet(const Snippet &remote);
+    // `base` is the server's version this machine knew before the fetch.
+    QCoro::Task<std::optional<SyncError>> applyFetchedRecord(
+        const CloudRecord &record, const std::optional<CloudRecord> &base);
+    void applyFetchedSnippet(
+        const Snippet &remote, const std::optional<Snippet> &base, const std::optional<Snippet> &losing);
     void applyFetchedGroup(const SnippetGroup &remote);
     void applyRemoteDeletion(const QUuid &id);
     // On a fetch of the whole zone: a local item that never reached the
@@ -260,7 +263,27 @@ private:
     // Conflicts and mapping
     QCoro::Task<std::optional<SyncError>> resolvePushConflict(
         const Snippet &local, const Snippet &remote, const CloudRecord &serverRecord);
-    QCoro::Task<std::optional<SyncError>> uploadResolvedSnippet(Snippet winner, CloudRecord serverRecord);
+    // Two machines' edits of one snippet, neither deleted, different in
+    // content, made from the version this machine last knew of the server.
+    QCoro::Task<std::optional<SyncError>> settleConcurrentEdits(
+        const Snippet &local, const Snippet &remote, const CloudRecord &serverRecord);
+    struct SettledEdits
+    {
+        Snippet settled;
+        // The older edit when both changed one part; the newer one's stands.
+        std::optional<Snippet> losing;
+        bool localLost = false;
+    };
+    // Each part to the machine that changed it; without `base` (forgotten,
+    // as after a restart) the newer edit wins whole. A losing edit is noted
+    // for the status.
+    SettledEdits settleEdits(const Snippet &local, const Snippet &remote, const std::optional<Snippet> &base);
+    // Keeps the settled snippet and the losing edit in the library.
+    void adoptSettledEdits(const Snippet &local, const Snippet &remote, const SettledEdits &edits);
+    std::optional<Snippet> decodeKnown(const std::optional<CloudRecord> &record) const;
+    // `losing` goes up with the winner, for the other machines to keep.
+    QCoro::Task<std::optional<SyncError>> uploadResolvedSnippet(
+        Snippet winner, CloudRecord serverRecord, std::optional<Snippet> losing = std::nullopt);
     QCoro::Task<std::optional<SyncError>> uploadResolvedGroup(const SnippetGroup &winner, CloudRecord serverRecord);
     // With saveVersion, the library's state goes into the version history
     // first, but only when the user could see the difference.
@@ -268,8 +291,12 @@ private:
     // Takes the other copy's uses into the library's snippet (the larger
     // count, the later use) without a version and without queuing it.
     void adoptMergedUsage(const Snippet &local, const Snippet &remote);
-    // A remote edit that lost to a local one stays in the version history.
-    void keepLosingRemote(const Snippet &remote);
+    // An edit that lost to the one this machine holds stays in the version
+    // history.
+    void keepLosingEdit(const Snippet &losing);
+    void noteConflict(const Snippet &settled);
+    // The status's word on the conflicts noted since it last spoke.
+    QString conflictNotice();
     // A change that meets a server record it cannot be settled with: true
     // when it is given up (and the local state kept as a version).
     bool giveUpUnsettledChange(const QUuid &id, const QString &name, const std::optional<Snippet> &local);
@@ -322,6 +349,10 @@ private:
     // word about it for the status.
     QHash<QUuid, int> m_unsettledAttempts;
     std::optional<QString> m_unsettledNotice;
+    // Snippets whose edits on two machines met, not yet told in the status.
+    QStringList m_conflictTitles;
+    // Losing edits that the next upload of their snippet carries.
+    QHash<QUuid, Snippet> m_losingEdits;
     // The record names of the fetch under way when it brings the whole
     // zone; empty otherwise.
     QSet<QString> m_wholeZone;

@@ -127,4 +127,6 @@ inline void PrintTo(const SyncStatus &status, std::ostream *out)
     *out << names[int(status.kind)];
     if (status.kind == SyncStatus::Kind::Error)
         *out << " \"" << status.errorText.toStdString() << '"';
+    if (!status.notice.isEmpty())
+        *out << " \"" << status.notice.toStdString() << '"';
 }

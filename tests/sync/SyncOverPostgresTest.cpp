@@ -224,6 +224,8 @@ TEST_F(SyncOverPostgresTest, UsesOnOneMachineReachTheOthersWithoutAVersion)
 {
     SyncDevice &first = machine();
     SyncDevice &second = machine();
+    // Its first request ends once it listens: from then on it hears saves.
+    sync(second);
     const Snippet used = snippet(QStringLiteral(";used"));
     first.store->addSnippet(used);
     sync(first);
@@ -238,6 +240,67 @@ TEST_F(SyncOverPostgresTest, UsesOnOneMachineReachTheOthersWithoutAVersion)
     EXPECT_TRUE(second.versions->versions(used.id).isEmpty());
     waitUntil([&] { return settled(second); });
     EXPECT_TRUE(second.service->outboxState().changes.isEmpty()) << "taken uses are not sent back";
+}
+
+// Two machines edit one snippet before either has sent its edit: a move
+// and an edit of the text both stay; of two edits of the text the later
+// stays, the earlier is kept as a version on both machines, and each says
+// so once in its status.
+TEST_F(SyncOverPostgresTest, ConcurrentEditsKeepEveryPartAndTheLosingTextOnBothMachines)
+{
+    const SnippetGroup work = SnippetFixtures::group(QStringLiteral("Work"));
+    const Snippet original = snippet(QStringLiteral(";x"), QStringLiteral("original"));
+    SyncDevice &first = machine({original});
+    SyncDevice &second = machine();
+    sync(second); // listens from now on
+    first.store->addGroup(work);
+    first.service->enqueueChange(original.id);
+    sync(first);
+    ASSERT_TRUE(waitUntil([&] { return holds(second, QStringLiteral(";x")) && second.store->group(work.id); }));
+    waitUntil([&] { return settled(second); });
+    QMap<SyncDevice *, QStringList> notices;
+    for (SyncDevice *device : {&first, &second}) {
+        QObject::connect(device->service.get(), &iCloudSyncService::syncStatusChanged, [&notices, device] {
+            if (!device->service->syncStatus().notice.isEmpty())
+                notices[device] << device->service->syncStatus().notice;
+        });
+    }
+    const auto edit = [&](SyncDevice &device, const std::function<void(Snippet &)> &change) {
+        Snippet edited = *device.store->snippet(original.id);
+        change(edited);
+        device.store->updateSnippet(edited, false, false);
+    };
+    const auto bothHold = [&](const QString &content, const std::optional<QUuid> &groupId) {
+        return waitUntil([&] {
+            return std::all_of(devices.cbegin(), devices.cend(), [&](const auto &device) {
+                const Snippet now = *device->store->snippet(original.id);
+                return now.content == content && now.groupId == groupId && settled(*device);
+            });
+        });
+    };
+
+    edit(first, [&](Snippet &s) { s.groupId = work.id; });
+    edit(second, [](Snippet &s) { s.content = QStringLiteral("second's text"); });
+    sync(first); // the other machine's cycle follows its notification
+    EXPECT_TRUE(bothHold(QStringLiteral("second's text"), work.id));
+    for (SyncDevice *device : {&first, &second}) {
+        EXPECT_TRUE(device->versions->versions(original.id).isEmpty());
+        EXPECT_TRUE(notices.value(device).isEmpty());
+    }
+
+    edit(first, [](Snippet &s) { s.content = QStringLiteral("first's text"); });
+    edit(second, [](Snippet &s) { s.content = QStringLiteral("second's later text"); });
+    sync(first);
+    EXPECT_TRUE(bothHold(QStringLiteral("second's later text"), work.id));
+    for (SyncDevice *device : {&first, &second}) {
+        QStringList kept;
+        for (const SnippetVersion &version : device->versions->versions(original.id))
+            kept << version.content;
+        EXPECT_EQ(kept, QStringList {QStringLiteral("first's text")});
+        EXPECT_EQ(notices.value(device),
+            QStringList {QStringLiteral("\";x label\" was changed on two machines at once: the newer change is "
+                                        "kept, the other is in its version history.")});
+    }
 }
 
 // The edit and deletion cases met in the pull, on the real server, where

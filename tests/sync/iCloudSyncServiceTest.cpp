@@ -541,11 +541,16 @@ TEST_F(iCloudSyncServiceTest, PulledSnippetsMeetLocalCopiesByTheConflictRules)
         Snippet remote = local;
         remote.content = QStringLiteral("remote");
         c.setUp(local, remote);
-        SyncDevice &device = startedDevice({local});
-        device.sync(); // creates the zone and uploads nothing
-        saveRemotely(remote);
+        // A queued change is an edit made since the server's version that
+        // this machine knows.
+        Snippet known = local;
         if (c.queued)
-            device.service->enqueueChange(local.id);
+            known.content = QStringLiteral("known");
+        SyncDevice &device = startedDevice({known});
+        device.sync(); // uploads the library
+        if (c.queued)
+            device.store->updateSnippet(local, false, true);
+        saveRemotely(remote);
         device.service->setConflictResolutionStrategy(c.strategy);
         // Only the pull: keep the push from settling the entry.
         device.database.failNext(FakeCloudDatabase::Operation::SaveRecord, {4, QStringLiteral("offline"), {}});
@@ -632,6 +637,92 @@ TEST_F(iCloudSyncServiceTest, EditsInTheSameMillisecondSettleAlikeOnBothMachines
     }
 }
 
+// Two machines change one snippet before either has synced: each part goes
+// to the machine that changed it. A part both changed goes to the later
+// edit; the earlier edit is then kept as a version on both machines, and
+// each says so once in its status.
+TEST_F(iCloudSyncServiceTest, EditsOfDifferentPartsOnTwoMachinesBothSurvive)
+{
+    const SnippetGroup work = group(QStringLiteral("Work"));
+    const SnippetGroup home = group(QStringLiteral("Home"));
+    struct Case
+    {
+        const char *name;
+        std::function<void(Snippet &)> firstEdit; // the earlier one
+        std::function<void(Snippet &)> secondEdit;
+        bool conflict;
+    };
+    const Case cases[] = {
+        {"a move and an edit of the text", [&](Snippet &s) { s.groupId = work.id; },
+            [](Snippet &s) { s.content = QStringLiteral("second's text"); }, false},
+        {"an edit of the label and one of the abbreviation", [](Snippet &s) { s.label = QStringLiteral("Greeting"); },
+            [](Snippet &s) { s.abbreviation = QStringLiteral(";hi"); }, false},
+        {"two edits of the text", [](Snippet &s) { s.content = QStringLiteral("first's text"); },
+            [](Snippet &s) { s.content = QStringLiteral("second's text"); }, true},
+        {"two moves, and an edit of the text with one of them",
+            [&](Snippet &s) {
+                s.groupId = work.id;
+                s.content = QStringLiteral("first's text");
+            },
+            [&](Snippet &s) { s.groupId = home.id; }, true},
+    };
+    const Snippet original = snippet(QStringLiteral(";x"), QStringLiteral("original"));
+    for (const Case &c : cases) {
+        for (const bool firstSyncsFirst : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (firstSyncsFirst ? ", first syncs first" : ", second syncs first"));
+            devices.clear();
+            server = FakeCloudServer();
+            SyncDevice &first = startedDevice({original}, {work, home});
+            SyncDevice &second = startedDevice({original}, {work, home});
+            first.service->enqueueChange(original.id);
+            first.sync();
+            second.sync();
+            Snippet firstEdited = original;
+            c.firstEdit(firstEdited);
+            firstEdited.modifiedAt = fixedTime(30);
+            first.store->updateSnippet(firstEdited, false, true);
+            Snippet secondEdited = original;
+            c.secondEdit(secondEdited);
+            secondEdited.modifiedAt = fixedTime(40);
+            second.store->updateSnippet(secondEdited, false, true);
+            Snippet expected = firstEdited;
+            c.secondEdit(expected);
+            QMap<SyncDevice *, QStringList> notices;
+            for (SyncDevice *device : {&first, &second}) {
+                QObject::connect(device->service.get(), &iCloudSyncService::syncStatusChanged, [&notices, device] {
+                    if (!device->service->syncStatus().notice.isEmpty())
+                        notices[device] << device->service->syncStatus().notice;
+                });
+            }
+
+            SyncDevice &early = firstSyncsFirst ? first : second;
+            SyncDevice &late = firstSyncsFirst ? second : first;
+            for (SyncDevice *device : {&early, &late, &early, &late, &early})
+                device->sync();
+            for (SyncDevice *device : {&first, &second}) {
+                const Snippet now = *device->store->snippet(original.id);
+                EXPECT_EQ(now.content, expected.content);
+                EXPECT_EQ(now.abbreviation, expected.abbreviation);
+                EXPECT_EQ(now.label, expected.label);
+                EXPECT_EQ(now.groupId, expected.groupId);
+                EXPECT_TRUE(device->service->outboxState().changes.isEmpty());
+                const QList<SnippetVersion> versions = device->versions->versions(original.id);
+                if (!c.conflict) {
+                    EXPECT_TRUE(versions.isEmpty());
+                    EXPECT_TRUE(notices.value(device).isEmpty());
+                    continue;
+                }
+                EXPECT_TRUE(std::any_of(versions.cbegin(), versions.cend(), [&](const SnippetVersion &v) {
+                    return v.content == firstEdited.content && v.groupId == firstEdited.groupId;
+                })) << "the earlier edit is kept on each machine";
+                EXPECT_EQ(notices.value(device),
+                    QStringList {QStringLiteral("\";x label\" was changed on two machines at once: the newer "
+                                                "change is kept, the other is in its version history.")});
+            }
+        }
+    }
+}
+
 TEST_F(iCloudSyncServiceTest, APushRefusedForANewerLocalEditUploadsItWithTheMergedUsage)
 {
     const Snippet original = snippet(QStringLiteral(";x"), QStringLiteral("original"));
@@ -646,7 +737,10 @@ TEST_F(iCloudSyncServiceTest, APushRefusedForANewerLocalEditUploadsItWithTheMerg
     remote.modifiedAt = fixedTime(30);
     beforeFirstSave(device, [&] { saveRemotely(remote); });
     device.sync();
-    EXPECT_EQ(device.service->syncStatus(), SyncStatus::idle());
+    EXPECT_EQ(device.service->syncStatus(),
+        SyncStatus::idle(
+            QStringLiteral("\";x label\" was changed on two machines at once: the newer change is kept, the "
+                           "other is in its version history.")));
     const CloudRecord stored = serverRecords().value(JsonText::uuidText(original.id));
     EXPECT_EQ(*stored.get<QString>(QStringLiteral("content")), QStringLiteral("local"));
     EXPECT_EQ(*stored.get<qint64>(QStringLiteral("useCount")), 9);

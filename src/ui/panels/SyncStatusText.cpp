@@ -33,8 +33,10 @@ QString of(const Input &input)
     }
     if (!input.lastSync)
         return tr("Waiting to sync.");
-    return tr("Last synced %1.")
-        .arg(QLocale().toString(input.lastSync->toLocalTime(), QLocale::FormatType::ShortFormat));
+    const QString synced
+        = tr("Last synced %1.")
+              .arg(QLocale().toString(input.lastSync->toLocalTime(), QLocale::FormatType::ShortFormat));
+    return input.status.notice.isEmpty() ? synced : synced + u' ' + input.status.notice;
 }
 
 } // namespace SyncStatusText
