@@ -28,6 +28,10 @@ std::variant<QMap<QByteArray, QByteArray>, QString> parsedUri(const QString &uri
     if (!options) {
         const QString message = error ? QString::fromUtf8(error).trimmed() : QStringLiteral("out of memory");
         PQfreemem(error);
+        // libpq quotes the part it could not read, which may be a password
+        // the address should not hold: the status would show it.
+        if (uri.contains(u'@') || uri.contains(QLatin1StringView("password"), Qt::CaseInsensitive))
+            return QStringLiteral("The sync database address is not valid.");
         return QStringLiteral("The sync database address is not valid: ") + message;
     }
     QMap<QByteArray, QByteArray> parameters;

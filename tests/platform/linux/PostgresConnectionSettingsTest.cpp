@@ -29,6 +29,14 @@ TEST(PostgresConnectionSettingsTest, RefusesAnAddressHoldingAPassword)
         EXPECT_TRUE(std::get<QString>(result).contains(QStringLiteral("holds a password")));
     }
     EXPECT_TRUE(std::holds_alternative<QString>(resolved(QStringLiteral("postgresql://[broken"))));
+    // An address that cannot be read is refused without repeating the
+    // password it may hold.
+    for (const char *uri : {"postgresql://alice:se%zzcret@db.example.org/verbatix",
+             "postgresql://db.example.org/verbatix?password=se%zzcret"}) {
+        const Resolution result = resolved(QString::fromLatin1(uri));
+        ASSERT_TRUE(std::holds_alternative<QString>(result)) << uri;
+        EXPECT_EQ(std::get<QString>(result), QStringLiteral("The sync database address is not valid.")) << uri;
+    }
 }
 
 struct TlsCase
