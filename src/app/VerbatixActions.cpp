@@ -103,10 +103,12 @@ QCoro::Task<IntentResult<SnippetAppEntity>> VerbatixActions::createSnippet(
     const SnippetAppEntity entity = SnippetAppEntity::fromSnippet(snippet);
     store.addSnippet(std::move(snippet));
     // The answer tells the caller the snippet is kept: it goes once the
-    // library file holding it is written. This save stands for the store's
-    // own, which would write the same.
+    // library file holding it is written, and says so when it could not be.
+    // This save stands for the store's own, which would write the same.
     store.cancelPendingSave();
     co_await store.saveNow();
+    if (const std::optional<SnippetStoreError> &error = store.lastError())
+        co_return VerbatixIntentError::snippetNotSaved(error->description);
     co_return entity;
 }
 

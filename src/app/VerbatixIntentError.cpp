@@ -13,6 +13,8 @@ QString VerbatixIntentError::description() const
         return QStringLiteral("Abbreviation cannot be empty or contain control characters.");
     case Kind::EmptyContent:
         return QStringLiteral("Snippet content cannot be empty.");
+    case Kind::SnippetNotSaved:
+        return QStringLiteral("The snippet was added, but the library could not be written: ") + text;
     }
     return {};
 }
@@ -30,6 +32,8 @@ QString VerbatixIntentError::caseName() const
         return QStringLiteral("InvalidAbbreviation");
     case Kind::EmptyContent:
         return QStringLiteral("EmptyContent");
+    case Kind::SnippetNotSaved:
+        return QStringLiteral("SnippetNotSaved");
     }
     return {};
 }

@@ -13,6 +13,9 @@ struct VerbatixIntentError
         SnippetNotExpandable, // text: the snippet's abbreviation
         InvalidAbbreviation,
         EmptyContent,
+        // The snippet is in the library but its file could not be written:
+        // text is the file layer's sentence.
+        SnippetNotSaved,
     };
 
     Kind kind;
@@ -27,6 +30,7 @@ struct VerbatixIntentError
     }
     static VerbatixIntentError invalidAbbreviation() { return {Kind::InvalidAbbreviation, {}}; }
     static VerbatixIntentError emptyContent() { return {Kind::EmptyContent, {}}; }
+    static VerbatixIntentError snippetNotSaved(const QString &why) { return {Kind::SnippetNotSaved, why}; }
 
     QString description() const;
     // The case's name as D-Bus errors carry it: "SnippetNotFound", ...

@@ -184,6 +184,15 @@ TEST_F(CreateActionTest, IsWrittenBeforeItIsAnswered)
         [&](const Snippet &snippet) { return snippet.id == entity.id; }));
 }
 
+// A file that could not be written is never answered as kept.
+TEST_F(CreateActionTest, SaysSoWhenTheLibraryCannotBeWritten)
+{
+    stack->files.librarySaveError = SnippetStoreError::files(QStringLiteral("The disk is full."));
+    EXPECT_EQ(errorOf(create(QStringLiteral(";n"), QStringLiteral("New"))),
+        QStringLiteral("SnippetNotSaved: The snippet was added, but the library could not be written: "
+                       "The disk is full."));
+}
+
 TEST_F(CreateActionTest, ANewGroupIsMadeOnceAtTheEnd)
 {
     const SnippetAppEntity first

@@ -25,6 +25,8 @@ public:
     LoadedLibrary library = LoadedLibrary {{}, QList<SnippetGroup> {}, {}, false};
     std::variant<QList<SnippetVersion>, SnippetStoreError> versionsFile = QList<SnippetVersion> {};
     bool failImageWrites = false;
+    // What every library save answers.
+    std::optional<SnippetStoreError> librarySaveError;
     // How long each image deletion takes, for tests of work left running.
     std::chrono::milliseconds imageDeletionTime {0};
 
@@ -42,7 +44,7 @@ public:
     {
         const std::lock_guard guard(m_mutex);
         m_librarySaves.append({snippets, groups});
-        return std::nullopt;
+        return librarySaveError;
     }
     std::variant<QList<SnippetVersion>, SnippetStoreError> loadVersions() override
     {
