@@ -337,11 +337,6 @@ std::optional<QString> convertEspansoFormWithin(
         limit);
 }
 
-QString convertEspansoForm(const QString &text, const EspansoVariables::Table &fields)
-{
-    return *convertEspansoFormWithin(text, fields, std::numeric_limits<qsizetype>::max());
-}
-
 QStringList unrunnableEspansoVariables(const QString &text, const EspansoVariables &variables)
 {
     const auto runsSomething = [](const EspansoVariable &variable) {

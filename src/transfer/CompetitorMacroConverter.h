@@ -16,12 +16,12 @@ namespace CompetitorMacroConverter {
 QString convertRaycast(const QString &text);
 QString convertAlfred(const QString &text);
 QString convertEspanso(const QString &text, const EspansoVariables &variables);
-// A form's "[[field]]" placeholders as fill-in fields: a pop-up for a field
-// with choices, a text area for a multi-line one, else a text field.
-QString convertEspansoForm(const QString &text, const EspansoVariables::Table &fields);
-// The same conversions, or none when the result would be longer than
-// `limit` characters: a variable used many times cannot make them unbounded.
+// The same, or none when the result would be longer than `limit`
+// characters: a variable used many times cannot make it unbounded.
 std::optional<QString> convertEspansoWithin(const QString &text, const EspansoVariables &variables, qsizetype limit);
+// A form's "[[field]]" placeholders as fill-in fields (a pop-up for a field
+// with choices, a text area for a multi-line one, else a text field), or
+// none when the result would be longer than `limit` characters.
 std::optional<QString> convertEspansoFormWithin(
     const QString &text, const EspansoVariables::Table &fields, qsizetype limit);
 // The variables the text uses that would run something (a shell command, a
