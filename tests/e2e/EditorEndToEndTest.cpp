@@ -152,13 +152,7 @@ protected:
     }
 
     // The text of a visible field of the harness as it is now.
-    QString fieldText(const QString &name)
-    {
-        host->send("text " + name.toUtf8());
-        // An empty text leaves no word after the name.
-        const QStringList reply = host->take(QStringLiteral("text ") + name).split(u' ');
-        return reply.size() == 3 ? QUrl::fromPercentEncoding(reply[2].toLatin1()) : QString();
-    }
+    QString fieldText(const QString &name) { return host->fieldText(name); }
 
     std::unique_ptr<HostProgram> host;
     Snippet signature;

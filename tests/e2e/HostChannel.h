@@ -7,7 +7,9 @@
 #include "testsupport/target/CommandInput.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPoint>
 #include <QString>
 #include <QUrl>
@@ -65,6 +67,18 @@ inline QWidget *visibleWidget(const QString &name)
     return nullptr;
 }
 
+// The answer to "text <word>": "text <word> <text>", the text of `widget`
+// when it is a line or plain text field; an empty text leaves no last word.
+inline void reportText(const QString &word, const QWidget *widget)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(widget))
+        report(QStringLiteral("text %1 %2").arg(word, encoded(line->text())));
+    else if (const auto *text = qobject_cast<const QPlainTextEdit *>(widget))
+        report(QStringLiteral("text %1 %2").arg(word, encoded(text->toPlainText())));
+    else
+        report(QStringLiteral("error no text field"));
+}
+
 // "screenshot <word>" once `picture` is saved as a PNG at `path`, else an
 // error.
 inline void reportSaved(const QPixmap &picture, const QString &path, const QString &word)
@@ -99,8 +113,8 @@ inline void reportFocusedWindows()
 // the frame, and keys sent earlier may go elsewhere.
 inline void showAndReportReadyWhenActive(QWidget &window)
 {
-    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &window,
-        [&window, isReported = false](QWindow *focused) mutable {
+    QObject::connect(
+        qApp, &QGuiApplication::focusWindowChanged, &window, [&window, isReported = false](QWindow *focused) mutable {
             if (isReported || !focused || focused != window.windowHandle())
                 return;
             isReported = true;

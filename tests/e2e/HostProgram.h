@@ -6,6 +6,7 @@
 
 #include <QProcess>
 #include <QStringList>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,16 @@ public:
     }
 
     QStringList reports() const { return m_reports; }
+
+    // The answer to "text <name>" (HostChannel.h): the text of that visible
+    // field now; empty for an empty field or none.
+    QString fieldText(const QString &name)
+    {
+        send("text " + name.toUtf8());
+        // An empty text leaves no word after the name.
+        const QStringList reply = take(QStringLiteral("text ") + name).split(u' ');
+        return reply.size() == 3 ? QUrl::fromPercentEncoding(reply[2].toLatin1()) : QString();
+    }
 
 private:
     QProcess m_process;

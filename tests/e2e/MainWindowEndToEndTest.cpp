@@ -9,20 +9,26 @@
 #include <QPoint>
 #include <QUrl>
 
+#include <chrono>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 // Xlib's macros clash with Qt's names: the desktop fixture, which brings
 // X11, comes last.
+#include "DisplayKeyboard.h"
 #include "HostProgram.h"
 #include "OpenboxTest.h"
 #include "XclipOwners.h"
+
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace {
 
 // The main window over the application's services, with its library in the
 // test's data folder, on a desktop that openbox runs and whose session has
-// accessibility switched off.
+// accessibility switched off (the banner's state).
 class MainWindowEndToEndTest : public OpenboxTestOn<IsolatedDataTest>
 {
 protected:
@@ -31,7 +37,7 @@ protected:
         OpenboxTestOn::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        setAccessibility(false);
+        setAccessibility(accessibilityOn());
         QProcessEnvironment environment = session.environment();
         environment.insert(QStringLiteral("VERBATIX_DATA_DIR"), dataFolder());
         host = std::make_unique<HostProgram>(QStringLiteral(VERBATIX_MAIN_WINDOW_HOST), environment);
@@ -42,10 +48,12 @@ protected:
     void TearDown() override
     {
         host.reset();
-        if (!IsSkipped())
+        if (!IsSkipped() && !accessibilityOn())
             setAccessibility(true);
         OpenboxTestOn::TearDown();
     }
+
+    virtual bool accessibilityOn() const { return false; }
 
     // Where the host says a widget or row is on the screen.
     QPoint where(const QString &command, const QString &name)
@@ -283,6 +291,152 @@ TEST_F(MainWindowEndToEndTest, ARichTextSnippetIsTypedFormattedAndPastedInto)
                 [](const RichTextAttributes &attributes) { return attributes.italic && !attributes.bold; });
     })) << snippetOnDisk(QStringLiteral(";sig"))[u"content"].toString().toStdString();
     screenshot(QStringLiteral("editor-rich-text"));
+}
+
+// The window as a user has it once Verbatix asked for accessibility: Qt's
+// bridge then holds each typed key until the registry has seen it, while
+// clicks and window changes go straight through. Keys come from the
+// display's own keyboard, held as a person holds them.
+class EditorInMainWindowEndToEndTest : public MainWindowEndToEndTest
+{
+protected:
+    bool accessibilityOn() const override { return true; }
+
+    void SetUp() override
+    {
+        MainWindowEndToEndTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        run(QStringLiteral("setxkbmap"), {QStringLiteral("us")});
+        keyboard = std::make_unique<DisplayKeyboard>(display);
+    }
+
+    void TearDown() override
+    {
+        keyboard.reset();
+        MainWindowEndToEndTest::TearDown();
+    }
+
+    // Lower-case letters, digits, spaces and unshifted punctuation, each held
+    // 40 ms and the next pressed 10 ms after its release.
+    void typeOnKeyboard(const QString &text)
+    {
+        for (const QChar c : text)
+            tap(c == u' ' ? XK_space : KeySym(c.unicode()));
+        XSync(display, False);
+    }
+
+    // Control with one letter, as a hand plays the chord.
+    void chordOnKeyboard(KeySym letter)
+    {
+        const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
+        keyboard->send(control, true);
+        tap(letter);
+        keyboard->send(control, false);
+        XSync(display, False);
+    }
+
+    QString fieldText(const QString &name) { return host->fieldText(name); }
+
+    unsigned long mainWindow()
+    {
+        host->send("window");
+        return host->take(QStringLiteral("window ")).section(u' ', 1).toULong();
+    }
+
+    // Minimised through the window manager, as the title bar's button does.
+    void minimise(unsigned long window)
+    {
+        run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(window)});
+        const Atom wmState = XInternAtom(display, "WM_STATE", False);
+        ASSERT_TRUE(waitUntil([&] {
+            return cardinal(display, window, "WM_STATE", wmState) == IconicState && activeWindow() != window;
+        })) << "the window was not minimised";
+    }
+
+    // A new snippet, with no abbreviation, in the editor.
+    void newSnippet()
+    {
+        const int before = count();
+        host->discard(QStringLiteral("focus"));
+        chordOnKeyboard(XK_n);
+        ASSERT_TRUE(waitUntil([&] { return count() == before + 1; }));
+        ASSERT_FALSE(host->take(QStringLiteral("focus snippet-abbreviation-field")).isEmpty())
+            << "the new snippet's empty abbreviation takes the focus";
+    }
+
+    std::unique_ptr<DisplayKeyboard> keyboard;
+
+private:
+    void tap(KeySym symbol)
+    {
+        const KeyCode code = XKeysymToKeycode(display, symbol);
+        keyboard->send(code, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        keyboard->send(code, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+};
+
+// The library's search field is one of our own fields: an abbreviation typed
+// into it, delimiter and all, expands nothing.
+TEST_F(EditorInMainWindowEndToEndTest, AnAbbreviationTypedIntoTheSearchFieldExpandsNothing)
+{
+    host->send("seed");
+    ASSERT_FALSE(host->take(QStringLiteral("seeded ")).isEmpty());
+    host->send("expand");
+    ASSERT_FALSE(host->take(QStringLiteral("expanding"), std::chrono::seconds(30)).isEmpty())
+        << host->reports().join(u" | ").toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !snippetOnDisk(QStringLiteral(";sig")).isEmpty(); }));
+    ASSERT_NO_FATAL_FAILURE(focus(QStringLiteral("snippet-search-field")));
+    typeOnKeyboard(QStringLiteral(";sig x"));
+    QString typed;
+    EXPECT_TRUE(waitUntil([&] { return (typed = fieldText(QStringLiteral("snippet-search-field"))) == u";sig x"; }))
+        << "the search field holds \"" << typed.toStdString() << "\"";
+    EXPECT_EQ(snippetOnDisk(QStringLiteral(";sig"))[u"useCount"].toInt(), 0);
+}
+
+// Minimised with the editor open and brought back as a user does, the window
+// takes the keys typed on at once into the field that had the focus; for a
+// snippet without an abbreviation none of them goes into Abbreviation.
+TEST_F(EditorInMainWindowEndToEndTest, KeysTypedAfterARestoreLandInTheFieldThatHadTheFocus)
+{
+    editSignature();
+    const unsigned long window = mainWindow();
+    ASSERT_NE(window, 0UL);
+    const struct
+    {
+        const char *restoredBy;
+        std::function<void()> restore;
+        const char *field;
+    } cases[] = {
+        {"the tray's Open Verbatix", [&] { host->send("openverbatix"); }, "snippet-title-field"},
+        // What a task bar sends: _NET_ACTIVE_WINDOW from a pager.
+        {"the window manager",
+            [&] {
+                run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(window)});
+            },
+            "snippet-content-editor"},
+    };
+    for (const auto &step : cases) {
+        const QString field = QString::fromLatin1(step.field);
+        ASSERT_NO_FATAL_FAILURE(newSnippet());
+        ASSERT_NO_FATAL_FAILURE(focus(field));
+        chordOnKeyboard(XK_a);
+        typeOnKeyboard(QStringLiteral("before"));
+        ASSERT_TRUE(waitUntil([&] { return fieldText(field) == u"before"; })) << fieldText(field).toStdString();
+
+        ASSERT_NO_FATAL_FAILURE(minimise(window));
+        step.restore();
+        ASSERT_TRUE(waitUntil([&] { return activeWindow() == window; }))
+            << step.restoredBy << " did not bring the window back";
+        typeOnKeyboard(QStringLiteral(" and after"));
+        QString typed;
+        EXPECT_TRUE(waitUntil([&] { return (typed = fieldText(field)) == u"before and after"; }))
+            << step.restoredBy << ": " << step.field << " holds \"" << typed.toStdString() << "\"";
+        EXPECT_EQ(fieldText(QStringLiteral("snippet-abbreviation-field")), QString()) << step.restoredBy;
+    }
+    screenshot(QStringLiteral("main-e2e-typed-after-restore"));
 }
 
 } // namespace

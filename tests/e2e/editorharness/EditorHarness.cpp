@@ -32,9 +32,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QLineEdit>
 #include <QMainWindow>
-#include <QPlainTextEdit>
 #include <QToolBar>
 
 #include <qcoro/qcorotask.h>
@@ -103,13 +101,7 @@ int main(int argc, char **argv)
         } else if (verb == u"where") {
             reportCentre(command[1], visibleWidget(argument));
         } else if (verb == u"text") {
-            const QWidget *widget = visibleWidget(argument);
-            if (const auto *line = qobject_cast<const QLineEdit *>(widget))
-                report(QStringLiteral("text %1 %2").arg(command[1], encoded(line->text())));
-            else if (const auto *text = qobject_cast<const QPlainTextEdit *>(widget))
-                report(QStringLiteral("text %1 %2").arg(command[1], encoded(text->toPlainText())));
-            else
-                report(QStringLiteral("error no text field"));
+            reportText(command[1], visibleWidget(argument));
         } else if (verb == u"quickcreate") {
             services.quickCreate().show();
             const QWidget *panel = visibleWidget(QStringLiteral("quick-create-panel"));

@@ -13,6 +13,14 @@
 //                        the screen of the list row of that snippet
 //   group <name>         reports "at <name> <x> <y>": the same for the
 //                        sidebar row of that group
+//   text <object name>   reports "text <object name> <text>": the text of
+//                        that visible line or text field
+//   window               reports "window <id>": the main window's X window
+//   openverbatix         brings the window back as the tray's "Open Verbatix"
+//                        does; reports "openverbatix"
+//   expand               starts expansion as the application does; reports
+//                        "expanding" once it watches the keyboard, or
+//                        "error no accessibility"
 //   count                reports "count <n>": the live snippets
 //   screenshot <path>    saves the window as a PNG; reports "screenshot <path>"
 // reports:
@@ -23,10 +31,13 @@
 //   drag move            a drag moved over the sidebar
 //   focus <object name>  the keyboard focus moved to that control
 
+#include "LinuxApplication.h"
 #include "LinuxBackends.h"
 #include "app/ApplicationServices.h"
 #include "app/LibraryEditor.h"
+#include "app/WindowActivation.h"
 #include "e2e/HostChannel.h"
+#include "e2e/enginehost/StartExpansion.h"
 #include "expansion/AccessibilityService.h"
 #include "storage/SnippetStore.h"
 #include "ui/library/AccessibilityPermissionBanner.h"
@@ -79,13 +90,14 @@ private:
 
 int main(int argc, char **argv)
 {
-    QApplication application(argc, argv);
+    LinuxApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     PlatformBackends backends = linuxBackends();
     if (!backends.workspace) {
         std::cerr << "no X display" << std::endl;
         return 1;
     }
+    AccessibilityProvider &provider = *backends.accessibility;
     ApplicationServices services(std::move(backends));
     SnippetStore &store = services.snippetStore();
     auto *window = new MainWindow(MainWindow::Collaborators {
@@ -114,6 +126,13 @@ int main(int argc, char **argv)
     QObject::connect(&viewModel, &SnippetListViewModel::contentsChanged,
         [&viewModel] { report(QStringLiteral("displayed %1 snippets").arg(viewModel.displayedSnippets().size())); });
 
+    // Two controls may share a name, one of them hidden.
+    const auto visibleChild = [window](const QString &name) -> QWidget * {
+        const QList<QWidget *> named = window->findChildren<QWidget *>(name);
+        const auto visible
+            = std::find_if(named.cbegin(), named.cend(), [](const QWidget *widget) { return widget->isVisible(); });
+        return visible != named.cend() ? *visible : nullptr;
+    };
     const CommandInput input([&](const QStringList &command) {
         const QString verb = command.value(0);
         const QString argument = command.size() == 2 ? decoded(command[1]) : QString();
@@ -130,15 +149,22 @@ int main(int argc, char **argv)
             window->resize(1100, 1000);
             report(QStringLiteral("editor"));
         } else if (verb == u"where") {
-            // Two controls may share a name, one of them hidden.
-            const QList<QWidget *> named = window->findChildren<QWidget *>(argument);
-            const auto visible
-                = std::find_if(named.cbegin(), named.cend(), [](const QWidget *widget) { return widget->isVisible(); });
-            reportCentre(command[1], visible != named.cend() ? *visible : nullptr);
+            reportCentre(command[1], visibleChild(argument));
+        } else if (verb == u"text") {
+            reportText(command[1], visibleChild(argument));
+        } else if (verb == u"window") {
+            report(QStringLiteral("window %1").arg(window->winId()));
+        } else if (verb == u"openverbatix") {
+            bringWindowForward(*window);
+            report(QStringLiteral("openverbatix"));
         } else if (verb == u"row") {
             reportRow(command[1], list, SnippetListModel::AbbreviationRole, argument);
         } else if (verb == u"group") {
             reportRow(command[1], sidebar, SidebarModel::ObjectNameRole, QStringLiteral("sidebar-group-") + argument);
+        } else if (verb == u"expand") {
+            startExpansion(services, provider);
+            report(services.accessibility().isAccessibilityEnabled() ? QStringLiteral("expanding")
+                                                                     : QStringLiteral("error no accessibility"));
         } else if (verb == u"count") {
             report(QStringLiteral("count %1").arg(store.activeSnippets().size()));
         } else if (verb == u"screenshot") {
