@@ -261,14 +261,23 @@ QList<Snippet> SnippetStore::persistableSnippetsAtExit()
             continue;
         // Ids only: labels and contents are the user's text.
         const QByteArray id = JsonText::uuidText(snippet.id).toUtf8();
-        if (m_lastPersistableSnippets.contains(snippet.id))
+        const bool wasSaved = m_lastPersistableSnippets.contains(snippet.id);
+        if (snippet.isDeleted()) {
+            // One saved before is written as it is now (deleted), so only
+            // a draft is lost: Recently Deleted cannot give it back later.
+            if (!wasSaved)
+                qCWarning(lcSnippetStore,
+                    "Snippet %s in Recently Deleted has no abbreviation and was never saved: it is dropped",
+                    id.constData());
+        } else if (wasSaved) {
             qCWarning(lcSnippetStore,
                 "Snippet %s has no abbreviation: its last state with one is saved, not its "
                 "edits since",
                 id.constData());
-        else
+        } else {
             qCWarning(
                 lcSnippetStore, "Snippet %s has no abbreviation and was never saved: it is dropped", id.constData());
+        }
     }
     return written;
 }

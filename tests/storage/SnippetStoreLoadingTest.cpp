@@ -176,24 +176,38 @@ TEST_F(SnippetStoreLoadingTest, WritesEachSnippetInItsLastValidState)
     EXPECT_EQ(store->snippets().first().abbreviation, QStringLiteral("   "));
 }
 
+// Each snippet whose edits or whole self the file cannot hold is named; one
+// in Recently Deleted that was saved before is written deleted, losing
+// nothing, so it is not.
 TEST_F(SnippetStoreLoadingTest, TheLastWriteOfARunLogsEverySnippetWithoutAnAbbreviation)
 {
-    createLoadedStore({snippet(QStringLiteral(";keep")), snippet(QStringLiteral(";fine"))});
-    Snippet cleared = store->snippets().first();
-    cleared.abbreviation.clear();
-    store->updateSnippet(cleared, false, false);
+    createLoadedStore(
+        {snippet(QStringLiteral(";keep")), snippet(QStringLiteral(";fine")), snippet(QStringLiteral(";gone"))});
+    const auto clear = [&](qsizetype index) {
+        Snippet cleared = store->snippets().at(index);
+        cleared.abbreviation.clear();
+        store->updateSnippet(cleared, false, false);
+        return cleared;
+    };
+    const Snippet cleared = clear(0);
+    store->moveToRecentlyDeleted(clear(2).id);
     const Snippet draft = snippet(QString());
     store->addSnippet(draft);
+    const Snippet deletedDraft = snippet(QString());
+    store->addSnippet(deletedDraft);
+    store->moveToRecentlyDeleted(deletedDraft.id);
 
     LogCapture log;
     ASSERT_EQ(store->flushNow(), std::nullopt);
-    EXPECT_EQ(files.librarySaves().last().snippets.size(), 2);
+    EXPECT_EQ(files.librarySaves().last().snippets.size(), 3);
     EXPECT_EQ(log.messages(QStringLiteral("SnippetStore")),
         (QStringList {QStringLiteral("Snippet %1 has no abbreviation: its last state with one is saved, not its edits "
                                      "since")
                           .arg(JsonText::uuidText(cleared.id)),
             QStringLiteral("Snippet %1 has no abbreviation and was never saved: it is dropped")
-                .arg(JsonText::uuidText(draft.id))}));
+                .arg(JsonText::uuidText(draft.id)),
+            QStringLiteral("Snippet %1 in Recently Deleted has no abbreviation and was never saved: it is dropped")
+                .arg(JsonText::uuidText(deletedDraft.id))}));
 }
 
 TEST_F(SnippetStoreLoadingTest, ADeletedSnippetIsWrittenDeletedUnderItsLastValidAbbreviation)
