@@ -12,6 +12,7 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QHash>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -35,6 +36,8 @@ const QString registryService = QStringLiteral("org.a11y.atspi.Registry");
 const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
 const char *const focusEvent = "object:state-changed:focused";
+// A window of an application became the active one, or stopped being it.
+const char *const activationEvent = "object:state-changed:active";
 
 // How long a trust probe waits for the accessibility bus launcher.
 constexpr int busCallTimeoutMs = 1000;
@@ -249,6 +252,11 @@ AtspiAccessible *walkToFocused(AtspiAccessible *root, int &budget, const LookUpB
 // visits in a toolkit without the focused-state query. Only then: at start
 // nothing else tells where such an application's focus is.
 constexpr int startingWalkBudget = 400;
+// A window just activated may not have published its elements yet (GTK 4.8
+// takes about a second on a busy desktop): it is looked at again this often,
+// for at most this long.
+constexpr std::chrono::milliseconds activatedWindowLookInterval {100};
+constexpr std::chrono::milliseconds activatedWindowLookLimit {3000};
 
 AtspiAccessible *walkActiveWindows(AtspiAccessible *application, const LookUpBudget &budget)
 {
@@ -386,12 +394,21 @@ struct AtspiAccessibilityProvider::Private
     std::optional<QDBusConnection> accessibilityBus;
     // Bus name -> process of every application registered on that bus.
     QHash<QString, qint64> registeredApplications;
+    // The window last activated whose focused element is still looked for,
+    // with a reference of ours, its process and when to give up.
+    AtspiAccessible *activatedWindow = nullptr;
+    qint64 activatedProcess = 0;
+    std::chrono::steady_clock::time_point activatedLookEnd;
+    QTimer activatedWindowLook;
 };
 
 AtspiAccessibilityProvider::AtspiAccessibilityProvider(QObject *parent)
     : AccessibilityProvider(parent)
     , d(std::make_unique<Private>())
 {
+    d->activatedWindowLook.setSingleShot(true);
+    d->activatedWindowLook.setInterval(activatedWindowLookInterval);
+    connect(&d->activatedWindowLook, &QTimer::timeout, this, &AtspiAccessibilityProvider::lookInActivatedWindow);
     // The bus launcher announces changes of the session's accessibility.
     QDBusConnection::sessionBus().connect(a11yBusService, a11yBusPath, propertiesInterface,
         QStringLiteral("PropertiesChanged"), this, SLOT(handleStatusChange(QString, QVariantMap, QStringList)));
@@ -399,8 +416,10 @@ AtspiAccessibilityProvider::AtspiAccessibilityProvider(QObject *parent)
 
 AtspiAccessibilityProvider::~AtspiAccessibilityProvider()
 {
+    stopActivatedWindowLook();
     if (d->focusListener) {
         atspi_event_listener_deregister(d->focusListener, focusEvent, nullptr);
+        atspi_event_listener_deregister(d->focusListener, activationEvent, nullptr);
         g_object_unref(d->focusListener);
     }
 }
@@ -528,9 +547,13 @@ void AtspiAccessibilityProvider::startFocusTracking()
     atspi_set_timeout(elementCallTimeoutMs, elementCallTimeoutMs);
     d->focusListener = atspi_event_listener_new(
         [](AtspiEvent *event, void *provider) {
-            if (event->source)
-                static_cast<AtspiAccessibilityProvider *>(provider)->handleFocusChange(
-                    event->source, event->detail1 != 0);
+            auto *self = static_cast<AtspiAccessibilityProvider *>(provider);
+            if (event->source && qstrcmp(event->type, activationEvent) == 0) {
+                if (event->detail1 != 0)
+                    self->handleWindowActivation(event->source);
+            } else if (event->source) {
+                self->handleFocusChange(event->source, event->detail1 != 0);
+            }
             g_boxed_free(ATSPI_TYPE_EVENT, event);
         },
         this, nullptr);
@@ -540,6 +563,10 @@ void AtspiAccessibilityProvider::startFocusTracking()
         g_clear_error(&error);
         g_clear_object(&d->focusListener);
         return;
+    }
+    if (!atspi_event_listener_register(d->focusListener, activationEvent, &error)) {
+        qCWarning(lcAccessibility) << "cannot listen to window activations:" << (error ? error->message : "");
+        g_clear_error(&error);
     }
     startRegistryTracking();
 }
@@ -552,6 +579,9 @@ void AtspiAccessibilityProvider::handleFocusChange(void *source, bool focused)
         return;
     }
     const qint64 processId = processOf(accessible);
+    // The application told its focus itself.
+    if (processId == d->activatedProcess)
+        stopActivatedWindowLook();
     // Our own elements are not asked for their role: this thread would wait
     // for its own answer until the call gives up.
     if (processId == QCoreApplication::applicationPid())
@@ -559,6 +589,66 @@ void AtspiAccessibilityProvider::handleFocusChange(void *source, bool focused)
             identityOf(accessible), QString(), QString(), false, std::make_shared<AtspiHandle>(accessible), processId));
     else
         setFocusedElement(elementOf(accessible, processId));
+}
+
+// A toolkit without the focused-state query may announce no focus at all
+// when its window opens (GTK 4.8 tells only that the window became active):
+// that window is searched then, bounded, and again while its elements are
+// still being published, so that no key ever waits on a walk and the
+// look-up on keys finds the element as the process's last known focus.
+void AtspiAccessibilityProvider::handleWindowActivation(void *source)
+{
+    auto *window = static_cast<AtspiAccessible *>(source);
+    const qint64 processId = processOf(window);
+    // Our own windows are not asked: this thread would wait for its own answer.
+    if (processId == 0 || processId == QCoreApplication::applicationPid())
+        return;
+    stopActivatedWindowLook();
+    {
+        const AtspiCallScope call;
+        const LookUpBudget budget(focusLookUpLimit);
+        if (AtspiCollection *collection = budget.mayCall() ? atspi_accessible_get_collection_iface(window) : nullptr) {
+            g_object_unref(collection);
+            return;
+        }
+        const std::optional<KnownFocus> known = knownFocusOf(processId);
+        AtspiAccessible *knownAccessible = known ? accessibleOf(known->element) : nullptr;
+        if (knownAccessible && hasFreshState(knownAccessible, ATSPI_STATE_FOCUSED, budget))
+            return;
+    }
+    d->activatedWindow = ATSPI_ACCESSIBLE(g_object_ref(window));
+    d->activatedProcess = processId;
+    d->activatedLookEnd = std::chrono::steady_clock::now() + activatedWindowLookLimit;
+    lookInActivatedWindow();
+}
+
+void AtspiAccessibilityProvider::lookInActivatedWindow()
+{
+    if (!d->activatedWindow)
+        return;
+    AtspiAccessible *focused = nullptr;
+    {
+        const AtspiCallScope call;
+        const LookUpBudget budget(startingFocusLimit);
+        int elements = startingWalkBudget;
+        focused = walkToFocused(d->activatedWindow, elements, budget);
+    }
+    if (focused) {
+        takeLookedUpFocus(elementOf(focused, d->activatedProcess));
+        g_object_unref(focused);
+    } else if (std::chrono::steady_clock::now() < d->activatedLookEnd) {
+        d->activatedWindowLook.start();
+        return;
+    }
+    stopActivatedWindowLook();
+}
+
+void AtspiAccessibilityProvider::stopActivatedWindowLook()
+{
+    d->activatedWindowLook.stop();
+    if (d->activatedWindow)
+        g_object_unref(std::exchange(d->activatedWindow, nullptr));
+    d->activatedProcess = 0;
 }
 
 // Focus events only tell of changes: the element that has the focus when

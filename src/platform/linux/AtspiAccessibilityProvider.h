@@ -65,6 +65,9 @@ private:
 
     void startFocusTracking();
     void handleFocusChange(void *accessible, bool focused);
+    void handleWindowActivation(void *window);
+    void lookInActivatedWindow();
+    void stopActivatedWindowLook();
     void lookUpStartingFocus();
     qint64 processOf(void *accessible) const;
     void startRegistryTracking();
