@@ -15,12 +15,6 @@ SyncError couldNotDecode(const QString &recordName, const QString &recordType)
     return {QStringLiteral("A %1 record from the sync server could not be read (%2).").arg(recordType, recordName), {}};
 }
 
-SyncError unknownType(const QString &recordName, const QString &recordType)
-{
-    return {
-        QStringLiteral("The sync server sent a record of an unknown type %1 (%2).").arg(recordType, recordName), {}};
-}
-
 SyncError missingChangeToken()
 {
     return {QStringLiteral("The sync server answered a fetch without its position in the changes."), {}};

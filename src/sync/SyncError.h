@@ -24,7 +24,6 @@ template <typename T> using SyncResult = std::variant<T, SyncError>;
 // The sync's own failures of records and image files, with their fixed texts.
 namespace SyncRecordError {
 SyncError couldNotDecode(const QString &recordName, const QString &recordType);
-SyncError unknownType(const QString &recordName, const QString &recordType);
 SyncError missingChangeToken();
 } // namespace SyncRecordError
 
