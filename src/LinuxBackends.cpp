@@ -12,6 +12,7 @@
 #include "platform/linux/X11KeySynthesizer.h"
 #include "platform/linux/X11Pasteboard.h"
 #include "platform/linux/X11PointerClickMonitor.h"
+#include "platform/linux/X11UserKeyboardHold.h"
 #include "platform/linux/X11Workspace.h"
 
 #include <QCoreApplication>
@@ -43,6 +44,7 @@ PlatformBackends linuxBackends()
     backends.keys = X11KeySynthesizer::create();
     if (!backends.keys)
         qCWarning(lcStartup) << "the display cannot synthesise keys (no XTEST): snippets can only be copied";
+    backends.keyboardHold = X11UserKeyboardHold::create();
     backends.sounds = std::make_unique<CanberraSoundPlayer>(soundsFolder());
     backends.pointerClicks = [input](std::function<void()> onClick) -> std::unique_ptr<PointerClickMonitor> {
         return X11PointerClickMonitor::start(input, std::move(onClick));

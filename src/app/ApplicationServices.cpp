@@ -154,10 +154,10 @@ ApplicationServices::ApplicationServices(PlatformBackends backends, ApplicationO
     d->detector = std::make_unique<AbbreviationDetector>(AbbreviationDetector::Collaborators {
         *d->store, d->settings, *d->accessibility, *platform.workspace, SnippetCache::shared()});
     AbbreviationDetector::setShared(d->detector.get());
-    d->inserter
-        = std::make_unique<TextInserter>(TextInserter::Collaborators {*platform.pasteboard, platform.keys.get(),
-                                             platform.workspace.get(), d->accessibility.get(), d->monitor.get()},
-            std::make_unique<SteadyInsertionPacer>());
+    d->inserter = std::make_unique<TextInserter>(
+        TextInserter::Collaborators {*platform.pasteboard, platform.keys.get(), platform.workspace.get(),
+            d->accessibility.get(), d->monitor.get(), platform.keyboardHold.get()},
+        std::make_unique<SteadyInsertionPacer>());
     TextInserter::setShared(d->inserter.get());
 
     d->ai = std::make_unique<AIService>(*platform.onDeviceModel);

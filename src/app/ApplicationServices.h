@@ -8,6 +8,7 @@
 #include "platform/PointerClickMonitor.h"
 #include "platform/ScriptServiceConnection.h"
 #include "platform/SecretStore.h"
+#include "platform/UserKeyboardHold.h"
 
 #include <QCoro/QCoroTask>
 
@@ -51,6 +52,8 @@ struct PlatformBackends
     std::unique_ptr<Pasteboard> pasteboard;
     // None when keys cannot be synthesised: insertions then fail cleanly.
     std::unique_ptr<KeySynthesizer> keys;
+    // None: what the user types during an insertion is repaired, not held.
+    std::unique_ptr<UserKeyboardHold> keyboardHold;
     std::unique_ptr<SoundPlayer> sounds;
     PointerClickMonitorFactory pointerClicks;
     ScriptServiceConnector scripts;

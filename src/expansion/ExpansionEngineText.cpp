@@ -76,10 +76,10 @@ QCoro::Task<std::optional<MacroEvaluationResult>> ExpansionEngine::resolveEvalua
     auto panelClosed = std::make_shared<bool>(false);
     QObject watch;
     connect(&m_fillInViewModel, &FillInViewModel::panelClosed, &watch, [panelClosed] { *panelClosed = true; });
-    // What is typed until the panel has the keyboard waits for it.
-    connect(&m_fillInViewModel, &FillInViewModel::panelHasKeyboard, &watch, [this](quint64 window) {
+    // What is typed until the panel has the keyboard follows the expansion.
+    connect(&m_fillInViewModel, &FillInViewModel::panelHasKeyboard, &watch, [this] {
         if (m_typedDecision)
-            m_collaborators.inserter.notePanelHasKeyboard(*m_typedDecision, window);
+            m_collaborators.inserter.notePanelHasKeyboard(*m_typedDecision);
     });
     m_fillInViewModel.presentFields(
         initialResult.fillInFields, rawContent, initialResult.parsedMacros, context,

@@ -5,6 +5,7 @@
 #include "expansion/AccessibilityService.h"
 #include "expansion/MainThreadGate.h"
 #include "expansion/TrailingKeyWatcher.h"
+#include "platform/UserKeyboardHold.h"
 #include "platform/Workspace.h"
 
 #include <QCoreApplication>
@@ -114,11 +115,24 @@ bool InsertionRun::perform()
     // Nothing is written unless every key can be typed.
     if (!m_keys || !m_keys->prepare(requiredKeys()))
         return false;
+    // Whatever way the run ends, the keys held meanwhile follow it.
+    const struct LetGoAtEnd
+    {
+        InsertionRun &run;
+        ~LetGoAtEnd() { run.letUserKeysGo(); }
+    } letGoAtEnd {*this};
     const qsizetype firstPiece = firstPieceToPaste();
     qsizetype trailingDeletes = 0;
     if (firstPiece >= 0) {
         bool written = false;
         const bool ran = hop([&] {
+            snapshotSelections();
+            // After the snapshot, which may wait seconds for a slow owner of
+            // the clipboard, and before the last look at what was typed:
+            // every key typed before the hold is deleted with the
+            // abbreviation and follows the expansion, every key after it
+            // waits for the insertion's end.
+            holdUserKeys();
             const TrailingKeyWatcher &watcher = *m_inserter.m_trailingKeys;
             if (!m_plan.typedText.isEmpty()) {
                 m_decision = watcher.currentDecision();
@@ -127,7 +141,7 @@ bool InsertionRun::perform()
             const QString trailing = takeTrailingText();
             appendTrailingText(trailing);
             trailingDeletes = Graphemes::count(trailing);
-            written = snapshotAndWriteFirst(firstPiece);
+            written = writeFirst(firstPiece);
         });
         if (!ran) {
             endWatch();
@@ -189,8 +203,10 @@ bool InsertionRun::pastePiece(qsizetype piece, bool written)
             return false;
         m_pacer.pause(beforePasteKey);
         // Before the last look at what was typed, so that the paste key
-        // follows that look at once.
-        m_keys->waitUntilKeysAreUp(longestWaitForKeysUp);
+        // follows that look at once. While the keyboards are held, no key
+        // of the user's can fall into the chord.
+        if (!m_holdsUserKeys)
+            m_keys->waitUntilKeysAreUp(longestWaitForKeysUp);
         // Keys typed from the paste key on wait until the application has
         // the content: one that pastes later would put them before it.
         milliseconds pasteKeyAt {};
@@ -211,7 +227,6 @@ bool InsertionRun::pastePiece(qsizetype piece, bool written)
             if (m_watching)
                 hop([&] { typedBefore = takeTrailingText(Typed::beforeOurLastKey); });
         }
-        m_keys->releaseUserKeys();
         if (!sent)
             return false;
         if (typedBefore.isEmpty() || pastedText.isEmpty() || attempt == longestRepair)
@@ -272,7 +287,7 @@ PasteboardContent InsertionRun::contentOf(qsizetype piece) const
     return m_plan.contents[piece].isEmpty() ? plainTextContent(m_plan.texts[piece]) : m_plan.contents[piece];
 }
 
-bool InsertionRun::snapshotAndWriteFirst(qsizetype piece)
+void InsertionRun::snapshotSelections()
 {
     m_chord = PasteChord::ofFrontmost(m_inserter.m_collaborators.workspace);
     // What the insertion before this one handed over is what the
@@ -284,12 +299,28 @@ bool InsertionRun::snapshotAndWriteFirst(qsizetype piece)
             : m_pasteboard.snapshot(selection);
     }
     m_inserter.restoreHandedOver();
+}
+
+bool InsertionRun::writeFirst(qsizetype piece)
+{
     m_wroteAny = true;
     m_pieceOnClipboard = piece;
     bool written = true;
     for (const Pasteboard::Selection selection : std::as_const(m_chord.selections))
         written = m_pasteboard.write(selection, contentOf(piece)) && written;
     return written;
+}
+
+void InsertionRun::holdUserKeys()
+{
+    UserKeyboardHold *hold = m_inserter.m_collaborators.keyboardHold;
+    m_holdsUserKeys = hold && hold->take(TextInserter::longestHold) == UserKeyboardHold::Taken::held;
+}
+
+void InsertionRun::letUserKeysGo()
+{
+    if (std::exchange(m_holdsUserKeys, false))
+        m_inserter.m_collaborators.keyboardHold->release();
 }
 
 // Another program's content that arrived between two pieces is what the
@@ -371,7 +402,7 @@ bool InsertionRun::pressBackspaces(qsizetype count)
 bool InsertionRun::sendPasteChord()
 {
     ++m_ownKeysSent[reportedAs(m_chord.key)];
-    return m_keys->sendChord(m_chord.modifier, m_chord.key, true);
+    return m_keys->sendChord(m_chord.modifier, m_chord.key);
 }
 
 // Characters typed since the last look are deleted and added to the last

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/PasteChord.h"
 #include "expansion/TextInserter.h"
 #include "expansion/TrailingKeyWatcher.h"
 #include "platform/KeySynthesizer.h"
+#include "platform/PasteChord.h"
 
 #include <QList>
 
@@ -54,7 +54,8 @@ private:
     QString textPastedBy(qsizetype piece) const;
 
     // Main-thread steps.
-    bool snapshotAndWriteFirst(qsizetype piece);
+    void snapshotSelections();
+    bool writeFirst(qsizetype piece);
     bool writePiece(qsizetype piece);
     void restore();
     QString takeTrailingText(Typed typed = Typed::untilNow);
@@ -71,6 +72,9 @@ private:
     bool moveCaretThroughAccessibility(qsizetype back, const QString &typedAfter);
     void stopWatching();
     void endWatch();
+    // From the first write to the end of the run.
+    void holdUserKeys();
+    void letUserKeysGo();
 
     TextInserter &m_inserter;
     InsertionPlan m_plan;
@@ -83,6 +87,7 @@ private:
     qsizetype m_pieceOnClipboard = -1;
     std::array<PasteboardContent, selectionCount> m_firstSnapshots;
     std::array<std::optional<PasteboardContent>, selectionCount> m_secondSnapshots;
+    bool m_holdsUserKeys = false;
     bool m_watching = false;
     std::optional<int> m_decision;
     TrailingKeyWatcher::OwnKeys m_ownKeysSent;

@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QPointer>
 #include <QThread>
-#include <QTimer>
 
 #include <QCoro/QCoroTimer>
 
@@ -25,7 +24,7 @@ constexpr milliseconds settleAfterLastSegment {250};
 // A single paste at the caret waits less before its paste key.
 constexpr milliseconds pasteAtCaretPause {0};
 // The server moves the focus within a few milliseconds of the toolkit's report.
-constexpr milliseconds panelFocusLookInterval {2};
+constexpr milliseconds focusLookInterval {2};
 
 bool onMainThread()
 {
@@ -75,23 +74,7 @@ TextInserter::TextInserter(Collaborators collaborators, std::unique_ptr<Insertio
     , m_pacer(std::move(pacer))
     , m_gateLimit(gateLimit)
     , m_trailingKeys(new TrailingKeyWatcher(collaborators.monitor, this))
-    , m_holdCeiling(new QTimer(this))
-    , m_panelFocusLook(new QTimer(this))
-{
-    m_holdCeiling->setSingleShot(true);
-    m_holdCeiling->setInterval(longestHold);
-    connect(m_holdCeiling, &QTimer::timeout, this, &TextInserter::letUserKeysGo);
-    m_panelFocusLook->setSingleShot(true);
-    m_panelFocusLook->setInterval(panelFocusLookInterval);
-    connect(m_panelFocusLook, &QTimer::timeout, this, &TextInserter::letUserKeysIntoPanel);
-    // What was typed meanwhile follows the insertion that ends; a decision
-    // that waited behind it holds the keys from now on.
-    connect(m_trailingKeys, &TrailingKeyWatcher::watchEnded, this, [this] {
-        letUserKeysGo();
-        if (m_trailingKeys->currentDecision())
-            holdUserKeys();
-    });
-}
+{ }
 
 TextInserter::~TextInserter() = default;
 
@@ -108,24 +91,7 @@ void TextInserter::setShared(TextInserter *inserter)
 
 std::optional<int> TextInserter::noteDecision(const QString &carried)
 {
-    const std::optional<int> decision = m_trailingKeys->start(carried);
-    if (decision && decision == m_trailingKeys->currentDecision())
-        holdUserKeys();
-    return decision;
-}
-
-void TextInserter::holdUserKeys()
-{
-    if (m_collaborators.keys && m_collaborators.keys->holdUserKeys())
-        m_holdCeiling->start();
-}
-
-void TextInserter::letUserKeysGo()
-{
-    m_holdCeiling->stop();
-    m_panelFocusLook->stop();
-    if (m_collaborators.keys)
-        m_collaborators.keys->letUserKeysGo();
+    return m_trailingKeys->start(carried);
 }
 
 void TextInserter::dropDecision(int decision)
@@ -145,30 +111,9 @@ void TextInserter::restoreHandedOver()
     }
 }
 
-// Marked first: what reached the application unheld (typed where no hold
-// applies, or after the hold's ceiling) follows the expansion. The keys held
-// back since the decision go to the panel, the first of what it counts.
-void TextInserter::notePanelHasKeyboard(int decision, quint64 panelWindow)
+void TextInserter::notePanelHasKeyboard(int decision)
 {
     m_trailingKeys->markTypedBefore(decision);
-    if (m_trailingKeys->currentDecision() != decision)
-        return;
-    m_panelWindow = panelWindow;
-    letUserKeysIntoPanel();
-}
-
-// Qt reports the panel's focus a moment before the server moves it (let go
-// then, the keys reached the application, after the abbreviation). Looked
-// at again until then, within the hold's ceiling.
-void TextInserter::letUserKeysIntoPanel()
-{
-    // The ceiling runs while keys are held.
-    if (!m_holdCeiling->isActive())
-        return;
-    if (m_collaborators.keys->hasKeyboardFocus(m_panelWindow))
-        letUserKeysGo();
-    else
-        m_panelFocusLook->start();
 }
 
 // The window manager reports the application active again a moment before
@@ -182,7 +127,7 @@ QCoro::Task<> TextInserter::untilKeysReachFrontmost(std::chrono::milliseconds li
         if (!m_collaborators.keys || !frontmost || m_collaborators.keys->hasKeyboardFocus(frontmost->windowId)
             || std::chrono::steady_clock::now() >= deadline)
             co_return;
-        co_await QCoro::sleepFor(panelFocusLookInterval);
+        co_await QCoro::sleepFor(focusLookInterval);
     }
 }
 

@@ -18,10 +18,10 @@
 #include <optional>
 
 class AccessibilityService;
-class QTimer;
 class KeyboardMonitor;
 class KeySynthesizer;
 class TrailingKeyWatcher;
+class UserKeyboardHold;
 class Workspace;
 
 // A text to insert in pieces: the typed abbreviation is deleted, each segment
@@ -88,13 +88,15 @@ public:
         AccessibilityService *accessibility = nullptr;
         // Reports what the user types during an insertion; none ignores it.
         KeyboardMonitor *monitor = nullptr;
+        // Holds the user's keys back while an insertion types; none lets
+        // them reach the application as they are typed (and repaired).
+        UserKeyboardHold *keyboardHold = nullptr;
     };
 
     static constexpr std::chrono::milliseconds defaultGateLimit {500};
-    // The longest the user's keys are held back for one decision: longer
-    // work (a script, a model's answer) lets them reach the application,
-    // before the expansion.
-    static constexpr std::chrono::milliseconds longestHold {3000};
+    // The longest the user's keys are held back by one insertion; they are
+    // never held while a snippet is evaluated.
+    static constexpr std::chrono::milliseconds longestHold {1000};
     // The longest wait, from the paste key, for the application to fetch.
     static constexpr std::chrono::milliseconds fetchLimit {1000};
 
@@ -123,10 +125,9 @@ public:
     // when keys reach the frontmost application's window, or after the
     // limit.
     QCoro::Task<> untilKeysReachFrontmost(std::chrono::milliseconds limit);
-    // Main thread, when the fill-in panel's window (by its native id) takes
-    // the keyboard: the keys held back since the decision reach the panel,
-    // in its first field, as soon as the display server sends keys there.
-    void notePanelHasKeyboard(int decision, quint64 panelWindow);
+    // Main thread, when the fill-in panel takes the keyboard: what was typed
+    // since the decision reached the application.
+    void notePanelHasKeyboard(int decision);
 
     // The insertions. All run off the main thread; each returns whether
     // every piece was written and pasted and the selections were put back.
@@ -159,21 +160,11 @@ private:
         const QString &typedText, bool deletesDelimiter, const PasteboardContent &content, const QString &textAfter);
     // Puts back what an insertion handed over when no insertion takes it.
     void restoreHandedOver();
-    // From the decision to the end of its insertion, what the user types on
-    // the keyboard waits and then reaches the application after the
-    // expansion, in order.
-    void holdUserKeys();
-    void letUserKeysGo();
-    void letUserKeysIntoPanel();
 
     Collaborators m_collaborators;
     std::unique_ptr<InsertionPacer> m_pacer;
     std::chrono::milliseconds m_gateLimit;
     TrailingKeyWatcher *m_trailingKeys;
-    QTimer *m_holdCeiling;
-    // Looks again whether the server sends keys to the panel yet.
-    QTimer *m_panelFocusLook;
-    quint64 m_panelWindow = 0;
     std::recursive_mutex m_expansionLock;
     // What the selections held before an insertion whose restore was left to
     // the one expanding next, by selection. Main thread only.

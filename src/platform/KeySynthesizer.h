@@ -36,7 +36,7 @@ inline size_t qHash(SyntheticKey key, size_t seed = 0)
 // if typed on the keyboard. Keys are named, not coded: each back end finds them
 // in the live keyboard layout.
 //
-// Not bound to a thread, but used by one thread at a time.
+// Callable from any thread: the back end serialises the calls.
 class KeySynthesizer
 {
 public:
@@ -54,23 +54,7 @@ public:
     // modifier down, key down, key up, modifier up, with nothing between
     // them, so that no key of the user's falls inside and is combined with
     // the modifier. False when the chord could not be sent.
-    //
-    // With holdUserKeys, the same batch then holds back what the user types:
-    // the keyboard's keys wait, in order, until releaseUserKeys(), so that an
-    // application that acts on the chord later (a paste that fetches the
-    // clipboard first) gets them after it. Nothing may be sent meanwhile.
-    virtual bool sendChord(SyntheticKey modifier, SyntheticKey key, bool holdUserKeys = false) = 0;
-    // Lets the keys held back by the chord go on to the focused window; does
-    // nothing when none are held that way.
-    virtual void releaseUserKeys() = 0;
-    // Holds back what the user types on the keyboard from now on, in order,
-    // until letUserKeysGo() types it into the focused window, while this
-    // synthesizer's own keys still reach that window. Unlike everything else
-    // here, callable from any thread. False when the user's keys cannot be
-    // held apart from ours: they then reach the window as they are typed.
-    // Keys other programs synthesize are never held.
-    virtual bool holdUserKeys() = 0;
-    virtual void letUserKeysGo() = 0;
+    virtual bool sendChord(SyntheticKey modifier, SyntheticKey key) = 0;
     // Whether keys sent now reach the window (or one inside it): the display
     // server's keyboard focus, which a toolkit or the window manager may
     // report as moved a moment before the server has moved it. Main thread.

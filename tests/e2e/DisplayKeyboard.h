@@ -36,6 +36,9 @@ public:
         XFlush(m_display);
     }
 
+    // The keyboard's XInput device id; 0 where the display has none.
+    int deviceId() const { return m_keyboard ? int(m_keyboard->device_id) : 0; }
+
 private:
     // The first slave keyboard without the XTEST property.
     static XDevice *open(Display *display)
@@ -49,8 +52,7 @@ private:
                 continue;
             int propertyCount = 0;
             Atom *properties = XIListProperties(display, devices[index].deviceid, &propertyCount);
-            const bool isXTest
-                = std::find(properties, properties + propertyCount, xtest) != properties + propertyCount;
+            const bool isXTest = std::find(properties, properties + propertyCount, xtest) != properties + propertyCount;
             XFree(properties);
             if (!isXTest)
                 keyboard = XOpenDevice(display, XID(devices[index].deviceid));

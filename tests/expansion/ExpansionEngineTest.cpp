@@ -423,13 +423,13 @@ TEST_F(ExpansionEngineTest, KeysTypedBeforeTheFillInPanelHadTheKeyboardFollowThe
 // that one has ended, and the clipboard is put back once, at the end.
 TEST_F(ExpansionEngineTest, AnAbbreviationCompletedDuringAnInsertionExpandsAfterIt)
 {
-    keys.onKeyDown = [this](SyntheticKey key) {
+    // Typed right after the first paste key.
+    keys.onKeyDown = [this, typed = false](SyntheticKey key) mutable {
         if (key == SyntheticKey::backspace)
             taps.lastTap->queueKey(VirtualKeyCode::backspace);
-        if (key == SyntheticKey::v)
-            taps.lastTap->queueKey(9, QString(), KeyModifier::Control);
-    };
-    keys.onUserKeysReleased = [this, typed = false]() mutable {
+        if (key != SyntheticKey::v)
+            return;
+        taps.lastTap->queueKey(9, QString(), KeyModifier::Control);
         if (std::exchange(typed, true))
             return;
         for (const char *character : {";", "s", "i", "g"})

@@ -10,6 +10,7 @@
 #include "platform/fake/FakeKeyEventTap.h"
 #include "platform/fake/FakeKeySynthesizer.h"
 #include "platform/fake/FakePasteboard.h"
+#include "platform/fake/FakeUserKeyboardHold.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/TestTimeScale.h"
@@ -40,6 +41,8 @@ protected:
         monitor = std::make_unique<KeyboardMonitor>(*accessibility, taps.function());
         monitor->startMonitoring();
         pasteboard.copyByAnotherProgram(Selection::clipboard, usersClipboard);
+        // Unless a test says otherwise, the user's keys cannot be held.
+        hold.answer = UserKeyboardHold::Taken::unavailable;
         makeInserter(&keys);
     }
 
@@ -47,8 +50,8 @@ protected:
     {
         auto ownedPacer = std::make_unique<RecordingPacer>();
         pacer = ownedPacer.get();
-        inserter = std::make_unique<TextInserter>(
-            TextInserter::Collaborators {pasteboard, synthesizer, &workspace, accessibility.get(), monitor.get()},
+        inserter = std::make_unique<TextInserter>(TextInserter::Collaborators {pasteboard, synthesizer, &workspace,
+                                                      accessibility.get(), monitor.get(), &hold},
             std::move(ownedPacer), gateLimit);
     }
 
@@ -98,9 +101,8 @@ protected:
 
     std::optional<int> typeAfterThePasteKey(const QStringList &typed, std::optional<int> &second);
 
-    // A decision is watched, and the user types the text when one of our
-    // keys first goes down (the paste key: once the keys held during the
-    // paste are let go).
+    // A decision is watched, and the user types the text right after one of
+    // our keys first goes down.
     void watchAndTypeAfter(SyntheticKey ours, const QString &typed)
     {
         echoOwnKeys();
@@ -110,10 +112,6 @@ protected:
             if (!std::exchange(*once, true))
                 tap().queueKey(0, typed);
         };
-        if (ours == SyntheticKey::v) {
-            keys.onUserKeysReleased = type;
-            return;
-        }
         keys.onKeyDown = [ours, type, echo = keys.onKeyDown](SyntheticKey key) {
             echo(key);
             if (key == ours)
@@ -124,6 +122,7 @@ protected:
     FakeEventLog log;
     FakePasteboard pasteboard {log};
     FakeKeySynthesizer keys {log};
+    FakeUserKeyboardHold hold;
     FakeWorkspace workspace;
     FakeAccessibilityProvider provider;
     std::unique_ptr<AccessibilityService> accessibility;
@@ -337,7 +336,6 @@ TEST_F(TextInserterTest, TheRestoreWaitsForTheFetchAtMostASecond)
     // key): polls until a second is up, then 30 ms.
     const QList<int> fromPasteKey = pacer->pauses.mid(2);
     EXPECT_EQ(std::accumulate(fromPasteKey.begin(), fromPasteKey.end(), 0), 1030);
-    EXPECT_FALSE(keys.holdsUserKeys) << "the keys held during the paste are let go";
 
     pacer->pauses.clear();
     pasteboard.fetchesAtOnce = true;
@@ -478,8 +476,9 @@ TEST_F(TextInserterTest, InATerminalAKeyBeforeRichContentGoesAfterIt)
 TEST_F(TextInserterTest, KeysTypedAfterTheContentsPasteKeyFollowIt)
 {
     watchAndTypeJustBefore(SyntheticKey::v, QStringLiteral("a"));
-    keys.onUserKeysReleased = [&, once = false]() mutable {
-        if (!std::exchange(once, true))
+    keys.onKeyDown = [&, once = false, before = keys.onKeyDown](SyntheticKey key) mutable {
+        before(key);
+        if (key == SyntheticKey::v && !std::exchange(once, true))
             tap().queueKey(0, QStringLiteral("b"));
     };
     EXPECT_TRUE(run([&] {
@@ -508,8 +507,9 @@ std::optional<int> TextInserterTest::typeAfterThePasteKey(const QStringList &typ
         if (text == QLatin1String("g"))
             second = inserter->noteDecision();
     });
-    keys.onUserKeysReleased = [&, typed] {
-        if (second)
+    keys.onKeyDown = [&, typed, echo = keys.onKeyDown](SyntheticKey key) {
+        echo(key);
+        if (key != SyntheticKey::v || second)
             return;
         for (const QString &character : typed)
             tap().queueKey(0, character);
@@ -564,54 +564,26 @@ TEST_F(TextInserterTest, KeysTypedBeforeThePanelHadTheKeyboardFollowTheExpansion
     EXPECT_EQ(log.line(), QStringLiteral("write \"Hi Annab\" · BS×4 · ^V · restore \"mine\" text/html"));
 }
 
-// From the decision on, what the user types on the keyboard waits and is
-// typed after the insertion, its restore included: only what landed before
-// the hold is deleted and pasted again, and what was held is nobody's
-// trailing text.
-TEST_F(TextInserterTest, KeysHeldFromTheDecisionAreLetGoAfterTheRestore)
+// Nothing is held while the snippet is evaluated: what the user typed
+// meanwhile reached the application and is deleted and pasted again. From
+// the first write on, the keys wait and are typed after the insertion, its
+// restore included, and are nobody's trailing text.
+TEST_F(TextInserterTest, KeysAreHeldFromTheFirstWriteUntilAfterTheRestore)
 {
-    keys.canHoldUserKeys = true;
+    hold.answer = UserKeyboardHold::Taken::held;
     echoOwnKeys();
     inserter->noteDecision();
-    EXPECT_TRUE(keys.holdsUserKeysUntilLetGo);
-    // Reported by the tap after the hold began, typed before it.
     tap().queueKey(0, QStringLiteral("a"));
-    keys.onUserKeysReleased = [&] {
+    EXPECT_EQ(hold.takeCount, 0) << "held during the evaluation";
+    hold.onTaken = [&] { log.append(QStringLiteral("hold")); };
+    hold.onReleased = [&] {
         log.append(QStringLiteral("let go"));
         tap().queueKey(0, QStringLiteral("b"));
     };
     EXPECT_TRUE(insert({QStringLiteral(";x"), true, {QStringLiteral("Hello")}, {}, {}}));
-    EXPECT_EQ(log.line(), QStringLiteral("write \"Helloa\" · BS×4 · ^V · restore \"mine\" text/html · let go"));
-    EXPECT_FALSE(keys.holdsUserKeysUntilLetGo);
-}
-
-// Keys held since the decision reach the fill-in panel once the server sends
-// keys to it (Qt says so a moment earlier): they are neither deleted with
-// the abbreviation nor moved after the expansion, even when the panel
-// counts fewer keys than it got. Only a key that reached the application
-// unheld before the panel is.
-TEST_F(TextInserterTest, KeysHeldSinceTheDecisionGoToThePanel)
-{
-    constexpr quint64 panel = 7;
-    for (const qsizetype countedInPanel : {3, 0}) {
-        keys.canHoldUserKeys = true;
-        keys.focusedWindow = 1;
-        const std::optional<int> decision = inserter->noteDecision();
-        ASSERT_TRUE(decision);
-        EXPECT_TRUE(keys.holdsUserKeysUntilLetGo);
-        tap().queueKey(0, QStringLiteral("x"));
-        keys.onUserKeysReleased = [&] {
-            tap().queueKey(0, QStringLiteral("a"));
-            tap().queueKey(0, QStringLiteral("b"));
-        };
-        inserter->notePanelHasKeyboard(*decision, panel);
-        EXPECT_TRUE(keys.holdsUserKeysUntilLetGo) << "let go while the application has the keyboard";
-        keys.focusedWindow = panel;
-        EXPECT_TRUE(waitUntil([&] { return !keys.holdsUserKeysUntilLetGo; }));
-        tap().queueKey(0, QStringLiteral("c"));
-        EXPECT_EQ(inserter->takeTypedBeforePanel(*decision, countedInPanel), QStringLiteral("x"))
-            << countedInPanel << " counted in the panel";
-    }
+    EXPECT_EQ(log.line(), QStringLiteral("hold · write \"Helloa\" · BS×4 · ^V · restore \"mine\" text/html · let go"));
+    EXPECT_FALSE(hold.isHeld);
+    EXPECT_EQ(keys.unwaitedChords, 1) << "no key of the user's can fall into the chord while held";
 }
 
 // Once the fill-in panel has handed the focus back, keys wait until the

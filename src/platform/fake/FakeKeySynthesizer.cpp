@@ -35,7 +35,7 @@ void FakeKeySynthesizer::releaseHeldModifiers()
 
 bool FakeKeySynthesizer::send(SyntheticKey key, bool down)
 {
-    if (!m_prepared.contains(key) || failingKeys.contains(key) || holdsUserKeys)
+    if (!m_prepared.contains(key) || failingKeys.contains(key))
         return false;
     if (isModifier(key)) {
         if (down)
@@ -57,7 +57,7 @@ bool FakeKeySynthesizer::send(SyntheticKey key, bool down)
     return true;
 }
 
-bool FakeKeySynthesizer::sendChord(SyntheticKey modifier, SyntheticKey key, bool holdUserKeys)
+bool FakeKeySynthesizer::sendChord(SyntheticKey modifier, SyntheticKey key)
 {
     if (!isModifier(modifier) || isModifier(key))
         return false;
@@ -67,27 +67,7 @@ bool FakeKeySynthesizer::sendChord(SyntheticKey modifier, SyntheticKey key, bool
     bool sent = send(modifier, true) && send(key, true);
     sent = send(key, false) && sent;
     sent = send(modifier, false) && sent;
-    // Keys held until let go stay held: the chord adds no hold of its own.
-    holdsUserKeys = holdUserKeys && !holdsUserKeysUntilLetGo;
     return sent;
-}
-
-void FakeKeySynthesizer::releaseUserKeys()
-{
-    if (std::exchange(holdsUserKeys, false) && onUserKeysReleased)
-        onUserKeysReleased();
-}
-
-bool FakeKeySynthesizer::holdUserKeys()
-{
-    holdsUserKeysUntilLetGo = canHoldUserKeys;
-    return canHoldUserKeys;
-}
-
-void FakeKeySynthesizer::letUserKeysGo()
-{
-    if (std::exchange(holdsUserKeysUntilLetGo, false) && onUserKeysReleased)
-        onUserKeysReleased();
 }
 
 bool FakeKeySynthesizer::hasKeyboardFocus(quint64 window)

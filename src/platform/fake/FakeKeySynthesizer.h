@@ -21,10 +21,7 @@ public:
     bool prepare(const QList<SyntheticKey> &keys) override;
     void releaseHeldModifiers() override;
     bool send(SyntheticKey key, bool down) override;
-    bool sendChord(SyntheticKey modifier, SyntheticKey key, bool holdUserKeys = false) override;
-    void releaseUserKeys() override;
-    bool holdUserKeys() override;
-    void letUserKeysGo() override;
+    bool sendChord(SyntheticKey modifier, SyntheticKey key) override;
     bool hasKeyboardFocus(quint64 window) override;
     void waitUntilKeysAreUp(std::chrono::milliseconds limit) override;
 
@@ -36,14 +33,6 @@ public:
     int chordCount = 0;
     // Chords sent without a wait for the keys to be up just before.
     int unwaitedChords = 0;
-    // Whether the user's keys are held back now.
-    bool holdsUserKeys = false;
-    // Called when held keys are let go: the test's user types what it typed
-    // meanwhile.
-    std::function<void()> onUserKeysReleased;
-    // Whether holdUserKeys() succeeds, and whether the keys are held that way.
-    bool canHoldUserKeys = false;
-    bool holdsUserKeysUntilLetGo = false;
     // The window the keys reach; none stands for every window.
     std::optional<quint64> focusedWindow;
     // Called after each key's press, with the key: the test's user types.

@@ -2,7 +2,6 @@
 
 #include "base/Logging.h"
 #include "platform/linux/X11PressedKeys.h"
-#include "platform/linux/X11UserKeyboardHold.h"
 
 #include <QHash>
 
@@ -86,23 +85,26 @@ bool anyKeyDown(Display *display, const XModifierKeymap &modifiers)
 }
 
 // Xlib refreshes its copy of the keymap as it reads the change notices.
-void refreshKeymap(XEvent &event)
+void refreshKeymap(Display *display)
 {
-    if (event.type == MappingNotify)
-        XRefreshKeyboardMapping(&event.xmapping);
+    XSync(display, False);
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == MappingNotify)
+            XRefreshKeyboardMapping(&event.xmapping);
+    }
 }
 
 } // namespace
 
 struct X11KeySynthesizer::Private
 {
-    // Held by every call: the user's keys are held and let go from the main
-    // thread while an insertion's thread types.
+    // Held by every call: the focus is asked from the main thread while an
+    // insertion's thread types.
     std::mutex lock;
     X11Display display;
-    std::unique_ptr<X11UserKeyboardHold> userKeyboards;
     QHash<SyntheticKey, KeyCode> keyCodes;
-    bool holdsKeys = false;
 };
 
 std::unique_ptr<X11KeySynthesizer> X11KeySynthesizer::create()
@@ -119,7 +121,6 @@ std::unique_ptr<X11KeySynthesizer> X11KeySynthesizer::create()
         qCWarning(lcKeySynthesizer) << "the display offers no XTEST extension";
         return nullptr;
     }
-    d->userKeyboards = std::make_unique<X11UserKeyboardHold>(d->display.get());
     return std::unique_ptr<X11KeySynthesizer>(new X11KeySynthesizer(std::move(d)));
 }
 
@@ -127,18 +128,14 @@ X11KeySynthesizer::X11KeySynthesizer(std::unique_ptr<Private> d)
     : d(std::move(d))
 { }
 
-// The hold ends before the connection it was made on.
-X11KeySynthesizer::~X11KeySynthesizer()
-{
-    d->userKeyboards.reset();
-}
+X11KeySynthesizer::~X11KeySynthesizer() = default;
 
 bool X11KeySynthesizer::prepare(const QList<SyntheticKey> &keys)
 {
     const std::lock_guard lock(d->lock);
     Display *display = d->display.get();
     // The layout may have changed since the last insertion.
-    d->userKeyboards->collect(refreshKeymap);
+    refreshKeymap(display);
     d->keyCodes.clear();
     for (const SyntheticKey key : keys) {
         const KeyCode code = XKeysymToKeycode(display, keysymOf(key));
@@ -179,7 +176,7 @@ bool X11KeySynthesizer::send(SyntheticKey key, bool down)
     return sent;
 }
 
-bool X11KeySynthesizer::sendChord(SyntheticKey modifier, SyntheticKey key, bool holdUserKeys)
+bool X11KeySynthesizer::sendChord(SyntheticKey modifier, SyntheticKey key)
 {
     const std::lock_guard lock(d->lock);
     const KeyCode modifierCode = d->keyCodes.value(modifier, 0);
@@ -192,39 +189,8 @@ bool X11KeySynthesizer::sendChord(SyntheticKey modifier, SyntheticKey key, bool 
     sent = XTestFakeKeyEvent(display, keyCode, True, CurrentTime) && sent;
     sent = XTestFakeKeyEvent(display, keyCode, False, CurrentTime) && sent;
     sent = XTestFakeKeyEvent(display, modifierCode, False, CurrentTime) && sent;
-    if (!holdUserKeys) {
-        XSync(display, False);
-        return sent;
-    }
-    // A synchronous grab freezes the keyboard: the server queues its keys
-    // until the grab ends and then delivers them to the focus as usual. The
-    // grab's request goes out with the chord's, so no key falls between.
-    d->holdsKeys = XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeSync, CurrentTime)
-        == GrabSuccess;
-    if (!d->holdsKeys)
-        qCDebug(lcKeySynthesizer) << "the keyboard is grabbed elsewhere; keys typed during the paste are not held";
+    XSync(display, False);
     return sent;
-}
-
-void X11KeySynthesizer::releaseUserKeys()
-{
-    const std::lock_guard lock(d->lock);
-    if (!std::exchange(d->holdsKeys, false))
-        return;
-    XUngrabKeyboard(d->display.get(), CurrentTime);
-    XSync(d->display.get(), False);
-}
-
-bool X11KeySynthesizer::holdUserKeys()
-{
-    const std::lock_guard lock(d->lock);
-    return d->userKeyboards->hold();
-}
-
-void X11KeySynthesizer::letUserKeysGo()
-{
-    const std::lock_guard lock(d->lock);
-    d->userKeyboards->letGo(refreshKeymap);
 }
 
 // An application may keep the focus on a window inside its top-level one.
@@ -251,17 +217,13 @@ bool X11KeySynthesizer::hasKeyboardFocus(quint64 window)
     return false;
 }
 
-// While the user's keyboards are held, none of their keys can reach the
-// window: a key still down was pressed before and combines with nothing.
-// The lock is let go between looks, so that a hold can be taken meanwhile.
+// The lock is let go between looks, so that the focus can be asked meanwhile.
 void X11KeySynthesizer::waitUntilKeysAreUp(std::chrono::milliseconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         {
             const std::lock_guard lock(d->lock);
-            if (d->userKeyboards->isHolding())
-                return;
             Display *display = d->display.get();
             const ModifierMap modifiers(XGetModifierMapping(display));
             if (!modifiers || !anyKeyDown(display, *modifiers) || std::chrono::steady_clock::now() >= deadline)

@@ -14,10 +14,6 @@
 // request buffer one after the other, so a key the user presses lands before
 // or after the chord, never inside it (holding the modifier for a moment,
 // as some platforms' event posting needs, would open exactly that window).
-//
-// From the detector's decision to the end of an insertion, what the user
-// types on the keyboard is held apart from our keys (X11UserKeyboardHold)
-// and typed after them.
 class X11KeySynthesizer final : public KeySynthesizer
 {
 public:
@@ -28,10 +24,7 @@ public:
     bool prepare(const QList<SyntheticKey> &keys) override;
     void releaseHeldModifiers() override;
     bool send(SyntheticKey key, bool down) override;
-    bool sendChord(SyntheticKey modifier, SyntheticKey key, bool holdUserKeys = false) override;
-    void releaseUserKeys() override;
-    bool holdUserKeys() override;
-    void letUserKeysGo() override;
+    bool sendChord(SyntheticKey modifier, SyntheticKey key) override;
     bool hasKeyboardFocus(quint64 window) override;
     void waitUntilKeysAreUp(std::chrono::milliseconds limit) override;
 

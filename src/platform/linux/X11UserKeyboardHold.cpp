@@ -6,17 +6,28 @@
 #include <QList>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <set>
+#include <thread>
 #include <utility>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 // Xlib's macros clash with Qt's names: X11 comes last.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include "platform/linux/X11Display.h"
+
+#include <X11/extensions/XInput.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 
 namespace {
 VERBATIX_LOGGING_CATEGORY(lcKeyboardHold, "KeySynthesizer")
+
+using Clock = std::chrono::steady_clock;
 
 struct DeviceInfoDeleter
 {
@@ -29,27 +40,114 @@ struct HeldKey
     bool down;
 };
 
+enum class Request { none, take, release, end };
+
 } // namespace
 
 struct X11UserKeyboardHold::Private
 {
-    Display *display = nullptr;
+    X11Display display;
     bool hasXInput2 = false;
     int inputOpcode = 0;
     Atom xtestProperty = None;
+    // Wakes the thread for a request.
+    int wake = -1;
+    std::thread thread;
+
+    // A caller's request and the thread's answer; one caller at a time.
+    std::mutex callers;
+    std::mutex mutex;
+    std::condition_variable answered;
+    Request request = Request::none;
+    std::chrono::milliseconds ceiling {};
+    bool done = false;
+    Taken answer = Taken::unavailable;
+
+    // The thread's own from here on.
     QList<int> heldDevices;
+    std::optional<Clock::time_point> deadline;
     QList<HeldKey> heldKeys;
-    // Keys whose press we typed and whose release has not come yet.
+    // Keys whose press the hold typed and whose release has not come yet.
     std::set<KeyCode> typedDown;
+    bool watchesReleases = false;
+
+    Taken ask(Request asked, std::chrono::milliseconds limit = {})
+    {
+        const std::lock_guard one(callers);
+        {
+            const std::lock_guard lock(mutex);
+            request = asked;
+            ceiling = limit;
+            done = false;
+        }
+        const eventfd_t signal = 1;
+        eventfd_write(wake, signal);
+        std::unique_lock lock(mutex);
+        answered.wait(lock, [this] { return done; });
+        return answer;
+    }
+
+    void run()
+    {
+        for (;;) {
+            readEvents();
+            if (deadline && Clock::now() >= *deadline) {
+                qCInfo(lcKeyboardHold) << "the hold of the user's keyboards reached its ceiling; their keys go on";
+                letGo();
+            }
+            Request asked = Request::none;
+            std::chrono::milliseconds limit {};
+            {
+                const std::lock_guard lock(mutex);
+                asked = std::exchange(request, Request::none);
+                limit = ceiling;
+            }
+            if (asked == Request::none) {
+                waitForWork();
+                continue;
+            }
+            Taken taken = Taken::unavailable;
+            if (asked == Request::take)
+                taken = hold(limit);
+            else
+                letGo();
+            {
+                const std::lock_guard lock(mutex);
+                answer = taken;
+                done = true;
+            }
+            answered.notify_all();
+            if (asked == Request::end)
+                return;
+        }
+    }
+
+    // Until an event, a request or the ceiling.
+    void waitForWork()
+    {
+        if (XPending(display.get()) > 0)
+            return;
+        int timeout = -1;
+        if (deadline) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+            timeout = int(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+        }
+        pollfd descriptors[] = {{ConnectionNumber(display.get()), POLLIN, 0}, {wake, POLLIN, 0}};
+        poll(descriptors, 2, timeout);
+        if (descriptors[1].revents & POLLIN) {
+            eventfd_t wakes = 0;
+            eventfd_read(wake, &wakes);
+        }
+    }
 
     // The master keyboard our XTEST keys go through: the client pointer's
     // pair, or, while none is set, the first master keyboard (the core one).
     int coreKeyboard() const
     {
         int pointer = 0;
-        const int devices = XIGetClientPointer(display, None, &pointer) ? pointer : XIAllMasterDevices;
+        const int devices = XIGetClientPointer(display.get(), None, &pointer) ? pointer : XIAllMasterDevices;
         int count = 0;
-        const std::unique_ptr<XIDeviceInfo, DeviceInfoDeleter> info(XIQueryDevice(display, devices, &count));
+        const std::unique_ptr<XIDeviceInfo, DeviceInfoDeleter> info(XIQueryDevice(display.get(), devices, &count));
         for (int index = 0; info && index < count; ++index) {
             const XIDeviceInfo &device = info.get()[index];
             if (device.use == XIMasterPointer && device.deviceid == pointer)
@@ -63,27 +161,155 @@ struct X11UserKeyboardHold::Private
     bool isXTest(int device) const
     {
         int count = 0;
-        Atom *properties = XIListProperties(display, device, &count);
-        const bool xtest = xtestProperty != None && std::find(properties, properties + count, xtestProperty)
-            != properties + count;
+        Atom *properties = XIListProperties(display.get(), device, &count);
+        const bool xtest
+            = xtestProperty != None && std::find(properties, properties + count, xtestProperty) != properties + count;
         XFree(properties);
         return xtest;
     }
 
-    // The slave keyboards the user types on.
-    QList<int> userKeyboards() const
+    // The slave keyboards the user types on, attached or held; or the
+    // floating ones, which another client's grab detaches too.
+    QList<int> userKeyboards(bool floating = false) const
     {
         const int master = coreKeyboard();
         int count = 0;
-        const std::unique_ptr<XIDeviceInfo, DeviceInfoDeleter> devices(XIQueryDevice(display, XIAllDevices, &count));
+        const std::unique_ptr<XIDeviceInfo, DeviceInfoDeleter> devices(
+            XIQueryDevice(display.get(), XIAllDevices, &count));
         QList<int> keyboards;
         for (int index = 0; devices && index < count; ++index) {
             const XIDeviceInfo &device = devices.get()[index];
-            if (device.use == XISlaveKeyboard && device.attachment == master && device.enabled
-                && !isXTest(device.deviceid))
+            const bool attached = device.use == XISlaveKeyboard
+                && (device.attachment == master || heldDevices.contains(device.deviceid));
+            const bool wanted
+                = floating ? device.use == XIFloatingSlave && !heldDevices.contains(device.deviceid) : attached;
+            if (wanted && device.enabled && !isXTest(device.deviceid))
                 keyboards.append(device.deviceid);
         }
         return keyboards;
+    }
+
+    // A floating keyboard that is not grabbed types nowhere: it is let go
+    // at once.
+    bool isAnyKeyboardGrabbedElsewhere(unsigned char *bits, int length) const
+    {
+        bool grabbed = false;
+        for (const int keyboard : userKeyboards(true)) {
+            XIEventMask mask {keyboard, length, bits};
+            const Status status = XIGrabDevice(display.get(), keyboard, DefaultRootWindow(display.get()), CurrentTime,
+                None, XIGrabModeAsync, XIGrabModeAsync, False, &mask);
+            if (status == GrabSuccess)
+                XIUngrabDevice(display.get(), keyboard, CurrentTime);
+            grabbed = grabbed || status == AlreadyGrabbed || status == GrabFrozen;
+        }
+        return grabbed;
+    }
+
+    Taken hold(std::chrono::milliseconds limit)
+    {
+        if (!hasXInput2)
+            return Taken::unavailable;
+        if (!heldDevices.isEmpty()) {
+            deadline = Clock::now() + limit;
+            return Taken::held;
+        }
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        XISetMask(bits, XI_KeyPress);
+        XISetMask(bits, XI_KeyRelease);
+        bool grabbedElsewhere = isAnyKeyboardGrabbedElsewhere(bits, int(sizeof bits));
+        for (const int keyboard : userKeyboards()) {
+            XIEventMask mask {keyboard, int(sizeof bits), bits};
+            const Status status = XIGrabDevice(display.get(), keyboard, DefaultRootWindow(display.get()), CurrentTime,
+                None, XIGrabModeAsync, XIGrabModeAsync, False, &mask);
+            if (status == GrabSuccess)
+                heldDevices.append(keyboard);
+            else if (status == AlreadyGrabbed || status == GrabFrozen)
+                grabbedElsewhere = true;
+        }
+        if (grabbedElsewhere) {
+            qCInfo(lcKeyboardHold) << "another program holds a keyboard of the user's";
+            letGo();
+            return Taken::grabbedElsewhere;
+        }
+        if (heldDevices.isEmpty()) {
+            qCDebug(lcKeyboardHold) << "no keyboard could be held; keys typed during the insertion are repaired";
+            return Taken::unavailable;
+        }
+        deadline = Clock::now() + limit;
+        return Taken::held;
+    }
+
+    // Until a look finds nothing new: a key that arrives between the last
+    // look and the end of the grabs is typed only after the end, where a
+    // key typed later may overtake it, so that window stays one round trip.
+    void letGo()
+    {
+        deadline.reset();
+        if (!heldDevices.isEmpty()) {
+            do {
+                collect();
+            } while (typeHeldKeys());
+            for (const int keyboard : std::as_const(heldDevices))
+                XIUngrabDevice(display.get(), keyboard, CurrentTime);
+            heldDevices.clear();
+        }
+        // What the keyboards delivered before the grabs ended.
+        collect();
+        typeHeldKeys();
+        releaseKeysLetGo();
+    }
+
+    void collect()
+    {
+        XSync(display.get(), False);
+        readEvents();
+    }
+
+    void readEvents()
+    {
+        bool releaseSeen = false;
+        while (XPending(display.get()) > 0) {
+            XEvent event;
+            XNextEvent(display.get(), &event);
+            XGenericEventCookie &cookie = event.xcookie;
+            if (cookie.type != GenericEvent || cookie.extension != inputOpcode
+                || !XGetEventData(display.get(), &cookie))
+                continue;
+            if (cookie.evtype == XI_RawKeyRelease) {
+                releaseSeen = true;
+            } else if (cookie.evtype == XI_KeyPress || cookie.evtype == XI_KeyRelease) {
+                const auto *key = static_cast<const XIDeviceEvent *>(cookie.data);
+                const HeldKey held {KeyCode(key->detail), cookie.evtype == XI_KeyPress};
+                // The keyboard's own repeats of a key held down: the
+                // application repeats it again if it is still down.
+                if (key->flags & XIKeyRepeat)
+                    ; // dropped
+                else if (!held.down && isPressedBeforeTheHold(held.code))
+                    letGoAtOnce(held.code);
+                else
+                    heldKeys.append(held);
+            }
+            XFreeEventData(display.get(), &cookie);
+        }
+        if (releaseSeen && heldDevices.isEmpty())
+            releaseKeysLetGo();
+    }
+
+    // A key pressed before the hold is down on the core keyboard, which
+    // repeats it into the focused window for as long as it stays down there:
+    // its release cannot wait for the end of the hold. Letting it go types
+    // nothing, so it may overtake the keys held.
+    bool isPressedBeforeTheHold(KeyCode code) const
+    {
+        return typedDown.count(code) == 0
+            && std::none_of(heldKeys.cbegin(), heldKeys.cend(),
+                [code](const HeldKey &key) { return key.code == code && key.down; });
+    }
+
+    void letGoAtOnce(KeyCode code)
+    {
+        type({code, false});
+        XFlush(display.get());
     }
 
     // Through our XTEST keyboard, which the core keyboard follows. A key the
@@ -93,28 +319,15 @@ struct X11UserKeyboardHold::Private
     void type(const HeldKey &key)
     {
         if (key.down) {
-            typedDown.insert(key.code);
-        } else if (typedDown.erase(key.code) == 0) {
-            if (!X11PressedKeys(display).isDown(key.code))
+            // A press of a key still down is a repeat.
+            if (!typedDown.insert(key.code).second)
                 return;
-            XTestFakeKeyEvent(display, key.code, True, CurrentTime);
+        } else if (typedDown.erase(key.code) == 0) {
+            if (!X11PressedKeys(display.get()).isDown(key.code))
+                return;
+            XTestFakeKeyEvent(display.get(), key.code, True, CurrentTime);
         }
-        XTestFakeKeyEvent(display, key.code, key.down ? True : False, CurrentTime);
-    }
-
-    // A key still down when the last hold ended was released on its own
-    // keyboard since: ours lets it go too, or its next press would count as
-    // a repeat (and a modifier's would be dropped).
-    void releaseKeysLetGoSince()
-    {
-        for (auto code = typedDown.begin(); code != typedDown.end();) {
-            if (X11PressedKeys(display).isDown(*code)) {
-                ++code;
-                continue;
-            }
-            XTestFakeKeyEvent(display, *code, False, CurrentTime);
-            code = typedDown.erase(code);
-        }
+        XTestFakeKeyEvent(display.get(), key.code, key.down ? True : False, CurrentTime);
     }
 
     // Whether there were any.
@@ -122,93 +335,115 @@ struct X11UserKeyboardHold::Private
     {
         for (const HeldKey &key : std::as_const(heldKeys))
             type(key);
-        XSync(display, False);
+        XSync(display.get(), False);
         return !std::exchange(heldKeys, {}).isEmpty();
+    }
+
+    // Whether the key is down on one of the user's keyboards.
+    bool isDownOnUserKeyboard(KeyCode code) const
+    {
+        for (const int keyboard : userKeyboards()) {
+            XDevice *device = XOpenDevice(display.get(), XID(keyboard));
+            if (!device)
+                continue;
+            bool down = false;
+            if (XDeviceState *state = XQueryDeviceState(display.get(), device)) {
+                const XInputClass *input = state->data;
+                for (int index = 0; index < state->num_classes; ++index) {
+                    if (input->c_class == KeyClass) {
+                        const auto *keys = reinterpret_cast<const XKeyState *>(input);
+                        down = keys->keys[code / 8] & (1 << (code % 8));
+                    }
+                    input
+                        = reinterpret_cast<const XInputClass *>(reinterpret_cast<const char *>(input) + input->length);
+                }
+                XFreeDeviceState(state);
+            }
+            XCloseDevice(display.get(), device);
+            if (down)
+                return true;
+        }
+        return false;
+    }
+
+    // A key whose press we typed goes up on our keyboard once it is up on
+    // the user's: left down, the server would drop its next press (a
+    // modifier's, for one, and the next chord of ours would miss it).
+    // Releases are watched only while such a key is down.
+    void releaseKeysLetGo()
+    {
+        for (auto code = typedDown.begin(); code != typedDown.end();) {
+            if (isDownOnUserKeyboard(*code)) {
+                ++code;
+                continue;
+            }
+            XTestFakeKeyEvent(display.get(), *code, False, CurrentTime);
+            code = typedDown.erase(code);
+        }
+        watchReleases(!typedDown.empty());
+    }
+
+    void watchReleases(bool watch)
+    {
+        if (watch == watchesReleases)
+            return;
+        watchesReleases = watch;
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        if (watch)
+            XISetMask(bits, XI_RawKeyRelease);
+        XIEventMask mask {XIAllDevices, int(sizeof bits), bits};
+        XISelectEvents(display.get(), DefaultRootWindow(display.get()), &mask, 1);
+        XSync(display.get(), False);
     }
 };
 
-X11UserKeyboardHold::X11UserKeyboardHold(Display *display)
-    : d(std::make_unique<Private>())
+std::unique_ptr<X11UserKeyboardHold> X11UserKeyboardHold::create()
 {
-    d->display = display;
+    auto d = std::make_unique<Private>();
+    d->display = openX11Display();
+    if (!d->display)
+        return nullptr;
+    Display *display = d->display.get();
     int event = 0;
     int error = 0;
-    int major = 2;
+    int major = 0;
     int minor = 0;
+    if (!XTestQueryExtension(display, &event, &error, &major, &minor))
+        return nullptr;
+    // Raw events reach us whatever grabs there are from 2.2 on.
+    major = 2;
+    minor = 2;
     d->hasXInput2 = XQueryExtension(display, "XInputExtension", &d->inputOpcode, &event, &error)
-        && XIQueryVersion(display, &major, &minor) == Success;
+        && XIQueryVersion(display, &major, &minor) == Success && (major > 2 || minor >= 2);
     if (!d->hasXInput2)
-        qCInfo(lcKeyboardHold) << "the display offers no XInput 2; keys typed during an insertion are repaired";
+        qCInfo(lcKeyboardHold) << "the display offers no XInput 2.2; keys typed during an insertion are repaired";
     d->xtestProperty = XInternAtom(display, "XTEST Device", True);
+    d->wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (d->wake < 0)
+        return nullptr;
+    auto hold = std::unique_ptr<X11UserKeyboardHold>(new X11UserKeyboardHold(std::move(d)));
+    hold->d->thread = std::thread([private_ = hold->d.get()] { private_->run(); });
+    return hold;
 }
 
+X11UserKeyboardHold::X11UserKeyboardHold(std::unique_ptr<Private> d)
+    : d(std::move(d))
+{ }
+
+// The hold ends before its connection.
 X11UserKeyboardHold::~X11UserKeyboardHold()
 {
-    letGo([](XEvent &) { });
+    d->ask(Request::end);
+    d->thread.join();
+    close(d->wake);
 }
 
-bool X11UserKeyboardHold::hold()
+UserKeyboardHold::Taken X11UserKeyboardHold::take(std::chrono::milliseconds ceiling)
 {
-    if (isHolding())
-        return true;
-    if (!d->hasXInput2)
-        return false;
-    d->releaseKeysLetGoSince();
-    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-    XISetMask(bits, XI_KeyPress);
-    XISetMask(bits, XI_KeyRelease);
-    for (const int keyboard : d->userKeyboards()) {
-        XIEventMask mask {keyboard, int(sizeof bits), bits};
-        if (XIGrabDevice(d->display, keyboard, DefaultRootWindow(d->display), CurrentTime, None, XIGrabModeAsync,
-                XIGrabModeAsync, False, &mask)
-            == GrabSuccess)
-            d->heldDevices.append(keyboard);
-    }
-    if (!isHolding())
-        qCDebug(lcKeyboardHold) << "no keyboard could be held; keys typed during the insertion are repaired";
-    return isHolding();
+    return d->ask(Request::take, ceiling);
 }
 
-bool X11UserKeyboardHold::isHolding() const
+void X11UserKeyboardHold::release()
 {
-    return !d->heldDevices.isEmpty();
-}
-
-void X11UserKeyboardHold::letGo(const std::function<void(XEvent &)> &other)
-{
-    if (!isHolding())
-        return;
-    // Until a look finds nothing new: a key that arrives between the last
-    // look and the end of the grabs is typed only after the end, where a
-    // key typed later may overtake it, so that window stays one round trip.
-    do {
-        collect(other);
-    } while (d->typeHeldKeys());
-    for (const int keyboard : std::as_const(d->heldDevices))
-        XIUngrabDevice(d->display, keyboard, CurrentTime);
-    d->heldDevices.clear();
-    // What the keyboards delivered before the grabs ended (collect() reads
-    // up to a round trip).
-    collect(other);
-    d->typeHeldKeys();
-}
-
-void X11UserKeyboardHold::collect(const std::function<void(XEvent &)> &other)
-{
-    XSync(d->display, False);
-    while (XPending(d->display) > 0) {
-        XEvent event;
-        XNextEvent(d->display, &event);
-        XGenericEventCookie &cookie = event.xcookie;
-        if (cookie.type != GenericEvent || cookie.extension != d->inputOpcode
-            || (cookie.evtype != XI_KeyPress && cookie.evtype != XI_KeyRelease)) {
-            other(event);
-            continue;
-        }
-        if (!XGetEventData(d->display, &cookie))
-            continue;
-        const auto *key = static_cast<const XIDeviceEvent *>(cookie.data);
-        d->heldKeys.append({KeyCode(key->detail), cookie.evtype == XI_KeyPress});
-        XFreeEventData(d->display, &cookie);
-    }
+    d->ask(Request::release);
 }

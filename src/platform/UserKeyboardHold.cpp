@@ -1,0 +1,3 @@
+#include "platform/UserKeyboardHold.h"
+
+UserKeyboardHold::~UserKeyboardHold() = default;

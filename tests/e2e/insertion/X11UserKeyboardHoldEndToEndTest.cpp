@@ -1,0 +1,247 @@
+#include "e2e/DesktopTest.h"
+#include "e2e/DisplayKeyboard.h"
+#include "platform/linux/X11UserKeyboardHold.h"
+#include "testsupport/TestTimeScale.h"
+
+#include <QList>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using Taken = UserKeyboardHold::Taken;
+
+struct TypedKey
+{
+    KeyCode code;
+    bool down;
+    bool operator==(const TypedKey &) const = default;
+};
+
+// A window of the test's own with the keyboard focus, and the display's own
+// keyboard typing into it: the keys as an application gets them.
+class X11UserKeyboardHoldEndToEndTest : public DesktopTest
+{
+protected:
+    void SetUp() override
+    {
+        DesktopTest::SetUp();
+        if (IsSkipped())
+            return;
+        display = XOpenDisplay(nullptr);
+        ASSERT_TRUE(display);
+        keyboard = std::make_unique<DisplayKeyboard>(display);
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 100, 100, 0, 0, 0);
+        XSelectInput(display, window, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
+        XMapWindow(display, window);
+        ASSERT_TRUE(readUntil([&] { return mapped; }));
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        // Repeats that start early and come fast, so that a short hold meets many.
+        XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &repeatDelay, &repeatInterval);
+        XkbSetAutoRepeatRate(display, XkbUseCoreKbd, 60, 20);
+        XSync(display, False);
+        hold = X11UserKeyboardHold::create();
+        ASSERT_TRUE(hold);
+    }
+
+    void TearDown() override
+    {
+        hold.reset();
+        keyboard.reset();
+        if (display) {
+            XkbSetAutoRepeatRate(display, XkbUseCoreKbd, repeatDelay, repeatInterval);
+            XCloseDisplay(display);
+        }
+        DesktopTest::TearDown();
+    }
+
+    KeyCode code(KeySym symbol) const { return XKeysymToKeycode(display, symbol); }
+
+    // Reads the window's events until the condition holds; false after a
+    // generous ceiling.
+    bool readUntil(const std::function<bool()> &condition)
+    {
+        const auto deadline = Clock::now() + scaledCeiling(5s);
+        while (!condition()) {
+            if (Clock::now() > deadline)
+                return false;
+            XSync(display, False);
+            while (XPending(display) > 0) {
+                XEvent event;
+                XNextEvent(display, &event);
+                if (event.type == MapNotify)
+                    mapped = true;
+                if (event.type == KeyPress || event.type == KeyRelease)
+                    typed.append({KeyCode(event.xkey.keycode), event.type == KeyPress});
+            }
+        }
+        return true;
+    }
+
+    bool receivedPress(KeySym symbol)
+    {
+        return readUntil([&] { return typed.contains(TypedKey {code(symbol), true}); });
+    }
+
+    qsizetype pressesOf(KeySym symbol) const { return typed.count(TypedKey {code(symbol), true}); }
+
+    // Whether no key is down on any keyboard: the core one and every slave.
+    bool noKeyIsDown()
+    {
+        char keys[32] = {};
+        XQueryKeymap(display, keys);
+        for (const char bits : keys) {
+            if (bits != 0)
+                return false;
+        }
+        int count = 0;
+        XDeviceInfo *devices = XListInputDevices(display, &count);
+        bool down = false;
+        for (int index = 0; index < count && !down; ++index) {
+            if (devices[index].use != IsXExtensionKeyboard)
+                continue;
+            XDevice *device = XOpenDevice(display, devices[index].id);
+            if (!device)
+                continue;
+            XDeviceState *state = XQueryDeviceState(display, device);
+            XInputClass *input = state ? state->data : nullptr;
+            for (int part = 0; state && part < state->num_classes; ++part) {
+                if (input->c_class == KeyClass) {
+                    for (const char bits : reinterpret_cast<XKeyState *>(input)->keys)
+                        down = down || bits != 0;
+                }
+                input = reinterpret_cast<XInputClass *>(reinterpret_cast<char *>(input) + input->length);
+            }
+            if (state)
+                XFreeDeviceState(state);
+            XCloseDevice(display, device);
+        }
+        XFreeDeviceList(devices);
+        return !down;
+    }
+
+    bool untilNoKeyIsDown()
+    {
+        return readUntil([&] { return noKeyIsDown(); });
+    }
+
+    void tap(KeySym symbol)
+    {
+        keyboard->send(code(symbol), true);
+        keyboard->send(code(symbol), false);
+    }
+
+    Display *display = nullptr;
+    std::unique_ptr<DisplayKeyboard> keyboard;
+    Window window = None;
+    bool mapped = false;
+    unsigned int repeatDelay = 660;
+    unsigned int repeatInterval = 40;
+    QList<TypedKey> typed;
+    std::unique_ptr<X11UserKeyboardHold> hold;
+};
+
+// The space is down when the hold starts and let go during it: the core
+// keyboard, which still has it down, would repeat it into the window until
+// the hold ends. The window sees one press and one release of it, then what
+// was typed during the hold.
+TEST_F(X11UserKeyboardHoldEndToEndTest, AKeyDownWhenTheHoldStartsDoesNotRepeat)
+{
+    keyboard->send(code(XK_space), true);
+    ASSERT_TRUE(receivedPress(XK_space));
+    ASSERT_EQ(hold->take(600ms), Taken::held);
+    tap(XK_a);
+    keyboard->send(code(XK_space), false);
+    ASSERT_TRUE(receivedPress(XK_a)) << "the hold outlived its ceiling";
+    ASSERT_TRUE(readUntil([&] { return typed.contains(TypedKey {code(XK_a), false}); }));
+    EXPECT_EQ(pressesOf(XK_space), 1);
+    EXPECT_EQ(typed.indexOf(TypedKey {code(XK_space), false}), 1) << "the space went up only after the hold";
+    EXPECT_TRUE(untilNoKeyIsDown());
+}
+
+// The ceiling passes on the hold's own thread: the caller never lets go.
+// Held keys are typed once, in order.
+TEST_F(X11UserKeyboardHoldEndToEndTest, TheCeilingEndsTheHoldWithoutTheCaller)
+{
+    const auto taken = Clock::now();
+    ASSERT_EQ(hold->take(300ms), Taken::held);
+    for (const KeySym symbol : {XK_a, XK_b, XK_c})
+        tap(symbol);
+    ASSERT_TRUE(receivedPress(XK_c));
+    EXPECT_GE(Clock::now() - taken, 300ms) << "let go before the ceiling";
+    const QList<TypedKey> expected {
+        {code(XK_a), true}, {code(XK_a), false}, {code(XK_b), true}, {code(XK_b), false}, {code(XK_c), true}};
+    EXPECT_EQ(typed.mid(0, 5), expected);
+    EXPECT_TRUE(untilNoKeyIsDown());
+}
+
+// Control is pressed during the hold and let go after its end: the replayed
+// press goes up on our keyboard then, not at the next hold.
+TEST_F(X11UserKeyboardHoldEndToEndTest, AKeyPressedDuringTheHoldGoesUpWhenTheUserLetsItGo)
+{
+    ASSERT_EQ(hold->take(5s), Taken::held);
+    keyboard->send(code(XK_Control_L), true);
+    hold->release();
+    ASSERT_TRUE(receivedPress(XK_Control_L));
+    keyboard->send(code(XK_Control_L), false);
+    EXPECT_TRUE(untilNoKeyIsDown()) << "a key stayed down after the user let it go";
+    // The next press of the key reaches the window as a press again.
+    tap(XK_Control_L);
+    EXPECT_TRUE(readUntil([&] { return pressesOf(XK_Control_L) == 2; }));
+}
+
+// Another program holds the user's keyboard device itself.
+TEST_F(X11UserKeyboardHoldEndToEndTest, AnotherProgramsGrabIsReported)
+{
+    ASSERT_NE(keyboard->deviceId(), 0);
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_KeyPress);
+    XIEventMask mask {keyboard->deviceId(), int(sizeof bits), bits};
+    ASSERT_EQ(XIGrabDevice(display, keyboard->deviceId(), window, CurrentTime, None, XIGrabModeAsync, XIGrabModeAsync,
+                  False, &mask),
+        GrabSuccess);
+    const Taken taken = hold->take(5s);
+    XIUngrabDevice(display, keyboard->deviceId(), CurrentTime);
+    XSync(display, False);
+    EXPECT_EQ(taken, Taken::grabbedElsewhere);
+    tap(XK_a);
+    EXPECT_TRUE(receivedPress(XK_a)) << "the hold kept a keyboard after it was refused";
+}
+
+// The grabs belong to the connection: a process killed during a hold leaves
+// the keyboard to the user.
+TEST_F(X11UserKeyboardHoldEndToEndTest, AKilledProcessLeavesTheKeyboard)
+{
+    int ready[2] = {};
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::unique_ptr<X11UserKeyboardHold> held = X11UserKeyboardHold::create();
+        const char answer = held && held->take(60s) == Taken::held ? 'y' : 'n';
+        [[maybe_unused]] const ssize_t written = write(ready[1], &answer, 1);
+        pause();
+        _exit(0);
+    }
+    char answer = 0;
+    ASSERT_EQ(read(ready[0], &answer, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_EQ(answer, 'y');
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    tap(XK_a);
+    EXPECT_TRUE(receivedPress(XK_a)) << "the keyboard stayed held";
+}
+
+} // namespace
