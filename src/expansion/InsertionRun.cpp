@@ -222,6 +222,7 @@ bool InsertionRun::pastePiece(qsizetype piece, bool written)
         QString typedBefore;
         if (sent) {
             waitUntilFetched(pasteKeyAt);
+            m_pasteAwaitsFetch = !wasFetched();
             // Keys typed after the paste key follow the piece; the next look
             // takes them.
             if (m_watching)
@@ -294,6 +295,11 @@ void InsertionRun::snapshotSelections()
     // selections held before either, unless another program wrote since.
     for (const Pasteboard::Selection selection : std::as_const(m_chord.selections)) {
         std::optional<PasteboardContent> handedOver = std::exchange(m_inserter.m_handedOver[indexOf(selection)], {});
+        // A paste not yet fetched holds the selection, not what the user had.
+        std::optional<PasteboardContent> awaitingFetch
+            = std::exchange(m_inserter.m_awaitingFetch[indexOf(selection)], {});
+        if (!handedOver)
+            handedOver = std::move(awaitingFetch);
         m_firstSnapshots[indexOf(selection)] = handedOver && !m_pasteboard.changedSinceOurWrite(selection)
             ? *std::move(handedOver)
             : m_pasteboard.snapshot(selection);
@@ -351,6 +357,8 @@ void InsertionRun::restore()
         const PasteboardContent &before = m_secondSnapshots[index].value_or(m_firstSnapshots[index]);
         if (handOver)
             m_inserter.m_handedOver[index] = before;
+        else if (m_pasteAwaitsFetch)
+            m_inserter.restoreOnceFetched(selection, before);
         else
             m_pasteboard.restore(selection, before);
     }
@@ -437,20 +445,22 @@ bool InsertionRun::absorbTrailingText(const std::function<void()> &atOnce)
     }
 }
 
+bool InsertionRun::wasFetched() const
+{
+    for (const Pasteboard::Selection selection : std::as_const(m_chord.selections)) {
+        if (m_pasteboard.wasFetched(selection))
+            return true;
+    }
+    return false;
+}
+
 void InsertionRun::waitUntilFetched(milliseconds pasteKeyAt)
 {
-    const auto fetched = [this] {
-        for (const Pasteboard::Selection selection : std::as_const(m_chord.selections)) {
-            if (m_pasteboard.wasFetched(selection))
-                return true;
-        }
-        return false;
-    };
-    while (!fetched() && m_pacer.elapsed() < pasteKeyAt + TextInserter::fetchLimit)
+    while (!wasFetched() && m_pacer.elapsed() < pasteKeyAt + TextInserter::fetchLimit)
         m_pacer.pause(fetchPoll);
-    if (!fetched()) {
-        // The application may still fetch later, and then gets what is
-        // put back: the one trace of a paste that went astray.
+    if (!wasFetched()) {
+        // The application may still fetch later: the content stays on the
+        // clipboard for it a while after the run (restore()).
         qCWarning(lcTextInserter) << "the application did not fetch the pasted text within"
                                   << TextInserter::fetchLimit.count() << "ms of the paste key";
         return;

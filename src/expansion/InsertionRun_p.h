@@ -6,10 +6,14 @@
 #include "platform/PasteChord.h"
 
 #include <QList>
+#include <QLoggingCategory>
 
 #include <array>
 #include <chrono>
 #include <functional>
+
+// The inserter's one log category, defined with the run.
+Q_DECLARE_LOGGING_CATEGORY(lcTextInserter)
 
 // What one insertion pastes and how it paces itself.
 struct InsertionPlan
@@ -68,6 +72,7 @@ private:
     bool pastePiece(qsizetype piece, bool written);
     bool absorbTrailingText(const std::function<void()> &atOnce = {});
     void waitUntilFetched(std::chrono::milliseconds pasteKeyAt);
+    bool wasFetched() const;
     void placeCaret();
     bool moveCaretThroughAccessibility(qsizetype back, const QString &typedAfter);
     void stopWatching();
@@ -88,6 +93,9 @@ private:
     std::array<PasteboardContent, selectionCount> m_firstSnapshots;
     std::array<std::optional<PasteboardContent>, selectionCount> m_secondSnapshots;
     bool m_holdsUserKeys = false;
+    // A paste key went out and the application had not fetched its content
+    // by the limit.
+    bool m_pasteAwaitsFetch = false;
     bool m_watching = false;
     std::optional<int> m_decision;
     TrailingKeyWatcher::OwnKeys m_ownKeysSent;

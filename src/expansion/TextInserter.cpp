@@ -25,6 +25,7 @@ constexpr milliseconds settleAfterLastSegment {250};
 constexpr milliseconds pasteAtCaretPause {0};
 // The server moves the focus within a few milliseconds of the toolkit's report.
 constexpr milliseconds focusLookInterval {2};
+constexpr milliseconds lateFetchPollInterval {10};
 
 bool onMainThread()
 {
@@ -74,7 +75,10 @@ TextInserter::TextInserter(Collaborators collaborators, std::unique_ptr<Insertio
     , m_pacer(std::move(pacer))
     , m_gateLimit(gateLimit)
     , m_trailingKeys(new TrailingKeyWatcher(collaborators.monitor, this))
-{ }
+{
+    m_lateFetchPoll.setInterval(lateFetchPollInterval);
+    connect(&m_lateFetchPoll, &QTimer::timeout, this, &TextInserter::restoreFetched);
+}
 
 TextInserter::~TextInserter() = default;
 
@@ -108,6 +112,40 @@ void TextInserter::restoreHandedOver()
         if (handedOver && !m_collaborators.pasteboard.changedSinceOurWrite(selection))
             m_collaborators.pasteboard.restore(selection, *handedOver);
         handedOver.reset();
+    }
+}
+
+void TextInserter::restoreOnceFetched(Pasteboard::Selection selection, const PasteboardContent &before)
+{
+    m_awaitingFetch[InsertionRun::indexOf(selection)] = before;
+    m_lateFetchDeadline = std::chrono::steady_clock::now() + lateFetchLimit;
+    m_lateFetchPoll.start();
+}
+
+// A paste fetched from either selection is done: a terminal reads only one.
+// An insertion that took the selections over has emptied the slots.
+void TextInserter::restoreFetched()
+{
+    Pasteboard &pasteboard = m_collaborators.pasteboard;
+    bool awaiting = false;
+    bool fetched = false;
+    for (const Pasteboard::Selection selection : {Pasteboard::Selection::clipboard, Pasteboard::Selection::primary}) {
+        if (m_awaitingFetch[InsertionRun::indexOf(selection)]) {
+            awaiting = true;
+            fetched = fetched || pasteboard.wasFetched(selection);
+        }
+    }
+    const bool late = std::chrono::steady_clock::now() >= m_lateFetchDeadline;
+    if (awaiting && !fetched && !late)
+        return;
+    m_lateFetchPoll.stop();
+    if (awaiting && !fetched)
+        qCWarning(lcTextInserter) << "the application did not fetch the pasted text within" << lateFetchLimit.count()
+                                  << "ms; the clipboard is put back";
+    for (const Pasteboard::Selection selection : {Pasteboard::Selection::clipboard, Pasteboard::Selection::primary}) {
+        std::optional<PasteboardContent> before = std::exchange(m_awaitingFetch[InsertionRun::indexOf(selection)], {});
+        if (before && !pasteboard.changedSinceOurWrite(selection))
+            pasteboard.restore(selection, *before);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <QCoro/QCoroTask>
 
@@ -99,6 +100,11 @@ public:
     static constexpr std::chrono::milliseconds longestHold {1000};
     // The longest wait, from the paste key, for the application to fetch.
     static constexpr std::chrono::milliseconds fetchLimit {1000};
+    // The longest the clipboard keeps a paste the application has not
+    // fetched by the fetch limit (a starved application, a busy machine):
+    // its late request would be refused by the content put back, as older
+    // than that content, and paste nothing.
+    static constexpr std::chrono::milliseconds lateFetchLimit {5000};
 
     TextInserter(Collaborators collaborators, std::unique_ptr<InsertionPacer> pacer,
         std::chrono::milliseconds gateLimit = defaultGateLimit, QObject *parent = nullptr);
@@ -160,6 +166,11 @@ private:
         const QString &typedText, bool deletesDelimiter, const PasteboardContent &content, const QString &textAfter);
     // Puts back what an insertion handed over when no insertion takes it.
     void restoreHandedOver();
+    // Main thread: the application has not yet fetched the last paste; what
+    // the selection held before goes back once it has, or at the late
+    // limit, unless another program has written meanwhile.
+    void restoreOnceFetched(Pasteboard::Selection selection, const PasteboardContent &before);
+    void restoreFetched();
 
     Collaborators m_collaborators;
     std::unique_ptr<InsertionPacer> m_pacer;
@@ -169,6 +180,11 @@ private:
     // What the selections held before an insertion whose restore was left to
     // the one expanding next, by selection. Main thread only.
     std::array<std::optional<PasteboardContent>, 2> m_handedOver;
+    // What the selections held before a paste not yet fetched, by selection,
+    // and when it goes back regardless. Main thread only.
+    std::array<std::optional<PasteboardContent>, 2> m_awaitingFetch;
+    std::chrono::steady_clock::time_point m_lateFetchDeadline;
+    QTimer m_lateFetchPoll;
     mutable std::mutex m_inFlightMutex;
     int m_inFlightDepth = 0;
 };

@@ -327,20 +327,39 @@ TEST_F(TextInserterTest, AFailedPasteKeyPutsTheClipboardBack)
     EXPECT_EQ(pasteboard.content(Selection::clipboard), usersClipboard);
 }
 
-TEST_F(TextInserterTest, TheRestoreWaitsForTheFetchAtMostASecond)
+// The run waits a second for the fetch; a paste fetched later (a starved
+// application) still finds its content, and the user's comes back after it.
+TEST_F(TextInserterTest, APasteFetchedAfterTheLimitStillGetsItsContent)
 {
     pasteboard.fetchesAtOnce = false;
     EXPECT_TRUE(run([&] { return inserter->insertRichText({}, false, {"{\\rtf1 Hi}", {}, QStringLiteral("Hi")}); }));
-    EXPECT_EQ(log.line(), QStringLiteral("write text/rtf \"Hi\" · ^V · restore \"mine\" text/html"));
+    EXPECT_EQ(log.line(), QStringLiteral("write text/rtf \"Hi\" · ^V"));
     // From the paste key (after the pauses of the deletion and before the
     // key): polls until a second is up, then 30 ms.
     const QList<int> fromPasteKey = pacer->pauses.mid(2);
     EXPECT_EQ(std::accumulate(fromPasteKey.begin(), fromPasteKey.end(), 0), 1030);
+    EXPECT_EQ(pasteboard.content(Selection::clipboard).value(0).format, u"text/rtf");
+    pasteboard.fetch(Selection::clipboard);
+    EXPECT_TRUE(waitUntil([&] { return pasteboard.content(Selection::clipboard) == usersClipboard; }));
 
     pacer->pauses.clear();
+    log.clear();
     pasteboard.fetchesAtOnce = true;
     EXPECT_TRUE(run([&] { return inserter->insertRichText({}, false, {"{\\rtf1 Hi}", {}, QStringLiteral("Hi")}); }));
     EXPECT_EQ(pacer->pauses, QList<int>({5, 5, 30}));
+    EXPECT_EQ(log.line(), QStringLiteral("write text/rtf \"Hi\" · ^V · restore \"mine\" text/html"));
+}
+
+// An insertion that starts while an earlier paste waits for its fetch puts
+// back what the user had, not the earlier expansion.
+TEST_F(TextInserterTest, AnInsertionAfterAnUnfetchedPasteRestoresTheUsersClipboard)
+{
+    pasteboard.fetchesAtOnce = false;
+    EXPECT_TRUE(insert({QStringLiteral(";x"), false, {QStringLiteral("first")}, {}, {}}));
+    pasteboard.fetchesAtOnce = true;
+    log.clear();
+    EXPECT_TRUE(insert({QStringLiteral(";y"), false, {QStringLiteral("second")}, {}, {}}));
+    EXPECT_EQ(log.line(), QStringLiteral("write \"second\" · BS×2 · ^V · restore \"mine\" text/html"));
 }
 
 TEST_F(TextInserterTest, RichTextAndImagesGoOutInTheirFormats)
