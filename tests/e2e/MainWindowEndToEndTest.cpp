@@ -365,6 +365,16 @@ protected:
             << "the new snippet's empty abbreviation takes the focus";
     }
 
+    // The first button where the pointer is, held as a finger holds it.
+    void clickHeld()
+    {
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XSync(display, False);
+    }
+
     std::unique_ptr<DisplayKeyboard> keyboard;
 
 private:
@@ -437,6 +447,30 @@ TEST_F(EditorInMainWindowEndToEndTest, KeysTypedAfterARestoreLandInTheFieldThatH
         EXPECT_EQ(fieldText(QStringLiteral("snippet-abbreviation-field")), QString()) << step.restoredBy;
     }
     screenshot(QStringLiteral("main-e2e-typed-after-restore"));
+}
+
+// Ctrl+N and a click on Label before the new editor has appeared: the label
+// typed right after lands in the new snippet's Label, never in Abbreviation.
+TEST_F(EditorInMainWindowEndToEndTest, ALabelClickedRightAfterNewSnippetTakesTheTypedLabel)
+{
+    editSignature();
+    moveTo(where(QStringLiteral("where"), QStringLiteral("snippet-title-field")));
+    for (int run = 0; run < 6; ++run) {
+        const int before = count();
+        chordOnKeyboard(XK_n);
+        // From at once to 30 ms after the chord, as fast hands vary.
+        std::this_thread::sleep_for(std::chrono::milliseconds(6 * run));
+        clickHeld();
+        const QString label = QStringLiteral("label ") + QString::number(run);
+        typeOnKeyboard(label);
+        ASSERT_TRUE(waitUntil([&] { return count() == before + 1; })) << "run " << run;
+        QString typed;
+        EXPECT_TRUE(waitUntil([&] {
+            return (typed = fieldText(QStringLiteral("snippet-title-field"))).contains(label);
+        })) << "run "
+            << run << ": Label holds \"" << typed.toStdString() << "\"";
+        EXPECT_EQ(fieldText(QStringLiteral("snippet-abbreviation-field")), QString()) << "run " << run;
+    }
 }
 
 } // namespace

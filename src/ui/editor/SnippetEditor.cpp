@@ -20,6 +20,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -85,6 +86,8 @@ SnippetEditor::SnippetEditor(Collaborators collaborators, QWidget *parent)
     connect(&m_settings, &SettingsStore::settingsChanged, this, applyWritingTools);
     applyWritingTools();
     buildToolbarActions();
+    if (m_binding->snippet().abbreviation.isEmpty())
+        qApp->installEventFilter(this);
 }
 
 SnippetEditor::~SnippetEditor()
@@ -200,28 +203,46 @@ void SnippetEditor::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (std::exchange(m_shownOnce, true) || !m_binding->snippet().abbreviation.isEmpty())
         return;
-    focusEmptyAbbreviationSoon();
-}
-
-void SnippetEditor::focusEmptyAbbreviationSoon()
-{
+    if (m_pressBeforeShown) {
+        qApp->removeEventFilter(this);
+        focusFieldAt(*m_pressBeforeShown);
+        return;
+    }
     m_focusDue = new QTimer(this);
     m_focusDue->setSingleShot(true);
     connect(m_focusDue, &QTimer::timeout, this, [this] {
         qApp->removeEventFilter(this);
         m_header->abbreviationField().setFocus(Qt::OtherFocusReason);
     });
-    // A click made meanwhile (on Label, say) has put the focus where the
-    // user wants to type.
-    qApp->installEventFilter(this);
     m_focusDue->start(m_focusDelay);
 }
 
+// A click made while this editor was on its way to the screen (right after
+// Ctrl+N, on a busy machine) reached what was there before it; the user
+// aimed at what is there now.
+void SnippetEditor::focusFieldAt(const QPoint &globalPosition)
+{
+    for (QWidget *aimed = childAt(mapFromGlobal(globalPosition)); aimed && aimed != this;
+         aimed = aimed->parentWidget()) {
+        if (aimed->focusPolicy() & Qt::ClickFocus) {
+            aimed->setFocus(Qt::MouseFocusReason);
+            return;
+        }
+    }
+}
+
+// Installed while the abbreviation is empty and its focus not yet given: a
+// click made meanwhile (on Label, say) puts the focus where the user wants
+// to type.
 bool SnippetEditor::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress && m_focusDue && m_focusDue->isActive()) {
-        m_focusDue->stop();
-        qApp->removeEventFilter(this);
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (!m_shownOnce) {
+            m_pressBeforeShown = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+        } else if (m_focusDue && m_focusDue->isActive()) {
+            m_focusDue->stop();
+            qApp->removeEventFilter(this);
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -74,7 +74,7 @@ private:
     void buildToolbarActions();
     void showVersionHistory();
     void confirmDeletion();
-    void focusEmptyAbbreviationSoon();
+    void focusFieldAt(const QPoint &globalPosition);
 
     std::unique_ptr<SnippetEditorBinding> m_binding;
     std::unique_ptr<SnippetEditorDerivedState> m_derived;
@@ -86,6 +86,7 @@ private:
     // The empty abbreviation's focus is due; a click before then cancels it.
     QTimer *m_focusDue = nullptr;
     bool m_shownOnce = false;
+    std::optional<QPoint> m_pressBeforeShown;
     std::optional<SnippetEditorSectionServices> m_sections;
     QScrollArea *m_scrollArea = nullptr;
     SnippetEditorHeaderSection *m_header = nullptr;

@@ -24,6 +24,13 @@ protected:
 
     SnippetEditor &openEditor(const Snippet &snippet)
     {
+        makeEditor(snippet).show();
+        return *editor;
+    }
+
+    // Made and sized, not yet on screen.
+    SnippetEditor &makeEditor(const Snippet &snippet)
+    {
         editor = new SnippetEditor(SnippetEditor::Collaborators {
             .binding = bind(snippet),
             .settings = *settings,
@@ -33,7 +40,6 @@ protected:
             .focusDelay = focusDelay,
         });
         editor->resize(640, 900);
-        editor->show();
         return *editor;
     }
 

@@ -5,8 +5,10 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QTest>
 
 namespace {
@@ -124,6 +126,41 @@ TEST_F(SnippetEditorTest, TheEmptyAbbreviationsFocusYieldsToAClickAndToARestore)
     QTest::keyClicks(&label, QStringLiteral("more"));
     EXPECT_EQ(current().label, fresh.label + QStringLiteral("more"));
     EXPECT_TRUE(current().abbreviation.isEmpty());
+}
+
+// Right after Ctrl+N on a busy machine, a click can come before the new
+// editor is on screen; it was aimed at what is there once it is: the field
+// under it takes the focus, and a click elsewhere keeps the abbreviation's
+// focus from being given.
+TEST_F(SnippetEditorTest, AClickBeforeTheEditorAppearsGoesToTheFieldNowUnderIt)
+{
+    Snippet fresh = SnippetFixtures::snippet(QString());
+    loadLibrary({fresh});
+    // Where Label is, from an editor shown the same way before.
+    openEditor(fresh);
+    const QPoint onLabel = find<QLineEdit>(QStringLiteral("snippet-title-field")).mapToGlobal(QPoint(4, 4));
+    const QPoint outside = editor->mapToGlobal(QPoint(-40, -40));
+    delete editor.data();
+
+    const struct
+    {
+        QPoint pressed;
+        bool onLabel;
+    } cases[] = {{onLabel, true}, {outside, false}};
+    for (const auto &step : cases) {
+        QWidget elsewhere;
+        makeEditor(fresh);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(), step.pressed, Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(&elsewhere, &press);
+        editor->show();
+        editor->activateWindow();
+        waitPastTimersDue(focusDelay);
+        EXPECT_FALSE(find<QLineEdit>(QStringLiteral("snippet-abbreviation-field")).hasFocus()) << step.onLabel;
+        if (step.onLabel) {
+            EXPECT_TRUE(find<QLineEdit>(QStringLiteral("snippet-title-field")).hasFocus());
+        }
+        delete editor.data();
+    }
 }
 
 TEST_F(SnippetEditorTest, ClosingRightAfterAKeystrokeKeepsIt)
