@@ -1,7 +1,10 @@
 #include "ui/library/Theme.h"
 
+#include "ui/library/PaletteSymbolEngine.h"
+
 #include <QApplication>
 #include <QEvent>
+#include <QFile>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QWidget>
@@ -261,6 +264,11 @@ QIcon symbol(const QString &themeName, QStyle::StandardPixmap fallback)
         return true;
     }();
     Q_UNUSED(isBundleSearched)
+    // A desktop's icon theme draws for its own light or dark palette; with
+    // the stand-in, the program's drawings take the palette's colour.
+    const QString drawing = QStringLiteral(":/icons/%1.svg").arg(themeName);
+    if (QIcon::themeName() == u"hicolor" && QFile::exists(drawing))
+        return QIcon(new PaletteSymbolEngine(QIcon(drawing)));
     // Not fromTheme() with a fallback: it takes a drawing, which has no
     // fixed sizes, for missing.
     return QIcon::hasThemeIcon(themeName) ? QIcon::fromTheme(themeName) : QApplication::style()->standardIcon(fallback);

@@ -85,7 +85,8 @@ void useSecondaryText(QWidget *widget);
 [[nodiscard]] std::unique_ptr<QObject> keepSecondaryTextReadable();
 
 // A symbol by its freedesktop icon name: the desktop's icon theme, else the
-// program's own drawing of that name (resources/icons), else the style's.
+// program's own drawing of that name (resources/icons) in the palette's
+// secondary text colour, else the style's.
 QIcon symbol(const QString &themeName, QStyle::StandardPixmap fallback);
 
 } // namespace Theme

@@ -1,6 +1,7 @@
 #include "ui/library/Theme.h"
 
 #include "testsupport/QtPrinters.h"
+#include "testsupport/TextContrast.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -244,6 +245,39 @@ TEST(Theme, SymbolsWithoutAnIconThemeAreTheirOwnDrawings)
     for (qsizetype first = 0; first < images.size(); ++first)
         for (qsizetype second = first + 1; second < images.size(); ++second)
             EXPECT_NE(images[first], images[second]) << names[first] << " and " << names[second];
+    QIcon::setThemeName(desktopTheme);
+}
+
+// The strongest colour a symbol draws, against a clear background.
+QColor strongestColour(const QImage &image)
+{
+    QColor strongest(Qt::transparent);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).alpha() > strongest.alpha())
+                strongest = image.pixelColor(x, y);
+    return strongest;
+}
+
+// Where the desktop names no icon theme, the program's drawings take the
+// palette's secondary text colour (the disabled one on a disabled control),
+// so that they read on a dark window as on a light one, and follow a switch
+// from one palette to the other.
+TEST_F(ApplicationPalette, OwnDrawingsTakeThePalettesSecondaryTextColour)
+{
+    const QString desktopTheme = QIcon::themeName();
+    QIcon::setThemeName(QStringLiteral("hicolor"));
+    const QIcon trash = Theme::symbol(QStringLiteral("edit-delete"), QStyle::SP_TrashIcon);
+    for (const QPalette &palette : {TextContrast::lightPalette(), TextContrast::darkPalette()}) {
+        switchTo(palette);
+        SCOPED_TRACE(palette.color(QPalette::Window).name().toStdString());
+        const QColor normal = strongestColour(trash.pixmap(24, 24).toImage());
+        EXPECT_EQ(normal.rgb(), Theme::secondaryText(QApplication::palette()).rgb());
+        EXPECT_GE(Theme::contrastRatio(normal, palette.color(QPalette::Window)), 4.5);
+        const QColor disabled = strongestColour(trash.pixmap(24, 24, QIcon::Disabled).toImage());
+        EXPECT_EQ(disabled.rgb(), Theme::secondaryText(QApplication::palette(), QPalette::Disabled).rgb());
+        EXPECT_GE(Theme::contrastRatio(disabled, palette.color(QPalette::Window)), 3.0);
+    }
     QIcon::setThemeName(desktopTheme);
 }
 
