@@ -235,7 +235,10 @@ TEST_P(WindowContrastTest, EveryTextReadsAgainstItsBackground)
     ASSERT_TRUE(shown);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
     QCoreApplication::processEvents();
-    const QString name = QStringLiteral("%1-%2").arg(QLatin1String(window.name), QLatin1String(palette.name));
+    // A run at a larger desktop font keeps its pictures apart.
+    const QString fontDpi = qEnvironmentVariable("QT_FONT_DPI");
+    const QString name = QStringLiteral("%1-%2%3").arg(
+        QLatin1String(window.name), QLatin1String(palette.name), fontDpi.isEmpty() ? QString() : u"-dpi"_qs + fontDpi);
     EXPECT_TRUE(shown->grab().save(QCoreApplication::applicationDirPath() + u"/contrast-"_qs + name + u".png"_qs));
 
     const QList<DrawnText> texts = TextContrast::measure(*shown);
