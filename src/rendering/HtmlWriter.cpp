@@ -104,7 +104,10 @@ public:
     QByteArray finish()
     {
         endParagraph();
-        return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head><body>\n" + m_body.toUtf8()
+        // Nothing between the body and the first paragraph: with white space
+        // there, Chromium pastes that paragraph on a new line instead of
+        // joining it to the line at the caret.
+        return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head><body>" + m_body.toUtf8()
             + "</body></html>";
     }
 

@@ -136,6 +136,12 @@ TEST(HtmlWriter, EndsOneLineForACrLfPairSplitBetweenRuns)
     EXPECT_EQ(document.toPlainText(), QStringLiteral("a\nb"));
 }
 
+// Chromium starts a new line for a pasted body that begins with white space.
+TEST(HtmlWriter, StartsTheFirstParagraphRightAfterTheBody)
+{
+    EXPECT_TRUE(HtmlWriter::write(StyledText(u"one\ntwo", TextStyle {}), 12).contains("<body><p "));
+}
+
 TEST(HtmlWriter, GivesNoBytesForEmptyText)
 {
     EXPECT_TRUE(HtmlWriter::write(StyledText(), 12).isEmpty());
