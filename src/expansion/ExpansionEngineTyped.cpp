@@ -116,6 +116,8 @@ QCoro::Task<> ExpansionEngine::performExpansion(
     }
     if (m_typedDecision)
         inserter.dropDecision(*std::exchange(m_typedDecision, std::nullopt));
+    if (inserter.takeCopiedInstead())
+        m_feedback.recordExpansion(snippet, NotificationKind::Copy);
     endExpansionSession(session);
 }
 

@@ -138,12 +138,16 @@ bool InsertionRun::perform()
                 m_decision = watcher.currentDecision();
                 m_watching = watcher.isWatching();
             }
+            if (const QString elsewhere = whyKeysWouldGoElsewhere(); !elsewhere.isEmpty()) {
+                copyInstead(elsewhere);
+                return;
+            }
             const QString trailing = takeTrailingText();
             appendTrailingText(trailing);
             trailingDeletes = Graphemes::count(trailing);
             written = writeFirst(firstPiece);
         });
-        if (!ran) {
+        if (!ran || m_copiedInstead) {
             endWatch();
             return false;
         }
@@ -159,6 +163,10 @@ bool InsertionRun::perform()
 
     const qsizetype lastPiece = m_plan.contents.size() - 1;
     for (qsizetype piece = 0; result && piece <= lastPiece; ++piece) {
+        if (piece > 0 && !keysStillGoWhereTyped()) {
+            result = false;
+            break;
+        }
         if (hasContent(piece)) {
             if (!pastePiece(piece, piece == firstPiece)) {
                 result = false;
@@ -320,7 +328,52 @@ bool InsertionRun::writeFirst(qsizetype piece)
 void InsertionRun::holdUserKeys()
 {
     UserKeyboardHold *hold = m_inserter.m_collaborators.keyboardHold;
-    m_holdsUserKeys = hold && hold->take(TextInserter::longestHold) == UserKeyboardHold::Taken::held;
+    const UserKeyboardHold::Taken taken
+        = hold ? hold->take(TextInserter::longestHold) : UserKeyboardHold::Taken::unavailable;
+    m_holdsUserKeys = taken == UserKeyboardHold::Taken::held;
+    m_keyboardGrabbedElsewhere = taken == UserKeyboardHold::Taken::grabbedElsewhere;
+}
+
+// A window clicked into while the snippet was worked out, or a prompt that
+// took the keyboard, would get our Backspaces and the expansion. Only a typed
+// abbreviation has a window of its own.
+QString InsertionRun::whyKeysWouldGoElsewhere() const
+{
+    const quint64 window = m_decision ? m_inserter.m_decisionWindows.value(*m_decision) : 0;
+    if (window == 0)
+        return {};
+    const Workspace *workspace = m_inserter.m_collaborators.workspace;
+    if (m_keyboardGrabbedElsewhere || (workspace && workspace->isKeyboardGrabbed()))
+        return QStringLiteral("another program holds the keyboard");
+    if (!m_keys->hasKeyboardFocus(window))
+        return QStringLiteral("the keyboard has left the window the abbreviation was typed in");
+    return {};
+}
+
+// The expansion as it would have landed, richest piece first.
+void InsertionRun::copyInstead(const QString &why)
+{
+    qCInfo(lcTextInserter).noquote() << "nothing is typed:" << why << "- the expansion is copied instead";
+    PasteboardContent content = plainTextContent(m_plan.texts.join(QString()));
+    for (const PasteboardContent &piece : std::as_const(m_plan.contents)) {
+        if (!piece.isEmpty()) {
+            content = piece;
+            break;
+        }
+    }
+    m_pasteboard.write(Pasteboard::Selection::clipboard, content);
+    m_copiedInstead = true;
+    m_inserter.m_copiedInstead = true;
+}
+
+// What was typed so far stays; nothing more is typed.
+bool InsertionRun::keysStillGoWhereTyped()
+{
+    QString elsewhere;
+    if (!hop([&] { elsewhere = whyKeysWouldGoElsewhere(); }) || elsewhere.isEmpty())
+        return true;
+    qCInfo(lcTextInserter).noquote() << "the insertion stops:" << elsewhere;
+    return false;
 }
 
 void InsertionRun::letUserKeysGo()

@@ -80,6 +80,13 @@ private:
     // From the first write to the end of the run.
     void holdUserKeys();
     void letUserKeysGo();
+    // Main thread. Empty while our keys reach the window the abbreviation
+    // was typed in; else why they would not.
+    QString whyKeysWouldGoElsewhere() const;
+    // Main thread: the whole expansion goes on the clipboard, no key is sent.
+    void copyInstead(const QString &why);
+    // Before each piece after the first.
+    bool keysStillGoWhereTyped();
 
     TextInserter &m_inserter;
     InsertionPlan m_plan;
@@ -93,6 +100,8 @@ private:
     std::array<PasteboardContent, selectionCount> m_firstSnapshots;
     std::array<std::optional<PasteboardContent>, selectionCount> m_secondSnapshots;
     bool m_holdsUserKeys = false;
+    bool m_keyboardGrabbedElsewhere = false;
+    bool m_copiedInstead = false;
     // A paste key went out and the application had not fetched its content
     // by the limit.
     bool m_pasteAwaitsFetch = false;

@@ -95,11 +95,17 @@ void TextInserter::setShared(TextInserter *inserter)
 
 std::optional<int> TextInserter::noteDecision(const QString &carried)
 {
-    return m_trailingKeys->start(carried);
+    const std::optional<int> decision = m_trailingKeys->start(carried);
+    const std::optional<RunningApplication> frontmost
+        = m_collaborators.workspace ? m_collaborators.workspace->frontmostApplication() : std::nullopt;
+    if (decision && frontmost && frontmost->windowId != 0)
+        m_decisionWindows.insert(*decision, frontmost->windowId);
+    return decision;
 }
 
 void TextInserter::dropDecision(int decision)
 {
+    m_decisionWindows.remove(decision);
     m_trailingKeys->stop(decision);
     if (!m_trailingKeys->currentDecision())
         restoreHandedOver();
@@ -171,6 +177,7 @@ QCoro::Task<> TextInserter::untilKeysReachFrontmost(std::chrono::milliseconds li
 
 QString TextInserter::takeTypedBeforePanel(int decision, qsizetype typedInPanel)
 {
+    m_decisionWindows.remove(decision);
     return m_trailingKeys->takeTypedBefore(decision, typedInPanel);
 }
 
@@ -178,6 +185,11 @@ int TextInserter::inFlightDepth() const
 {
     std::lock_guard lock(m_inFlightMutex);
     return m_inFlightDepth;
+}
+
+bool TextInserter::takeCopiedInstead()
+{
+    return m_copiedInstead.exchange(false);
 }
 
 bool TextInserter::insertTextSegments(const TextInsertion &insertion)

@@ -5,6 +5,7 @@
 #include "platform/Pasteboard.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,7 @@
 #include <QCoro/QCoroTask>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -114,7 +116,8 @@ public:
     static TextInserter &shared();
     static void setShared(TextInserter *inserter);
 
-    // Main thread, when the detector decides on a typed abbreviation: what
+    // Main thread, when the detector decides on a typed abbreviation: its
+    // insertion types only into the window active now. What
     // is typed from now on until the last paste key becomes trailing text,
     // after `carried`, text already typed there. A decision taken while an
     // insertion runs is watched from now on too and taken up by the next
@@ -155,6 +158,10 @@ public:
 
     // Insertions in progress; safe to read from any thread.
     int inFlightDepth() const;
+    // Whether the last insertion of a typed abbreviation found the keyboard
+    // elsewhere (another window, another program's grab) and copied its
+    // content instead of typing anything; asking clears it.
+    bool takeCopiedInstead();
 
 private:
     friend class InsertionRun;
@@ -185,6 +192,9 @@ private:
     std::array<std::optional<PasteboardContent>, 2> m_awaitingFetch;
     std::chrono::steady_clock::time_point m_lateFetchDeadline;
     QTimer m_lateFetchPoll;
+    // The window each decision's abbreviation was typed in. Main thread only.
+    QHash<int, quint64> m_decisionWindows;
     mutable std::mutex m_inFlightMutex;
     int m_inFlightDepth = 0;
+    std::atomic<bool> m_copiedInstead = false;
 };

@@ -605,6 +605,63 @@ TEST_F(TextInserterTest, KeysAreHeldFromTheFirstWriteUntilAfterTheRestore)
     EXPECT_EQ(keys.unwaitedChords, 1) << "no key of the user's can fall into the chord while held";
 }
 
+// Where the keyboard no longer goes where the abbreviation was typed,
+// nothing is deleted or typed: the expansion is copied, and stays on the
+// clipboard.
+TEST_F(TextInserterTest, AKeyboardElsewhereGetsNothingAndTheExpansionIsCopied)
+{
+    struct Elsewhere
+    {
+        const char *name;
+        std::function<void()> happens;
+    };
+    const QList<Elsewhere> cases {
+        {"a click into another window", [&] { keys.focusedWindow = 6; }},
+        {"a prompt's grab", [&] { workspace.setKeyboardGrabbed(true); }},
+        {"a grab the hold meets", [&] { hold.answer = UserKeyboardHold::Taken::grabbedElsewhere; }},
+    };
+    for (const Elsewhere &elsewhere : cases) {
+        log.clear();
+        pasteboard.copyByAnotherProgram(Selection::clipboard, usersClipboard);
+        workspace.activate(RunningApplication {QStringLiteral("editor"), QStringLiteral("Editor"), 0, false, 5});
+        keys.focusedWindow = 5;
+        hold.answer = UserKeyboardHold::Taken::held;
+        const std::optional<int> decision = inserter->noteDecision();
+        elsewhere.happens();
+        EXPECT_FALSE(insert({QStringLiteral(";x"), true, {QStringLiteral("Hello ")}, {}, {}})) << elsewhere.name;
+        EXPECT_EQ(log.line(), QStringLiteral("write \"Hello \"")) << elsewhere.name;
+        EXPECT_EQ(pasteboard.content(Selection::clipboard), plainTextContent(QStringLiteral("Hello ")));
+        EXPECT_TRUE(inserter->takeCopiedInstead()) << elsewhere.name;
+        EXPECT_FALSE(hold.isHeld) << elsewhere.name;
+        inserter->dropDecision(*decision);
+        workspace.setKeyboardGrabbed(false);
+    }
+}
+
+// The focus moves after the first piece: the rest is not typed, and the
+// clipboard is put back. A snippet chosen from a list has no window of its
+// own to check.
+TEST_F(TextInserterTest, AFocusMovedBetweenPiecesStopsTheInsertion)
+{
+    workspace.activate(RunningApplication {QStringLiteral("editor"), QStringLiteral("Editor"), 0, false, 5});
+    keys.focusedWindow = 5;
+    keys.onKeyDown = [&](SyntheticKey key) {
+        if (key == SyntheticKey::tab)
+            keys.focusedWindow = 6;
+    };
+    const QList<KeystrokeAction> tab {{2, KeystrokeAction::SimulatedKey::Tab}};
+    const std::optional<int> decision = inserter->noteDecision();
+    EXPECT_FALSE(insert({QStringLiteral(";x"), false, {QStringLiteral("Hi"), QStringLiteral("there")}, tab, {}}));
+    EXPECT_EQ(log.line(), QStringLiteral("write \"Hi\" · BS×2 · ^V · Tab · restore \"mine\" text/html"));
+    EXPECT_FALSE(inserter->takeCopiedInstead());
+    inserter->dropDecision(*decision);
+
+    log.clear();
+    keys.focusedWindow = 6;
+    EXPECT_TRUE(insert({{}, false, {QStringLiteral("Hi")}, {}, {}}));
+    EXPECT_EQ(log.line(), QStringLiteral("write \"Hi\" · ^V · restore \"mine\" text/html"));
+}
+
 // Once the fill-in panel has handed the focus back, keys wait until the
 // server sends them to the application the window manager reports active.
 TEST_F(TextInserterTest, KeysWaitUntilTheyReachTheFrontmostWindow)

@@ -347,6 +347,9 @@ QList<Snippet> library()
         immediate(";tab", QStringLiteral("x{{key:tab}}y"), ContentType::PlainText),
         immediate(";md", QStringLiteral("**bold** text"), ContentType::Markdown),
         immediate(";fill", QStringLiteral("Hi {{input:Name}}"), ContentType::PlainText),
+        immediate(slowAbbreviation.toUtf8().constData(),
+            QStringLiteral("const end = Date.now() + 1500; while (Date.now() < end) {} return \"SLOW\";"),
+            ContentType::JavaScript),
         delimited,
     };
 }

@@ -43,6 +43,9 @@ struct Case
 const QList<Case> &cases();
 // Expands to "delimited" after a delimiter.
 inline const QString delimitedAbbreviation = QStringLiteral("dlmx");
+// A script that works for 1.5 s, longer than the keyboard's repeat delay,
+// and then gives "SLOW".
+inline const QString slowAbbreviation = QStringLiteral(";slow");
 // The library the services load: the cases' snippets, immediate, and the
 // delimiter snippet.
 QList<Snippet> library();

@@ -11,6 +11,9 @@
 
 #include <iostream>
 
+// Xlib's macros clash with Qt's names: X11 comes last.
+#include <X11/Xlib.h>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -166,6 +169,64 @@ TEST_F(TypingMatrixTest, AnAbbreviationCompletedWhileTheLastOneFinishesExpandsTo
             },
             5s));
     }
+}
+
+// A snippet worked out while the user switches to another application, or
+// while another program takes the keyboard, lands nowhere: the abbreviation
+// stays as typed, the other program gets no key of ours, and the expansion
+// is on the clipboard.
+TEST_F(TypingMatrixTest, AnExpansionReadyWhenTheKeyboardIsElsewhereIsCopied)
+{
+    const std::unique_ptr<Target> typedIn = startTarget(TargetKind::QtLineEdit);
+    const std::unique_ptr<Target> other = startTarget(TargetKind::QtEditor);
+    Display *grabber = XOpenDisplay(nullptr);
+    ASSERT_TRUE(grabber);
+    int keysAtTheGrab = 0;
+    struct Row
+    {
+        const char *name;
+        std::function<void()> meanwhile;
+        std::function<void()> after;
+    };
+    const Row rows[] {
+        {"a switch to another application", [&] { ASSERT_TRUE(other->prepare(other->earlierText())); }, [] {}},
+        {"another program's keyboard grab",
+            [&] {
+                XGrabKeyboard(grabber, DefaultRootWindow(grabber), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+                XSync(grabber, False);
+            },
+            [&] {
+                XSync(grabber, False);
+                while (XPending(grabber) > 0) {
+                    XEvent event;
+                    XNextEvent(grabber, &event);
+                    keysAtTheGrab += event.type == KeyPress ? 1 : 0;
+                }
+                XUngrabKeyboard(grabber, CurrentTime);
+                XSync(grabber, False);
+            }},
+    };
+    for (const Row &row : rows) {
+        const QString earlier = typedIn->earlierText();
+        QGuiApplication::clipboard()->setText(QStringLiteral("mine"));
+        ASSERT_TRUE(other->prepare(other->earlierText())) << row.name;
+        ASSERT_TRUE(typedIn->prepare(earlier)) << row.name;
+        const qint64 uses = useCount(rig->services(), slowAbbreviation);
+        rig->typist().type(slowAbbreviation, 60ms);
+        // Half a second into the script.
+        EXPECT_TRUE(waitUntil([] { return rig->services().engine().activeExpansionSession().has_value(); }, 5s));
+        row.meanwhile();
+        EXPECT_TRUE(waitUntil([] { return QGuiApplication::clipboard()->text() == u"SLOW"; }, 10s)) << row.name;
+        row.after();
+        EXPECT_TRUE(waitUntil([] { return !rig->services().engine().activeExpansionSession(); }, 5s)) << row.name;
+        EXPECT_EQ(useCount(rig->services(), slowAbbreviation), uses + 1) << row.name << ": counted as copied";
+        const QString typed = earlier + slowAbbreviation;
+        EXPECT_EQ(typedIn->finalText([&](const QString &text) { return text == typed; }), typed) << row.name;
+        const QString untouched = other->earlierText();
+        EXPECT_EQ(other->finalText([&](const QString &text) { return text == untouched; }), untouched) << row.name;
+    }
+    EXPECT_EQ(keysAtTheGrab, 0) << "keys of ours reached the program holding the keyboard";
+    XCloseDisplay(grabber);
 }
 
 // The delimiter that completed the abbreviation is kept, after the
