@@ -237,8 +237,24 @@ public:
         return true;
     }
 
-    // The field's text, copied: the run has restored the clipboard by now.
-    QString finalText(const std::function<bool(const QString &)> &) override
+    // The field's text, copied. On a busy machine the application may still
+    // be taking in the paste, and the run puts the user's clipboard back once
+    // the paste is fetched, which can replace a copy made meanwhile: so it
+    // copies again until the text is the expected one or the ceiling passes.
+    QString finalText(const std::function<bool(const QString &)> &isExpected) override
+    {
+        QString text;
+        waitUntil(
+            [&] {
+                text = copiedText();
+                return isExpected(text);
+            },
+            10s);
+        return text;
+    }
+
+private:
+    QString copiedText()
     {
         QClipboard *clipboard = QGuiApplication::clipboard();
         const QString before = clipboard->text();
@@ -249,7 +265,6 @@ public:
         return clipboard->text().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     }
 
-private:
     bool m_textView;
 };
 
