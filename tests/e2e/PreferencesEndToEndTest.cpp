@@ -164,43 +164,114 @@ TEST_F(PreferencesEndToEndTest, TheKeyboardRecordsTheQuickSearchShortcut)
     EXPECT_FALSE(host->take(QStringLiteral("quick-search")).isEmpty());
 }
 
-// Another program holds Super+Shift+Y, so the press never reaches the
-// recorder: the recorder says so at once and the shortcut in force keeps
-// working. Once the other program lets go, the same combination is taken.
-TEST_F(PreferencesEndToEndTest, ACombinationAnotherProgramHoldsIsToldAtOnceAndTakenOnceFree)
+struct TakenCase
 {
-    Display *other = XOpenDisplay(nullptr);
-    ASSERT_TRUE(other);
-    const KeyCode keyY = XKeysymToKeycode(other, XK_y);
-    XGrabKey(other, keyY, Mod4Mask | ShiftMask, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync);
-    XSync(other, False);
+    const char *name;
+    // The shortcut in force, recorded first unless it is the default.
+    QString inForce;
+    QByteArray inForceModifiers;
+    // The combination another program holds, as xdotool and X name it.
+    QString held;
+    KeySym heldKey;
+    QString refusal;
+    QByteArray heldKeySaved;
+};
 
+void PrintTo(const TakenCase &taken, std::ostream *out)
+{
+    *out << taken.name;
+}
+
+class TakenCombinationEndToEndTest : public PreferencesEndToEndTest, public ::testing::WithParamInterface<TakenCase>
+{
+protected:
+    // Grabs the combination on a connection of its own, as another program
+    // would; none while someone else (the program, until it has let go of
+    // its earlier shortcut) still holds it.
+    static Display *grabElsewhere(KeySym keysym)
+    {
+        Display *other = XOpenDisplay(nullptr);
+        if (!other)
+            return nullptr;
+        static bool refused = false;
+        refused = false;
+        XErrorHandler previous = XSetErrorHandler([](Display *, XErrorEvent *) {
+            refused = true;
+            return 0;
+        });
+        XGrabKey(other, XKeysymToKeycode(other, keysym), Mod4Mask | ShiftMask, DefaultRootWindow(other), False,
+            GrabModeAsync, GrabModeAsync);
+        XSync(other, False);
+        XSetErrorHandler(previous);
+        if (refused) {
+            XCloseDisplay(other);
+            return nullptr;
+        }
+        return other;
+    }
+
+    void record(const QString &keys)
+    {
+        key(QStringLiteral("space"));
+        recorder(true);
+        key(keys);
+    }
+
+    // Opens Quick Search by `keys` and goes back to the preferences.
+    bool opensQuickSearch(const QString &keys)
+    {
+        host->discard(QStringLiteral("shown "));
+        key(keys);
+        const bool opened = !host->take(QStringLiteral("quick-search")).isEmpty();
+        key(QStringLiteral("Escape"));
+        // The preferences come back with the focus where it was, on the recorder.
+        EXPECT_FALSE(host->take(QStringLiteral("shown preferences ")).isEmpty())
+            << host->reports().join(u" | ").toStdString();
+        return opened;
+    }
+};
+
+// Another program holds the combination, so the press never reaches the
+// recorder: the recorder says so at once and the shortcut in force keeps
+// working. Once the other program has quit, a retry takes the combination
+// and it opens Quick Search, with no Reset in between.
+TEST_P(TakenCombinationEndToEndTest, IsToldAtOnceAndTakenOnceTheOtherProgramQuits)
+{
+    const TakenCase &taken = GetParam();
     tabTo(QStringLiteral("global-search-shortcut-recorder"));
-    key(QStringLiteral("space"));
-    recorder(true);
-    key(QStringLiteral("super+shift+y"));
-    EXPECT_EQ(recorder(false), QStringLiteral("Super+Shift+Y is used by another program."));
-    saveGeneralTab(QStringLiteral("taken-elsewhere"));
-    EXPECT_FALSE(settingsFile().contains("\"key\": \"y\""));
+    if (taken.inForce != u"super+shift+t") {
+        record(taken.inForce);
+        EXPECT_EQ(recorder(false), QStringLiteral("-"));
+        ASSERT_TRUE(waitUntil([&] { return settingsFile().contains(taken.inForceModifiers); }))
+            << settingsFile().toStdString();
+    }
+    Display *other = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (other = grabElsewhere(taken.heldKey)) != nullptr; }))
+        << "the program let go of its earlier shortcut";
 
-    host->discard(QStringLiteral("shown "));
-    key(QStringLiteral("super+shift+t"));
-    EXPECT_FALSE(host->take(QStringLiteral("quick-search")).isEmpty()) << "the shortcut in force still works";
-    key(QStringLiteral("Escape"));
-    // The preferences come back with the focus where it was, on the recorder.
-    ASSERT_FALSE(host->take(QStringLiteral("shown preferences ")).isEmpty())
-        << host->reports().join(u" | ").toStdString();
-    XUngrabKey(other, keyY, Mod4Mask | ShiftMask, DefaultRootWindow(other));
+    record(taken.held);
+    EXPECT_EQ(recorder(false), taken.refusal);
+    saveGeneralTab(QStringLiteral("taken-elsewhere-") + QLatin1String(taken.name));
+    EXPECT_FALSE(settingsFile().contains(taken.heldKeySaved) && settingsFile().contains("\"modifiers\": 1179648"));
+    EXPECT_TRUE(opensQuickSearch(taken.inForce)) << "the shortcut in force still works";
+
+    // Quitting lets go of every grab the program held.
     XCloseDisplay(other);
-
-    key(QStringLiteral("space"));
-    recorder(true);
-    key(QStringLiteral("super+shift+y"));
+    record(taken.held);
     EXPECT_EQ(recorder(false), QStringLiteral("-"));
     EXPECT_TRUE(waitUntil([&] {
-        return settingsFile().contains("\"key\": \"y\"") && settingsFile().contains("\"modifiers\": 1179648");
+        return settingsFile().contains(taken.heldKeySaved) && settingsFile().contains("\"modifiers\": 1179648");
     })) << settingsFile().toStdString();
+    EXPECT_TRUE(opensQuickSearch(taken.held)) << "the retried shortcut is live";
 }
+
+INSTANTIATE_TEST_SUITE_P(Combinations, TakenCombinationEndToEndTest,
+    ::testing::Values(TakenCase {"another", u"super+shift+t"_qs, {}, u"super+shift+y"_qs, XK_y,
+                          u"Super+Shift+Y is used by another program."_qs, "\"key\": \"y\""},
+        // The default itself, once the program has let go of it for another.
+        TakenCase {"theDefault", u"super+alt+y"_qs, "\"modifiers\": 1572864", u"super+shift+t"_qs, XK_t,
+            u"Super+Shift+T is used by another program."_qs, "\"key\": \"t\""}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(PreferencesEndToEndTest, TheKeyboardExportsTheLibraryAndEveryTabIsShown)
 {
