@@ -4,6 +4,7 @@
 #include "base/Logging.h"
 #include "expansion/AccessibilityService.h"
 #include "expansion/MainThreadGate.h"
+#include "expansion/PasteFetchWatch.h"
 #include "expansion/TrailingKeyWatcher.h"
 #include "platform/UserKeyboardHold.h"
 #include "platform/Workspace.h"
@@ -230,7 +231,6 @@ bool InsertionRun::pastePiece(qsizetype piece, bool written)
         QString typedBefore;
         if (sent) {
             waitUntilFetched(pasteKeyAt);
-            m_pasteAwaitsFetch = !wasFetched();
             // Keys typed after the paste key follow the piece; the next look
             // takes them.
             if (m_watching)
@@ -498,30 +498,30 @@ bool InsertionRun::absorbTrailingText(const std::function<void()> &atOnce)
     }
 }
 
-bool InsertionRun::wasFetched() const
-{
-    for (const Pasteboard::Selection selection : std::as_const(m_chord.selections)) {
-        if (m_pasteboard.wasFetched(selection))
-            return true;
-    }
-    return false;
-}
-
+// The content stays on the clipboard while the application takes it (the
+// rule is the watch's), until the limit; a paste still being taken then is
+// put back later, by the inserter.
 void InsertionRun::waitUntilFetched(milliseconds pasteKeyAt)
 {
-    while (!wasFetched() && m_pacer.elapsed() < pasteKeyAt + TextInserter::fetchLimit)
+    PasteFetchWatch watch(m_pasteboard, m_chord.selections, pasteKeyAt);
+    bool done = watch.isDone(m_pacer.elapsed());
+    while (!done && m_pacer.elapsed() < pasteKeyAt + TextInserter::fetchLimit) {
         m_pacer.pause(fetchPoll);
-    if (!wasFetched()) {
-        // The application may still fetch later: the content stays on the
-        // clipboard for it a while after the run (restore()).
+        done = watch.isDone(m_pacer.elapsed());
+    }
+    m_pasteAwaitsFetch = !done;
+    if (!watch.wasFetched())
         qCWarning(lcTextInserter) << "the application did not fetch the pasted text within"
                                   << TextInserter::fetchLimit.count() << "ms of the paste key";
-        return;
-    }
-    qCDebug(lcTextInserter) << "the application fetched the pasted text" << (m_pacer.elapsed() - pasteKeyAt).count()
-                            << "ms after the paste key";
+    else if (!done)
+        qCWarning(lcTextInserter) << "the application still asked for the pasted content at the limit, last"
+                                  << (watch.lastRequestAt() - pasteKeyAt).count() << "ms after the paste key";
+    else
+        qCDebug(lcTextInserter) << "the application made" << watch.answered()
+                                << "requests for the pasted content, the last one answered"
+                                << (watch.lastRequestAt() - pasteKeyAt).count() << "ms after the paste key";
     // The bytes are handed out on the main thread; once it has ended that
-    // turn, the application's answer has gone out, ahead of any key let go.
+    // turn, a request under way has been answered, ahead of any key let go.
     hop([] {});
 }
 

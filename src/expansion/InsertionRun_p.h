@@ -72,7 +72,6 @@ private:
     bool pastePiece(qsizetype piece, bool written);
     bool absorbTrailingText(const std::function<void()> &atOnce = {});
     void waitUntilFetched(std::chrono::milliseconds pasteKeyAt);
-    bool wasFetched() const;
     void placeCaret();
     bool moveCaretThroughAccessibility(qsizetype back, const QString &typedAfter);
     void stopWatching();
@@ -102,8 +101,8 @@ private:
     bool m_holdsUserKeys = false;
     bool m_keyboardGrabbedElsewhere = false;
     bool m_copiedInstead = false;
-    // A paste key went out and the application had not fetched its content
-    // by the limit.
+    // A paste key went out and the application had not finished taking its
+    // content by the limit.
     bool m_pasteAwaitsFetch = false;
     bool m_watching = false;
     std::optional<int> m_decision;

@@ -76,6 +76,7 @@ TextInserter::TextInserter(Collaborators collaborators, std::unique_ptr<Insertio
     , m_gateLimit(gateLimit)
     , m_trailingKeys(new TrailingKeyWatcher(collaborators.monitor, this))
 {
+    m_clock.start();
     m_lateFetchPoll.setInterval(lateFetchPollInterval);
     connect(&m_lateFetchPoll, &QTimer::timeout, this, &TextInserter::restoreFetched);
 }
@@ -124,35 +125,45 @@ void TextInserter::restoreHandedOver()
 void TextInserter::restoreOnceFetched(Pasteboard::Selection selection, const PasteboardContent &before)
 {
     m_awaitingFetch[InsertionRun::indexOf(selection)] = before;
-    m_lateFetchDeadline = std::chrono::steady_clock::now() + lateFetchLimit;
+    QList<Pasteboard::Selection> awaiting;
+    for (const Pasteboard::Selection each : {Pasteboard::Selection::clipboard, Pasteboard::Selection::primary}) {
+        if (m_awaitingFetch[InsertionRun::indexOf(each)])
+            awaiting.append(each);
+    }
+    const milliseconds now = sinceStart();
+    m_lateFetches.emplace(m_collaborators.pasteboard, awaiting, now);
+    m_lateFetchDeadline = now + lateFetchLimit;
     m_lateFetchPoll.start();
 }
 
-// A paste fetched from either selection is done: a terminal reads only one.
-// An insertion that took the selections over has emptied the slots.
+// The same rule as the insertion's wait; at the late limit the content goes
+// back unless a request is being served. An insertion that took the
+// selections over has emptied the slots.
 void TextInserter::restoreFetched()
 {
-    Pasteboard &pasteboard = m_collaborators.pasteboard;
-    bool awaiting = false;
-    bool fetched = false;
-    for (const Pasteboard::Selection selection : {Pasteboard::Selection::clipboard, Pasteboard::Selection::primary}) {
-        if (m_awaitingFetch[InsertionRun::indexOf(selection)]) {
-            awaiting = true;
-            fetched = fetched || pasteboard.wasFetched(selection);
-        }
-    }
-    const bool late = std::chrono::steady_clock::now() >= m_lateFetchDeadline;
-    if (awaiting && !fetched && !late)
+    const bool awaiting = std::any_of(
+        m_awaitingFetch.begin(), m_awaitingFetch.end(), [](const auto &before) { return before.has_value(); });
+    const milliseconds now = sinceStart();
+    const bool done = m_lateFetches && m_lateFetches->isDone(now);
+    const bool late = now >= m_lateFetchDeadline && !(m_lateFetches && m_lateFetches->isServing());
+    if (awaiting && !done && !late)
         return;
     m_lateFetchPoll.stop();
-    if (awaiting && !fetched)
-        qCWarning(lcTextInserter) << "the application did not fetch the pasted text within" << lateFetchLimit.count()
-                                  << "ms; the clipboard is put back";
+    if (awaiting && !done)
+        qCWarning(lcTextInserter) << "the application did not finish fetching the pasted text within"
+                                  << lateFetchLimit.count() << "ms; the clipboard is put back";
+    m_lateFetches.reset();
+    Pasteboard &pasteboard = m_collaborators.pasteboard;
     for (const Pasteboard::Selection selection : {Pasteboard::Selection::clipboard, Pasteboard::Selection::primary}) {
         std::optional<PasteboardContent> before = std::exchange(m_awaitingFetch[InsertionRun::indexOf(selection)], {});
         if (before && !pasteboard.changedSinceOurWrite(selection))
             pasteboard.restore(selection, *before);
     }
+}
+
+milliseconds TextInserter::sinceStart() const
+{
+    return milliseconds(m_clock.elapsed());
 }
 
 void TextInserter::notePanelHasKeyboard(int decision)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "expansion/InsertionPacer.h"
+#include "expansion/PasteFetchWatch.h"
 #include "macros/KeystrokeAction.h"
 #include "platform/Pasteboard.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -103,7 +105,8 @@ public:
     // The longest wait, from the paste key, for the application to fetch.
     static constexpr std::chrono::milliseconds fetchLimit {1000};
     // The longest the clipboard keeps a paste the application has not
-    // fetched by the fetch limit (a starved application, a busy machine):
+    // finished taking by the fetch limit (a starved application, a busy
+    // machine, a browser asking for one more form):
     // its late request would be refused by the content put back, as older
     // than that content, and paste nothing.
     static constexpr std::chrono::milliseconds lateFetchLimit {5000};
@@ -173,11 +176,12 @@ private:
         const QString &typedText, bool deletesDelimiter, const PasteboardContent &content, const QString &textAfter);
     // Puts back what an insertion handed over when no insertion takes it.
     void restoreHandedOver();
-    // Main thread: the application has not yet fetched the last paste; what
-    // the selection held before goes back once it has, or at the late
+    // Main thread: the application has not finished taking the last paste;
+    // what the selection held before goes back once it has, or at the late
     // limit, unless another program has written meanwhile.
     void restoreOnceFetched(Pasteboard::Selection selection, const PasteboardContent &before);
     void restoreFetched();
+    std::chrono::milliseconds sinceStart() const;
 
     Collaborators m_collaborators;
     std::unique_ptr<InsertionPacer> m_pacer;
@@ -190,7 +194,9 @@ private:
     // What the selections held before a paste not yet fetched, by selection,
     // and when it goes back regardless. Main thread only.
     std::array<std::optional<PasteboardContent>, 2> m_awaitingFetch;
-    std::chrono::steady_clock::time_point m_lateFetchDeadline;
+    std::optional<PasteFetchWatch> m_lateFetches;
+    QElapsedTimer m_clock;
+    std::chrono::milliseconds m_lateFetchDeadline {};
     QTimer m_lateFetchPoll;
     // The window each decision's abbreviation was typed in. Main thread only.
     QHash<int, quint64> m_decisionWindows;

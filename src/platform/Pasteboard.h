@@ -41,9 +41,23 @@ public:
     virtual bool restore(Selection selection, const PasteboardContent &snapshot) = 0;
     // Whether another program has taken the selection since the last write.
     virtual bool changedSinceOurWrite(Selection selection) = 0;
-    // Whether an application has fetched the bytes of the last write. Safe
-    // to ask from any thread.
-    virtual bool wasFetched(Selection selection) const = 0;
+
+    // Other programs' requests for a form of the last write's content: how
+    // many began and how many were answered. One that began and is not
+    // answered yet is being served. An application may ask for one form and
+    // then another (a browser asks for HTML after the plain text), so a
+    // request says that the application is pasting, not that it has
+    // finished. Asking which forms there are takes no content and is not
+    // counted; reads by this process are no requests.
+    struct Fetches
+    {
+        quint64 begun = 0;
+        quint64 answered = 0;
+
+        friend bool operator==(const Fetches &, const Fetches &) = default;
+    };
+    // Safe to ask from any thread.
+    virtual Fetches fetches(Selection selection) const = 0;
 
     // A count that rises with every change of the clipboard (not the primary
     // selection), another program's copy or a write of ours alike, and at

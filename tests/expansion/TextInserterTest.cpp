@@ -19,7 +19,6 @@
 
 #include <atomic>
 #include <future>
-#include <numeric>
 #include <stop_token>
 
 namespace {
@@ -139,10 +138,11 @@ TEST_F(TextInserterTest, PastesEachSegmentWithTheKeyBetweenAndRestoresTheClipboa
 
     EXPECT_EQ(
         log.line(), QStringLiteral("write \"He\" · BS×3 · ^V · Tab · write \"llo\" · ^V · restore \"mine\" text/html"));
-    // Backspaces, the pause after them, then per piece: before the key,
-    // after it, and the settling pause (longer after the last). Each paste
-    // key is one batch with its modifier, with no pause inside.
-    EXPECT_EQ(pacer->pauses, QList<int>({5, 1, 5, 1, 5, 1, 5, 5, 30, 100, 5, 1, 5, 30, 250}));
+    // Backspaces, the pause after them, then per piece: before the key, the
+    // wait while the application may read more, after the key, and the
+    // settling pause (longer after the last). Each paste key is one batch
+    // with its modifier, with no pause inside.
+    EXPECT_EQ(pacer->pauses, QList<int>({5, 1, 5, 1, 5, 1, 5, 5, 200, 30, 100, 5, 1, 5, 200, 30, 250}));
     EXPECT_EQ(keys.chordCount, 2);
     EXPECT_EQ(keys.unwaitedChords, 0) << "a key the user is pressing is let go before each chord";
     EXPECT_EQ(pasteboard.content(Selection::clipboard), usersClipboard);
@@ -327,27 +327,74 @@ TEST_F(TextInserterTest, AFailedPasteKeyPutsTheClipboardBack)
     EXPECT_EQ(pasteboard.content(Selection::clipboard), usersClipboard);
 }
 
-// The run waits a second for the fetch; a paste fetched later (a starved
-// application) still finds its content, and the user's comes back after it.
-TEST_F(TextInserterTest, APasteFetchedAfterTheLimitStillGetsItsContent)
+// Requests of the application for the pasted content, in ms after the paste
+// key: each begins at `begin` and is answered at `answer` (never when -1).
+struct Read
 {
-    pasteboard.fetchesAtOnce = false;
-    EXPECT_TRUE(run([&] { return inserter->insertRichText({}, false, {"{\\rtf1 Hi}", {}, QStringLiteral("Hi")}); }));
-    EXPECT_EQ(log.line(), QStringLiteral("write text/rtf \"Hi\" · ^V"));
-    // From the paste key (after the pauses of the deletion and before the
-    // key): polls until a second is up, then 30 ms.
-    const QList<int> fromPasteKey = pacer->pauses.mid(2);
-    EXPECT_EQ(std::accumulate(fromPasteKey.begin(), fromPasteKey.end(), 0), 1030);
-    EXPECT_EQ(pasteboard.content(Selection::clipboard).value(0).format, u"text/rtf");
-    pasteboard.fetch(Selection::clipboard);
-    EXPECT_TRUE(waitUntil([&] { return pasteboard.content(Selection::clipboard) == usersClipboard; }));
+    int begin;
+    int answer;
+};
 
-    pacer->pauses.clear();
-    log.clear();
-    pasteboard.fetchesAtOnce = true;
+struct FetchWaitCase
+{
+    const char *name;
+    // Whether the application read the content as it was written, before
+    // the paste key.
+    bool readAtOnce;
+    QList<Read> reads;
+    // From the paste key to the 30 ms pause after it.
+    int wait;
+    // Whether the application had finished by the limit.
+    bool restoredByTheRun;
+};
+
+class FetchWaitTest : public TextInserterTest, public ::testing::WithParamInterface<FetchWaitCase>
+{ };
+
+// The clipboard is put back once the application has taken the content and
+// then been quiet for 200 ms, never while a request is being served; the
+// insertion waits for that a second at most.
+TEST_P(FetchWaitTest, TheClipboardStaysUntilTheApplicationIsQuiet)
+{
+    const FetchWaitCase &c = GetParam();
+    pasteboard.fetchesAtOnce = c.readAtOnce;
+    std::atomic<int> pasteKeyAt = -1;
+    keys.onKeyDown = [&](SyntheticKey key) {
+        if (key == SyntheticKey::v)
+            pasteKeyAt = int(pacer->elapsed().count());
+    };
+    pacer->afterPause = [&](std::chrono::milliseconds elapsed) {
+        if (pasteKeyAt < 0)
+            return;
+        const int sinceKey = int(elapsed.count()) - pasteKeyAt;
+        for (const Read &read : c.reads) {
+            if (read.begin == sinceKey)
+                pasteboard.beginFetch(Selection::clipboard);
+            if (read.answer == sinceKey)
+                pasteboard.answerFetch(Selection::clipboard);
+        }
+    };
     EXPECT_TRUE(run([&] { return inserter->insertRichText({}, false, {"{\\rtf1 Hi}", {}, QStringLiteral("Hi")}); }));
-    EXPECT_EQ(pacer->pauses, QList<int>({5, 5, 30}));
-    EXPECT_EQ(log.line(), QStringLiteral("write text/rtf \"Hi\" · ^V · restore \"mine\" text/html"));
+    EXPECT_EQ(log.line(),
+        c.restoredByTheRun ? QStringLiteral("write text/rtf \"Hi\" · ^V · restore \"mine\" text/html")
+                           : QStringLiteral("write text/rtf \"Hi\" · ^V"));
+    // The pauses before the paste key, the wait, the pause after the key.
+    EXPECT_EQ(pacer->pauses, QList<int>({5, 5, c.wait, 30}));
+    EXPECT_FALSE(hold.isHeld) << "the keys held during the paste are let go";
+    if (c.restoredByTheRun)
+        return;
+    // A paste still being taken at the limit keeps its content until the
+    // application is done with it, and then the user's comes back.
+    const bool unanswered
+        = std::any_of(c.reads.begin(), c.reads.end(), [](const Read &read) { return read.answer < 0; });
+    if (c.reads.isEmpty() || unanswered) {
+        EXPECT_EQ(pasteboard.content(Selection::clipboard).value(0).format, u"text/rtf");
+        if (unanswered)
+            pasteboard.answerFetch(Selection::clipboard);
+        else
+            pasteboard.fetch(Selection::clipboard);
+    }
+    EXPECT_TRUE(waitUntil([&] { return pasteboard.content(Selection::clipboard) == usersClipboard; }));
 }
 
 // An insertion that starts while an earlier paste waits for its fetch puts
@@ -361,6 +408,18 @@ TEST_F(TextInserterTest, AnInsertionAfterAnUnfetchedPasteRestoresTheUsersClipboa
     EXPECT_TRUE(insert({QStringLiteral(";y"), false, {QStringLiteral("second")}, {}, {}}));
     EXPECT_EQ(log.line(), QStringLiteral("write \"second\" · BS×2 · ^V · restore \"mine\" text/html"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Reads, FetchWaitTest,
+    ::testing::Values(FetchWaitCase {"OneRead", false, {{10, 10}}, 210, true},
+        // Chromium asks for the HTML after the plain text.
+        FetchWaitCase {"ALaterReadOfAnotherForm", false, {{10, 10}, {80, 80}}, 280, true},
+        FetchWaitCase {"AReadServedSlowly", false, {{10, 400}}, 600, true},
+        // A clipboard manager read it; the application gets its time.
+        FetchWaitCase {"ReadBeforeTheKeyOnly", true, {}, 200, true}, FetchWaitCase {"NoRead", false, {}, 1000, false},
+        FetchWaitCase {"AReadServedAtTheLimit", false, {{10, 10}, {150, -1}}, 1000, false},
+        FetchWaitCase {"ReadsUntilTheLimit", false,
+            {{10, 10}, {160, 160}, {310, 310}, {460, 460}, {610, 610}, {760, 760}, {910, 910}}, 1000, false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(TextInserterTest, RichTextAndImagesGoOutInTheirFormats)
 {

@@ -43,7 +43,8 @@ bool FakePasteboard::offer(Selection selection, const PasteboardContent &content
     State &state = m_selections[index(selection)];
     state.content = content;
     state.changed = false;
-    state.fetched = fetchesAtOnce;
+    state.begun = fetchesAtOnce ? 1 : 0;
+    state.answered = state.begun.load();
     noteChange(selection);
     m_log.append(entry);
     return true;
@@ -54,9 +55,11 @@ bool FakePasteboard::changedSinceOurWrite(Selection selection)
     return m_selections[index(selection)].changed;
 }
 
-bool FakePasteboard::wasFetched(Selection selection) const
+Pasteboard::Fetches FakePasteboard::fetches(Selection selection) const
 {
-    return m_selections[index(selection)].fetched;
+    const State &state = m_selections[index(selection)];
+    const quint64 answered = state.answered;
+    return {state.begun, answered};
 }
 
 void FakePasteboard::copyByAnotherProgram(Selection selection, const PasteboardContent &content)
@@ -64,13 +67,25 @@ void FakePasteboard::copyByAnotherProgram(Selection selection, const PasteboardC
     State &state = m_selections[index(selection)];
     state.content = content;
     state.changed = true;
-    state.fetched = false;
+    state.begun = 0;
+    state.answered = 0;
     noteChange(selection);
 }
 
 void FakePasteboard::fetch(Selection selection)
 {
-    m_selections[index(selection)].fetched = true;
+    beginFetch(selection);
+    answerFetch(selection);
+}
+
+void FakePasteboard::beginFetch(Selection selection)
+{
+    ++m_selections[index(selection)].begun;
+}
+
+void FakePasteboard::answerFetch(Selection selection)
+{
+    ++m_selections[index(selection)].answered;
 }
 
 QStringList FakePasteboard::formats(Selection selection)

@@ -18,18 +18,22 @@ public:
     bool write(Selection selection, const PasteboardContent &content) override;
     bool restore(Selection selection, const PasteboardContent &snapshot) override;
     bool changedSinceOurWrite(Selection selection) override;
-    bool wasFetched(Selection selection) const override;
+    Fetches fetches(Selection selection) const override;
     quint64 changeCount() const override { return m_changeCount; }
     QStringList formats(Selection selection) override;
     QByteArray data(Selection selection, const QString &format) override;
 
     // Another program copies.
     void copyByAnotherProgram(Selection selection, const PasteboardContent &content);
-    // An application fetches our offer.
+    // An application reads our offer, at once or in two steps: a read that
+    // began and is not answered yet is being served.
     void fetch(Selection selection);
+    void beginFetch(Selection selection);
+    void answerFetch(Selection selection);
     PasteboardContent content(Selection selection) const { return m_selections[index(selection)].content; }
 
-    // Whether applications fetch every offer at once, as a quick target does.
+    // Whether an application reads every offer once as it is made, as a
+    // quick target does, and then asks for nothing more.
     bool fetchesAtOnce = true;
     // Makes writes fail, as when the display refuses the selection.
     bool refusesWrites = false;
@@ -39,7 +43,10 @@ private:
     {
         PasteboardContent content;
         bool changed = false;
-        std::atomic_bool fetched = false;
+        // Counted from any thread: the test's application may read while
+        // an insertion waits.
+        std::atomic<quint64> begun = 0;
+        std::atomic<quint64> answered = 0;
     };
     static int index(Selection selection) { return selection == Selection::clipboard ? 0 : 1; }
     bool offer(Selection selection, const PasteboardContent &content, const QString &entry);

@@ -2,14 +2,19 @@
 
 #include "base/Logging.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
 
+#include <array>
 #include <atomic>
+#include <cstdlib>
 #include <memory>
+
+#include <xcb/xcb.h>
 
 namespace {
 VERBATIX_LOGGING_CATEGORY(lcPasteboard, "Pasteboard")
@@ -34,24 +39,77 @@ int indexOf(Pasteboard::Selection selection)
     return selection == Pasteboard::Selection::clipboard ? 0 : 1;
 }
 
-// Our offer on a selection; notes when a requestor asks for its bytes.
-class OfferedMimeData final : public QMimeData
+// The requests for one selection's offers, counted on the main thread, where
+// Qt serves them, and read from the inserter's thread. A write starts the
+// counts again; a request answered after it belongs to the write before.
+struct RequestCounter
+{
+    std::atomic<quint64> begun = 0;
+    std::atomic<quint64> answered = 0;
+    quint64 write = 0;
+};
+
+// The atoms the filter tells requests by.
+struct RequestAtoms
+{
+    xcb_atom_t clipboard = XCB_ATOM_NONE;
+    xcb_atom_t targets = XCB_ATOM_NONE;
+    xcb_atom_t timestamp = XCB_ATOM_NONE;
+};
+
+// Counts the other programs' requests for our selections' content as the
+// display server delivers them: Qt answers each in the turn of the event
+// loop that hands it to the filter. Asking which forms there are (or since
+// when) takes nothing: an application asks that first and the content
+// after, so only requests for a form count. Our own process reads our
+// offers without any request, so its reads (a clipboard capture for the
+// next expansion) do not count.
+class SelectionRequestFilter final : public QAbstractNativeEventFilter
 {
 public:
-    explicit OfferedMimeData(std::shared_ptr<std::atomic_bool> fetched)
-        : m_fetched(std::move(fetched))
+    SelectionRequestFilter(std::array<RequestCounter, 2> &counters, RequestAtoms atoms)
+        : m_counters(counters)
+        , m_atoms(atoms)
     { }
 
-protected:
-    QVariant retrieveData(const QString &mimeType, QMetaType type) const override
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
-        m_fetched->store(true);
-        return QMimeData::retrieveData(mimeType, type);
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & ~0x80) != XCB_SELECTION_REQUEST)
+            return false;
+        const auto *request = reinterpret_cast<const xcb_selection_request_event_t *>(event);
+        const int index = request->selection == m_atoms.clipboard ? 0 : request->selection == XCB_ATOM_PRIMARY ? 1 : -1;
+        if (index < 0 || request->target == m_atoms.targets || request->target == m_atoms.timestamp)
+            return false;
+        RequestCounter &counter = m_counters[index];
+        ++counter.begun;
+        QMetaObject::invokeMethod(
+            &m_context,
+            [&counter, write = counter.write] {
+                if (counter.write == write)
+                    ++counter.answered;
+            },
+            Qt::QueuedConnection);
+        return false;
     }
 
 private:
-    std::shared_ptr<std::atomic_bool> m_fetched;
+    std::array<RequestCounter, 2> &m_counters;
+    RequestAtoms m_atoms;
+    // Drops the queued counts when the filter goes.
+    QObject m_context;
 };
+
+// None when the server does not answer.
+xcb_atom_t internAtom(xcb_connection_t *connection, const QByteArray &name)
+{
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, name.size(), name.constData()), nullptr),
+        &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
 
 // Qt hands out our own offer only while the server names Qt's window as the
 // selection's owner.
@@ -67,18 +125,26 @@ struct X11Pasteboard::Private
     // Our current offer on each selection; Qt deletes it when another
     // program takes the selection.
     QPointer<QMimeData> offers[2];
-    // Shared with the offers, which the clipboard may keep beyond our life.
-    std::shared_ptr<std::atomic_bool> fetched[2]
-        = {std::make_shared<std::atomic_bool>(false), std::make_shared<std::atomic_bool>(false)};
+    std::array<RequestCounter, 2> requests;
+    std::unique_ptr<SelectionRequestFilter> requestFilter;
     quint64 clipboardChanges = 0;
     QMetaObject::Connection changeNotices;
 };
 
 std::unique_ptr<X11Pasteboard> X11Pasteboard::create()
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11)
         return nullptr;
-    return std::unique_ptr<X11Pasteboard>(new X11Pasteboard(std::make_unique<Private>()));
+    xcb_connection_t *connection = x11->connection();
+    const RequestAtoms atoms {
+        internAtom(connection, "CLIPBOARD"), internAtom(connection, "TARGETS"), internAtom(connection, "TIMESTAMP")};
+    if (atoms.clipboard == XCB_ATOM_NONE || atoms.targets == XCB_ATOM_NONE || atoms.timestamp == XCB_ATOM_NONE)
+        return nullptr;
+    auto d = std::make_unique<Private>();
+    d->requestFilter = std::make_unique<SelectionRequestFilter>(d->requests, atoms);
+    QCoreApplication::instance()->installNativeEventFilter(d->requestFilter.get());
+    return std::unique_ptr<X11Pasteboard>(new X11Pasteboard(std::move(d)));
 }
 
 X11Pasteboard::X11Pasteboard(std::unique_ptr<Private> d)
@@ -95,6 +161,8 @@ X11Pasteboard::X11Pasteboard(std::unique_ptr<Private> d)
 X11Pasteboard::~X11Pasteboard()
 {
     QObject::disconnect(d->changeNotices);
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->removeNativeEventFilter(d->requestFilter.get());
 }
 
 PasteboardContent X11Pasteboard::snapshot(Selection selection)
@@ -126,13 +194,18 @@ bool X11Pasteboard::write(Selection selection, const PasteboardContent &content)
 {
     const int index = indexOf(selection);
     const QClipboard::Mode mode = modeOf(selection);
-    d->fetched[index]->store(false);
+    // Requests are served on this thread: none is under way while the
+    // counts start again.
+    RequestCounter &requests = d->requests[index];
+    ++requests.write;
+    requests.begun = 0;
+    requests.answered = 0;
     if (content.isEmpty()) {
         d->offers[index] = nullptr;
         QGuiApplication::clipboard()->clear(mode);
         return true;
     }
-    auto *offer = new OfferedMimeData(d->fetched[index]);
+    auto *offer = new QMimeData;
     for (const PasteboardItem &item : content)
         offer->setData(item.format, item.data);
     d->offers[index] = offer;
@@ -156,9 +229,13 @@ bool X11Pasteboard::changedSinceOurWrite(Selection selection)
     return !owns(modeOf(selection), d->offers[index]);
 }
 
-bool X11Pasteboard::wasFetched(Selection selection) const
+Pasteboard::Fetches X11Pasteboard::fetches(Selection selection) const
 {
-    return d->fetched[indexOf(selection)]->load();
+    const RequestCounter &requests = d->requests[indexOf(selection)];
+    // Answered first: a request that begins in between counts as being
+    // served.
+    const quint64 answered = requests.answered;
+    return {requests.begun, answered};
 }
 
 quint64 X11Pasteboard::changeCount() const

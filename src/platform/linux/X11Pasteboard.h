@@ -23,7 +23,7 @@ public:
     bool write(Selection selection, const PasteboardContent &content) override;
     bool restore(Selection selection, const PasteboardContent &snapshot) override { return write(selection, snapshot); }
     bool changedSinceOurWrite(Selection selection) override;
-    bool wasFetched(Selection selection) const override;
+    Fetches fetches(Selection selection) const override;
     quint64 changeCount() const override;
     QStringList formats(Selection selection) override;
     QByteArray data(Selection selection, const QString &format) override;

@@ -294,7 +294,7 @@ TEST_F(ClipboardHistoryEndToEndTest, thePanelPastesBackIntoATerminal)
     EXPECT_TRUE(waitUntil([&] { return !panel->isVisible(); }));
     ASSERT_TRUE(waitUntil([&] {
         const std::optional<RunningApplication> &frontmost = workspace->frontmostApplication();
-        return frontmost && frontmost->isTerminalEmulator && pasteboard->wasFetched(Selection::primary);
+        return frontmost && frontmost->isTerminalEmulator && pasteboard->fetches(Selection::primary).answered > 0;
     })) << "the terminal fetched the primary selection";
     pressHeld({QStringLiteral("Return")});
     EXPECT_TRUE(xterm.waitForTyped("echo chosen\n")) << "typed: " << xterm.typed().toStdString();

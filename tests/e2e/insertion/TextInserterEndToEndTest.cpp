@@ -48,7 +48,7 @@ public:
         ++ownershipChecks;
         return m_pasteboard.changedSinceOurWrite(selection);
     }
-    bool wasFetched(Selection selection) const override { return m_pasteboard.wasFetched(selection); }
+    Fetches fetches(Selection selection) const override { return m_pasteboard.fetches(selection); }
     quint64 changeCount() const override { return m_pasteboard.changeCount(); }
     QStringList formats(Selection selection) override { return m_pasteboard.formats(selection); }
     QByteArray data(Selection selection, const QString &format) override
@@ -218,6 +218,36 @@ TEST_F(TextInserterEndToEndTest, AnEmptyClipboardStaysEmpty)
     EXPECT_TRUE(target->waitForText(QStringLiteral("textField"), QStringLiteral("pasted")));
     EXPECT_TRUE(pasteboard->snapshot(Selection::clipboard).isEmpty());
     EXPECT_EQ(readClipboard(), std::nullopt);
+}
+
+// The inserter keeps the clipboard while the application asks for one form
+// after another: every request of another program for a form counts;
+// asking which forms there are, and reads by this process (a clipboard
+// capture for the next expansion), do not.
+TEST_F(TextInserterEndToEndTest, OtherProgramsRequestsForTheOfferAreCounted)
+{
+    const PasteboardContent rich {
+        {QStringLiteral("text/plain"), "plain"}, {QStringLiteral("text/html"), "<b>rich</b>"}};
+    ASSERT_TRUE(pasteboard->write(Selection::clipboard, rich));
+    EXPECT_EQ(pasteboard->fetches(Selection::clipboard), Pasteboard::Fetches());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("plain"));
+    EXPECT_EQ(pasteboard->fetches(Selection::clipboard), Pasteboard::Fetches()) << "our own read is no request";
+
+    ASSERT_TRUE(clipboardTargets().contains(QStringLiteral("text/html")));
+    EXPECT_EQ(pasteboard->fetches(Selection::clipboard), Pasteboard::Fetches()) << "the forms are no content";
+    const auto answered = [&](quint64 atLeast) {
+        return waitUntil([&] {
+            const Pasteboard::Fetches fetches = pasteboard->fetches(Selection::clipboard);
+            return fetches.answered >= atLeast && fetches.begun == fetches.answered;
+        });
+    };
+    EXPECT_EQ(readClipboard(QStringLiteral("text/html")), QByteArray("<b>rich</b>"));
+    EXPECT_TRUE(answered(1));
+    EXPECT_EQ(readClipboard(QStringLiteral("text/plain")), QByteArray("plain"));
+    EXPECT_TRUE(answered(2));
+
+    ASSERT_TRUE(pasteboard->write(Selection::clipboard, plainTextContent(QStringLiteral("next"))));
+    EXPECT_EQ(pasteboard->fetches(Selection::clipboard), Pasteboard::Fetches()) << "a write counts anew";
 }
 
 // The first ownership check comes before the second piece is written, the

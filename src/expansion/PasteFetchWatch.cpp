@@ -1,0 +1,29 @@
+#include "expansion/PasteFetchWatch.h"
+
+PasteFetchWatch::PasteFetchWatch(
+    const Pasteboard &pasteboard, QList<Pasteboard::Selection> selections, std::chrono::milliseconds now)
+    : m_pasteboard(pasteboard)
+    , m_selections(std::move(selections))
+    , m_seen(fetchesNow())
+    , m_lastRequestAt(now)
+{ }
+
+bool PasteFetchWatch::isDone(std::chrono::milliseconds now)
+{
+    if (const Pasteboard::Fetches fetches = fetchesNow(); fetches != m_seen) {
+        m_seen = fetches;
+        m_lastRequestAt = now;
+    }
+    return wasFetched() && !isServing() && now - m_lastRequestAt >= quiet;
+}
+
+Pasteboard::Fetches PasteFetchWatch::fetchesNow() const
+{
+    Pasteboard::Fetches total;
+    for (const Pasteboard::Selection selection : m_selections) {
+        const Pasteboard::Fetches fetches = m_pasteboard.fetches(selection);
+        total.begun += fetches.begun;
+        total.answered += fetches.answered;
+    }
+    return total;
+}
