@@ -1,0 +1,296 @@
+// What the program costs per key while a person types prose that expands
+// nothing: the program itself, spawned on the test desktop under openbox
+// over a library of 1,000 generated snippets, while 1,000 keys are typed on
+// the display's own keyboard into the typing target's field, first at a
+// person's pace (a key every 12 ms, each held 60-100 ms, so that keys
+// overlap), then as a burst (all presses at once, each held as long).
+// Figures: the program's CPU time over all its threads, per 1,000 keys,
+// from the first key until it has gone quiet again after the last (its idle
+// spending over those seconds included); the part
+// of it its main thread spent; what it spends idle, per second; and the
+// floor of a program woken once per key: what 1,000 bare wake-ups of a
+// thread at the same pace cost on this machine under its present load (on
+// a busy virtual machine it alone can pass 100 ms).
+
+#include "GeneratedLibrary.h"
+#include "e2e/ProgramFolders.h"
+#include "e2e/typingmatrix/TypingMatrix.h"
+#include "storage/PersistenceService.h"
+#include "testsupport/DesktopSession.h"
+#include "testsupport/EventLoopWait.h"
+#include "testsupport/TypingTarget.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <thread>
+
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+// Xlib's macros clash with Qt's names: X11 comes last.
+#include "OpenboxDesktop.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int keys = 1'000;
+constexpr std::chrono::milliseconds personsPace(12);
+const QString field = QStringLiteral("textField");
+
+// Prose of the keys the typist types (no Shift), matching no abbreviation.
+QString prose()
+{
+    const QString sentence = QStringLiteral("the quiet river ran past the old mill, and we walked along it. ");
+    QString text;
+    while (text.size() < keys)
+        text += sentence;
+    text.truncate(keys);
+    return text;
+}
+
+// The CPU time of a running process so far, all its threads, in milliseconds.
+class ProcessClock
+{
+public:
+    explicit ProcessClock(qint64 processId)
+        : m_processId(processId)
+        , m_valid(clock_getcpuclockid(pid_t(processId), &m_clock) == 0)
+    { }
+
+    bool isValid() const { return m_valid; }
+
+    double milliseconds() const
+    {
+        timespec now {};
+        clock_gettime(m_clock, &now);
+        return double(now.tv_sec) * 1000 + double(now.tv_nsec) / 1e6;
+    }
+
+    // The main thread's share (its id is the process's), from the
+    // scheduler's nanosecond count.
+    double mainThreadMilliseconds() const
+    {
+        QFile schedule(QStringLiteral("/proc/%1/schedstat").arg(m_processId));
+        if (!schedule.open(QIODevice::ReadOnly))
+            return 0;
+        return schedule.readAll().split(' ').constFirst().toDouble() / 1e6;
+    }
+
+private:
+    qint64 m_processId;
+    clockid_t m_clock {};
+    bool m_valid;
+};
+
+// Lets the event loop run for the time, for quiet spells that the program's
+// own timers show in.
+void runEventLoop(std::chrono::milliseconds time)
+{
+    QEventLoop loop;
+    QTimer::singleShot(time, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Until the program has spent no more than `idlePerSecond` over a quarter
+// second: it has dealt with every key it was sent.
+bool waitUntilQuiet(const ProcessClock &clock, double idlePerSecond)
+{
+    double last = clock.milliseconds();
+    return waitUntil(
+        [&] {
+            runEventLoop(250ms);
+            const double previous = std::exchange(last, clock.milliseconds());
+            return last - previous <= idlePerSecond / 4;
+        },
+        30s);
+}
+
+// The CPU time a thread that does nothing but wake up takes for 1,000
+// wake-ups at the pace, on this machine under its present load: the floor
+// under a program that is woken once per key.
+double wakeUpFloorMilliseconds(std::chrono::milliseconds gap)
+{
+    const int wake = eventfd(0, EFD_CLOEXEC);
+    if (wake < 0)
+        return 0;
+    double milliseconds = 0;
+    std::thread sleeper([&] {
+        clockid_t clock {};
+        pthread_getcpuclockid(pthread_self(), &clock);
+        timespec start {};
+        clock_gettime(clock, &start);
+        // Two wake-ups that came together count as two.
+        for (eventfd_t woken = 0; woken < eventfd_t(keys);) {
+            pollfd readable {wake, POLLIN, 0};
+            poll(&readable, 1, -1);
+            eventfd_t count = 0;
+            eventfd_read(wake, &count);
+            woken += count;
+        }
+        timespec end {};
+        clock_gettime(clock, &end);
+        milliseconds = double(end.tv_sec - start.tv_sec) * 1000 + double(end.tv_nsec - start.tv_nsec) / 1e6;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    for (int key = 1; key <= keys; ++key) {
+        std::this_thread::sleep_until(start + key * gap);
+        eventfd_write(wake, 1);
+    }
+    sleeper.join();
+    close(wake);
+    return milliseconds;
+}
+
+struct Figures
+{
+    double total = 0;
+    double mainThread = 0;
+};
+
+class Rig
+{
+public:
+    // Empty when the program runs and its expansion is armed; else why not.
+    QString start(const DesktopSession &session)
+    {
+        if (!m_data.isValid())
+            return QStringLiteral("no temporary folder");
+        qputenv("VERBATIX_DATA_DIR", m_data.path().toUtf8());
+        if (PersistenceService().saveSnippets(generatedLibrary(1'000)))
+            return QStringLiteral("the library could not be written");
+        // As after the first launch: the session's accessibility is on and
+        // the welcome has been seen.
+        const QString accessibilityFailure = session.run(QStringLiteral("dbus-send"),
+            {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=org.a11y.Bus"),
+                QStringLiteral("/org/a11y/bus"), QStringLiteral("org.freedesktop.DBus.Properties.Set"),
+                QStringLiteral("string:org.a11y.Status"), QStringLiteral("string:IsEnabled"),
+                QStringLiteral("variant:boolean:true")});
+        if (!accessibilityFailure.isEmpty())
+            return accessibilityFailure;
+        m_folders.markLaunchedBefore();
+        m_program.setProcessEnvironment(m_folders.environment(session.environment(), m_data.path()));
+        m_program.setProcessChannelMode(QProcess::MergedChannels);
+        m_program.start(QStringLiteral(VERBATIX_PROGRAM), {});
+        if (!printed(QStringLiteral("launch task finished")))
+            return QStringLiteral("the program did not start: ") + m_printed;
+        m_target = std::make_unique<TypingTarget>(session);
+        if (!m_target->startFailure().isEmpty())
+            return m_target->startFailure();
+        QProcess activate;
+        activate.setProcessEnvironment(session.environment());
+        activate.start(QStringLiteral("xdotool"),
+            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(m_target->windowId())});
+        activate.waitForFinished();
+        if (!m_target->focus(field) || !m_target->setText(field, QString()))
+            return QStringLiteral("the typing target's field took no focus");
+        return QString();
+    }
+
+    ~Rig()
+    {
+        m_target.reset();
+        m_program.terminate();
+        m_program.waitForFinished(20000);
+    }
+
+    qint64 processId() const { return m_program.processId(); }
+    TypingTarget &target() { return *m_target; }
+
+private:
+    bool printed(const QString &text)
+    {
+        return waitUntil(
+                   [&] {
+                       m_printed += QString::fromUtf8(m_program.readAll());
+                       return m_printed.contains(text) || m_program.state() == QProcess::NotRunning;
+                   },
+                   30s)
+            && m_printed.contains(text);
+    }
+
+    QTemporaryDir m_data;
+    ProgramFolders m_folders;
+    QProcess m_program;
+    QString m_printed;
+    std::unique_ptr<TypingTarget> m_target;
+};
+
+void BM_ProgramCpuPerThousandKeys(benchmark::State &state)
+{
+    DesktopSession &session = DesktopSession::shared();
+    const OpenboxDesktop desktop(session);
+    if (!desktop.isRunningOrSkip(state))
+        return;
+    Rig rig;
+    if (const QString failure = rig.start(session); !failure.isEmpty()) {
+        state.SkipWithError(failure.toStdString().c_str());
+        return;
+    }
+    const ProcessClock clock(rig.processId());
+    if (!clock.isValid()) {
+        state.SkipWithError("the program's CPU clock cannot be read");
+        return;
+    }
+    TypingMatrix::Typist typist;
+    const QString text = prose();
+
+    // Quiet before measuring: the library's load and the first focus
+    // queries stay out of the figures.
+    waitUntilQuiet(clock, 20);
+    const double idleBefore = clock.milliseconds();
+    runEventLoop(2s);
+    const double idlePerSecond = (clock.milliseconds() - idleBefore) / 2;
+
+    QString failure;
+    const auto typeOnce = [&](std::chrono::milliseconds gap) -> std::optional<Figures> {
+        if (!rig.target().setText(field, QString())) {
+            failure = QStringLiteral("the typing target's field could not be emptied");
+            return std::nullopt;
+        }
+        const Figures before {clock.milliseconds(), clock.mainThreadMilliseconds()};
+        typist.type(text, gap);
+        if (!rig.target().waitForText(field, text)) {
+            failure = QStringLiteral("the target showed \"%1\", not the typed prose").arg(rig.target().text(field));
+            return std::nullopt;
+        }
+        // Twice the idle rate, so that the idle program's own noise ends the wait.
+        if (!waitUntilQuiet(clock, std::max(2 * idlePerSecond, 2.0))) {
+            failure = QStringLiteral("the program did not go quiet after the keys");
+            return std::nullopt;
+        }
+        const double scale = 1000.0 / keys;
+        return Figures {(clock.milliseconds() - before.total) * scale,
+            (clock.mainThreadMilliseconds() - before.mainThread) * scale};
+    };
+    Figures pace;
+    Figures burst;
+    for (auto _ : state) {
+        const std::optional<Figures> atPace = typeOnce(personsPace);
+        const std::optional<Figures> asBurst = typeOnce(0ms);
+        if (!atPace || !asBurst) {
+            state.SkipWithError(failure.toStdString().c_str());
+            return;
+        }
+        pace = *atPace;
+        burst = *asBurst;
+    }
+    state.counters["pace_cpu_ms_per_1000_keys"] = pace.total;
+    state.counters["pace_main_thread_ms_per_1000_keys"] = pace.mainThread;
+    state.counters["burst_cpu_ms_per_1000_keys"] = burst.total;
+    state.counters["burst_main_thread_ms_per_1000_keys"] = burst.mainThread;
+    state.counters["idle_cpu_ms_per_s"] = idlePerSecond;
+    state.counters["pace_wake_up_floor_ms_per_1000_keys"] = wakeUpFloorMilliseconds(personsPace);
+}
+BENCHMARK(BM_ProgramCpuPerThousandKeys)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
