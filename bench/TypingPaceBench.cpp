@@ -3,16 +3,18 @@
 // over a library of 1,000 generated snippets, while 1,000 keys are typed on
 // the display's own keyboard into the typing target's field, first at a
 // person's pace (a key every 12 ms, each held 60-100 ms, so that keys
-// overlap), then as a burst (all presses at once, each held as long).
-// Figures: the program's CPU time over all its threads, per 1,000 keys,
+// overlap), then as a burst (all presses at once, each held as long); the
+// median of three rounds.
+// Figures: the program's CPU time over all its threads per 1,000 keys,
 // from the first key until it has gone quiet again after the last (its idle
-// spending over those seconds included); the part
-// of it its main thread spent; what it spends idle, per second; and the
-// floor of a program woken once per key: what 1,000 bare wake-ups of a
-// thread at the same pace cost on this machine under its present load (on
-// a busy virtual machine it alone can pass 100 ms).
+// spending over those seconds included), and its main thread's part; what
+// it spends idle, per second; and the floor under a program woken once per
+// key: what 1,000 bare wake-ups of a thread at the same pace cost on this
+// machine under its present load (tens of milliseconds on a busy virtual
+// machine).
 
 #include "GeneratedLibrary.h"
+#include "RunFigures.h"
 #include "e2e/ProgramFolders.h"
 #include "e2e/typingmatrix/TypingMatrix.h"
 #include "storage/PersistenceService.h"
@@ -29,6 +31,8 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <map>
+#include <string>
 #include <thread>
 
 #include <poll.h>
@@ -45,6 +49,7 @@ using namespace std::chrono_literals;
 
 constexpr int keys = 1'000;
 constexpr std::chrono::milliseconds personsPace(12);
+constexpr int roundCount = 3;
 const QString field = QStringLiteral("textField");
 
 // Prose of the keys the typist types (no Shift), matching no abbreviation.
@@ -246,7 +251,7 @@ void BM_ProgramCpuPerThousandKeys(benchmark::State &state)
 
     // Quiet before measuring: the library's load and the first focus
     // queries stay out of the figures.
-    waitUntilQuiet(clock, 20);
+    waitUntilQuiet(clock, 8);
     const double idleBefore = clock.milliseconds();
     runEventLoop(2s);
     const double idlePerSecond = (clock.milliseconds() - idleBefore) / 2;
@@ -272,24 +277,26 @@ void BM_ProgramCpuPerThousandKeys(benchmark::State &state)
         return Figures {(clock.milliseconds() - before.total) * scale,
             (clock.mainThreadMilliseconds() - before.mainThread) * scale};
     };
-    Figures pace;
-    Figures burst;
+    // The median of a few rounds, as the machine's other work comes and goes.
+    std::map<std::string, std::vector<double>> rounds;
     for (auto _ : state) {
-        const std::optional<Figures> atPace = typeOnce(personsPace);
-        const std::optional<Figures> asBurst = typeOnce(0ms);
-        if (!atPace || !asBurst) {
-            state.SkipWithError(failure.toStdString().c_str());
-            return;
+        for (int round = 0; round < roundCount; ++round) {
+            const std::optional<Figures> atPace = typeOnce(personsPace);
+            const std::optional<Figures> asBurst = typeOnce(0ms);
+            if (!atPace || !asBurst) {
+                state.SkipWithError(failure.toStdString().c_str());
+                return;
+            }
+            rounds["pace_cpu_ms_per_1000_keys"].push_back(atPace->total);
+            rounds["pace_main_thread_ms_per_1000_keys"].push_back(atPace->mainThread);
+            rounds["burst_cpu_ms_per_1000_keys"].push_back(asBurst->total);
+            rounds["burst_main_thread_ms_per_1000_keys"].push_back(asBurst->mainThread);
+            rounds["pace_wake_up_floor_ms_per_1000_keys"].push_back(wakeUpFloorMilliseconds(personsPace));
         }
-        pace = *atPace;
-        burst = *asBurst;
     }
-    state.counters["pace_cpu_ms_per_1000_keys"] = pace.total;
-    state.counters["pace_main_thread_ms_per_1000_keys"] = pace.mainThread;
-    state.counters["burst_cpu_ms_per_1000_keys"] = burst.total;
-    state.counters["burst_main_thread_ms_per_1000_keys"] = burst.mainThread;
+    for (const auto &[name, values] : rounds)
+        state.counters[name] = RunFigures::percentile(values, 0.5);
     state.counters["idle_cpu_ms_per_s"] = idlePerSecond;
-    state.counters["pace_wake_up_floor_ms_per_1000_keys"] = wakeUpFloorMilliseconds(personsPace);
 }
 BENCHMARK(BM_ProgramCpuPerThousandKeys)->Iterations(1)->Unit(benchmark::kSecond);
 
