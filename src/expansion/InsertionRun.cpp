@@ -27,6 +27,9 @@ constexpr milliseconds fetchPoll {1};
 // Longer than a brisk key press is held, short enough that a key held on
 // purpose (or stuck) delays the paste only a little.
 constexpr milliseconds longestWaitForKeysUp {50};
+// A paste key goes out while the hold has at least this much time left, far
+// more than the key takes to reach the display; else the hold ends first.
+constexpr milliseconds holdLeftForPasteKey {100};
 // How often a piece goes again for keys typed just before its paste key.
 constexpr int longestRepair = 3;
 // Longer caret moves try the accessibility interface before arrow keys.
@@ -206,31 +209,47 @@ bool InsertionRun::perform()
 bool InsertionRun::pastePiece(qsizetype piece, bool written)
 {
     for (int attempt = 0;; ++attempt) {
+        if (!written && !lateFetchCame())
+            return false;
         if (!written && !hop([&] { written = writePiece(piece); }))
             written = false;
         if (!written)
             return false;
         m_pacer.pause(beforePasteKey);
-        // Before the last look at what was typed, so that the paste key
-        // follows that look at once. While the keyboards are held, no key
-        // of the user's can fall into the chord.
-        if (!m_holdsUserKeys)
-            m_keys->waitUntilKeysAreUp(longestWaitForKeysUp);
         // Keys typed from the paste key on wait until the application has
         // the content: one that pastes later would put them before it.
         milliseconds pasteKeyAt {};
         bool sent = false;
+        bool holdEnded = false;
+        // A hold that reached its ceiling as the chord went out would let the
+        // user's keys fall into it: near the ceiling the hold ends first, and
+        // the keys it let go are looked at again.
         const auto pasteKey = [&] {
+            if (m_holdsUserKeys && !holdLastsFor(holdLeftForPasteKey)) {
+                qCInfo(lcTextInserter) << "the hold of the user's keys ends before the paste key, near its ceiling";
+                letUserKeysGo();
+                holdEnded = true;
+                return;
+            }
             pasteKeyAt = m_pacer.elapsed();
             sent = sendPasteChord();
         };
-        if (!absorbTrailingText(pasteKey))
-            return false;
+        do {
+            holdEnded = false;
+            // Before the last look at what was typed, so that the paste key
+            // follows that look at once. While the keyboards are held, no
+            // key of the user's can fall into the chord.
+            if (!m_holdsUserKeys)
+                m_keys->waitUntilKeysAreUp(longestWaitForKeysUp);
+            if (!absorbTrailingText(pasteKey))
+                return false;
+        } while (holdEnded);
         // The last look may have added to the piece.
         const QString pastedText = textPastedBy(piece);
         QString typedBefore;
         if (sent) {
             waitUntilFetched(pasteKeyAt);
+            m_lastPasteKeyAt = pasteKeyAt;
             // Keys typed after the paste key follow the piece; the next look
             // takes them.
             if (m_watching)
@@ -240,6 +259,10 @@ bool InsertionRun::pastePiece(qsizetype piece, bool written)
             return false;
         if (typedBefore.isEmpty() || pastedText.isEmpty() || attempt == longestRepair)
             return true;
+        // Backspaces before the application has the piece would delete the
+        // text before it.
+        if (!lateFetchCame())
+            return false;
         appendTrailingText(typedBefore);
         if (m_watching && !absorbTrailingText())
             return false;
@@ -328,6 +351,9 @@ bool InsertionRun::writeFirst(qsizetype piece)
 void InsertionRun::holdUserKeys()
 {
     UserKeyboardHold *hold = m_inserter.m_collaborators.keyboardHold;
+    // Read before the hold starts its own clock: the run's reckoning of the
+    // ceiling comes no later than the hold's.
+    m_holdEndsAt = m_pacer.elapsed() + TextInserter::longestHold;
     const UserKeyboardHold::Taken taken
         = hold ? hold->take(TextInserter::longestHold) : UserKeyboardHold::Taken::unavailable;
     m_holdsUserKeys = taken == UserKeyboardHold::Taken::held;
@@ -374,6 +400,11 @@ bool InsertionRun::keysStillGoWhereTyped()
         return true;
     qCInfo(lcTextInserter).noquote() << "the insertion stops:" << elsewhere;
     return false;
+}
+
+bool InsertionRun::holdLastsFor(milliseconds span) const
+{
+    return m_holdsUserKeys && m_pacer.elapsed() + span < m_holdEndsAt;
 }
 
 void InsertionRun::letUserKeysGo()
@@ -498,17 +529,46 @@ bool InsertionRun::absorbTrailingText(const std::function<void()> &atOnce)
     }
 }
 
+// A paste not taken by the fetch limit still owns the clipboard: a write
+// now would hand the application the next piece in its place. It is waited
+// for as long as the clipboard keeps a late paste; one never taken stops the
+// insertion, and the restore still waits for it.
+bool InsertionRun::lateFetchCame()
+{
+    if (!m_pasteAwaitsFetch)
+        return true;
+    PasteFetchWatch watch(m_pasteboard, m_chord.selections, m_pacer.elapsed());
+    if (!waitUntilDone(watch, m_lastPasteKeyAt + TextInserter::lateFetchLimit)) {
+        qCWarning(lcTextInserter) << "the insertion stops: the application did not take the pasted text within"
+                                  << TextInserter::lateFetchLimit.count() << "ms";
+        return false;
+    }
+    qCDebug(lcTextInserter) << "the application took the pasted text late, by"
+                            << (m_pacer.elapsed() - m_lastPasteKeyAt).count() << "ms after the paste key";
+    m_pasteAwaitsFetch = false;
+    // As after a paste taken in time: the answer has gone out before our
+    // next key.
+    hop([] {});
+    return true;
+}
+
+bool InsertionRun::waitUntilDone(PasteFetchWatch &watch, milliseconds until)
+{
+    bool done = watch.isDone(m_pacer.elapsed());
+    while (!done && m_pacer.elapsed() < until) {
+        m_pacer.pause(fetchPoll);
+        done = watch.isDone(m_pacer.elapsed());
+    }
+    return done;
+}
+
 // The content stays on the clipboard while the application takes it (the
 // rule is the watch's), until the limit; a paste still being taken then is
 // put back later, by the inserter.
 void InsertionRun::waitUntilFetched(milliseconds pasteKeyAt)
 {
     PasteFetchWatch watch(m_pasteboard, m_chord.selections, pasteKeyAt);
-    bool done = watch.isDone(m_pacer.elapsed());
-    while (!done && m_pacer.elapsed() < pasteKeyAt + TextInserter::fetchLimit) {
-        m_pacer.pause(fetchPoll);
-        done = watch.isDone(m_pacer.elapsed());
-    }
+    const bool done = waitUntilDone(watch, pasteKeyAt + TextInserter::fetchLimit);
     m_pasteAwaitsFetch = !done;
     if (!watch.wasFetched())
         qCWarning(lcTextInserter) << "the application did not fetch the pasted text within"

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <functional>
 
+class PasteFetchWatch;
+
 // The inserter's one log category, defined with the run.
 Q_DECLARE_LOGGING_CATEGORY(lcTextInserter)
 
@@ -72,12 +74,19 @@ private:
     bool pastePiece(qsizetype piece, bool written);
     bool absorbTrailingText(const std::function<void()> &atOnce = {});
     void waitUntilFetched(std::chrono::milliseconds pasteKeyAt);
+    // Before a write over the last paste: false when it was never taken.
+    bool lateFetchCame();
+    // Whether the watch found the paste done before the time.
+    bool waitUntilDone(PasteFetchWatch &watch, std::chrono::milliseconds until);
     void placeCaret();
     bool moveCaretThroughAccessibility(qsizetype back, const QString &typedAfter);
     void stopWatching();
     void endWatch();
-    // From the first write to the end of the run.
+    // From the first write to the end of the run, or to a paste key near
+    // the hold's ceiling.
     void holdUserKeys();
+    // Whether the hold will still hold the user's keys after the span.
+    bool holdLastsFor(std::chrono::milliseconds span) const;
     void letUserKeysGo();
     // Main thread. Empty while our keys reach the window the abbreviation
     // was typed in; else why they would not.
@@ -99,11 +108,14 @@ private:
     std::array<PasteboardContent, selectionCount> m_firstSnapshots;
     std::array<std::optional<PasteboardContent>, selectionCount> m_secondSnapshots;
     bool m_holdsUserKeys = false;
+    // When the hold reaches its ceiling, on the pacer's clock.
+    std::chrono::milliseconds m_holdEndsAt {};
     bool m_keyboardGrabbedElsewhere = false;
     bool m_copiedInstead = false;
     // A paste key went out and the application had not finished taking its
     // content by the limit.
     bool m_pasteAwaitsFetch = false;
+    std::chrono::milliseconds m_lastPasteKeyAt {};
     bool m_watching = false;
     std::optional<int> m_decision;
     TrailingKeyWatcher::OwnKeys m_ownKeysSent;

@@ -664,6 +664,84 @@ TEST_F(TextInserterTest, KeysAreHeldFromTheFirstWriteUntilAfterTheRestore)
     EXPECT_EQ(keys.unwaitedChords, 1) << "no key of the user's can fall into the chord while held";
 }
 
+// A piece the application has not fetched by the limit still owns the
+// clipboard: the next piece, or the same piece pasted again after keys that
+// landed before it, waits for that fetch (the key between the pieces is
+// where a starved application fetches here), and a piece never fetched
+// stops the insertion instead of being replaced, its Backspaces unsent.
+TEST_F(TextInserterTest, APieceIsFetchedBeforeAnythingReplacesIt)
+{
+    const QList<KeystrokeAction> tab {{1, Key::Tab}};
+    struct Case
+    {
+        const char *name;
+        TextInsertion insertion;
+        // Whether the application fetches the first piece during the Tab.
+        bool fetchedLate;
+        std::function<void()> userTypes;
+        QString expectedLog;
+    };
+    const QList<Case> cases {
+        {"the next piece after a late fetch",
+            {QStringLiteral(";x"), false, {QStringLiteral("A"), QStringLiteral("B")}, tab, {}}, true, [] {},
+            QStringLiteral("write \"A\" · BS×2 · ^V · Tab · write \"B\" · ^V · restore \"mine\" text/html")},
+        {"the next piece, never fetched",
+            {QStringLiteral(";x"), false, {QStringLiteral("A"), QStringLiteral("B")}, tab, {}}, false, [] {},
+            QStringLiteral("write \"A\" · BS×2 · ^V · Tab")},
+        {"the piece again, never fetched", {QStringLiteral(";x"), false, {QStringLiteral("Hello")}, {}, {}}, false,
+            [&] { watchAndTypeJustBefore(SyntheticKey::v, QStringLiteral("z")); },
+            QStringLiteral("write \"Hello\" · BS×2 · ^V")},
+    };
+    for (const Case &c : cases) {
+        log.clear();
+        keys.onKeyDown = {};
+        pasteboard.copyByAnotherProgram(Selection::clipboard, usersClipboard);
+        pasteboard.fetchesAtOnce = false;
+        c.userTypes();
+        if (c.fetchedLate) {
+            keys.onKeyDown = [&](SyntheticKey key) {
+                if (key != SyntheticKey::tab)
+                    return;
+                pasteboard.fetch(Selection::clipboard);
+                pasteboard.fetchesAtOnce = true;
+            };
+        }
+        EXPECT_EQ(insert(c.insertion), c.fetchedLate) << c.name;
+        EXPECT_EQ(log.line(), c.expectedLog) << c.name;
+        if (!c.fetchedLate) {
+            EXPECT_EQ(pasteboard.content(Selection::clipboard), plainTextContent(c.insertion.segments.first()))
+                << c.name << ": the piece stays for its late fetch";
+            pasteboard.fetch(Selection::clipboard);
+        }
+        EXPECT_TRUE(waitUntil([&] { return pasteboard.content(Selection::clipboard) == usersClipboard; })) << c.name;
+        inserter->dropDecision(inserter->noteDecision().value_or(0));
+    }
+}
+
+// The hold reaches its ceiling a second after it was taken, whatever the
+// insertion is doing: a paste key due after that ends the hold first, and
+// waits for the keys the user is pressing to be up, so that none falls into
+// the chord.
+TEST_F(TextInserterTest, AHoldNearItsCeilingEndsBeforeThePasteKey)
+{
+    hold.answer = UserKeyboardHold::Taken::held;
+    hold.onTaken = [&] { log.append(QStringLiteral("hold")); };
+    hold.onReleased = [&] { log.append(QStringLiteral("let go")); };
+    pasteboard.fetchesAtOnce = false;
+    // A starved application fetches the first piece a second late.
+    keys.onKeyDown = [&](SyntheticKey key) {
+        if (key != SyntheticKey::tab)
+            return;
+        pasteboard.fetch(Selection::clipboard);
+        pasteboard.fetchesAtOnce = true;
+    };
+    EXPECT_TRUE(insert({QStringLiteral(";x"), false, {QStringLiteral("A"), QStringLiteral("B")}, {{1, Key::Tab}}, {}}));
+    EXPECT_EQ(log.line(),
+        QStringLiteral(
+            "hold · write \"A\" · BS×2 · ^V · Tab · write \"B\" · let go · ^V · restore \"mine\" text/html"));
+    EXPECT_EQ(keys.unwaitedChords, 1) << "the chord after the hold went out without waiting for the keys to be up";
+}
+
 // Where the keyboard no longer goes where the abbreviation was typed,
 // nothing is deleted or typed: the expansion is copied, and stays on the
 // clipboard.
