@@ -62,17 +62,25 @@ bool runTool(const DesktopSession &session, const QString &program, const QStrin
     return session.run(program, arguments).isEmpty();
 }
 
-// The window the tool finds by its title, once it is shown.
+// The window the tool finds by its title, once it is shown. The tool ends
+// with an error when a window it looks at closes meanwhile (the last run's
+// target, a notice): it searches again.
 quint64 windowTitled(const DesktopSession &session, const QString &title)
 {
-    QProcess search;
-    search.setProcessEnvironment(session.environment());
-    search.start(QStringLiteral("xdotool"),
-        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-            title});
-    if (!search.waitForFinished(scaledCeilingMs(20000)))
-        return 0;
-    return QString::fromUtf8(search.readAllStandardOutput()).section(u'\n', 0, 0).trimmed().toULongLong();
+    quint64 window = 0;
+    waitUntil(
+        [&] {
+            QProcess search;
+            search.setProcessEnvironment(session.environment());
+            search.start(QStringLiteral("xdotool"),
+                {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                    QStringLiteral("--name"), title});
+            if (search.waitForFinished(scaledCeilingMs(20000)))
+                window = QString::fromUtf8(search.readAllStandardOutput()).section(u'\n', 0, 0).trimmed().toULongLong();
+            return window != 0;
+        },
+        20s);
+    return window;
 }
 
 bool activate(const DesktopSession &session, quint64 window)
