@@ -1,6 +1,7 @@
 #include "platform/linux/X11KeySynthesizer.h"
 
 #include "base/Logging.h"
+#include "platform/linux/X11ModifierKeys.h"
 #include "platform/linux/X11PressedKeys.h"
 
 #include <QHash>
@@ -57,28 +58,13 @@ KeySym keysymOf(SyntheticKey key)
 
 constexpr std::chrono::milliseconds keysUpPoll {1};
 
-struct ModifierMapDeleter
-{
-    void operator()(XModifierKeymap *map) const { XFreeModifiermap(map); }
-};
-
-using ModifierMap = std::unique_ptr<XModifierKeymap, ModifierMapDeleter>;
-
-bool isModifier(const XModifierKeymap &modifiers, KeyCode code)
-{
-    for (int index = 0; index < 8 * modifiers.max_keypermod; ++index) {
-        if (modifiers.modifiermap[index] == code)
-            return true;
-    }
-    return false;
-}
-
 // Whether a key other than a modifier is down on any keyboard.
-bool anyKeyDown(Display *display, const XModifierKeymap &modifiers)
+bool anyKeyDown(Display *display)
 {
     const X11PressedKeys pressed(display);
+    const X11ModifierKeys modifiers(display);
     for (int code = 8; code < 256; ++code) {
-        if (pressed.isDown(KeyCode(code)) && !isModifier(modifiers, KeyCode(code)))
+        if (pressed.isDown(KeyCode(code)) && !modifiers.contains(KeyCode(code)))
             return true;
     }
     return false;
@@ -154,13 +140,10 @@ void X11KeySynthesizer::releaseHeldModifiers()
     const std::lock_guard lock(d->lock);
     Display *display = d->display.get();
     const X11PressedKeys pressed(display);
-    const ModifierMap modifiers(XGetModifierMapping(display));
-    if (!modifiers)
-        return;
-    for (int index = 0; index < 8 * modifiers->max_keypermod; ++index) {
-        const KeyCode code = modifiers->modifiermap[index];
-        if (code != 0 && pressed.isDown(code))
-            XTestFakeKeyEvent(display, code, False, CurrentTime);
+    const X11ModifierKeys modifiers(display);
+    for (int code = 8; code < 256; ++code) {
+        if (pressed.isDown(KeyCode(code)) && modifiers.contains(KeyCode(code)))
+            XTestFakeKeyEvent(display, KeyCode(code), False, CurrentTime);
     }
     XSync(display, False);
 }
@@ -224,9 +207,7 @@ void X11KeySynthesizer::waitUntilKeysAreUp(std::chrono::milliseconds limit)
     for (;;) {
         {
             const std::lock_guard lock(d->lock);
-            Display *display = d->display.get();
-            const ModifierMap modifiers(XGetModifierMapping(display));
-            if (!modifiers || !anyKeyDown(display, *modifiers) || std::chrono::steady_clock::now() >= deadline)
+            if (!anyKeyDown(d->display.get()) || std::chrono::steady_clock::now() >= deadline)
                 return;
         }
         std::this_thread::sleep_for(keysUpPoll);
