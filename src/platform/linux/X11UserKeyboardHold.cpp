@@ -1,6 +1,7 @@
 #include "platform/linux/X11UserKeyboardHold.h"
 
 #include "base/Logging.h"
+#include "platform/linux/X11ModifierKeys.h"
 #include "platform/linux/X11PressedKeys.h"
 
 #include <QList>
@@ -306,10 +307,17 @@ struct X11UserKeyboardHold::Private
                 [code](const HeldKey &key) { return key.code == code && key.down; });
     }
 
+    // A modifier let go at once would leave the keys held while it was down
+    // without it (Super+Shift+T would reach the window as "t"): their replay
+    // presses it again around them.
     void letGoAtOnce(KeyCode code)
     {
         type({code, false});
         XFlush(display.get());
+        if (!heldKeys.isEmpty() && X11ModifierKeys(display.get()).contains(code)) {
+            heldKeys.prepend({code, true});
+            heldKeys.append({code, false});
+        }
     }
 
     // Through our XTEST keyboard, which the core keyboard follows. A key the

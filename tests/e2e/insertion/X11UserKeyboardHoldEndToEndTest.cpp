@@ -1,8 +1,10 @@
 #include "e2e/DesktopTest.h"
 #include "e2e/DisplayKeyboard.h"
+#include "e2e/KeysDown.h"
 #include "platform/linux/X11UserKeyboardHold.h"
 #include "testsupport/TestTimeScale.h"
 
+#include <QHash>
 #include <QList>
 
 #include <chrono>
@@ -83,6 +85,8 @@ protected:
                     mapped = true;
                 if (event.type == KeyPress || event.type == KeyRelease)
                     typed.append({KeyCode(event.xkey.keycode), event.type == KeyPress});
+                if (event.type == KeyPress)
+                    modifiersAtPress.insert(KeyCode(event.xkey.keycode), event.xkey.state);
             }
         }
         return true;
@@ -95,44 +99,9 @@ protected:
 
     qsizetype pressesOf(KeySym symbol) const { return typed.count(TypedKey {code(symbol), true}); }
 
-    // Whether no key is down on any keyboard: the core one and every slave.
-    bool noKeyIsDown()
-    {
-        char keys[32] = {};
-        XQueryKeymap(display, keys);
-        for (const char bits : keys) {
-            if (bits != 0)
-                return false;
-        }
-        int count = 0;
-        XDeviceInfo *devices = XListInputDevices(display, &count);
-        bool down = false;
-        for (int index = 0; index < count && !down; ++index) {
-            if (devices[index].use != IsXExtensionKeyboard)
-                continue;
-            XDevice *device = XOpenDevice(display, devices[index].id);
-            if (!device)
-                continue;
-            XDeviceState *state = XQueryDeviceState(display, device);
-            XInputClass *input = state ? state->data : nullptr;
-            for (int part = 0; state && part < state->num_classes; ++part) {
-                if (input->c_class == KeyClass) {
-                    for (const char bits : reinterpret_cast<XKeyState *>(input)->keys)
-                        down = down || bits != 0;
-                }
-                input = reinterpret_cast<XInputClass *>(reinterpret_cast<char *>(input) + input->length);
-            }
-            if (state)
-                XFreeDeviceState(state);
-            XCloseDevice(display, device);
-        }
-        XFreeDeviceList(devices);
-        return !down;
-    }
-
     bool untilNoKeyIsDown()
     {
-        return readUntil([&] { return noKeyIsDown(); });
+        return readUntil([&] { return keysDown(display).isEmpty(); });
     }
 
     void tap(KeySym symbol)
@@ -148,6 +117,8 @@ protected:
     unsigned int repeatDelay = 660;
     unsigned int repeatInterval = 40;
     QList<TypedKey> typed;
+    // The modifier state each key's last press came with.
+    QHash<KeyCode, unsigned int> modifiersAtPress;
     std::unique_ptr<X11UserKeyboardHold> hold;
 };
 
@@ -198,6 +169,24 @@ TEST_F(X11UserKeyboardHoldEndToEndTest, AKeyPressedDuringTheHoldGoesUpWhenTheUse
     // The next press of the key reaches the window as a press again.
     tap(XK_Control_L);
     EXPECT_TRUE(readUntil([&] { return pressesOf(XK_Control_L) == 2; }));
+}
+
+// Shift is down when the hold starts and let go during it, after "z" was
+// typed: its release cannot wait (it is down on the core keyboard), yet "z"
+// still reaches the window with Shift, and the key after the release without.
+TEST_F(X11UserKeyboardHoldEndToEndTest, AModifierLetGoDuringTheHoldStillAppliesToTheKeysTypedUnderIt)
+{
+    keyboard->send(code(XK_Shift_L), true);
+    ASSERT_TRUE(receivedPress(XK_Shift_L));
+    ASSERT_EQ(hold->take(5s), Taken::held);
+    tap(XK_z);
+    keyboard->send(code(XK_Shift_L), false);
+    tap(XK_x);
+    hold->release();
+    ASSERT_TRUE(receivedPress(XK_x));
+    EXPECT_TRUE(modifiersAtPress.value(code(XK_z)) & ShiftMask) << "z came without Shift";
+    EXPECT_FALSE(modifiersAtPress.value(code(XK_x)) & ShiftMask) << "x came with Shift";
+    EXPECT_TRUE(untilNoKeyIsDown());
 }
 
 // Another program holds the user's keyboard device itself.
