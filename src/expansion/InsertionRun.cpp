@@ -358,6 +358,8 @@ void InsertionRun::holdUserKeys()
         = hold ? hold->take(TextInserter::longestHold) : UserKeyboardHold::Taken::unavailable;
     m_holdsUserKeys = taken == UserKeyboardHold::Taken::held;
     m_keyboardGrabbedElsewhere = taken == UserKeyboardHold::Taken::grabbedElsewhere;
+    if (m_holdsUserKeys && m_inserter.m_afterKeyboardsHeld)
+        m_inserter.m_afterKeyboardsHeld();
 }
 
 // A window clicked into while the snippet was worked out, or a prompt that

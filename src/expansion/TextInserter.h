@@ -18,6 +18,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -166,6 +167,10 @@ public:
     // content instead of typing anything; asking clears it.
     bool takeCopiedInstead();
 
+    // Tests only: runs on the main thread right after an insertion has taken
+    // the user's keyboards, to stall it there as a slow call would.
+    void setAfterKeyboardsHeldForTests(std::function<void()> hook) { m_afterKeyboardsHeld = std::move(hook); }
+
 private:
     friend class InsertionRun;
     class InFlight;
@@ -203,4 +208,5 @@ private:
     mutable std::mutex m_inFlightMutex;
     int m_inFlightDepth = 0;
     std::atomic<bool> m_copiedInstead = false;
+    std::function<void()> m_afterKeyboardsHeld;
 };

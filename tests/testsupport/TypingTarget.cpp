@@ -40,6 +40,7 @@ void TypingTarget::readReports()
         else if (kind == QLatin1String("text") && words.size() >= 2) {
             m_texts.insert(words[1], words.size() == 3 ? QUrl::fromPercentEncoding(words[2].toLatin1()) : QString());
             m_textChangedAt.insert(words[1], stamp);
+            m_textHistory[words[1]].append({stamp, m_texts.value(words[1])});
         } else if (kind == QLatin1String("clipboard"))
             m_clipboard = words.size() == 2 ? QUrl::fromPercentEncoding(words[1].toLatin1()) : QString();
         else if (kind == QLatin1String("offered"))
@@ -87,6 +88,16 @@ std::optional<QString> TypingTarget::clipboardText()
     if (!command(QStringLiteral("clipboard")))
         return std::nullopt;
     return m_clipboard;
+}
+
+std::optional<std::chrono::steady_clock::time_point> TypingTarget::firstShowing(
+    const QString &field, const QString &part, std::chrono::steady_clock::time_point since) const
+{
+    for (const auto &[at, text] : m_textHistory.value(field)) {
+        if (at >= since && text.contains(part))
+            return at;
+    }
+    return std::nullopt;
 }
 
 bool TypingTarget::waitForText(const QString &field, const QString &text)

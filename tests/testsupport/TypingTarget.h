@@ -51,6 +51,10 @@ public:
     {
         return m_textChangedAt.value(field);
     }
+    // When the target first reported the field holding `part`, from `since`
+    // on (by the target's own clock); none when it has not.
+    std::optional<std::chrono::steady_clock::time_point> firstShowing(
+        const QString &field, const QString &part, std::chrono::steady_clock::time_point since) const;
 
 private:
     void readReports();
@@ -60,6 +64,7 @@ private:
     quint64 m_windowId = 0;
     QHash<QString, QString> m_texts;
     QHash<QString, std::chrono::steady_clock::time_point> m_textChangedAt;
+    QHash<QString, QList<std::pair<std::chrono::steady_clock::time_point, QString>>> m_textHistory;
     QString m_focusedField;
     QString m_clipboard;
     QString m_lastOffered;

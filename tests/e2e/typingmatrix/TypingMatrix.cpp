@@ -144,6 +144,11 @@ public:
         return m_target.text(m_field);
     }
 
+    std::optional<Clock::time_point> firstShowing(const QString &part, Clock::time_point since) const override
+    {
+        return m_target.firstShowing(m_field, part, since);
+    }
+
 private:
     bool focusIsInField()
     {
@@ -378,6 +383,11 @@ QList<Snippet> library()
 }
 
 Target::~Target() = default;
+
+std::optional<Clock::time_point> Target::firstShowing(const QString &, Clock::time_point) const
+{
+    return std::nullopt;
+}
 
 QString nameOf(TargetKind kind)
 {

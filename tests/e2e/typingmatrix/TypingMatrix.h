@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ApplicationServices;
 class DesktopSession;
@@ -68,6 +69,11 @@ public:
     virtual QString finalText(const std::function<bool(const QString &)> &isExpected) = 0;
     // The earlier text this target's runs start from.
     virtual QString earlierText() const = 0;
+    // When the field first held `part`, from `since` on, by the
+    // application's own report; none when it has not, or where the target
+    // cannot tell without typing into the field.
+    virtual std::optional<std::chrono::steady_clock::time_point> firstShowing(
+        const QString &part, std::chrono::steady_clock::time_point since) const;
 };
 
 class Typist;

@@ -1,0 +1,461 @@
+#include "KeyboardHoldRows.h"
+
+#include "app/ApplicationServices.h"
+#include "app/ExternalAccess.h"
+#include "app/HotkeyMonitor.h"
+#include "expansion/ExpansionEngine.h"
+#include "expansion/TextInserter.h"
+#include "testsupport/DesktopSession.h"
+#include "testsupport/EventLoopWait.h"
+#include "testsupport/TestTimeScale.h"
+#include "ui/panels/FloatingPanel.h"
+#include "ui/panels/QuickSearchWindowController.h"
+
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDate>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QWindow>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+// Xlib's macros clash with Qt's names: X11 comes last.
+#include "e2e/DisplayKeyboard.h"
+#include "e2e/KeysDown.h"
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace TypingMatrix {
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const QString signature = QStringLiteral("Best regards, Sam");
+const QString typedOnAbc = QStringLiteral(" abc");
+
+// A key of the display's keyboard pressed or released `at` after a start.
+struct TimedKey
+{
+    milliseconds at;
+    const char *key;
+    bool down;
+};
+
+// Plays keys on the display's own keyboard from a thread of its own, so that
+// they go out on time while the caller's thread is busy (or stalled on
+// purpose). The keyboard is found once, at the start: while the user's
+// keyboards are held, it is grabbed away from the core keyboard and not
+// found as one of its keyboards.
+class KeyPlayer
+{
+public:
+    KeyPlayer() = default;
+    ~KeyPlayer()
+    {
+        finish();
+        m_keyboard.reset();
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    KeyPlayer(const KeyPlayer &) = delete;
+    KeyPlayer &operator=(const KeyPlayer &) = delete;
+
+    void play(QList<TimedKey> keys, Clock::time_point start)
+    {
+        finish();
+        m_done = false;
+        m_thread = std::thread([this, keys = std::move(keys), start] {
+            for (const TimedKey &key : keys) {
+                std::this_thread::sleep_until(start + key.at);
+                m_keyboard->send(XKeysymToKeycode(m_display, XStringToKeysym(key.key)), key.down);
+            }
+            m_done = true;
+        });
+    }
+
+    // Waits, with the event loop running, until every key has gone out.
+    void finish()
+    {
+        if (!m_thread.joinable())
+            return;
+        waitUntil([this] { return m_done.load(); }, 30s);
+        m_thread.join();
+    }
+
+private:
+    Display *m_display = XOpenDisplay(nullptr);
+    std::unique_ptr<DisplayKeyboard> m_keyboard = std::make_unique<DisplayKeyboard>(m_display);
+    std::thread m_thread;
+    std::atomic<bool> m_done = true;
+};
+
+// Each key pressed `gap` after the one before and held 70 ms.
+QList<TimedKey> tapped(const QList<const char *> &keys, milliseconds gap)
+{
+    QList<TimedKey> timed;
+    for (qsizetype index = 0; index < keys.size(); ++index) {
+        timed.append({index * gap, keys[index], true});
+        timed.append({index * gap + 70ms, keys[index], false});
+    }
+    std::stable_sort(timed.begin(), timed.end(), [](const TimedKey &a, const TimedKey &b) { return a.at < b.at; });
+    return timed;
+}
+
+// A chord the way a hand plays it: each key 10 ms after the one before,
+// all let go together 80 ms later, the last first.
+QList<TimedKey> chord(const QList<const char *> &keys, milliseconds at)
+{
+    QList<TimedKey> timed;
+    for (qsizetype index = 0; index < keys.size(); ++index)
+        timed.append({at + index * 10ms, keys[index], true});
+    for (qsizetype index = keys.size() - 1; index >= 0; --index)
+        timed.append({at + (keys.size() - 1) * 10ms + 80ms, keys[index], false});
+    return timed;
+}
+
+// An xclip that owns the clipboard and is then stopped: it never answers
+// a request for the clipboard's content.
+class StoppedClipboardOwner
+{
+public:
+    explicit StoppedClipboardOwner(const DesktopSession &session)
+    {
+        m_xclip.setProcessEnvironment(session.environment());
+        m_xclip.start(QStringLiteral("xclip"),
+            {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+        m_xclip.write("theirs");
+        m_xclip.closeWriteChannel();
+        m_owns = waitUntil([] { return QGuiApplication::clipboard()->text() == u"theirs"; }, 5s)
+            && kill(pid_t(m_xclip.processId()), SIGSTOP) == 0;
+    }
+    ~StoppedClipboardOwner()
+    {
+        m_xclip.kill();
+        m_xclip.waitForFinished(5000);
+    }
+
+    bool owns() const { return m_owns; }
+
+private:
+    QProcess m_xclip;
+    bool m_owns = false;
+};
+
+// A client of its own holding Super+Shift+Y through a passive grab, as a
+// desktop's shortcut daemon does.
+class OtherProgramsShortcut
+{
+public:
+    OtherProgramsShortcut()
+        : m_display(XOpenDisplay(nullptr))
+    {
+        if (!m_display)
+            return;
+        XGrabKey(m_display, XKeysymToKeycode(m_display, XK_y), Mod4Mask | ShiftMask, DefaultRootWindow(m_display),
+            False, GrabModeAsync, GrabModeAsync);
+        XSync(m_display, False);
+    }
+    ~OtherProgramsShortcut()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    OtherProgramsShortcut(const OtherProgramsShortcut &) = delete;
+    OtherProgramsShortcut &operator=(const OtherProgramsShortcut &) = delete;
+
+    bool pressed()
+    {
+        if (!m_display)
+            return false;
+        while (XPending(m_display) > 0) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            m_pressed = m_pressed || event.type == KeyPress;
+        }
+        return m_pressed;
+    }
+
+private:
+    Display *m_display;
+    bool m_pressed = false;
+};
+
+bool engineIsIdle(ApplicationServices &services)
+{
+    return !services.engine().activeExpansionSession() && services.inserter().inFlightDepth() == 0;
+}
+
+} // namespace
+
+QString nameOf(HoldRow row)
+{
+    switch (row) {
+    case HoldRow::slowScript:
+        return QStringLiteral("a 1.5 s script with keys typed on");
+    case HoldRow::stoppedClipboardOwner:
+        return QStringLiteral("a stopped clipboard owner");
+    case HoldRow::modifierAcrossTheEnd:
+        return QStringLiteral("Control held across the hold's end, a Quick Search pick, ExpandSnippet");
+    case HoldRow::stalledMainThread:
+        return QStringLiteral("the main thread stalled 6 s during the hold");
+    }
+    return {};
+}
+
+QString nameOf(ChordOwner owner)
+{
+    switch (owner) {
+    case ChordOwner::quickSearch:
+        return QStringLiteral("Super+Shift+T to Quick Search");
+    case ChordOwner::otherProgram:
+        return QStringLiteral("Super+Shift+Y to another program's grab");
+    case ChordOwner::application:
+        return QStringLiteral("Shift+Z to the application");
+    }
+    return {};
+}
+
+struct KeyboardHoldRows::Private
+{
+    Rig rig;
+    std::unique_ptr<Target> target;
+    std::unique_ptr<ExternalAccess> access;
+    QDBusConnection caller = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("hold-rows"));
+    Display *display = XOpenDisplay(nullptr);
+    KeyPlayer player;
+    QString failure;
+
+    ~Private()
+    {
+        if (display)
+            XCloseDisplay(display);
+        QDBusConnection::disconnectFromBus(QStringLiteral("hold-rows"));
+    }
+
+    ApplicationServices &services() { return rig.services(); }
+
+    // Keys are let go within the promised time, else what is still down.
+    QString keysLeftDown()
+    {
+        waitUntil([&] { return keysDown(display).isEmpty(); }, promisedReach);
+        return keysDown(display);
+    }
+
+    // The moment the last key of `typedOnAbc` goes down.
+    Clock::time_point type(const QString &abbreviation, milliseconds gap)
+    {
+        const Clock::time_point start = Clock::now();
+        rig.typist().type(abbreviation + typedOnAbc, gap);
+        return start + (abbreviation.size() + typedOnAbc.size() - 1) * gap;
+    }
+
+    bool pickInQuickSearch(const QString &query)
+    {
+        QuickSearchWindowController &quickSearch = services().quickSearch();
+        rig.typist().press(QStringLiteral("Super_L+Shift_L+t"));
+        if (!waitUntil([&] { return quickSearchHasKeyboard(); }, 5s))
+            return false;
+        rig.typist().type(query, 30ms);
+        QuickSearchViewModel &model = quickSearch.viewModel();
+        if (!waitUntil(
+                [&] {
+                    return model.searchText() == query && !model.isSearchPending()
+                        && model.filteredSnippets().size() == 1;
+                },
+                5s))
+            return false;
+        rig.typist().press(QStringLiteral("Return"));
+        return true;
+    }
+
+    bool quickSearchHasKeyboard()
+    {
+        const FloatingPanel *panel = services().quickSearch().panel();
+        return panel && panel->isVisible() && QGuiApplication::focusWindow() == panel->windowHandle();
+    }
+
+    // Asks over the session bus, as another program would, and waits for
+    // the answer: the expansion's text, empty when the call failed.
+    QString expandOverBus(const QString &abbreviation)
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("com.corvenhale.Verbatix"),
+            QStringLiteral("/com/corvenhale/Verbatix"), QStringLiteral("com.corvenhale.Verbatix.Actions"),
+            QStringLiteral("ExpandSnippet"));
+        call << QString() << abbreviation << true;
+        QDBusPendingCall pending = caller.asyncCall(call, int(scaledCeilingMs(20000)));
+        waitUntil([&] { return pending.isFinished(); }, 20s);
+        const QDBusMessage reply = pending.reply();
+        return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toString() : QString();
+    }
+};
+
+KeyboardHoldRows::KeyboardHoldRows()
+    : d(std::make_unique<Private>())
+{
+    if (!d->rig.failure().isEmpty()) {
+        d->failure = d->rig.failure();
+        return;
+    }
+    d->target = d->rig.target(TargetKind::QtLineEdit);
+    if (!d->target->startFailure().isEmpty()) {
+        d->failure = d->target->startFailure();
+        return;
+    }
+    ApplicationServices &services = d->services();
+    HotkeyMonitor *quickSearchShortcut = services.quickSearchHotkeys();
+    if (!quickSearchShortcut) {
+        d->failure = QStringLiteral("the display offers no global shortcuts");
+        return;
+    }
+    quickSearchShortcut->setHandler([&services] {
+        QMetaObject::invokeMethod(
+            qApp, [&services] { services.quickSearch().show(); }, Qt::QueuedConnection);
+    });
+    quickSearchShortcut->startMonitoring();
+    d->access = std::make_unique<ExternalAccess>(services, URLSchemeHandler::Windows {}, QDBusConnection::sessionBus());
+    if (!d->access->startBusActions())
+        d->failure = QStringLiteral("the actions could not be offered on the session bus");
+}
+
+KeyboardHoldRows::~KeyboardHoldRows() = default;
+
+const QString &KeyboardHoldRows::failure() const
+{
+    return d->failure;
+}
+
+HoldRowOutcome KeyboardHoldRows::run(HoldRow row)
+{
+    HoldRowOutcome outcome;
+    outcome.name = nameOf(row).toStdString();
+    ApplicationServices &services = d->services();
+    Target &target = *d->target;
+    Typist &typist = d->rig.typist();
+    const QString earlier = target.earlierText();
+    std::unique_ptr<StoppedClipboardOwner> stoppedOwner;
+    if (row == HoldRow::stoppedClipboardOwner) {
+        stoppedOwner = std::make_unique<StoppedClipboardOwner>(DesktopSession::shared());
+        if (!stoppedOwner->owns()) {
+            outcome.got = QStringLiteral("(xclip did not own the clipboard)");
+            return outcome;
+        }
+    } else {
+        QGuiApplication::clipboard()->setText(QStringLiteral("mine"));
+    }
+    if (!target.prepare(earlier)) {
+        outcome.got = QStringLiteral("(the field could not be focused)");
+        return outcome;
+    }
+    const Clock::time_point since = Clock::now();
+    Clock::time_point typedOnAt;
+    switch (row) {
+    case HoldRow::slowScript:
+        typedOnAt = d->type(slowAbbreviation, 60ms);
+        outcome.expected = earlier + QStringLiteral("SLOW") + typedOnAbc;
+        break;
+    case HoldRow::stoppedClipboardOwner:
+        typedOnAt = d->type(QStringLiteral(";sig"), 60ms);
+        outcome.expected = earlier + signature + typedOnAbc;
+        break;
+    case HoldRow::modifierAcrossTheEnd: {
+        const qint64 uses = useCount(services, QStringLiteral(";sig"));
+        typist.type(QStringLiteral(";sig"), 30ms);
+        typist.hold(QStringLiteral("ctrl"));
+        waitForUse(services, QStringLiteral(";sig"), uses);
+        typist.release(QStringLiteral("ctrl"));
+        typedOnAt = d->type(QString(), 60ms);
+        const bool picked = d->pickInQuickSearch(QStringLiteral("sig"))
+            && waitUntil([&] { return useCount(services, QStringLiteral(";sig")) == uses + 2; }, 10s);
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        if (picked)
+            d->expandOverBus(QStringLiteral(";day"));
+        outcome.expected = earlier + signature + typedOnAbc + signature + today;
+        break;
+    }
+    case HoldRow::stalledMainThread: {
+        // The keys go out from the hook, once the keyboards are held.
+        std::atomic<Clock::time_point::rep> stalledAt = 0;
+        services.inserter().setAfterKeyboardsHeldForTests([&] {
+            const Clock::time_point now = Clock::now();
+            stalledAt = now.time_since_epoch().count();
+            d->player.play(tapped({"space", "a", "b", "c"}, 60ms), now + 100ms);
+            std::this_thread::sleep_for(6s);
+        });
+        typist.type(QStringLiteral(";sig"), 30ms);
+        waitUntil([&] { return stalledAt.load() != 0; }, 10s);
+        d->player.finish();
+        services.inserter().setAfterKeyboardsHeldForTests({});
+        typedOnAt = Clock::time_point(Clock::duration(stalledAt.load())) + 100ms + 3 * 60ms;
+        outcome.expected = earlier + signature + typedOnAbc;
+        break;
+    }
+    }
+    waitUntil([&] { return engineIsIdle(services); }, 20s);
+    const std::optional<Clock::time_point> shown = target.firstShowing(typedOnAbc, since);
+    if (shown) {
+        outcome.reachedAfterMs = std::chrono::duration_cast<milliseconds>(*shown - typedOnAt).count();
+        outcome.reachedInTime = *shown - typedOnAt <= promisedReach;
+    }
+    outcome.keysDown = d->keysLeftDown();
+    outcome.got = target.finalText([&](const QString &text) { return text == outcome.expected; });
+    return outcome;
+}
+
+ChordOutcome KeyboardHoldRows::runChord(ChordOwner owner, milliseconds after)
+{
+    ChordOutcome outcome;
+    outcome.name = nameOf(owner).toStdString();
+    ApplicationServices &services = d->services();
+    Target &target = *d->target;
+    const QString earlier = target.earlierText();
+    QGuiApplication::clipboard()->setText(QStringLiteral("mine"));
+    if (!target.prepare(earlier)) {
+        outcome.got = QStringLiteral("(the field could not be focused)");
+        return outcome;
+    }
+    const Clock::time_point since = Clock::now();
+    OtherProgramsShortcut otherProgram;
+    const QList<const char *> keys = owner == ChordOwner::quickSearch ? QList<const char *> {"Super_L", "Shift_L", "t"}
+        : owner == ChordOwner::otherProgram                           ? QList<const char *> {"Super_L", "Shift_L", "y"}
+                                                                      : QList<const char *> {"Shift_L", "z"};
+    const QString typed = QStringLiteral(" ") + delimitedAbbreviation + QStringLiteral(" ");
+    constexpr milliseconds gap = 30ms;
+    const qint64 uses = useCount(services, delimitedAbbreviation);
+    // The chord on a player of its own, timed from the typist's start.
+    d->player.play(chord(keys, (typed.size() - 1) * gap + after), Clock::now());
+    d->rig.typist().type(typed, gap);
+    d->player.finish();
+    waitForUse(services, delimitedAbbreviation, uses);
+    outcome.expected = earlier + QStringLiteral(" delimited ");
+    switch (owner) {
+    case ChordOwner::quickSearch:
+        outcome.reached = waitUntil([&] { return d->quickSearchHasKeyboard(); }, promisedReach);
+        if (outcome.reached) {
+            d->rig.typist().press(QStringLiteral("Escape"));
+            waitUntil([&] { return !services.quickSearch().panel()->isVisible(); }, 5s);
+        }
+        break;
+    case ChordOwner::otherProgram:
+        outcome.reached = waitUntil([&] { return otherProgram.pressed(); }, promisedReach);
+        break;
+    case ChordOwner::application:
+        outcome.expected += QStringLiteral("Z");
+        outcome.reached
+            = waitUntil([&] { return target.firstShowing(QStringLiteral("Z"), since).has_value(); }, promisedReach);
+        break;
+    }
+    outcome.keysDown = d->keysLeftDown();
+    outcome.got = target.finalText([&](const QString &text) { return text == outcome.expected; });
+    return outcome;
+}
+
+} // namespace TypingMatrix

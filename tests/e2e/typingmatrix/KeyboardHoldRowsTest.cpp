@@ -1,0 +1,99 @@
+#include "KeyboardHoldRows.h"
+
+#include "testsupport/EventLoopWait.h"
+#include "testsupport/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace TypingMatrix;
+
+// One rig for the whole program: the services and the desktop take seconds
+// to start. The rows are typed on the display's own keyboard, with the
+// user's keyboards really held while each snippet lands.
+class KeyboardHoldRowsTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { rows = new KeyboardHoldRows; }
+    static void TearDownTestSuite()
+    {
+        delete rows;
+        rows = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!rows->failure().isEmpty())
+            GTEST_SKIP() << rows->failure().toStdString();
+    }
+
+    static void expectGood(const HoldRowOutcome &run)
+    {
+        std::cout << run.name << ": the keys typed on reached the application " << run.reachedAfterMs
+                  << " ms after they were typed\n";
+        EXPECT_EQ(run.got, run.expected) << run.name;
+        EXPECT_TRUE(run.reachedInTime) << run.name << ": the keys typed on reached the application "
+                                       << run.reachedAfterMs << " ms after they were typed";
+        EXPECT_EQ(run.keysDown, QString()) << run.name << ": keys left down";
+    }
+
+    static KeyboardHoldRows *rows;
+};
+
+KeyboardHoldRows *KeyboardHoldRowsTest::rows = nullptr;
+
+// A script slower than the keyboard's repeat delay, and a clipboard owner
+// that never answers: the keys typed on reach the application at once, and
+// come out once each, after the expansion.
+TEST_F(KeyboardHoldRowsTest, WhatIsTypedOnDuringASlowSnippetFollowsItOnce)
+{
+    for (const HoldRow row : {HoldRow::slowScript, HoldRow::stoppedClipboardOwner})
+        expectGood(rows->run(row));
+}
+
+// Control held from the insertion to after its end is let go everywhere:
+// the next Quick Search pick and the next ExpandSnippet call type and paste
+// as they should.
+TEST_F(KeyboardHoldRowsTest, AModifierHeldAcrossTheEndOfTheHoldLeavesNoKeyDown)
+{
+    expectGood(rows->run(HoldRow::modifierAcrossTheEnd));
+}
+
+// The main thread stalls for seconds with the keyboards held: the user's
+// keys come back within the ceiling all the same.
+TEST_F(KeyboardHoldRowsTest, AStalledMainThreadGivesTheKeyboardBackInTime)
+{
+    expectGood(rows->run(HoldRow::stalledMainThread));
+}
+
+// A chord pressed right after the delimiter of an expansion reaches its
+// owner: our Quick Search shortcut, another program's shortcut, the
+// application. At 0 ms its modifiers go down before the keyboards are held
+// and come up while they are.
+TEST_F(KeyboardHoldRowsTest, AChordRightAfterAnExpansionReachesItsOwner)
+{
+    struct Case
+    {
+        ChordOwner owner;
+        milliseconds after;
+    };
+    // Another program's grab that starts with the delimiter itself races
+    // the insertion's last look for grabs; from 50 ms on the keyboards are
+    // held first.
+    for (const Case &chord : {Case {ChordOwner::quickSearch, 0ms}, Case {ChordOwner::quickSearch, 50ms},
+             Case {ChordOwner::quickSearch, 100ms}, Case {ChordOwner::otherProgram, 50ms},
+             Case {ChordOwner::otherProgram, 100ms}, Case {ChordOwner::application, 0ms},
+             Case {ChordOwner::application, 50ms}, Case {ChordOwner::application, 100ms}}) {
+        const ChordOutcome run = rows->runChord(chord.owner, chord.after);
+        const std::string when = run.name + ", " + std::to_string(chord.after.count()) + " ms after the delimiter";
+        EXPECT_TRUE(run.reached) << when;
+        EXPECT_EQ(run.got, run.expected) << when;
+        EXPECT_EQ(run.keysDown, QString()) << when << ": keys left down";
+    }
+}
+
+} // namespace
