@@ -1,0 +1,117 @@
+// The rows that meet the hold of the user's keyboards where it is hardest
+// (tests/e2e/typingmatrix/KeyboardHoldRows.h), typed on the display's own
+// keyboard into the typing target's line edit: a 1.5 s script with " abc"
+// typed on, a stopped clipboard owner, Control held across the hold's end
+// followed by a Quick Search pick and an ExpandSnippet call, a main thread
+// stalled 6 s with the keyboards held, and chords pressed 0, 50 and 100 ms
+// after an expansion's delimiter. A run is exact when the field ends as
+// expected, the keys typed on reached the application within 3 s and no key
+// is down on any keyboard afterwards. Prints exact/runs per row and the
+// slowest arrival of the keys typed on; VERBATIX_MATRIX_RUNS sets the runs
+// per row (30).
+
+#include "e2e/typingmatrix/KeyboardHoldRows.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <functional>
+#include <iostream>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace TypingMatrix;
+
+int runsPerRow()
+{
+    bool ok = false;
+    const int runs = qEnvironmentVariableIntValue("VERBATIX_MATRIX_RUNS", &ok);
+    return ok && runs > 0 ? runs : 30;
+}
+
+// Made on first use and left to the end of the program: the services must
+// go before the application object, which a static would outlive.
+KeyboardHoldRows &rows()
+{
+    if (qEnvironmentVariableIsEmpty("VERBATIX_JSRUNNER_PATH"))
+        qputenv("VERBATIX_JSRUNNER_PATH", VERBATIX_JSRUNNER_BUILD_PATH);
+    static KeyboardHoldRows *shared = new KeyboardHoldRows;
+    return *shared;
+}
+
+// Runs one row; its exactness, the first miss and, where measured, the
+// arrival of the keys typed on.
+struct RowRun
+{
+    bool exact;
+    std::string miss;
+    qint64 reachedAfterMs = -1;
+};
+
+void measure(benchmark::State &state, const std::string &name, const std::function<RowRun()> &runOnce)
+{
+    if (!rows().failure().isEmpty()) {
+        state.SkipWithError(rows().failure().toStdString().c_str());
+        return;
+    }
+    const int runs = runsPerRow();
+    int exact = 0;
+    qint64 slowest = -1;
+    std::string firstMiss;
+    for (auto _ : state) {
+        for (int run = 0; run < runs; ++run) {
+            const RowRun outcome = runOnce();
+            exact += outcome.exact ? 1 : 0;
+            slowest = std::max(slowest, outcome.reachedAfterMs);
+            if (!outcome.exact && firstMiss.empty())
+                firstMiss = outcome.miss;
+        }
+    }
+    std::cout << name << ": " << exact << '/' << runs;
+    if (slowest >= 0)
+        std::cout << ", keys typed on reached the application within " << slowest << " ms";
+    std::cout << std::endl;
+    if (!firstMiss.empty())
+        std::cerr << name << ", first miss: " << firstMiss << '\n';
+    state.counters["exact"] = exact;
+    state.counters["runs"] = runs;
+}
+
+void BM_HoldRow(benchmark::State &state)
+{
+    const auto row = HoldRow(state.range(0));
+    measure(state, nameOf(row).toStdString(), [row] {
+        const HoldRowOutcome outcome = rows().run(row);
+        return RowRun {outcome.isGood(),
+            "got \"" + outcome.got.toStdString() + "\" after " + std::to_string(outcome.reachedAfterMs)
+                + " ms, keys down: " + outcome.keysDown.toStdString(),
+            outcome.reachedAfterMs};
+    });
+}
+BENCHMARK(BM_HoldRow)
+    ->ArgName("row")
+    ->DenseRange(int(HoldRow::slowScript), int(HoldRow::stalledMainThread))
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+void BM_ChordAfterAnExpansion(benchmark::State &state)
+{
+    const auto owner = ChordOwner(state.range(0));
+    const milliseconds after(state.range(1));
+    measure(state, nameOf(owner).toStdString() + ", " + std::to_string(after.count()) + " ms after the delimiter",
+        [owner, after] {
+            const ChordOutcome outcome = rows().runChord(owner, after);
+            return RowRun {outcome.isGood(),
+                std::string(outcome.reached ? "" : "not reached, ") + "got \"" + outcome.got.toStdString()
+                    + "\", keys down: " + outcome.keysDown.toStdString()};
+        });
+}
+BENCHMARK(BM_ChordAfterAnExpansion)
+    ->ArgNames({"owner", "afterMs"})
+    ->ArgsProduct(
+        {{int(ChordOwner::quickSearch), int(ChordOwner::otherProgram), int(ChordOwner::application)}, {0, 50, 100}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+} // namespace
