@@ -43,7 +43,11 @@ void TypingTarget::readReports()
             m_textHistory[words[1]].append({stamp, m_texts.value(words[1])});
         } else if (kind == QLatin1String("clipboard"))
             m_clipboard = words.size() == 2 ? QUrl::fromPercentEncoding(words[1].toLatin1()) : QString();
-        else if (kind == QLatin1String("offered"))
+        else if (kind == QLatin1String("fonts")) {
+            m_richEditorFonts = words.size() == 2
+                ? QUrl::fromPercentEncoding(words[1].toLatin1()).split(QLatin1Char(','), Qt::SkipEmptyParts)
+                : QStringList();
+        } else if (kind == QLatin1String("offered"))
             m_lastOffered = words.size() == 2 ? QUrl::fromPercentEncoding(words[1].toLatin1()) : QString();
         else if (kind == QLatin1String("focus") && words.size() == 2)
             m_focusedField = words[1];
@@ -98,6 +102,19 @@ std::optional<std::chrono::steady_clock::time_point> TypingTarget::firstShowing(
             return at;
     }
     return std::nullopt;
+}
+
+bool TypingTarget::setRichEditorFont(const QString &family, int pointSize)
+{
+    return command(
+        QStringLiteral("font %1 %2").arg(QString::fromLatin1(QUrl::toPercentEncoding(family))).arg(pointSize));
+}
+
+std::optional<QStringList> TypingTarget::richEditorFonts()
+{
+    if (!command(QStringLiteral("fonts")))
+        return std::nullopt;
+    return m_richEditorFonts;
 }
 
 bool TypingTarget::waitForText(const QString &field, const QString &text)

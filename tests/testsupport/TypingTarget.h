@@ -37,6 +37,12 @@ public:
     bool setClipboard(const QString &text);
     // The clipboard's text as the target reads it; none when it did not answer.
     std::optional<QString> clipboardText();
+    // Makes the family and point size the rich editor's document font.
+    bool setRichEditorFont(const QString &family, int pointSize);
+    // The fonts the rich editor's text is shown in, each as "<family> <size>
+    // <colour>" ("default" where the text sets no colour); none when the
+    // target did not answer.
+    std::optional<QStringList> richEditorFonts();
     // Waits until the field's text is `text`.
     bool waitForText(const QString &field, const QString &text);
     QString text(const QString &field) const { return m_texts.value(field); }
@@ -67,6 +73,7 @@ private:
     QHash<QString, QList<std::pair<std::chrono::steady_clock::time_point, QString>>> m_textHistory;
     QString m_focusedField;
     QString m_clipboard;
+    QStringList m_richEditorFonts;
     QString m_lastOffered;
     QList<quint32> m_keys;
     QStringList m_done;

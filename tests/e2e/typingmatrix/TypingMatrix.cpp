@@ -359,6 +359,12 @@ const QList<Case> &cases()
     return all;
 }
 
+const Case &richTextCase()
+{
+    static const Case richText {"richText", ";rt", "bold text"};
+    return richText;
+}
+
 QList<Snippet> library()
 {
     const auto immediate = [](const char *abbreviation, const QString &content, ContentType type) {
@@ -367,6 +373,8 @@ QList<Snippet> library()
         snippet.contentType = type;
         return snippet;
     };
+    Snippet richText = immediate(richTextCase().abbreviation, QStringLiteral("bold text"), ContentType::RichText);
+    richText.richTextData = QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 sans-serif;}}{\\b bold} text}");
     Snippet delimited = SnippetFixtures::snippet(delimitedAbbreviation, QStringLiteral("delimited"));
     delimited.triggerMode = TriggerMode::Delimiter;
     return {
@@ -374,6 +382,7 @@ QList<Snippet> library()
         immediate(";day", QStringLiteral("{{date:iso}}"), ContentType::PlainText),
         immediate(";tab", QStringLiteral("x{{key:tab}}y"), ContentType::PlainText),
         immediate(";md", QStringLiteral("**bold** text"), ContentType::Markdown),
+        richText,
         immediate(";fill", QStringLiteral("Hi {{input:Name}}"), ContentType::PlainText),
         immediate(slowAbbreviation.toUtf8().constData(),
             QStringLiteral("const end = Date.now() + 1500; while (Date.now() < end) {} return \"SLOW\";"),

@@ -47,6 +47,9 @@ inline const QString delimitedAbbreviation = QStringLiteral("dlmx");
 // A script that works for 1.5 s, longer than the keyboard's repeat delay,
 // and then gives "SLOW".
 inline const QString slowAbbreviation = QStringLiteral(";slow");
+// A Rich Text snippet ("bold" in bold, then " text") in the library but not
+// in the matrix: for the fields that take rich pastes.
+const Case &richTextCase();
 // The library the services load: the cases' snippets, immediate, and the
 // delimiter snippet.
 QList<Snippet> library();

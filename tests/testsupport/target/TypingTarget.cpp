@@ -15,6 +15,11 @@
 //   setclipboard <text>           puts the text on the clipboard
 //   clipboard                     reports "clipboard <text>", the
 //                                 clipboard's text
+//   font <family> <size>          makes that the rich editor's document font
+//   fonts                         reports "fonts <font>,<font>", the fonts
+//                                 the rich editor's text is shown in, each
+//                                 as "<family> <size> <colour>" (colour
+//                                 "default" where the text sets none)
 //   crowd <count>                 puts that many labels above the fields, so
 //                                 that the window holds thousands of
 //                                 accessible elements before them
@@ -27,6 +32,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QFont>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -34,7 +40,9 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -171,6 +179,16 @@ public:
             report(QStringLiteral("done grab"));
             return;
         }
+        if (command.size() == 3 && command[0] == QLatin1String("font")) {
+            m_richEditor->document()->setDefaultFont(QFont(decoded(command[1]), command[2].toInt()));
+            report(QStringLiteral("done ") + command.join(QLatin1Char(' ')));
+            return;
+        }
+        if (command == QStringList {QStringLiteral("fonts")}) {
+            report(QStringLiteral("fonts ") + encoded(richEditorFonts().join(QLatin1Char(','))));
+            report(QStringLiteral("done fonts"));
+            return;
+        }
         if (command == QStringList {QStringLiteral("clipboard")}) {
             report(QStringLiteral("clipboard ") + encoded(QGuiApplication::clipboard()->text()));
             report(QStringLiteral("done clipboard"));
@@ -204,6 +222,26 @@ public:
     }
 
 private:
+    // Each text fragment's font as shown: what it sets over the document's.
+    QStringList richEditorFonts() const
+    {
+        const QTextDocument &document = *m_richEditor->document();
+        QStringList fonts;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+                const QTextCharFormat format = fragment.fragment().charFormat();
+                const QFont shown = format.font().resolve(document.defaultFont());
+                const QString colour = format.hasProperty(QTextFormat::ForegroundBrush)
+                    ? format.foreground().color().name()
+                    : QStringLiteral("default");
+                const QString font = QStringLiteral("%1 %2 %3").arg(shown.family()).arg(shown.pointSizeF()).arg(colour);
+                if (!fonts.contains(font))
+                    fonts.append(font);
+            }
+        }
+        return fonts;
+    }
+
     void addCrowd(int count)
     {
         auto *crowd = new QScrollArea(this);

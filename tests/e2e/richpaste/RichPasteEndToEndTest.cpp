@@ -1,0 +1,108 @@
+// Rich pastes where rich fields take them: the typing matrix's Markdown
+// snippet ("**bold** text") and a Rich Text snippet typed on the display's
+// keyboard into Chromium's contenteditable (bold; Markdown in the page's
+// font) and textarea (plain), and into the typing target's rich editor
+// (bold; Markdown in the document's font). bench/RichPasteBench.cpp repeats
+// the Chromium runs thirty times each.
+
+#include "e2e/richpaste/ChromiumPage.h"
+
+#include "app/ApplicationServices.h"
+#include "expansion/AccessibilityService.h"
+#include "platform/Workspace.h"
+#include "testsupport/DesktopSession.h"
+#include "testsupport/EventLoopWait.h"
+#include "testsupport/TypingTarget.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace TypingMatrix;
+using namespace RichPaste;
+
+// One rig for the whole program: the services and the desktop take seconds
+// to start.
+class RichPasteTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { rig = std::make_unique<Rig>(); }
+    static void TearDownTestSuite() { rig.reset(); }
+    void SetUp() override
+    {
+        if (!rig->failure().isEmpty())
+            GTEST_SKIP() << rig->failure().toStdString();
+    }
+
+    static inline std::unique_ptr<Rig> rig;
+};
+
+TEST_F(RichPasteTest, RichSnippetsLandBoldInChromiumsRichFieldAndPlainInItsTextarea)
+{
+    if (!ChromiumPage::isInstalled())
+        GTEST_SKIP() << "Chromium is not installed (the package chromium; scripts/install-deps installs it)";
+    ChromiumPage page(DesktopSession::shared());
+    ASSERT_TRUE(page.startFailure().isEmpty()) << page.startFailure().toStdString();
+    for (const Field kind : {Field::richBox, Field::plainBox}) {
+        ChromiumField field(page, kind, rig->services(), rig->typist());
+        for (const Case &snippet : richCases()) {
+            for (const milliseconds gap : {30ms, 120ms}) {
+                const std::string name
+                    = field.name().toStdString() + ", " + snippet.name + ", " + std::to_string(gap.count()) + " ms";
+                const RunOutcome run = runCase(rig->services(), rig->typist(), field, snippet, gap);
+                EXPECT_TRUE(run.exact) << name << ": expected \"" << run.expected.toStdString() << "\", got \""
+                                       << run.got.toStdString() << "\""
+                                       << (run.clipboardRestored ? "" : ", the clipboard was not restored");
+                const FieldReport shown = field.report();
+                EXPECT_TRUE(field.showsFormatted(snippet)) << name << ": bold \"" << shown.boldText.toStdString()
+                                                           << "\" in " << shown.fonts.join(u" | ").toStdString();
+            }
+        }
+    }
+}
+
+// Markdown leaves the font to the document; a Rich Text snippet brings its
+// bold as HTML, which a Qt field takes (it reads no RTF).
+TEST_F(RichPasteTest, RichSnippetsInAQtRichFieldLandBold)
+{
+    const DesktopSession &session = DesktopSession::shared();
+    ApplicationServices &services = rig->services();
+    TypingTarget target(session);
+    ASSERT_TRUE(target.startFailure().isEmpty()) << target.startFailure().toStdString();
+    const QString editor = QStringLiteral("richEditor");
+    ASSERT_TRUE(target.setRichEditorFont(QStringLiteral("DejaVu Serif"), 17));
+    ASSERT_TRUE(
+        session
+            .run(QStringLiteral("xdotool"),
+                {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(target.windowId())})
+            .isEmpty());
+    ASSERT_TRUE(target.focus(editor));
+    // The services must see the editor as the focused field, or nothing
+    // expands.
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<RunningApplication> &frontmost = services.workspace().frontmostApplication();
+        const std::optional<AccessibleElement> focused = services.accessibility().focusedElement();
+        return frontmost && frontmost->processId == target.processId() && focused
+            && focused->processId() == target.processId();
+    }));
+
+    for (const Case &snippet : richCases()) {
+        ASSERT_TRUE(target.setText(editor, {}));
+        const QString abbreviation = QString::fromUtf8(snippet.abbreviation);
+        const qint64 usesBefore = useCount(services, abbreviation);
+        rig->typist().type(abbreviation + typedOn, 60ms);
+        ASSERT_TRUE(waitForUse(services, abbreviation, usesBefore)) << snippet.name;
+        // The editor reports its text as Markdown: the bold shows as "**".
+        EXPECT_TRUE(target.waitForText(editor, QStringLiteral("**bold** text") + typedOn))
+            << snippet.name << ": the editor holds " << target.text(editor).toStdString();
+        if (qstrcmp(snippet.name, markdownCase().name) == 0) {
+            EXPECT_EQ(target.richEditorFonts(), QStringList {QStringLiteral("DejaVu Serif 17 default")});
+        }
+    }
+}
+
+} // namespace
