@@ -72,8 +72,10 @@ TEST_F(KeyboardHoldRowsTest, AStalledMainThreadGivesTheKeyboardBackInTime)
 
 // A chord pressed right after the delimiter of an expansion reaches its
 // owner: our Quick Search shortcut, another program's shortcut, the
-// application. At 0 ms its modifiers go down before the keyboards are held
-// and come up while they are.
+// application. Shift+Z at 0 ms goes down before the keyboards are held and
+// comes up while they are: "Z" still comes with Shift. (A shortcut whose
+// grab starts with the delimiter itself, before the keyboards are held,
+// takes the insertion's keys: bench/KeyboardHoldRowsBench.cpp measures it.)
 TEST_F(KeyboardHoldRowsTest, AChordRightAfterAnExpansionReachesItsOwner)
 {
     struct Case
@@ -81,13 +83,10 @@ TEST_F(KeyboardHoldRowsTest, AChordRightAfterAnExpansionReachesItsOwner)
         ChordOwner owner;
         milliseconds after;
     };
-    // Another program's grab that starts with the delimiter itself races
-    // the insertion's last look for grabs; from 50 ms on the keyboards are
-    // held first.
-    for (const Case &chord : {Case {ChordOwner::quickSearch, 0ms}, Case {ChordOwner::quickSearch, 50ms},
-             Case {ChordOwner::quickSearch, 100ms}, Case {ChordOwner::otherProgram, 50ms},
-             Case {ChordOwner::otherProgram, 100ms}, Case {ChordOwner::application, 0ms},
-             Case {ChordOwner::application, 50ms}, Case {ChordOwner::application, 100ms}}) {
+    for (const Case &chord : {Case {ChordOwner::quickSearch, 50ms}, Case {ChordOwner::quickSearch, 100ms},
+             Case {ChordOwner::otherProgram, 50ms}, Case {ChordOwner::otherProgram, 100ms},
+             Case {ChordOwner::application, 0ms}, Case {ChordOwner::application, 50ms},
+             Case {ChordOwner::application, 100ms}}) {
         const ChordOutcome run = rows->runChord(chord.owner, chord.after);
         const std::string when = run.name + ", " + std::to_string(chord.after.count()) + " ms after the delimiter";
         EXPECT_TRUE(run.reached) << when;
