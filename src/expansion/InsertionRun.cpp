@@ -196,8 +196,11 @@ bool InsertionRun::perform()
         placeCaret();
     if (!m_wroteAny)
         endWatch();
-    else if (!hop([&] { restore(); }))
-        result = false;
+    else {
+        waitForTheLastPaste();
+        if (!hop([&] { restore(); }))
+            result = false;
+    }
     return result;
 }
 
@@ -531,60 +534,73 @@ bool InsertionRun::absorbTrailingText(const std::function<void()> &atOnce)
     }
 }
 
-// A paste not taken by the fetch limit still owns the clipboard: a write
-// now would hand the application the next piece in its place. It is waited
-// for as long as the clipboard keeps a late paste; one never taken stops the
-// insertion, and the restore still waits for it.
+// The last paste owns the clipboard until the application is done with it:
+// a write now would hand it the next piece in place of a form it still asks
+// for. It is waited for as long as the clipboard keeps a late paste; one
+// never taken stops the insertion, and the restore still waits for it.
 bool InsertionRun::lateFetchCame()
 {
     if (!m_pasteAwaitsFetch)
         return true;
-    PasteFetchWatch watch(m_pasteboard, m_chord.selections, m_pacer.elapsed());
-    if (!waitUntilDone(watch, m_lastPasteKeyAt + TextInserter::lateFetchLimit)) {
+    if (!waitUntilDone(m_lastPasteKeyAt + TextInserter::lateFetchLimit)) {
         qCWarning(lcTextInserter) << "the insertion stops: the application did not take the pasted text within"
                                   << TextInserter::lateFetchLimit.count() << "ms";
         return false;
     }
-    qCDebug(lcTextInserter) << "the application took the pasted text late, by"
+    qCDebug(lcTextInserter) << "the application was done with the pasted text by"
                             << (m_pacer.elapsed() - m_lastPasteKeyAt).count() << "ms after the paste key";
-    m_pasteAwaitsFetch = false;
     // As after a paste taken in time: the answer has gone out before our
     // next key.
     hop([] {});
     return true;
 }
 
-bool InsertionRun::waitUntilDone(PasteFetchWatch &watch, milliseconds until)
+bool InsertionRun::waitUntilDone(milliseconds until)
 {
+    PasteFetchWatch &watch = *m_lastPasteFetches;
     bool done = watch.isDone(m_pacer.elapsed());
     while (!done && m_pacer.elapsed() < until) {
         m_pacer.pause(fetchPoll);
         done = watch.isDone(m_pacer.elapsed());
     }
+    m_pasteAwaitsFetch = !done;
     return done;
 }
 
-// The content stays on the clipboard while the application takes it (the
-// rule is the watch's), until the limit; a paste still being taken then is
-// put back later, by the inserter.
+// The keys typed on may go once the application has taken the content (a
+// form asked for and answered, none being served): it pastes before it
+// handles them. The content stays on the clipboard until the paste is done
+// by the watch's rule: the pauses after the paste key count towards that
+// quiet time, and the next write or the restore waits for the rest.
 void InsertionRun::waitUntilFetched(milliseconds pasteKeyAt)
 {
-    PasteFetchWatch watch(m_pasteboard, m_chord.selections, pasteKeyAt);
-    const bool done = waitUntilDone(watch, pasteKeyAt + TextInserter::fetchLimit);
-    m_pasteAwaitsFetch = !done;
+    PasteFetchWatch &watch = m_lastPasteFetches.emplace(m_pasteboard, m_chord.selections, pasteKeyAt);
+    const auto taken = [&] {
+        m_pasteAwaitsFetch = !watch.isDone(m_pacer.elapsed());
+        return watch.wasFetched() && !watch.isServing();
+    };
+    while (!taken() && m_pacer.elapsed() < pasteKeyAt + TextInserter::fetchLimit)
+        m_pacer.pause(fetchPoll);
     if (!watch.wasFetched())
         qCWarning(lcTextInserter) << "the application did not fetch the pasted text within"
                                   << TextInserter::fetchLimit.count() << "ms of the paste key";
-    else if (!done)
-        qCWarning(lcTextInserter) << "the application still asked for the pasted content at the limit, last"
-                                  << (watch.lastRequestAt() - pasteKeyAt).count() << "ms after the paste key";
+    else if (watch.isServing())
+        qCWarning(lcTextInserter) << "a request for the pasted content was still being served at the limit";
     else
-        qCDebug(lcTextInserter) << "the application made" << watch.answered()
-                                << "requests for the pasted content, the last one answered"
+        qCDebug(lcTextInserter) << "the application took the pasted content"
                                 << (watch.lastRequestAt() - pasteKeyAt).count() << "ms after the paste key";
     // The bytes are handed out on the main thread; once it has ended that
     // turn, a request under way has been answered, ahead of any key let go.
     hop([] {});
+}
+
+void InsertionRun::waitForTheLastPaste()
+{
+    if (!m_pasteAwaitsFetch || waitUntilDone(m_lastPasteKeyAt + TextInserter::fetchLimit))
+        return;
+    qCWarning(lcTextInserter) << "the application still asked for the pasted content at the limit, last"
+                              << (m_lastPasteFetches->lastRequestAt() - m_lastPasteKeyAt).count()
+                              << "ms after the paste key; the clipboard is put back once it is done";
 }
 
 // Once, after the last piece: a caret moved earlier would make the keys and

@@ -12,8 +12,6 @@
 #include <chrono>
 #include <functional>
 
-class PasteFetchWatch;
-
 // The inserter's one log category, defined with the run.
 Q_DECLARE_LOGGING_CATEGORY(lcTextInserter)
 
@@ -77,7 +75,9 @@ private:
     // Before a write over the last paste: false when it was never taken.
     bool lateFetchCame();
     // Whether the watch found the paste done before the time.
-    bool waitUntilDone(PasteFetchWatch &watch, std::chrono::milliseconds until);
+    bool waitUntilDone(std::chrono::milliseconds until);
+    // Before the restore: the rest of the fetch limit for the last paste.
+    void waitForTheLastPaste();
     void placeCaret();
     bool moveCaretThroughAccessibility(qsizetype back, const QString &typedAfter);
     void stopWatching();
@@ -112,9 +112,10 @@ private:
     std::chrono::milliseconds m_holdEndsAt {};
     bool m_keyboardGrabbedElsewhere = false;
     bool m_copiedInstead = false;
-    // A paste key went out and the application had not finished taking its
-    // content by the limit.
+    // A paste key went out and the application is not done with its content
+    // yet, by the rule of the last paste's watch.
     bool m_pasteAwaitsFetch = false;
+    std::optional<PasteFetchWatch> m_lastPasteFetches;
     std::chrono::milliseconds m_lastPasteKeyAt {};
     bool m_watching = false;
     std::optional<int> m_decision;

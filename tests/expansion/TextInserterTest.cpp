@@ -138,11 +138,13 @@ TEST_F(TextInserterTest, PastesEachSegmentWithTheKeyBetweenAndRestoresTheClipboa
 
     EXPECT_EQ(
         log.line(), QStringLiteral("write \"He\" · BS×3 · ^V · Tab · write \"llo\" · ^V · restore \"mine\" text/html"));
-    // Backspaces, the pause after them, then per piece: before the key, the
-    // wait while the application may read more, after the key, and the
-    // settling pause (longer after the last). Each paste key is one batch
-    // with its modifier, with no pause inside.
-    EXPECT_EQ(pacer->pauses, QList<int>({5, 1, 5, 1, 5, 1, 5, 5, 200, 30, 100, 5, 1, 5, 200, 30, 250}));
+    // Backspaces, the pause after them, then per piece: before the key,
+    // after it, and the settling pause (longer after the last). The
+    // application took the first piece at once; the second is written once
+    // it has asked for nothing more for 200 ms (1 ms after the Tab key, and
+    // 64 ms more). Each paste key is one batch with its modifier, with no
+    // pause inside.
+    EXPECT_EQ(pacer->pauses, QList<int>({5, 1, 5, 1, 5, 1, 5, 5, 30, 100, 5, 65, 5, 30, 250}));
     EXPECT_EQ(keys.chordCount, 2);
     EXPECT_EQ(keys.unwaitedChords, 0) << "a key the user is pressing is let go before each chord";
     EXPECT_EQ(pasteboard.content(Selection::clipboard), usersClipboard);
@@ -342,8 +344,10 @@ struct FetchWaitCase
     // the paste key.
     bool readAtOnce;
     QList<Read> reads;
-    // From the paste key to the 30 ms pause after it.
+    // From the paste key until the application has taken the content, and
+    // from the 30 ms pause after the key until it is done with it.
     int wait;
+    int rest;
     // Whether the application had finished by the limit.
     bool restoredByTheRun;
 };
@@ -378,8 +382,11 @@ TEST_P(FetchWaitTest, TheClipboardStaysUntilTheApplicationIsQuiet)
     EXPECT_EQ(log.line(),
         c.restoredByTheRun ? QStringLiteral("write text/rtf \"Hi\" · ^V · restore \"mine\" text/html")
                            : QStringLiteral("write text/rtf \"Hi\" · ^V"));
-    // The pauses before the paste key, the wait, the pause after the key.
-    EXPECT_EQ(pacer->pauses, QList<int>({5, 5, c.wait, 30}));
+    // The pauses before the paste key, the wait, the pause after the key,
+    // the rest of the wait.
+    QList<int> pauses {5, 5, c.wait, 30, c.rest};
+    pauses.removeAll(0);
+    EXPECT_EQ(pacer->pauses, pauses);
     EXPECT_FALSE(hold.isHeld) << "the keys held during the paste are let go";
     if (c.restoredByTheRun)
         return;
@@ -410,15 +417,16 @@ TEST_F(TextInserterTest, AnInsertionAfterAnUnfetchedPasteRestoresTheUsersClipboa
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, FetchWaitTest,
-    ::testing::Values(FetchWaitCase {"OneRead", false, {{10, 10}}, 210, true},
+    ::testing::Values(FetchWaitCase {"OneRead", false, {{10, 10}}, 10, 170, true},
         // Chromium asks for the HTML after the plain text.
-        FetchWaitCase {"ALaterReadOfAnotherForm", false, {{10, 10}, {80, 80}}, 280, true},
-        FetchWaitCase {"AReadServedSlowly", false, {{10, 400}}, 600, true},
+        FetchWaitCase {"ALaterReadOfAnotherForm", false, {{10, 10}, {80, 80}}, 10, 240, true},
+        FetchWaitCase {"AReadServedSlowly", false, {{10, 400}}, 400, 170, true},
         // A clipboard manager read it; the application gets its time.
-        FetchWaitCase {"ReadBeforeTheKeyOnly", true, {}, 200, true}, FetchWaitCase {"NoRead", false, {}, 1000, false},
-        FetchWaitCase {"AReadServedAtTheLimit", false, {{10, 10}, {150, -1}}, 1000, false},
+        FetchWaitCase {"ReadBeforeTheKeyOnly", true, {}, 0, 170, true},
+        FetchWaitCase {"NoRead", false, {}, 1000, 0, false},
+        FetchWaitCase {"AReadServedAtTheLimit", false, {{10, 10}, {150, -1}}, 10, 960, false},
         FetchWaitCase {"ReadsUntilTheLimit", false,
-            {{10, 10}, {160, 160}, {310, 310}, {460, 460}, {610, 610}, {760, 760}, {910, 910}}, 1000, false}),
+            {{10, 10}, {160, 160}, {310, 310}, {460, 460}, {610, 610}, {760, 760}, {910, 910}}, 10, 960, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(TextInserterTest, RichTextAndImagesGoOutInTheirFormats)

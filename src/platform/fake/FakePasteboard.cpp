@@ -66,9 +66,8 @@ void FakePasteboard::copyByAnotherProgram(Selection selection, const PasteboardC
 {
     State &state = m_selections[index(selection)];
     state.content = content;
+    // The requests counted are those for our last write, as on the display.
     state.changed = true;
-    state.begun = 0;
-    state.answered = 0;
     noteChange(selection);
 }
 
