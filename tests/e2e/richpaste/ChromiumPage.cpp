@@ -157,15 +157,21 @@ bool ChromiumField::prepare(const QString &earlierText)
             },
             5s);
     };
-    bool ready = false;
-    for (int attempt = 0; attempt < 5 && !ready; ++attempt)
-        ready = m_page.click(m_field) && seen();
-    if (!ready)
-        return false;
-    m_typist.press(QStringLiteral("ctrl+a"));
-    m_typist.press(QStringLiteral("BackSpace"));
-    m_typist.type(earlierText, 5ms);
-    return waitUntil([&] { return report().text == earlierText; });
+    // On a busy machine a key may reach the page before the field has the
+    // focus: the field is cleared and typed into again.
+    for (int round = 0; round < 3; ++round) {
+        bool ready = false;
+        for (int attempt = 0; attempt < 5 && !ready; ++attempt)
+            ready = m_page.click(m_field) && seen();
+        if (!ready)
+            return false;
+        m_typist.press(QStringLiteral("ctrl+a"));
+        m_typist.press(QStringLiteral("BackSpace"));
+        m_typist.type(earlierText, 5ms);
+        if (waitUntil([&] { return report().text == earlierText; }))
+            return true;
+    }
+    return false;
 }
 
 QString ChromiumField::finalText(const std::function<bool(const QString &)> &isExpected)
