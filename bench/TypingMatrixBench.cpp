@@ -8,7 +8,10 @@
 // and the clipboard holds what it held before. Prints exact/total per cell;
 // VERBATIX_MATRIX_RUNS sets the runs per cell (50), VERBATIX_MATRIX_CASES
 // the cases by name (all; "signature,date"), --benchmark_filter the
-// applications.
+// applications. The back-to-back rows type twelve delimiter abbreviations
+// and " end" in one stream at 66 ms between presses into the editor, the
+// GTK text view and xterm: exact when all expanded in order and the
+// clipboard came back.
 
 #include "e2e/typingmatrix/TypingMatrix.h"
 
@@ -42,18 +45,27 @@ Rig &rig()
     return *shared;
 }
 
-void BM_TypingOnWhileAnExpansionLands(benchmark::State &state)
+// The application of the benchmark's argument, started; none when it or
+// the rig could not start, and the benchmark then says why.
+std::unique_ptr<Target> startedTarget(benchmark::State &state)
 {
-    const auto kind = TargetKind(state.range(0));
     if (!rig().failure().isEmpty()) {
         state.SkipWithError(rig().failure().toStdString().c_str());
-        return;
+        return nullptr;
     }
-    const std::unique_ptr<Target> target = rig().target(kind);
+    std::unique_ptr<Target> target = rig().target(TargetKind(state.range(0)));
     if (!target->startFailure().isEmpty()) {
         state.SkipWithError(target->startFailure().toStdString().c_str());
-        return;
+        return nullptr;
     }
+    return target;
+}
+
+void BM_TypingOnWhileAnExpansionLands(benchmark::State &state)
+{
+    const std::unique_ptr<Target> target = startedTarget(state);
+    if (!target)
+        return;
     const int runs = runsPerCell();
     int exact = 0;
     int total = 0;
@@ -95,6 +107,38 @@ void BM_TypingOnWhileAnExpansionLands(benchmark::State &state)
 BENCHMARK(BM_TypingOnWhileAnExpansionLands)
     ->ArgName("application")
     ->DenseRange(int(TargetKind::QtLineEdit), int(TargetKind::Xterm))
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+void BM_AbbreviationsTypedBackToBack(benchmark::State &state)
+{
+    const std::unique_ptr<Target> target = startedTarget(state);
+    if (!target)
+        return;
+    const int runs = runsPerCell();
+    int exact = 0;
+    for (auto _ : state) {
+        QString firstMiss;
+        for (int run = 0; run < runs; ++run) {
+            const RunOutcome outcome = runBackToBack(rig().services(), rig().typist(), *target, backToBackGap);
+            exact += outcome.exact ? 1 : 0;
+            if (!outcome.exact && firstMiss.isEmpty())
+                firstMiss = outcome.got + (outcome.clipboardRestored ? QString() : QStringLiteral(" (clipboard)"));
+        }
+        std::cout << target->name().toStdString() << " | back to back | " << backToBackGap.count() << " ms: " << exact
+                  << '/' << runs << std::endl;
+        if (!firstMiss.isEmpty())
+            std::cerr << target->name().toStdString() << ", back to back, first miss: \"" << firstMiss.toStdString()
+                      << "\"\n";
+    }
+    state.counters["exact"] = exact;
+    state.counters["runs"] = runs;
+}
+BENCHMARK(BM_AbbreviationsTypedBackToBack)
+    ->ArgName("application")
+    ->Arg(int(TargetKind::QtEditor))
+    ->Arg(int(TargetKind::GtkTextView))
+    ->Arg(int(TargetKind::Xterm))
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

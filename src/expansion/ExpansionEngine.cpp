@@ -67,8 +67,10 @@ void ExpansionEngine::setupCallbacks()
         if (self)
             self->m_collaborators.detector.handleTypedText(text);
     });
+    // The inserter's own keys come back through the tap: they are no edit
+    // of the user's to what the detector has seen typed.
     m_collaborators.keyboardMonitor.setOnSpecialKey([self](KeyboardMonitor::SpecialKey key) {
-        if (self)
+        if (self && !self->m_collaborators.inserter.takeOwnKey(key))
             self->m_collaborators.detector.handleSpecialKey(key);
     });
     detector.setOnAbbreviationDetected(

@@ -476,6 +476,7 @@ void InsertionRun::appendTrailingText(const QString &text)
 bool InsertionRun::pressKey(SyntheticKey key)
 {
     ++m_ownKeysSent[reportedAs(key)];
+    m_inserter.noteOwnKey(reportedAs(key));
     const bool down = m_keys->send(key, true);
     m_pacer.pause(keyHold);
     const bool up = m_keys->send(key, false);
@@ -499,6 +500,7 @@ bool InsertionRun::pressBackspaces(qsizetype count)
 bool InsertionRun::sendPasteChord()
 {
     ++m_ownKeysSent[reportedAs(m_chord.key)];
+    m_inserter.noteOwnKey(reportedAs(m_chord.key));
     return m_keys->sendChord(m_chord.modifier, m_chord.key);
 }
 

@@ -192,6 +192,23 @@ QString TextInserter::takeTypedBeforePanel(int decision, qsizetype typedInPanel)
     return m_trailingKeys->takeTypedBefore(decision, typedInPanel);
 }
 
+void TextInserter::noteOwnKey(KeyboardMonitor::SpecialKey key)
+{
+    std::lock_guard lock(m_ownKeysMutex);
+    ++m_ownKeysOnTheirWay[key];
+}
+
+bool TextInserter::takeOwnKey(KeyboardMonitor::SpecialKey key)
+{
+    std::lock_guard lock(m_ownKeysMutex);
+    const auto found = m_ownKeysOnTheirWay.find(key);
+    if (found == m_ownKeysOnTheirWay.end())
+        return false;
+    if (--found.value() == 0)
+        m_ownKeysOnTheirWay.erase(found);
+    return true;
+}
+
 int TextInserter::inFlightDepth() const
 {
     std::lock_guard lock(m_inFlightMutex);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "expansion/InsertionPacer.h"
+#include "expansion/KeyboardMonitor.h"
 #include "expansion/PasteFetchWatch.h"
 #include "macros/KeystrokeAction.h"
 #include "platform/Pasteboard.h"
@@ -125,7 +126,7 @@ public:
     // is typed from now on until the last paste key becomes trailing text,
     // after `carried`, text already typed there. A decision taken while an
     // insertion runs is watched from now on too and taken up by the next
-    // insertion. None when one decision already waits that way.
+    // insertion, in line. None without a keyboard monitor.
     std::optional<int> noteDecision(const QString &carried = {});
     // Main thread: what is typed from now on is the user's own again (the
     // expansion inserts nothing, or has inserted).
@@ -166,6 +167,10 @@ public:
     // elsewhere (another window, another program's grab) and copied its
     // content instead of typing anything; asking clears it.
     bool takeCopiedInstead();
+    // Main thread, for each special key the monitor reports: whether it is
+    // one the inserter sent (counted by kind, as they go out), which it
+    // then no longer counts.
+    bool takeOwnKey(KeyboardMonitor::SpecialKey key);
 
     // Tests only: runs on the main thread right after an insertion has taken
     // the user's keyboards, to stall it there as a slow call would.
@@ -187,6 +192,8 @@ private:
     void restoreOnceFetched(Pasteboard::Selection selection, const PasteboardContent &before);
     void restoreFetched();
     std::chrono::milliseconds sinceStart() const;
+    // Any thread, before the key goes out.
+    void noteOwnKey(KeyboardMonitor::SpecialKey key);
 
     Collaborators m_collaborators;
     std::unique_ptr<InsertionPacer> m_pacer;
@@ -205,6 +212,8 @@ private:
     QTimer m_lateFetchPoll;
     // The window each decision's abbreviation was typed in. Main thread only.
     QHash<int, quint64> m_decisionWindows;
+    std::mutex m_ownKeysMutex;
+    QHash<KeyboardMonitor::SpecialKey, int> m_ownKeysOnTheirWay;
     mutable std::mutex m_inFlightMutex;
     int m_inFlightDepth = 0;
     std::atomic<bool> m_copiedInstead = false;

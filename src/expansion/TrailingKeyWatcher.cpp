@@ -1,5 +1,6 @@
 #include "expansion/TrailingKeyWatcher.h"
 
+#include <algorithm>
 #include <utility>
 
 TrailingKeyWatcher::TrailingKeyWatcher(KeyboardMonitor *monitor, QObject *parent)
@@ -18,11 +19,8 @@ std::optional<int> TrailingKeyWatcher::start(const QString &carried)
     if (!m_monitor)
         return std::nullopt;
     if (m_current) {
-        if (m_waiting)
-            return std::nullopt;
-        m_waiting = ++m_lastDecision;
-        m_waitingText.clear();
-        return m_waiting;
+        m_waiting.append({++m_lastDecision, QString()});
+        return m_lastDecision;
     }
     endTrailing();
     m_typedBefore.clear();
@@ -36,13 +34,15 @@ std::optional<int> TrailingKeyWatcher::start(const QString &carried)
 
 void TrailingKeyWatcher::stop(int decision)
 {
-    if (m_waiting == decision) {
-        m_waiting.reset();
+    const auto waiting = std::find_if(
+        m_waiting.begin(), m_waiting.end(), [decision](const Waiting &entry) { return entry.decision == decision; });
+    if (waiting != m_waiting.end()) {
+        m_waiting.erase(waiting);
         return;
     }
     if (m_current != decision)
         return;
-    if (!m_waiting) {
+    if (m_waiting.isEmpty()) {
         endTrailing();
         m_current.reset();
         emit watchEnded();
@@ -51,10 +51,11 @@ void TrailingKeyWatcher::stop(int decision)
     // The running insertion's keys still on their way count as its own.
     m_monitor->drain();
     endTrailing();
-    m_current = std::exchange(m_waiting, std::nullopt);
+    const Waiting next = m_waiting.takeFirst();
+    m_current = next.decision;
     m_trailing = true;
-    if (!m_waitingText.isEmpty())
-        m_keys.append(std::exchange(m_waitingText, QString()));
+    if (!next.typed.isEmpty())
+        m_keys.append(next.typed);
     emit watchEnded();
 }
 
@@ -75,12 +76,13 @@ void TrailingKeyWatcher::record(const Key &key)
 {
     if (m_trailing)
         m_keys.append(key);
-    if (!m_waiting)
-        return;
-    if (const auto *typed = std::get_if<QString>(&key))
-        m_waitingText += *typed;
+    QString typed;
+    if (const auto *text = std::get_if<QString>(&key))
+        typed = *text;
     else if (std::get<KeyboardMonitor::SpecialKey>(key) == KeyboardMonitor::SpecialKey::space)
-        m_waitingText += QLatin1Char(' ');
+        typed = QStringLiteral(" ");
+    for (Waiting &waiting : m_waiting)
+        waiting.typed += typed;
 }
 
 QString TrailingKeyWatcher::takeTrailingText(const OwnKeys &ownKeysSent)

@@ -23,11 +23,12 @@
 // kind the inserter has sent, and takes that many as its own. Any other key
 // ends the trailing text; so does the inserter's caret move (stop()).
 //
-// Each watch belongs to one decision. A decision taken while a watch runs
-// (an abbreviation completed while the previous insertion is finishing)
-// waits behind it: its characters and spaces are kept from its decision on,
-// while the special keys meanwhile count as the running insertion's, and it
-// takes over when that watch stops. Main thread only.
+// Each watch belongs to one decision. Decisions taken while a watch runs
+// (abbreviations completed while the previous insertion is finishing) wait
+// behind it in line: the characters and spaces of each are kept from its
+// decision on, while the special keys meanwhile count as the running
+// insertion's, and the first in line takes over when that watch stops.
+// Main thread only.
 class TrailingKeyWatcher final : public QObject
 {
     Q_OBJECT
@@ -40,15 +41,14 @@ public:
 
     // The detector has decided: keys from now on are watched, after the
     // text carried over from before (takeTypedBefore()). Returns the
-    // decision, or none when a decision already waits behind the running
-    // watch.
+    // decision; none only without a monitor.
     std::optional<int> start(const QString &carried = {});
     // Ends the decision's watch; a decision waiting behind it takes over.
     void stop(int decision);
     // Whether the current decision's trailing text is still being taken.
     bool isWatching() const { return m_trailing; }
     std::optional<int> currentDecision() const { return m_current; }
-    bool hasWaitingDecision() const { return m_waiting.has_value(); }
+    bool hasWaitingDecision() const { return !m_waiting.isEmpty(); }
     // Hands on the keys the tap has recorded so far, so that a decision they
     // complete is known.
     void catchUp();
@@ -93,7 +93,12 @@ private:
     // Taken at markTypedBefore(), kept for takeTypedBefore().
     QString m_typedBefore;
     std::optional<qsizetype> m_typedBeforeMark;
-    // The decision waiting behind the running watch, and its typed text.
-    std::optional<int> m_waiting;
-    QString m_waitingText;
+    // The decisions waiting behind the running watch, in order, each with
+    // what was typed since it.
+    struct Waiting
+    {
+        int decision;
+        QString typed;
+    };
+    QList<Waiting> m_waiting;
 };

@@ -443,3 +443,38 @@ TEST_F(ExpansionEngineTest, AnAbbreviationCompletedDuringAnInsertionExpandsAfter
 }
 
 } // namespace
+
+namespace {
+
+// The user goes on typing the next abbreviation while the first is being
+// inserted: the inserter's own Backspaces and paste chord coming back
+// through the tap are no edits of the user's, so ";s", typed just before
+// the paste key, and "ig", after it, still complete ";sig". (They go after
+// the first expansion, and the second replaces them.)
+TEST_F(ExpansionEngineTest, AbbreviationsTypedBackToBackAllExpand)
+{
+    keys.onKeyDown = [this, typed = false](SyntheticKey key) mutable {
+        if (key == SyntheticKey::backspace)
+            taps.lastTap->queueKey(VirtualKeyCode::backspace);
+        if (key != SyntheticKey::v)
+            return;
+        const bool first = !std::exchange(typed, true);
+        if (first) {
+            taps.lastTap->queueKey(0, QStringLiteral(";"));
+            taps.lastTap->queueKey(0, QStringLiteral("s"));
+        }
+        taps.lastTap->queueKey(9, QString(), KeyModifier::Control);
+        if (first) {
+            taps.lastTap->queueKey(0, QStringLiteral("i"));
+            taps.lastTap->queueKey(0, QStringLiteral("g"));
+        }
+    };
+    type(QStringLiteral(";sig"));
+    EXPECT_TRUE(waitUntil([&] { return useCount(sig) == 2; }));
+    waitUntilIdle();
+    EXPECT_EQ(log.line(),
+        QStringLiteral("write \"best regards\" · BS×4 · ^V · write \"best regards;sig\" · BS×16 · write \"best "
+                       "regards;sig\" · ^V · write \"best regards\" · BS×4 · ^V · restore \"mine\""));
+}
+
+} // namespace

@@ -620,6 +620,41 @@ TEST_F(TextInserterTest, AnAbbreviationCompletedMeanwhileTakesOverTheRestore)
     EXPECT_EQ(pasteboard.content(Selection::clipboard), usersClipboard);
 }
 
+// "a" and "b", typed after the first paste key, each complete an
+// abbreviation: both wait in line and take over in turn, each with what was
+// typed after it, and the clipboard comes back once, after the last.
+TEST_F(TextInserterTest, AbbreviationsCompletedMeanwhileWaitInLine)
+{
+    echoOwnKeys();
+    std::optional<int> second;
+    std::optional<int> third;
+    monitor->setOnKeyPress([&](const QString &text) {
+        if (text == u"a")
+            second = inserter->noteDecision();
+        if (text == u"b")
+            third = inserter->noteDecision();
+    });
+    keys.onKeyDown = [&, echo = keys.onKeyDown](SyntheticKey key) {
+        echo(key);
+        if (key != SyntheticKey::v || second)
+            return;
+        for (const char *character : {"a", "b", "c"})
+            tap().queueKey(0, QString::fromLatin1(character));
+    };
+    const std::optional<int> first = inserter->noteDecision();
+    EXPECT_TRUE(insert({QStringLiteral("x"), false, {QStringLiteral("A")}, {}, {}}));
+    inserter->dropDecision(*first);
+    ASSERT_TRUE(second && third);
+    EXPECT_TRUE(insert({QStringLiteral("a"), false, {QStringLiteral("B")}, {}, {}}));
+    inserter->dropDecision(*second);
+    EXPECT_TRUE(insert({QStringLiteral("b"), false, {QStringLiteral("C")}, {}, {}}));
+    inserter->dropDecision(*third);
+    EXPECT_EQ(log.line(),
+        QStringLiteral("write \"A\" · BS · ^V · write \"Bbc\" · BS×3 · ^V · write \"Cc\" · BS×2 · ^V · restore "
+                       "\"mine\" text/html"));
+    EXPECT_EQ(pasteboard.content(Selection::clipboard), usersClipboard);
+}
+
 TEST_F(TextInserterTest, WhatTheNextExpansionDoesNotTakeIsPutBack)
 {
     std::optional<int> second;

@@ -344,6 +344,18 @@ KeySym keysymOf(QChar character)
     return character.unicode();
 }
 
+// The test's text on the clipboard and the target's field holding its
+// earlier text; false, with the outcome saying so, when either failed.
+bool prepareRun(Target &target, RunOutcome &run)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(usersClipboard);
+    if (waitUntil([&] { return clipboard->text() == usersClipboard; }, 3s) && target.prepare(target.earlierText()))
+        return true;
+    run.got = QStringLiteral("(the run could not be prepared)");
+    return false;
+}
+
 } // namespace
 
 const QList<Case> &cases()
@@ -375,20 +387,37 @@ QList<Snippet> library()
     };
     Snippet richText = immediate(richTextCase().abbreviation, QStringLiteral("bold text"), ContentType::RichText);
     richText.richTextData = QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 sans-serif;}}{\\b bold} text}");
-    Snippet delimited = SnippetFixtures::snippet(delimitedAbbreviation, QStringLiteral("delimited"));
-    delimited.triggerMode = TriggerMode::Delimiter;
-    return {
-        immediate(";sig", QStringLiteral("Best regards, Sam"), ContentType::PlainText),
-        immediate(";day", QStringLiteral("{{date:iso}}"), ContentType::PlainText),
-        immediate(";tab", QStringLiteral("x{{key:tab}}y"), ContentType::PlainText),
-        immediate(";md", QStringLiteral("**bold** text"), ContentType::Markdown),
-        richText,
-        immediate(";fill", QStringLiteral("Hi {{input:Name}}"), ContentType::PlainText),
-        immediate(slowAbbreviation.toUtf8().constData(),
-            QStringLiteral("const end = Date.now() + 1500; while (Date.now() < end) {} return \"SLOW\";"),
-            ContentType::JavaScript),
-        delimited,
+    const auto delimiterSnippet = [](const QString &abbreviation, const QString &content) {
+        Snippet snippet = SnippetFixtures::snippet(abbreviation, content);
+        snippet.triggerMode = TriggerMode::Delimiter;
+        return snippet;
     };
+    QList<Snippet> backToBack;
+    for (int number = 1; number <= backToBackCount; ++number)
+        backToBack.append(delimiterSnippet(backToBackAbbreviation(number), backToBackExpansion(number)));
+    return backToBack
+        + QList<Snippet> {
+            immediate(";sig", QStringLiteral("Best regards, Sam"), ContentType::PlainText),
+            immediate(";day", QStringLiteral("{{date:iso}}"), ContentType::PlainText),
+            immediate(";tab", QStringLiteral("x{{key:tab}}y"), ContentType::PlainText),
+            immediate(";md", QStringLiteral("**bold** text"), ContentType::Markdown),
+            richText,
+            immediate(";fill", QStringLiteral("Hi {{input:Name}}"), ContentType::PlainText),
+            immediate(slowAbbreviation.toUtf8().constData(),
+                QStringLiteral("const end = Date.now() + 1500; while (Date.now() < end) {} return \"SLOW\";"),
+                ContentType::JavaScript),
+            delimiterSnippet(delimitedAbbreviation, QStringLiteral("delimited")),
+        };
+}
+
+QString backToBackAbbreviation(int number)
+{
+    return QStringLiteral(";q%1").arg(number);
+}
+
+QString backToBackExpansion(int number)
+{
+    return QStringLiteral("[%1]").arg(number);
 }
 
 Target::~Target() = default;
@@ -595,6 +624,39 @@ bool waitForUse(ApplicationServices &services, const QString &abbreviation, qint
     return waitUntil([&] { return useCount(services, abbreviation) > before && engineIsIdle(services); }, 10s);
 }
 
+RunOutcome runBackToBack(ApplicationServices &services, Typist &typist, Target &target, milliseconds gap)
+{
+    RunOutcome run;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    const QString earlier = target.earlierText();
+    if (!prepareRun(target, run))
+        return run;
+    QList<qint64> usesBefore;
+    QStringList typed;
+    QStringList expanded;
+    for (int number = 1; number <= backToBackCount; ++number) {
+        usesBefore.append(useCount(services, backToBackAbbreviation(number)));
+        typed.append(backToBackAbbreviation(number));
+        expanded.append(backToBackExpansion(number));
+    }
+    const QString end = QStringLiteral(" end");
+    run.gaps = typist.type(typed.join(u' ') + end, gap);
+    waitUntil(
+        [&] {
+            for (int number = 1; number <= backToBackCount; ++number) {
+                if (useCount(services, backToBackAbbreviation(number)) <= usesBefore[number - 1])
+                    return false;
+            }
+            return engineIsIdle(services);
+        },
+        30s);
+    run.clipboardRestored = waitUntil([&] { return clipboard->text() == usersClipboard; }, 5s);
+    run.expected = earlier + expanded.join(u' ') + end;
+    run.got = target.finalText([&](const QString &text) { return text == run.expected; });
+    run.exact = run.got == run.expected && run.clipboardRestored;
+    return run;
+}
+
 bool isFillInOutcome(const QString &got, const QString &earlier)
 {
     for (qsizetype split = 0; split <= typedOn.size(); ++split) {
@@ -609,12 +671,9 @@ RunOutcome runCase(
 {
     RunOutcome run;
     QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->setText(usersClipboard);
     const QString earlier = target.earlierText();
-    if (!waitUntil([&] { return clipboard->text() == usersClipboard; }, 3s) || !target.prepare(earlier)) {
-        run.got = QStringLiteral("(the run could not be prepared)");
+    if (!prepareRun(target, run))
         return run;
-    }
     const QString abbreviation = QString::fromUtf8(matrixCase.abbreviation);
     const qint64 usesBefore = useCount(services, abbreviation);
     run.gaps = typist.type(abbreviation + typedOn, gap);

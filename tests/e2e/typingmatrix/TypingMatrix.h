@@ -50,8 +50,16 @@ inline const QString slowAbbreviation = QStringLiteral(";slow");
 // A Rich Text snippet ("bold" in bold, then " text") in the library but not
 // in the matrix: for the fields that take rich pastes.
 const Case &richTextCase();
+// Abbreviations typed back to back, ";q1" to ";q12", each ended by a
+// space; each expands to its number in brackets. (";q1" is no abbreviation
+// inside ";q12": only a delimiter ends one.)
+inline constexpr int backToBackCount = 12;
+QString backToBackAbbreviation(int number);
+QString backToBackExpansion(int number);
+// Fifteen keys a second, a person typing briskly.
+inline constexpr milliseconds backToBackGap {66};
 // The library the services load: the cases' snippets, immediate, and the
-// delimiter snippet.
+// delimiter snippets.
 QList<Snippet> library();
 
 // An application typed into. Each run starts from a field holding earlier
@@ -158,6 +166,12 @@ struct RunOutcome
 // must hold it again after.
 RunOutcome runCase(
     ApplicationServices &services, Typist &typist, Target &target, const Case &matrixCase, milliseconds gap);
+
+// Types the back-to-back abbreviations and " end" in one stream at the gap,
+// each completed while the one before is still being inserted: all expand,
+// in order, where they were typed, and the clipboard holds the test's text
+// again at the end.
+RunOutcome runBackToBack(ApplicationServices &services, Typist &typist, Target &target, milliseconds gap);
 
 // The uses the library has recorded for the abbreviation.
 qint64 useCount(ApplicationServices &services, const QString &abbreviation);

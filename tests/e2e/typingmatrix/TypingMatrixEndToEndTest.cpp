@@ -145,7 +145,9 @@ TEST_F(TypingMatrixTest, AReturnRightAfterTheAbbreviationEndsTheLineAfterTheExpa
 }
 
 // The second abbreviation is completed while the first expansion is still
-// finishing: both expand, and the clipboard comes back once, at the end.
+// finishing: both expand, and the clipboard comes back once, at the end. So
+// do twelve typed back to back at a brisk typist's pace, in a multi-line
+// field of each toolkit and in a terminal.
 TEST_F(TypingMatrixTest, AnAbbreviationCompletedWhileTheLastOneFinishesExpandsToo)
 {
     const std::unique_ptr<Target> target = startTarget(TargetKind::QtLineEdit);
@@ -168,6 +170,16 @@ TEST_F(TypingMatrixTest, AnAbbreviationCompletedWhileTheLastOneFinishesExpandsTo
                     && !rig->services().engine().activeExpansionSession();
             },
             5s));
+    }
+    for (const TargetKind kind : {TargetKind::QtEditor, TargetKind::GtkTextView, TargetKind::Xterm}) {
+        const std::unique_ptr<Target> typedIn = startTarget(kind);
+        if (!typedIn->startFailure().isEmpty())
+            continue;
+        const RunOutcome run = runBackToBack(rig->services(), rig->typist(), *typedIn, backToBackGap);
+        EXPECT_TRUE(run.exact) << typedIn->name().toStdString() << ", back to back: expected \""
+                               << escaped(run.expected) << "\", got \"" << escaped(run.got) << "\""
+                               << (run.clipboardRestored ? "" : ", the clipboard was not restored") << "; gaps "
+                               << gapsOf(run).toStdString();
     }
 }
 
