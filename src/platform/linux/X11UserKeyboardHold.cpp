@@ -214,6 +214,10 @@ struct X11UserKeyboardHold::Private
             deadline = Clock::now() + limit;
             return Taken::held;
         }
+        // A release that came while the last hold was starting or ending was
+        // read with nobody to act on it: a key of ours still down would
+        // repeat, and its next press would be dropped.
+        releaseKeysLetGo();
         unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
         XISetMask(bits, XI_KeyPress);
         XISetMask(bits, XI_KeyRelease);
@@ -327,9 +331,12 @@ struct X11UserKeyboardHold::Private
     void type(const HeldKey &key)
     {
         if (key.down) {
-            // A press of a key still down is a repeat.
+            // Our keyboard still has the key down when its release came
+            // while nobody watched for it; the server would drop this
+            // press, and the key typed would be lost: it goes up first.
+            // (The keyboards' own repeats never come this far.)
             if (!typedDown.insert(key.code).second)
-                return;
+                XTestFakeKeyEvent(display.get(), key.code, False, CurrentTime);
         } else if (typedDown.erase(key.code) == 0) {
             if (!X11PressedKeys(display.get()).isDown(key.code))
                 return;
