@@ -10,6 +10,7 @@
 // slowest arrival of the keys typed on; VERBATIX_MATRIX_RUNS sets the runs
 // per row (30).
 
+#include "MatrixRuns.h"
 #include "e2e/typingmatrix/KeyboardHoldRows.h"
 
 #include <benchmark/benchmark.h>
@@ -22,13 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace TypingMatrix;
-
-int runsPerRow()
-{
-    bool ok = false;
-    const int runs = qEnvironmentVariableIntValue("VERBATIX_MATRIX_RUNS", &ok);
-    return ok && runs > 0 ? runs : 30;
-}
 
 // Made on first use and left to the end of the program: the services must
 // go before the application object, which a static would outlive.
@@ -55,7 +49,7 @@ void measure(benchmark::State &state, const std::string &name, const std::functi
         state.SkipWithError(rows().failure().toStdString().c_str());
         return;
     }
-    const int runs = runsPerRow();
+    const int runs = matrixRunsOr(30);
     int exact = 0;
     qint64 slowest = -1;
     std::string firstMiss;

@@ -8,6 +8,7 @@
 // (and, for Markdown, all of its text is in the page's font). Prints exact
 // and formatted per cell; VERBATIX_MATRIX_RUNS sets the runs per cell (30).
 
+#include "MatrixRuns.h"
 #include "e2e/richpaste/ChromiumPage.h"
 
 #include "testsupport/DesktopSession.h"
@@ -21,13 +22,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace TypingMatrix;
 using namespace RichPaste;
-
-int runsPerCell()
-{
-    bool ok = false;
-    const int runs = qEnvironmentVariableIntValue("VERBATIX_MATRIX_RUNS", &ok);
-    return ok && runs > 0 ? runs : 30;
-}
 
 // Made on first use and left to the end of the program: the services must
 // go before the application object, which a static would outlive.
@@ -51,7 +45,7 @@ void BM_RichSnippetPastedIntoChromium(benchmark::State &state)
         return;
     }
     ChromiumField field(page, kind, rig().services(), rig().typist());
-    const int runs = runsPerCell();
+    const int runs = matrixRunsOr(30);
     int exact = 0;
     int formatted = 0;
     for (auto _ : state) {

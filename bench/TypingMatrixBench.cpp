@@ -13,6 +13,7 @@
 // GTK text view and xterm: exact when all expanded in order and the
 // clipboard came back.
 
+#include "MatrixRuns.h"
 #include "e2e/typingmatrix/TypingMatrix.h"
 
 #include <benchmark/benchmark.h>
@@ -28,13 +29,6 @@ bool isChosen(const Case &matrixCase)
 {
     const QString chosen = qEnvironmentVariable("VERBATIX_MATRIX_CASES");
     return chosen.isEmpty() || chosen.split(u',').contains(QString::fromUtf8(matrixCase.name));
-}
-
-int runsPerCell()
-{
-    bool ok = false;
-    const int runs = qEnvironmentVariableIntValue("VERBATIX_MATRIX_RUNS", &ok);
-    return ok && runs > 0 ? runs : 50;
 }
 
 // Made on first use and left to the end of the program: the services must
@@ -66,7 +60,7 @@ void BM_TypingOnWhileAnExpansionLands(benchmark::State &state)
     const std::unique_ptr<Target> target = startedTarget(state);
     if (!target)
         return;
-    const int runs = runsPerCell();
+    const int runs = matrixRunsOr(50);
     int exact = 0;
     int total = 0;
     for (auto _ : state) {
@@ -115,7 +109,7 @@ void BM_AbbreviationsTypedBackToBack(benchmark::State &state)
     const std::unique_ptr<Target> target = startedTarget(state);
     if (!target)
         return;
-    const int runs = runsPerCell();
+    const int runs = matrixRunsOr(50);
     int exact = 0;
     for (auto _ : state) {
         QString firstMiss;
