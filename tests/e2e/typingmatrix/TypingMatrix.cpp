@@ -1,19 +1,18 @@
 #include "TypingMatrix.h"
 
 #include "LinuxBackends.h"
+#include "ProgramTarget.h"
 #include "app/ApplicationServices.h"
 #include "e2e/enginehost/StartExpansion.h"
 #include "expansion/AccessibilityService.h"
 #include "expansion/ExpansionEngine.h"
 #include "expansion/TextInserter.h"
 #include "model/AppSettings.h"
-#include "platform/Workspace.h"
 #include "storage/PersistenceService.h"
 #include "storage/SnippetStore.h"
 #include "testsupport/DesktopSession.h"
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/SnippetFixtures.h"
-#include "testsupport/TestTimeScale.h"
 #include "testsupport/TypingTarget.h"
 
 #include <QClipboard>
@@ -55,44 +54,6 @@ QString today()
 QString expansionOf(const Case &matrixCase)
 {
     return QString::fromUtf8(matrixCase.expansion).replace(QStringLiteral("{today}"), today());
-}
-
-bool runTool(const DesktopSession &session, const QString &program, const QStringList &arguments)
-{
-    return session.run(program, arguments).isEmpty();
-}
-
-// The window the tool finds by its title, once it is shown. The tool ends
-// with an error when a window it looks at closes meanwhile (the last run's
-// target, a notice): it searches again.
-quint64 windowTitled(const DesktopSession &session, const QString &title)
-{
-    quint64 window = 0;
-    waitUntil(
-        [&] {
-            QProcess search;
-            search.setProcessEnvironment(session.environment());
-            search.start(QStringLiteral("xdotool"),
-                {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                    QStringLiteral("--name"), title});
-            if (search.waitForFinished(scaledCeilingMs(20000)))
-                window = QString::fromUtf8(search.readAllStandardOutput()).section(u'\n', 0, 0).trimmed().toULongLong();
-            return window != 0;
-        },
-        20s);
-    return window;
-}
-
-bool activate(const DesktopSession &session, quint64 window)
-{
-    return runTool(session, QStringLiteral("xdotool"),
-        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
-}
-
-bool isFrontmost(ApplicationServices &services, qint64 processId)
-{
-    const std::optional<RunningApplication> &frontmost = services.workspace().frontmostApplication();
-    return frontmost && frontmost->processId == processId;
 }
 
 bool engineIsIdle(ApplicationServices &services)
@@ -161,55 +122,6 @@ private:
     ApplicationServices &m_services;
     TypingTarget m_target;
     QString m_field;
-};
-
-// A program started for the whole matrix, typed into through its window.
-class ProgramTarget : public Target
-{
-public:
-    ProgramTarget(const DesktopSession &session, ApplicationServices &services, Typist &typist)
-        : m_session(session)
-        , m_services(services)
-        , m_typist(typist)
-    {
-        m_process.setProcessEnvironment(session.environment());
-    }
-    ~ProgramTarget() override
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-
-    QString startFailure() const override
-    {
-        return m_window == 0 ? m_name + QStringLiteral(" did not start") : QString();
-    }
-
-protected:
-    void start(const QString &program, const QStringList &arguments, const QString &title)
-    {
-        m_name = program;
-        m_process.start(program, arguments);
-        if (m_process.waitForStarted(10000))
-            m_window = windowTitled(m_session, title);
-    }
-
-    bool focus()
-    {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            activate(m_session, m_window);
-            if (waitUntil([&] { return isFrontmost(m_services, m_process.processId()); }, 2s))
-                return true;
-        }
-        return false;
-    }
-
-    const DesktopSession &m_session;
-    ApplicationServices &m_services;
-    Typist &m_typist;
-    QProcess m_process;
-    QString m_name;
-    quint64 m_window = 0;
 };
 
 // zenity's entry or editable text view: GTK 3 fields.

@@ -1,0 +1,84 @@
+#include "ProgramTarget.h"
+
+#include "app/ApplicationServices.h"
+#include "platform/Workspace.h"
+#include "testsupport/DesktopSession.h"
+#include "testsupport/EventLoopWait.h"
+#include "testsupport/TestTimeScale.h"
+
+namespace TypingMatrix {
+
+using namespace std::chrono_literals;
+
+// The tool ends with an error when a window it looks at closes meanwhile
+// (the last run's target, a notice): it searches again.
+quint64 windowTitled(const DesktopSession &session, const QString &title)
+{
+    quint64 window = 0;
+    waitUntil(
+        [&] {
+            QProcess search;
+            search.setProcessEnvironment(session.environment());
+            search.start(QStringLiteral("xdotool"),
+                {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                    QStringLiteral("--name"), title});
+            if (search.waitForFinished(scaledCeilingMs(20000)))
+                window = QString::fromUtf8(search.readAllStandardOutput()).section(u'\n', 0, 0).trimmed().toULongLong();
+            return window != 0;
+        },
+        20s);
+    return window;
+}
+
+bool activate(const DesktopSession &session, quint64 window)
+{
+    return session
+        .run(QStringLiteral("xdotool"),
+            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)})
+        .isEmpty();
+}
+
+bool isFrontmost(ApplicationServices &services, qint64 processId)
+{
+    const std::optional<RunningApplication> &frontmost = services.workspace().frontmostApplication();
+    return frontmost && frontmost->processId == processId;
+}
+
+ProgramTarget::ProgramTarget(const DesktopSession &session, ApplicationServices &services, Typist &typist)
+    : m_session(session)
+    , m_services(services)
+    , m_typist(typist)
+{
+    m_process.setProcessEnvironment(session.environment());
+}
+
+ProgramTarget::~ProgramTarget()
+{
+    m_process.kill();
+    m_process.waitForFinished(5000);
+}
+
+QString ProgramTarget::startFailure() const
+{
+    return m_window == 0 ? m_name + QStringLiteral(" did not start") : QString();
+}
+
+void ProgramTarget::start(const QString &program, const QStringList &arguments, const QString &title)
+{
+    m_name = program;
+    m_process.start(program, arguments);
+    if (m_process.waitForStarted(10000))
+        m_window = windowTitled(m_session, title);
+}
+
+bool ProgramTarget::focus()
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        activate(m_session, m_window);
+        if (waitUntil([&] { return isFrontmost(m_services, m_process.processId()); }, 2s))
+            return true;
+    }
+    return false;
+}
+
+} // namespace TypingMatrix

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "TypingMatrix.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+class ApplicationServices;
+class DesktopSession;
+
+namespace TypingMatrix {
+
+// The window the tool finds by its title, once it is shown; 0 when none
+// shows within the ceiling.
+quint64 windowTitled(const DesktopSession &session, const QString &title);
+// Makes the window the active one, as the window manager does on a click.
+bool activate(const DesktopSession &session, quint64 window);
+// Whether the services see the process as the frontmost application.
+bool isFrontmost(ApplicationServices &services, qint64 processId);
+
+// A program started for the whole matrix, typed into through its window.
+class ProgramTarget : public Target
+{
+public:
+    ProgramTarget(const DesktopSession &session, ApplicationServices &services, Typist &typist);
+    ~ProgramTarget() override;
+
+    QString startFailure() const override;
+
+protected:
+    void start(const QString &program, const QStringList &arguments, const QString &title);
+    // Activates the window until the services see it frontmost.
+    bool focus();
+
+    const DesktopSession &m_session;
+    ApplicationServices &m_services;
+    Typist &m_typist;
+    QProcess m_process;
+    QString m_name;
+    quint64 m_window = 0;
+};
+
+} // namespace TypingMatrix
