@@ -11,13 +11,26 @@
 // applications. The back-to-back rows type twelve delimiter abbreviations
 // and " end" in one stream at 66 ms between presses into the editor, the
 // GTK text view and xterm: exact when all expanded in order and the
-// clipboard came back.
+// clipboard came back. Then the rows where the expansion must not land
+// (30 runs each): a 1.5 s script snippet typed into the line edit while the
+// user clicks into the editor of a second typing target, or while another
+// program grabs the keyboard (exact when the abbreviation stays as typed,
+// the other program's text and keys are untouched and the expansion is
+// copied); ";year" and Return at a bash prompt in xterm (exact when bash
+// ran the line as typed and the next line as typed); and ";sig", Return and
+// "z" into xterm at 30, 60 and 120 ms (exact when the line ends after the
+// expansion). Each row prints exact/runs and the load average.
 
 #include "MatrixRuns.h"
+#include "e2e/typingmatrix/KeyboardElsewhereRows.h"
+#include "e2e/typingmatrix/TerminalRows.h"
 #include "e2e/typingmatrix/TypingMatrix.h"
+
+#include <QFile>
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <iostream>
 
 namespace {
@@ -35,19 +48,22 @@ bool isChosen(const Case &matrixCase)
 // go before the application object, which a static would outlive.
 Rig &rig()
 {
+    // The script snippet's runner, where the environment names none.
+    if (qEnvironmentVariableIsEmpty("VERBATIX_JSRUNNER_PATH"))
+        qputenv("VERBATIX_JSRUNNER_PATH", VERBATIX_JSRUNNER_BUILD_PATH);
     static Rig *shared = new Rig;
     return *shared;
 }
 
-// The application of the benchmark's argument, started; none when it or
-// the rig could not start, and the benchmark then says why.
-std::unique_ptr<Target> startedTarget(benchmark::State &state)
+// The target `make` gives, started; none when it or the rig could not start,
+// and the benchmark then says why.
+std::unique_ptr<Target> started(benchmark::State &state, const std::function<std::unique_ptr<Target>()> &make)
 {
     if (!rig().failure().isEmpty()) {
         state.SkipWithError(rig().failure().toStdString().c_str());
         return nullptr;
     }
-    std::unique_ptr<Target> target = rig().target(TargetKind(state.range(0)));
+    std::unique_ptr<Target> target = make();
     if (!target->startFailure().isEmpty()) {
         state.SkipWithError(target->startFailure().toStdString().c_str());
         return nullptr;
@@ -55,9 +71,14 @@ std::unique_ptr<Target> startedTarget(benchmark::State &state)
     return target;
 }
 
+std::unique_ptr<Target> startedTarget(benchmark::State &state, TargetKind kind)
+{
+    return started(state, [kind] { return rig().target(kind); });
+}
+
 void BM_TypingOnWhileAnExpansionLands(benchmark::State &state)
 {
-    const std::unique_ptr<Target> target = startedTarget(state);
+    const std::unique_ptr<Target> target = startedTarget(state, TargetKind(state.range(0)));
     if (!target)
         return;
     const int runs = matrixRunsOr(50);
@@ -104,35 +125,117 @@ BENCHMARK(BM_TypingOnWhileAnExpansionLands)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
-void BM_AbbreviationsTypedBackToBack(benchmark::State &state)
+// One run of a row: whether it was exact and, when not, what went wrong.
+struct RowRun
 {
-    const std::unique_ptr<Target> target = startedTarget(state);
-    if (!target)
-        return;
-    const int runs = matrixRunsOr(50);
+    bool exact;
+    QString miss;
+};
+
+RowRun rowRunOf(const RunOutcome &outcome)
+{
+    return {outcome.exact,
+        QStringLiteral("got \"%1\"%2")
+            .arg(outcome.got, outcome.clipboardRestored ? QString() : QStringLiteral(" (clipboard)"))};
+}
+
+// The system's load over the last minute, as the table reports it.
+QString loadAverage()
+{
+    QFile load(QStringLiteral("/proc/loadavg"));
+    return load.open(QIODevice::ReadOnly) ? QString::fromLatin1(load.readAll()).section(u' ', 0, 0) : QString();
+}
+
+// Runs the row `runs` times; prints exact/runs with the load, and the first
+// miss.
+void measureRow(benchmark::State &state, const QString &name, int runs, const std::function<RowRun()> &runOnce)
+{
     int exact = 0;
+    QString firstMiss;
     for (auto _ : state) {
-        QString firstMiss;
         for (int run = 0; run < runs; ++run) {
-            const RunOutcome outcome = runBackToBack(rig().services(), rig().typist(), *target, backToBackGap);
+            const RowRun outcome = runOnce();
             exact += outcome.exact ? 1 : 0;
             if (!outcome.exact && firstMiss.isEmpty())
-                firstMiss = outcome.got + (outcome.clipboardRestored ? QString() : QStringLiteral(" (clipboard)"));
+                firstMiss = outcome.miss;
         }
-        std::cout << target->name().toStdString() << " | back to back | " << backToBackGap.count() << " ms: " << exact
-                  << '/' << runs << std::endl;
-        if (!firstMiss.isEmpty())
-            std::cerr << target->name().toStdString() << ", back to back, first miss: \"" << firstMiss.toStdString()
-                      << "\"\n";
     }
+    std::cout << name.toStdString() << ": " << exact << '/' << runs << " (load " << loadAverage().toStdString() << ")"
+              << std::endl;
+    if (!firstMiss.isEmpty())
+        std::cerr << name.toStdString() << ", first miss: " << firstMiss.toStdString() << '\n';
     state.counters["exact"] = exact;
     state.counters["runs"] = runs;
+}
+
+void BM_AbbreviationsTypedBackToBack(benchmark::State &state)
+{
+    const std::unique_ptr<Target> target = startedTarget(state, TargetKind(state.range(0)));
+    if (!target)
+        return;
+    measureRow(state, target->name() + QStringLiteral(" | back to back | %1 ms").arg(backToBackGap.count()),
+        matrixRunsOr(50),
+        [&] { return rowRunOf(runBackToBack(rig().services(), rig().typist(), *target, backToBackGap)); });
 }
 BENCHMARK(BM_AbbreviationsTypedBackToBack)
     ->ArgName("application")
     ->Arg(int(TargetKind::QtEditor))
     ->Arg(int(TargetKind::GtkTextView))
     ->Arg(int(TargetKind::Xterm))
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+void BM_ExpansionReadyWhenTheKeyboardIsElsewhere(benchmark::State &state)
+{
+    const std::unique_ptr<Target> typedIn = startedTarget(state, TargetKind::QtLineEdit);
+    const std::unique_ptr<Target> other = typedIn ? startedTarget(state, TargetKind::QtEditor) : nullptr;
+    if (!other)
+        return;
+    const auto where = KeyboardElsewhere(state.range(0));
+    measureRow(state, QStringLiteral("a 1.5 s script and ") + nameOf(where), matrixRunsOr(30), [&] {
+        const ElsewhereOutcome outcome
+            = runKeyboardElsewhere(rig().services(), rig().typist(), *typedIn, *other, where);
+        return RowRun {outcome.isGood(), outcome.miss};
+    });
+}
+BENCHMARK(BM_ExpansionReadyWhenTheKeyboardIsElsewhere)
+    ->ArgName("where")
+    ->DenseRange(int(KeyboardElsewhere::clickIntoAnotherApplication), int(KeyboardElsewhere::anotherProgramsGrab))
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+void BM_ReturnAfterAnAbbreviationAtAShellsPrompt(benchmark::State &state)
+{
+    const std::unique_ptr<Target> shell = started(state, [] { return makeShellTarget(rig()); });
+    if (!shell)
+        return;
+    const milliseconds gap(state.range(0));
+    measureRow(state, shell->name() + QStringLiteral(" | \"echo it is ;year\" and Return | %1 ms").arg(gap.count()),
+        matrixRunsOr(30),
+        [&] { return rowRunOf(runReturnAfterAnAbbreviationInAShell(rig().services(), rig().typist(), *shell, gap)); });
+}
+BENCHMARK(BM_ReturnAfterAnAbbreviationAtAShellsPrompt)
+    ->ArgName("gapMs")
+    ->Arg(30)
+    ->Arg(120)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+void BM_ReturnRightAfterAnAbbreviation(benchmark::State &state)
+{
+    const std::unique_ptr<Target> xterm = startedTarget(state, TargetKind::Xterm);
+    if (!xterm)
+        return;
+    const milliseconds gap(state.range(0));
+    measureRow(state, xterm->name() + QStringLiteral(" | \";sig\", Return, \"z\" | %1 ms").arg(gap.count()),
+        matrixRunsOr(30),
+        [&] { return rowRunOf(runReturnRightAfterAnAbbreviation(rig().services(), rig().typist(), *xterm, gap)); });
+}
+BENCHMARK(BM_ReturnRightAfterAnAbbreviation)
+    ->ArgName("gapMs")
+    ->Arg(30)
+    ->Arg(60)
+    ->Arg(120)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

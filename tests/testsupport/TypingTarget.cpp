@@ -49,6 +49,8 @@ void TypingTarget::readReports()
                 : QStringList();
         } else if (kind == QLatin1String("offered"))
             m_lastOffered = words.size() == 2 ? QUrl::fromPercentEncoding(words[1].toLatin1()) : QString();
+        else if (kind == QLatin1String("at") && words.size() == 4)
+            m_centres.insert(words[1], QPoint(words[2].toInt(), words[3].toInt()));
         else if (kind == QLatin1String("focus") && words.size() == 2)
             m_focusedField = words[1];
         else if (kind == QLatin1String("key") && words.size() == 2)
@@ -102,6 +104,14 @@ std::optional<std::chrono::steady_clock::time_point> TypingTarget::firstShowing(
             return at;
     }
     return std::nullopt;
+}
+
+std::optional<QPoint> TypingTarget::centreOf(const QString &field)
+{
+    m_centres.remove(field);
+    if (!command(QStringLiteral("where ") + field))
+        return std::nullopt;
+    return m_centres.value(field);
 }
 
 bool TypingTarget::setRichEditorFont(const QString &family, int pointSize)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QPoint>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,9 @@ public:
     bool setClipboard(const QString &text);
     // The clipboard's text as the target reads it; none when it did not answer.
     std::optional<QString> clipboardText();
+    // Where the field's centre is on the screen; none when the target did
+    // not answer.
+    std::optional<QPoint> centreOf(const QString &field);
     // Makes the family and point size the rich editor's document font.
     bool setRichEditorFont(const QString &family, int pointSize);
     // The fonts the rich editor's text is shown in, each as "<family> <size>
@@ -69,6 +73,7 @@ private:
     QString m_startFailure;
     quint64 m_windowId = 0;
     QHash<QString, QString> m_texts;
+    QHash<QString, QPoint> m_centres;
     QHash<QString, std::chrono::steady_clock::time_point> m_textChangedAt;
     QHash<QString, QList<std::pair<std::chrono::steady_clock::time_point, QString>>> m_textHistory;
     QString m_focusedField;

@@ -189,11 +189,6 @@ private:
     bool m_pressed = false;
 };
 
-bool engineIsIdle(ApplicationServices &services)
-{
-    return !services.engine().activeExpansionSession() && services.inserter().inFlightDepth() == 0;
-}
-
 } // namespace
 
 QString nameOf(HoldRow row)

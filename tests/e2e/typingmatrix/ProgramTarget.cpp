@@ -81,4 +81,12 @@ bool ProgramTarget::focus()
     return false;
 }
 
+bool ProgramTarget::focusAndType(const QString &text)
+{
+    if (!focus())
+        return false;
+    m_typist.type(text, 5ms);
+    return true;
+}
+
 } // namespace TypingMatrix

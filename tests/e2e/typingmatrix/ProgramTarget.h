@@ -32,6 +32,8 @@ protected:
     void start(const QString &program, const QStringList &arguments, const QString &title);
     // Activates the window until the services see it frontmost.
     bool focus();
+    // Focuses the window and types the text into it, quickly.
+    bool focusAndType(const QString &text);
 
     const DesktopSession &m_session;
     ApplicationServices &m_services;

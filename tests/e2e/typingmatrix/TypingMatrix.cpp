@@ -56,11 +56,6 @@ QString expansionOf(const Case &matrixCase)
     return QString::fromUtf8(matrixCase.expansion).replace(QStringLiteral("{today}"), today());
 }
 
-bool engineIsIdle(ApplicationServices &services)
-{
-    return !services.engine().activeExpansionSession() && services.inserter().inFlightDepth() == 0;
-}
-
 // The typing target of the tests, one of its fields.
 class QtTarget final : public Target
 {
@@ -109,6 +104,8 @@ public:
     {
         return m_target.firstShowing(m_field, part, since);
     }
+
+    std::optional<QPoint> fieldCentre() override { return m_target.centreOf(m_field); }
 
 private:
     bool focusIsInField()
@@ -211,13 +208,7 @@ public:
     bool isMultiLine() const override { return true; }
     QString earlierText() const override { return QStringLiteral("earlier "); }
 
-    bool prepare(const QString &earlierText) override
-    {
-        if (!focus())
-            return false;
-        m_typist.type(earlierText, 5ms);
-        return true;
-    }
+    bool prepare(const QString &earlierText) override { return focusAndType(earlierText); }
 
     // The lines the run ended, joined.
     QString finalText(const std::function<bool(const QString &)> &isExpected) override
@@ -319,6 +310,7 @@ QList<Snippet> library()
                 QStringLiteral("const end = Date.now() + 1500; while (Date.now() < end) {} return \"SLOW\";"),
                 ContentType::JavaScript),
             delimiterSnippet(delimitedAbbreviation, QStringLiteral("delimited")),
+            delimiterSnippet(yearAbbreviation, QStringLiteral("{{date:yyyy}}")),
         };
 }
 
@@ -335,6 +327,11 @@ QString backToBackExpansion(int number)
 Target::~Target() = default;
 
 std::optional<Clock::time_point> Target::firstShowing(const QString &, Clock::time_point) const
+{
+    return std::nullopt;
+}
+
+std::optional<QPoint> Target::fieldCentre()
 {
     return std::nullopt;
 }
@@ -462,6 +459,14 @@ void Typist::press(const QString &chord)
     XSync(d->display, False);
 }
 
+void Typist::click(QPoint at)
+{
+    XTestFakeMotionEvent(d->display, -1, at.x(), at.y(), CurrentTime);
+    XTestFakeButtonEvent(d->display, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(d->display, Button1, False, CurrentTime);
+    XSync(d->display, False);
+}
+
 void Typist::hold(const QString &key)
 {
     d->send(d->chord(key).constFirst(), true);
@@ -519,6 +524,11 @@ Rig::~Rig()
 std::unique_ptr<Target> Rig::target(TargetKind kind)
 {
     return makeTarget(kind, DesktopSession::shared(), *m_services, *m_typist);
+}
+
+bool engineIsIdle(ApplicationServices &services)
+{
+    return !services.engine().activeExpansionSession() && services.inserter().inFlightDepth() == 0;
 }
 
 qint64 useCount(ApplicationServices &services, const QString &abbreviation)

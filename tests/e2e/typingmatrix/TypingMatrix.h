@@ -3,6 +3,7 @@
 #include "model/Snippet.h"
 
 #include <QList>
+#include <QPoint>
 #include <QString>
 
 #include <chrono>
@@ -47,6 +48,8 @@ inline const QString delimitedAbbreviation = QStringLiteral("dlmx");
 // A script that works for 1.5 s, longer than the keyboard's repeat delay,
 // and then gives "SLOW".
 inline const QString slowAbbreviation = QStringLiteral(";slow");
+// A delimiter snippet that gives the year, as typed at a shell's prompt.
+inline const QString yearAbbreviation = QStringLiteral(";year");
 // A Rich Text snippet ("bold" in bold, then " text") in the library but not
 // in the matrix: for the fields that take rich pastes.
 const Case &richTextCase();
@@ -85,6 +88,9 @@ public:
     // cannot tell without typing into the field.
     virtual std::optional<std::chrono::steady_clock::time_point> firstShowing(
         const QString &part, std::chrono::steady_clock::time_point since) const;
+    // Where a click lands in the field, on the screen; none where the target
+    // cannot tell.
+    virtual std::optional<QPoint> fieldCentre();
 };
 
 class Typist;
@@ -115,6 +121,9 @@ public:
     QList<double> type(const QString &text, milliseconds gap, milliseconds startAfter = milliseconds(0));
     // A chord such as "ctrl+Return" or "ctrl+a", pressed and released.
     void press(const QString &chord);
+    // Moves the pointer there and clicks its first button, through XTest's
+    // pointer (the keys stay on the display's keyboard).
+    void click(QPoint at);
     // Holds a key down until release().
     void hold(const QString &key);
     void release(const QString &key);
@@ -173,6 +182,8 @@ RunOutcome runCase(
 // again at the end.
 RunOutcome runBackToBack(ApplicationServices &services, Typist &typist, Target &target, milliseconds gap);
 
+// No expansion is under way.
+bool engineIsIdle(ApplicationServices &services);
 // The uses the library has recorded for the abbreviation.
 qint64 useCount(ApplicationServices &services, const QString &abbreviation);
 // Waits until the abbreviation has been used once more than `before` and no

@@ -1,3 +1,5 @@
+#include "KeyboardElsewhereRows.h"
+#include "TerminalRows.h"
 #include "TypingMatrix.h"
 
 #include "app/ApplicationServices.h"
@@ -10,9 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
-
-// Xlib's macros clash with Qt's names: X11 comes last.
-#include <X11/Xlib.h>
 
 namespace {
 
@@ -133,14 +132,23 @@ TEST_F(TypingMatrixTest, AReturnRightAfterTheAbbreviationEndsTheLineAfterTheExpa
 {
     const std::unique_ptr<Target> target = startTarget(TargetKind::Xterm);
     for (const milliseconds gap : {30ms, 60ms, 120ms}) {
-        const QString earlier = target->earlierText();
-        ASSERT_TRUE(target->prepare(earlier));
-        const qint64 uses = useCount(rig->services(), QStringLiteral(";sig"));
-        const QList<double> gaps = rig->typist().type(QStringLiteral(";sig\nz"), gap);
-        ASSERT_TRUE(waitForUse(rig->services(), QStringLiteral(";sig"), uses));
-        const QString expected = earlier + QStringLiteral("Best regards, Sam\nz");
-        EXPECT_EQ(target->finalText([&](const QString &text) { return text == expected; }), expected)
-            << gap.count() << " ms, the Return " << gaps.value(3) << " ms after the abbreviation";
+        const RunOutcome run = runReturnRightAfterAnAbbreviation(rig->services(), rig->typist(), *target, gap);
+        EXPECT_EQ(run.got, run.expected) << gap.count() << " ms, the Return " << run.gaps.value(3)
+                                         << " ms after the abbreviation";
+    }
+}
+
+// Return at a shell's prompt right after a delimiter abbreviation has sent
+// the line: bash runs it as typed, and nothing is deleted or pasted at the
+// next prompt.
+TEST_F(TypingMatrixTest, ReturnAfterAnAbbreviationAtAShellsPromptRunsTheLineAsTyped)
+{
+    const std::unique_ptr<Target> shell = makeShellTarget(*rig);
+    ASSERT_TRUE(shell->startFailure().isEmpty()) << shell->startFailure().toStdString();
+    for (const milliseconds gap : {30ms, 120ms}) {
+        const RunOutcome run = runReturnAfterAnAbbreviationInAShell(rig->services(), rig->typist(), *shell, gap);
+        EXPECT_TRUE(run.exact) << gap.count() << " ms: expected \"" << escaped(run.expected) << "\", got \""
+                               << escaped(run.got) << "\"";
     }
 }
 
@@ -183,7 +191,7 @@ TEST_F(TypingMatrixTest, AnAbbreviationCompletedWhileTheLastOneFinishesExpandsTo
     }
 }
 
-// A snippet worked out while the user switches to another application, or
+// A snippet worked out while the user clicks into another application, or
 // while another program takes the keyboard, lands nowhere: the abbreviation
 // stays as typed, the other program gets no key of ours, and the expansion
 // is on the clipboard.
@@ -191,54 +199,11 @@ TEST_F(TypingMatrixTest, AnExpansionReadyWhenTheKeyboardIsElsewhereIsCopied)
 {
     const std::unique_ptr<Target> typedIn = startTarget(TargetKind::QtLineEdit);
     const std::unique_ptr<Target> other = startTarget(TargetKind::QtEditor);
-    Display *grabber = XOpenDisplay(nullptr);
-    ASSERT_TRUE(grabber);
-    int keysAtTheGrab = 0;
-    struct Row
-    {
-        const char *name;
-        std::function<void()> meanwhile;
-        std::function<void()> after;
-    };
-    const Row rows[] {
-        {"a switch to another application", [&] { ASSERT_TRUE(other->prepare(other->earlierText())); }, [] {}},
-        {"another program's keyboard grab",
-            [&] {
-                XGrabKeyboard(grabber, DefaultRootWindow(grabber), False, GrabModeAsync, GrabModeAsync, CurrentTime);
-                XSync(grabber, False);
-            },
-            [&] {
-                XSync(grabber, False);
-                while (XPending(grabber) > 0) {
-                    XEvent event;
-                    XNextEvent(grabber, &event);
-                    keysAtTheGrab += event.type == KeyPress ? 1 : 0;
-                }
-                XUngrabKeyboard(grabber, CurrentTime);
-                XSync(grabber, False);
-            }},
-    };
-    for (const Row &row : rows) {
-        const QString earlier = typedIn->earlierText();
-        QGuiApplication::clipboard()->setText(QStringLiteral("mine"));
-        ASSERT_TRUE(other->prepare(other->earlierText())) << row.name;
-        ASSERT_TRUE(typedIn->prepare(earlier)) << row.name;
-        const qint64 uses = useCount(rig->services(), slowAbbreviation);
-        rig->typist().type(slowAbbreviation, 60ms);
-        // Half a second into the script.
-        EXPECT_TRUE(waitUntil([] { return rig->services().engine().activeExpansionSession().has_value(); }, 5s));
-        row.meanwhile();
-        EXPECT_TRUE(waitUntil([] { return QGuiApplication::clipboard()->text() == u"SLOW"; }, 10s)) << row.name;
-        row.after();
-        EXPECT_TRUE(waitUntil([] { return !rig->services().engine().activeExpansionSession(); }, 5s)) << row.name;
-        EXPECT_EQ(useCount(rig->services(), slowAbbreviation), uses + 1) << row.name << ": counted as copied";
-        const QString typed = earlier + slowAbbreviation;
-        EXPECT_EQ(typedIn->finalText([&](const QString &text) { return text == typed; }), typed) << row.name;
-        const QString untouched = other->earlierText();
-        EXPECT_EQ(other->finalText([&](const QString &text) { return text == untouched; }), untouched) << row.name;
+    for (const KeyboardElsewhere where :
+        {KeyboardElsewhere::clickIntoAnotherApplication, KeyboardElsewhere::anotherProgramsGrab}) {
+        const ElsewhereOutcome outcome = runKeyboardElsewhere(rig->services(), rig->typist(), *typedIn, *other, where);
+        EXPECT_TRUE(outcome.isGood()) << nameOf(where).toStdString() << ": " << outcome.miss.toStdString();
     }
-    EXPECT_EQ(keysAtTheGrab, 0) << "keys of ours reached the program holding the keyboard";
-    XCloseDisplay(grabber);
 }
 
 // The delimiter that completed the abbreviation is kept, after the

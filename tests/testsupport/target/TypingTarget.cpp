@@ -9,6 +9,8 @@
 //                                 ("window" focuses the window itself)
 //   set <field> <text>            replaces the field's text
 //   select <field> <start> <end>  selects characters start..end
+//   where <field>                 reports "at <field> <x> <y>", the field's
+//                                 centre on the screen, for a click into it
 //   copy [text]                   puts text, HTML, a PNG image and a private
 //                                 type on the clipboard (ownedClipboard()); with
 //                                 "text", only the text and the HTML
@@ -214,6 +216,9 @@ public:
                 m_editor->setPlainText(text);
         } else if (command[0] == QLatin1String("select") && command.size() == 4) {
             select(field, command[2].toInt(), command[3].toInt());
+        } else if (command[0] == QLatin1String("where") && command.size() == 2) {
+            const QPoint centre = field->mapToGlobal(field->rect().center());
+            report(QStringLiteral("at %1 %2 %3").arg(command[1]).arg(centre.x()).arg(centre.y()));
         } else {
             report(QStringLiteral("error unknown command"));
             return;
