@@ -373,7 +373,11 @@ QString InsertionRun::whyKeysWouldGoElsewhere() const
     const quint64 window = m_decision ? m_inserter.m_decisionWindows.value(*m_decision) : 0;
     if (window == 0)
         return {};
-    const Workspace *workspace = m_inserter.m_collaborators.workspace;
+    Workspace *workspace = m_inserter.m_collaborators.workspace;
+    // A shortcut pressed with the delimiter may have started another
+    // program's grab a moment before the keyboards were held.
+    if (workspace)
+        workspace->catchUpOnKeyboardGrabs();
     if (m_keyboardGrabbedElsewhere || (workspace && workspace->isKeyboardGrabbed()))
         return QStringLiteral("another program holds the keyboard");
     if (!m_keys->hasKeyboardFocus(window))

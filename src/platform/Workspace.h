@@ -59,6 +59,10 @@ public:
     // open menu): keys go to its window, whichever window is active. False
     // where this cannot be watched.
     bool isKeyboardGrabbed() const { return m_isKeyboardGrabbed; }
+    // Brings isKeyboardGrabbed() up to every grab the display has started
+    // so far (one that began a moment ago may not have been told yet),
+    // waiting a few milliseconds at most. Main thread.
+    virtual void catchUpOnKeyboardGrabs() { }
 
     // Asks for the application's window to come forward with the keyboard
     // focus, as a pager would, so that focus-stealing prevention lets it

@@ -135,6 +135,12 @@ X11Workspace::X11Workspace(std::unique_ptr<Private> d)
     }
 }
 
+void X11Workspace::catchUpOnKeyboardGrabs()
+{
+    if (d->focusChanges)
+        d->focusChanges->catchUp(std::chrono::milliseconds(20));
+}
+
 X11Workspace::~X11Workspace()
 {
     if (d->clock != None)

@@ -24,6 +24,7 @@ public:
     ~X11Workspace() override;
 
     void activate(const RunningApplication &application) override;
+    void catchUpOnKeyboardGrabs() override;
     void keepOnAllDesktops(quint64 window) override;
     bool isTerminated(const RunningApplication &application) const override;
     QList<ApplicationListing> runningApplications() override;
