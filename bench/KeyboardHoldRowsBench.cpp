@@ -6,8 +6,11 @@
 // stalled 6 s with the keyboards held, and chords pressed 0, 50 and 100 ms
 // after an expansion's delimiter. A run is exact when the field ends as
 // expected, the keys typed on reached the application within 3 s and no key
-// is down on any keyboard afterwards. Prints exact/runs per row and the
-// slowest arrival of the keys typed on; VERBATIX_MATRIX_RUNS sets the runs
+// is down on any keyboard afterwards; a chord's run also when its owner got
+// it, the clipboard is right and no key of ours reached another program's
+// grab (an expansion copied because the chord's grab held the keyboard is
+// exact). Prints exact/runs per row, how many were copied, and the slowest
+// arrival of the keys typed on; VERBATIX_MATRIX_RUNS sets the runs
 // per row (30).
 
 #include "MatrixRuns.h"
@@ -41,6 +44,8 @@ struct RowRun
     bool exact;
     std::string miss;
     qint64 reachedAfterMs = -1;
+    // The expansion copied, not typed, as a shortcut's grab held the keyboard.
+    bool copied = false;
 };
 
 void measure(benchmark::State &state, const std::string &name, const std::function<RowRun()> &runOnce)
@@ -52,17 +57,21 @@ void measure(benchmark::State &state, const std::string &name, const std::functi
     const int runs = matrixRunsOr(30);
     int exact = 0;
     qint64 slowest = -1;
+    int copied = 0;
     std::string firstMiss;
     for (auto _ : state) {
         for (int run = 0; run < runs; ++run) {
             const RowRun outcome = runOnce();
             exact += outcome.exact ? 1 : 0;
             slowest = std::max(slowest, outcome.reachedAfterMs);
+            copied += outcome.copied ? 1 : 0;
             if (!outcome.exact && firstMiss.empty())
                 firstMiss = outcome.miss;
         }
     }
     std::cout << name << ": " << exact << '/' << runs;
+    if (copied > 0)
+        std::cout << " (" << copied << " copied)";
     if (slowest >= 0)
         std::cout << ", keys typed on reached the application within " << slowest << " ms";
     std::cout << std::endl;
@@ -98,7 +107,10 @@ void BM_ChordAfterAnExpansion(benchmark::State &state)
             const ChordOutcome outcome = rows().runChord(owner, after);
             return RowRun {outcome.isGood(),
                 std::string(outcome.reached ? "" : "not reached, ") + "got \"" + outcome.got.toStdString()
-                    + "\", keys down: " + outcome.keysDown.toStdString()};
+                    + "\", clipboard " + (outcome.clipboardRight ? "right" : "wrong") + ", "
+                    + std::to_string(outcome.strayKeys)
+                    + " keys at the other grab, keys down: " + outcome.keysDown.toStdString(),
+                -1, outcome.copied};
         });
 }
 BENCHMARK(BM_ChordAfterAnExpansion)

@@ -174,19 +174,38 @@ public:
 
     bool pressed()
     {
-        if (!m_display)
-            return false;
-        while (XPending(m_display) > 0) {
-            XEvent event;
-            XNextEvent(m_display, &event);
-            m_pressed = m_pressed || event.type == KeyPress;
-        }
+        readKeys();
         return m_pressed;
     }
 
+    // Keys other than its own shortcut's that reached the grab: ours, had
+    // the insertion typed into it.
+    int strayKeys()
+    {
+        readKeys();
+        return m_strayKeys;
+    }
+
 private:
+    void readKeys()
+    {
+        if (!m_display)
+            return;
+        while (XPending(m_display) > 0) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            if (event.type != KeyPress)
+                continue;
+            if (event.xkey.keycode == XKeysymToKeycode(m_display, XK_y))
+                m_pressed = true;
+            else
+                ++m_strayKeys;
+        }
+    }
+
     Display *m_display;
     bool m_pressed = false;
+    int m_strayKeys = 0;
 };
 
 } // namespace
@@ -422,12 +441,16 @@ ChordOutcome KeyboardHoldRows::runChord(ChordOwner owner, milliseconds after)
     const QList<const char *> keys = owner == ChordOwner::quickSearch ? QList<const char *> {"Super_L", "Shift_L", "t"}
         : owner == ChordOwner::otherProgram                           ? QList<const char *> {"Super_L", "Shift_L", "y"}
                                                                       : QList<const char *> {"Shift_L", "z"};
-    const QString typed = QStringLiteral(" ") + delimitedAbbreviation + QStringLiteral(" ");
     constexpr milliseconds gap = 30ms;
     const qint64 uses = useCount(services, delimitedAbbreviation);
-    // The chord on a player of its own, timed from the typist's start.
-    d->player.play(chord(keys, (typed.size() - 1) * gap + after), Clock::now());
-    d->rig.typist().type(typed, gap);
+    d->rig.typist().type(QStringLiteral(" ") + delimitedAbbreviation, gap);
+    // The delimiter and the chord from one player, so that the delimiter
+    // goes down first also when the chord comes with it: a delimiter
+    // pressed under the chord's modifier is part of the shortcut.
+    QList<TimedKey> delimiterAndChord = tapped({"space"}, gap) + chord(keys, after);
+    std::stable_sort(delimiterAndChord.begin(), delimiterAndChord.end(),
+        [](const TimedKey &a, const TimedKey &b) { return a.at < b.at; });
+    d->player.play(delimiterAndChord, Clock::now() + gap);
     d->player.finish();
     waitForUse(services, delimitedAbbreviation, uses);
     outcome.expected = earlier + QStringLiteral(" delimited ");
@@ -449,7 +472,23 @@ ChordOutcome KeyboardHoldRows::runChord(ChordOwner owner, milliseconds after)
         break;
     }
     outcome.keysDown = d->keysLeftDown();
-    outcome.got = target.finalText([&](const QString &text) { return text == outcome.expected; });
+    waitUntil([&] { return engineIsIdle(services); }, 5s);
+    if (owner == ChordOwner::otherProgram)
+        outcome.strayKeys = otherProgram.strayKeys();
+    // A shortcut whose grab began before the keyboards were held would
+    // have taken the insertion's keys: the expansion is copied instead.
+    const QString copied = earlier + QStringLiteral(" ") + delimitedAbbreviation + QStringLiteral(" ");
+    const QString typedExpansion = outcome.expected;
+    outcome.got = target.finalText([&](const QString &text) { return text == typedExpansion || text == copied; });
+    outcome.copied = owner != ChordOwner::application && outcome.got == copied;
+    if (outcome.copied)
+        outcome.expected = copied;
+    outcome.clipboardRight = waitUntil(
+        [&] {
+            const QString clipboard = QGuiApplication::clipboard()->text();
+            return outcome.copied ? clipboard.startsWith(QStringLiteral("delimited")) : clipboard == u"mine";
+        },
+        5s);
     return outcome;
 }
 

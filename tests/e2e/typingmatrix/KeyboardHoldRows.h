@@ -61,11 +61,19 @@ struct ChordOutcome
     std::string name;
     // Whether the chord's owner got it.
     bool reached = false;
+    // The expansion was copied, not typed: the shortcut's grab held the
+    // keyboard when the insertion began.
+    bool copied = false;
     QString expected;
     QString got;
+    // The user's clipboard back after a typed expansion, the expansion on
+    // it after a copied one.
+    bool clipboardRight = false;
+    // Keys that reached the other program's grab besides its shortcut.
+    int strayKeys = 0;
     QString keysDown;
 
-    bool isGood() const { return reached && got == expected && keysDown.isEmpty(); }
+    bool isGood() const { return reached && got == expected && clipboardRight && strayKeys == 0 && keysDown.isEmpty(); }
 };
 
 class KeyboardHoldRows

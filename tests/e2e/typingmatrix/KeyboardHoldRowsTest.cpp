@@ -3,6 +3,9 @@
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/QtPrinters.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -70,12 +73,12 @@ TEST_F(KeyboardHoldRowsTest, AStalledMainThreadGivesTheKeyboardBackInTime)
     expectGood(rows->run(HoldRow::stalledMainThread));
 }
 
-// A chord pressed right after the delimiter of an expansion reaches its
-// owner: our Quick Search shortcut, another program's shortcut, the
-// application. Shift+Z at 0 ms goes down before the keyboards are held and
-// comes up while they are: "Z" still comes with Shift. (A shortcut whose
-// grab starts with the delimiter itself, before the keyboards are held,
-// takes the insertion's keys: bench/KeyboardHoldRowsBench.cpp measures it.)
+// A chord pressed with the delimiter or right after it reaches its owner:
+// our Quick Search shortcut, another program's shortcut, the application.
+// Shift+Z at 0 ms goes down before the keyboards are held and comes up while
+// they are: "Z" still comes with Shift. A shortcut whose grab began before
+// the keyboards were held would take the insertion's keys: the expansion is
+// copied instead, and nothing of ours reaches the grab.
 TEST_F(KeyboardHoldRowsTest, AChordRightAfterAnExpansionReachesItsOwner)
 {
     struct Case
@@ -83,14 +86,19 @@ TEST_F(KeyboardHoldRowsTest, AChordRightAfterAnExpansionReachesItsOwner)
         ChordOwner owner;
         milliseconds after;
     };
-    for (const Case &chord : {Case {ChordOwner::quickSearch, 50ms}, Case {ChordOwner::quickSearch, 100ms},
+    for (const Case &chord : {Case {ChordOwner::quickSearch, 0ms}, Case {ChordOwner::quickSearch, 50ms},
+             Case {ChordOwner::quickSearch, 100ms}, Case {ChordOwner::otherProgram, 0ms},
              Case {ChordOwner::otherProgram, 50ms}, Case {ChordOwner::otherProgram, 100ms},
              Case {ChordOwner::application, 0ms}, Case {ChordOwner::application, 50ms},
              Case {ChordOwner::application, 100ms}}) {
         const ChordOutcome run = rows->runChord(chord.owner, chord.after);
-        const std::string when = run.name + ", " + std::to_string(chord.after.count()) + " ms after the delimiter";
+        const std::string when = run.name + ", " + std::to_string(chord.after.count()) + " ms after the delimiter"
+            + (run.copied ? ", copied" : "");
         EXPECT_TRUE(run.reached) << when;
         EXPECT_EQ(run.got, run.expected) << when;
+        EXPECT_TRUE(run.clipboardRight) << when << ": clipboard holds "
+                                        << QGuiApplication::clipboard()->text().toStdString();
+        EXPECT_EQ(run.strayKeys, 0) << when << ": keys of ours reached the other program's grab";
         EXPECT_EQ(run.keysDown, QString()) << when << ": keys left down";
     }
 }
