@@ -147,6 +147,10 @@ bool InsertionRun::perform()
                 return;
             }
             const QString trailing = takeTrailingText();
+            if (const QString gone = whyTheLineHasGone(); !gone.isEmpty()) {
+                copyInstead(gone);
+                return;
+            }
             appendTrailingText(trailing);
             trailingDeletes = Graphemes::count(trailing);
             written = writeFirst(firstPiece);
@@ -383,6 +387,19 @@ QString InsertionRun::whyKeysWouldGoElsewhere() const
     if (!m_keys->hasKeyboardFocus(window))
         return QStringLiteral("the keyboard has left the window the abbreviation was typed in");
     return {};
+}
+
+// A Return typed after the abbreviation that reached a terminal before the
+// hold has sent the line with the abbreviation in it: Backspaces cannot
+// reach it any more, and the expansion would land at the next prompt.
+QString InsertionRun::whyTheLineHasGone() const
+{
+    const Workspace *workspace = m_inserter.m_collaborators.workspace;
+    const std::optional<RunningApplication> frontmost = workspace ? workspace->frontmostApplication() : std::nullopt;
+    if (!m_decision || !frontmost || !frontmost->isTerminalEmulator
+        || m_inserter.m_trailingKeys->endedBy() != KeyboardMonitor::SpecialKey::returnKey)
+        return {};
+    return QStringLiteral("a Return typed after the abbreviation has sent the terminal's line");
 }
 
 // The expansion as it would have landed, richest piece first.

@@ -91,6 +91,9 @@ private:
     // Main thread. Empty while our keys reach the window the abbreviation
     // was typed in; else why they would not.
     QString whyKeysWouldGoElsewhere() const;
+    // Main thread. Empty unless a Return of the user's has already sent
+    // the terminal's line; else why nothing may be typed.
+    QString whyTheLineHasGone() const;
     // Main thread: the whole expansion goes on the clipboard, no key is sent.
     void copyInstead(const QString &why);
     // Before each piece after the first.

@@ -68,6 +68,7 @@ void TrailingKeyWatcher::catchUp()
 void TrailingKeyWatcher::endTrailing()
 {
     m_trailing = false;
+    m_endedBy.reset();
     m_keys.clear();
     m_seenOwnKeys.clear();
 }
@@ -125,6 +126,7 @@ QString TrailingKeyWatcher::takeTyped(const OwnKeys &ownKeysSent, Until until)
         } else {
             // The user's own key: what follows is no longer trailing text.
             endTrailing();
+            m_endedBy = special;
             return text;
         }
     }

@@ -48,6 +48,10 @@ public:
     // Whether the current decision's trailing text is still being taken.
     bool isWatching() const { return m_trailing; }
     std::optional<int> currentDecision() const { return m_current; }
+    // The key of the user's (Return, Backspace, an arrow, a shortcut) that
+    // ended the current decision's trailing text; none while it goes on or
+    // when it ended otherwise.
+    std::optional<KeyboardMonitor::SpecialKey> endedBy() const { return m_endedBy; }
     bool hasWaitingDecision() const { return !m_waiting.isEmpty(); }
     // Hands on the keys the tap has recorded so far, so that a decision they
     // complete is known.
@@ -88,6 +92,7 @@ private:
     int m_lastDecision = 0;
     std::optional<int> m_current;
     bool m_trailing = false;
+    std::optional<KeyboardMonitor::SpecialKey> m_endedBy;
     QList<Key> m_keys;
     OwnKeys m_seenOwnKeys;
     // Taken at markTypedBefore(), kept for takeTypedBefore().

@@ -491,6 +491,37 @@ TEST_F(TextInserterTest, AReturnEndsTheTrailingText)
         log.line(), QStringLiteral("write \"Hello\" · BS×2 · write \"Hellob\" · BS · ^V · restore \"mine\" text/html"));
 }
 
+// A Return that reached a terminal before the insertion began has sent the
+// line with the abbreviation in it: nothing is deleted or typed at the next
+// prompt, and the expansion is copied. In other applications it only ends
+// the text typed on.
+TEST_F(TextInserterTest, AReturnThatSentATerminalsLineLeavesItAsTyped)
+{
+    struct Case
+    {
+        const char *name;
+        bool terminal;
+        QString line;
+    };
+    const QList<Case> cases {
+        {"xterm", true, QStringLiteral("write \"Hello\"")},
+        {"an editor", false, QStringLiteral("write \"Hello\" · BS×2 · ^V · restore \"mine\" text/html")},
+    };
+    echoOwnKeys();
+    for (const Case &typedIn : cases) {
+        log.clear();
+        pasteboard.copyByAnotherProgram(Selection::clipboard, usersClipboard);
+        workspace.activate(RunningApplication {QStringLiteral("app"), QStringLiteral("App"), 0, typedIn.terminal});
+        const std::optional<int> decision = inserter->noteDecision();
+        tap().queueKey(VirtualKeyCode::returnKey);
+        EXPECT_EQ(insert({QStringLiteral(";x"), false, {QStringLiteral("Hello")}, {}, {}}), !typedIn.terminal)
+            << typedIn.name;
+        EXPECT_EQ(log.line(), typedIn.line) << typedIn.name;
+        EXPECT_EQ(inserter->takeCopiedInstead(), typedIn.terminal) << typedIn.name;
+        inserter->dropDecision(*decision);
+    }
+}
+
 // "a" was typed before the content's paste key, "b" after it: both follow
 // the text after the content, its last piece, pasted in the same run.
 TEST_F(TextInserterTest, RichTextIsFollowedByTheKeysTypedOn)
