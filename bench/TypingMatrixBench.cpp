@@ -19,7 +19,9 @@
 // copied); ";year" and Return at a bash prompt in xterm (exact when bash
 // ran the line as typed and the next line as typed); and ";sig", Return and
 // "z" into xterm at 30, 60 and 120 ms (exact when the line ends after the
-// expansion). Each row prints exact/runs and the load average.
+// expansion, or, where the Return went down before the keyboards were
+// held, when the line stays as typed and the expansion is copied, counted
+// apart). Each row prints exact/runs and the load average.
 
 #include "MatrixRuns.h"
 #include "e2e/typingmatrix/KeyboardElsewhereRows.h"
@@ -125,18 +127,21 @@ BENCHMARK(BM_TypingOnWhileAnExpansionLands)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
-// One run of a row: whether it was exact and, when not, what went wrong.
+// One run of a row: whether it was exact and, when not, what went wrong;
+// whether the expansion was rightly copied instead of typed.
 struct RowRun
 {
     bool exact;
     QString miss;
+    bool copiedInstead = false;
 };
 
 RowRun rowRunOf(const RunOutcome &outcome)
 {
     return {outcome.exact,
         QStringLiteral("got \"%1\"%2")
-            .arg(outcome.got, outcome.clipboardRestored ? QString() : QStringLiteral(" (clipboard)"))};
+            .arg(outcome.got, outcome.clipboardRestored ? QString() : QStringLiteral(" (clipboard)")),
+        outcome.copiedInstead};
 }
 
 // The system's load over the last minute, as the table reports it.
@@ -146,22 +151,26 @@ QString loadAverage()
     return load.open(QIODevice::ReadOnly) ? QString::fromLatin1(load.readAll()).section(u' ', 0, 0) : QString();
 }
 
-// Runs the row `runs` times; prints exact/runs with the load, and the first
-// miss.
+// Runs the row `runs` times; prints exact/runs with the load, how many of
+// the exact runs copied the expansion, and the first miss.
 void measureRow(benchmark::State &state, const QString &name, int runs, const std::function<RowRun()> &runOnce)
 {
     int exact = 0;
+    int copied = 0;
     QString firstMiss;
     for (auto _ : state) {
         for (int run = 0; run < runs; ++run) {
             const RowRun outcome = runOnce();
             exact += outcome.exact ? 1 : 0;
+            copied += outcome.exact && outcome.copiedInstead ? 1 : 0;
             if (!outcome.exact && firstMiss.isEmpty())
                 firstMiss = outcome.miss;
         }
     }
-    std::cout << name.toStdString() << ": " << exact << '/' << runs << " (load " << loadAverage().toStdString() << ")"
-              << std::endl;
+    std::cout << name.toStdString() << ": " << exact << '/' << runs;
+    if (copied > 0)
+        std::cout << ", " << copied << " copied instead";
+    std::cout << " (load " << loadAverage().toStdString() << ")" << std::endl;
     if (!firstMiss.isEmpty())
         std::cerr << name.toStdString() << ", first miss: " << firstMiss.toStdString() << '\n';
     state.counters["exact"] = exact;

@@ -1,17 +1,25 @@
 #include "TerminalRows.h"
 
 #include "ProgramTarget.h"
+#include "app/ApplicationServices.h"
+#include "expansion/TextInserter.h"
 #include "testsupport/DesktopSession.h"
 #include "testsupport/EventLoopWait.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
+
+#include <atomic>
+#include <memory>
 
 namespace TypingMatrix {
 
 namespace {
 
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 
 class ShellTarget final : public ProgramTarget
 {
@@ -123,11 +131,33 @@ RunOutcome runReturnRightAfterAnAbbreviation(
     if (!prepareTerminal(xterm, run))
         return run;
     const QString signature = QStringLiteral(";sig");
+    const QString expansion = QStringLiteral("Best regards, Sam");
     const qint64 uses = useCount(services, signature);
+    // When the insertion held the keyboards; shared with the hook, which may
+    // outlive a run that gave up waiting.
+    const auto heldAt = std::make_shared<std::atomic<Clock::rep>>(0);
+    services.inserter().setAfterKeyboardsHeldForTests([heldAt] {
+        Clock::rep none = 0;
+        heldAt->compare_exchange_strong(none, Clock::now().time_since_epoch().count());
+    });
+    // The Return is pressed no earlier than this.
+    const Clock::time_point returnAt = Clock::now() + 4 * gap;
     run.gaps = typist.type(signature + QStringLiteral("\nz"), gap);
     waitForUse(services, signature, uses);
-    run.expected = earlier + QStringLiteral("Best regards, Sam\nz");
-    run.got = xterm.finalText([&](const QString &text) { return text == run.expected; });
+    services.inserter().setAfterKeyboardsHeldForTests({});
+    run.expected = earlier + expansion + QStringLiteral("\nz");
+    const QString asTyped = earlier + signature + QStringLiteral("\nz");
+    run.got = xterm.finalText([&](const QString &text) { return text == run.expected || text == asTyped; });
+    // Held before the Return was pressed, the keyboards kept it until the
+    // expansion was in. Else the Return may have reached xterm first and
+    // sent the line with the abbreviation in it: then nothing is typed, at
+    // the next prompt or anywhere, and the expansion is copied.
+    const bool heldBeforeTheReturn
+        = heldAt->load() != 0 && Clock::time_point(Clock::duration(heldAt->load())) < returnAt;
+    run.copiedInstead = !heldBeforeTheReturn && run.got == asTyped
+        && waitUntil([&] { return QGuiApplication::clipboard()->text() == expansion; }, 3s);
+    if (run.copiedInstead)
+        run.expected = asTyped;
     run.exact = run.got == run.expected;
     return run;
 }

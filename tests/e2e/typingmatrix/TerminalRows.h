@@ -25,7 +25,10 @@ RunOutcome runReturnAfterAnAbbreviationInAShell(
 
 // Types ";sig" (an immediate snippet), Return and "z" into xterm (the
 // matrix's, running cat): the Return comes while the abbreviation's last key
-// is still down, and ends the line after the expansion.
+// is still down, and ends the line after the expansion. Where the keyboards
+// were held only after the Return went down (a busy machine), the Return
+// may have sent the line first: then the line stays as typed and the
+// expansion is copied (the outcome says so), never typed at the next line.
 RunOutcome runReturnRightAfterAnAbbreviation(
     ApplicationServices &services, Typist &typist, Target &xterm, milliseconds gap);
 

@@ -166,6 +166,8 @@ struct RunOutcome
     QString expected;
     QString got;
     bool clipboardRestored = false;
+    // The expansion was copied, not typed, where that is the right outcome.
+    bool copiedInstead = false;
     // The gaps between the presses, as measured.
     QList<double> gaps;
 };

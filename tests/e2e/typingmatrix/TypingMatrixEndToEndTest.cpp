@@ -127,14 +127,17 @@ TEST_F(TypingMatrixTest, AKeyHeldThroughThePasteIsTypedOnce)
 }
 
 // Return pressed right after the abbreviation, while its last key is still
-// held, ends the terminal's line after the expansion.
+// held, ends the terminal's line after the expansion (or, on a machine too
+// busy to hold the keyboard before the Return, leaves the line as typed and
+// copies the expansion).
 TEST_F(TypingMatrixTest, AReturnRightAfterTheAbbreviationEndsTheLineAfterTheExpansion)
 {
     const std::unique_ptr<Target> target = startTarget(TargetKind::Xterm);
     for (const milliseconds gap : {30ms, 60ms, 120ms}) {
         const RunOutcome run = runReturnRightAfterAnAbbreviation(rig->services(), rig->typist(), *target, gap);
         EXPECT_EQ(run.got, run.expected) << gap.count() << " ms, the Return " << run.gaps.value(3)
-                                         << " ms after the abbreviation";
+                                         << " ms after the abbreviation"
+                                         << (run.copiedInstead ? ", the expansion copied" : "");
     }
 }
 
