@@ -443,14 +443,20 @@ ChordOutcome KeyboardHoldRows::runChord(ChordOwner owner, milliseconds after)
                                                                       : QList<const char *> {"Shift_L", "z"};
     constexpr milliseconds gap = 30ms;
     const qint64 uses = useCount(services, delimitedAbbreviation);
-    d->rig.typist().type(QStringLiteral(" ") + delimitedAbbreviation, gap);
-    // The delimiter and the chord from one player, so that the delimiter
-    // goes down first also when the chord comes with it: a delimiter
-    // pressed under the chord's modifier is part of the shortcut.
-    QList<TimedKey> delimiterAndChord = tapped({"space"}, gap) + chord(keys, after);
-    std::stable_sort(delimiterAndChord.begin(), delimiterAndChord.end(),
-        [](const TimedKey &a, const TimedKey &b) { return a.at < b.at; });
-    d->player.play(delimiterAndChord, Clock::now() + gap);
+    // " dlmx ", and the chord `after` the delimiter, on one connection: a
+    // loaded display may take two connections' keys in either order, and a
+    // delimiter pressed under the chord's modifier is part of the shortcut.
+    QList<QByteArray> names {"space"};
+    for (const QChar letter : delimitedAbbreviation)
+        names.append(QByteArray(1, char(letter.unicode())));
+    names.append("space");
+    QList<const char *> typed;
+    for (const QByteArray &name : std::as_const(names))
+        typed.append(name.constData());
+    QList<TimedKey> keysAndChord = tapped(typed, gap) + chord(keys, (typed.size() - 1) * gap + after);
+    std::stable_sort(
+        keysAndChord.begin(), keysAndChord.end(), [](const TimedKey &a, const TimedKey &b) { return a.at < b.at; });
+    d->player.play(keysAndChord, Clock::now());
     d->player.finish();
     waitForUse(services, delimitedAbbreviation, uses);
     outcome.expected = earlier + QStringLiteral(" delimited ");
