@@ -77,9 +77,9 @@ QCoro::Task<std::optional<MacroEvaluationResult>> ExpansionEngine::resolveEvalua
     QObject watch;
     connect(&m_fillInViewModel, &FillInViewModel::panelClosed, &watch, [panelClosed] { *panelClosed = true; });
     // What is typed until the panel has the keyboard follows the expansion.
-    connect(&m_fillInViewModel, &FillInViewModel::panelHasKeyboard, &watch, [this] {
+    connect(&m_fillInViewModel, &FillInViewModel::panelHasKeyboard, &watch, [this](quint64 window) {
         if (m_typedDecision)
-            m_collaborators.inserter.notePanelHasKeyboard(*m_typedDecision);
+            m_collaborators.inserter.notePanelHasKeyboard(*m_typedDecision, window);
     });
     m_fillInViewModel.presentFields(
         initialResult.fillInFields, rawContent, initialResult.parsedMacros, context,
@@ -94,10 +94,9 @@ QCoro::Task<std::optional<MacroEvaluationResult>> ExpansionEngine::resolveEvalua
     const std::optional<QHash<QString, QString>> values = co_await answers;
     if (!values)
         co_return std::nullopt;
-    // Characters that reached the application after the abbreviation before
-    // the panel had the keyboard (keys that could not be held) are deleted
-    // with it and follow the expansion. What was typed into the panel is no
-    // trailing text.
+    // Characters that reached the application after the abbreviation, not
+    // the panel, are deleted with it and follow the expansion. What was typed
+    // into the panel is no trailing text.
     TextInserter &inserter = m_collaborators.inserter;
     const bool typed = m_typedDecision.has_value();
     QString typedBeforePanel;

@@ -69,8 +69,8 @@ public:
     // the application before the panel had the keyboard.
     void noteKeyTypedInPanel(const QString &text);
     qsizetype charactersTypedInPanel() const { return m_charactersTypedInPanel; }
-    // Said by the panel's window (by its native id) when it takes the
-    // keyboard: keys from then on reach it.
+    // Said by the panel's window (by its native id) when the toolkit gives
+    // it the keyboard, a moment before the display sends it keys.
     void notePanelHasKeyboard(quint64 window) { emit panelHasKeyboard(window); }
 
 signals:

@@ -65,6 +65,7 @@ bool KeyboardMonitor::installTap()
     if (!tap)
         return false;
     tap->setKeyHandler([this](const KeyEvent &event) { handleTapEvent(event); });
+    tap->setFocusHandler([this](quint64 window) { emit keyboardFocusMoved(window); });
     connect(tap.get(), &KeyEventTap::disabledBySource, this, &KeyboardMonitor::handleTapDisabled);
     m_tapLifecycle.hold(std::move(tap));
     if (!m_tapLifecycle.eventTap()->setEnabled(true)) {

@@ -74,6 +74,9 @@ signals:
     // typed after the key on which the detector decides.
     void keyPressed(const QString &text);
     void specialKeyPressed(KeyboardMonitor::SpecialKey key);
+    // The display's keyboard focus moved to the window (by its native id),
+    // in line with the keys: those reported after it went there.
+    void keyboardFocusMoved(quint64 window);
 
 private:
     void setMonitoring(bool isMonitoring);

@@ -166,9 +166,9 @@ milliseconds TextInserter::sinceStart() const
     return milliseconds(m_clock.elapsed());
 }
 
-void TextInserter::notePanelHasKeyboard(int decision)
+void TextInserter::notePanelHasKeyboard(int decision, quint64 panelWindow)
 {
-    m_trailingKeys->markTypedBefore(decision);
+    m_trailingKeys->notePanelWindow(decision, panelWindow);
 }
 
 // The window manager reports the application active again a moment before

@@ -132,16 +132,18 @@ public:
     // expansion inserts nothing, or has inserted).
     void dropDecision(int decision);
     // Main thread, when the fill-in panel has answered: the characters typed
-    // after the decision that reached the application, not the panel, which
-    // received the last `typedInPanel` of them. Ends the decision.
+    // after the decision that reached the application, not the panel (which
+    // counted `typedInPanel` of them, for where the keyboard monitor cannot
+    // tell the focus), in order. Ends the decision.
     QString takeTypedBeforePanel(int decision, qsizetype typedInPanel);
     // Main thread, once the fill-in panel has handed the focus back: returns
     // when keys reach the frontmost application's window, or after the
     // limit.
     QCoro::Task<> untilKeysReachFrontmost(std::chrono::milliseconds limit);
-    // Main thread, when the fill-in panel takes the keyboard: what was typed
-    // since the decision reached the application.
-    void notePanelHasKeyboard(int decision);
+    // Main thread, when the fill-in panel's window (by its native id) says
+    // it has the keyboard: keys the display sends to that window are the
+    // panel's.
+    void notePanelHasKeyboard(int decision, quint64 panelWindow);
 
     // The insertions. All run off the main thread; each returns whether
     // every piece was written and pasted and the selections were put back.

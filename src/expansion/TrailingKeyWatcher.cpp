@@ -12,6 +12,8 @@ TrailingKeyWatcher::TrailingKeyWatcher(KeyboardMonitor *monitor, QObject *parent
     connect(monitor, &KeyboardMonitor::keyPressed, this, [this](const QString &text) { record(text); });
     connect(
         monitor, &KeyboardMonitor::specialKeyPressed, this, [this](KeyboardMonitor::SpecialKey key) { record(key); });
+    connect(
+        monitor, &KeyboardMonitor::keyboardFocusMoved, this, [this](quint64 window) { record(FocusMove {window}); });
 }
 
 std::optional<int> TrailingKeyWatcher::start(const QString &carried)
@@ -23,8 +25,7 @@ std::optional<int> TrailingKeyWatcher::start(const QString &carried)
         return m_lastDecision;
     }
     endTrailing();
-    m_typedBefore.clear();
-    m_typedBeforeMark.reset();
+    m_panelWindow.reset();
     m_current = ++m_lastDecision;
     m_trailing = true;
     if (!carried.isEmpty())
@@ -42,6 +43,7 @@ void TrailingKeyWatcher::stop(int decision)
     }
     if (m_current != decision)
         return;
+    m_panelWindow.reset();
     if (m_waiting.isEmpty()) {
         endTrailing();
         m_current.reset();
@@ -77,13 +79,19 @@ void TrailingKeyWatcher::record(const Key &key)
 {
     if (m_trailing)
         m_keys.append(key);
-    QString typed;
-    if (const auto *text = std::get_if<QString>(&key))
-        typed = *text;
-    else if (std::get<KeyboardMonitor::SpecialKey>(key) == KeyboardMonitor::SpecialKey::space)
-        typed = QStringLiteral(" ");
+    const QString typed = typedText(key);
     for (Waiting &waiting : m_waiting)
         waiting.typed += typed;
+}
+
+QString TrailingKeyWatcher::typedText(const Key &key)
+{
+    if (const auto *text = std::get_if<QString>(&key))
+        return *text;
+    if (const auto *special = std::get_if<KeyboardMonitor::SpecialKey>(&key);
+        special && *special == KeyboardMonitor::SpecialKey::space)
+        return QStringLiteral(" ");
+    return {};
 }
 
 QString TrailingKeyWatcher::takeTrailingText(const OwnKeys &ownKeysSent)
@@ -114,6 +122,8 @@ QString TrailingKeyWatcher::takeTyped(const OwnKeys &ownKeysSent, Until until)
         if (until == Until::lastOwnKey && allOwnKeysSeen())
             break;
         const Key &key = m_keys[taken];
+        if (std::holds_alternative<FocusMove>(key))
+            continue;
         if (const auto *typed = std::get_if<QString>(&key)) {
             text += *typed;
             continue;
@@ -134,20 +144,39 @@ QString TrailingKeyWatcher::takeTyped(const OwnKeys &ownKeysSent, Until until)
     return text;
 }
 
-void TrailingKeyWatcher::markTypedBefore(int decision)
+void TrailingKeyWatcher::notePanelWindow(int decision, quint64 window)
 {
-    if (m_current != decision || m_typedBeforeMark)
-        return;
-    m_typedBefore += takeTrailingText({});
-    m_typedBeforeMark = m_typedBefore.size();
+    if (m_current == decision)
+        m_panelWindow = window;
 }
 
-QString TrailingKeyWatcher::takeTypedBefore(int decision, qsizetype typedElsewhere)
+QString TrailingKeyWatcher::takeTypedBefore(int decision, qsizetype typedInPanel)
 {
     if (m_current != decision)
         return {};
-    const QString typed = std::exchange(m_typedBefore, QString()) + takeTrailingText({});
-    const qsizetype mark = std::exchange(m_typedBeforeMark, std::nullopt).value_or(typed.size());
+    if (m_trailing)
+        m_monitor->drain();
+    // The display sent each key where its focus was when it took the key:
+    // the application had it from the decision until it moved to the panel.
+    QString typed;
+    QString reachedApplication;
+    bool atPanel = false;
+    bool panelHadFocus = false;
+    for (const Key &key : std::as_const(m_keys)) {
+        if (const auto *move = std::get_if<FocusMove>(&key)) {
+            atPanel = m_panelWindow == move->window;
+            panelHadFocus = panelHadFocus || atPanel;
+            continue;
+        }
+        const QString text = typedText(key);
+        if (text.isEmpty())
+            break;
+        typed += text;
+        if (!atPanel)
+            reachedApplication += text;
+    }
     stop(decision);
-    return typed.left(qBound<qsizetype>(0, typed.size() - typedElsewhere, mark));
+    if (panelHadFocus)
+        return reachedApplication;
+    return typed.left(qMax<qsizetype>(0, typed.size() - typedInPanel));
 }

@@ -64,15 +64,18 @@ public:
     // after it stays for the next call.
     QString takeTextTypedBeforeOwnKeys(const OwnKeys &ownKeysSent);
 
-    // The fill-in panel has taken the keyboard: what was typed until now
-    // reached the application, or, typed at that very moment, the panel.
-    void markTypedBefore(int decision);
+    // The fill-in panel's window (by its native id) says it has the
+    // keyboard. The toolkit says so a moment before the display sends it
+    // keys, so that moment divides nothing: the keys the display sends it
+    // are told by the focus moves the monitor reports in line with them.
+    void notePanelWindow(int decision, quint64 window);
     // The fill-in panel answered: of the characters typed since the decision
-    // until the first other key, the last `typedElsewhere` went to the panel;
-    // the ones before reached the application and are returned, never more
-    // than were typed when the panel took the keyboard. Ends the decision's
-    // watch.
-    QString takeTypedBefore(int decision, qsizetype typedElsewhere);
+    // until the first other key, returns those that reached the application,
+    // in order: the ones typed while the display's keyboard focus was not on
+    // the panel's window. Where the monitor reported no move of the focus to
+    // it, the last `typedInPanel` went to the panel, by its own count. Ends
+    // the decision's watch.
+    QString takeTypedBefore(int decision, qsizetype typedInPanel);
 
 signals:
     // The current decision's watch has ended; a waiting decision may have
@@ -80,11 +83,18 @@ signals:
     void watchEnded();
 
 private:
-    using Key = std::variant<QString, KeyboardMonitor::SpecialKey>;
+    struct FocusMove
+    {
+        quint64 window;
+    };
+    using Key = std::variant<QString, KeyboardMonitor::SpecialKey, FocusMove>;
 
     enum class Until { now, lastOwnKey };
 
     QString takeTyped(const OwnKeys &ownKeysSent, Until until);
+    // What the key types as trailing text: its characters, or a space; empty
+    // for any other key.
+    static QString typedText(const Key &key);
     void record(const Key &key);
     void endTrailing();
 
@@ -95,9 +105,8 @@ private:
     std::optional<KeyboardMonitor::SpecialKey> m_endedBy;
     QList<Key> m_keys;
     OwnKeys m_seenOwnKeys;
-    // Taken at markTypedBefore(), kept for takeTypedBefore().
-    QString m_typedBefore;
-    std::optional<qsizetype> m_typedBeforeMark;
+    // The current decision's fill-in panel, once it has said so.
+    std::optional<quint64> m_panelWindow;
     // The decisions waiting behind the running watch, in order, each with
     // what was typed since it.
     struct Waiting

@@ -32,6 +32,12 @@ void KeyEventTap::deliver(const KeyEvent &event)
         m_handler(event);
 }
 
+void KeyEventTap::deliverFocus(quint64 window)
+{
+    if (m_enabled && m_focusHandler)
+        m_focusHandler(window);
+}
+
 void KeyEventTap::reportDisabledBySource()
 {
     if (!m_enabled)

@@ -13,7 +13,10 @@
 // A tap is created disabled. While enabled it calls its key handler on the
 // main thread, synchronously, once per key press, in the order the keys were
 // pressed. A back end may also hand over releases (the X11 one does not:
-// nothing above uses them, and each would wake the process once more). The source may switch the tap off by itself (its
+// nothing above uses them, and each would wake the process once more). A back
+// end that can tell also reports each move of the display's keyboard focus,
+// in the same order as the keys: keys reported after it went to that window.
+// The source may switch the tap off by itself (its
 // recording ended); the tap then reports isEnabled() false, emits
 // disabledBySource() and delivers nothing until setEnabled(true).
 //
@@ -25,10 +28,13 @@ class KeyEventTap : public QObject
 
 public:
     using KeyHandler = std::function<void(const KeyEvent &)>;
+    // The window (by its native id) that has the keyboard focus from now on.
+    using FocusHandler = std::function<void(quint64 window)>;
 
     ~KeyEventTap() override;
 
     void setKeyHandler(KeyHandler handler) { m_handler = std::move(handler); }
+    void setFocusHandler(FocusHandler handler) { m_focusHandler = std::move(handler); }
 
     // Starts or stops delivery. Returns false when the source cannot be
     // (re)started; the tap then stays disabled.
@@ -54,11 +60,14 @@ protected:
 
     // Hands one event to the handler while the tap is enabled.
     void deliver(const KeyEvent &event);
+    // Hands one move of the keyboard focus to the focus handler, likewise.
+    void deliverFocus(quint64 window);
     // The source stopped recording without being asked to.
     void reportDisabledBySource();
 
 private:
     KeyHandler m_handler;
+    FocusHandler m_focusHandler;
     bool m_enabled = false;
 };
 

@@ -21,10 +21,19 @@ void FakeKeyEventTap::queueKey(quint16 keyCode, const QString &characters, KeyMo
     m_queued.append(KeyEvent {KeyEvent::Type::KeyDown, keyCode, keyCode, modifiers, characters});
 }
 
+void FakeKeyEventTap::queueFocus(quint64 window)
+{
+    m_queued.append(window);
+}
+
 void FakeKeyEventTap::drainSource()
 {
-    for (const KeyEvent &event : std::exchange(m_queued, {}))
-        deliver(event);
+    for (const std::variant<KeyEvent, quint64> &queued : std::exchange(m_queued, {})) {
+        if (const auto *event = std::get_if<KeyEvent>(&queued))
+            deliver(*event);
+        else
+            deliverFocus(std::get<quint64>(queued));
+    }
 }
 
 bool FakeKeyEventTap::startSource()

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <variant>
+
 // A tap fed by the test: type() and the other feeders deliver events while
 // the tap is enabled, as a back end would.
 class FakeKeyEventTap final : public KeyEventTap
@@ -21,6 +23,9 @@ public:
     // Holds a key-down back until the next drain, like a key the source has
     // recorded but not yet handed over.
     void queueKey(quint16 keyCode, const QString &characters = {}, KeyModifiers modifiers = {});
+    // Holds a move of the keyboard focus to the window back until the next
+    // drain, in line with the queued keys.
+    void queueFocus(quint64 window);
     // The source stops on its own, as when the display ends the recording.
     void disableFromSource() { reportDisabledBySource(); }
 
@@ -35,7 +40,8 @@ protected:
     void drainSource() override;
 
 private:
-    QList<KeyEvent> m_queued;
+    // A key, or a window the focus moves to.
+    QList<std::variant<KeyEvent, quint64>> m_queued;
 };
 
 // Creates fake taps and remembers the last one, for tests of tap owners.

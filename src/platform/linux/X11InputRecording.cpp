@@ -26,9 +26,12 @@ std::shared_ptr<X11InputRecording> X11InputRecording::create()
     if (!XRecordQueryVersion(d->control.get(), &major, &minor))
         return nullptr;
     // Two ranges rather than KeyPress…ButtonPress: releases would wake the
-    // process once more per key, and nothing uses them.
+    // process once more per key, and nothing uses them. The focus coming to
+    // a window is recorded in line with the keys, as delivered: it tells
+    // which window each later key reached.
     d->recording = std::make_unique<X11EventRecording>(d->control.get(),
-        std::vector<X11EventRecording::EventRange> {{KeyPress, KeyPress}, {ButtonPress, ButtonPress}});
+        std::vector<X11EventRecording::EventRange> {{KeyPress, KeyPress}, {ButtonPress, ButtonPress},
+            {FocusIn, FocusIn, X11EventRecording::Source::DeliveredEvents}});
     return std::shared_ptr<X11InputRecording>(new X11InputRecording(std::move(d)));
 }
 

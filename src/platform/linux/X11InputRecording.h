@@ -11,10 +11,10 @@
 
 struct _XDisplay;
 
-// The key and button presses of the whole X display in one recording, handed
-// over one by one in the order the server processed them: a click made
-// between two keys reaches its listeners between them, whoever listens to
-// which. The key tap and the pointer click monitors share one; it records
+// The key and button presses of the whole X display in one recording, with
+// the focus events delivered to windows, handed over one by one in the order
+// the server processed them: a click made between two keys reaches its
+// listeners between them, whoever listens to which. The key tap and the pointer click monitors share one; it records
 // while any of them listens.
 class X11InputRecording final : public QObject, public std::enable_shared_from_this<X11InputRecording>
 {

@@ -24,6 +24,9 @@ VERBATIX_LOGGING_CATEGORY(lcKeyEventTap, "KeyEventTap")
 
 // Where a key event's wire form holds its state field.
 constexpr size_t coreStateOffset = 28;
+// Where a focus event's wire form holds its window and its mode.
+constexpr size_t focusWindowOffset = 4;
+constexpr size_t focusModeOffset = 8;
 
 // How long a drain waits for the recording to catch up.
 constexpr std::chrono::milliseconds drainLimit(200);
@@ -143,6 +146,10 @@ void X11KeyEventTap::handlePress(const unsigned char *press)
     // A recorded event is the wire form of the X event, in this client's
     // byte order: its type, the key code, and at offset 28 the modifiers and
     // group in effect before the key.
+    if ((press[0] & 0x7F) == FocusIn) {
+        handleFocusIn(press);
+        return;
+    }
     if ((press[0] & 0x7F) != KeyPress)
         return;
     // The server announced a keymap change before it recorded the keys
@@ -155,6 +162,21 @@ void X11KeyEventTap::handlePress(const unsigned char *press)
     std::memcpy(&coreState, press + coreStateOffset, sizeof coreState);
     // The handler may stop or destroy the tap: nothing after it.
     deliver(d->decoder->decodePress(press[1], coreState));
+}
+
+// The window itself became the focus (not one of its ancestors or the
+// window under the pointer), and for good (not for a grab's time only).
+void X11KeyEventTap::handleFocusIn(const unsigned char *focusIn)
+{
+    const int detail = focusIn[1];
+    const int mode = focusIn[focusModeOffset];
+    if (detail != NotifyAncestor && detail != NotifyInferior && detail != NotifyNonlinear)
+        return;
+    if (mode != NotifyNormal && mode != NotifyWhileGrabbed)
+        return;
+    quint32 window = 0;
+    std::memcpy(&window, focusIn + focusWindowOffset, sizeof window);
+    deliverFocus(window);
 }
 
 bool X11KeyEventTap::controlHasEvents() const

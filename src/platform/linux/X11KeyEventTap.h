@@ -34,6 +34,7 @@ private:
     void readControlEvents();
     void reloadKeymap();
     void handlePress(const unsigned char *press);
+    void handleFocusIn(const unsigned char *focusIn);
 
     std::unique_ptr<Private> d;
 };
