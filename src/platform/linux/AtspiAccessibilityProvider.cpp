@@ -2,6 +2,7 @@
 
 #include "base/Logging.h"
 #include "platform/linux/AtspiCallScope.h"
+#include "platform/linux/AtspiLookUp.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -41,8 +42,6 @@ const char *const activationEvent = "object:state-changed:active";
 
 // How long a trust probe waits for the accessibility bus launcher.
 constexpr int busCallTimeoutMs = 1000;
-// The time-out of every element read, also for applications that just started.
-constexpr int elementCallTimeoutMs = 100;
 
 bool displayCanRecordAndType()
 {
@@ -121,58 +120,11 @@ AccessibleElement elementOf(AtspiAccessible *accessible, qint64 processId)
         role == ATSPI_ROLE_PASSWORD_TEXT, std::make_shared<AtspiHandle>(accessible), processId);
 }
 
-bool hasState(AtspiAccessible *accessible, AtspiStateType state)
-{
-    const AtspiCallScope call;
-    AtspiStateSet *states = atspi_accessible_get_state_set(accessible);
-    const bool contains = states && atspi_state_set_contains(states, state);
-    if (states)
-        g_object_unref(states);
-    return contains;
-}
-
-// Every AT-SPI call of a focus look-up gets what is left of the look-up's
-// time, so that a slow or hung application cannot hold the caller longer.
-class LookUpBudget
-{
-public:
-    explicit LookUpBudget(std::chrono::milliseconds limit)
-        : m_deadline(std::chrono::steady_clock::now() + limit)
-    { }
-    ~LookUpBudget() { atspi_set_timeout(elementCallTimeoutMs, elementCallTimeoutMs); }
-    LookUpBudget(const LookUpBudget &) = delete;
-    LookUpBudget &operator=(const LookUpBudget &) = delete;
-
-    // Gives the next call the time left; false when none is.
-    bool mayCall() const
-    {
-        const auto left
-            = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - std::chrono::steady_clock::now());
-        if (left.count() < 1)
-            return false;
-        atspi_set_timeout(int(left.count()), int(left.count()));
-        return true;
-    }
-
-private:
-    std::chrono::steady_clock::time_point m_deadline;
-};
-
-// Reads the state afresh: libatspi may keep states it learnt from events
-// that we do not listen to.
-bool hasFreshState(AtspiAccessible *accessible, AtspiStateType state, const LookUpBudget &budget)
-{
-    if (!budget.mayCall())
-        return false;
-    atspi_accessible_clear_cache(accessible);
-    return hasState(accessible, state);
-}
-
 // The element with the focused state in the window, asked of the
 // application in one query, so that a window of thousands of elements costs
 // no more than a small one. The caller owns the reference it gets; none when
 // nothing there has the focus or the query failed.
-AtspiAccessible *queryFocusedIn(AtspiCollection *collection, const LookUpBudget &budget)
+AtspiAccessible *queryFocusedIn(AtspiCollection *collection, const AtspiLookUpBudget &budget)
 {
     const AtspiCallScope call;
     AtspiStateSet *focused = atspi_state_set_new(nullptr);
@@ -207,7 +159,7 @@ struct ActiveWindowFocus
 };
 
 // Asks each active window of the application for its focused element.
-ActiveWindowFocus findInActiveWindows(AtspiAccessible *application, const LookUpBudget &budget)
+ActiveWindowFocus findInActiveWindows(AtspiAccessible *application, const AtspiLookUpBudget &budget)
 {
     const AtspiCallScope call;
     ActiveWindowFocus result;
@@ -218,7 +170,7 @@ ActiveWindowFocus findInActiveWindows(AtspiAccessible *application, const LookUp
             continue;
         AtspiCollection *collection = budget.mayCall() ? atspi_accessible_get_collection_iface(window) : nullptr;
         result.unsupported = result.unsupported || !collection;
-        if (collection && hasFreshState(window, ATSPI_STATE_ACTIVE, budget))
+        if (collection && atspiHasFreshState(window, ATSPI_STATE_ACTIVE, budget))
             result.focused = queryFocusedIn(collection, budget);
         if (collection)
             g_object_unref(collection);
@@ -229,11 +181,11 @@ ActiveWindowFocus findInActiveWindows(AtspiAccessible *application, const LookUp
 
 // The first element at or below `root` with the focused state, depth first,
 // visiting at most `budget` elements; the caller owns the reference it gets.
-AtspiAccessible *walkToFocused(AtspiAccessible *root, int &budget, const LookUpBudget &time)
+AtspiAccessible *walkToFocused(AtspiAccessible *root, int &budget, const AtspiLookUpBudget &time)
 {
     if (budget-- <= 0 || !time.mayCall())
         return nullptr;
-    if (hasState(root, ATSPI_STATE_FOCUSED))
+    if (atspiHasState(root, ATSPI_STATE_FOCUSED))
         return ATSPI_ACCESSIBLE(g_object_ref(root));
     const int children = atspi_accessible_get_child_count(root, nullptr);
     for (int i = 0; i < children && budget > 0; ++i) {
@@ -258,7 +210,7 @@ constexpr int startingWalkBudget = 400;
 constexpr std::chrono::milliseconds activatedWindowLookInterval {100};
 constexpr std::chrono::milliseconds activatedWindowLookLimit {3000};
 
-AtspiAccessible *walkActiveWindows(AtspiAccessible *application, const LookUpBudget &budget)
+AtspiAccessible *walkActiveWindows(AtspiAccessible *application, const AtspiLookUpBudget &budget)
 {
     const AtspiCallScope call;
     AtspiAccessible *focused = nullptr;
@@ -268,7 +220,7 @@ AtspiAccessible *walkActiveWindows(AtspiAccessible *application, const LookUpBud
         if (!window)
             continue;
         int elements = startingWalkBudget;
-        if (hasFreshState(window, ATSPI_STATE_ACTIVE, budget))
+        if (atspiHasFreshState(window, ATSPI_STATE_ACTIVE, budget))
             focused = walkToFocused(window, elements, budget);
         g_object_unref(window);
     }
@@ -544,7 +496,7 @@ void AtspiAccessibilityProvider::startFocusTracking()
         qCWarning(lcAccessibility) << "cannot reach the accessibility bus";
         return;
     }
-    atspi_set_timeout(elementCallTimeoutMs, elementCallTimeoutMs);
+    atspi_set_timeout(atspiElementCallTimeoutMs, atspiElementCallTimeoutMs);
     d->focusListener = atspi_event_listener_new(
         [](AtspiEvent *event, void *provider) {
             auto *self = static_cast<AtspiAccessibilityProvider *>(provider);
@@ -606,14 +558,14 @@ void AtspiAccessibilityProvider::handleWindowActivation(void *source)
     stopActivatedWindowLook();
     {
         const AtspiCallScope call;
-        const LookUpBudget budget(focusLookUpLimit);
+        const AtspiLookUpBudget budget(focusLookUpLimit);
         if (AtspiCollection *collection = budget.mayCall() ? atspi_accessible_get_collection_iface(window) : nullptr) {
             g_object_unref(collection);
             return;
         }
         const std::optional<KnownFocus> known = knownFocusOf(processId);
         AtspiAccessible *knownAccessible = known ? accessibleOf(known->element) : nullptr;
-        if (knownAccessible && hasFreshState(knownAccessible, ATSPI_STATE_FOCUSED, budget))
+        if (knownAccessible && atspiHasFreshState(knownAccessible, ATSPI_STATE_FOCUSED, budget))
             return;
     }
     d->activatedWindow = ATSPI_ACCESSIBLE(g_object_ref(window));
@@ -629,7 +581,7 @@ void AtspiAccessibilityProvider::lookInActivatedWindow()
     AtspiAccessible *focused = nullptr;
     {
         const AtspiCallScope call;
-        const LookUpBudget budget(startingFocusLimit);
+        const AtspiLookUpBudget budget(startingFocusLimit);
         int elements = startingWalkBudget;
         focused = walkToFocused(d->activatedWindow, elements, budget);
     }
@@ -658,7 +610,7 @@ void AtspiAccessibilityProvider::lookUpStartingFocus()
 {
     if (!d->focusListener)
         return;
-    const LookUpBudget budget(startingFocusLimit);
+    const AtspiLookUpBudget budget(startingFocusLimit);
     AtspiAccessible *desktop = atspi_get_desktop(0);
     if (!desktop)
         return;
@@ -684,7 +636,7 @@ AccessibilityProvider::FocusLookUp AtspiAccessibilityProvider::lookUpFocusedElem
 {
     if (!d->focusListener || processId == 0)
         return {};
-    const LookUpBudget budget(focusLookUpLimit);
+    const AtspiLookUpBudget budget(focusLookUpLimit);
     bool unsupported = false;
     AtspiAccessible *desktop = atspi_get_desktop(0);
     // The desktop's children are kept by libatspi: finding the application
@@ -713,7 +665,7 @@ AccessibilityProvider::FocusLookUp AtspiAccessibilityProvider::lookUpFocusedElem
     // last one it announced still counts if it still has the focus.
     const std::optional<KnownFocus> known = knownFocusOf(processId);
     AtspiAccessible *accessible = known ? accessibleOf(known->element) : nullptr;
-    if (!unsupported || !accessible || !hasFreshState(accessible, ATSPI_STATE_FOCUSED, budget))
+    if (!unsupported || !accessible || !atspiHasFreshState(accessible, ATSPI_STATE_FOCUSED, budget))
         return {std::nullopt, !budget.mayCall()};
     takeLookedUpFocus(known->element);
     return {known->element, false};

@@ -1,0 +1,44 @@
+#pragma once
+
+// The bounded reads that look for an application's focused element.
+
+#include <chrono>
+
+// GLib names a struct member "signals", which Qt defines as a keyword.
+#undef signals
+#include <atspi/atspi.h>
+
+// The time-out of every element read, also for applications that just started.
+constexpr int atspiElementCallTimeoutMs = 100;
+
+// Every AT-SPI call of a focus look-up gets what is left of the look-up's
+// time, so that a slow or hung application cannot hold the caller longer.
+class AtspiLookUpBudget final
+{
+public:
+    explicit AtspiLookUpBudget(std::chrono::milliseconds limit)
+        : m_deadline(std::chrono::steady_clock::now() + limit)
+    { }
+    ~AtspiLookUpBudget() { atspi_set_timeout(atspiElementCallTimeoutMs, atspiElementCallTimeoutMs); }
+    AtspiLookUpBudget(const AtspiLookUpBudget &) = delete;
+    AtspiLookUpBudget &operator=(const AtspiLookUpBudget &) = delete;
+
+    // Gives the next call the time left; false when none is.
+    bool mayCall() const
+    {
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - std::chrono::steady_clock::now());
+        if (left.count() < 1)
+            return false;
+        atspi_set_timeout(int(left.count()), int(left.count()));
+        return true;
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_deadline;
+};
+
+bool atspiHasState(AtspiAccessible *accessible, AtspiStateType state);
+// Reads the state afresh: libatspi may keep states it learnt from events
+// that we do not listen to. False when the budget has no time left.
+bool atspiHasFreshState(AtspiAccessible *accessible, AtspiStateType state, const AtspiLookUpBudget &budget);
