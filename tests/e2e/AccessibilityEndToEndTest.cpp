@@ -19,6 +19,9 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+// AT-SPI's headers last: GLib names a struct member as Qt's keyword.
+#include "platform/linux/AtspiFocusWalk.h"
+
 namespace {
 
 class AccessibilityEndToEndTest : public DesktopTest
@@ -202,6 +205,58 @@ TEST_F(AccessibilityEndToEndTest, AnApplicationThatStopsAnsweringIsGivenUpInTime
 #if defined(__SANITIZE_ADDRESS__)
     EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "the leak checker's report is above";
 #endif
+}
+
+// The active window of the process's application on the accessibility bus,
+// with a reference the caller owns; none when there is none.
+AtspiAccessible *activeWindowOf(qint64 processId)
+{
+    AtspiAccessible *desktop = atspi_get_desktop(0);
+    AtspiAccessible *active = nullptr;
+    const int applications = atspi_accessible_get_child_count(desktop, nullptr);
+    for (int a = 0; a < applications && !active; ++a) {
+        AtspiAccessible *application = atspi_accessible_get_child_at_index(desktop, a, nullptr);
+        if (!application)
+            continue;
+        if (atspi_accessible_get_process_id(application, nullptr) == guint(processId)) {
+            const int windows = atspi_accessible_get_child_count(application, nullptr);
+            for (int w = 0; w < windows && !active; ++w) {
+                AtspiAccessible *window = atspi_accessible_get_child_at_index(application, w, nullptr);
+                if (window
+                    && atspiHasFreshState(window, ATSPI_STATE_ACTIVE, AtspiLookUpBudget(std::chrono::seconds(5))))
+                    active = std::exchange(window, nullptr);
+                if (window)
+                    g_object_unref(window);
+            }
+        }
+        g_object_unref(application);
+    }
+    g_object_unref(desktop);
+    return active;
+}
+
+// A window that one look's time is too short to walk whole, as on a busy
+// desktop, is walked a part at a time: each look goes on where the last one
+// stopped, until the focused field is reached.
+TEST_F(AccessibilityEndToEndTest, AWalkCutShortByItsTimeGoesOnWhereItStopped)
+{
+    ASSERT_TRUE(focus(QStringLiteral("editor"), false));
+    AtspiAccessible *window = activeWindowOf(target->processId());
+    ASSERT_TRUE(window) << "the target's window is not on the bus";
+    const auto releaseWindow = qScopeGuard([&] { g_object_unref(window); });
+
+    AtspiFocusWalk walk(window, 400);
+    AtspiAccessible *found = nullptr;
+    int looks = 0;
+    for (; !found && looks < 5000; ++looks) {
+        // Time for a read or two each look.
+        const AtspiLookUpBudget look(std::chrono::milliseconds(2));
+        found = walk.walkOn(look);
+    }
+    ASSERT_TRUE(found) << "not found in " << looks << " looks";
+    const auto releaseFound = qScopeGuard([&] { g_object_unref(found); });
+    EXPECT_TRUE(atspiHasState(found, ATSPI_STATE_FOCUSED));
+    EXPECT_TRUE(atspiHasState(found, ATSPI_STATE_MULTI_LINE)) << "the editor, not another field";
 }
 
 } // namespace

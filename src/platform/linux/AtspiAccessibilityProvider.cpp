@@ -2,6 +2,7 @@
 
 #include "base/Logging.h"
 #include "platform/linux/AtspiCallScope.h"
+#include "platform/linux/AtspiFocusWalk.h"
 #include "platform/linux/AtspiLookUp.h"
 
 #include <QCoreApplication>
@@ -179,36 +180,16 @@ ActiveWindowFocus findInActiveWindows(AtspiAccessible *application, const AtspiL
     return result;
 }
 
-// The first element at or below `root` with the focused state, depth first,
-// visiting at most `budget` elements; the caller owns the reference it gets.
-AtspiAccessible *walkToFocused(AtspiAccessible *root, int &budget, const AtspiLookUpBudget &time)
-{
-    if (budget-- <= 0 || !time.mayCall())
-        return nullptr;
-    if (atspiHasState(root, ATSPI_STATE_FOCUSED))
-        return ATSPI_ACCESSIBLE(g_object_ref(root));
-    const int children = atspi_accessible_get_child_count(root, nullptr);
-    for (int i = 0; i < children && budget > 0; ++i) {
-        AtspiAccessible *child = atspi_accessible_get_child_at_index(root, i, nullptr);
-        if (!child)
-            continue;
-        AtspiAccessible *found = walkToFocused(child, budget, time);
-        g_object_unref(child);
-        if (found)
-            return found;
-    }
-    return nullptr;
-}
-
 // How many elements of an active window the look-up of the starting focus
 // visits in a toolkit without the focused-state query. Only then: at start
 // nothing else tells where such an application's focus is.
 constexpr int startingWalkBudget = 400;
 // A window just activated may not have published its elements yet (GTK 4.8
-// takes about a second on a busy desktop): it is looked at again this often,
-// for at most this long.
+// takes about a second on a busy desktop, and over three when every core is
+// busy): it is looked at again this often, for at most this long. Each look
+// is bounded by startingFocusLimit, so keys wait no longer for a long limit.
 constexpr std::chrono::milliseconds activatedWindowLookInterval {100};
-constexpr std::chrono::milliseconds activatedWindowLookLimit {3000};
+constexpr std::chrono::milliseconds activatedWindowLookLimit {10000};
 
 AtspiAccessible *walkActiveWindows(AtspiAccessible *application, const AtspiLookUpBudget &budget)
 {
@@ -219,9 +200,8 @@ AtspiAccessible *walkActiveWindows(AtspiAccessible *application, const AtspiLook
         AtspiAccessible *window = atspi_accessible_get_child_at_index(application, w, nullptr);
         if (!window)
             continue;
-        int elements = startingWalkBudget;
         if (atspiHasFreshState(window, ATSPI_STATE_ACTIVE, budget))
-            focused = walkToFocused(window, elements, budget);
+            focused = AtspiFocusWalk(window, startingWalkBudget).walkOn(budget);
         g_object_unref(window);
     }
     return focused;
@@ -346,11 +326,11 @@ struct AtspiAccessibilityProvider::Private
     std::optional<QDBusConnection> accessibilityBus;
     // Bus name -> process of every application registered on that bus.
     QHash<QString, qint64> registeredApplications;
-    // The window last activated whose focused element is still looked for,
-    // with a reference of ours, its process and when to give up.
-    AtspiAccessible *activatedWindow = nullptr;
+    // The walk through the window last activated whose focused element is
+    // still looked for, its process and when it became active.
+    std::unique_ptr<AtspiFocusWalk> activatedWindowWalk;
     qint64 activatedProcess = 0;
-    std::chrono::steady_clock::time_point activatedLookEnd;
+    std::chrono::steady_clock::time_point activatedAt;
     QTimer activatedWindowLook;
 };
 
@@ -568,29 +548,34 @@ void AtspiAccessibilityProvider::handleWindowActivation(void *source)
         if (knownAccessible && atspiHasFreshState(knownAccessible, ATSPI_STATE_FOCUSED, budget))
             return;
     }
-    d->activatedWindow = ATSPI_ACCESSIBLE(g_object_ref(window));
+    d->activatedWindowWalk = std::make_unique<AtspiFocusWalk>(window, startingWalkBudget);
     d->activatedProcess = processId;
-    d->activatedLookEnd = std::chrono::steady_clock::now() + activatedWindowLookLimit;
+    d->activatedAt = std::chrono::steady_clock::now();
     lookInActivatedWindow();
 }
 
 void AtspiAccessibilityProvider::lookInActivatedWindow()
 {
-    if (!d->activatedWindow)
+    if (!d->activatedWindowWalk)
         return;
     AtspiAccessible *focused = nullptr;
     {
-        const AtspiCallScope call;
         const AtspiLookUpBudget budget(startingFocusLimit);
-        int elements = startingWalkBudget;
-        focused = walkToFocused(d->activatedWindow, elements, budget);
+        focused = d->activatedWindowWalk->walkOn(budget);
     }
+    const auto looked
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - d->activatedAt);
     if (focused) {
+        qCDebug(lcAccessibility) << "found the focus of a window of process" << d->activatedProcess << "after"
+                                 << looked.count() << "ms";
         takeLookedUpFocus(elementOf(focused, d->activatedProcess));
         g_object_unref(focused);
-    } else if (std::chrono::steady_clock::now() < d->activatedLookEnd) {
+    } else if (looked < activatedWindowLookLimit) {
         d->activatedWindowLook.start();
         return;
+    } else {
+        qCDebug(lcAccessibility) << "no focus found in a window of process" << d->activatedProcess << "in"
+                                 << looked.count() << "ms";
     }
     stopActivatedWindowLook();
 }
@@ -598,8 +583,7 @@ void AtspiAccessibilityProvider::lookInActivatedWindow()
 void AtspiAccessibilityProvider::stopActivatedWindowLook()
 {
     d->activatedWindowLook.stop();
-    if (d->activatedWindow)
-        g_object_unref(std::exchange(d->activatedWindow, nullptr));
+    d->activatedWindowWalk.reset();
     d->activatedProcess = 0;
 }
 
