@@ -108,17 +108,28 @@ inline void reportFocusedWindows()
     });
 }
 
-// Shows the window and reports "ready" once the window manager has framed,
-// placed and activated it: a position reported earlier may still move by
-// the frame, and keys sent earlier may go elsewhere.
-inline void showAndReportReadyWhenActive(QWidget &window)
+// Reports `line` once the window manager has framed, placed and activated
+// the shown `window` (at once when it is active already): a position
+// reported earlier may still move by the frame, and keys sent earlier may go
+// elsewhere.
+inline void reportWhenActive(QWidget &window, const QString &line)
 {
-    QObject::connect(
-        qApp, &QGuiApplication::focusWindowChanged, &window, [&window, isReported = false](QWindow *focused) mutable {
+    if (window.windowHandle() && window.windowHandle() == QGuiApplication::focusWindow()) {
+        report(line);
+        return;
+    }
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &window,
+        [&window, line, isReported = false](QWindow *focused) mutable {
             if (isReported || !focused || focused != window.windowHandle())
                 return;
             isReported = true;
-            report(QStringLiteral("ready"));
+            report(line);
         });
+}
+
+// Shows the window and reports "ready" once it is active.
+inline void showAndReportReadyWhenActive(QWidget &window)
+{
+    reportWhenActive(window, QStringLiteral("ready"));
     window.show();
 }

@@ -12,13 +12,14 @@
 //   text <object name>   reports "text <object name> <text>": the text of
 //                        that visible line or text field
 //   quickcreate          opens Quick Create; reports "quickcreate <window id>"
+//                        once the panel is active
 //   focused              reports "focused <object name>": the control that
 //                        has the keyboard focus now, "-" for none
 //   expand               starts expansion as the application does; reports
 //                        "expanding" once it watches the keyboard, or
 //                        "error no accessibility"
 // reports:
-//   ready                the library is loaded
+//   ready                the library is loaded and the window is active
 
 #include "LinuxApplication.h"
 #include "LinuxBackends.h"
@@ -104,8 +105,11 @@ int main(int argc, char **argv)
             reportText(command[1], visibleWidget(argument));
         } else if (verb == u"quickcreate") {
             services.quickCreate().show();
-            const QWidget *panel = visibleWidget(QStringLiteral("quick-create-panel"));
-            report(panel ? QStringLiteral("quickcreate %1").arg(panel->winId()) : QStringLiteral("error not shown"));
+            QWidget *panel = visibleWidget(QStringLiteral("quick-create-panel"));
+            if (panel)
+                reportWhenActive(*panel->window(), QStringLiteral("quickcreate %1").arg(panel->window()->winId()));
+            else
+                report(QStringLiteral("error not shown"));
         } else if (verb == u"focused") {
             const QWidget *focused = QApplication::focusWidget();
             report(QStringLiteral("focused ") + (focused ? focused->objectName() : QStringLiteral("-")));
@@ -120,8 +124,7 @@ int main(int argc, char **argv)
         }
     });
     QCoro::waitFor(store.hydrationTask());
-    window.show();
-    report(QStringLiteral("ready"));
+    showAndReportReadyWhenActive(window);
     const int status = application.exec();
     // The editor stores its last edit as it goes, before the library is written.
     delete window.centralWidget();
