@@ -98,6 +98,13 @@ private:
     std::atomic<bool> m_done = true;
 };
 
+// Keys at the same time keep their order.
+QList<TimedKey> inTimeOrder(QList<TimedKey> keys)
+{
+    std::stable_sort(keys.begin(), keys.end(), [](const TimedKey &a, const TimedKey &b) { return a.at < b.at; });
+    return keys;
+}
+
 // Each key pressed `gap` after the one before and held 70 ms.
 QList<TimedKey> tapped(const QList<const char *> &keys, milliseconds gap)
 {
@@ -106,8 +113,7 @@ QList<TimedKey> tapped(const QList<const char *> &keys, milliseconds gap)
         timed.append({index * gap, keys[index], true});
         timed.append({index * gap + 70ms, keys[index], false});
     }
-    std::stable_sort(timed.begin(), timed.end(), [](const TimedKey &a, const TimedKey &b) { return a.at < b.at; });
-    return timed;
+    return inTimeOrder(timed);
 }
 
 // A chord the way a hand plays it: each key 10 ms after the one before,
@@ -453,10 +459,7 @@ ChordOutcome KeyboardHoldRows::runChord(ChordOwner owner, milliseconds after)
     QList<const char *> typed;
     for (const QByteArray &name : std::as_const(names))
         typed.append(name.constData());
-    QList<TimedKey> keysAndChord = tapped(typed, gap) + chord(keys, (typed.size() - 1) * gap + after);
-    std::stable_sort(
-        keysAndChord.begin(), keysAndChord.end(), [](const TimedKey &a, const TimedKey &b) { return a.at < b.at; });
-    d->player.play(keysAndChord, Clock::now());
+    d->player.play(inTimeOrder(tapped(typed, gap) + chord(keys, (typed.size() - 1) * gap + after)), Clock::now());
     d->player.finish();
     waitForUse(services, delimitedAbbreviation, uses);
     outcome.expected = earlier + QStringLiteral(" delimited ");
