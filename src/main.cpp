@@ -20,6 +20,7 @@
 #include "platform/linux/X11Session.h"
 #include "platform/linux/XkbKeyboardLayout.h"
 #include "ui/library/Theme.h"
+#include "ui/library/WheelPolicy.h"
 #include "ui/panels/ClipboardHistoryWindowController.h"
 #include "ui/panels/QuickCreateWindowController.h"
 #include "ui/panels/QuickSearchWindowController.h"
@@ -85,6 +86,7 @@ int main(int argc, char *argv[])
     // The tray keeps the application alive without a window.
     QApplication::setQuitOnLastWindowClosed(false);
     const std::unique_ptr<QObject> readableSecondaryText = Theme::keepSecondaryTextReadable();
+    const std::unique_ptr<QObject> wheelForFocusedControls = WheelPolicy::keepWheelForFocusedControls();
     KeyboardLayout::setCurrent(XkbKeyboardLayout::fromServer());
 
     GSettingsDesktopPreferences desktopPreferences;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QApplication>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
+
+// Turns the mouse wheel by one notch over the middle of `widget` (away from
+// the user for `away`), as the window system delivers it: to the window,
+// which hands it to the widget under the pointer, gives the focus where the
+// widget takes it by the wheel, and offers it to the parents while no one
+// accepts it.
+inline void turnWheel(QWidget &widget, bool away)
+{
+    QWidget *window = widget.window();
+    const QPointF position = widget.mapTo(window, widget.rect().center());
+    QWheelEvent event(position, widget.mapToGlobal(widget.rect().center()), QPoint(),
+        QPoint(0, away ? QWheelEvent::DefaultDeltasPerStep : -QWheelEvent::DefaultDeltasPerStep), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::sendEvent(window->windowHandle(), &event);
+}

@@ -1,0 +1,142 @@
+#include "EditorFixture.h"
+
+#include "testsupport/QtPrinters.h"
+#include "testsupport/WheelTurn.h"
+#include "ui/library/WheelPolicy.h"
+
+#include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+
+namespace {
+
+// The editor's option fields and the time of its last save: what a wheel
+// turned over a picker must leave as it was.
+struct SavedOptions
+{
+    std::optional<QUuid> groupId;
+    ContentType contentType;
+    std::optional<QString> codeLanguage;
+    CaseSensitivity caseSensitivity;
+    std::optional<TriggerMode> triggerMode;
+    AppFilterMode appFilterMode;
+    QDateTime modifiedAt;
+
+    explicit SavedOptions(const Snippet &snippet)
+        : groupId(snippet.groupId)
+        , contentType(snippet.contentType)
+        , codeLanguage(snippet.codeLanguage)
+        , caseSensitivity(snippet.caseSensitivity)
+        , triggerMode(snippet.triggerMode)
+        , appFilterMode(snippet.appFilterMode)
+        , modifiedAt(snippet.modifiedAt)
+    { }
+
+    bool operator==(const SavedOptions &) const = default;
+};
+
+// The editor as the application runs it: with the wheel policy on, small
+// enough that its column scrolls, its options open.
+class SnippetEditorWheelTest : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        m_wheelPolicy = WheelPolicy::keepWheelForFocusedControls();
+        code = SnippetFixtures::snippet(QStringLiteral(";rt1"), QStringLiteral("print(1)"));
+        code.contentType = ContentType::Code;
+        code.codeLanguage = QStringLiteral("python");
+        loadLibrary({code}, {SnippetFixtures::group(QStringLiteral("Work"))});
+        openEditor(code);
+        editor->resize(640, 420);
+        find<QToolButton>(QStringLiteral("snippet-options-disclosure")).click();
+        QCoreApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        EditorFixture::TearDown();
+        m_wheelPolicy.reset();
+    }
+
+    QScrollArea &page() const { return *editor->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly); }
+
+    QList<QWidget *> valueControls() const
+    {
+        QList<QWidget *> controls;
+        for (QWidget *widget : editor->findChildren<QWidget *>()) {
+            if (WheelPolicy::isValueControl(widget) && widget->isVisible())
+                controls << widget;
+        }
+        return controls;
+    }
+
+    static QStringList names(const QList<QWidget *> &controls)
+    {
+        QStringList names;
+        for (const QWidget *control : controls)
+            names << control->objectName();
+        names.sort();
+        return names;
+    }
+
+    Snippet code;
+
+private:
+    std::unique_ptr<QObject> m_wheelPolicy;
+};
+
+TEST_F(SnippetEditorWheelTest, TheWheelOverAnUnfocusedPickerScrollsThePageAndChangesNothing)
+{
+    const QList<QWidget *> controls = valueControls();
+    EXPECT_EQ(names(controls),
+        QStringList({QStringLiteral("snippet-app-filter-picker"), QStringLiteral("snippet-case-sensitivity-picker"),
+            QStringLiteral("snippet-code-language"), QStringLiteral("snippet-content-type"),
+            QStringLiteral("snippet-group-picker"), QStringLiteral("snippet-trigger-mode-picker")}));
+    const SavedOptions saved(stored(code.id));
+    QScrollBar &scrollBar = *page().verticalScrollBar();
+    ASSERT_GT(scrollBar.maximum(), 0) << "the column scrolls";
+
+    for (QWidget *control : controls) {
+        const std::string name = control->objectName().toStdString();
+        auto *picker = qobject_cast<QComboBox *>(control);
+        ASSERT_TRUE(picker) << name;
+        const int shown = picker->currentIndex();
+        page().ensureWidgetVisible(control);
+        // Towards the end of the page that has room, a notch at a time, the
+        // pointer kept over the picker as the page moves.
+        const bool towardsTop = scrollBar.value() > scrollBar.minimum();
+        for (int notch = 0; notch < 4; ++notch) {
+            const int scrolled = scrollBar.value();
+            turnWheel(*control, towardsTop);
+            EXPECT_EQ(picker->currentIndex(), shown) << name << " notch " << notch;
+            EXPECT_FALSE(control->hasFocus()) << name;
+            if (notch == 0) {
+                EXPECT_NE(scrollBar.value(), scrolled) << name << ": the page scrolls";
+            }
+        }
+    }
+    saveScreenshot(*editor, QStringLiteral("wheel-over-options"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(SavedOptions(current()) == saved) << "the editor changed no option";
+    EXPECT_TRUE(SavedOptions(stored(code.id)) == saved) << "nothing was saved";
+}
+
+// The wheel still edits where the user asked to: a picker tabbed or
+// clicked into takes it.
+TEST_F(SnippetEditorWheelTest, APickerWithTheFocusTakesTheWheel)
+{
+    auto &trigger = find<QComboBox>(QStringLiteral("snippet-trigger-mode-picker"));
+    page().ensureWidgetVisible(&trigger);
+    const int shown = trigger.currentIndex();
+    editor->activateWindow();
+    trigger.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return trigger.hasFocus(); }));
+    turnWheel(trigger, false);
+    EXPECT_EQ(trigger.currentIndex(), shown + 1);
+    EXPECT_TRUE(waitUntil([&] { return stored(code.id).triggerMode != code.triggerMode; }));
+}
+
+} // namespace
