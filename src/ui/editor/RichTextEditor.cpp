@@ -15,10 +15,10 @@
 
 namespace {
 
-// The page is white and automatic text black in dark mode too: a rich-text
-// snippet is pasted as it looks here, and most documents are white pages.
-constexpr auto viewStyle = "QTextEdit { border: 1px solid rgba(128, 128, 128, 77); border-radius: 6px;"
-                           " background: white; color: black; }";
+// The page takes the desktop's field colours like every other field: text
+// without a colour of its own shows in the palette's text colour here and
+// takes the target document's own text colour when pasted.
+constexpr auto viewStyle = "QTextEdit { border: 1px solid rgba(128, 128, 128, 77); border-radius: 6px; }";
 
 double roundedToHalfPoints(double pointSize)
 {

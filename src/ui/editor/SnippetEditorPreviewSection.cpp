@@ -6,6 +6,7 @@
 #include "ui/editor/model/SnippetEditorBinding.h"
 #include "ui/library/Theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTextCursor>
@@ -37,6 +38,21 @@ RichText beginningOf(const RichText &text)
             beginning.append(u"\u2026", run.attributes);
     }
     return beginning;
+}
+
+// Links show in the palette's link colour, whatever colour their text came
+// with: a page copied under a light theme brings its blue along, which does
+// not read on a dark window.
+RichText withLinksIn(const RichText &text, QRgb linkColor)
+{
+    RichText shown;
+    for (const RichTextRun &run : text.runs()) {
+        RichTextAttributes attributes = run.attributes;
+        if (!attributes.link.isEmpty())
+            attributes.foreground = linkColor;
+        shown.append(QStringView(text.text()).mid(run.start, run.length), attributes);
+    }
+    return shown;
 }
 
 QLabel *textRow(const QString &objectName, QWidget *parent)
@@ -142,11 +158,29 @@ void SnippetEditorPreviewSection::setRichText(const RichText &text)
         return;
     m_shownRichText = std::move(shown);
     m_hasRichText = !text.isEmpty();
+    showRichText();
+    refresh();
+}
+
+void SnippetEditorPreviewSection::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The link colour is written into the shown text: a switch between
+    // light and dark writes it again.
+    if (event->type() == QEvent::PaletteChange)
+        showRichText();
+}
+
+void SnippetEditorPreviewSection::showRichText()
+{
+    if (!m_hasRichText) {
+        m_richText->clear();
+        return;
+    }
     QTextDocument document;
     QTextCursor cursor(&document);
-    RichTextDocument::insert(cursor, m_shownRichText);
-    m_richText->setText(m_hasRichText ? document.toHtml() : QString());
-    refresh();
+    RichTextDocument::insert(cursor, withLinksIn(m_shownRichText, palette().color(QPalette::Link).rgb()));
+    m_richText->setText(document.toHtml());
 }
 
 void SnippetEditorPreviewSection::refresh()

@@ -36,8 +36,12 @@ public:
 
     const SnippetPreviewRuns &runs() const { return *m_runs; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void refresh();
+    void showRichText();
     QList<QWidget *> pages() const;
     void showPage(QWidget *page);
 

@@ -3,14 +3,23 @@
 #include "app/ShortcutRecordingSession.h"
 #include "clipboard/ClipboardHistoryFixture.h"
 #include "expansion/AccessibilityService.h"
+#include "macros/MacroEvaluator.h"
 #include "platform/fake/FakeAccessibilityProvider.h"
+#include "platform/fake/FakeEventLog.h"
 #include "platform/fake/FakeKeyboardLayout.h"
 #include "platform/fake/FakeLoginItem.h"
+#include "platform/fake/FakePasteboard.h"
+#include "platform/fake/FakeScriptService.h"
 #include "platform/fake/FakeUpdater.h"
+#include "providers/JavaScriptRunner.h"
+#include "rendering/RtfWriter.h"
 #include "testsupport/LoadedLibraryStores.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/SnippetFixtures.h"
 #include "testsupport/TextContrast.h"
+#include "ui/editor/SnippetEditor.h"
+#include "ui/editor/SnippetEditorPreviewSection.h"
+#include "ui/editor/model/SnippetEditorBinding.h"
 #include "ui/library/HelpView.h"
 #include "ui/library/MainWindow.h"
 #include "ui/library/StatisticsView.h"
@@ -31,6 +40,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +174,38 @@ public:
         return keep(std::move(view));
     }
 
+    // The editor of a rich-text snippet whose text and link take the
+    // document's own colours, with its preview.
+    QWidget *richTextEditor()
+    {
+        return keep(std::make_unique<SnippetEditor>(SnippetEditor::Collaborators {
+            .binding = std::make_unique<SnippetEditorBinding>(*library->store, richSignature),
+            .settings = *library->settings,
+            .pasteboard = pasteboard,
+            .sections = SnippetEditorSectionServices {scripts, evaluator, workspace,
+                [this] { return std::make_unique<ShortcutRecordingSession>(registry); }, *library->versions}}));
+    }
+
+    // The preview of a link copied from a page under a light theme, which
+    // brought its blue along.
+    QWidget *richTextPreview()
+    {
+        auto window = std::make_unique<QWidget>();
+        window->resize(480, 200);
+        auto binding = std::make_shared<SnippetEditorBinding>(*library->store, richSignature);
+        m_owners.push_back(binding);
+        auto *preview = new SnippetEditorPreviewSection(*binding, {scripts, evaluator, *library->store});
+        RichText text = richText();
+        RichTextAttributes blueLink;
+        blueLink.link = u"https://example.org/"_qs;
+        blueLink.foreground = qRgb(0, 0, 255);
+        blueLink.underline = true;
+        text.append(u" Visit our blue website"_qs, blueLink);
+        preview->setRichText(text);
+        (new QVBoxLayout(window.get()))->addWidget(preview);
+        return keep(std::move(window));
+    }
+
     QWidget *generalPreferences() { return preferencesTab(u"General"_qs); }
     QWidget *expansionPreferences() { return preferencesTab(u"Expansion"_qs); }
     QWidget *syncPreferences() { return preferencesTab(u"Sync"_qs); }
@@ -189,7 +231,12 @@ protected:
         address.label = u"Address"_qs;
         Snippet twin = SnippetFixtures::snippet(u";addr"_qs, u"2 Side Street"_qs);
         twin.label = u"Old address"_qs;
-        library = std::make_unique<LoadedLibraryStores>(QList<Snippet> {signature, address, twin}, QList {work});
+        richSignature = SnippetFixtures::snippet(u";rt1"_qs, richText().text());
+        richSignature.label = u"Rich signature"_qs;
+        richSignature.contentType = ContentType::RichText;
+        richSignature.richTextData = RtfWriter::write(richText());
+        library = std::make_unique<LoadedLibraryStores>(
+            QList<Snippet> {signature, address, twin, richSignature}, QList {work});
         ASSERT_TRUE(library->loaded);
     }
 
@@ -212,8 +259,26 @@ protected:
         return m_windows.back().get();
     }
 
+    // Text and a link in the document's own colours, as word processors and
+    // this editor write them.
+    static RichText richText()
+    {
+        RichText text(u"Best regards, Ann. "_qs, {});
+        RichTextAttributes link;
+        link.link = u"https://example.org/ann"_qs;
+        link.underline = true;
+        text.append(u"Ann's page"_qs, link);
+        return text;
+    }
+
     FakeAccessibilityProvider provider;
     std::unique_ptr<AccessibilityService> accessibility;
+    Snippet richSignature;
+    FakeEventLog log;
+    FakePasteboard pasteboard {log};
+    FakeScriptService scriptService;
+    JavaScriptRunner scripts {scriptService.connector(), [] { return QString(); }};
+    MacroEvaluator evaluator {{}};
     std::unique_ptr<LoadedLibraryStores> library;
     std::unique_ptr<LibraryBackup> backup;
     HotkeyCollisionRegistry registry;
@@ -273,6 +338,8 @@ const WindowCase windows[] {
     {"clipboardHistory", &WindowContrastTest::clipboardHistory},
     {"emptyClipboardHistory", &WindowContrastTest::emptyClipboardHistory},
     {"mainWindow", &WindowContrastTest::mainWindow},
+    {"richTextEditor", &WindowContrastTest::richTextEditor},
+    {"richTextPreview", &WindowContrastTest::richTextPreview},
     {"generalPreferences", &WindowContrastTest::generalPreferences},
     {"expansionPreferences", &WindowContrastTest::expansionPreferences},
     {"syncPreferences", &WindowContrastTest::syncPreferences},
