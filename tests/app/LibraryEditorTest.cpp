@@ -20,7 +20,9 @@
 #include "ui/library/SnippetList.h"
 #include "ui/library/SnippetListModel.h"
 
+#include <QApplication>
 #include <QListView>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -114,6 +116,33 @@ TEST_F(LibraryEditorTest, TheApplicationsEditorShowsItsSections)
     EXPECT_TRUE(std::none_of(commands.cbegin(), commands.cend(), [](const QAction *action) {
         return action->objectName() == u"snippet-version-history";
     })) << "and leave it with the editor";
+}
+
+// New Snippet, the window's main command, never goes into the toolbar's
+// overflow menu: not at the window's first size, not at its smallest, with
+// an editor's commands in the row.
+TEST_F(LibraryEditorTest, NewSnippetStaysInSightAtTheDefaultAndTheSmallestSize)
+{
+    ASSERT_EQ(QApplication::style()->name(), u"fusion");
+    const Snippet signature = SnippetFixtures::snippet(QStringLiteral(";sig"), QStringLiteral("Best regards"));
+    loadLibrary({signature});
+    MainWindow &window = openWindow();
+    window.setEditorFactory(libraryEditorFactory({.store = *store, .settings = settings, .pasteboard = pasteboard}));
+    select(window, signature);
+    ASSERT_TRUE(editorOf(window));
+    auto &toolbar = *window.findChild<QToolBar *>(QStringLiteral("main-toolbar"));
+    auto &newSnippet = *toolbar.findChild<QToolButton *>(QStringLiteral("new-snippet-button"));
+    for (const QSize size : {window.size(), window.minimumSize()}) {
+        window.resize(size);
+        ASSERT_TRUE(waitUntil([&] { return window.size() == size; }));
+        toolbar.layout()->activate();
+        const std::string shown = QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString();
+        EXPECT_TRUE(newSnippet.isVisible()) << shown;
+        EXPECT_TRUE(toolbar.rect().contains(newSnippet.geometry())) << shown;
+        const auto *overflow = toolbar.findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button"));
+        EXPECT_FALSE(overflow && overflow->isVisible()) << shown << ": every command in sight";
+        saveScreenshot(window, QStringLiteral("main-toolbar-") + QString::fromStdString(shown));
+    }
 }
 
 } // namespace

@@ -164,7 +164,10 @@ void MainWindow::buildToolbar()
         nameButton(*toolbar, action);
 }
 
-// The editor's commands go before the window's own, after the spacer.
+// The editor's commands go before the window's own, after the spacer. They
+// show their symbols only (their names are their tooltips): with names,
+// the row outgrew the window and put New Snippet, the window's main
+// command, out of sight in the toolbar's overflow menu.
 void MainWindow::showEditorActions(bool shown)
 {
     for (QAction *action : m_editor->actions()) {
@@ -174,6 +177,8 @@ void MainWindow::showEditorActions(bool shown)
         }
         m_toolbar->insertAction(m_statistics, action);
         nameButton(*m_toolbar, action);
+        if (auto *button = qobject_cast<QToolButton *>(m_toolbar->widgetForAction(action)))
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }
 }
 
