@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int paddingX = 12;
@@ -19,6 +21,12 @@ QFont subtitleFont()
 {
     QFont font = Theme::Font::appCaptionMonospaced();
     return font;
+}
+
+QString shortcutInRoom(const QString &shortcut, int room)
+{
+    const QString shown = QFontMetrics(PanelStyle::caption()).elidedText(shortcut, Qt::ElideRight, std::max(0, room));
+    return shown == QStringView(u"\u2026") ? QString() : shown;
 }
 
 } // namespace
@@ -83,16 +91,20 @@ void MenuButton::paintRow(
         content.icon.paint(&painter, icon, Qt::AlignCenter, QIcon::Disabled);
         inner.setLeft(inner.left() + iconWidth + spacing);
     }
-    if (!content.shortcut.isEmpty()) {
+    const QFontMetrics titleMetrics {QFont()};
+    // The title comes first: the shortcut takes the room the title leaves,
+    // shortened, or is left out where not even a shortened one fits.
+    const QString shortcut
+        = shortcutInRoom(content.shortcut, inner.width() - titleMetrics.horizontalAdvance(content.title) - spacing);
+    if (!shortcut.isEmpty()) {
         const QFont font = PanelStyle::caption();
-        const int width = QFontMetrics(font).horizontalAdvance(content.shortcut);
+        const int width = QFontMetrics(font).horizontalAdvance(shortcut);
         painter.setFont(font);
         painter.setPen(PanelStyle::secondaryColor(palette));
         painter.drawText(QRect(inner.right() - width + 1, inner.top(), width, inner.height()),
-            Qt::AlignRight | Qt::AlignVCenter, content.shortcut);
+            Qt::AlignRight | Qt::AlignVCenter, shortcut);
         inner.setRight(inner.right() - width - spacing);
     }
-    const QFontMetrics titleMetrics {QFont()};
     int titleTop = inner.top();
     if (!content.subtitle.isEmpty())
         titleTop
