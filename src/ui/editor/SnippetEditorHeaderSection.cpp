@@ -1,5 +1,6 @@
 #include "ui/editor/SnippetEditorHeaderSection.h"
 
+#include "base/UnicodeText.h"
 #include "storage/SnippetStore.h"
 #include "ui/editor/AbbreviationWarningView.h"
 #include "ui/editor/LabeledField.h"
@@ -28,6 +29,14 @@ QToolButton *segment(const QString &text, QWidget *parent)
     return button;
 }
 
+// An abbreviation is stored without the white space typed around it: with
+// a delimiter after it, one that ends in a space could never be typed as
+// it is. A pattern is the user's own; its spaces may mean something.
+QString storedAbbreviation(const QString &typed, AbbreviationMatchType matchType)
+{
+    return matchType == AbbreviationMatchType::Regex ? typed : UnicodeText::trimmedWhitespace(typed);
+}
+
 // Two fields side by side, 12 points apart.
 QHBoxLayout *row(QWidget *first, QWidget *second)
 {
@@ -54,6 +63,7 @@ SnippetEditorHeaderSection::SnippetEditorHeaderSection(
     , m_warning(new AbbreviationWarningView(this))
     , m_unsaved(new WarningLabel(this))
     , m_prefix(new WarningLabel(this))
+    , m_trimmed(new WarningLabel(this))
 {
     setObjectName(QStringLiteral("snippet-editor-header"));
     m_label->setObjectName(QStringLiteral("snippet-title-field"));
@@ -67,6 +77,8 @@ SnippetEditorHeaderSection::SnippetEditorHeaderSection(
     m_unsaved->setObjectName(QStringLiteral("snippet-unsaved-warning"));
     m_unsaved->setText(UnsavedSnippets::notice());
     m_prefix->setObjectName(QStringLiteral("snippet-prefix-warning"));
+    m_trimmed->setObjectName(QStringLiteral("snippet-abbreviation-trimmed-note"));
+    m_trimmed->hide();
 
     auto *matchType = new QWidget(this);
     matchType->setObjectName(QStringLiteral("snippet-match-type"));
@@ -86,6 +98,7 @@ SnippetEditorHeaderSection::SnippetEditorHeaderSection(
     layout->setSpacing(12);
     layout->addLayout(row(new LabeledField(tr("Label"), m_label, this), new LabeledField(tr("Group"), m_group, this)));
     layout->addLayout(row(m_abbreviationField, new LabeledField(tr("Match Type"), matchType, this)));
+    layout->addWidget(m_trimmed);
     layout->addWidget(m_unsaved);
     layout->addWidget(m_validation);
     layout->addWidget(m_warning);
@@ -104,8 +117,14 @@ SnippetEditorHeaderSection::SnippetEditorHeaderSection(
     });
     connect(m_abbreviation, &QLineEdit::textEdited, this, [this](const QString &text) {
         Snippet snippet = m_binding.snippet();
-        snippet.abbreviation = text;
+        snippet.abbreviation = storedAbbreviation(text, snippet.matchType);
         m_binding.write(snippet);
+        showTrimmedNote();
+    });
+    // Once the user leaves the field, it shows what is stored.
+    connect(m_abbreviation, &QLineEdit::editingFinished, this, [this] {
+        m_abbreviation->setText(m_binding.snippet().abbreviation);
+        showTrimmedNote();
     });
     connect(m_matchType, &QButtonGroup::idClicked, this, [this](int id) {
         Snippet snippet = m_binding.snippet();
@@ -138,7 +157,7 @@ void SnippetEditorHeaderSection::refresh()
     const Snippet snippet = m_binding.snippet();
     if (m_label->text() != snippet.label)
         m_label->setText(snippet.label);
-    if (m_abbreviation->text() != snippet.abbreviation)
+    if (storedAbbreviation(m_abbreviation->text(), snippet.matchType) != snippet.abbreviation)
         m_abbreviation->setText(snippet.abbreviation);
     // A group the list does not hold selects no row.
     m_group->setCurrentIndex(snippet.groupId ? m_group->findData(*snippet.groupId) : 0);
@@ -150,7 +169,19 @@ void SnippetEditorHeaderSection::refresh()
     const bool unsaved = UnsavedSnippets::isUnsaved(snippet);
     m_unsaved->setVisible(unsaved);
     m_abbreviation->setAccessibleDescription(unsaved ? UnsavedSnippets::notice() : QString());
+    showTrimmedNote();
     showFeedback();
+}
+
+void SnippetEditorHeaderSection::showTrimmedNote()
+{
+    const QString stored = m_binding.snippet().abbreviation;
+    const bool trimmed = m_abbreviation->text() != stored;
+    if (trimmed)
+        m_trimmed->setText(stored.isEmpty()
+                ? tr("An abbreviation cannot be only spaces.")
+                : tr("Spaces at the start or end are not part of an abbreviation: it is saved as “%1”.").arg(stored));
+    m_trimmed->setVisible(trimmed);
 }
 
 void SnippetEditorHeaderSection::showFeedback()

@@ -36,6 +36,7 @@ private:
     void fillGroups();
     void refresh();
     void showFeedback();
+    void showTrimmedNote();
 
     SnippetEditorBinding &m_binding;
     SnippetEditorDerivedState &m_derived;
@@ -49,4 +50,7 @@ private:
     // Says at once that the library file does not hold the snippet.
     WarningLabel *m_unsaved;
     WarningLabel *m_prefix;
+    // Says what is stored while the field still shows the spaces typed
+    // around the abbreviation.
+    WarningLabel *m_trimmed;
 };

@@ -1,5 +1,6 @@
 #include "ui/panels/QuickCreateForm.h"
 
+#include "base/UnicodeText.h"
 #include "storage/SnippetStore.h"
 
 #include <algorithm>
@@ -61,9 +62,10 @@ std::optional<Snippet> QuickCreateForm::save()
     const QDateTime now = QDateTime::currentDateTime();
     Snippet snippet;
     snippet.id = QUuid::createUuid();
-    // As typed: surrounding spaces stay.
-    snippet.abbreviation = m_abbreviation;
-    snippet.label = m_label.isEmpty() ? m_abbreviation : m_label;
+    // Without the spaces typed around it, which could never be typed
+    // before a delimiter; as the editor stores it.
+    snippet.abbreviation = UnicodeText::trimmedWhitespace(m_abbreviation);
+    snippet.label = m_label.isEmpty() ? snippet.abbreviation : m_label;
     snippet.content = m_content;
     snippet.contentType = m_contentType;
     // A group that has gone would hide the snippet from every list by group.

@@ -162,4 +162,54 @@ TEST_F(SnippetEditorHeaderSectionTest, TheMatchTypeSwitchesTheFieldAndItsFeedbac
     EXPECT_EQ(abbreviation().placeholderText(), QStringLiteral("e.g. ;sig"));
 }
 
+// Spaces around an abbreviation are never stored: the field says what is,
+// and a conflict of what is stored is told as any other; leaving the field
+// shows the stored text. A pattern keeps its spaces.
+TEST_F(SnippetEditorHeaderSectionTest, SpacesAroundAnAbbreviationAreLeftOutAndSaidSo)
+{
+    const struct
+    {
+        QString typed;
+        QString stored;
+        QString note;
+        bool conflicts;
+    } cases[] = {
+        {u";addr "_qs, u";addr"_qs,
+            u"Spaces at the start or end are not part of an abbreviation: it is saved as “;addr”."_qs, true},
+        {u"  ;bye"_qs, u";bye"_qs,
+            u"Spaces at the start or end are not part of an abbreviation: it is saved as “;bye”."_qs, false},
+        {u"   "_qs, QString(), u"An abbreviation cannot be only spaces."_qs, false},
+        {u";s m"_qs, u";s m"_qs, QString(), false},
+    };
+    open();
+    editor->activateWindow();
+    auto &note = find<WarningLabel>(QStringLiteral("snippet-abbreviation-trimmed-note"));
+    for (const auto &step : cases) {
+        SCOPED_TRACE(step.typed.toStdString());
+        abbreviation().setFocus();
+        abbreviation().selectAll();
+        QTest::keyClicks(&abbreviation(), step.typed);
+        EXPECT_EQ(abbreviation().text(), step.typed) << "the field keeps what is typed while in it";
+        EXPECT_TRUE(waitUntil([&] { return stored(edited.id).abbreviation == step.stored; }));
+        EXPECT_EQ(note.isVisible(), !step.note.isEmpty());
+        if (!step.note.isEmpty()) {
+            EXPECT_EQ(note.text(), step.note);
+        }
+        EXPECT_TRUE(waitUntil([&] { return warning().isVisible() == step.conflicts; }));
+        if (step.conflicts) {
+            EXPECT_EQ(warning().box().detail(), QStringLiteral("This abbreviation is already used by: Address"));
+            saveScreenshot(*editor, QStringLiteral("abbreviation-trimmed-conflict"));
+        }
+        QTest::keyClick(&abbreviation(), Qt::Key_Return);
+        EXPECT_EQ(abbreviation().text(), step.stored) << "once left, the field shows what is stored";
+        EXPECT_FALSE(note.isVisible());
+    }
+
+    chooseMatchType(QStringLiteral("Regex"));
+    abbreviation().selectAll();
+    QTest::keyClicks(&abbreviation(), u" \\d+ "_qs);
+    EXPECT_TRUE(waitUntil([&] { return stored(edited.id).abbreviation == u" \\d+ "; }));
+    EXPECT_FALSE(note.isVisible());
+}
+
 } // namespace

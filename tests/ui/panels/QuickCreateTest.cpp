@@ -107,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(Fields, QuickCreateCanSave,
         CanSaveCase {"contentOfASpace", u";s"_qs, u" "_qs, true}, CanSaveCase {"noContent", u";s"_qs, u""_qs, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(QuickCreateTest, SavesAsTypedAndLetsTheGroupsAndSettingsDecideTheRest)
+// The abbreviation is saved without the spaces typed around it, which
+// could never be typed before a delimiter.
+TEST_F(QuickCreateTest, SavesTheAbbreviationTrimmedAndLetsTheGroupsAndSettingsDecideTheRest)
 {
     auto draft = form(QuickCreatePrefill {.contentType = ContentType::Code});
     draft->setAbbreviation(u" ;sig "_qs);
@@ -115,8 +117,8 @@ TEST_F(QuickCreateTest, SavesAsTypedAndLetsTheGroupsAndSettingsDecideTheRest)
     draft->setSelectedGroupId(work.id);
     const std::optional<Snippet> saved = draft->save();
     ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->abbreviation, u" ;sig "_qs);
-    EXPECT_EQ(saved->label, u" ;sig "_qs) << "an empty label takes the abbreviation";
+    EXPECT_EQ(saved->abbreviation, u";sig"_qs);
+    EXPECT_EQ(saved->label, u";sig"_qs) << "an empty label takes the abbreviation";
     EXPECT_EQ(saved->contentType, ContentType::Code);
     EXPECT_FALSE(saved->codeLanguage);
     EXPECT_EQ(saved->groupId, std::optional<QUuid>(work.id));
