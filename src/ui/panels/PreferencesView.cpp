@@ -10,6 +10,7 @@
 #include "ui/panels/UpdateViewModels.h"
 #include "ui/panels/UpdateViews.h"
 
+#include <QKeyEvent>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -76,4 +77,15 @@ void PreferencesView::showEvent(QShowEvent *event)
     const QSize kept = std::exchange(m_isFirstShow, false) ? QSize() : size();
     resize(kept.expandedTo(fittedSize()).boundedTo(screenSize));
     QWidget::showEvent(event);
+}
+
+void PreferencesView::keyPressEvent(QKeyEvent *event)
+{
+    // Escape closes the window as its close button does; a field or an open
+    // list that uses Escape itself takes it first.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

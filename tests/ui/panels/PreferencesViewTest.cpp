@@ -326,3 +326,35 @@ TEST_F(PreferencesViewTest, TheUpdateSwitchesWriteThroughAndReopeningShowsTheUpd
 }
 
 } // namespace
+
+namespace {
+
+// Escape closes the window wherever the focus is, as its close button does;
+// what was already saved stays.
+TEST_F(PreferencesViewTest, EscapeClosesTheWindowFromAnyControl)
+{
+    const struct
+    {
+        QString tab;
+        const char *focused;
+    } cases[] = {
+        {u"General"_qs, "expansion-sound-picker"},
+        {u"Expansion"_qs, "smart-case-toggle"},
+        {u"Advanced"_qs, "ollama-model-field"},
+    };
+    for (const auto &step : cases) {
+        openWindow();
+        showTab(step.tab);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        QWidget *control = find(step.focused);
+        ASSERT_TRUE(control) << step.focused;
+        if (auto *field = qobject_cast<QLineEdit *>(control))
+            QTest::keyClicks(field, u"x"_qs);
+        control->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(control, Qt::Key_Escape);
+        EXPECT_FALSE(view->isVisible()) << step.focused;
+    }
+    EXPECT_TRUE(settings->settings().ollamaModel.endsWith(u'x'));
+}
+
+} // namespace
