@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 // One capsule per step, the current one wide; steps reached are filled with
@@ -163,12 +162,12 @@ OnboardingView::OnboardingView(Services services, QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(0);
+    // The title bar names the window and closes it (Escape too): nothing
+    // inside repeats either.
     auto *header = new QHBoxLayout;
     m_dots = new ProgressDots;
     header->addWidget(m_dots, 0, Qt::AlignVCenter);
     header->addStretch();
-    QToolButton *close = DialogParts::closeButton(*this);
-    header->addWidget(close);
     layout->addLayout(header);
 
     m_pages = new QStackedWidget;
@@ -270,8 +269,7 @@ void OnboardingView::rebuildPermissionPages()
 
 QWidget *OnboardingView::welcomePage() const
 {
-    return page(pageSymbol(QStringLiteral("input-keyboard"), QStyle::SP_ComputerIcon),
-        QStringLiteral("Welcome to Verbatix"),
+    return page(pageSymbol(QStringLiteral("input-keyboard"), QStyle::SP_ComputerIcon), QStringLiteral("Verbatix"),
         {centred(QStringLiteral("Verbatix expands text snippets as you type.\nCreate abbreviations that "
                                 "automatically expand into full text."),
             DialogParts::scaled(font(), 1.25), QPalette::PlaceholderText)});

@@ -345,14 +345,19 @@ TEST_F(LibraryDialogsTest, HelpFollowsTheShortcutAndTheGrant)
 
 // The title bar names the window and closes it: nothing inside repeats the
 // title or offers a second close control.
-TEST_F(LibraryDialogsTest, StatisticsAndHelpShowOneTitleAndOneWayToClose)
+TEST_F(LibraryDialogsTest, StatisticsHelpAndTheWelcomeShowOneTitleAndOneWayToClose)
 {
     loadLibrary({used(QStringLiteral(";sig"), 3)});
     SettingsStore settings(persistence, std::chrono::milliseconds(10));
     ASSERT_TRUE(waitUntil([&] { return settings.isHydrated(); }));
     StatisticsView statistics(*store);
     HelpView help({.settings = settings, .accessibility = accessibility, .openAccessibilitySettings = [] {}});
-    for (QDialog *dialog : {static_cast<QDialog *>(&statistics), static_cast<QDialog *>(&help)}) {
+    OnboardingView welcome({.accessibility = accessibility,
+        .requestAccessibility = [] {},
+        .openAccessibilitySettings = [] {},
+        .reduceMotion = true});
+    for (QDialog *dialog :
+        {static_cast<QDialog *>(&statistics), static_cast<QDialog *>(&help), static_cast<QDialog *>(&welcome)}) {
         dialog->show();
         SCOPED_TRACE(dialog->windowTitle().toStdString());
         for (const QLabel *label : dialog->findChildren<QLabel *>())
@@ -364,6 +369,7 @@ TEST_F(LibraryDialogsTest, StatisticsAndHelpShowOneTitleAndOneWayToClose)
     }
     EXPECT_EQ(statistics.windowTitle(), QStringLiteral("Statistics"));
     EXPECT_EQ(help.windowTitle(), QStringLiteral("Verbatix Help"));
+    EXPECT_EQ(welcome.windowTitle(), QStringLiteral("Welcome to Verbatix"));
 }
 
 TEST_F(LibraryDialogsTest, WithoutATrayTheGuidesNeverPointAtTheTrayIcon)
