@@ -14,6 +14,9 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <variant>
+
 FillInWindow::FillInWindow(FillInViewModel &viewModel, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
@@ -64,8 +67,8 @@ QWidget *FillInWindow::makeButtonRow()
     for (const QKeySequence &insertKey :
         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)})
         new QShortcut(insertKey, this, &m_viewModel, &FillInViewModel::submit);
-    // No default button: Return in a line must not insert. The footer says
-    // which key does.
+    // No default button: Return on a button or in a text area must not
+    // insert. The footer says which key always does.
     for (QPushButton *button : {m_cancel, m_insert})
         button->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, &m_viewModel, &FillInViewModel::cancel);
@@ -84,10 +87,18 @@ void FillInWindow::rebuildRows()
         row->deleteLater();
     }
     m_rows.clear();
+    // Where no field takes a new line, Return in a line inserts, as in any
+    // form of one-line fields.
+    const QList<FillInFieldViewModel *> fields = m_viewModel.fields();
+    const bool allOneLine = std::none_of(fields.cbegin(), fields.cend(), [](const FillInFieldViewModel *field) {
+        return std::holds_alternative<FillInField::MultiLine>(field->type());
+    });
     QWidget *previous = nullptr;
-    for (FillInFieldViewModel *field : m_viewModel.fields()) {
+    for (FillInFieldViewModel *field : fields) {
         auto *row = new FillInFieldView(*field, m_rowLayout->parentWidget());
         m_rowLayout->insertWidget(m_rowLayout->count() - 1, row);
+        if (auto *line = qobject_cast<QLineEdit *>(row->control()); line && allOneLine)
+            connect(line, &QLineEdit::returnPressed, &m_viewModel, &FillInViewModel::submit);
         if (previous)
             setTabOrder(previous, row->control());
         previous = row->control();

@@ -15,7 +15,7 @@ class QVBoxLayout;
 // data of its own: values live in the view model, and every action is its
 // submit() or cancel(). Keyboard first: the first field has the focus, Tab
 // runs through the fields to Cancel and Insert, Escape cancels, Ctrl+Return
-// inserts, and Return in a line does nothing.
+// inserts, and so does Return in a line where no field is a text area.
 class FillInWindow final : public QWidget
 {
     Q_OBJECT

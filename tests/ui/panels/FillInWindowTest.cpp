@@ -121,6 +121,36 @@ TEST_F(FillInPanelFixture, ReturnInATextAreaIsANewLineAndCtrlReturnInserts)
     EXPECT_EQ(log, QStringList {u"inserted a\nb"_qs});
 }
 
+// In a form of one-line fields Return in a line inserts, as Ctrl+Return
+// does; a text area's Return is its new line, so there only Ctrl+Return
+// inserts, from every field.
+TEST_F(FillInPanelFixture, ReturnInALineInsertsWhereNoFieldIsATextArea)
+{
+    const struct
+    {
+        const char *content;
+        Qt::KeyboardModifiers modifiers;
+        const char *inserted;
+    } cases[] = {
+        {"Dear {{input:Name}}, {{select:warm,formal}}{{optional:PS}} P.S.{{/optional}}", Qt::NoModifier,
+            "inserted Dear Ann, warm"},
+        {"Dear {{input:Name}}, {{select:warm,formal}}", Qt::ControlModifier, "inserted Dear Ann, warm"},
+        {"Dear {{input:Name}}, {{textarea:Body}}", Qt::NoModifier, nullptr},
+        {"Dear {{input:Name}}, {{textarea:Body}}", Qt::ControlModifier, "inserted Dear Ann, "},
+    };
+    for (const auto &step : cases) {
+        SCOPED_TRACE(step.content);
+        log.clear();
+        ASSERT_TRUE(openAndShow(QString::fromUtf8(step.content)));
+        QTest::keyClicks(control(0), u"Ann"_qs);
+        QTest::keyClick(control(0), Qt::Key_Return, step.modifiers);
+        EXPECT_EQ(log, step.inserted ? QStringList {QString::fromUtf8(step.inserted)} : QStringList());
+        if (!step.inserted)
+            model.cancel();
+        ASSERT_TRUE(waitUntil([this] { return !controller.panel()->isVisible(); }));
+    }
+}
+
 TEST_F(FillInPanelFixture, SharedValueKeysShowOneRow)
 {
     ASSERT_TRUE(openAndShow(u"{{input:Name}} and {{input:Name}}"_qs));
