@@ -4,7 +4,6 @@
 #include "ui/panels/FillInWindow.h"
 #include "ui/panels/FloatingPanel.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -67,32 +66,13 @@ FillInWindowController::FillInWindowController(
     connect(&m_delay, &QTimer::timeout, this, &FillInWindowController::act);
     // Later changes within the delay are folded into the one look at its end.
     connect(&m_viewModel, &FillInViewModel::isPresentedChanged, this, [this] {
-        m_panelHadKeyboard = false;
         if (!m_delay.isActive())
             m_delay.start();
     });
-    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *window) {
-        if (window && m_panel && window == m_panel->windowHandle())
-            m_panelHadKeyboard = true;
-    });
-    // Until the panel has had the keyboard, a deactivation is the window
-    // before it letting go (Quick Search handing the focus back to where its
-    // pick goes); and a focus that comes straight back is the window manager
-    // or that application finishing an earlier activation. Neither is the
-    // user leaving the panel.
-    m_leaving.setSingleShot(true);
-    m_leaving.setInterval(leavingDelay);
-    connect(&m_leaving, &QTimer::timeout, this, [this] {
-        if (!m_isActive)
-            cancelIfPresented();
-    });
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        m_isActive = state == Qt::ApplicationActive;
-        if (m_isActive)
-            m_leaving.stop();
-        else if (m_panelHadKeyboard)
-            m_leaving.start();
-    });
+    // The focus leaving for another application ends nothing: the panel
+    // stays on top with what was typed, for the user to come back to (after
+    // copying a value from that application, say); only Cancel, Escape or
+    // its close button end the request unfilled.
 }
 
 FillInWindowController::~FillInWindowController() = default;

@@ -17,16 +17,14 @@ class Workspace;
 // which the engine waits for before it inserts. It acts on the state the
 // view model has a short delay after the first change it sees, so a request
 // that opens and ends within the delay never shows the panel. Closing the
-// panel and the program losing the focus to another application for good,
-// once the panel has had it, cancel the request. Main thread only.
+// panel cancels the request; the focus going to another application does
+// not. Main thread only.
 class FillInWindowController final : public QObject
 {
     Q_OBJECT
 
 public:
     static constexpr std::chrono::milliseconds defaultDelay {30};
-    // How long the program stays inactive before the panel counts as left.
-    static constexpr std::chrono::milliseconds leavingDelay {300};
     static constexpr int panelWidth = 550;
     static constexpr int panelHeight = 400;
 
@@ -49,8 +47,4 @@ private:
     QTimer m_delay;
     std::unique_ptr<FloatingPanel> m_panel;
     FillInWindow *m_window = nullptr;
-    QTimer m_leaving;
-    // Whether the panel's window has had the keyboard since the request opened.
-    bool m_panelHadKeyboard = false;
-    bool m_isActive = true;
 };

@@ -3,6 +3,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -74,42 +75,52 @@ TEST_F(FillInWindowControllerTest, ClosingThePanelCancelsOnce)
     EXPECT_FALSE(window().findChild<QToolButton *>());
 }
 
-TEST_F(FillInWindowControllerTest, AnotherApplicationTakingTheFocusCancels)
+// Clicking away from the panel asks nothing and loses nothing: the panel
+// stays with what was typed, and the user comes back to insert it. Nor does
+// a deactivation that is no click away: the window before the panel letting
+// go (Quick Search handing the focus back before its pick opens the
+// request), or a focus that comes straight back.
+TEST_F(FillInWindowControllerTest, TheFocusGoingElsewhereKeepsThePanelAndItsValues)
 {
-    ASSERT_TRUE(openAndShow(u"{{input:Name}}"_qs));
     const RunningApplication other {
         .bundleId = u"org.example.Other"_qs, .name = u"Other"_qs, .processId = 77, .windowId = 0x3000001};
-    workspace.setFrontmost(other);
-    // What the desktop tells Qt when the user clicks into that application.
-    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
-    ASSERT_TRUE(waitForPanelClosed());
-    EXPECT_EQ(log, (QStringList {u"cancelled"_qs, u"panel closed"_qs}));
-    EXPECT_EQ(workspace.activations().constLast(), editor) << "the window remembered when the panel opened";
-}
+    const struct
+    {
+        const char *name;
+        bool beforeThePanelShows;
+        bool comesBack;
+    } cases[] = {
+        {"another application takes the focus", false, false},
+        {"the window before the panel lets go", true, false},
+        {"the focus comes straight back", false, true},
+    };
+    for (const auto &step : cases) {
+        SCOPED_TRACE(step.name);
+        log.clear();
+        workspace.setFrontmost(editor);
+        open(u"Hello {{input:Name}}"_qs);
+        if (step.beforeThePanelShows)
+            emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+        ASSERT_TRUE(waitUntilShown());
+        QTest::keyClicks(control(0), u"Ann"_qs);
+        if (!step.beforeThePanelShows) {
+            // What the desktop tells Qt when the user clicks into another
+            // application.
+            workspace.setFrontmost(other);
+            emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+        }
+        if (step.comesBack)
+            emit qApp->applicationStateChanged(Qt::ApplicationActive);
+        // Longer than any pause the panel ever took to count as left.
+        waitPastTimersDue(1000ms);
+        EXPECT_TRUE(controller.panel()->isVisible());
+        EXPECT_TRUE(model.isPresented());
+        EXPECT_TRUE(log.isEmpty()) << log.join(u", ").toStdString();
 
-TEST_F(FillInWindowControllerTest, ADeactivationBeforeThePanelHadTheKeyboardDoesNotCancel)
-{
-    // Quick Search hands the focus back before its pick opens the request;
-    // the program's deactivation arrives after that.
-    open(u"Hello {{input:Name}}"_qs);
-    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
-    ASSERT_TRUE(waitUntilShown());
-    EXPECT_TRUE(model.isPresented());
-
-    model.submit();
-    ASSERT_TRUE(waitForPanelClosed());
-    EXPECT_EQ(log, (QStringList {u"inserted Hello "_qs, u"panel closed"_qs}));
-}
-
-TEST_F(FillInWindowControllerTest, AFocusThatComesStraightBackDoesNotCancel)
-{
-    ASSERT_TRUE(openAndShow(u"Hello {{input:Name}}"_qs));
-    // The application activated just before the panel answers late.
-    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
-    emit qApp->applicationStateChanged(Qt::ApplicationActive);
-    waitPastTimersDue(FillInWindowController::leavingDelay);
-    EXPECT_TRUE(model.isPresented());
-    EXPECT_TRUE(log.isEmpty());
+        model.submit();
+        ASSERT_TRUE(waitForPanelClosed());
+        EXPECT_EQ(log, (QStringList {u"inserted Hello Ann"_qs, u"panel closed"_qs}));
+    }
 }
 
 } // namespace
