@@ -5,28 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QFile>
-
-#include <functional>
-
-#include <malloc.h>
-
 namespace {
-
-// The most memory one evaluation adds to the process: freed heap goes back
-// first and the kernel's peak mark is reset to the present, so that earlier
-// cases neither hide nor inflate this one.
-double peakMegabytesOfOneEvaluation(const std::function<void()> &evaluate)
-{
-    malloc_trim(0);
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    if (!clearRefs.open(QIODevice::WriteOnly) || clearRefs.write("5") != 1)
-        return -1;
-    clearRefs.close();
-    const long before = RunFigures::residentKilobytes();
-    evaluate();
-    return double(RunFigures::statusKilobytes("VmHWM") - before) / 1024.0;
-}
 
 // One evaluation of each hostile 64 KB content over the fake world; the
 // slowest case is the figure that the 250 ms bound is held against, and the
@@ -42,8 +21,8 @@ void BM_EvaluateHostileContent(benchmark::State &state, const HostileContents::C
         const MacroEvaluationResult result = QCoro::waitFor(evaluator.evaluate(hostile.content, context));
         benchmark::DoNotOptimize(result.expandedContent.size());
     };
-    // Held against the 64 MB bound; -1 where the kernel offers no peak reset.
-    state.counters["peak_MB"] = peakMegabytesOfOneEvaluation(evaluateOnce);
+    // Held against the 64 MB bound.
+    state.counters["peak_MB"] = RunFigures::peakMegabytesOf(evaluateOnce);
     for (auto _ : state)
         evaluateOnce();
 }

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <vector>
+
+#include <malloc.h>
 
 // The figures that the desktop benchmarks report over their runs.
 namespace RunFigures {
@@ -54,6 +57,21 @@ inline double residentMegabytes(qint64 processId = 0)
 inline double privateResidentMegabytes(qint64 processId = 0)
 {
     return double(statusKilobytes("RssAnon", processId)) / 1024;
+}
+
+// The most memory `work` adds to this process: freed heap goes back first
+// and the kernel's peak mark is reset to the present, so that earlier work
+// neither hides nor inflates it. -1 where the kernel offers no peak reset.
+inline double peakMegabytesOf(const std::function<void()> &work)
+{
+    malloc_trim(0);
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (!clearRefs.open(QIODevice::WriteOnly) || clearRefs.write("5") != 1)
+        return -1;
+    clearRefs.close();
+    const long before = residentKilobytes();
+    work();
+    return double(statusKilobytes("VmHWM") - before) / 1024.0;
 }
 
 } // namespace RunFigures
