@@ -115,7 +115,8 @@ private:
             return PropertyList(std::move(date));
         }
         if (name == u"data") {
-            auto decoded = QByteArray::fromBase64Encoding(text().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            auto decoded
+                = QByteArray::fromBase64Encoding(withoutWhitespace(text()), QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded)
                 fail(QStringLiteral("bad base64 data"));
             return PropertyList(std::move(*decoded));
@@ -143,6 +144,19 @@ private:
             entries.insert(std::move(key), value(depth + 1));
         }
         return PropertyList(std::move(entries));
+    }
+
+    // Writers wrap base64 into indented lines, which the format allows; any
+    // other stray character still makes the data unreadable.
+    static QByteArray withoutWhitespace(const QString &base64)
+    {
+        QByteArray packed;
+        packed.reserve(base64.size());
+        for (const QChar character : base64) {
+            if (character != u' ' && character != u'\t' && character != u'\n' && character != u'\r')
+                packed.append(character.unicode() < 0x80 ? char(character.unicode()) : '?');
+        }
+        return packed;
     }
 
     PropertyList integer(const QString &digits)

@@ -92,6 +92,27 @@ TEST(PropertyListReaderTest, RefusesMalformedDocuments)
     }
 }
 
+// Writers wrap base64 at 76 columns and indent each line.
+TEST(PropertyListReaderTest, ReadsDataWrittenAcrossIndentedLines)
+{
+    const std::pair<QByteArray, QByteArray> cases[] = {
+        {"<data>AAEC</data>", QByteArray("\x00\x01\x02", 3)},
+        {"<data>\n\t\t\tAAEC\n\t\t\t</data>", QByteArray("\x00\x01\x02", 3)},
+        {"<data>\r\n  SGVs\r\n  bG8=\r\n</data>", "Hello"},
+        {"<data> </data>", ""},
+    };
+    for (const auto &[element, bytes] : cases) {
+        SCOPED_TRACE(element.toStdString());
+        const auto result = PropertyListReader::read("<plist>" + element + "</plist>");
+        ASSERT_TRUE(accepted(result));
+        ASSERT_TRUE(accepted(result)->data());
+        EXPECT_EQ(*accepted(result)->data(), bytes);
+    }
+    // Whitespace is the only thing passed over.
+    EXPECT_TRUE(refused(PropertyListReader::read("<plist><data>AA.EC</data></plist>")));
+    EXPECT_TRUE(refused(PropertyListReader::read("<plist><data>AA\u00e9EC</data></plist>")));
+}
+
 TEST(PropertyListReaderTest, SurvivesABinaryDocumentCutAtEveryByte)
 {
     const QByteArray whole = importFixtureBytes(QStringLiteral("plist/sample.bplist"));
