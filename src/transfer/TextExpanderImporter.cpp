@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cmath>
+
 namespace TextExpanderImporter {
 namespace {
 
@@ -56,12 +58,32 @@ bool isGroupDictionary(const PropertyList::Dictionary &dictionary)
         && PropertyListImport::dictionaryArray(dictionary, u"snippets");
 }
 
+// The number a value stands for: TextExpander writes an integer, but other
+// tools write the same number as a real or as text.
+std::optional<qint64> wholeNumber(const PropertyList *value)
+{
+    if (!value)
+        return std::nullopt;
+    if (const PropertyList::Integer *integer = value->integer())
+        return integer->value;
+    std::optional<double> number;
+    if (const double *real = value->real()) {
+        number = *real;
+    } else if (const QString *text = value->string()) {
+        bool ok = false;
+        const double parsed = text->trimmed().toDouble(&ok);
+        if (ok)
+            number = parsed;
+    }
+    if (!number || !std::isfinite(*number) || std::trunc(*number) != *number || std::fabs(*number) > 1e15)
+        return std::nullopt;
+    return qint64(*number);
+}
+
 // The language of a script snippet ("snippetType" 2, 3 or 4); none for text.
 std::optional<QString> scriptLanguage(const PropertyList::Dictionary &dictionary)
 {
-    const PropertyList *type = dictionary.value(u"snippetType");
-    const PropertyList::Integer *number = type ? type->integer() : nullptr;
-    switch (number ? number->value : 0) {
+    switch (wholeNumber(dictionary.value(u"snippetType")).value_or(0)) {
     case 2:
         return QStringLiteral("AppleScript");
     case 3:

@@ -107,6 +107,9 @@ TEST(ImportFidelityTest, ScriptSnippetsComeInDisabledAndNamed)
 <dict><key>abbreviation</key><string>,,sh</string><key>plainText</key><string>date +%s</string><key>snippetType</key><integer>3</integer></dict>
 <dict><key>abbreviation</key><string>,,js</string><key>plainText</key><string>Date.now()</string><key>snippetType</key><integer>4</integer></dict>
 <dict><key>abbreviation</key><string>,,txt</string><key>plainText</key><string>text</string><key>snippetType</key><integer>0</integer></dict>
+<dict><key>abbreviation</key><string>,,s2</string><key>plainText</key><string>ls</string><key>snippetType</key><string> 3 </string></dict>
+<dict><key>abbreviation</key><string>,,s3</string><key>plainText</key><string>pwd</string><key>snippetType</key><real>3.0</real></dict>
+<dict><key>abbreviation</key><string>,,t2</string><key>plainText</key><string>plain</string><key>snippetType</key><real>0.0</real></dict>
 </array></dict></array></dict></plist>
 )";
     const auto part = [](const char *abbreviation, const char *language) {
@@ -117,8 +120,10 @@ TEST(ImportFidelityTest, ScriptSnippetsComeInDisabledAndNamed)
     EXPECT_EQ(outcomeLines(TextExpanderImporter::importSnippets(writtenFile(folder, u"tools.plist"_s, plist))),
         (QStringList {u"group Tools"_s, u"  ,,curl | (none) | tell application \"Chrome\" | off"_s,
             u"  ,,sh | (none) | date +%s | off"_s, u"  ,,js | (none) | Date.now() | off"_s,
-            u"  ,,txt | (none) | text | on"_s, part(",,curl", "AppleScript"), part(",,sh", "shell script"),
-            part(",,js", "JavaScript"), u"source: textExpanderPlist tools.plist"_s}));
+            u"  ,,txt | (none) | text | on"_s, u"  ,,s2 | (none) | ls | off"_s, u"  ,,s3 | (none) | pwd | off"_s,
+            u"  ,,t2 | (none) | plain | on"_s, part(",,curl", "AppleScript"), part(",,sh", "shell script"),
+            part(",,js", "JavaScript"), part(",,s2", "shell script"), part(",,s3", "shell script"),
+            u"source: textExpanderPlist tools.plist"_s}));
 
     EXPECT_EQ(espanso(R"(
 matches:
