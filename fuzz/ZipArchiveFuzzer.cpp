@@ -1,6 +1,7 @@
 // Zip archives: entries come out within the size limits, an entry that
 // cannot be read is only skipped with a sentence, or the reader refuses the
-// archive with a parse error. Entry names are labels, never paths on disk.
+// archive with a parse error or a refusal by its number of entries. Entry
+// names are labels, never paths on disk.
 
 #include "FuzzInput.h"
 
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         for (const QString &skipped : contents.skipped)
             FUZZ_CHECK(!skipped.isEmpty());
     } catch (const ImportError &error) {
-        FUZZ_CHECK(error.kind == ImportError::Kind::ParseError);
+        FUZZ_CHECK(error.kind == ImportError::Kind::ParseError || error.kind == ImportError::Kind::Refused);
     }
     return 0;
 }

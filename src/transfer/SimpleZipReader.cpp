@@ -1,6 +1,9 @@
 #include "transfer/SimpleZipReader.h"
 
 #include "transfer/ImportError.h"
+#include "transfer/ImportLimits.h"
+
+#include <QLocale>
 
 #include <zlib.h>
 
@@ -11,6 +14,8 @@ constexpr qsizetype endRecordSize = 22;
 constexpr qsizetype centralRecordSize = 46;
 constexpr qsizetype localHeaderSize = 30;
 constexpr qsizetype longestComment = 65535;
+constexpr qsizetype zip64LocatorSize = 20;
+constexpr qsizetype zip64EndRecordSize = 56;
 
 quint32 readUInt16(const QByteArray &bytes, qsizetype at)
 {
@@ -20,6 +25,11 @@ quint32 readUInt16(const QByteArray &bytes, qsizetype at)
 quint32 readUInt32(const QByteArray &bytes, qsizetype at)
 {
     return readUInt16(bytes, at) | readUInt16(bytes, at + 2) << 16;
+}
+
+quint64 readUInt64(const QByteArray &bytes, qsizetype at)
+{
+    return quint64(readUInt32(bytes, at)) | quint64(readUInt32(bytes, at + 4)) << 32;
 }
 
 bool hasSignature(const QByteArray &bytes, qsizetype at, quint32 signature)
@@ -58,6 +68,18 @@ struct Declared
     qint64 compressedSize;
     qint64 uncompressedSize;
 };
+
+QString counted(quint64 number)
+{
+    return QLocale(QLocale::English).toString(number);
+}
+
+// `count` is the number, or "more than" the limit where that is all known.
+[[noreturn]] void tooManyEntries(const QString &count)
+{
+    throw ImportError::refused(QStringLiteral("The Alfred archive holds %1 entries; one import takes at most %2.")
+                                   .arg(count, counted(ImportLimits::maxNodes)));
+}
 
 // Collects the readable entries and a sentence for each one left out, and
 // keeps the running total that the archive's limit applies to.
@@ -109,6 +131,14 @@ public:
         m_contents.entries.append({name, std::move(*contents)});
     }
 
+    // Counts one more entry of the archive, read or not; throws past the
+    // limit, so that an archive of countless empty entries costs nothing.
+    void countEntry()
+    {
+        if (++m_entries > ImportLimits::maxNodes)
+            tooManyEntries(QStringLiteral("more than ") + counted(ImportLimits::maxNodes));
+    }
+
     bool foundAny() const { return !m_contents.entries.isEmpty() || !m_contents.skipped.isEmpty(); }
     Contents finish() { return std::exchange(m_contents, {}); }
 
@@ -116,15 +146,47 @@ private:
     const QByteArray &m_archive;
     Contents m_contents;
     qint64 m_total = 0;
+    qint64 m_entries = 0;
 };
 
+struct Directory
+{
+    quint64 count;
+    qint64 offset;
+};
+
+// The entry count and where the directory starts: from the ZIP64 end record
+// when a locator right before the end record points to one, since the plain
+// record holds only 16 bits of the count (and writers put 65,535 there).
+Directory directoryOf(const QByteArray &archive, qsizetype endRecord)
+{
+    const qsizetype locator = endRecord - zip64LocatorSize;
+    if (hasSignature(archive, locator, 0x07064B50)) {
+        const quint64 zip64Record = readUInt64(archive, locator + 8);
+        if (zip64Record < quint64(locator) && fits(archive, qint64(zip64Record), zip64EndRecordSize)
+            && hasSignature(archive, qsizetype(zip64Record), 0x06064B50)) {
+            const quint64 offset = readUInt64(archive, qsizetype(zip64Record) + 48);
+            return {readUInt64(archive, qsizetype(zip64Record) + 32),
+                offset > quint64(archive.size()) ? qint64(archive.size()) : qint64(offset)};
+        }
+    }
+    return {readUInt16(archive, endRecord + 10), readUInt32(archive, endRecord + 16)};
+}
+
 // Throws when the directory itself is broken: then no entry can be trusted.
+// Records past the declared count are read too: some writers keep only the
+// low 16 bits of a larger count, and the entries must not be cut short.
 void walkCentralDirectory(const QByteArray &archive, qsizetype endRecord, Extractor &extractor)
 {
-    const quint32 count = readUInt16(archive, endRecord + 10);
-    qint64 at = readUInt32(archive, endRecord + 16);
+    const Directory directory = directoryOf(archive, endRecord);
+    if (directory.count > quint64(ImportLimits::maxNodes))
+        tooManyEntries(counted(directory.count));
+    qint64 at = directory.offset;
     const QString incomplete = QStringLiteral("central directory is incomplete");
-    for (quint32 index = 0; index < count; ++index) {
+    for (quint64 index = 0;; ++index) {
+        if (index >= directory.count && !hasSignature(archive, qsizetype(at), 0x02014B50))
+            break;
+        extractor.countEntry();
         if (!fits(archive, at, centralRecordSize) || !hasSignature(archive, qsizetype(at), 0x02014B50))
             corrupt(incomplete);
         const qsizetype record = qsizetype(at);
@@ -161,6 +223,7 @@ void scanLocalHeaders(const QByteArray &archive, Extractor &extractor)
 {
     qsizetype at = 0;
     while (hasSignature(archive, at, 0x04034B50)) {
+        extractor.countEntry();
         if (!fits(archive, at, localHeaderSize))
             return extractor.skipRest();
         const Declared declared {

@@ -8,8 +8,10 @@
 #include <optional>
 
 // Unpacks a ZIP archive held in memory: stored and deflated entries, through
-// the central directory, or by scanning local headers from the start when the
-// directory yields nothing. Directories and "__MACOSX/" entries are left out.
+// the central directory (its count from the ZIP64 end record where there is
+// one), or by scanning local headers from the start when the directory yields
+// nothing. Directories and "__MACOSX/" entries are left out. An archive of
+// more entries than an import takes is refused with a sentence naming them.
 // Nothing is written to disk, so entry names are only labels, whatever they
 // hold. An entry that cannot be read (broken, over a limit) is skipped with a
 // warning naming it; an archive whose directory is broken or whose entries

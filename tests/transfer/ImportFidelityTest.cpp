@@ -1,5 +1,6 @@
 #include "ImportFixtures.h"
 #include "ImportOutcomeText.h"
+#include "StoredZip.h"
 
 #include "macros/MacroParser.h"
 #include "testsupport/SnippetFixtures.h"
@@ -218,6 +219,25 @@ TEST(ImportFidelityTest, TextThatIsNotUtf8IsSaidSoForEverySource)
         EXPECT_EQ(outcomeLines(importer(writtenFile(folder, name, bytes))),
             QStringList {u"refused: The file \u201C"_s + name + u"\u201D could not be read: The text is not UTF-8."_s});
     }
+}
+
+// Past 65,535 entries an archive's count is in its ZIP64 end record.
+TEST(ImportFidelityTest, AnAlfredArchiveOfMoreThan65535SnippetsComesInWhole)
+{
+    QTemporaryDir folder;
+    QList<std::pair<QByteArray, QByteArray>> entries;
+    for (int index = 0; index < 65'536; ++index) {
+        const QByteArray number = QByteArray::number(index);
+        entries.append({"snippets/s" + number + " [" + number + "].json",
+            "{\"alfredsnippet\": {\"keyword\": \"k" + number + "\", \"snippet\": \"t" + number + "\"}}"});
+    }
+    const ImportOutcome outcome = AlfredImporter::importSnippets(
+        writtenFile(folder, u"many.alfredsnippets"_s, StoredZip::archive(entries, StoredZip::EndRecords::Zip64)));
+    ASSERT_TRUE(std::holds_alternative<ImportResult>(outcome)) << outcomeLines(outcome).join(u'\n').toStdString();
+    const ImportResult &result = std::get<ImportResult>(outcome);
+    EXPECT_EQ(result.totalSnippetCount(), 65'536);
+    EXPECT_TRUE(result.warnings.isEmpty());
+    EXPECT_EQ(result.groups.constFirst().snippets.constLast().abbreviation, u"k65535"_s);
 }
 
 TEST(ImportFidelityTest, AFileWhoseEveryTriggerIsUnusableSaysWhy)

@@ -1,4 +1,5 @@
 #include "ImportFixtures.h"
+#include "StoredZip.h"
 
 #include "transfer/ImportError.h"
 #include "transfer/SimpleZipReader.h"
@@ -42,6 +43,40 @@ TEST(SimpleZipReaderTest, ReadsStoredAndDeflatedEntriesLeavingOutFoldersAndMetad
         (QList<ZipEntry> {{QStringLiteral("one.txt"), "first"}, {QStringLiteral("two.txt"), ""}}));
     EXPECT_EQ(entries(importFixtureBytes(QStringLiteral("zip/long-comment.zip"))),
         (QList<ZipEntry> {{QStringLiteral("c.txt"), "comment follows"}}));
+}
+
+// Past 65,535 entries the plain end record cannot hold the count: it is read
+// from the ZIP64 record, or the directory is read on past the low 16 bits
+// that some writers keep.
+TEST(SimpleZipReaderTest, ReadsEveryEntryOfAnArchiveWithMoreThan65535)
+{
+    const struct
+    {
+        StoredZip::EndRecords ends;
+        int count;
+    } cases[] = {
+        {StoredZip::EndRecords::Zip64, 65'536},
+        {StoredZip::EndRecords::Zip64, 70'000},
+        {StoredZip::EndRecords::LowBitsOnly, 65'537},
+        {StoredZip::EndRecords::Plain, 3},
+    };
+    for (const auto &[ends, count] : cases) {
+        SCOPED_TRACE(count);
+        QList<std::pair<QByteArray, QByteArray>> written;
+        for (int index = 0; index < count; ++index)
+            written.append({"e" + QByteArray::number(index), QByteArray::number(index % 97)});
+        const SimpleZipReader::Contents contents = SimpleZipReader::read(StoredZip::archive(written, ends));
+        ASSERT_EQ(contents.entries.size(), count);
+        EXPECT_TRUE(contents.skipped.isEmpty());
+        EXPECT_EQ(contents.entries.last(), (ZipEntry {"e" + QString::number(count - 1), QByteArray::number((count - 1) % 97)}));
+    }
+}
+
+TEST(SimpleZipReaderTest, RefusesAnArchiveOfMoreEntriesThanAnImportTakesNamingThem)
+{
+    const QByteArray claimsMore = StoredZip::archive({{"a", "1"}}, StoredZip::EndRecords::Zip64, 1'000'001);
+    EXPECT_EQ(importFailure([&] { SimpleZipReader::read(claimsMore); }),
+        QStringLiteral("The Alfred archive holds 1,000,001 entries; one import takes at most 1,000,000."));
 }
 
 TEST(SimpleZipReaderTest, FallsBackToLocalHeadersWhenTheEndRecordDoesNotReachTheEnd)
