@@ -35,23 +35,54 @@ Affixes affixes(const QByteArray &infoPlist)
     return {text(u"snippetkeywordprefix"), text(u"snippetkeywordsuffix")};
 }
 
-ImportResult collection(const QString &name, SnippetFile gathered, const QString &fileName)
+// The snippet files of a folder or an archive gathered into one group. A
+// file that cannot be read costs only itself and a warning; when none can,
+// the first one's reason is the refusal.
+class Collection
 {
-    if (gathered.snippets.isEmpty())
-        throw ImportError::invalidFormat(source);
-    ImportResult result;
-    result.groups.append(ImportedGroup {
-        QUuid::createUuid(), name.isEmpty() ? fallbackName : name, std::move(gathered.snippets), std::nullopt});
-    result.warnings = std::move(gathered.warnings);
-    result.importSource = ImportModel::sourceOf(ImportSourceType::AlfredSnippets, fileName);
-    return result;
-}
+public:
+    Collection(QString name, Affixes keyword, QStringList warnings = {})
+        : m_name(std::move(name))
+        , m_keyword(std::move(keyword))
+    {
+        m_gathered.warnings = std::move(warnings);
+    }
 
-void append(SnippetFile &into, SnippetFile more)
-{
-    into.snippets.append(std::move(more.snippets));
-    into.warnings.append(std::move(more.warnings));
-}
+    // `read` gives the file's bytes or throws an import error.
+    template <typename Read> void add(const QString &fileName, Read read, const QString &unreadable)
+    {
+        try {
+            const QByteArray bytes = read();
+            if (!TextDecoding::decodeUtf8(bytes))
+                throw ImportError::notUtf8(fileName);
+            SnippetFile file = parseSnippetJSON(bytes, m_keyword.prefix, m_keyword.suffix, m_name);
+            m_gathered.snippets.append(std::move(file.snippets));
+            m_gathered.warnings.append(std::move(file.warnings));
+        } catch (const ImportError &error) {
+            if (!m_firstFailure)
+                m_firstFailure = error;
+            m_gathered.warnings.append(unreadable);
+        }
+    }
+
+    ImportResult finish(const QString &fileName)
+    {
+        if (m_gathered.snippets.isEmpty())
+            throw m_firstFailure.value_or(ImportError::invalidFormat(source));
+        ImportResult result;
+        result.groups.append(ImportedGroup {QUuid::createUuid(), m_name.isEmpty() ? fallbackName : m_name,
+            std::move(m_gathered.snippets), std::nullopt});
+        result.warnings = std::move(m_gathered.warnings);
+        result.importSource = ImportModel::sourceOf(ImportSourceType::AlfredSnippets, fileName);
+        return result;
+    }
+
+private:
+    QString m_name;
+    Affixes m_keyword;
+    SnippetFile m_gathered;
+    std::optional<ImportError> m_firstFailure;
+};
 
 ImportResult importFolder(const QString &path)
 {
@@ -62,20 +93,14 @@ ImportResult importFolder(const QString &path)
     try {
         infoPlist = ImportFile::read(folder.filePath(QStringLiteral("info.plist")));
     } catch (const ImportError &) { }
-    const Affixes keyword = affixes(infoPlist);
-    const QString name = QFileInfo(path).completeBaseName();
-    SnippetFile gathered;
+    Collection collection(QFileInfo(path).completeBaseName(), affixes(infoPlist));
     for (const auto &entry : entries) {
         if (entry.suffix().toLower() != u"json")
             continue;
-        try {
-            append(
-                gathered, parseSnippetJSON(ImportFile::read(entry.filePath()), keyword.prefix, keyword.suffix, name));
-        } catch (const ImportError &) {
-            gathered.warnings.append(QStringLiteral("Could not parse '") + entry.fileName() + u'\'');
-        }
+        collection.add(entry.fileName(), [&] { return ImportFile::read(entry.filePath()); },
+            QStringLiteral("Could not parse '") + entry.fileName() + u'\'');
     }
-    return collection(name, std::move(gathered), QFileInfo(path).fileName());
+    return collection.finish(QFileInfo(path).fileName());
 }
 
 ImportResult importArchive(const QByteArray &bytes, const QString &fileName)
@@ -96,18 +121,14 @@ ImportResult importArchive(const QByteArray &bytes, const QString &fileName)
     QString name = QFileInfo(fileName).completeBaseName();
     if (name.isEmpty())
         name = fallbackName;
-    SnippetFile gathered {{}, skipped};
+    Collection collection(name, keyword, skipped);
     for (const auto &entry : entries) {
         if (!entry.fileName.toLower().endsWith(u".json"))
             continue;
-        try {
-            append(gathered, parseSnippetJSON(entry.data, keyword.prefix, keyword.suffix, name));
-        } catch (const ImportError &) {
-            gathered.warnings.append(
-                QStringLiteral("Could not parse '") + entry.fileName + QStringLiteral("' in archive"));
-        }
+        collection.add(entry.fileName, [&] { return entry.data; },
+            QStringLiteral("Could not parse '") + entry.fileName + QStringLiteral("' in archive"));
     }
-    return collection(name, std::move(gathered), fileName);
+    return collection.finish(fileName);
 }
 
 ImportResult importSnippetFile(const QByteArray &bytes, const QString &fileName)

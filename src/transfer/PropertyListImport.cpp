@@ -13,6 +13,8 @@ PropertyList read(const QByteArray &bytes, const QString &fileName, const QStrin
             throw ImportError::tooManyValues();
         if (refused->tooManyCharacters)
             throw ImportError::tooManyCharacters();
+        if (refused->notUtf8)
+            throw ImportError::notUtf8(fileName);
         if (refused->unsafe)
             throw ImportError::parseError(
                 u'\'' + fileName + QStringLiteral("' was not read: ") + refused->detail + u'.');

@@ -16,6 +16,7 @@ struct PropertyListReadError
     QString detail;
     bool tooManyValues = false; // more values than an import takes
     bool tooManyCharacters = false; // more text than an import takes
+    bool notUtf8 = false; // an XML document meant as UTF-8 whose bytes are not
 };
 
 // Reads XML ("<plist>") and binary ("bplist00") property lists. Nesting is

@@ -33,6 +33,13 @@ public:
         return finish(value(1));
     }
 
+    // Whether the document, as far as it was read, declares UTF-8 or no
+    // encoding at all.
+    bool declaresUtf8() const
+    {
+        return m_declaredEncoding.isEmpty() || m_declaredEncoding.compare(u"UTF-8", Qt::CaseInsensitive) == 0;
+    }
+
 private:
     PropertyList finish(PropertyList root)
     {
@@ -67,6 +74,8 @@ private:
 
     void checkToken(QXmlStreamReader::TokenType token)
     {
+        if (token == QXmlStreamReader::StartDocument)
+            m_declaredEncoding = m_xml.documentEncoding().toString();
         if (token == QXmlStreamReader::DTD && !m_xml.entityDeclarations().isEmpty())
             refuse(QStringLiteral("it declares XML entities"));
         if (token == QXmlStreamReader::EntityReference)
@@ -181,8 +190,14 @@ private:
     [[noreturn]] void refuse(const QString &detail) { throw Refused {{true, detail}}; }
 
     QXmlStreamReader m_xml;
+    QString m_declaredEncoding;
     qint64 m_nodes = 0;
 };
+
+bool hasWideByteOrderMark(const QByteArray &bytes)
+{
+    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") || bytes.startsWith(QByteArray("\0\0\xFE\xFF", 4));
+}
 
 } // namespace
 
@@ -190,9 +205,13 @@ namespace PropertyListReader {
 
 Result readXml(const QByteArray &bytes)
 {
+    XmlReader reader(bytes);
     try {
-        return XmlReader(bytes).document();
-    } catch (const Refused &refused) {
+        return reader.document();
+    } catch (Refused &refused) {
+        // Said apart, in the words every reader uses for such text.
+        refused.error.notUtf8 = !refused.error.unsafe && reader.declaresUtf8() && !hasWideByteOrderMark(bytes)
+            && !QByteArrayView(bytes).isValidUtf8();
         return refused.error;
     }
 }

@@ -13,6 +13,7 @@
 #include "transfer/RaycastImporter.h"
 #include "transfer/RegexEnding.h"
 #include "transfer/TextExpanderImporter.h"
+#include "transfer/TypeIt4MeImporter.h"
 #include "transfer/VerbatixJsonImporter.h"
 
 #include <QFile>
@@ -205,20 +206,42 @@ TEST(ImportFidelityTest, ExportsNameEveryRegexSnippetTheFormatCannotHold)
 TEST(ImportFidelityTest, TextThatIsNotUtf8IsSaidSoForEverySource)
 {
     QTemporaryDir folder;
-    const std::vector<std::tuple<std::function<ImportOutcome(const QString &)>, QString, QByteArray>> cases {
-        {RaycastImporter::importSnippets, u"r.json"_s, "[{\"keyword\": \"a\", \"text\": \"\xC3\x28\"}]"},
-        {ATextImporter::importSnippets, u"a.json"_s, "[{\"abbreviation\": \"a\", \"content\": \"\xC3\x28\"}]"},
-        {ATextImporter::importSnippets, u"a.csv"_s, "a,\xC3\x28\n"},
-        {AlfredImporter::importSnippets, u"s.json"_s,
-            "{\"alfredsnippet\": {\"keyword\": \"a\", \"snippet\": \"\xC3\x28\"}}"},
-        {EspansoImporter::importSnippets, u"e.yml"_s, "matches:\n  - {trigger: a, replace: \"\xC3\x28\"}\n"},
-        {TextExpanderImporter::importSnippets, u"t.csv"_s, "a,\xC3\x28\n"},
-        {VerbatixJsonImporter::importSnippets, u"v.json"_s, "{\"version\": 1, \"note\": \"\xC3\x28\"}"},
+    const QByteArray alfredJson = "{\"alfredsnippet\": {\"keyword\": \"a\", \"snippet\": \"\xC3\x28\"}}";
+    const QByteArray plist = "<plist><dict><key>Snippets</key><array><dict><key>abbreviation</key><string>a</string>"
+                             "<key>plainText</key><string>\xC3\x28</string></dict></array></dict></plist>";
+    const struct
+    {
+        std::function<ImportOutcome(const QString &)> importer;
+        QString fileName;
+        QByteArray bytes;
+        QString named; // the file the refusal names, when not the one picked
+    } cases[] {
+        {RaycastImporter::importSnippets, u"r.json"_s, "[{\"keyword\": \"a\", \"text\": \"\xC3\x28\"}]", {}},
+        {ATextImporter::importSnippets, u"a.json"_s, "[{\"abbreviation\": \"a\", \"content\": \"\xC3\x28\"}]", {}},
+        {ATextImporter::importSnippets, u"a.csv"_s, "a,\xC3\x28\n", {}},
+        {AlfredImporter::importSnippets, u"s.json"_s, alfredJson, {}},
+        {AlfredImporter::importSnippets, u"s.alfredsnippets"_s,
+            StoredZip::archive({{"snippets/a [1].json", alfredJson}}, StoredZip::EndRecords::Plain),
+            u"snippets/a [1].json"_s},
+        {EspansoImporter::importSnippets, u"e.yml"_s, "matches:\n  - {trigger: a, replace: \"\xC3\x28\"}\n", {}},
+        {TextExpanderImporter::importSnippets, u"t.csv"_s, "a,\xC3\x28\n", {}},
+        {TextExpanderImporter::importSnippets, u"t.plist"_s, plist, {}},
+        {TextExpanderImporter::importSnippets, u"t.xml"_s,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + plist, {}},
+        {TypeIt4MeImporter::importSnippets, u"s.plist"_s, plist, {}},
+        {VerbatixJsonImporter::importSnippets, u"v.json"_s, "{\"version\": 1, \"note\": \"\xC3\x28\"}", {}},
     };
-    for (const auto &[importer, name, bytes] : cases) {
-        EXPECT_EQ(outcomeLines(importer(writtenFile(folder, name, bytes))),
-            QStringList {u"refused: The file \u201C"_s + name + u"\u201D could not be read: The text is not UTF-8."_s});
+    for (const auto &[importer, fileName, bytes, named] : cases) {
+        EXPECT_EQ(outcomeLines(importer(writtenFile(folder, fileName, bytes))),
+            QStringList {u"refused: The file \u201C"_s + (named.isEmpty() ? fileName : named)
+                + u"\u201D could not be read: The text is not UTF-8."_s});
     }
+    // A document that declares another encoding is read in it.
+    const QByteArray latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<plist><dict><key>Snippets</key>"
+                              "<array><dict><key>abbreviation</key><string>a</string><key>plainText</key>"
+                              "<string>caf\xE9</string></dict></array></dict></plist>";
+    EXPECT_EQ(outcomeLines(TypeIt4MeImporter::importSnippets(writtenFile(folder, u"l.plist"_s, latin1))),
+        (QStringList {u"ungrouped"_s, u"  a | (none) | café | on"_s, u"source: typeIt4MePlist l.plist"_s}));
 }
 
 // Past 65,535 entries an archive's count is in its ZIP64 end record.
