@@ -48,9 +48,12 @@ const char *likelyUtf16(const QByteArray &bytes)
     return evenNuls > oddNuls ? "UTF-16BE" : "UTF-16LE";
 }
 
-std::optional<QString> decodeLegacyText(const QByteArray &bytes)
+std::optional<LegacyText> decodeLegacyText(const QByteArray &bytes)
 {
-    const auto nonEmpty = [](std::optional<QString> text) { return text && !text->isEmpty() ? text : std::nullopt; };
+    const auto nonEmpty = [](std::optional<QString> text, std::optional<QString> guess = std::nullopt) {
+        return text && !text->isEmpty() ? std::optional<LegacyText>({std::move(*text), std::move(guess)})
+                                        : std::nullopt;
+    };
     // NUL bytes are valid UTF-8 but no text file holds them: they are the
     // high bytes of UTF-16 text.
     const char *utf16 = likelyUtf16(bytes);
@@ -62,9 +65,9 @@ std::optional<QString> decodeLegacyText(const QByteArray &bytes)
         if (auto text = nonEmpty(decode(bytes, utf16)))
             return text;
     }
-    if (auto text = nonEmpty(decode(bytes, "macintosh")))
+    if (auto text = nonEmpty(decode(bytes, "macintosh"), QStringLiteral("Mac OS Roman")))
         return text;
-    return nonEmpty(decode(bytes, "ISO-8859-1"));
+    return nonEmpty(decode(bytes, "ISO-8859-1"), QStringLiteral("ISO Latin 1"));
 }
 
 } // namespace TextDecoding

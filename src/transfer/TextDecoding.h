@@ -19,8 +19,16 @@ std::optional<QString> decodeUtf8(const QByteArray &bytes);
 // 8-bit text is never read as UTF-16.
 const char *likelyUtf16(const QByteArray &bytes);
 
+struct LegacyText
+{
+    QString text;
+    // Set when the text was read in an 8-bit encoding, as a guess the user
+    // is told about: "Mac OS Roman" or "ISO Latin 1".
+    std::optional<QString> guessedEncoding;
+};
+
 // Tries UTF-8, plausible UTF-16, Mac OS Roman and ISO Latin 1 in this order;
 // the first that decodes to a non-empty text wins.
-std::optional<QString> decodeLegacyText(const QByteArray &bytes);
+std::optional<LegacyText> decodeLegacyText(const QByteArray &bytes);
 
 } // namespace TextDecoding

@@ -121,13 +121,18 @@ ImportResult importBySniffing(const QByteArray &bytes, const QString &fileName)
 
 ImportResult parseText(const QByteArray &bytes, const QString &fileName)
 {
-    std::optional<QString> text = TextDecoding::decodeLegacyText(bytes);
-    if (!text)
+    std::optional<TextDecoding::LegacyText> decoded = TextDecoding::decodeLegacyText(bytes);
+    if (!decoded)
         invalidFormat();
-    if (text->startsWith(QChar(0xFEFF)))
-        text->remove(0, 1);
+    QString &text = decoded->text;
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
     ImportResult result;
-    const QStringList blocks = splitBlocks(*text);
+    // One stray byte makes a whole file a guess, so the user checks it.
+    if (decoded->guessedEncoding)
+        result.warnings.append(QStringLiteral("The file is not UTF-8 text, so it was read as ")
+            + *decoded->guessedEncoding + QStringLiteral(": check its accented letters and symbols."));
+    const QStringList blocks = splitBlocks(text);
     for (qsizetype index = 0; index < blocks.size(); ++index) {
         const QString &block = blocks[index];
         if (UnicodeText::trimmedWhitespace(block).isEmpty())

@@ -92,6 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ImporterTest,
                 u"source: typeIt4MeText Library.typeit4me.txt"_s}},
         {"typeit4me/macroman.txt", TypeIt4MeImporter::importSnippets,
             {u"ungrouped"_s, u"  ;cafe | (none) | Café crème | on"_s, u"  ;naïve | (none) | naïve - done\n | on"_s,
+                u"warning: The file is not UTF-8 text, so it was read as Mac OS Roman: check its accented letters "
+                u"and symbols."_s,
                 u"source: typeIt4MeText macroman.txt"_s}},
         {"typeit4me/sets.plist", TypeIt4MeImporter::importSnippets,
             {u"group Imported Set"_s, u"  ;a | Alpha | Alpha {{date}} | on"_s, u"  ;b | (none) | Beta | off"_s,
