@@ -337,24 +337,28 @@ std::optional<QString> convertEspansoFormWithin(
         limit);
 }
 
-QStringList unrunnableEspansoVariables(const QString &text, const EspansoVariables &variables)
+QList<const EspansoVariable *> usedEspansoVariables(const QString &text, const EspansoVariables &variables)
 {
-    const auto runsSomething = [](const EspansoVariable &variable) {
-        const QString type = variable.type.toLower();
-        return type == u"shell" || type == u"script" || type == u"match";
-    };
-    QStringList found;
+    QList<const EspansoVariable *> used;
     if (!text.contains(QStringLiteral("{{")))
-        return found;
+        return used;
     RegexRewrite::replaceMatches(espansoReference, text, [&](const Groups &groups) {
         const EspansoVariable *variable = variables.find(*groups[1]);
-        if (variable && runsSomething(*variable)) {
-            const QString named = u'\'' + variable->name + QStringLiteral("' (") + variable->type.toLower() + u')';
-            if (!found.contains(named))
-                found.append(named);
-        }
+        if (variable && !used.contains(variable))
+            used.append(variable);
         return std::optional<QString>();
     });
+    return used;
+}
+
+QStringList unrunnableEspansoVariables(const QString &text, const EspansoVariables &variables)
+{
+    QStringList found;
+    for (const EspansoVariable *variable : usedEspansoVariables(text, variables)) {
+        const QString type = variable->type.toLower();
+        if (type == u"shell" || type == u"script" || type == u"match")
+            found.append(u'\'' + variable->name + QStringLiteral("' (") + type + u')');
+    }
     return found;
 }
 

@@ -24,6 +24,8 @@ std::optional<QString> convertEspansoWithin(const QString &text, const EspansoVa
 // none when the result would be longer than `limit` characters.
 std::optional<QString> convertEspansoFormWithin(
     const QString &text, const EspansoVariables::Table &fields, qsizetype limit);
+// The variables the text uses, each once, in the order of first use.
+QList<const EspansoVariable *> usedEspansoVariables(const QString &text, const EspansoVariables &variables);
 // The variables the text uses that would run something (a shell command, a
 // script, another match), as "'name' (type)"; the conversion turns them into
 // fill-in fields.
