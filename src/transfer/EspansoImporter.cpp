@@ -125,6 +125,20 @@ void warnUnrunnable(const QString &text, const RawEspansoMatch &match, const QSt
             + unrunnable.join(QStringLiteral(", ")));
 }
 
+// A fill-in list offers the values it types; where Espanso showed labels
+// for them instead, the user is told which lists lost them.
+void warnUnlabelled(const QString &text, const RawEspansoMatch &match, const QString &title, ImportResult &result)
+{
+    QStringList unlabelled;
+    for (const EspansoVariable *variable : CompetitorMacroConverter::usedEspansoVariables(text, match.variables)) {
+        if (variable->type.toLower() == u"choice" && variable->hasLabelsApart)
+            unlabelled.append(u'\'' + variable->name + u'\'');
+    }
+    if (!unlabelled.isEmpty())
+        result.warnings.append(title + QStringLiteral("Lists show the texts they type, not Espanso's labels for them: ")
+            + unlabelled.join(QStringLiteral(", ")));
+}
+
 // What a file whose matches all had unusable triggers is refused with, so
 // that the user learns why nothing came in.
 class UnusableTriggers
@@ -176,6 +190,7 @@ void importRegexMatch(const RawEspansoMatch &match, const QString &title, Import
         return;
     }
     warnUnrunnable(*match.replace, match, title, result);
+    warnUnlabelled(*match.replace, match, title, result);
     ImportedSnippet snippet {QUuid::createUuid(), pattern->expression, convertedContent(*filled, match, budget),
         match.label.value_or(*match.regex), std::nullopt, true};
     snippet.matchType = AbbreviationMatchType::Regex;
@@ -220,6 +235,7 @@ ImportResult parse(const QByteArray &utf8, const QString &fileName, const std::o
             continue;
         }
         warnUnrunnable(*match.replace, match, title, result);
+        warnUnlabelled(*match.replace, match, title, result);
         const QString content = convertedContent(*match.replace, match, budget);
         for (const auto &trigger : triggers) {
             if (!isUsableAbbreviation(trigger)) {

@@ -211,6 +211,15 @@ QStringList insertedValues(const NodePointer &node)
     return items;
 }
 
+bool hasLabelsApart(const NodePointer &node)
+{
+    return node->kind == Node::Kind::Sequence && std::any_of(node->items.cbegin(), node->items.cend(), [](const auto &item) {
+        const QString *id = entryText(item, u"id");
+        const QString *label = entryText(item, u"label");
+        return id && label && *id != *label;
+    });
+}
+
 // Espanso nests a variable's settings under "params"; they are read there and
 // at the variable's own level alike.
 void readVariableSettings(const NodePointer &mapping, EspansoVariable &variable)
@@ -225,8 +234,10 @@ void readVariableSettings(const NodePointer &mapping, EspansoVariable &variable)
             variable.defaultValue = *text;
         else if (key == u"multiline" && text)
             variable.multiline = *text == u"true";
-        else if (key == u"values" || key == u"choices")
+        else if (key == u"values" || key == u"choices") {
             variable.values = insertedValues(value);
+            variable.hasLabelsApart = hasLabelsApart(value);
+        }
         else if (key == u"params")
             readVariableSettings(value, variable);
     });

@@ -18,6 +18,9 @@ struct EspansoVariable
     std::optional<QString> format;
     std::optional<QString> echo;
     QStringList values; // what a choice or random pick inserts, as written
+    // Some value has a label of its own, which Espanso's list shows instead
+    // of the value; a fill-in list can only show what it inserts.
+    bool hasLabelsApart = false;
     std::optional<QString> defaultValue = std::nullopt;
     bool multiline = false;
 

@@ -42,8 +42,9 @@ QStringList espanso(const char *yaml, const QString &fileName = u"match.yml"_s)
 
 } // namespace
 
-// Espanso types a choice's id and shows its label; a random pick types its
-// value as written, empty and padded ones included.
+// Espanso types a choice's id and shows its label, which a fill-in list
+// cannot: the user is told. A random pick types its value as written, empty
+// and padded ones included.
 TEST(ImportFidelityTest, ChoicesAndRandomPicksTypeWhatEspansoTypes)
 {
     EXPECT_EQ(espanso(R"(
@@ -70,6 +71,7 @@ matches:
         (QStringList {u"group Espanso (match)"_s,
             u"  :gm | :gm | {{select:name=pick:options=⚡️,Only a label,plain}} | on"_s,
             u"  :tarot | :tarot | card{{random:options=,,\\ reversed}} | on"_s, u"  :blank | :blank | [] | on"_s,
+            u"warning: Match #1: Lists show the texts they type, not Espanso's labels for them: 'pick'"_s,
             u"source: espansoYAML match.yml"_s}));
 }
 
