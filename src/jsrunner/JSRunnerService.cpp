@@ -4,6 +4,7 @@
 #include "jsrunner/DateGlobals.h"
 #include "jsrunner/HelperFunctions.h"
 #include "jsrunner/JSText.h"
+#include "jsrunner/OutOfMemoryReply.h"
 
 #include <chrono>
 #include <memory>
@@ -31,11 +32,16 @@ struct ContextRelease
     void operator()(JSGlobalContextRef context) const { JSGlobalContextRelease(context); }
 };
 
+// What the engine raises when a string, array or buffer cannot grow; the
+// script then gets the same sentence as one that exhausts the memory ceiling.
+const QString engineOutOfMemoryText = QStringLiteral("RangeError: Out of memory");
+
 QString exceptionText(JSContextRef context, JSValueRef exception)
 {
     if (!exception)
         return textlessExceptionText;
-    return JSText::valueText(context, exception).value_or(textlessExceptionText);
+    const QString text = JSText::valueText(context, exception).value_or(textlessExceptionText);
+    return text == engineOutOfMemoryText ? OutOfMemoryReply::sentence() : text;
 }
 
 } // namespace

@@ -49,6 +49,12 @@ void handleCrash(int signal)
 
 } // namespace
 
+QString sentence()
+{
+    return QStringLiteral("The script ran out of memory (it may use up to %1 MiB)")
+        .arg(ScriptSandbox::memoryCeilingBytes / (1024 * 1024));
+}
+
 void install()
 {
     struct sigaction action

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <sys/resource.h>
 
@@ -16,6 +17,10 @@
 namespace OutOfMemoryReply {
 
 inline constexpr int exitCode = 5;
+
+// The runner's words for a script that ran out of memory, however it did:
+// by a crash here, or by an exception the engine raised.
+QString sentence();
 
 // Catches the crash signals and SIGXCPU. Call before the engine starts, so
 // that the engine's own handlers, installed later, pass on what they do not

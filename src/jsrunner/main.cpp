@@ -30,8 +30,6 @@ enum ExitCode {
     // OutOfMemoryReply::exitCode = 5
 };
 
-const QString outOfMemoryText = QStringLiteral("The script ran out of memory (it may use up to %1 MiB)")
-                                    .arg(ScriptSandbox::memoryCeilingBytes / (1024 * 1024));
 const QString processorTimeText
     = QStringLiteral("The script used up the processor time it may take (%1 seconds)").arg(ScriptSandbox::cpuSeconds);
 
@@ -98,7 +96,7 @@ int main()
     if (!dataLimit)
         return NotConfined;
     OutOfMemoryReply::arm({
-        .outOfMemory = frame(ScriptMessages::encodeReply({QString(), 0, outOfMemoryText})),
+        .outOfMemory = frame(ScriptMessages::encodeReply({QString(), 0, OutOfMemoryReply::sentence()})),
         .processorTimeUsedUp = frame(ScriptMessages::encodeReply({QString(), 0, processorTimeText})),
         .dataLimit = *dataLimit,
         .ceiling = ScriptSandbox::memoryCeilingBytes,

@@ -1,5 +1,6 @@
 #include "jsrunner/JSRunnerService.h"
 #include "jsrunner/HelperFunctions.h"
+#include "jsrunner/OutOfMemoryReply.h"
 
 #include <QTimeZone>
 
@@ -68,6 +69,16 @@ INSTANTIATE_TEST_SUITE_P(Errors, JSRunnerServiceTableTest,
         ScriptCase {"ThrownValueWithoutText", u"throw Symbol('s')"_s, {}, u"Uncaught exception"_s},
         ScriptCase {
             "ValueWhoseTextThrows", u"({ toString() { throw new Error('no text') } })"_s, {}, u"Error: no text"_s}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Bombs the engine refuses with an exception get the sentence of a bomb that
+// reaches the memory ceiling (typed arrays need the ceiling: see the runner
+// process's tests).
+INSTANTIATE_TEST_SUITE_P(MemoryBombs, JSRunnerServiceTableTest,
+    ::testing::Values(ScriptCase {"StringDoubling", u"let s = 'x'; for (;;) s += s;"_s, {}, OutOfMemoryReply::sentence()},
+        ScriptCase {"StringRepeat", u"'ab'.repeat(2 ** 31)"_s, {}, OutOfMemoryReply::sentence()},
+        ScriptCase {"ScriptsOwnRangeError", u"throw new RangeError('Out of range')"_s, {},
+            u"RangeError: Out of range"_s}),
     [](const auto &info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(ContextEntries, JSRunnerServiceTableTest,

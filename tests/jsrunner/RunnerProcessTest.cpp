@@ -181,6 +181,22 @@ TEST(RunnerProcessTest, AnswersItsProcessorTimeLimitInWords)
     EXPECT_EQ(runner.exitCode(), 5);
 }
 
+// Under the memory ceiling the engine refuses a buffer or a string it cannot
+// get with an exception; the reply gives the runner's own sentence for it.
+TEST(RunnerProcessTest, AnswersMemoryBombsWithItsOwnSentence)
+{
+    for (const QByteArray &bomb : {
+             QByteArray("new Uint8Array(2 ** 31).length"),
+             QByteArray("new ArrayBuffer(1.5 * 2 ** 30).byteLength"),
+             QByteArray("const kept = []; for (;;) kept.push(new Float64Array(2 ** 20)); 0"),
+             QByteArray("let s = 'x'; for (;;) s += s;"),
+         }) {
+        const QByteArray body = replyBody(runRunner(request(bomb)));
+        EXPECT_TRUE(body.contains("The script ran out of memory (it may use up to 1024 MiB)"))
+            << bomb.constData() << ": " << body.constData();
+    }
+}
+
 TEST(RunnerProcessTest, EvaluatesOnlyOnceConfined)
 {
     QProcess runner;
