@@ -1,5 +1,6 @@
 #include "transfer/AlfredImporter.h"
 
+#include "transfer/ContentBudget.h"
 #include "transfer/ImportFile.h"
 #include "transfer/ImportLimits.h"
 #include "transfer/PropertyListReader.h"
@@ -37,7 +38,8 @@ Affixes affixes(const QByteArray &infoPlist)
 
 // The snippet files of a folder or an archive gathered into one group. A
 // file that cannot be read costs only itself and a warning; when none can,
-// the first one's reason is the refusal.
+// the first one's reason is the refusal. Together they stay within the
+// import's limits: passing one refuses the whole import.
 class Collection
 {
 public:
@@ -56,9 +58,12 @@ public:
             if (!TextDecoding::decodeUtf8(bytes))
                 throw ImportError::notUtf8(fileName);
             SnippetFile file = parseSnippetJSON(bytes, m_keyword.prefix, m_keyword.suffix, m_name);
+            m_budget.charge(file.snippets);
             m_gathered.snippets.append(std::move(file.snippets));
             m_gathered.warnings.append(std::move(file.warnings));
         } catch (const ImportError &error) {
+            if (error.kind == ImportError::Kind::Refused)
+                throw;
             if (!m_firstFailure)
                 m_firstFailure = error;
             m_gathered.warnings.append(unreadable);
@@ -81,6 +86,7 @@ private:
     QString m_name;
     Affixes m_keyword;
     SnippetFile m_gathered;
+    ContentBudget m_budget;
     std::optional<ImportError> m_firstFailure;
 };
 

@@ -1,6 +1,8 @@
 #include "transfer/CsvRecords.h"
 
 #include "base/UnicodeText.h"
+#include "transfer/ImportError.h"
+#include "transfer/ImportLimits.h"
 
 #include <optional>
 
@@ -8,13 +10,21 @@ namespace CsvRecords {
 
 QList<QStringList> parse(QStringView text)
 {
+    if (text.size() > ImportLimits::maxContentCharacters)
+        throw ImportError::tooManyCharacters();
     QList<QStringList> records;
     QStringList record;
     QString field;
     bool inQuotes = false;
     const qsizetype length = text.size();
-    const auto endRecord = [&] {
+    qint64 fields = 0;
+    const auto endField = [&] {
+        if (++fields > ImportLimits::maxNodes)
+            throw ImportError::tooManyValues();
         record.append(std::exchange(field, {}));
+    };
+    const auto endRecord = [&] {
+        endField();
         records.append(std::exchange(record, {}));
     };
     for (qsizetype at = 0; at < length; ++at) {
@@ -45,7 +55,7 @@ QList<QStringList> parse(QStringView text)
             inQuotes = true;
             break;
         case u',':
-            record.append(std::exchange(field, {}));
+            endField();
             break;
         default:
             field.append(unit);

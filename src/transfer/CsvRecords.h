@@ -10,6 +10,8 @@ namespace CsvRecords {
 // Splits text into records of fields. Quotes may open mid-field, "" inside
 // quotes is one quote, CR, LF and CR LF end a record outside quotes, fields
 // are never trimmed, and a text that ends inside quotes keeps what was read.
+// Throws the ImportError size refusals for a text longer than the import's
+// character limit and for more fields than its value limit.
 QList<QStringList> parse(QStringView text);
 
 // A field as the export writes it: a leading "=", "+", "-" or "@" (after

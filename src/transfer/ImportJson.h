@@ -13,8 +13,9 @@ namespace ImportJson {
 
 // The document, or none when the bytes are not JSON or `containersOnly` is
 // set and the top level is not an object or array. Throws an ImportError
-// parse error naming the file when the document nests deeper than the
-// import limit.
+// while reading: a parse error naming the file when the document nests
+// deeper than the import limit, the size refusals when it holds more values
+// or more characters of text than an import takes.
 std::optional<Json> parse(const QByteArray &bytes, const QString &fileName, bool containersOnly);
 // The document as `parse` reads it; throws when there is none: the
 // not-UTF-8 error for bytes that are not UTF-8, else invalid format for

@@ -1,6 +1,7 @@
 #include "transfer/TextExpanderImporter.h"
 
 #include "model/Snippet.h"
+#include "transfer/ContentBudget.h"
 #include "transfer/ContentSniffing.h"
 #include "transfer/CsvSnippetImport.h"
 #include "transfer/ImportFile.h"
@@ -186,6 +187,7 @@ ImportResult importFolder(const QString &path)
             < b.fileName().normalized(QString::NormalizationForm_C);
     });
     ImportResult totals;
+    ContentBudget budget;
     for (const auto &file : files) {
         const QString name = file.fileName();
         QByteArray bytes;
@@ -200,17 +202,23 @@ ImportResult importFolder(const QString &path)
             totals.warnings.append(name + QStringLiteral(": not a valid TextExpander plist"));
             continue;
         }
+        ImportResult one;
         try {
-            ImportResult one = parsePropertyList(std::get<PropertyList>(parsed));
-            totals.groups.append(one.groups);
-            totals.ungroupedSnippets.append(one.ungroupedSnippets);
-            for (const auto &error : one.errors)
-                totals.errors.append(name + QStringLiteral(": ") + error);
-            for (const auto &warning : one.warnings)
-                totals.warnings.append(name + QStringLiteral(": ") + warning);
+            one = parsePropertyList(std::get<PropertyList>(parsed));
         } catch (const ImportError &) {
             totals.warnings.append(name + QStringLiteral(": not a recognized TextExpander group"));
+            continue;
         }
+        // The files together stay within one import's limits.
+        budget.charge(one.ungroupedSnippets);
+        for (const auto &group : one.groups)
+            budget.charge(group.snippets);
+        totals.groups.append(one.groups);
+        totals.ungroupedSnippets.append(one.ungroupedSnippets);
+        for (const auto &error : one.errors)
+            totals.errors.append(name + QStringLiteral(": ") + error);
+        for (const auto &warning : one.warnings)
+            totals.warnings.append(name + QStringLiteral(": ") + warning);
     }
     if (totals.groups.isEmpty() && totals.ungroupedSnippets.isEmpty())
         invalidFormat();

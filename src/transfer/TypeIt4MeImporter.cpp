@@ -5,12 +5,14 @@
 #include "transfer/ContentSniffing.h"
 #include "transfer/CsvSnippetImport.h"
 #include "transfer/ImportFile.h"
+#include "transfer/ImportLimits.h"
 #include "transfer/PropertyListImport.h"
 #include "transfer/PropertyListReader.h"
 #include "transfer/TextDecoding.h"
 #include "transfer/TypeIt4MeMacroConverter.h"
 
 #include <QFileInfo>
+#include <QStringTokenizer>
 
 namespace TypeIt4MeImporter {
 namespace {
@@ -81,14 +83,23 @@ ImportResult importCsv(const QByteArray &bytes, const QString &fileName)
             ImportSourceType::TypeIt4MeCSV, TypeIt4MeMacroConverter::convert});
 }
 
-QStringList splitBlocks(const QString &text)
+// Blocks are separated by the first of the separators the text holds. Their
+// number is checked before any is made, and they are read one at a time
+// rather than split into a list first.
+QStringView blockSeparator(const QString &text)
 {
-    for (const auto *separator : {u"\r\r", u"\r\n\r\n"}) {
-        const QStringList blocks = text.split(QString::fromUtf16(separator));
-        if (blocks.size() >= 2)
-            return blocks;
+    if (text.size() > ImportLimits::maxContentCharacters)
+        throw ImportError::tooManyCharacters();
+    QStringView separator = u"\n\n";
+    for (const QStringView preferred : {u"\r\r", u"\r\n\r\n"}) {
+        if (text.contains(preferred)) {
+            separator = preferred;
+            break;
+        }
     }
-    return text.split(QStringLiteral("\n\n"));
+    if (text.count(separator) >= ImportLimits::maxNodes)
+        throw ImportError::tooManyValues();
+    return separator;
 }
 
 QString blockContent(QString content)
@@ -132,18 +143,18 @@ ImportResult parseText(const QByteArray &bytes, const QString &fileName)
     if (decoded->guessedEncoding)
         result.warnings.append(QStringLiteral("The file is not UTF-8 text, so it was read as ")
             + *decoded->guessedEncoding + QStringLiteral(": check its accented letters and symbols."));
-    const QStringList blocks = splitBlocks(text);
-    for (qsizetype index = 0; index < blocks.size(); ++index) {
-        const QString &block = blocks[index];
+    qsizetype blockNumber = 0;
+    for (const QStringView block : qTokenize(text, blockSeparator(text))) {
+        ++blockNumber;
         if (UnicodeText::trimmedWhitespace(block).isEmpty())
             continue;
-        const QString number = QStringLiteral("Block %1: ").arg(index + 1);
+        const QString number = QStringLiteral("Block %1: ").arg(blockNumber);
         const qsizetype tab = block.indexOf(u'\t');
         if (tab < 0) {
             result.warnings.append(number + QStringLiteral("Skipped malformed snippet with no tab separator"));
             continue;
         }
-        const QString abbreviation = UnicodeText::trimmedWhitespace(QStringView(block).left(tab));
+        const QString abbreviation = UnicodeText::trimmedWhitespace(block.left(tab));
         if (!Snippet::isValidAbbreviation(abbreviation)) {
             result.warnings.append(number + QStringLiteral("Skipped snippet with ")
                 + (abbreviation.isEmpty() ? QStringLiteral("empty abbreviation")
@@ -152,7 +163,7 @@ ImportResult parseText(const QByteArray &bytes, const QString &fileName)
         }
         ImportedSnippet snippet;
         snippet.abbreviation = abbreviation;
-        snippet.content = TypeIt4MeMacroConverter::convert(blockContent(block.mid(tab + 1)));
+        snippet.content = TypeIt4MeMacroConverter::convert(blockContent(block.mid(tab + 1).toString()));
         result.ungroupedSnippets.append(std::move(snippet));
     }
     if (result.ungroupedSnippets.isEmpty())

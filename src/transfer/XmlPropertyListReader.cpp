@@ -90,11 +90,15 @@ private:
             fail(QStringLiteral("unexpected element"));
     }
 
+    // Every text counts towards the character limit, keys and numbers too.
     QString text()
     {
         QString result = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
         if (m_xml.hasError())
             fail(m_xml.errorString());
+        m_characters += result.size();
+        if (m_characters > ImportLimits::maxContentCharacters)
+            throw Refused {{.unsafe = true, .detail = {}, .tooManyCharacters = true}};
         return result;
     }
 
@@ -104,7 +108,7 @@ private:
         if (depth > ImportLimits::maxNesting)
             refuse(QStringLiteral("it is nested more than %1 levels deep").arg(ImportLimits::maxNesting));
         if (++m_nodes > ImportLimits::maxNodes)
-            throw Refused {{true, {}, true}};
+            throw Refused {{.unsafe = true, .detail = {}, .tooManyValues = true}};
         const QString name = m_xml.name().toString();
         if (name == u"string")
             return PropertyList(text());
@@ -192,6 +196,7 @@ private:
     QXmlStreamReader m_xml;
     QString m_declaredEncoding;
     qint64 m_nodes = 0;
+    qint64 m_characters = 0;
 };
 
 bool hasWideByteOrderMark(const QByteArray &bytes)

@@ -3,15 +3,21 @@
 
 #include "transfer/ATextImporter.h"
 #include "transfer/AlfredImporter.h"
+#include "transfer/CsvSnippetImport.h"
 #include "transfer/EspansoImporter.h"
 #include "transfer/EspansoYamlReader.h"
 #include "transfer/PropertyListImport.h"
 #include "transfer/RaycastImporter.h"
+#include "transfer/TEMacroConverter.h"
+#include "transfer/TypeIt4MeImporter.h"
+#include "transfer/VerbatixJsonImporter.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -134,6 +140,55 @@ matches:
     EXPECT_EQ(matches[1].variables.find(u"g"_s)->echo, u"over"_s);
     EXPECT_EQ(matches[0].variables.find(u"own"_s)->echo, u"mine"_s);
     EXPECT_FALSE(matches[2].variables.find(u"own"_s));
+}
+
+// Every reader counts while it reads, and refuses in the same words: many
+// small values cost far more memory once read than their text.
+TEST(ImportSafetyTest, EveryReaderRefusesMoreValuesOrCharactersThanAnImportTakes)
+{
+    const QString tooManyValues = u"This file is too large to import: it holds more than 1,000,000 values."_s;
+    const QString tooManyCharacters = u"This file would create more than 50,000,000 characters of snippets."_s;
+    const QByteArray emptyObjects = "[" + QByteArray("{},").repeated(1'000'000) + "{}]";
+    const QByteArray longText = QByteArray(50'000'001, 'x');
+    const QByteArray rows = QByteArray("a,b\n").repeated(500'001);
+    const auto csv = [](const QByteArray &bytes) {
+        CsvSnippetImport::importCSV(
+            bytes, u"s.csv"_s, {{u"abbreviation"_s}, ImportSourceType::TextExpanderCSV, TEMacroConverter::convert});
+    };
+    const struct
+    {
+        const char *reader;
+        std::function<void()> read;
+        QString refusal;
+    } cases[] = {
+        {"Raycast", [&] { RaycastImporter::parse(emptyObjects, u"r.json"_s); }, tooManyValues},
+        {"aText JSON", [&] { ATextImporter::parseJSON(emptyObjects, u"a.json"_s); }, tooManyValues},
+        {"Alfred JSON", [&] { AlfredImporter::parseSnippetJSON(emptyObjects, {}, {}, u"s"_s); }, tooManyValues},
+        {"Verbatix JSON",
+            [&] {
+                VerbatixJsonImporter::parse(
+                    R"({"version": 1, "exportDate": "2024-01-01T00:00:00Z", "groups": [], "snippets": )" + emptyObjects
+                        + "}",
+                    u"v.json"_s);
+            },
+            tooManyValues},
+        {"JSON text", [&] { RaycastImporter::parse("[{\"keyword\": \"a\", \"text\": \"" + longText + "\"}]", u"r.json"_s); },
+            tooManyCharacters},
+        {"CSV", [&] { csv(rows); }, tooManyValues},
+        {"CSV text", [&] { csv("a," + longText + "\n"); }, tooManyCharacters},
+        {"aText CSV", [&] { ATextImporter::parseCSV(rows, u"a.csv"_s); }, tooManyValues},
+        {"TypeIt4Me text", [&] { TypeIt4MeImporter::parseText(QByteArray("a\tb\n\n").repeated(1'000'001), u"t.txt"_s); },
+            tooManyValues},
+        {"TypeIt4Me long text", [&] { TypeIt4MeImporter::parseText("a\t" + longText, u"t.txt"_s); }, tooManyCharacters},
+        {"XML property list text",
+            [&] {
+                PropertyListImport::read(
+                    "<plist><array><string>" + longText + "</string></array></plist>", u"p.plist"_s, u"TextExpander"_s);
+            },
+            tooManyCharacters},
+    };
+    for (const auto &[reader, read, refusal] : cases)
+        EXPECT_EQ(importFailure(read), refusal) << reader;
 }
 
 TEST(ImportSafetyTest, RefusesPropertyListsWithTooManyValuesBySize)
