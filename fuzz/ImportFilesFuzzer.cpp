@@ -1,6 +1,6 @@
 // The importers' top-level readers over one file's bytes: CSV (TextExpander,
 // TypeIt4Me and aText flavours), TypeIt4Me text, and the JSON of Raycast,
-// aText and Alfred. Each gives a result or an import error.
+// aText, Alfred and our own export. Each gives a result or an import error.
 
 #include "FuzzInput.h"
 
@@ -10,6 +10,7 @@
 #include "transfer/RaycastImporter.h"
 #include "transfer/TEMacroConverter.h"
 #include "transfer/TypeIt4MeImporter.h"
+#include "transfer/VerbatixJsonImporter.h"
 
 namespace {
 
@@ -35,5 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     survive([&] { ATextImporter::parseJSON(bytes, name); });
     survive([&] { RaycastImporter::parse(bytes, name); });
     survive([&] { AlfredImporter::parseSnippetJSON(bytes, QStringLiteral("!"), QString(), name); });
+    survive([&] { VerbatixJsonImporter::parse(bytes, name); });
     return 0;
 }
