@@ -117,7 +117,9 @@ ImportResult parseCSV(const QByteArray &bytes, const QString &fileName)
         throw ImportError::notUtf8(fileName);
     if (text->startsWith(QChar(0xFEFF)))
         text->remove(0, 1);
-    const QList<QStringList> rows = CsvRecords::parse(*text);
+    // The records hold copies: the text, as large again as the file, goes
+    // once they are read.
+    const QList<QStringList> rows = CsvRecords::parse(*std::exchange(text, std::nullopt));
     if (rows.isEmpty())
         throw ImportError::invalidFormat(source);
     const auto header = CsvColumns::fromHeader(rows.first());

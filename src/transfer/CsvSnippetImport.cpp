@@ -29,7 +29,9 @@ ImportResult importCSV(const QByteArray &bytes, const QString &fileName, const O
     if (text->startsWith(QChar(0xFEFF)))
         text->remove(0, 1);
     ImportResult result;
-    const QList<QStringList> records = CsvRecords::parse(*text);
+    // The records hold copies: the text, as large again as the file, goes
+    // once they are read.
+    const QList<QStringList> records = CsvRecords::parse(*std::exchange(text, std::nullopt));
     // Without a header naming them: abbreviation, content, label.
     CsvColumns columns {0, 1, 2, std::nullopt, std::nullopt};
     qsizetype firstRecord = 0;

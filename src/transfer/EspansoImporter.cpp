@@ -201,10 +201,10 @@ void importRegexMatch(const RawEspansoMatch &match, const QString &title, Import
 
 ImportResult parse(const QByteArray &utf8, const QString &fileName, const std::optional<QString> &packageName)
 {
-    const auto decoded = TextDecoding::decodeUtf8(utf8);
+    auto decoded = TextDecoding::decodeUtf8(utf8);
     if (!decoded)
         throw ImportError::notUtf8(fileName);
-    QString text = *decoded;
+    QString text = std::move(*decoded);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     if (!looksLikeMatchFile(text))
         throw ImportError::invalidFormat(source);
@@ -212,7 +212,10 @@ ImportResult parse(const QByteArray &utf8, const QString &fileName, const std::o
     ImportResult result;
     ContentBudget budget;
     UnusableTriggers unusable;
-    const auto matches = EspansoYamlReader::parseMatches(text.toUtf8(), fileName);
+    // The text goes before the tree is built: at the size limit each copy
+    // is a good part of the memory an import may take.
+    const QByteArray yaml = std::exchange(text, {}).toUtf8();
+    const auto matches = EspansoYamlReader::parseMatches(yaml, fileName);
     for (qsizetype index = 0; index < matches.size(); ++index) {
         const RawEspansoMatch &match = matches[index];
         const QString title = QStringLiteral("Match #%1: ").arg(index + 1);

@@ -143,8 +143,12 @@ ImportResult parseText(const QByteArray &bytes, const QString &fileName)
     if (decoded->guessedEncoding)
         result.warnings.append(QStringLiteral("The file is not UTF-8 text, so it was read as ")
             + *decoded->guessedEncoding + QStringLiteral(": check its accented letters and symbols."));
+    const QStringView separator = blockSeparator(text);
+    // Room for every block at once: growing a list this large step by step
+    // would hold two copies of it for a moment.
+    result.ungroupedSnippets.reserve(text.count(separator) + 1);
     qsizetype blockNumber = 0;
-    for (const QStringView block : qTokenize(text, blockSeparator(text))) {
+    for (const QStringView block : qTokenize(text, separator)) {
         ++blockNumber;
         if (UnicodeText::trimmedWhitespace(block).isEmpty())
             continue;
