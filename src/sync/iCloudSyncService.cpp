@@ -148,9 +148,16 @@ QCoro::Task<bool> iCloudSyncService::runCycle()
     if (m_outboxRequiresFullReconciliation)
         reconcileFullLibrary();
     m_unsettledNotice.reset();
-    std::optional<SyncError> failure = co_await fetchRemoteChanges();
-    if (!failure)
-        failure = co_await pushLocalChanges();
+    std::optional<SyncError> failure = co_await exchangeChanges();
+    if (failure && failure->hasCloudCode(CloudDatabaseError::ZoneNotFound)) {
+        // The server lost the zone while this machine ran (emptied, its row
+        // deleted, another database behind the same settings): it is made
+        // again, and its new history makes the fetch queue the whole library.
+        m_customZoneExists = false;
+        co_await createCustomZoneIfNeeded();
+        if (m_customZoneExists)
+            failure = co_await exchangeChanges();
+    }
     flushOutbox();
     saveChangeTags();
     if (!failure && m_unsettledNotice)
@@ -164,6 +171,14 @@ QCoro::Task<bool> iCloudSyncService::runCycle()
         setSyncStatus(SyncStatus::idle(conflictNotice()));
     }
     co_return true;
+}
+
+QCoro::Task<std::optional<SyncError>> iCloudSyncService::exchangeChanges()
+{
+    std::optional<SyncError> failure = co_await fetchRemoteChanges();
+    if (!failure)
+        failure = co_await pushLocalChanges();
+    co_return failure;
 }
 
 void iCloudSyncService::saveChangeTags()

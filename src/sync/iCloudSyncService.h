@@ -191,6 +191,8 @@ private:
     // Steps after the status became syncing; false when the account check
     // ended the cycle early.
     QCoro::Task<bool> runCycle();
+    // The pull, then the push unless the pull failed.
+    QCoro::Task<std::optional<SyncError>> exchangeChanges();
     QCoro::Task<> periodicLoop(quint64 loop);
     void reconcileFullLibrary();
     // Writes the change tags when they changed (not in tests' mode).

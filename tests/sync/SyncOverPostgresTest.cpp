@@ -9,6 +9,8 @@
 
 #include <QDir>
 
+#include <mutex>
+
 namespace {
 
 using SnippetFixtures::snippet;
@@ -40,27 +42,44 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return settled(device); }));
     }
 
-    // With a first retry delay the machine tries a failed cycle again by
-    // itself, as the application does.
+    struct Setup
+    {
+        QList<Snippet> snippets;
+        QList<SnippetGroup> groups;
+        // The machine tries a failed cycle again by itself after this, as
+        // the application does (none: only when the test asks).
+        std::optional<std::chrono::milliseconds> firstRetryDelay;
+        std::function<QDateTime()> clock;
+        // Where the machine connects, asked at each connection (none: the
+        // test's role on the test's database).
+        std::function<PostgresConnectionSettings::Resolution()> connection;
+    };
+
     SyncDevice &machine(const QList<Snippet> &snippets = {},
         std::optional<std::chrono::milliseconds> firstRetryDelay = std::nullopt,
         std::function<QDateTime()> deviceClock = {})
     {
+        return machine(Setup {snippets, {}, firstRetryDelay, std::move(deviceClock), {}});
+    }
+
+    SyncDevice &machine(Setup setup)
+    {
         PostgresCloudDatabase::Options options;
         options.timeout = std::chrono::milliseconds(30000);
         options.reconnectDelay = std::chrono::milliseconds(50);
-        options.resolveConnection
-            = [connection = server->connectionFor(role)] { return PostgresConnectionSettings::Resolution(connection); };
+        options.resolveConnection = setup.connection ? setup.connection : [connection = server->connectionFor(role)] {
+            return PostgresConnectionSettings::Resolution(connection);
+        };
         databases.push_back(std::make_unique<PostgresCloudDatabase>(options));
         const QString folder = dataPath(QString::number(devices.size()));
         QDir().mkpath(folder);
         devices.push_back(std::make_unique<SyncDevice>(unused, folder));
         SyncDevice &device = *devices.back();
         device.otherDatabase = databases.back().get();
-        device.firstRetryDelay = firstRetryDelay;
-        if (deviceClock)
-            device.clock = deviceClock;
-        device.start(snippets);
+        device.firstRetryDelay = setup.firstRetryDelay;
+        if (setup.clock)
+            device.clock = setup.clock;
+        device.start(setup.snippets, setup.groups);
         device.waitForLoad();
         // As the application shell does: a notification starts a cycle.
         QObject::connect(databases.back().get(), &CloudDatabase::remoteNotification, device.service.get(),
@@ -76,6 +95,37 @@ protected:
         parameters.insert("dbname", "verbatix");
         EXPECT_FALSE(runTask(connection->open(parameters)));
         return connection;
+    }
+
+    // A new ordinary role, as an administrator makes one.
+    static QString newRole(const QString &name)
+    {
+        EXPECT_EQ(server->query(QStringLiteral("postgres"), "CREATE ROLE " + name.toUtf8() + " LOGIN"), QStringList {});
+        return name;
+    }
+
+    // The live records of the owner in a database, counted by the administrator.
+    static int recordsIn(const QByteArray &database, const QString &owner)
+    {
+        PostgresConnection administrator(std::chrono::milliseconds(30000));
+        QMap<QByteArray, QByteArray> parameters = server->connectionFor(QStringLiteral("postgres"));
+        parameters.insert("dbname", database);
+        if (runTask(administrator.open(parameters)))
+            return -1;
+        const PostgresResult counted = runTask(administrator.execScript(
+            "SELECT count(*) FROM verbatix.records WHERE NOT deleted AND owner = '" + owner.toUtf8() + "'"));
+        return counted.ok && !counted.rows.isEmpty() ? counted.rows.first().value(0).value_or("-1").toInt() : -1;
+    }
+
+    // Every progress text the machine's status shows from now on.
+    static std::shared_ptr<QStringList> progressTexts(SyncDevice &device)
+    {
+        auto texts = std::make_shared<QStringList>();
+        QObject::connect(device.service.get(), &iCloudSyncService::syncStatusChanged, [texts, &device] {
+            if (!device.service->syncStatus().progressText.isEmpty())
+                *texts << device.service->syncStatus().progressText;
+        });
+        return texts;
     }
 
     static bool holds(SyncDevice &device, const QString &abbreviation)
@@ -195,6 +245,85 @@ TEST_F(SyncOverPostgresTest, AMachinePointedAtAnotherZoneUploadsItsWholeLibrary)
     EXPECT_EQ(device.service->syncStatus(), SyncStatus::idle());
     EXPECT_EQ(serverRecordCount(moved), 3);
     EXPECT_TRUE(statuses.contains(QStringLiteral("Uploading 3 snippets\u2026"))) << statuses.join(u'|').toStdString();
+}
+
+// Whatever happens to the server's data or to the database the settings name
+// while the machine runs, its next cycle makes the zone again and uploads
+// the whole library there, without a restart.
+TEST_F(SyncOverPostgresTest, ARunningMachineMakesALostZoneAgainAndUploadsItsLibrary)
+{
+    struct Case
+    {
+        const char *name;
+        // What the administrator does; gives the database the machine uses afterwards.
+        std::function<QByteArray(const QString &owner, const std::function<void(QByteArray)> &pointAt)> lose;
+    };
+    const Case cases[] = {
+        {"records and zones emptied",
+            [](const QString &, const auto &) {
+                EXPECT_EQ(server->query(QStringLiteral("postgres"), "TRUNCATE verbatix.records, verbatix.zones"),
+                    QStringList {});
+                return QByteArray("verbatix");
+            }},
+        {"the zone's row deleted",
+            [](const QString &owner, const auto &) {
+                EXPECT_EQ(server->query(QStringLiteral("postgres"),
+                              "DELETE FROM verbatix.zones WHERE owner = '" + owner.toUtf8() + "'"),
+                    QStringList {});
+                return QByteArray("verbatix");
+            }},
+        {"the settings pointed at another database, the connections ended",
+            [](const QString &owner, const auto &pointAt) {
+                const QByteArray moved = "verbatix_" + owner.toUtf8();
+                EXPECT_EQ(server->query(QStringLiteral("postgres"), "CREATE DATABASE " + moved), QStringList {});
+                EXPECT_EQ(server->query(QStringLiteral("postgres"),
+                              "GRANT CREATE ON DATABASE " + moved + " TO " + owner.toUtf8()),
+                    QStringList {});
+                pointAt(moved);
+                EXPECT_EQ(server->query(QStringLiteral("postgres"),
+                              "SELECT count(pg_terminate_backend(pid)) > 0 FROM pg_stat_activity "
+                              "WHERE usename = '" + owner.toUtf8() + "'"),
+                    QStringList {"t"});
+                return moved;
+            }},
+    };
+    int caseNumber = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString owner = newRole(role + QStringLiteral("_zone%1").arg(++caseNumber));
+        struct Target
+        {
+            std::mutex lock;
+            QByteArray database = "verbatix";
+        };
+        auto target = std::make_shared<Target>();
+        const SnippetGroup work = SnippetFixtures::group(QStringLiteral("Work"));
+        QList<Snippet> library;
+        for (const char *abbreviation : {";a", ";b", ";c"}) {
+            library << snippet(QString::fromLatin1(abbreviation));
+            library.last().groupId = work.id;
+        }
+        SyncDevice &device = machine(Setup {library, {work}, {}, {}, [target, owner] {
+            QMap<QByteArray, QByteArray> connection = server->connectionFor(owner);
+            const std::lock_guard locked(target->lock);
+            connection.insert("dbname", target->database);
+            return PostgresConnectionSettings::Resolution(connection);
+        }});
+        sync(device);
+        ASSERT_EQ(recordsIn("verbatix", owner), 4);
+
+        const QByteArray database = c.lose(owner, [target](QByteArray name) {
+            const std::lock_guard locked(target->lock);
+            target->database = std::move(name);
+        });
+        const auto progress = progressTexts(device);
+        sync(device);
+        EXPECT_EQ(device.service->syncStatus(), SyncStatus::idle());
+        EXPECT_EQ(recordsIn(database, owner), 4);
+        EXPECT_TRUE(progress->contains(QStringLiteral("Uploading 3 snippets\u2026"))) << progress->join(u'|').toStdString();
+        sync(device);
+        EXPECT_EQ(device.service->syncStatus(), SyncStatus::idle()) << "the cycle after finds the zone in place";
+    }
 }
 
 // The server's change tags are kept on disk: the first edit after a restart

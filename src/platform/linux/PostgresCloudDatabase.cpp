@@ -59,6 +59,13 @@ CloudDatabaseError connectError(const PostgresConnectFailure &failure)
     return unreachable();
 }
 
+// The zone's row is gone: the server was emptied, or the settings now name
+// another database. The sync makes the zone again.
+CloudDatabaseError zoneMissing()
+{
+    return {CloudDatabaseError::ZoneNotFound, QStringLiteral("The sync server no longer holds this library."), {}};
+}
+
 CloudDatabaseError busy()
 {
     return networkError(QStringLiteral("The sync server is busy."));
@@ -510,8 +517,7 @@ QCoro::Task<QList<CloudResult<CloudRecord>>> PostgresCloudDatabase::savedRecords
         const QByteArray status = columnText(row.value(0));
         CloudRecord stored = records.at(i);
         if (status == "zone") {
-            answers << CloudDatabaseError {
-                CloudDatabaseError::ZoneNotFound, QStringLiteral("Zone %1 does not exist.").arg(stored.zoneName), {}};
+            answers << zoneMissing();
             continue;
         }
         stored.changeTag = QString::fromUtf8(columnText(row.value(1)));
@@ -540,8 +546,7 @@ QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::deleteReco
         co_return CloudDatabaseError {
             CloudDatabaseError::UnknownItem, QStringLiteral("The record does not exist."), {}};
     if (status == "zone")
-        co_return CloudDatabaseError {
-            CloudDatabaseError::ZoneNotFound, QStringLiteral("Zone %1 does not exist.").arg(zoneName), {}};
+        co_return zoneMissing();
     co_return std::nullopt;
 }
 
@@ -563,8 +568,7 @@ QCoro::Task<CloudResult<CloudZoneChanges>> PostgresCloudDatabase::fetchZoneChang
         co_return std::move(*error);
     const QList<QList<std::optional<QByteArray>>> rows = std::get<PostgresResult>(answer).rows;
     if (rows.isEmpty())
-        co_return CloudDatabaseError {
-            CloudDatabaseError::ZoneNotFound, QStringLiteral("Zone %1 does not exist.").arg(zoneName), {}};
+        co_return zoneMissing();
     const CloudChangeToken current {QUuid::fromString(QLatin1StringView(columnText(rows.first().value(0)))),
         columnText(rows.first().value(1)).toLongLong()};
     if (token && (token->epoch != current.epoch || token->counter > current.counter))
