@@ -3,6 +3,7 @@
 #include "sync/SyncLogging.h"
 #include "sync/SyncRecordMapping.h"
 
+#include "base/Json.h"
 #include "storage/SnippetStore.h"
 
 namespace {
@@ -19,7 +20,13 @@ std::optional<QUuid> uuidFromRecordName(const QString &recordName)
 
 QCoro::Task<std::optional<SyncError>> iCloudSyncService::fetchRemoteChanges()
 {
+    const bool firstFetch = !m_serverChangeToken;
     std::optional<SyncError> failure = co_await fetchChanges(m_serverChangeToken);
+    // A machine that never synced with the zone (its library restored or
+    // copied with sync on) has never queued what it held before: whatever
+    // of it the server lacks goes up.
+    if (!failure && firstFetch)
+        queueWhatTheServerLacks();
     if (!failure || !failure->hasCloudCode(CloudDatabaseError::ChangeTokenExpired))
         co_return failure;
     // The zone is another one (another role or server, a new or restored
@@ -30,6 +37,26 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::fetchRemoteChanges()
     if (!failure)
         reconcileFullLibrary();
     co_return failure;
+}
+
+void iCloudSyncService::queueWhatTheServerLacks()
+{
+    SyncOutboxState state = m_outboxState;
+    bool queued = false;
+    const auto queueIfMissing = [&](const QUuid &id) {
+        if (m_wholeZone.contains(JsonText::uuidText(id)) || state.changes.contains(id) || state.deletions.contains(id))
+            return;
+        state.nextGeneration = SyncOutboxState::generationAfter(state.nextGeneration);
+        state.changes.insert(id, state.nextGeneration);
+        queued = true;
+    };
+    SnippetStore &store = m_collaborators.store;
+    for (const SnippetGroup &group : store.groups())
+        queueIfMissing(group.id);
+    for (const Snippet &snippet : store.snippets())
+        queueIfMissing(snippet.id);
+    if (queued)
+        persistOutbox(state);
 }
 
 // Applies everything fetched and stores the new token only at the very end,
@@ -189,10 +216,15 @@ void iCloudSyncService::applyFetchedSnippet(
     if (!queued || !snippetContentDiffers(*local, remote)) {
         // Uses leave the modification time alone: they are taken from any
         // copy, newer or not.
-        if (isLaterEdit(remote, *local))
+        if (isLaterEdit(remote, *local)) {
             adoptRemoteSnippet(remoteWithUsage, false);
-        else
-            adoptMergedUsage(*local, remote);
+            return;
+        }
+        adoptMergedUsage(*local, remote);
+        // A fetch of the whole zone meets a library never compared with it:
+        // the later edits found here go up.
+        if (!m_wholeZone.isEmpty() && !queued && snippetContentDiffers(*local, remote))
+            enqueueChange(remote.id);
         return;
     }
     switch (m_strategy) {
@@ -238,6 +270,8 @@ void iCloudSyncService::applyFetchedGroup(const SnippetGroup &remote)
     if (queued == m_outboxState.changes.cend()) {
         if (remote.modifiedAt > local->modifiedAt)
             adoptRemoteGroup(remote);
+        else if (!m_wholeZone.isEmpty() && groupContentDiffers(*local, remote))
+            enqueueChange(remote.id);
         return;
     }
     const quint64 generation = *queued;

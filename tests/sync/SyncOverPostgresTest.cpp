@@ -326,6 +326,31 @@ TEST_F(SyncOverPostgresTest, ARunningMachineMakesALostZoneAgainAndUploadsItsLibr
     }
 }
 
+// A machine whose library was on disk before it ever synced (restored or
+// copied with sync on) sends everything the server lacks on its first
+// cycle; what the server held already stays and comes down.
+TEST_F(SyncOverPostgresTest, TheFirstCycleUploadsTheLibraryAlreadyOnDiskAndKeepsTheServers)
+{
+    SyncDevice &other = machine();
+    other.store->addSnippet(snippet(QStringLiteral(";theirs")));
+    sync(other);
+    ASSERT_EQ(serverRecordCount(), 1);
+
+    const SnippetGroup dates = SnippetFixtures::group(QStringLiteral("Date & Time"));
+    QList<Snippet> library {snippet(QStringLiteral(";sig")), snippet(QStringLiteral(";email"))};
+    for (int i = 0; i < 12; ++i) {
+        library << snippet(QStringLiteral(";d%1").arg(i));
+        library.last().groupId = dates.id;
+    }
+    SyncDevice &restored = machine(Setup {library, {dates}, {}, {}, {}});
+    ASSERT_FALSE(restored.service->serverChangeToken());
+    sync(restored);
+    EXPECT_EQ(restored.service->syncStatus(), SyncStatus::idle());
+    EXPECT_EQ(serverRecordCount(), 1 + 1 + 14);
+    EXPECT_TRUE(holds(restored, QStringLiteral(";theirs")));
+    EXPECT_TRUE(restored.service->outboxState().changes.isEmpty());
+}
+
 // The server's change tags are kept on disk: the first edit after a restart
 // is sent over the version it was made from, not met as a conflict with this
 // machine's own last save (which would keep a needless version).
