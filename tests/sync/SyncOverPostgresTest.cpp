@@ -97,6 +97,41 @@ protected:
         return connection;
     }
 
+    // The schema's owner becomes a new role, who upgrades it later.
+    static void makeOwnerOfTheSchema(const QString &owner)
+    {
+        newRole(owner);
+        ASSERT_EQ(server->query(QStringLiteral("postgres"), "GRANT CREATE ON DATABASE verbatix TO " + owner.toUtf8()),
+            QStringList {});
+        ASSERT_TRUE(std::holds_alternative<CloudAccountStatus>(runTask(databaseOf(owner)->accountStatus())));
+        const QByteArray schemaOwner = "SELECT relowner::regrole::text FROM pg_class WHERE oid = "
+                                       "'verbatix.schema_version'::regclass";
+        const QString ownerNow = server->query(QStringLiteral("postgres"), schemaOwner).value(0);
+        ASSERT_EQ(server->query(QStringLiteral("postgres"), "ALTER SCHEMA verbatix OWNER TO " + owner.toUtf8()),
+            QStringList {});
+        ASSERT_EQ(server->query(
+                      QStringLiteral("postgres"), "REASSIGN OWNED BY " + ownerNow.toUtf8() + " TO " + owner.toUtf8()),
+            QStringList {});
+    }
+
+    static void turnTheSchemaBackToVersionThree()
+    {
+        for (const QByteArray &statement : postgresSchemaVersionThree())
+            ASSERT_EQ(server->query(QStringLiteral("postgres"), statement), QStringList {}) << statement.toStdString();
+    }
+
+    static std::unique_ptr<PostgresCloudDatabase> databaseOf(const QString &owner)
+    {
+        PostgresCloudDatabase::Options options;
+        options.resolveConnection = connectionOf(owner);
+        return std::make_unique<PostgresCloudDatabase>(options);
+    }
+
+    static std::function<PostgresConnectionSettings::Resolution()> connectionOf(const QString &owner)
+    {
+        return [connection = server->connectionFor(owner)] { return PostgresConnectionSettings::Resolution(connection); };
+    }
+
     // A new ordinary role, as an administrator makes one.
     static QString newRole(const QString &name)
     {
@@ -473,29 +508,9 @@ TEST_F(SyncOverPostgresTest, AnEditAndADeletionSettleForTheLaterWithoutLosingThe
 // up to date: they go on with the new one and keep hearing each other.
 TEST_F(SyncOverPostgresTest, MachinesRunningWhileTheOwnerUpgradesTheSchemaKeepSyncing)
 {
-    // The schema's owner is another role, who upgrades it later.
     const QString owner = role + QStringLiteral("_owner");
-    ASSERT_EQ(server->query(QStringLiteral("postgres"), "CREATE ROLE " + owner.toUtf8() + " LOGIN"), QStringList {});
-    ASSERT_EQ(server->query(QStringLiteral("postgres"), "GRANT CREATE ON DATABASE verbatix TO " + owner.toUtf8()),
-        QStringList {});
-    const auto ownerDatabase = [&] {
-        PostgresCloudDatabase::Options options;
-        options.resolveConnection = [connection = server->connectionFor(owner)] {
-            return PostgresConnectionSettings::Resolution(connection);
-        };
-        return std::make_unique<PostgresCloudDatabase>(options);
-    };
-    ASSERT_TRUE(std::holds_alternative<CloudAccountStatus>(runTask(ownerDatabase()->accountStatus())));
-    const QByteArray schemaOwner = "SELECT relowner::regrole::text FROM pg_class WHERE oid = "
-                                   "'verbatix.schema_version'::regclass";
-    const QString ownerNow = server->query(QStringLiteral("postgres"), schemaOwner).value(0);
-    ASSERT_EQ(
-        server->query(QStringLiteral("postgres"), "ALTER SCHEMA verbatix OWNER TO " + owner.toUtf8()), QStringList {});
-    ASSERT_EQ(
-        server->query(QStringLiteral("postgres"), "REASSIGN OWNED BY " + ownerNow.toUtf8() + " TO " + owner.toUtf8()),
-        QStringList {});
-    for (const QByteArray &statement : postgresSchemaVersionThree())
-        ASSERT_EQ(server->query(QStringLiteral("postgres"), statement), QStringList {}) << statement.toStdString();
+    ASSERT_NO_FATAL_FAILURE(makeOwnerOfTheSchema(owner));
+    ASSERT_NO_FATAL_FAILURE(turnTheSchemaBackToVersionThree());
 
     SyncDevice &first = machine();
     SyncDevice &second = machine();
@@ -505,7 +520,7 @@ TEST_F(SyncOverPostgresTest, MachinesRunningWhileTheOwnerUpgradesTheSchemaKeepSy
     sync(first);
     ASSERT_TRUE(waitUntil([&] { return holds(second, QStringLiteral(";before")); }));
 
-    ASSERT_TRUE(std::holds_alternative<CloudAccountStatus>(runTask(ownerDatabase()->accountStatus())));
+    ASSERT_TRUE(std::holds_alternative<CloudAccountStatus>(runTask(databaseOf(owner)->accountStatus())));
     ASSERT_EQ(server->query(QStringLiteral("postgres"),
                   "SELECT string_agg(version::text, ',' ORDER BY version) FROM verbatix.schema_version"),
         QStringList {"1,2,3,4"});
@@ -518,6 +533,68 @@ TEST_F(SyncOverPostgresTest, MachinesRunningWhileTheOwnerUpgradesTheSchemaKeepSy
     second.store->addSnippet(snippet(QStringLiteral(";back")));
     sync(second);
     EXPECT_TRUE(waitUntil([&] { return holds(first, QStringLiteral(";back")); }, promptly));
+}
+
+// An ordinary role keeps a transaction open on a table that the upgrade
+// must take whole, in each way its rights allow at the third version. The
+// owner's upgrade changes nothing while it waits and says so, the other
+// machines go on meanwhile, and once the server's idle timeout has ended the
+// transaction the upgrade goes through by itself.
+TEST_F(SyncOverPostgresTest, AnUpgradeWaitsWholeForAUsersOpenTransactionAndThenGoesThrough)
+{
+    const QString owner = role + QStringLiteral("_owner");
+    ASSERT_NO_FATAL_FAILURE(makeOwnerOfTheSchema(owner));
+    const QString holderRole = newRole(role + QStringLiteral("_holder"));
+    const QByteArray versions = "SELECT string_agg(version::text, ',' ORDER BY version) FROM verbatix.schema_version";
+    const QByteArray tablesOpenToRoles = "SELECT has_table_privilege('" + holderRole.toUtf8()
+        + "', 'verbatix.records', 'INSERT')";
+    struct Case
+    {
+        const char *name;
+        QByteArray statement;
+        // The lock leaves other roles' requests alone.
+        bool othersGoOn;
+    };
+    const Case cases[] = {
+        {"a lock for writing", "LOCK TABLE verbatix.records IN ROW EXCLUSIVE MODE", true},
+        {"a read of the records", "SELECT count(*) FROM verbatix.records", true},
+        {"the strongest lock", "LOCK TABLE verbatix.zones IN ACCESS EXCLUSIVE MODE", false},
+    };
+    int change = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(turnTheSchemaBackToVersionThree());
+        // A machine of the user's that runs on the third version.
+        SyncDevice &user = machine();
+        sync(user);
+        const auto holder = session(holderRole);
+        const PostgresResult held = runTask(holder->execScript("BEGIN; " + c.statement));
+        ASSERT_TRUE(held.ok) << held.error.toStdString();
+
+        SyncDevice &upgrader = machine(Setup {{}, {}, std::chrono::milliseconds(50), {}, connectionOf(owner)});
+        sync(upgrader);
+        const SyncStatus waiting = upgrader.service->syncStatus();
+        EXPECT_EQ(waiting.kind, SyncStatus::Kind::Error);
+        EXPECT_TRUE(waiting.errorText.startsWith(QStringLiteral(
+            "The sync server's tables cannot be updated yet: another connection is using them; retrying in ")))
+            << waiting.errorText.toStdString();
+        EXPECT_EQ(server->query(QStringLiteral("postgres"), versions), QStringList {"1,2,3"});
+        EXPECT_EQ(server->query(QStringLiteral("postgres"), tablesOpenToRoles), QStringList {"t"})
+            << "nothing of the upgrade is in place";
+        if (c.othersGoOn) {
+            user.store->addSnippet(snippet(QStringLiteral(";during%1").arg(++change)));
+            sync(user);
+            EXPECT_EQ(user.service->syncStatus(), SyncStatus::idle()) << "the upgrade's tries hold nobody up";
+        }
+
+        // The administrator's idle timeout, taking effect from now on.
+        ASSERT_TRUE(runTask(holder->execScript("SET idle_in_transaction_session_timeout = '1s'")).ok);
+        EXPECT_TRUE(waitUntil([&] { return upgrader.service->syncStatus() == SyncStatus::idle(); },
+            std::chrono::milliseconds(30000)))
+            << ::testing::PrintToString(upgrader.service->syncStatus());
+        EXPECT_EQ(server->query(QStringLiteral("postgres"), versions), QStringList {"1,2,3,4"});
+        EXPECT_EQ(server->query(QStringLiteral("postgres"), tablesOpenToRoles), QStringList {"f"});
+    }
 }
 
 } // namespace

@@ -235,14 +235,21 @@ QCoro::Task<PostgresConnectionSettings::Resolution> PostgresCloudDatabase::resol
 QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::ensureConnected()
 {
     const QPointer<PostgresCloudDatabase> alive(this);
-    if (!m_writer.isOpen()) {
-        if (std::optional<CloudDatabaseError> error = co_await connectWriter())
-            co_return error;
-        // A new session may meet a schema that changed while none was open.
-        m_schemaReady = false;
-    }
-    if (!m_schemaReady) {
-        if (std::optional<CloudDatabaseError> error = co_await prepareSchema())
+    for (int attempt = 0; !m_schemaReady || !m_writer.isOpen(); ++attempt) {
+        if (!m_writer.isOpen()) {
+            if (std::optional<CloudDatabaseError> error = co_await connectWriter())
+                co_return error;
+            // A new session may meet a schema that changed while none was open.
+            m_schemaReady = false;
+        }
+        if (m_schemaReady)
+            break;
+        std::optional<CloudDatabaseError> error = co_await prepareSchema();
+        if (!error)
+            break;
+        // Another request's set-up failed first and closed the connection
+        // under this one's: its own try, on a new one, tells its outcome.
+        if (attempt > 0 || !m_writer.wasLost())
             co_return error;
     }
     // Every request waits until the machine listens (or has tried to), also
@@ -308,6 +315,9 @@ QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::prepareSch
     if (!migrated.ok || version < 1) {
         m_writer.close();
         qCWarning(lcSyncServer).noquote() << "the sync server's tables could not be set up:" << migrated.error;
+        if (migrated.sqlState == PostgresSchema::upgradeHeldUp)
+            co_return networkError(
+                QStringLiteral("The sync server's tables cannot be updated yet: another connection is using them."));
         if (migrated.wasHeldUp())
             co_return busy();
         co_return CloudDatabaseError {

@@ -49,6 +49,21 @@ BEGIN
         IF installed >= 4 THEN
             RETURN;
         END IF;
+        -- The upgrade changes the tables' rights and policies, which takes
+        -- each table whole: all of them first, in one order. A transaction
+        -- of a user that holds one of them (until the server's idle timeout
+        -- ends it) makes the upgrade give up soon and whole, rather than
+        -- queue in front of every machine's requests; the owner's machine
+        -- tries again later.
+        BEGIN
+            PERFORM pg_catalog.set_config('lock_timeout', '1s', true);
+            LOCK TABLE verbatix.zones, verbatix.records, verbatix.subscriptions IN ACCESS EXCLUSIVE MODE;
+            IF installed >= 3 THEN
+                LOCK TABLE verbatix.channels IN ACCESS EXCLUSIVE MODE;
+            END IF;
+        EXCEPTION WHEN lock_not_available THEN
+            RAISE EXCEPTION 'the sync tables are in use' USING ERRCODE = 'object_in_use';
+        END;
     END IF;
     IF installed < 1 THEN
         CREATE SCHEMA IF NOT EXISTS verbatix;

@@ -23,8 +23,11 @@ inline constexpr int functionsOnly = 4;
 // Brings the schema to the current version; a no-op when it is there. Runs
 // under an advisory lock, so that several machines starting at once migrate
 // it exactly once. Only the schema's owner replaces an older version; other
-// roles use it as they find it. Gives one row: the version in place.
+// roles use it as they find it. Gives one row: the version in place. An
+// upgrade that finds a table in use by another session changes nothing and
+// fails with upgradeHeldUp as its SQLSTATE.
 QByteArray migration();
+inline constexpr auto upgradeHeldUp = "55006";
 
 // Each statement's text for the server's version (some are the same for all).
 // Parameters: zone. Gives nothing.
