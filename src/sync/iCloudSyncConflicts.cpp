@@ -338,6 +338,7 @@ void iCloudSyncService::rememberSaved(const CloudRecord &stored)
 {
     m_serverRecordCache.store(stored, stored.recordName);
     m_ownUploads.insert(stored.recordName, stored.changeTag);
+    m_changesMoved = true;
 }
 
 void iCloudSyncService::adoptRemoteGroup(const SnippetGroup &group)

@@ -107,6 +107,7 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::fetchChanges(std::optio
     // An idle cycle writes no file.
     SnippetStore &store = m_collaborators.store;
     if (!news.isEmpty() || !changes.deletedRecordNames.isEmpty()) {
+        m_changesMoved = true;
         co_await outside(store.saveNow());
         if (const auto &error = store.lastError())
             co_return SyncError {error->description, {}};

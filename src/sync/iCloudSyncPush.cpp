@@ -216,6 +216,7 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::pushDeletion(const QUui
         = co_await outside(m_collaborators.database.deleteRecord(QLatin1StringView(zoneName), recordName));
     if (error && error->code != CloudDatabaseError::UnknownItem)
         co_return SyncError::fromCloud(*error);
+    m_changesMoved = true;
     acknowledgeDeletion(id, generation);
     co_return std::nullopt;
 }

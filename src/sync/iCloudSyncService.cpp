@@ -148,6 +148,7 @@ QCoro::Task<bool> iCloudSyncService::runCycle()
     if (m_outboxRequiresFullReconciliation)
         reconcileFullLibrary();
     m_unsettledNotice.reset();
+    m_changesMoved = false;
     std::optional<SyncError> failure = co_await exchangeChanges();
     if (failure && failure->hasCloudCode(CloudDatabaseError::ZoneNotFound)) {
         // The server lost the zone while this machine ran (emptied, its row
@@ -168,7 +169,11 @@ QCoro::Task<bool> iCloudSyncService::runCycle()
     } else {
         m_lastSyncDate = now();
         emit lastSyncDateChanged();
-        setSyncStatus(SyncStatus::idle(conflictNotice()));
+        if (const QString notice = conflictNotice(); !notice.isEmpty())
+            m_standingNotice = notice;
+        else if (m_changesMoved)
+            m_standingNotice.clear();
+        setSyncStatus(SyncStatus::idle(m_standingNotice));
     }
     co_return true;
 }
@@ -235,6 +240,7 @@ QCoro::Task<> iCloudSyncService::handleSyncSettingChanged(bool enabled)
 {
     if (!enabled) {
         m_periodicLoop = 0;
+        m_standingNotice.clear();
         setSyncStatus(SyncStatus::disabled());
         co_return;
     }

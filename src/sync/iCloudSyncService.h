@@ -356,6 +356,12 @@ private:
     std::optional<QString> m_unsettledNotice;
     // Snippets whose edits on two machines met, not yet told in the status.
     QStringList m_conflictTitles;
+    // The last conflict notice: it stays in the status until a later cycle
+    // moves a change (which the user then sees) or sync is switched off, so
+    // that a cycle with nothing to do does not wipe it before it is read.
+    QString m_standingNotice;
+    // This cycle applied a fetched change or sent one.
+    bool m_changesMoved = false;
     // Losing edits that the next upload of their snippet carries.
     QHash<QUuid, Snippet> m_losingEdits;
     // The record names of the fetch under way when it brings the whole

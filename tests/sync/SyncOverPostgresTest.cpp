@@ -434,7 +434,7 @@ TEST_F(SyncOverPostgresTest, UsesOnOneMachineReachTheOthersWithoutAVersion)
 // Two machines edit one snippet before either has sent its edit: a move
 // and an edit of the text both stay; of two edits of the text the later
 // stays, the earlier is kept as a version on both machines, and each says
-// so once in its status.
+// so in its status until a later change, also after cycles with nothing to do.
 TEST_F(SyncOverPostgresTest, ConcurrentEditsKeepEveryPartAndTheLosingTextOnBothMachines)
 {
     const SnippetGroup work = SnippetFixtures::group(QStringLiteral("Work"));
@@ -447,13 +447,6 @@ TEST_F(SyncOverPostgresTest, ConcurrentEditsKeepEveryPartAndTheLosingTextOnBothM
     sync(first);
     ASSERT_TRUE(waitUntil([&] { return holds(second, QStringLiteral(";x")) && second.store->group(work.id); }));
     waitUntil([&] { return settled(second); });
-    QMap<SyncDevice *, QStringList> notices;
-    for (SyncDevice *device : {&first, &second}) {
-        QObject::connect(device->service.get(), &iCloudSyncService::syncStatusChanged, [&notices, device] {
-            if (!device->service->syncStatus().notice.isEmpty())
-                notices[device] << device->service->syncStatus().notice;
-        });
-    }
     const auto edit = [&](SyncDevice &device, const std::function<void(Snippet &)> &change) {
         Snippet edited = *device.store->snippet(original.id);
         change(edited);
@@ -474,7 +467,7 @@ TEST_F(SyncOverPostgresTest, ConcurrentEditsKeepEveryPartAndTheLosingTextOnBothM
     EXPECT_TRUE(bothHold(QStringLiteral("second's text"), work.id));
     for (SyncDevice *device : {&first, &second}) {
         EXPECT_TRUE(device->versions->versions(original.id).isEmpty());
-        EXPECT_TRUE(notices.value(device).isEmpty());
+        EXPECT_EQ(device->service->syncStatus(), SyncStatus::idle());
     }
 
     edit(first, [](Snippet &s) { s.content = QStringLiteral("first's text"); });
@@ -486,10 +479,16 @@ TEST_F(SyncOverPostgresTest, ConcurrentEditsKeepEveryPartAndTheLosingTextOnBothM
         for (const SnippetVersion &version : device->versions->versions(original.id))
             kept << version.content;
         EXPECT_EQ(kept, QStringList {QStringLiteral("first's text")});
-        EXPECT_EQ(notices.value(device),
-            QStringList {QStringLiteral("\";x label\" was changed on two machines at once: the newer change is "
-                                        "kept, the other is in its version history.")});
+        const SyncStatus told = SyncStatus::idle(QStringLiteral(
+            "\";x label\" was changed on two machines at once: the newer change is kept, the other is in its "
+            "version history."));
+        EXPECT_EQ(device->service->syncStatus(), told);
+        sync(*device);
+        EXPECT_EQ(device->service->syncStatus(), told) << "a cycle with nothing to do keeps it";
     }
+    edit(first, [](Snippet &s) { s.content = QStringLiteral("seen"); });
+    sync(first);
+    EXPECT_EQ(first.service->syncStatus(), SyncStatus::idle()) << "the next change replaces it";
 }
 
 // The edit and deletion cases met in the pull, on the real server, where

@@ -640,7 +640,7 @@ TEST_F(iCloudSyncServiceTest, EditsInTheSameMillisecondSettleAlikeOnBothMachines
 // Two machines change one snippet before either has synced: each part goes
 // to the machine that changed it. A part both changed goes to the later
 // edit; the earlier edit is then kept as a version on both machines, and
-// each says so once in its status.
+// each ends with it said in its status.
 TEST_F(iCloudSyncServiceTest, EditsOfDifferentPartsOnTwoMachinesBothSurvive)
 {
     const SnippetGroup work = group(QStringLiteral("Work"));
@@ -687,13 +687,6 @@ TEST_F(iCloudSyncServiceTest, EditsOfDifferentPartsOnTwoMachinesBothSurvive)
             second.store->updateSnippet(secondEdited, false, true);
             Snippet expected = firstEdited;
             c.secondEdit(expected);
-            QMap<SyncDevice *, QStringList> notices;
-            for (SyncDevice *device : {&first, &second}) {
-                QObject::connect(device->service.get(), &iCloudSyncService::syncStatusChanged, [&notices, device] {
-                    if (!device->service->syncStatus().notice.isEmpty())
-                        notices[device] << device->service->syncStatus().notice;
-                });
-            }
 
             SyncDevice &early = firstSyncsFirst ? first : second;
             SyncDevice &late = firstSyncsFirst ? second : first;
@@ -709,15 +702,15 @@ TEST_F(iCloudSyncServiceTest, EditsOfDifferentPartsOnTwoMachinesBothSurvive)
                 const QList<SnippetVersion> versions = device->versions->versions(original.id);
                 if (!c.conflict) {
                     EXPECT_TRUE(versions.isEmpty());
-                    EXPECT_TRUE(notices.value(device).isEmpty());
+                    EXPECT_EQ(device->service->syncStatus(), SyncStatus::idle());
                     continue;
                 }
                 EXPECT_TRUE(std::any_of(versions.cbegin(), versions.cend(), [&](const SnippetVersion &v) {
                     return v.content == firstEdited.content && v.groupId == firstEdited.groupId;
                 })) << "the earlier edit is kept on each machine";
-                EXPECT_EQ(notices.value(device),
-                    QStringList {QStringLiteral("\";x label\" was changed on two machines at once: the newer "
-                                                "change is kept, the other is in its version history.")});
+                EXPECT_EQ(device->service->syncStatus(),
+                    SyncStatus::idle(QStringLiteral("\";x label\" was changed on two machines at once: the newer "
+                                                    "change is kept, the other is in its version history.")));
             }
         }
     }
