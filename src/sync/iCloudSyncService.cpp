@@ -244,6 +244,9 @@ QCoro::Task<> iCloudSyncService::handleSyncSettingChanged(bool enabled)
         setSyncStatus(SyncStatus::disabled());
         co_return;
     }
+    // "Disabled" would say that no server is set up while the settings are
+    // still being read.
+    setSyncStatus(SyncStatus::idle());
     try {
         // While sync was off the store queued nothing, so everything is queued
         // again; at once, so that a quit before the first cycle loses nothing.

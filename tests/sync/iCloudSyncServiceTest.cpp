@@ -221,6 +221,28 @@ TEST_F(iCloudSyncServiceTest, SwitchingSyncOnUploadsTheWholeLibraryAndStartsTheP
     EXPECT_EQ(device.service->syncStatus(), SyncStatus::disabled());
 }
 
+// Until the account has been checked nothing says that no server is set up.
+TEST_F(iCloudSyncServiceTest, SwitchingSyncOnSaysNothingIsMissingWhileTheAccountIsChecked)
+{
+    SyncDevice &device = addDevice();
+    device.syncEnabled = false;
+    device.start();
+    device.waitForLoad();
+    device.sync();
+    ASSERT_EQ(device.service->syncStatus(), SyncStatus::disabled());
+    QList<SyncStatus> duringCheck;
+    device.database.whileInFlight = [&](FakeCloudDatabase::Operation operation, const QString &) {
+        if (operation == FakeCloudDatabase::Operation::AccountStatus)
+            duringCheck << device.service->syncStatus();
+    };
+    device.syncEnabled = true;
+    QCoro::waitFor(device.service->handleSyncSettingChanged(true));
+    ASSERT_FALSE(duringCheck.isEmpty());
+    for (const SyncStatus &status : std::as_const(duringCheck))
+        EXPECT_NE(status.kind, SyncStatus::Kind::Disabled);
+    EXPECT_EQ(device.service->syncStatus(), SyncStatus::idle());
+}
+
 // Each machine made the same starters on its first launch; the second to
 // switch sync on keeps the server's and sends only what is its own.
 TEST_F(iCloudSyncServiceTest, StartersMadeOnEachMachineAreKeptOnce)
