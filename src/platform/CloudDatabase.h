@@ -88,9 +88,26 @@ public:
         QString zoneName, std::optional<QByteArray> since)
         = 0;
 
+    // The way the database hears of other devices' changes was lost and is
+    // not back yet: their changes arrive only with cycles that run anyway.
+    bool notificationsLost() const { return m_notificationsLost; }
+
 signals:
     // Something changed in the database through another device; carries no
     // data. After a lost connection is back, sent once, since changes may
     // have been missed meanwhile.
     void remoteNotification();
+    void notificationsLostChanged();
+
+protected:
+    void setNotificationsLost(bool lost)
+    {
+        if (m_notificationsLost == lost)
+            return;
+        m_notificationsLost = lost;
+        emit notificationsLostChanged();
+    }
+
+private:
+    bool m_notificationsLost = false;
 };

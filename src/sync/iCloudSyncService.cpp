@@ -36,6 +36,9 @@ iCloudSyncService::iCloudSyncService(Collaborators collaborators, QObject *paren
         connect(trigger, &QTimer::timeout, this, [this] { performSync(); });
     }
     m_nextRetryDelay = m_collaborators.firstRetryDelay.value_or(std::chrono::milliseconds(0));
+    // From the event loop: the database tells it from inside a request's end.
+    connect(&m_collaborators.database, &CloudDatabase::notificationsLostChanged, this,
+        &iCloudSyncService::onNotificationsLostChanged, Qt::QueuedConnection);
     const QString journalPath
         = m_collaborators.journalPath.isEmpty() ? defaultJournalPath() : m_collaborators.journalPath;
     m_changeTagsPath = QFileInfo(journalPath).dir().filePath(QLatin1StringView(SyncChangeTags::fileName));
@@ -173,7 +176,7 @@ QCoro::Task<bool> iCloudSyncService::runCycle()
             m_standingNotice = notice;
         else if (m_changesMoved)
             m_standingNotice.clear();
-        setSyncStatus(SyncStatus::idle(m_standingNotice));
+        setSyncStatus(idleStatus());
     }
     co_return true;
 }
@@ -313,6 +316,30 @@ QCoro::Task<> iCloudSyncService::createCustomZoneIfNeeded()
     }
     qCCritical(lcSync).noquote() << QStringLiteral("[Sync] createCustomZoneIfNeeded failed (will retry): ")
             + error->message;
+}
+
+SyncStatus iCloudSyncService::idleStatus() const
+{
+    QStringList notices;
+    if (!m_standingNotice.isEmpty())
+        notices << m_standingNotice;
+    if (m_collaborators.database.notificationsLost())
+        notices << QStringLiteral("Changes from other machines may arrive late: the sync server's announcements "
+                                  "cannot be received; reconnecting.");
+    return SyncStatus::idle(notices.join(u' '));
+}
+
+void iCloudSyncService::onNotificationsLostChanged()
+{
+    if (!m_collaborators.isSyncEnabled())
+        return;
+    if (m_syncStatus.kind == SyncStatus::Kind::Idle)
+        setSyncStatus(idleStatus());
+    // A cycle finds out whether the server itself is gone: its failure is
+    // shown and tried again by itself. The return is announced by the
+    // database as a change.
+    if (m_collaborators.database.notificationsLost() && startsCyclesByItself())
+        performSync();
 }
 
 void iCloudSyncService::setSyncStatus(SyncStatus status)

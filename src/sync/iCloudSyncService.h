@@ -302,6 +302,10 @@ private:
     void noteConflict(const Snippet &settled);
     // The status's word on the conflicts noted since it last spoke.
     QString conflictNotice();
+    // An idle status with what the user has yet to hear: the last conflict
+    // notice, and a lost connection for the server's announcements.
+    SyncStatus idleStatus() const;
+    void onNotificationsLostChanged();
     // A change that meets a server record it cannot be settled with: true
     // when it is given up (and the local state kept as a version).
     bool giveUpUnsettledChange(const QUuid &id, const QString &name, const std::optional<Snippet> &local);

@@ -361,6 +361,27 @@ TEST_F(SyncOverPostgresTest, ARunningMachineMakesALostZoneAgainAndUploadsItsLibr
     }
 }
 
+// A machine that changes nothing still finds out when the server's
+// announcements stop reaching it (here the server went): its status says so
+// instead of "Last synced", and it comes back by itself with the server.
+TEST_F(SyncOverPostgresTest, ALostAnnouncementConnectionIsShownAndComesBack)
+{
+    SyncDevice &device = machine({}, std::chrono::milliseconds(50));
+    sync(device);
+    ASSERT_EQ(device.service->syncStatus(), SyncStatus::idle());
+    ASSERT_TRUE(server->stopImmediately());
+    EXPECT_TRUE(waitUntil([&] { return device.service->syncStatus().kind == SyncStatus::Kind::Error; },
+        std::chrono::milliseconds(30000)));
+    EXPECT_TRUE(device.service->syncStatus().errorText.startsWith(
+        QStringLiteral("The sync server cannot be reached; retrying in ")))
+        << device.service->syncStatus().errorText.toStdString();
+    ASSERT_TRUE(server->start());
+    EXPECT_TRUE(waitUntil(
+        [&] { return device.service->syncStatus() == SyncStatus::idle() && !databases.back()->notificationsLost(); },
+        std::chrono::milliseconds(90000)))
+        << ::testing::PrintToString(device.service->syncStatus());
+}
+
 // A machine whose library was on disk before it ever synced (restored or
 // copied with sync on) sends everything the server lacks on its first
 // cycle; what the server held already stays and comes down.

@@ -201,7 +201,10 @@ PostgresCloudDatabase::PostgresCloudDatabase(Options options, QObject *parent)
         }
         emit remoteNotification();
     });
-    connect(&m_listener, &PostgresConnection::lost, this, &PostgresCloudDatabase::relisten);
+    connect(&m_listener, &PostgresConnection::lost, this, [this] {
+        setNotificationsLost(true);
+        relisten();
+    });
     m_relisten.setSingleShot(true);
     connect(&m_relisten, &QTimer::timeout, this, [this] { listen(true); });
 }
@@ -352,6 +355,7 @@ QCoro::Task<> PostgresCloudDatabase::listen(bool afterLoss)
             if (listening.ok) {
                 m_listener.watchNotifications();
                 m_nextReconnectDelay = m_options.reconnectDelay;
+                setNotificationsLost(false);
                 // Whatever changed while nobody listened is found by a cycle.
                 if (afterLoss)
                     emit remoteNotification();
@@ -360,6 +364,7 @@ QCoro::Task<> PostgresCloudDatabase::listen(bool afterLoss)
         }
     }
     m_listener.close();
+    setNotificationsLost(true);
     relisten();
 }
 
