@@ -1,4 +1,5 @@
 #include "GeneratedLibrary.h"
+#include "MainThreadTurns.h"
 #include "RunFigures.h"
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/NoSnippetIndex.h"
@@ -15,6 +16,7 @@
 #include "testsupport/PostgresServer.h"
 
 #include <QCoreApplication>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -303,5 +305,40 @@ BENCHMARK(BM_DeleteRecordInLargeZone)
     ->Args({10000, 1})
     ->Iterations(2000)
     ->Unit(benchmark::kMillisecond);
+
+// The main thread's longest turn while the sync connects to a server whose
+// name the resolver never answers (a laptop on a dead network), over two
+// seconds of the account check and the database's end. No server is needed:
+// the look-up never gets that far.
+void BM_MainThreadWhileTheServersNameIsNotAnswered(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const auto answers = std::make_shared<QSemaphore>();
+        PostgresCloudDatabase::Options options;
+        options.resolveConnection = [] {
+            return PostgresConnectionSettings::Resolution(
+                QMap<QByteArray, QByteArray> {{"host", "sync.example.org"}, {"dbname", "verbatix"}});
+        };
+        options.connect = [answers](const QMap<QByteArray, QByteArray> &, std::chrono::milliseconds, int) {
+            answers->acquire();
+            return PostgresConnectAttempt {};
+        };
+        MainThreadTurns turns;
+        {
+            PostgresCloudDatabase database(options);
+            // The request answers from the event loop after the database's end.
+            const auto answered = std::make_shared<bool>(false);
+            database.accountStatus().then([answered](const CloudResult<CloudAccountStatus> &) { *answered = true; });
+            waitUntil([answered] { return *answered; }, std::chrono::milliseconds(2000));
+            if (*answered)
+                state.SkipWithError("the account check ended without an answer from the resolver");
+        }
+        turns.endTurn();
+        answers->release();
+        state.counters["longest_turn_ms"] = turns.longestWallMilliseconds();
+        state.counters["turns"] = double(turns.turnCount());
+    }
+}
+BENCHMARK(BM_MainThreadWhileTheServersNameIsNotAnswered)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

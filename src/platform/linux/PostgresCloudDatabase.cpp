@@ -185,8 +185,8 @@ std::function<PostgresConnectionSettings::Resolution()> PostgresCloudDatabase::u
 PostgresCloudDatabase::PostgresCloudDatabase(Options options, QObject *parent)
     : CloudDatabase(parent)
     , m_options(std::move(options))
-    , m_writer(m_options.timeout)
-    , m_listener(m_options.timeout)
+    , m_writer(m_options.timeout, m_options.connect)
+    , m_listener(m_options.timeout, m_options.connect)
     , m_nextReconnectDelay(m_options.reconnectDelay)
 {
     connect(&m_listener, &PostgresConnection::notified, this, [this](int sender, const QByteArray &payload) {

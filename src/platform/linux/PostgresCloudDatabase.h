@@ -36,6 +36,9 @@ public:
         std::chrono::milliseconds reconnectDelay {1000};
         // Resolves the connection; tests replace it. Runs off the main thread.
         std::function<PostgresConnectionSettings::Resolution()> resolveConnection;
+        // Opens each connection off the main thread; tests put a name
+        // look-up that does not answer in front of libpq's.
+        PostgresConnection::BlockingConnect connect = &PostgresConnection::connectBlocking;
     };
 
     // The connection comes from the user defaults or the libpq service, the

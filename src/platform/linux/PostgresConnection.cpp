@@ -1,11 +1,19 @@
 #include "platform/linux/PostgresConnection.h"
 
+#include <QFutureWatcher>
 #include <QSocketNotifier>
+#include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent>
 
 #include <libpq-fe.h>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <coroutine>
 
 // A coroutine suspended in the connection until the connection resumes it
@@ -106,11 +114,12 @@ QByteArray serverSqlState(const QString &message)
     return found;
 }
 
-// `phase` is where the connection stood when it failed: libpq gives up on
-// a secure set-up without any code from the server, and its words may be
-// translated, so the phase is what tells it apart from a silent server.
+// `inSslStartUp`: the connection failed while a secure connection was being
+// set up. libpq gives up on that without any code from the server, and its
+// words may be translated, so the phase is what tells it apart from a silent
+// server.
 PostgresConnectFailure connectFailure(
-    PGconn *connection, std::optional<QString> detail = std::nullopt, ConnStatusType phase = CONNECTION_BAD)
+    PGconn *connection, std::optional<QString> detail = std::nullopt, bool inSslStartUp = false)
 {
     using Kind = PostgresConnectFailure::Kind;
     PostgresConnectFailure failure;
@@ -131,7 +140,7 @@ PostgresConnectFailure connectFailure(
         failure.kind = Kind::PasswordRefused;
     else if (!sqlState.isEmpty() && sqlState != "57P03")
         failure.kind = Kind::Refused;
-    else if (sqlState.isEmpty() && phase == CONNECTION_SSL_STARTUP)
+    else if (sqlState.isEmpty() && inSslStartUp)
         failure.kind = Kind::SslRefused;
     return failure;
 }
@@ -146,7 +155,82 @@ QByteArray sessionSettings()
         + QByteArray::number(qint64(PostgresConnection::statementTimeout.count())) + "s', false)";
 }
 
+// Readable once the attempt it was made for is abandoned.
+class Abandonment final
+{
+public:
+    Abandonment() = default;
+    ~Abandonment()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    Q_DISABLE_COPY_MOVE(Abandonment)
+
+    int descriptor() const { return m_descriptor; }
+    void signal() const
+    {
+        const quint64 one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(m_descriptor, &one, sizeof one);
+    }
+
+private:
+    int m_descriptor = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+};
+
+// Name look-ups cannot be cancelled: one that never answers keeps its
+// thread, which must then hold up neither other connections nor the
+// program's exit (a pool of the application would be waited for there).
+QThreadPool &connectingThreads()
+{
+    static QThreadPool *const pool = new QThreadPool;
+    return *pool;
+}
+
 } // namespace
+
+PostgresConnectAttempt PostgresConnection::connectBlocking(
+    const QMap<QByteArray, QByteArray> &parameters, std::chrono::milliseconds waitLimit, int abandoned)
+{
+    QList<const char *> keywords;
+    QList<const char *> values;
+    for (auto entry = parameters.cbegin(); entry != parameters.cend(); ++entry) {
+        keywords << entry.key().constData();
+        values << entry.value().constData();
+    }
+    keywords << nullptr;
+    values << nullptr;
+    PostgresConnectAttempt attempt;
+    PGconn *connection = PQconnectStartParams(keywords.constData(), values.constData(), 0);
+    attempt.connection = connection;
+    if (!connection || PQstatus(connection) == CONNECTION_BAD)
+        return attempt;
+    // The server's notices ("already exists, skipping") are not for the user's terminal.
+    PQsetNoticeProcessor(
+        connection, [](void *, const char *) {}, nullptr);
+    // A rejection's code tells why the server turned the connection away.
+    PQsetErrorVerbosity(connection, PQERRORS_VERBOSE);
+    PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
+    ConnStatusType phase = PQstatus(connection);
+    while (polling != PGRES_POLLING_OK && polling != PGRES_POLLING_FAILED) {
+        pollfd waits[] {{PQsocket(connection), short(polling == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0},
+            {abandoned, POLLIN, 0}};
+        int ready = -1;
+        if (waits[0].fd >= 0) {
+            do
+                ready = ::poll(waits, 2, int(waitLimit.count()));
+            while (ready < 0 && errno == EINTR);
+        }
+        if (ready <= 0 || waits[1].revents != 0) {
+            attempt.timedOut = true;
+            return attempt;
+        }
+        phase = PQstatus(connection);
+        polling = PQconnectPoll(connection);
+    }
+    attempt.failedInSslStartUp = polling == PGRES_POLLING_FAILED && phase == CONNECTION_SSL_STARTUP;
+    return attempt;
+}
 
 bool PostgresResult::wasHeldUp() const
 {
@@ -155,9 +239,10 @@ bool PostgresResult::wasHeldUp() const
     return sqlState == "55P03" || sqlState == "57014" || sqlState == "40P01";
 }
 
-PostgresConnection::PostgresConnection(std::chrono::milliseconds timeout, QObject *parent)
+PostgresConnection::PostgresConnection(std::chrono::milliseconds timeout, BlockingConnect connect, QObject *parent)
     : QObject(parent)
     , m_timeout(timeout)
+    , m_connect(std::move(connect))
 { }
 
 PostgresConnection::~PostgresConnection()
@@ -230,44 +315,21 @@ QCoro::Task<std::optional<PostgresConnectFailure>> PostgresConnection::open(QMap
     if (!co_await acquire())
         co_return connectFailure(nullptr, shutDownMessage());
     close();
-    QList<const char *> keywords;
-    QList<const char *> values;
-    for (auto entry = parameters.cbegin(); entry != parameters.cend(); ++entry) {
-        keywords << entry.key().constData();
-        values << entry.value().constData();
+    const std::optional<PostgresConnectAttempt> attempt = co_await attemptOffTheMainThread(std::move(parameters));
+    if (!attempt) {
+        release();
+        co_return connectFailure(nullptr, shutDownMessage());
     }
-    keywords << nullptr;
-    values << nullptr;
-    m_connection = PQconnectStartParams(keywords.constData(), values.constData(), 0);
-    if (m_connection) {
-        // The server's notices ("already exists, skipping") are not for the user's terminal.
-        PQsetNoticeProcessor(
-            m_connection, [](void *, const char *) {}, nullptr);
-        // A rejection's code tells why the server turned the connection away.
-        PQsetErrorVerbosity(m_connection, PQERRORS_VERBOSE);
-    }
+    m_connection = attempt->connection;
     std::optional<PostgresConnectFailure> failure;
-    if (!m_connection || PQstatus(m_connection) == CONNECTION_BAD) {
-        failure = connectFailure(m_connection);
-    } else {
-        PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
-        ConnStatusType phase = PQstatus(m_connection);
-        while (polling != PGRES_POLLING_OK && polling != PGRES_POLLING_FAILED) {
-            if (!co_await waitForSocket(polling == PGRES_POLLING_READING ? Wait::Read : Wait::Write)) {
-                failure = connectFailure(m_connection, QStringLiteral("no answer in time"));
-                break;
-            }
-            phase = PQstatus(m_connection);
-            polling = PQconnectPoll(m_connection);
-        }
-        if (!failure && polling == PGRES_POLLING_FAILED)
-            failure = connectFailure(m_connection, std::nullopt, phase);
-        if (!failure && PQsetnonblocking(m_connection, 1) != 0)
-            failure = connectFailure(m_connection, libpqMessage(m_connection));
-        if (!failure)
-            PQsetErrorVerbosity(m_connection, PQERRORS_DEFAULT);
-    }
+    if (!m_connection || PQstatus(m_connection) == CONNECTION_BAD)
+        failure = connectFailure(m_connection, std::nullopt, attempt->failedInSslStartUp);
+    else if (attempt->timedOut)
+        failure = connectFailure(m_connection, QStringLiteral("no answer in time"));
+    else if (PQsetnonblocking(m_connection, 1) != 0)
+        failure = connectFailure(m_connection, libpqMessage(m_connection));
     if (!failure) {
+        PQsetErrorVerbosity(m_connection, PQERRORS_DEFAULT);
         const QByteArray settings = sessionSettings();
         const PostgresResult pinned
             = co_await run([this, &settings] { return PQsendQuery(m_connection, settings.constData()) == 1; });
@@ -278,6 +340,35 @@ QCoro::Task<std::optional<PostgresConnectFailure>> PostgresConnection::open(QMap
         close();
     release();
     co_return failure;
+}
+
+QCoro::Task<std::optional<PostgresConnectAttempt>> PostgresConnection::attemptOffTheMainThread(
+    QMap<QByteArray, QByteArray> parameters)
+{
+    const auto abandonment = std::make_shared<Abandonment>();
+    QFuture<PostgresConnectAttempt> connecting = QtConcurrent::run(&connectingThreads(),
+        [connect = m_connect, parameters = std::move(parameters), timeout = m_timeout, abandonment] {
+            return connect(parameters, timeout, abandonment->descriptor());
+        });
+    PostgresWait finished(m_suspended);
+    // Owned by the connection, as the socket waits are: the attempt's end
+    // never resumes a coroutine into a connection that is gone.
+    auto *watcher = new QFutureWatcher<PostgresConnectAttempt>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, &finished] { resume(finished, true); });
+    watcher->setFuture(connecting);
+    const bool answered = co_await finished;
+    watcher->disconnect(this);
+    watcher->deleteLater();
+    if (answered)
+        co_return connecting.result();
+    // Shut down meanwhile: the attempt stops waiting for the server, and its
+    // connection is closed where it ends.
+    abandonment->signal();
+    connecting.then([](const PostgresConnectAttempt &abandoned) {
+        if (abandoned.connection)
+            PQfinish(abandoned.connection);
+    });
+    co_return std::nullopt;
 }
 
 QCoro::Task<bool> PostgresConnection::acquire()

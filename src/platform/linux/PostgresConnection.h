@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 typedef struct pg_conn PGconn;
@@ -52,6 +53,16 @@ struct PostgresConnectFailure
     QString detail;
 };
 
+// A connection attempt made off the main thread: libpq's connection (none
+// when out of memory; failed or not), whether it failed while a secure
+// connection was being set up, and whether the server gave no answer in time.
+struct PostgresConnectAttempt
+{
+    PGconn *connection = nullptr;
+    bool failedInSslStartUp = false;
+    bool timedOut = false;
+};
+
 // A value for a statement parameter: text, or bytes sent as binary.
 struct PostgresParameter
 {
@@ -67,7 +78,19 @@ class PostgresConnection final : public QObject
     Q_OBJECT
 
 public:
-    explicit PostgresConnection(std::chrono::milliseconds timeout, QObject *parent = nullptr);
+    // Opens a connection with libpq's keyword/value pairs, blocking for as
+    // long as the name look-up and the set-up take, each wait for the
+    // server at most `waitLimit`; the waits end at once when the descriptor
+    // `abandoned` becomes readable (nobody waits for the attempt any more).
+    // Called off the main thread: a resolver that does not answer must not
+    // freeze the program.
+    using BlockingConnect = std::function<PostgresConnectAttempt(
+        const QMap<QByteArray, QByteArray> &, std::chrono::milliseconds, int abandoned)>;
+    static PostgresConnectAttempt connectBlocking(
+        const QMap<QByteArray, QByteArray> &parameters, std::chrono::milliseconds waitLimit, int abandoned);
+
+    explicit PostgresConnection(
+        std::chrono::milliseconds timeout, BlockingConnect connect = &connectBlocking, QObject *parent = nullptr);
     ~PostgresConnection() override;
 
     // Connects with libpq's keyword/value pairs. The session then resolves
@@ -119,8 +142,12 @@ private:
     void deliverNotifications();
     void onSocketActivity();
 
+    // None when the connection was shut down while the attempt ran.
+    QCoro::Task<std::optional<PostgresConnectAttempt>> attemptOffTheMainThread(QMap<QByteArray, QByteArray> parameters);
+
     PGconn *m_connection = nullptr;
     std::chrono::milliseconds m_timeout;
+    BlockingConnect m_connect;
     bool m_busy = false;
     bool m_shutDown = false;
     bool m_lost = false;

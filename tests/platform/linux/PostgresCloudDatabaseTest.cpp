@@ -10,6 +10,7 @@
 #include <QTcpServer>
 #include <QTemporaryFile>
 #include <QTimeZone>
+#include <QTimer>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -622,6 +623,61 @@ TEST_F(PostgresCloudDatabaseTest, AStoppedServerIsAnErrorAndTheNextRequestReconn
         runTask(db->saveRecord(newRecord(QUuid::createUuid().toString(QUuid::WithoutBraces))))));
     EXPECT_TRUE(waitUntil([&] { return notified >= 1; }, std::chrono::milliseconds(5000)))
         << "the listener comes back and says that changes may have been missed";
+}
+
+// A name look-up that never answers (a laptop on a dead network) holds up
+// neither the main thread nor a database that goes away meanwhile; no
+// connection of the abandoned attempt stays open.
+TEST_F(PostgresCloudDatabaseTest, ANameLookUpThatDoesNotAnswerHoldsUpNeitherTheProgramNorItsEnd)
+{
+    server->query(QStringLiteral("postgres"), "CREATE ROLE looker LOGIN");
+    struct LookUp
+    {
+        QSemaphore answers;
+        std::atomic<int> started = 0;
+        std::atomic<int> ended = 0;
+    };
+    const auto lookUp = std::make_shared<LookUp>();
+    PostgresCloudDatabase::Options options;
+    options.timeout = std::chrono::milliseconds(30000);
+    options.resolveConnection
+        = [] { return PostgresConnectionSettings::Resolution(server->connectionFor(QStringLiteral("looker"))); };
+    options.connect = [lookUp](
+                          const QMap<QByteArray, QByteArray> &parameters, std::chrono::milliseconds limit, int abandoned) {
+        ++lookUp->started;
+        lookUp->answers.acquire();
+        const PostgresConnectAttempt attempt = PostgresConnection::connectBlocking(parameters, limit, abandoned);
+        ++lookUp->ended;
+        return attempt;
+    };
+    const QByteArray sessions = "SELECT count(*) FROM pg_stat_activity WHERE usename = 'looker'";
+
+    auto db = std::make_unique<PostgresCloudDatabase>(options);
+    std::optional<CloudResult<CloudAccountStatus>> answer;
+    db->accountStatus().then([&answer](const CloudResult<CloudAccountStatus> &result) { answer = result; });
+    int turns = 0;
+    QTimer turn;
+    QObject::connect(&turn, &QTimer::timeout, [&turns] { ++turns; });
+    turn.start(0);
+    EXPECT_TRUE(waitUntil([&] { return lookUp->started == 1 && turns > 100; })) << "the main thread goes on";
+    EXPECT_FALSE(answer);
+    lookUp->answers.release(2); // the requests' connection and the listening one
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(std::holds_alternative<CloudAccountStatus>(*answer))
+        << std::get<CloudDatabaseError>(*answer).message.toStdString();
+
+    auto gone = std::make_unique<PostgresCloudDatabase>(options);
+    std::optional<CloudResult<CloudAccountStatus>> goneAnswer;
+    gone->accountStatus().then([&goneAnswer](const CloudResult<CloudAccountStatus> &result) { goneAnswer = result; });
+    ASSERT_TRUE(waitUntil([&] { return lookUp->started == 3; }));
+    gone.reset();
+    ASSERT_TRUE(waitUntil([&] { return goneAnswer.has_value(); }));
+    EXPECT_TRUE(std::holds_alternative<CloudDatabaseError>(*goneAnswer));
+    db.reset();
+    lookUp->answers.release();
+    ASSERT_TRUE(waitUntil([&] { return lookUp->ended == 3; }));
+    EXPECT_TRUE(waitUntil([&] { return server->query(QStringLiteral("postgres"), sessions) == QStringList {"0"}; }))
+        << "the abandoned attempt leaves no session";
 }
 
 // Connects as carol, whose password is "right", in each way that fails, and
