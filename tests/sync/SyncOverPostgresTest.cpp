@@ -20,12 +20,17 @@ class SyncOverPostgresTest : public PostgresRoleTest
 protected:
     void TearDown() override
     {
+        stopMachines();
+        PostgresRoleTest::TearDown();
+    }
+
+    void stopMachines()
+    {
         // Cycles that notifications started must not outlive their machine.
         for (const auto &device : devices)
             waitUntil([&] { return settled(*device); });
         devices.clear();
         databases.clear();
-        PostgresRoleTest::TearDown();
     }
 
     static bool settled(const SyncDevice &device)
@@ -353,7 +358,10 @@ TEST_F(SyncOverPostgresTest, ARunningMachineMakesALostZoneAgainAndUploadsItsLibr
         });
         const auto progress = progressTexts(device);
         sync(device);
-        EXPECT_EQ(device.service->syncStatus(), SyncStatus::idle());
+        // Ended connections also take the announcements' one, which the
+        // status tells until it is back.
+        EXPECT_TRUE(waitUntil([&] { return device.service->syncStatus() == SyncStatus::idle(); }))
+            << ::testing::PrintToString(device.service->syncStatus());
         EXPECT_EQ(recordsIn(database, owner), 4);
         EXPECT_TRUE(progress->contains(QStringLiteral("Uploading 3 snippets\u2026"))) << progress->join(u'|').toStdString();
         sync(device);
@@ -614,6 +622,9 @@ TEST_F(SyncOverPostgresTest, AnUpgradeWaitsWholeForAUsersOpenTransactionAndThenG
             << ::testing::PrintToString(upgrader.service->syncStatus());
         EXPECT_EQ(server->query(QStringLiteral("postgres"), versions), QStringList {"1,2,3,4"});
         EXPECT_EQ(server->query(QStringLiteral("postgres"), tablesOpenToRoles), QStringList {"f"});
+        // The next case starts from the third version: no owner's machine
+        // may bring it up to date before its transaction is open.
+        stopMachines();
     }
 }
 
