@@ -134,7 +134,8 @@ protected:
 
     static std::function<PostgresConnectionSettings::Resolution()> connectionOf(const QString &owner)
     {
-        return [connection = server->connectionFor(owner)] { return PostgresConnectionSettings::Resolution(connection); };
+        return
+            [connection = server->connectionFor(owner)] { return PostgresConnectionSettings::Resolution(connection); };
     }
 
     // A new ordinary role, as an administrator makes one.
@@ -322,7 +323,8 @@ TEST_F(SyncOverPostgresTest, ARunningMachineMakesALostZoneAgainAndUploadsItsLibr
                 pointAt(moved);
                 EXPECT_EQ(server->query(QStringLiteral("postgres"),
                               "SELECT count(pg_terminate_backend(pid)) > 0 FROM pg_stat_activity "
-                              "WHERE usename = '" + owner.toUtf8() + "'"),
+                              "WHERE usename = '"
+                                  + owner.toUtf8() + "'"),
                     QStringList {"t"});
                 return moved;
             }},
@@ -343,12 +345,13 @@ TEST_F(SyncOverPostgresTest, ARunningMachineMakesALostZoneAgainAndUploadsItsLibr
             library << snippet(QString::fromLatin1(abbreviation));
             library.last().groupId = work.id;
         }
-        SyncDevice &device = machine(Setup {library, {work}, {}, {}, [target, owner] {
-            QMap<QByteArray, QByteArray> connection = server->connectionFor(owner);
+        const auto connection = [target, owner] {
+            QMap<QByteArray, QByteArray> parameters = server->connectionFor(owner);
             const std::lock_guard locked(target->lock);
-            connection.insert("dbname", target->database);
-            return PostgresConnectionSettings::Resolution(connection);
-        }});
+            parameters.insert("dbname", target->database);
+            return PostgresConnectionSettings::Resolution(parameters);
+        };
+        SyncDevice &device = machine(Setup {library, {work}, {}, {}, connection});
         sync(device);
         ASSERT_EQ(recordsIn("verbatix", owner), 4);
 
@@ -363,7 +366,8 @@ TEST_F(SyncOverPostgresTest, ARunningMachineMakesALostZoneAgainAndUploadsItsLibr
         EXPECT_TRUE(waitUntil([&] { return device.service->syncStatus() == SyncStatus::idle(); }))
             << ::testing::PrintToString(device.service->syncStatus());
         EXPECT_EQ(recordsIn(database, owner), 4);
-        EXPECT_TRUE(progress->contains(QStringLiteral("Uploading 3 snippets\u2026"))) << progress->join(u'|').toStdString();
+        EXPECT_TRUE(progress->contains(QStringLiteral("Uploading 3 snippets\u2026")))
+            << progress->join(u'|').toStdString();
         sync(device);
         EXPECT_EQ(device.service->syncStatus(), SyncStatus::idle()) << "the cycle after finds the zone in place";
     }
@@ -574,8 +578,8 @@ TEST_F(SyncOverPostgresTest, AnUpgradeWaitsWholeForAUsersOpenTransactionAndThenG
     ASSERT_NO_FATAL_FAILURE(makeOwnerOfTheSchema(owner));
     const QString holderRole = newRole(role + QStringLiteral("_holder"));
     const QByteArray versions = "SELECT string_agg(version::text, ',' ORDER BY version) FROM verbatix.schema_version";
-    const QByteArray tablesOpenToRoles = "SELECT has_table_privilege('" + holderRole.toUtf8()
-        + "', 'verbatix.records', 'INSERT')";
+    const QByteArray tablesOpenToRoles
+        = "SELECT has_table_privilege('" + holderRole.toUtf8() + "', 'verbatix.records', 'INSERT')";
     struct Case
     {
         const char *name;
@@ -617,8 +621,8 @@ TEST_F(SyncOverPostgresTest, AnUpgradeWaitsWholeForAUsersOpenTransactionAndThenG
 
         // The administrator's idle timeout, taking effect from now on.
         ASSERT_TRUE(runTask(holder->execScript("SET idle_in_transaction_session_timeout = '1s'")).ok);
-        EXPECT_TRUE(waitUntil([&] { return upgrader.service->syncStatus() == SyncStatus::idle(); },
-            std::chrono::milliseconds(30000)))
+        EXPECT_TRUE(waitUntil(
+            [&] { return upgrader.service->syncStatus() == SyncStatus::idle(); }, std::chrono::milliseconds(30000)))
             << ::testing::PrintToString(upgrader.service->syncStatus());
         EXPECT_EQ(server->query(QStringLiteral("postgres"), versions), QStringList {"1,2,3,4"});
         EXPECT_EQ(server->query(QStringLiteral("postgres"), tablesOpenToRoles), QStringList {"f"});

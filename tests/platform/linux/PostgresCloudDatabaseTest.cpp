@@ -642,14 +642,14 @@ TEST_F(PostgresCloudDatabaseTest, ANameLookUpThatDoesNotAnswerHoldsUpNeitherTheP
     options.timeout = std::chrono::milliseconds(30000);
     options.resolveConnection
         = [] { return PostgresConnectionSettings::Resolution(server->connectionFor(QStringLiteral("looker"))); };
-    options.connect = [lookUp](
-                          const QMap<QByteArray, QByteArray> &parameters, std::chrono::milliseconds limit, int abandoned) {
-        ++lookUp->started;
-        lookUp->answers.acquire();
-        const PostgresConnectAttempt attempt = PostgresConnection::connectBlocking(parameters, limit, abandoned);
-        ++lookUp->ended;
-        return attempt;
-    };
+    options.connect
+        = [lookUp](const QMap<QByteArray, QByteArray> &parameters, std::chrono::milliseconds limit, int abandoned) {
+              ++lookUp->started;
+              lookUp->answers.acquire();
+              const PostgresConnectAttempt attempt = PostgresConnection::connectBlocking(parameters, limit, abandoned);
+              ++lookUp->ended;
+              return attempt;
+          };
     const QByteArray sessions = "SELECT count(*) FROM pg_stat_activity WHERE usename = 'looker'";
 
     auto db = std::make_unique<PostgresCloudDatabase>(options);
