@@ -1,22 +1,81 @@
 #include "macros/MacroBodyScanner.h"
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
-MacroBodyScanner::MacroBodyScanner(std::vector<Token> tokens)
-    : m_tokens(std::move(tokens))
+namespace {
+
+// Tables of texts up to this many characters are kept for the next scan
+// (at most a few megabytes a thread); a longer text's are given back.
+constexpr size_t keptTableLength = 64 * 1024;
+
+// Sizes a table that is handed on between scans to `length` entries and sets
+// those from `from` on, which the right-to-left pass does not write: the
+// rest it overwrites, so no entry of an earlier scan is ever read and none
+// needs filling.
+void prepare(std::vector<qsizetype> &table, qsizetype length, qsizetype from, qsizetype value)
 {
+    table.resize(size_t(length));
+    std::fill(table.begin() + std::clamp<qsizetype>(from, 0, length), table.end(), value);
+}
+
+} // namespace
+
+struct MacroBodyScanner::Tables
+{
+    std::vector<qsizetype> plainClose;
+    std::vector<qsizetype> codeClose;
+    std::vector<qsizetype> unmatched;
+    std::vector<qsizetype> skip;
+    // Where a double-quoted, single-quoted and grave-accented string, a line
+    // comment and a block comment that go on at a position end.
+    std::array<std::vector<qsizetype>, 5> ends;
+};
+
+MacroBodyScanner::MacroBodyScanner(const std::vector<Token> &tokens)
+    : m_tokens(tokens)
+    , m_tables(takeSpareTables())
+{ }
+
+MacroBodyScanner::~MacroBodyScanner()
+{
+    keepSpareTables(std::move(m_tables));
+}
+
+std::unique_ptr<MacroBodyScanner::Tables> MacroBodyScanner::takeSpareTables()
+{
+    std::vector<std::unique_ptr<Tables>> &spares = spareTablesOfThread();
+    if (spares.empty())
+        return std::make_unique<Tables>();
+    std::unique_ptr<Tables> tables = std::move(spares.back());
+    spares.pop_back();
+    return tables;
+}
+
+void MacroBodyScanner::keepSpareTables(std::unique_ptr<Tables> tables)
+{
+    const auto isKept = [](const std::vector<qsizetype> &table) { return table.capacity() <= keptTableLength + 3; };
+    if (isKept(tables->plainClose) && isKept(tables->codeClose) && isKept(tables->unmatched) && isKept(tables->skip)
+        && std::all_of(tables->ends.cbegin(), tables->ends.cend(), isKept))
+        spareTablesOfThread().push_back(std::move(tables));
+}
+
+std::vector<std::unique_ptr<MacroBodyScanner::Tables>> &MacroBodyScanner::spareTablesOfThread()
+{
+    thread_local std::vector<std::unique_ptr<Tables>> spares;
+    return spares;
 }
 
 qsizetype MacroBodyScanner::closingPosition(qsizetype bodyStart, bool codeMode)
 {
-    std::vector<qsizetype> &table = codeMode ? m_codeClose : m_plainClose;
-    if (table.empty()) {
-        if (codeMode) {
-            const std::vector<qsizetype> skip = buildSkipTable();
-            table = buildCloseTable(&skip);
-        } else {
-            table = buildCloseTable(nullptr);
-        }
+    std::vector<qsizetype> &table = codeMode ? m_tables->codeClose : m_tables->plainClose;
+    bool &isBuilt = codeMode ? m_hasCodeClose : m_hasPlainClose;
+    if (!isBuilt) {
+        if (codeMode)
+            buildSkipTable();
+        buildCloseTable(table, codeMode ? &m_tables->skip : nullptr);
+        isBuilt = true;
     }
     return bodyStart < qsizetype(table.size()) ? table[bodyStart] : Unclosed;
 }
@@ -25,13 +84,15 @@ qsizetype MacroBodyScanner::closingPosition(qsizetype bodyStart, bool codeMode)
 // string or comment opens there, the position right after it ends (Unclosed
 // when it never ends); NotSkippable for any other character. A character is
 // only looked at while another follows it, as in the scan itself.
-std::vector<qsizetype> MacroBodyScanner::buildSkipTable() const
+void MacroBodyScanner::buildSkipTable()
 {
     const qsizetype n = qsizetype(m_tokens.size());
-    // Entries past n - 2 stay Unclosed: nothing there can end a string or comment.
-    std::vector<qsizetype> doubleQuoteEnd(n + 3, Unclosed), apostropheEnd(n + 3, Unclosed),
-        graveEnd(n + 3, Unclosed), lineEnd(n + 3, Unclosed), blockEnd(n + 3, Unclosed);
-    std::vector<qsizetype> skip(n + 2, NotSkippable);
+    // Entries past n - 2 are Unclosed: nothing there can end a string or comment.
+    for (std::vector<qsizetype> &ends : m_tables->ends)
+        prepare(ends, n + 3, n - 1, Unclosed);
+    auto &[doubleQuoteEnd, apostropheEnd, graveEnd, lineEnd, blockEnd] = m_tables->ends;
+    std::vector<qsizetype> &skip = m_tables->skip;
+    prepare(skip, n + 2, n - 1, NotSkippable);
     auto stringEnd = [&](std::vector<qsizetype> &ends, Token quote, qsizetype x) {
         if (m_tokens[x] == Token::Backslash)
             ends[x] = ends[x + 2];
@@ -46,6 +107,7 @@ std::vector<qsizetype> MacroBodyScanner::buildSkipTable() const
         lineEnd[x] = m_tokens[x] == Token::LineFeed ? x : lineEnd[x + 1];
         blockEnd[x] = m_tokens[x] == Token::Star && m_tokens[x + 1] == Token::Slash ? x : blockEnd[x + 1];
 
+        skip[x] = NotSkippable;
         switch (m_tokens[x]) {
         case Token::DoubleQuote:
             skip[x] = after(doubleQuoteEnd[x + 1], 1);
@@ -66,17 +128,17 @@ std::vector<qsizetype> MacroBodyScanner::buildSkipTable() const
             break;
         }
     }
-    return skip;
 }
 
 // close[x]: where a body scanned from x at depth 0 closes. unmatched[x]: the
 // first "}" from x that no "{" at or after x matches, i.e. where a scan
 // entered at depth 1 returns to depth 0.
-std::vector<qsizetype> MacroBodyScanner::buildCloseTable(const std::vector<qsizetype> *skip) const
+void MacroBodyScanner::buildCloseTable(std::vector<qsizetype> &close, const std::vector<qsizetype> *skip)
 {
     const qsizetype n = qsizetype(m_tokens.size());
-    std::vector<qsizetype> close(n + 2, Unclosed);
-    std::vector<qsizetype> unmatched(n + 2, Unclosed);
+    prepare(close, n + 2, n - 1, Unclosed);
+    std::vector<qsizetype> &unmatched = m_tables->unmatched;
+    prepare(unmatched, n + 2, n - 1, Unclosed);
     for (qsizetype x = n - 2; x >= 0; --x) {
         const qsizetype skipTo = skip ? (*skip)[x] : NotSkippable;
         if (skipTo != NotSkippable) {
@@ -101,5 +163,4 @@ std::vector<qsizetype> MacroBodyScanner::buildCloseTable(const std::vector<qsize
             break;
         }
     }
-    return close;
 }

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Finds where a macro body that starts at a given character closes: the first
@@ -14,7 +15,9 @@
 // computed once, right to left: from depth 0 the scan either closes at a "}}",
 // steps over one character, or enters a "{" and resumes at depth 0 after its
 // matching "}" — so the answer at x follows from answers at larger positions.
-// Tables are built lazily per mode, on the first request.
+// Tables are built lazily per mode, on the first request, in memory that the
+// scanners of a thread hand on to each other: a text parsed on every
+// expansion then neither allocates nor fills its tables again.
 class MacroBodyScanner final
 {
 public:
@@ -31,20 +34,33 @@ public:
         LineFeed
     };
 
-    explicit MacroBodyScanner(std::vector<Token> tokens);
+    // The tokens must outlive the scanner.
+    explicit MacroBodyScanner(const std::vector<Token> &tokens);
+    ~MacroBodyScanner();
+    MacroBodyScanner(const MacroBodyScanner &) = delete;
+    MacroBodyScanner &operator=(const MacroBodyScanner &) = delete;
 
     // The position of the first "}" of the closing pair, or -1 when the body
     // starting at bodyStart never closes.
     qsizetype closingPosition(qsizetype bodyStart, bool codeMode);
 
 private:
+    struct Tables;
+
     static constexpr qsizetype Unclosed = -1;
     static constexpr qsizetype NotSkippable = -2;
 
-    std::vector<qsizetype> buildSkipTable() const;
-    std::vector<qsizetype> buildCloseTable(const std::vector<qsizetype> *skip) const;
+    // Scanners may live at once on a thread (a parse within a parse): each
+    // takes tables that no other one uses.
+    static std::vector<std::unique_ptr<Tables>> &spareTablesOfThread();
+    static std::unique_ptr<Tables> takeSpareTables();
+    static void keepSpareTables(std::unique_ptr<Tables> tables);
 
-    std::vector<Token> m_tokens;
-    std::vector<qsizetype> m_plainClose;
-    std::vector<qsizetype> m_codeClose;
+    void buildSkipTable();
+    void buildCloseTable(std::vector<qsizetype> &close, const std::vector<qsizetype> *skip);
+
+    const std::vector<Token> &m_tokens;
+    std::unique_ptr<Tables> m_tables;
+    bool m_hasPlainClose = false;
+    bool m_hasCodeClose = false;
 };

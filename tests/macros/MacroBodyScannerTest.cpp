@@ -78,4 +78,22 @@ TEST(MacroBodyScanner, AgreesWithAStepByStepWalk)
     }
 }
 
+// A parse within a parse has two scanners alive on one thread, one text
+// shorter than the other: neither may answer from the other's tables.
+TEST(MacroBodyScanner, ScannersAliveTogetherKeepTheirOwnTables)
+{
+    const std::vector<Token> outer {Token::OpenBrace, Token::DoubleQuote, Token::CloseBrace, Token::CloseBrace,
+        Token::DoubleQuote, Token::CloseBrace, Token::CloseBrace, Token::Other};
+    const std::vector<Token> inner {Token::Other, Token::CloseBrace, Token::CloseBrace};
+    MacroBodyScanner outerScanner(outer);
+    for (bool code : {false, true}) {
+        ASSERT_EQ(outerScanner.closingPosition(0, code), walkToClose(outer, 0, code)) << "code " << code;
+        MacroBodyScanner innerScanner(inner);
+        for (qsizetype start = 0; start < qsizetype(outer.size()); ++start) {
+            ASSERT_EQ(innerScanner.closingPosition(start, code), walkToClose(inner, start, code)) << start;
+            ASSERT_EQ(outerScanner.closingPosition(start, code), walkToClose(outer, start, code)) << start;
+        }
+    }
+}
+
 } // namespace
