@@ -14,7 +14,8 @@ struct RunningApplication
     // application's bundle identifier everywhere; the window class when the
     // window names no desktop entry.
     QString bundleId;
-    // The window class, a short name for the application ("Firefox").
+    // The application's name as the desktop shows it, in the user's language
+    // ("Text Editor"): its desktop entry's name, else the window class.
     QString name {};
     // 0 when the window does not tell.
     qint64 processId = 0;

@@ -120,7 +120,7 @@ TEST_F(X11WorkspaceEndToEndTest, TheActiveWindowNamesTheFrontmostApplication)
 
     const std::optional<RunningApplication> byClass = activateTarget();
     ASSERT_TRUE(byClass);
-    EXPECT_EQ(byClass->name, windowClass);
+    EXPECT_EQ(byClass->name, QStringLiteral("Typing")) << "named as the desktop entry names it";
     EXPECT_EQ(byClass->bundleId, QStringLiteral("org.example.TypingTarget")) << "found through StartupWMClass";
     EXPECT_FALSE(byClass->isTerminalEmulator);
 
@@ -131,6 +131,7 @@ TEST_F(X11WorkspaceEndToEndTest, TheActiveWindowNamesTheFrontmostApplication)
     const std::optional<RunningApplication> byApplicationId = activateTarget();
     ASSERT_TRUE(byApplicationId);
     EXPECT_EQ(byApplicationId->bundleId, QStringLiteral("org.example.Typing"));
+    EXPECT_EQ(byApplicationId->name, windowClass) << "no desktop entry names it";
 }
 
 // A change that reaches the workspace while it waits for the answer to

@@ -203,6 +203,8 @@ std::optional<RunningApplication> X11Workspace::applicationOfWindow(unsigned lon
     // xterm and rxvt-unicode often come without a desktop entry.
     application.isTerminalEmulator = application.name == QLatin1String("XTerm")
         || application.name == QLatin1String("URxvt") || desktopEntries().isTerminalEmulator(application.bundleId);
+    if (const DesktopEntryFile *entry = desktopEntries().entry(application.bundleId); entry && !entry->name.isEmpty())
+        application.name = entry->name;
     application.windowId = window;
     return application;
 }
@@ -221,11 +223,8 @@ QList<ApplicationListing> X11Workspace::runningApplications()
         if (!application || application->bundleId.isEmpty())
             continue;
         ApplicationListing listing {application->bundleId, application->name, {}, windowIcon(window)};
-        if (const DesktopEntryFile *entry = desktopEntries().entry(application->bundleId)) {
-            if (!entry->name.isEmpty())
-                listing.name = entry->name;
+        if (const DesktopEntryFile *entry = desktopEntries().entry(application->bundleId))
             listing.iconName = entry->icon;
-        }
         applications.append(std::move(listing));
     }
     XSync(display, False);
