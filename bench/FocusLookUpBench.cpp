@@ -4,18 +4,27 @@
 // announced focus is checked), a zenity list of 5,000 rows (GTK, the
 // collection query) and, where Chromium is installed, a page of 5,000 links
 // with the focus in the field after them. Target: p95 at most 50 ms.
+//
+// Beside them, GNOME Text Editor (GTK 4) opened on the desktop: its window
+// announces no focus and offers no query, so it is walked while the main
+// thread goes on; the row reports the main thread's longest turn from the
+// opening until the field is found, and when it was. Target: at most 50 ms.
 
+#include "MainThreadTurns.h"
 #include "RunFigures.h"
 #include "platform/linux/AtspiAccessibilityProvider.h"
 #include "testsupport/DesktopSession.h"
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/TypingTarget.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <functional>
 
 // Xlib's macros clash with Qt's names: the desktop, which brings X11, comes last.
 #include "OpenboxDesktop.h"
@@ -98,9 +107,10 @@ BENCHMARK(BM_QtWindowOf5000Elements)->Iterations(1)->Unit(benchmark::kMillisecon
 class ForeignProgram
 {
 public:
-    ForeignProgram(const QString &program, const QStringList &arguments)
+    ForeignProgram(const QString &program, const QStringList &arguments,
+        const QProcessEnvironment &environment = DesktopSession::shared().environment())
     {
-        m_process.setProcessEnvironment(DesktopSession::shared().environment());
+        m_process.setProcessEnvironment(environment);
         m_process.start(program, arguments);
     }
     ~ForeignProgram()
@@ -117,9 +127,10 @@ private:
     QProcess m_process;
 };
 
-// Measures the look-ups in a program of another toolkit, started with the
-// arguments; skipped where it is not installed.
-void measureForeignProgram(benchmark::State &state, const QString &program, const QStringList &arguments)
+// Runs `measure` with the program's path and a provider trusted on the
+// desktop; skipped where the program is not installed.
+void onDesktopWith(benchmark::State &state, const QString &program,
+    const std::function<void(const QString &path, AtspiAccessibilityProvider &provider)> &measure)
 {
     const QString path = QStandardPaths::findExecutable(program);
     if (path.isEmpty()) {
@@ -135,9 +146,18 @@ void measureForeignProgram(benchmark::State &state, const QString &program, cons
         state.SkipWithError("accessibility did not turn on");
         return;
     }
-    const ForeignProgram started(path, arguments);
-    measureLookUps(state, *provider, started.processId(),
-        [&] { return provider->lookUpFocusedElement(started.processId()).element.has_value(); });
+    measure(path, *provider);
+}
+
+// Measures the look-ups in a program of another toolkit, started with the
+// arguments.
+void measureForeignProgram(benchmark::State &state, const QString &program, const QStringList &arguments)
+{
+    onDesktopWith(state, program, [&](const QString &path, AtspiAccessibilityProvider &provider) {
+        const ForeignProgram started(path, arguments);
+        measureLookUps(state, provider, started.processId(),
+            [&] { return provider.lookUpFocusedElement(started.processId()).element.has_value(); });
+    });
 }
 
 void BM_GtkListOf5000Rows(benchmark::State &state)
@@ -148,6 +168,37 @@ void BM_GtkListOf5000Rows(benchmark::State &state)
     measureForeignProgram(state, QStringLiteral("zenity"), arguments);
 }
 BENCHMARK(BM_GtkListOf5000Rows)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Gtk4EditorJustActivated(benchmark::State &state)
+{
+    onDesktopWith(
+        state, QStringLiteral("gnome-text-editor"), [&](const QString &path, AtspiAccessibilityProvider &provider) {
+            for (auto _ : state) {
+                // A fresh profile: no draft or session of an earlier run comes back.
+                const QTemporaryDir profile;
+                QProcessEnvironment environment = DesktopSession::shared().environment();
+                for (const char *folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+                    environment.insert(QString::fromLatin1(folder), profile.filePath(QString::fromLatin1(folder)));
+                environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+                MainThreadTurns turns;
+                const auto start = std::chrono::steady_clock::now();
+                const ForeignProgram editor(
+                    path, {QStringLiteral("--standalone"), QStringLiteral("--new-window")}, environment);
+                const bool found
+                    = waitUntil([&] { return focusIsKnown(provider, editor.processId()); }, std::chrono::seconds(20));
+                state.counters["found_after_ms"] = milliseconds(std::chrono::steady_clock::now() - start);
+                state.counters["found"] = found;
+                // The walk may still take a slice after the focus was announced.
+                QEventLoop settling;
+                QTimer::singleShot(500, &settling, &QEventLoop::quit);
+                settling.exec();
+                state.counters["held_ms"] = turns.longestWallMilliseconds();
+                state.counters["held_cpu_ms"] = turns.longestCpuMilliseconds();
+                state.counters["turns_over_50ms"] = double(turns.wallTurnsOver(50));
+            }
+        });
+}
+BENCHMARK(BM_Gtk4EditorJustActivated)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ChromiumPageOf5000Links(benchmark::State &state)
 {

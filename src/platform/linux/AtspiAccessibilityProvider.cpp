@@ -186,9 +186,10 @@ ActiveWindowFocus findInActiveWindows(AtspiAccessible *application, const AtspiL
 constexpr int startingWalkBudget = 400;
 // A window just activated may not have published its elements yet (GTK 4.8
 // takes about a second on a busy desktop, and over three when every core is
-// busy): it is looked at again this often, for at most this long. Each look
-// is bounded by startingFocusLimit, so keys wait no longer for a long limit.
-constexpr std::chrono::milliseconds activatedWindowLookInterval {100};
+// busy): it is walked in slices short enough that keys and every other event
+// get the main thread in between, a short pause apart, for at most this long.
+constexpr std::chrono::milliseconds activatedWindowLookSlice {40};
+constexpr std::chrono::milliseconds activatedWindowLookPause {10};
 constexpr std::chrono::milliseconds activatedWindowLookLimit {10000};
 
 AtspiAccessible *walkActiveWindows(AtspiAccessible *application, const AtspiLookUpBudget &budget)
@@ -339,7 +340,7 @@ AtspiAccessibilityProvider::AtspiAccessibilityProvider(QObject *parent)
     , d(std::make_unique<Private>())
 {
     d->activatedWindowLook.setSingleShot(true);
-    d->activatedWindowLook.setInterval(activatedWindowLookInterval);
+    d->activatedWindowLook.setInterval(activatedWindowLookPause);
     connect(&d->activatedWindowLook, &QTimer::timeout, this, &AtspiAccessibilityProvider::lookInActivatedWindow);
     // The bus launcher announces changes of the session's accessibility.
     QDBusConnection::sessionBus().connect(a11yBusService, a11yBusPath, propertiesInterface,
@@ -551,7 +552,8 @@ void AtspiAccessibilityProvider::handleWindowActivation(void *source)
     d->activatedWindowWalk = std::make_unique<AtspiFocusWalk>(window, startingWalkBudget);
     d->activatedProcess = processId;
     d->activatedAt = std::chrono::steady_clock::now();
-    lookInActivatedWindow();
+    // The checks above had their own time: the walk gets a turn of its own.
+    d->activatedWindowLook.start();
 }
 
 void AtspiAccessibilityProvider::lookInActivatedWindow()
@@ -560,7 +562,7 @@ void AtspiAccessibilityProvider::lookInActivatedWindow()
         return;
     AtspiAccessible *focused = nullptr;
     {
-        const AtspiLookUpBudget budget(startingFocusLimit);
+        const AtspiLookUpBudget budget(activatedWindowLookSlice);
         focused = d->activatedWindowWalk->walkOn(budget);
     }
     const auto looked
