@@ -116,8 +116,8 @@ private:
     // Ends a hold and empties the buffer.
     void forgetTyping();
     // Whether typing goes into a password field or a field that cannot be
-    // seen; the latter is told once per application, unless a keyboard grab
-    // is the reason.
+    // seen; the latter is told once per window, unless a keyboard grab is
+    // the reason.
     bool isTypingRefused() const;
     void appendToBuffer(const QString &text);
     // The delimiter is the keystroke's text when it is one, else empty.

@@ -161,9 +161,10 @@ bool AccessibilityService::isFocusTakenElsewhere(qint64 frontmostProcess) const
 void AccessibilityService::noteUnreadableRefusal(const RunningApplication &application)
 {
     const QString name = application.name.isEmpty() ? application.bundleId : application.name;
-    if (m_toldUnreadable.contains(application.bundleId))
+    const std::pair<QString, quint64> window {application.bundleId, application.windowId};
+    if (m_toldUnreadable.contains(window))
         return;
-    m_toldUnreadable.insert(application.bundleId);
+    m_toldUnreadable.insert(window);
     qCWarning(lcAccessibilityService).noquote() << "expansion is refused in" << name << "(" + application.bundleId + ")"
                                                 << "because the field typed into cannot be seen through accessibility";
     emit unreadableFocusRefused(name);

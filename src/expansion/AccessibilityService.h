@@ -97,8 +97,8 @@ public:
     // element there, in a password field, or when the element does not answer.
     QCoro::Task<std::optional<QString>> selectedText(std::optional<RunningApplication> frontmost);
     // Whether expansion refused to type because the focus of the application
-    // could not be read: said once per application (a log line and
-    // unreadableFocusRefused()), not on every refused key.
+    // could not be read: said once per window of the application (a log line
+    // and unreadableFocusRefused()), not on every refused key.
     void noteUnreadableRefusal(const RunningApplication &application);
 
     // Probes the grant again and applies what changed.
@@ -115,7 +115,8 @@ signals:
     // The grant was probed again (on every poll and desktop signal): what is
     // missing may have changed even when the grant did not.
     void trustRefreshed();
-    // The first refusal in the application because its focus could not be read.
+    // The first refusal in a window because its application's focus could
+    // not be read; the name is the one the desktop shows.
     void unreadableFocusRefused(const QString &applicationName);
 
 private:
@@ -155,5 +156,6 @@ private:
         std::chrono::steady_clock::time_point at;
     };
     mutable std::optional<Verdict> m_verdict;
-    QSet<QString> m_toldUnreadable;
+    // The windows told of, by application id and window id.
+    QSet<std::pair<QString, quint64>> m_toldUnreadable;
 };

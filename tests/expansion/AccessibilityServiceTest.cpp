@@ -376,7 +376,7 @@ TEST_F(TypingFocusTrackingTest, AnUnreadableFocusIsAskedAgainOnlyAfterAWhile)
     EXPECT_LE(provider.focusLookUpCount, 2) << "keys typed within a moment ask once";
 }
 
-TEST(UnreadableRefusalTest, IsToldOncePerApplication)
+TEST(UnreadableRefusalTest, IsToldOncePerWindow)
 {
     FakeAccessibilityProvider provider;
     AccessibilityService service(provider, std::chrono::hours(1));
@@ -384,17 +384,24 @@ TEST(UnreadableRefusalTest, IsToldOncePerApplication)
     LogCapture log;
     const RunningApplication chromium {QStringLiteral("chromium"), QStringLiteral("Chromium"), 100};
     const RunningApplication writer {QStringLiteral("libreoffice-writer"), QStringLiteral("Soffice"), 200};
+    const RunningApplication editor {
+        QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor"), 300, false, 7};
+    RunningApplication editorAgain = editor;
+    editorAgain.windowId = 8;
 
     for (int key = 0; key < 3; ++key) {
-        service.noteUnreadableRefusal(chromium);
-        service.noteUnreadableRefusal(writer);
+        for (const RunningApplication &application : {chromium, writer, editor, editorAgain})
+            service.noteUnreadableRefusal(application);
     }
 
-    ASSERT_EQ(told.size(), 2);
-    EXPECT_EQ(told.at(0).at(0).toString(), QStringLiteral("Chromium"));
-    EXPECT_EQ(told.at(1).at(0).toString(), QStringLiteral("Soffice"));
+    QStringList names;
+    for (const QList<QVariant> &signal : std::as_const(told))
+        names << signal.at(0).toString();
+    EXPECT_EQ(names,
+        QStringList({QStringLiteral("Chromium"), QStringLiteral("Soffice"), QStringLiteral("Text Editor"),
+            QStringLiteral("Text Editor")}));
     const QStringList lines = log.messages(QStringLiteral("Accessibility"));
-    ASSERT_EQ(lines.size(), 2);
+    ASSERT_EQ(lines.size(), 4);
     EXPECT_TRUE(lines.at(0).contains(QStringLiteral("Chromium")));
 }
 
