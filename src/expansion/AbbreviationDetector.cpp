@@ -104,6 +104,11 @@ bool AbbreviationDetector::isTypingRefused() const
 {
     const Workspace &workspace = m_collaborators.workspace;
     const AccessibilityService::TypingFocus focus = m_collaborators.accessibility.typingFocus(workspace);
+    // A window that just came forward may publish its field a moment after
+    // the first keys: they are kept, and an abbreviation among them is
+    // decided on once the field is found or given up.
+    if (focus.isBeingSearched)
+        return false;
     // A grab is an open menu as often as a prompt: not worth a word.
     if (focus.kind == AccessibilityService::TypingFocus::Kind::Unreadable && !workspace.isKeyboardGrabbed()
         && workspace.frontmostApplication())

@@ -117,7 +117,8 @@ private:
     void forgetTyping();
     // Whether typing goes into a password field or a field that cannot be
     // seen; the latter is told once per window, unless a keyboard grab is
-    // the reason.
+    // the reason. Not while the field of a window that just came forward is
+    // still being searched for.
     bool isTypingRefused() const;
     void appendToBuffer(const QString &text);
     // The delimiter is the keystroke's text when it is one, else empty.

@@ -76,6 +76,19 @@ std::optional<AccessibleElement> AccessibilityService::focusedElement() const
 AccessibilityService::TypingFocus AccessibilityService::typingFocus(
     const std::optional<RunningApplication> &frontmost) const
 {
+    TypingFocus focus = frontmostTypingFocus(frontmost);
+    if (focus.kind != TypingFocus::Kind::Unreadable || !frontmost)
+        return focus;
+    const bool isJustForward = m_forwardWindow && m_forwardWindow->processId == frontmost->processId
+        && m_forwardWindow->windowId == frontmost->windowId
+        && std::chrono::steady_clock::now() - m_forwardWindow->at < fieldSearchGrace;
+    focus.isBeingSearched = isJustForward || m_provider.isSearchingFocusOf(frontmost->processId);
+    return focus;
+}
+
+AccessibilityService::TypingFocus AccessibilityService::frontmostTypingFocus(
+    const std::optional<RunningApplication> &frontmost) const
+{
     using Kind = TypingFocus::Kind;
     if (!m_isAccessibilityEnabled)
         return {Kind::Unreadable, std::nullopt};
@@ -156,6 +169,11 @@ bool AccessibilityService::isFocusTakenElsewhere(qint64 frontmostProcess) const
             return true;
     }
     return false;
+}
+
+void AccessibilityService::noteWindowCameForward(const RunningApplication &application)
+{
+    m_forwardWindow = ForwardWindow {application.processId, application.windowId, std::chrono::steady_clock::now()};
 }
 
 void AccessibilityService::noteUnreadableRefusal(const RunningApplication &application)

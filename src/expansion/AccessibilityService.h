@@ -68,12 +68,23 @@ public:
         Kind kind = Kind::Field;
         // The element typed into, when it is known.
         std::optional<AccessibleElement> element;
+        // Unreadable for now: the application's window just came forward and
+        // its focus is still being searched for (see
+        // AccessibilityProvider::isSearchingFocusOf()), or may still be
+        // announced: the window came forward less than fieldSearchGrace ago
+        // (see noteWindowCameForward()).
+        bool isBeingSearched = false;
 
         bool isGuarded() const { return kind != Kind::Field; }
     };
     // A focus found unreadable is looked up again after this long at the
     // earliest, for a toolkit that sends no event when it takes it back.
     static constexpr std::chrono::milliseconds unreadableRecheck {250};
+    // How long after a window came forward its focus may still be announced
+    // or searched for: a toolkit that publishes a new window late (GTK 4.8)
+    // tells that it became active only then, a second or more later on a
+    // busy desktop.
+    static constexpr std::chrono::milliseconds fieldSearchGrace {3000};
 
     // The focus of the frontmost application (none when no window is active
     // or it names no process). Without the grant the focus is unreadable.
@@ -90,6 +101,8 @@ public:
     // application, and unreadable while a client holds the keyboard grab
     // (keys then go to the grabbing window, whatever window is active).
     TypingFocus typingFocus(const Workspace &workspace) const;
+    // The workspace told that the application's window came to the front.
+    void noteWindowCameForward(const RunningApplication &application);
     // Whether the element is a password field; false for none.
     static bool isSecureTextField(const std::optional<AccessibleElement> &element);
     // The selected text of the frontmost application's focused element, as
@@ -121,6 +134,7 @@ signals:
 
 private:
     void setAccessibilityEnabled(bool isEnabled);
+    TypingFocus frontmostTypingFocus(const std::optional<RunningApplication> &frontmost) const;
     TypingFocus frontmostFocus(qint64 processId) const;
     // The element the process has the focus in, from its own announcement
     // when that is younger than its window's coming to the front, else
@@ -146,6 +160,14 @@ private:
         quint64 cameForwardAt = 0;
     };
     mutable std::optional<FrontWindow> m_frontWindow;
+    // The window that came to the front last, and when.
+    struct ForwardWindow
+    {
+        qint64 processId = 0;
+        quint64 windowId = 0;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::optional<ForwardWindow> m_forwardWindow;
     // The last answer, kept while nothing it depends on changed.
     struct Verdict
     {

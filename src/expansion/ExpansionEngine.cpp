@@ -17,6 +17,10 @@
 
 namespace {
 ExpansionEngine *sharedEngine = nullptr;
+
+// How often an expansion waiting for the field of a window that just came
+// forward looks whether the field is known.
+constexpr std::chrono::milliseconds fieldSearchLook {50};
 } // namespace
 
 ExpansionEngine::ExpansionEngine(Collaborators collaborators, Timing timing, QObject *parent)
@@ -104,7 +108,11 @@ void ExpansionEngine::followFrontmostApplication()
         if (frontmost && !frontmost->bundleId.isEmpty())
             m_collaborators.detector.updateCurrentApp(frontmost->bundleId);
     };
-    connect(&m_collaborators.workspace, &Workspace::frontmostApplicationChanged, this, pass);
+    connect(&m_collaborators.workspace, &Workspace::frontmostApplicationChanged, this, [this, pass] {
+        pass();
+        if (const std::optional<RunningApplication> &frontmost = m_collaborators.workspace.frontmostApplication())
+            m_collaborators.accessibility.noteWindowCameForward(*frontmost);
+    });
     pass();
 }
 
@@ -165,6 +173,34 @@ bool ExpansionEngine::isTypingGuarded() const
     if (m_collaborators.settingsStore.settings().expandInPasswordFields)
         return false;
     return m_collaborators.accessibility.typingFocus(m_collaborators.workspace).isGuarded();
+}
+
+bool ExpansionEngine::isFieldBeingSearched() const
+{
+    return m_collaborators.accessibility.typingFocus(m_collaborators.workspace).isBeingSearched;
+}
+
+QCoro::Task<bool> ExpansionEngine::isTypingGuardedOnceFieldFound()
+{
+    if (m_collaborators.settingsStore.settings().expandInPasswordFields)
+        co_return false;
+    AccessibilityService &accessibility = m_collaborators.accessibility;
+    const Workspace &workspace = m_collaborators.workspace;
+    AccessibilityService::TypingFocus focus = accessibility.typingFocus(workspace);
+    // The search ends with a signal; a focus announced late, or the window's
+    // time for it running out, is seen at the next look. Keys typed on wait
+    // no longer than a window's grace.
+    const auto deadline = std::chrono::steady_clock::now() + AccessibilityService::fieldSearchGrace;
+    while (focus.isBeingSearched && std::chrono::steady_clock::now() < deadline) {
+        co_await qCoro(&accessibility.provider(), &AccessibilityProvider::focusSearchEnded, fieldSearchLook);
+        focus = accessibility.typingFocus(workspace);
+    }
+    // The keys of the window were kept while its field was searched for: the
+    // refusal is told here instead.
+    if (focus.kind == AccessibilityService::TypingFocus::Kind::Unreadable && !workspace.isKeyboardGrabbed()
+        && workspace.frontmostApplication())
+        accessibility.noteUnreadableRefusal(*workspace.frontmostApplication());
+    co_return focus.isGuarded();
 }
 
 bool ExpansionEngine::returnSubmits() const

@@ -164,6 +164,13 @@ private:
 
     // Expansion bookkeeping.
     bool isTypingGuarded() const;
+    // The field of a window that just came forward is not known yet, but may
+    // be in a moment (AccessibilityService::TypingFocus::isBeingSearched).
+    bool isFieldBeingSearched() const;
+    // As isTypingGuarded(), once the field of a window that just came forward
+    // is found or given up; a field still unseen then is refused and told,
+    // once per window.
+    QCoro::Task<bool> isTypingGuardedOnceFieldFound();
     // Whether Return sends what was typed instead of breaking the line: in
     // terminals, one-line fields, and wherever the field cannot be seen
     // (applications off the accessibility bus are served as terminals).

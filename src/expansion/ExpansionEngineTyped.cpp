@@ -48,7 +48,8 @@ TextInsertion ExpansionEngine::segmentedInsertion(
 QCoro::Task<> ExpansionEngine::performExpansion(
     Snippet snippet, QString typedAbbreviation, QStringList arguments, QString trailingText, QString delimiter)
 {
-    if (isTypingGuarded())
+    const bool isFieldSearched = isFieldBeingSearched();
+    if (!isFieldSearched && isTypingGuarded())
         co_return;
     // The line has gone with the Return: an expansion would land at the next
     // prompt or in the next field.
@@ -64,6 +65,11 @@ QCoro::Task<> ExpansionEngine::performExpansion(
     std::optional<int> decision = inserter.noteDecision();
     if (!decision)
         co_return;
+    // Keys typed while the field is searched for are the decision's, too.
+    if (isFieldSearched && co_await isTypingGuardedOnceFieldFound()) {
+        inserter.dropDecision(*decision);
+        co_return;
+    }
     // Completed while the previous expansion finishes: it expands after it.
     if (!co_await waitForRunningExpansion()) {
         inserter.dropDecision(*decision);

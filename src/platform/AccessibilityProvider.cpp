@@ -69,3 +69,10 @@ void AccessibilityProvider::forgetProcess(qint64 processId)
         emit focusedElementChanged();
     }
 }
+
+void AccessibilityProvider::setSearchedProcess(qint64 processId)
+{
+    const qint64 previous = std::exchange(m_searchedProcess, processId);
+    if (previous != 0 && previous != processId)
+        emit focusSearchEnded();
+}

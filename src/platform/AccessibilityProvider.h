@@ -119,12 +119,18 @@ public:
         bool isTimedOut = false;
     };
     virtual FocusLookUp lookUpFocusedElement(qint64 processId) = 0;
+    // Whether the focus of the process is still being looked for in a window
+    // it just brought forward without announcing a focus there (a toolkit
+    // that publishes that window's elements only later); focusSearchEnded()
+    // tells when the search is over, found or not.
+    bool isSearchingFocusOf(qint64 processId) const { return processId != 0 && m_searchedProcess == processId; }
 
 signals:
     // The desktop signalled something that may have changed the trust;
     // listeners probe isTrusted() again.
     void trustMayHaveChanged();
     void focusedElementChanged();
+    void focusSearchEnded();
 
 protected:
     explicit AccessibilityProvider(QObject *parent = nullptr);
@@ -140,6 +146,9 @@ protected:
     void forgetProcess(qint64 processId);
     void setBusAvailable(bool isAvailable) { m_isBusAvailable = isAvailable; }
     void setRegisteredProcesses(QSet<qint64> processIds) { m_registeredProcesses = std::move(processIds); }
+    // The focus of the process is searched for from now on (0: none's);
+    // tells that the search of the one before ended.
+    void setSearchedProcess(qint64 processId);
 
 private:
     void learnFocus(const AccessibleElement &element, bool isAnnounced);
@@ -149,4 +158,5 @@ private:
     quint64 m_focusSequence = 0;
     bool m_isBusAvailable = true;
     QSet<qint64> m_registeredProcesses;
+    qint64 m_searchedProcess = 0;
 };

@@ -94,6 +94,8 @@ enum class Focus {
     Unreadable,
     // The known focus belongs to another process.
     Stale,
+    // The editor's window just came forward; its focus is being searched for.
+    Searched,
     // The frontmost application is a terminal, not on the bus.
     OffBus,
     NoBus,
@@ -159,6 +161,7 @@ const DetectionCase detectionCases[] = {
     {"unreadable focus allowed", QStringLiteral(";sig"), {QStringLiteral(";sig: ;sig")}, QString(), Focus::Unreadable,
         false, true},
     {"stale focus", QStringLiteral(";sig"), {}, QString(), Focus::Stale},
+    {"focus being searched for", QStringLiteral(";sig"), {QStringLiteral(";sig: ;sig")}, QString(), Focus::Searched},
     {"application off the bus", QStringLiteral(";sig"), {QStringLiteral(";sig: ;sig")}, QString(), Focus::OffBus},
     {"no accessibility bus", QStringLiteral(";sig"), {QStringLiteral(";sig: ;sig")}, QString(), Focus::NoBus},
     {"whitelist in its application", QStringLiteral(";white"), {QStringLiteral(";white: ;white")}},
@@ -205,6 +208,10 @@ TEST_P(AbbreviationDetectionTest, DetectsWhatIsTyped)
         break;
     case Focus::Stale:
         provider.focus(FakeAccessibilityProvider::textField(3, 300));
+        break;
+    case Focus::Searched:
+        provider.focus(std::nullopt);
+        provider.searchFocusOf(editorProcess);
         break;
     case Focus::OffBus:
         workspace.activate(RunningApplication {QStringLiteral("xterm"), QStringLiteral("XTerm"), 200});

@@ -376,6 +376,28 @@ TEST_F(TypingFocusTrackingTest, AnUnreadableFocusIsAskedAgainOnlyAfterAWhile)
     EXPECT_LE(provider.focusLookUpCount, 2) << "keys typed within a moment ask once";
 }
 
+// The field of a window that just came forward may be announced, or found,
+// a moment later: until then it is being searched for, not refused; an
+// earlier window's unknown field is not.
+TEST_F(TypingFocusTrackingTest, TheUnknownFieldOfAWindowThatJustCameForwardIsBeingSearchedFor)
+{
+    provider.knownFocusStillHeld = false;
+    ASSERT_EQ(kindInFront(2), FocusKind::Unreadable);
+    EXPECT_FALSE(focusInFront(2).isBeingSearched) << "no window came forward while watched";
+
+    service->noteWindowCameForward(RunningApplication {QStringLiteral("app"), QStringLiteral("App"), onBus, false, 3});
+    EXPECT_TRUE(focusInFront(3).isBeingSearched);
+    EXPECT_FALSE(focusInFront(2).isBeingSearched) << "another window of the application";
+
+    provider.searchFocusOf(onBus);
+    EXPECT_TRUE(focusInFront(2).isBeingSearched) << "the provider searches the application's focus";
+    provider.searchFocusOf(0);
+    EXPECT_TRUE(focusInFront(3).isBeingSearched) << "the window's grace goes on";
+    provider.focus(FakeAccessibilityProvider::textField(4, onBus));
+    EXPECT_EQ(focusInFront(3).kind, FocusKind::Field);
+    EXPECT_FALSE(focusInFront(3).isBeingSearched);
+}
+
 TEST(UnreadableRefusalTest, IsToldOncePerWindow)
 {
     FakeAccessibilityProvider provider;

@@ -204,6 +204,35 @@ TEST_P(ExpansionEngineRefusalTest, LeavesEverythingAsItWas)
 INSTANTIATE_TEST_SUITE_P(Table, ExpansionEngineRefusalTest,
     ::testing::Values(Refusal::PasswordField, Refusal::UnreadableFocus, Refusal::DisabledAncestorGroup));
 
+// A window that just came forward may publish its field only after the
+// first keys were typed: an abbreviation typed there waits for the search,
+// expands once the field is found, and is refused, and told, when it is not.
+class ExpansionEngineFieldSearchTest : public ExpansionEngineTest, public ::testing::WithParamInterface<bool>
+{ };
+
+TEST_P(ExpansionEngineFieldSearchTest, AnAbbreviationWaitsForTheFieldOfAJustActivatedWindow)
+{
+    const bool isFound = GetParam();
+    provider.focus(std::nullopt);
+    provider.searchFocusOf(editorProcess);
+
+    type(QStringLiteral(";sig"));
+    EXPECT_TRUE(notifier.shown.isEmpty()) << "nothing is told while the field is searched for";
+    if (isFound)
+        provider.focus(FakeAccessibilityProvider::textField(1, editorProcess));
+    provider.searchFocusOf(0);
+    // The expansion goes on at its next look.
+    EXPECT_TRUE(waitUntil([&] { return isFound ? useCount(sig) == 1 : !notifier.shown.isEmpty(); }));
+    waitUntilIdle();
+
+    EXPECT_EQ(useCount(sig), isFound ? 1 : 0);
+    EXPECT_EQ(
+        log.line(), isFound ? QStringLiteral("write \"best regards\" · BS×4 · ^V · restore \"mine\"") : QString());
+    EXPECT_EQ(notifier.shown.contains(QStringLiteral("unseen Editor")), !isFound);
+}
+
+INSTANTIATE_TEST_SUITE_P(FoundOrNot, ExpansionEngineFieldSearchTest, ::testing::Bool());
+
 TEST_F(ExpansionEngineTest, ThePasswordSettingLetsExpansionIntoAnyField)
 {
     changeSettings([](AppSettings &s) { s.expandInPasswordFields = true; });

@@ -33,6 +33,9 @@ public:
     // The element announces that it lost the focus.
     void blur(const AccessibleElement &element) { loseFocus(element.identity()); }
     void setBusAvailable(bool isAvailable) { AccessibilityProvider::setBusAvailable(isAvailable); }
+    // The process's window came forward and its focus is searched for (0:
+    // the search ended).
+    void searchFocusOf(qint64 processId) { setSearchedProcess(processId); }
     void setRegisteredProcesses(QSet<qint64> processIds)
     {
         AccessibilityProvider::setRegisteredProcesses(std::move(processIds));

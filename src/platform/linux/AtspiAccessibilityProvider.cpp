@@ -349,7 +349,7 @@ AtspiAccessibilityProvider::AtspiAccessibilityProvider(QObject *parent)
 
 AtspiAccessibilityProvider::~AtspiAccessibilityProvider()
 {
-    stopActivatedWindowLook();
+    dropActivatedWindowWalk();
     if (d->focusListener) {
         atspi_event_listener_deregister(d->focusListener, focusEvent, nullptr);
         atspi_event_listener_deregister(d->focusListener, activationEvent, nullptr);
@@ -512,9 +512,6 @@ void AtspiAccessibilityProvider::handleFocusChange(void *source, bool focused)
         return;
     }
     const qint64 processId = processOf(accessible);
-    // The application told its focus itself.
-    if (processId == d->activatedProcess)
-        stopActivatedWindowLook();
     // Our own elements are not asked for their role: this thread would wait
     // for its own answer until the call gives up.
     if (processId == QCoreApplication::applicationPid())
@@ -522,6 +519,10 @@ void AtspiAccessibilityProvider::handleFocusChange(void *source, bool focused)
             identityOf(accessible), QString(), QString(), false, std::make_shared<AtspiHandle>(accessible), processId));
     else
         setFocusedElement(elementOf(accessible, processId));
+    // The application told its focus itself; the search ends once the focus
+    // is known, for whoever waits for it.
+    if (processId == d->activatedProcess)
+        stopActivatedWindowLook();
 }
 
 // A toolkit without the focused-state query may announce no focus at all
@@ -536,21 +537,25 @@ void AtspiAccessibilityProvider::handleWindowActivation(void *source)
     // Our own windows are not asked: this thread would wait for its own answer.
     if (processId == 0 || processId == QCoreApplication::applicationPid())
         return;
-    stopActivatedWindowLook();
+    dropActivatedWindowWalk();
     {
         const AtspiCallScope call;
         const AtspiLookUpBudget budget(focusLookUpLimit);
         if (AtspiCollection *collection = budget.mayCall() ? atspi_accessible_get_collection_iface(window) : nullptr) {
             g_object_unref(collection);
+            stopActivatedWindowLook();
             return;
         }
         const std::optional<KnownFocus> known = knownFocusOf(processId);
         AtspiAccessible *knownAccessible = known ? accessibleOf(known->element) : nullptr;
-        if (knownAccessible && atspiHasFreshState(knownAccessible, ATSPI_STATE_FOCUSED, budget))
+        if (knownAccessible && atspiHasFreshState(knownAccessible, ATSPI_STATE_FOCUSED, budget)) {
+            stopActivatedWindowLook();
             return;
+        }
     }
     d->activatedWindowWalk = std::make_unique<AtspiFocusWalk>(window, startingWalkBudget);
     d->activatedProcess = processId;
+    setSearchedProcess(processId);
     d->activatedAt = std::chrono::steady_clock::now();
     // The checks above had their own time: the walk gets a turn of its own.
     d->activatedWindowLook.start();
@@ -583,6 +588,12 @@ void AtspiAccessibilityProvider::lookInActivatedWindow()
 }
 
 void AtspiAccessibilityProvider::stopActivatedWindowLook()
+{
+    dropActivatedWindowWalk();
+    setSearchedProcess(0);
+}
+
+void AtspiAccessibilityProvider::dropActivatedWindowWalk()
 {
     d->activatedWindowLook.stop();
     d->activatedWindowWalk.reset();

@@ -67,7 +67,10 @@ private:
     void handleFocusChange(void *accessible, bool focused);
     void handleWindowActivation(void *window);
     void lookInActivatedWindow();
+    // Ends the search and tells that it ended.
     void stopActivatedWindowLook();
+    // Ends the walk only, for a search that goes on in another window or ends later.
+    void dropActivatedWindowWalk();
     void lookUpStartingFocus();
     qint64 processOf(void *accessible) const;
     void startRegistryTracking();

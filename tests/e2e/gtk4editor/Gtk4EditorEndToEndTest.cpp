@@ -9,7 +9,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,6 +17,61 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace TypingMatrix;
+
+const QString signature = QStringLiteral("Best regards, Sam");
+
+// GNOME Text Editor in a fresh profile (no draft or session of an earlier
+// run comes back), opened with one new window; ended with the object.
+class OpenedEditor
+{
+public:
+    OpenedEditor()
+    {
+        QProcessEnvironment environment = DesktopSession::shared().environment();
+        for (const char *folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+            environment.insert(QString::fromLatin1(folder), m_profile.filePath(QString::fromLatin1(folder)));
+        environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+        m_process.setProcessEnvironment(environment);
+        m_process.start(
+            QStringLiteral("gnome-text-editor"), {QStringLiteral("--standalone"), QStringLiteral("--new-window")});
+    }
+    ~OpenedEditor()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    OpenedEditor(const OpenedEditor &) = delete;
+    OpenedEditor &operator=(const OpenedEditor &) = delete;
+
+    // Whether it started and its window became the active one.
+    bool isActiveIn(ApplicationServices &services)
+    {
+        if (!m_process.waitForStarted())
+            return false;
+        return waitUntil(
+            [&] {
+                const std::optional<RunningApplication> &frontmost = services.workspace().frontmostApplication();
+                return frontmost && frontmost->processId == m_process.processId();
+            },
+            20s);
+    }
+
+private:
+    QTemporaryDir m_profile;
+    QProcess m_process;
+};
+
+// The editor's whole text, through the clipboard; empty when the copy does
+// not come.
+QString editorText(Typist &typist, const QString &expected)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    typist.press(QStringLiteral("ctrl+a"));
+    typist.press(QStringLiteral("ctrl+c"));
+    waitUntil([&] { return clipboard->text() == expected; }, 5s);
+    return clipboard->text();
+}
 
 // GTK 4.8 announces no focus when a window opens, and its windows cannot be
 // asked for their focused element: the field the editor opens with is found
@@ -29,27 +83,8 @@ TEST(Gtk4EditorEndToEndTest, TheFirstAbbreviationTypedIntoAJustOpenedEditorExpan
     if (!rig.failure().isEmpty())
         GTEST_SKIP() << rig.failure().toStdString();
     ApplicationServices &services = rig.services();
-
-    // A fresh profile: no draft or session of an earlier run comes back.
-    QTemporaryDir profile;
-    QProcessEnvironment environment = DesktopSession::shared().environment();
-    for (const char *folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
-        environment.insert(QString::fromLatin1(folder), profile.filePath(QString::fromLatin1(folder)));
-    environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
-    QProcess editor;
-    editor.setProcessEnvironment(environment);
-    editor.start(QStringLiteral("gnome-text-editor"), {QStringLiteral("--standalone"), QStringLiteral("--new-window")});
-    ASSERT_TRUE(editor.waitForStarted()) << "gnome-text-editor did not start (scripts/install-deps installs it)";
-    const auto closeEditor = qScopeGuard([&] {
-        editor.kill();
-        editor.waitForFinished();
-    });
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const std::optional<RunningApplication> &frontmost = services.workspace().frontmostApplication();
-            return frontmost && frontmost->processId == editor.processId();
-        },
-        20s));
+    OpenedEditor editor;
+    ASSERT_TRUE(editor.isActiveIn(services)) << "gnome-text-editor did not open (scripts/install-deps installs it)";
     // Nothing but the editor opening: no click, no key.
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -61,12 +96,36 @@ TEST(Gtk4EditorEndToEndTest, TheFirstAbbreviationTypedIntoAJustOpenedEditorExpan
     const qint64 uses = useCount(services, QStringLiteral(";sig"));
     rig.typist().type(QStringLiteral(";sig"), 60ms);
     ASSERT_TRUE(waitForUse(services, QStringLiteral(";sig"), uses));
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    rig.typist().press(QStringLiteral("ctrl+a"));
-    rig.typist().press(QStringLiteral("ctrl+c"));
-    EXPECT_TRUE(waitUntil([&] { return clipboard->text() == u"Best regards, Sam"; }, 5s))
-        << clipboard->text().toStdString();
+    EXPECT_EQ(editorText(rig.typist(), signature), signature);
+}
+
+// Typed into the moment its window is active, as a person who starts typing
+// as soon as the window shows, while GTK 4.8 may still be publishing the
+// field: the abbreviation waits for the field and expands, in at least 29
+// runs of 30.
+TEST(Gtk4EditorEndToEndTest, AnAbbreviationTypedAsSoonAsTheEditorIsActiveExpands)
+{
+    Rig rig;
+    if (!rig.failure().isEmpty())
+        GTEST_SKIP() << rig.failure().toStdString();
+    ApplicationServices &services = rig.services();
+    constexpr int runs = 30;
+    int expanded = 0;
+    QStringList misses;
+    for (int run = 0; run < runs; ++run) {
+        OpenedEditor editor;
+        ASSERT_TRUE(editor.isActiveIn(services)) << "run " << run;
+        const qint64 uses = useCount(services, QStringLiteral(";sig"));
+        rig.typist().type(QStringLiteral(";sig"), 60ms);
+        const bool used = waitForUse(services, QStringLiteral(";sig"), uses);
+        const QString text = editorText(rig.typist(), signature);
+        if (used && text == signature)
+            ++expanded;
+        else
+            misses << QStringLiteral("run %1: \"%2\"").arg(run).arg(text);
+    }
+    RecordProperty("expanded", expanded);
+    EXPECT_GE(expanded, runs - 1) << misses.join(QStringLiteral("; ")).toStdString();
 }
 
 } // namespace
