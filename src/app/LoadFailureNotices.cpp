@@ -45,8 +45,14 @@ void LoadFailureNotices::tell(const UnreadableFile &file)
         return;
     m_told.insert(file.file);
     // The snippet store itself logs nothing; this line names the file for all.
-    qCWarning(lcLifecycle).noquote() << fileNameOf(file.file) << "could not be read;"
-                                     << (file.setAsidePath ? QStringLiteral("set aside as ") + *file.setAsidePath
-                                                           : QStringLiteral("left in place, not overwritten"));
+    // Entries go by count only: their names are the user's text.
+    if (!file.unreadEntries.isEmpty()) {
+        qCWarning(lcLifecycle).noquote() << fileNameOf(file.file) << "has" << file.unreadEntries.size()
+                                         << "entries that could not be read; kept as written";
+    } else {
+        qCWarning(lcLifecycle).noquote() << fileNameOf(file.file) << "could not be read;"
+                                         << (file.setAsidePath ? QStringLiteral("set aside as ") + *file.setAsidePath
+                                                               : QStringLiteral("left in place, not overwritten"));
+    }
     m_present(file);
 }

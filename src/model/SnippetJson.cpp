@@ -1,4 +1,5 @@
 #include "model/Snippet.h"
+#include "model/SnippetDecoding.h"
 
 #include "model/ModelLogging.h"
 #include "model/ModifierFlags.h"
@@ -61,17 +62,30 @@ QString validAbbreviation(const Json &json)
     return abbreviation;
 }
 
-// Exact raw text first, then its lower-cased form; anything else (or a value
-// that is no text) is the fallback.
-template<RawEnum E>
-E caseFoldedEnum(const Json &json, const char *key, E fallback)
+// A key that falls back to its default: no value when it is missing, and,
+// unless such values are refused, when its value does not read as T.
+template<typename T>
+std::optional<T> fallible(const Json &json, const char *key, UnreadableValue unreadable)
 {
-    const std::optional<QString> text = StrictJson::lenient<QString>(json, key);
+    return unreadable == UnreadableValue::Refuse ? StrictJson::optional<T>(json, key)
+                                                 : StrictJson::lenient<T>(json, key);
+}
+
+// Exact raw text first, then its lower-cased form; anything else (or a value
+// that is no text) is the fallback, or refused.
+template<RawEnum E>
+E caseFoldedEnum(const Json &json, const char *key, E fallback, UnreadableValue unreadable)
+{
+    const std::optional<QString> text = fallible<QString>(json, key, unreadable);
     if (!text)
         return fallback;
     if (const std::optional<E> exact = fromRawValue<E>(*text))
         return *exact;
-    return fromRawValue<E>(UnicodeText::toLower(*text)).value_or(fallback);
+    if (const std::optional<E> folded = fromRawValue<E>(UnicodeText::toLower(*text)))
+        return *folded;
+    if (unreadable == UnreadableValue::Refuse)
+        throw JsonDecodeError(std::string("\"") + key + "\": unknown value \"" + text->toStdString() + "\"");
+    return fallback;
 }
 
 } // namespace
@@ -107,21 +121,21 @@ void to_json(Json &json, const Snippet &snippet)
     JsonFields::putOptional(json, "deletedAt", snippet.deletedAt);
 }
 
-Snippet snippetFromJson(const Json &json, const QDateTime &now)
+Snippet snippetFromJson(const Json &json, const QDateTime &now, UnreadableValue unreadable)
 {
     using namespace StrictJson;
     JsonFields::requireObject(json, "snippet");
     Snippet snippet;
     snippet.id = required<QUuid>(json, "id");
     snippet.abbreviation = validAbbreviation(json);
-    snippet.label = lenient<QString>(json, "label").value_or(QString());
-    snippet.content = lenient<QString>(json, "content").value_or(QString());
-    snippet.contentType = lenient<ContentType>(json, "contentType").value_or(ContentType::PlainText);
+    snippet.label = fallible<QString>(json, "label", unreadable).value_or(QString());
+    snippet.content = fallible<QString>(json, "content", unreadable).value_or(QString());
+    snippet.contentType = fallible<ContentType>(json, "contentType", unreadable).value_or(ContentType::PlainText);
     snippet.richTextData = optional<QByteArray>(json, "richTextData");
     snippet.groupId = optional<QUuid>(json, "groupId");
-    snippet.tags = lenient<QStringList>(json, "tags").value_or(QStringList());
-    snippet.isEnabled = lenient<bool>(json, "isEnabled").value_or(true);
-    snippet.caseSensitivity = lenient<CaseSensitivity>(json, "caseSensitivity").value_or(CaseSensitivity::Auto);
+    snippet.tags = fallible<QStringList>(json, "tags", unreadable).value_or(QStringList());
+    snippet.isEnabled = fallible<bool>(json, "isEnabled", unreadable).value_or(true);
+    snippet.caseSensitivity = fallible<CaseSensitivity>(json, "caseSensitivity", unreadable).value_or(CaseSensitivity::Auto);
     snippet.triggerMode = optional<TriggerMode>(json, "triggerMode");
     snippet.hotkey = optional<SnippetHotkey>(json, "hotkey");
     if (snippet.hotkey && !(snippet.hotkey->modifiers & ModifierFlags::CommandControlOption)) {
@@ -131,20 +145,25 @@ Snippet snippetFromJson(const Json &json, const QDateTime &now)
             << "Snippet hotkey stripped during decode (missing Cmd/Ctrl/Opt modifier). snippetId="
                    + JsonText::uuidText(snippet.id);
     }
-    snippet.createdAt = lenient<QDateTime>(json, "createdAt").value_or(now);
-    snippet.modifiedAt = lenient<QDateTime>(json, "modifiedAt").value_or(now);
-    snippet.useCount = lenient<qint64>(json, "useCount").value_or(0);
+    snippet.createdAt = fallible<QDateTime>(json, "createdAt", unreadable).value_or(now);
+    snippet.modifiedAt = fallible<QDateTime>(json, "modifiedAt", unreadable).value_or(now);
+    snippet.useCount = fallible<qint64>(json, "useCount", unreadable).value_or(0);
     snippet.lastUsedAt = optional<QDateTime>(json, "lastUsedAt");
     snippet.importSource = optional<ImportSource>(json, "importSource");
     snippet.originalId = optional<QString>(json, "originalId");
-    snippet.matchType = caseFoldedEnum(json, "matchType", AbbreviationMatchType::Exact);
-    snippet.appFilterMode = caseFoldedEnum(json, "appFilterMode", AppFilterMode::All);
+    snippet.matchType = caseFoldedEnum(json, "matchType", AbbreviationMatchType::Exact, unreadable);
+    snippet.appFilterMode = caseFoldedEnum(json, "appFilterMode", AppFilterMode::All, unreadable);
     snippet.filteredApps = optional<QList<AppIdentifier>>(json, "filteredApps").value_or(QList<AppIdentifier>());
     snippet.imageData = optional<QByteArray>(json, "imageData");
     snippet.imageFileName = optional<QString>(json, "imageFileName");
     snippet.codeLanguage = optional<QString>(json, "codeLanguage");
     snippet.deletedAt = optional<QDateTime>(json, "deletedAt");
     return snippet;
+}
+
+Snippet snippetFromJson(const Json &json, const QDateTime &now)
+{
+    return snippetFromJson(json, now, UnreadableValue::Default);
 }
 
 void from_json(const Json &json, Snippet &snippet)

@@ -2,6 +2,8 @@
 
 #include "storage/StorageLogging.h"
 
+#include "model/SnippetDecoding.h"
+
 #include "base/DataFolder.h"
 
 #include <QFileInfo>
@@ -33,7 +35,8 @@ QString PersistenceService::filePath(LibraryFile file)
 
 std::optional<StorageError> PersistenceService::saveSnippets(const QList<Snippet> &snippets)
 {
-    return save(LibraryFile::Snippets, snippets);
+    return saveEncoded(
+        LibraryFile::Snippets, [&] { return encode(snippets, unreadRecordTexts(LibraryFile::Snippets)); });
 }
 
 std::optional<StorageError> PersistenceService::saveGroups(const QList<SnippetGroup> &groups)
@@ -48,7 +51,44 @@ std::optional<StorageError> PersistenceService::saveSettings(const AppSettings &
 
 std::optional<StorageError> PersistenceService::saveVersions(const QList<SnippetVersion> &versions)
 {
-    return save(LibraryFile::Versions, versions);
+    return saveEncoded(
+        LibraryFile::Versions, [&] { return encode(versions, unreadRecordTexts(LibraryFile::Versions)); });
+}
+
+void PersistenceService::keepUnreadRecords(LibraryFile file, QList<UnreadRecord> records)
+{
+    // The reasons quote values, never whole records: those are the user's text.
+    for (const UnreadRecord &record : std::as_const(records)) {
+        qCWarning(lcPersistenceLoad, "Keeping a record of %s as written, as it cannot be read: %s",
+            qPrintable(fileNameOf(file)), record.reason.c_str());
+    }
+    const std::lock_guard guard(m_unreadLock);
+    m_unreadRecords[indexOf(file)] = std::move(records);
+}
+
+QStringList PersistenceService::unreadEntries(LibraryFile file)
+{
+    const std::lock_guard guard(m_unreadLock);
+    QStringList names;
+    for (const UnreadRecord &record : std::as_const(m_unreadRecords[indexOf(file)]))
+        names.append(record.name);
+    return names;
+}
+
+QList<QByteArray> PersistenceService::unreadRecordTexts(LibraryFile file)
+{
+    const std::lock_guard guard(m_unreadLock);
+    QList<QByteArray> texts;
+    for (const UnreadRecord &record : std::as_const(m_unreadRecords[indexOf(file)]))
+        texts.append(record.text);
+    return texts;
+}
+
+QByteArray PersistenceService::recordAsWritten(QByteArrayView text)
+{
+    QByteArray record = QByteArrayLiteral("  ");
+    record += text;
+    return record;
 }
 
 QByteArray PersistenceService::joinRecords(const QList<QByteArray> &records)
@@ -195,4 +235,18 @@ QList<Snippet> PersistenceService::loadSnippets(const QByteArray &bytes)
     if (dropped > 0)
         qCInfo(lcPersistenceLoad, "Dropped %lld malformed snippet(s) during load.", static_cast<long long>(dropped));
     return snippets;
+}
+
+ReadRecords<Snippet> PersistenceService::readSnippets(const QByteArray &bytes)
+{
+    // One time for the records without a date; the clock costs more than
+    // a record's other values.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    return LibraryRecords::read<Snippet>(
+        bytes, [&now](const Json &json) { return snippetFromJson(json, now, UnreadableValue::Refuse); });
+}
+
+ReadRecords<SnippetVersion> PersistenceService::readVersions(const QByteArray &bytes)
+{
+    return LibraryRecords::read<SnippetVersion>(bytes, [](const Json &json) { return json.get<SnippetVersion>(); });
 }

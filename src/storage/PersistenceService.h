@@ -8,12 +8,14 @@
 #include "storage/ExportData.h"
 #include "storage/FileOperations.h"
 #include "storage/LibraryFile.h"
+#include "storage/LibraryRecords.h"
 #include "storage/SnippetImageStore.h"
 #include "storage/StorageError.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -33,7 +35,8 @@
 // order their background saves themselves.
 //
 // Callable from any thread. Locks, in the only order in which they nest:
-// restore lock, the image store's accessLock, write lock, sequence lock.
+// restore lock, the image store's accessLock, write lock, sequence lock (the
+// lock of the unread records nests with none).
 class PersistenceService final
 {
 public:
@@ -92,15 +95,35 @@ public:
     // line each (category "PersistenceService.load"). Throws JsonDecodeError
     // only when the bytes are no JSON or the top level is no array.
     static QList<Snippet> loadSnippets(const QByteArray &bytes);
+    // How the stores read "snippets.json" and "versions.json": a record that
+    // cannot be read whole, a value that would read as a default included,
+    // is kept as written instead. Throws JsonDecodeError when the bytes are
+    // no JSON array.
+    static ReadRecords<Snippet> readSnippets(const QByteArray &bytes);
+    static ReadRecords<SnippetVersion> readVersions(const QByteArray &bytes);
+
+    // The records of a file that its load could not read, each logged; they
+    // replace the file's earlier ones. Every save of "snippets.json" and
+    // "versions.json", the shutdown's too, puts them back as written after
+    // the records it writes, so that no save loses them.
+    void keepUnreadRecords(LibraryFile file, QList<UnreadRecord> records);
+    // Their names, as the user knows them.
+    QStringList unreadEntries(LibraryFile file);
+    // Their texts, for a store that encodes a file itself.
+    QList<QByteArray> unreadRecordTexts(LibraryFile file);
 
     // The JSON form of the library files and backups: pretty-printed with
     // sorted keys. Decoding throws JsonDecodeError.
     template <typename T> static QByteArray encode(const T &value);
-    template <typename T> static QByteArray encode(const QList<T> &values);
+    // `keptRecords` (records as they stood in the file) follow the values.
+    template <typename T>
+    static QByteArray encode(const QList<T> &values, const QList<QByteArray> &keptRecords = {});
     // The two halves of encoding a list, for callers that keep the text of
     // records that never change: one record as it stands inside the array,
     // and the array of such records.
     template <typename T> static QByteArray encodeRecord(const T &value);
+    // A record kept as it stood in a file, as it stands inside the array.
+    static QByteArray recordAsWritten(QByteArrayView text);
     static QByteArray joinRecords(const QList<QByteArray> &records);
     template <typename T> static T decode(const QByteArray &bytes);
     template <typename T> static QList<T> decodeList(const QByteArray &bytes);
@@ -158,6 +181,10 @@ private:
     std::array<qint64, allLibraryFiles.size()> m_lastWrittenSequence {};
     qint64 m_writeEpoch = 0;
     bool m_restoreInProgress = false;
+
+    // Guards m_unreadRecords; never held while another lock is taken.
+    std::mutex m_unreadLock;
+    std::array<QList<UnreadRecord>, allLibraryFiles.size()> m_unreadRecords;
 };
 
 template <typename T>
@@ -169,15 +196,17 @@ QByteArray PersistenceService::encode(const T &value)
 
 template <typename T>
 
-QByteArray PersistenceService::encode(const QList<T> &values)
+QByteArray PersistenceService::encode(const QList<T> &values, const QList<QByteArray> &keptRecords)
 {
     // The same text as pretty-printing the whole array, built one record at
     // a time: a document of every record at once costs several times the
     // file's size in memory and dominates the save of a large library.
     QList<QByteArray> records;
-    records.reserve(values.size());
+    records.reserve(values.size() + keptRecords.size());
     for (const T &value : values)
         records.append(encodeRecord(value));
+    for (const QByteArray &kept : keptRecords)
+        records.append(recordAsWritten(kept));
     return joinRecords(records);
 }
 

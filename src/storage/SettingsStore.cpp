@@ -130,7 +130,7 @@ QCoro::Task<> SettingsStore::hydrate()
         // settings in use, the defaults and the changes made meanwhile, are
         // saved like any others.
         qCCritical(lcSettingsStore, "Failed to load settings: %s", qUtf8Printable(loaded.error->description));
-        m_unreadableFile = UnreadableFile {LibraryFile::Settings, loaded.error->setAsidePath};
+        m_unreadableFile = UnreadableFile {LibraryFile::Settings, loaded.error->setAsidePath, {}};
         setLastError(loaded.error);
         const bool changedBeforeLoad = m_preHydrationMutationGeneration != 0;
         m_preHydrationMutationGeneration = 0;

@@ -125,9 +125,11 @@ void SnippetStore::finishHydration(qint64 startingGeneration, LoadedLibrary libr
     // back from every save), so saving goes on as after any load: a new
     // library starts beside the old file, and no change is accepted unsaved.
     if (library.snippetsReadError)
-        m_unreadableFiles.append({LibraryFile::Snippets, library.snippetsReadError->setAsidePath});
+        m_unreadableFiles.append({LibraryFile::Snippets, library.snippetsReadError->setAsidePath, {}});
     if (library.groupsReadError)
-        m_unreadableFiles.append({LibraryFile::Groups, library.groupsSetAsidePath});
+        m_unreadableFiles.append({LibraryFile::Groups, library.groupsSetAsidePath, {}});
+    if (const QStringList unread = m_collaborators.files.unreadEntries(LibraryFile::Snippets); !unread.isEmpty())
+        m_unreadableFiles.append({LibraryFile::Snippets, std::nullopt, unread});
 
     installLoaded(library);
     m_isHydrated = true;

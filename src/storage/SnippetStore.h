@@ -129,8 +129,9 @@ public:
     // library, not the user's.
     bool startedNewLibrary() const
     {
-        return std::any_of(m_unreadableFiles.cbegin(), m_unreadableFiles.cend(),
-            [](const UnreadableFile &file) { return file.file == LibraryFile::Snippets; });
+        return std::any_of(m_unreadableFiles.cbegin(), m_unreadableFiles.cend(), [](const UnreadableFile &file) {
+            return file.file == LibraryFile::Snippets && file.unreadEntries.isEmpty();
+        });
     }
     const std::optional<SnippetStoreError> &lastError() const { return m_lastError; }
 

@@ -16,33 +16,6 @@ std::optional<SnippetStoreError> filesError(const std::optional<StorageError> &e
     return SnippetStoreError::files(error->description);
 }
 
-// Strict first, as the list was written; record by record when that fails.
-QList<Snippet> decodeSnippets(const QByteArray &bytes)
-{
-    try {
-        return PersistenceService::decodeList<Snippet>(bytes);
-    } catch (const JsonDecodeError &) {
-        return PersistenceService::loadSnippets(bytes);
-    }
-}
-
-QList<SnippetVersion> decodeVersions(const QByteArray &bytes)
-{
-    const Json json = JsonText::parse(bytes);
-    if (!json.is_array())
-        throw JsonDecodeError("expected an array, found " + JsonText::typeName(json));
-    QList<SnippetVersion> versions;
-    versions.reserve(qsizetype(json.size()));
-    for (const Json &element : json) {
-        try {
-            versions.append(element.get<SnippetVersion>());
-        } catch (const std::exception &error) {
-            qCWarning(lcSnippetVersionStore, "Skipping malformed snippet version during load: %s", error.what());
-        }
-    }
-    return versions;
-}
-
 // An image snippet whose record does not name its file (the format allows
 // it) gets the name of the file found by its id, so that no later step takes
 // it for a snippet without an image. One whose file is gone (a crash between
@@ -71,12 +44,15 @@ SnippetStoreDiskFiles::SnippetStoreDiskFiles(PersistenceService &persistence, Sn
 LoadedLibrary SnippetStoreDiskFiles::loadLibrary()
 {
     LoadedLibrary library;
-    auto snippets = m_persistence.load(LibraryFile::Snippets, decodeSnippets);
+    auto snippets = m_persistence.load(LibraryFile::Snippets, PersistenceService::readSnippets);
     if (snippets.error) {
         library.snippetsReadError
             = SnippetStoreError::libraryUnreadable(snippets.error->description, snippets.error->setAsidePath);
     }
-    library.snippets = snippets.value.value_or(QList<Snippet>());
+    if (snippets.value)
+        library.snippets = std::move(snippets.value->records);
+    m_persistence.keepUnreadRecords(
+        LibraryFile::Snippets, snippets.value ? std::move(snippets.value->unread) : QList<UnreadRecord>());
     auto groups = m_persistence.load(LibraryFile::Groups, PersistenceService::decodeList<SnippetGroup>);
     if (groups.error) {
         library.groupsReadError = groups.error->description;
@@ -107,10 +83,12 @@ std::optional<SnippetStoreError> SnippetStoreDiskFiles::saveLibrary(
 
 std::variant<QList<SnippetVersion>, SnippetStoreError> SnippetStoreDiskFiles::loadVersions()
 {
-    auto versions = m_persistence.load(LibraryFile::Versions, decodeVersions);
+    auto versions = m_persistence.load(LibraryFile::Versions, PersistenceService::readVersions);
+    m_persistence.keepUnreadRecords(
+        LibraryFile::Versions, versions.value ? std::move(versions.value->unread) : QList<UnreadRecord>());
     if (versions.error)
         return SnippetStoreError::files(versions.error->description, versions.error->setAsidePath);
-    return versions.value.value_or(QList<SnippetVersion>());
+    return versions.value ? std::move(versions.value->records) : QList<SnippetVersion>();
 }
 
 std::optional<SnippetStoreError> SnippetStoreDiskFiles::saveVersions(const QList<SnippetVersion> &versions)
@@ -129,8 +107,15 @@ std::optional<SnippetStoreError> SnippetStoreDiskFiles::saveVersions(const QList
             records.append(std::move(record));
         }
         m_encodedVersions = std::move(kept);
+        for (const QByteArray &unread : m_persistence.unreadRecordTexts(LibraryFile::Versions))
+            records.append(PersistenceService::recordAsWritten(unread));
         return PersistenceService::joinRecords(records);
     }));
+}
+
+QStringList SnippetStoreDiskFiles::unreadEntries(LibraryFile file)
+{
+    return m_persistence.unreadEntries(file);
 }
 
 std::optional<SnippetStoreError> SnippetStoreDiskFiles::writeImage(Snippet &snippet)

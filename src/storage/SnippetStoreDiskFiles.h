@@ -11,7 +11,8 @@ class SnippetImageStore;
 
 // The snippet and version stores' files on disk, through the file layer:
 // atomic, stale-checked saves, and loads that set an unreadable file aside
-// instead of losing it.
+// instead of losing it. The snippet and version records that cannot be read
+// go to the file layer, which keeps them in their file.
 class SnippetStoreDiskFiles final : public SnippetStoreFiles
 {
 public:
@@ -20,16 +21,16 @@ public:
     LoadedLibrary loadLibrary() override;
     std::optional<SnippetStoreError> saveLibrary(
         const QList<Snippet> &snippets, const QList<SnippetGroup> &groups) override;
-    // Malformed version records are skipped one by one, each logged, so
-    // that one bad record does not cost the whole history.
     std::variant<QList<SnippetVersion>, SnippetStoreError> loadVersions() override;
     std::optional<SnippetStoreError> saveVersions(const QList<SnippetVersion> &versions) override;
     std::optional<SnippetStoreError> writeImage(Snippet &snippet) override;
     std::optional<QByteArray> readImage(const QUuid &snippetId) override;
     void deleteImage(const QUuid &snippetId) override;
     std::optional<QString> imageFileName(const QUuid &snippetId) override;
+    QStringList unreadEntries(LibraryFile file) override;
 
 private:
+
     PersistenceService &m_persistence;
     SnippetImageStore &m_images;
     // The text of each version written last time, by id: a version never

@@ -3,10 +3,12 @@
 #include "model/Snippet.h"
 #include "model/SnippetGroup.h"
 #include "model/SnippetVersion.h"
+#include "storage/LibraryFile.h"
 #include "storage/SnippetStoreError.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 #include <QUuid>
 
 #include <optional>
@@ -58,4 +60,9 @@ public:
     virtual void deleteImage(const QUuid &snippetId) = 0;
     // The sidecar file's name; none when the snippet has no such file.
     virtual std::optional<QString> imageFileName(const QUuid &snippetId) = 0;
+
+    // The records of "snippets.json" or "versions.json" that the last load
+    // could not read, by the names the user knows them by; they stay in the
+    // file as written. Ask once that load has ended.
+    virtual QStringList unreadEntries(LibraryFile) { return {}; }
 };

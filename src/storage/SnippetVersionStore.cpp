@@ -69,7 +69,7 @@ void SnippetVersionStore::finishHydration(const std::variant<QList<SnippetVersio
         // The file layer has set the unreadable file aside (or holds it back
         // from every save): a new history starts with what was added in
         // memory, and is saved like any other.
-        m_unreadableFile = UnreadableFile {LibraryFile::Versions, error->setAsidePath};
+        m_unreadableFile = UnreadableFile {LibraryFile::Versions, error->setAsidePath, {}};
         qCCritical(lcSnippetVersionStore, "Failed to load snippet versions: %s", qUtf8Printable(error->description));
         if (!std::exchange(m_preHydrationOperations, {}).isEmpty())
             scheduleSave();
@@ -78,6 +78,8 @@ void SnippetVersionStore::finishHydration(const std::variant<QList<SnippetVersio
         return;
     }
 
+    if (const QStringList unread = m_files.unreadEntries(LibraryFile::Versions); !unread.isEmpty())
+        m_unreadableFile = UnreadableFile {LibraryFile::Versions, std::nullopt, unread};
     QHash<QUuid, QList<SnippetVersion>> grouped;
     for (const SnippetVersion &version : std::get<QList<SnippetVersion>>(loaded))
         grouped[version.snippetId].append(version);

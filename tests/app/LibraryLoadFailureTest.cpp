@@ -148,4 +148,135 @@ INSTANTIATE_TEST_SUITE_P(DamagedFiles, LibraryLoadFailureTest, ::testing::Values
 }()),
     caseName);
 
+// One record of a library file that this version cannot read, written in a
+// layout of its own so that any rewrite of it shows. For the settings, the
+// one record is the file.
+struct DamagedRecordCase
+{
+    const char *name;
+    LibraryFile file;
+    QByteArray record;
+};
+
+const QByteArray validId = "\"id\" :\"0D5E3C21-7A4B-4C8D-9E0F-1A2B3C4D5E6F\"";
+const QByteArray dates = "\"createdAt\": \"2025-01-31T09:30:00Z\",  \"modifiedAt\":\"2025-01-31T09:30:00Z\"";
+
+const DamagedRecordCase damagedRecordCases[] = {
+    {"SnippetBadId", LibraryFile::Snippets, "{ \"abbreviation\" : \";bad\", \"content\":\"kept\", \"id\":\"not-a-uuid\" }"},
+    {"SnippetUnknownEnum", LibraryFile::Snippets,
+        "{\"abbreviation\":\";bad\",\"content\" : \"kept\", \"contentType\": \"video\", " + validId + "}"},
+    {"SnippetMissingField", LibraryFile::Snippets, "{\"content\":  \"kept\", " + validId + "}"},
+    {"SnippetWrongType", LibraryFile::Snippets,
+        "{\"abbreviation\":\";bad\", \"content\":\"kept\", " + validId + ", \"useCount\": \"seven\"}"},
+    {"GroupBadId", LibraryFile::Groups,
+        "{" + dates + ", \"id\":\"group-1\", \"isEnabled\": true, \"name\":\"Bad\", \"sortOrder\" :1}"},
+    {"GroupUnknownEnum", LibraryFile::Groups,
+        "{" + dates + ", \"defaultTriggerMode\":\"sometimes\", " + validId
+            + ", \"isEnabled\": true, \"name\":\"Bad\", \"sortOrder\" :1}"},
+    {"GroupMissingField", LibraryFile::Groups, "{" + dates + ", " + validId + ", \"isEnabled\": true, \"sortOrder\" :1}"},
+    {"GroupWrongType", LibraryFile::Groups,
+        "{" + dates + ", " + validId + ", \"isEnabled\": true, \"name\":\"Bad\", \"sortOrder\" :\"first\"}"},
+    {"VersionBadId", LibraryFile::Versions,
+        "{\"abbreviation\":\";bad\", \"content\":\"kept\", \"contentType\":\"plainText\", \"id\": \"v-1\", "
+        "\"label\":\"\", \"savedAt\":\"2025-01-31T09:30:00Z\", \"snippetId\":\"0D5E3C21-7A4B-4C8D-9E0F-1A2B3C4D5E6F\"}"},
+    {"VersionUnknownEnum", LibraryFile::Versions,
+        "{\"abbreviation\":\";bad\", \"content\":\"kept\", \"contentType\":\"video\", " + validId
+            + ", \"label\":\"\", \"savedAt\":\"2025-01-31T09:30:00Z\", "
+              "\"snippetId\":\"0D5E3C21-7A4B-4C8D-9E0F-1A2B3C4D5E6F\"}"},
+    {"VersionMissingField", LibraryFile::Versions,
+        "{\"abbreviation\":\";bad\", \"content\":\"kept\", \"contentType\":\"plainText\", " + validId
+            + ", \"label\":\"\", \"snippetId\":\"0D5E3C21-7A4B-4C8D-9E0F-1A2B3C4D5E6F\"}"},
+    {"VersionWrongType", LibraryFile::Versions,
+        "{\"abbreviation\":\";bad\", \"content\": 7, \"contentType\":\"plainText\", " + validId
+            + ", \"label\":\"\", \"savedAt\":\"2025-01-31T09:30:00Z\", "
+              "\"snippetId\":\"0D5E3C21-7A4B-4C8D-9E0F-1A2B3C4D5E6F\"}"},
+    // The settings have no id.
+    {"SettingsUnknownEnum", LibraryFile::Settings, "{\"expansionSound\" : \"bell\", \"ollamaModel\":\"old-model\"}"},
+    {"SettingsMissingField", LibraryFile::Settings,
+        "{\"globalSearchShortcut\": {\"modifiers\": 1179648}, \"ollamaModel\":\"old-model\"}"},
+    {"SettingsWrongType", LibraryFile::Settings, "{\"launchAtLogin\" : \"yes\", \"ollamaModel\":\"old-model\"}"},
+};
+
+// A start over a library in which one record cannot be read, with the real
+// stores on real files: the user is told, and after a change, a quit and
+// another start every byte of the record is still on disk, once.
+class LibraryDamagedRecordTest : public LibraryLoadFailureTest
+{
+protected:
+    // The damaged record put after the file's own records (or in place of
+    // the settings).
+    void writeDamagedLibrary(const DamagedRecordCase &damaged)
+    {
+        writeEarlierLibrary(oldGroup);
+        const QString path = dataPath(fileNameOf(damaged.file));
+        if (damaged.file == LibraryFile::Settings) {
+            writeFile(path, damaged.record);
+            return;
+        }
+        QByteArray text = readFile(path);
+        ASSERT_TRUE(text.endsWith("\n]"));
+        text.chop(2);
+        writeFile(path, text + ",\n  " + damaged.record + "\n]");
+    }
+
+    // How often `record` stands in any file of the data folder.
+    int copiesOnDisk(const QByteArray &record) const
+    {
+        int copies = 0;
+        for (const QString &name : QDir(dataFolder()).entryList(QDir::Files))
+            copies += int(readFile(dataPath(name)).count(record));
+        return copies;
+    }
+
+    void change(LibraryRun &run)
+    {
+        Snippet added = SnippetFixtures::snippet(QStringLiteral(";new"));
+        run.store.addSnippet(added);
+        added.content = QStringLiteral("edited");
+        run.store.updateSnippet(added, true, false);
+        run.store.addGroup(SnippetFixtures::group(QStringLiteral("New")));
+        AppSettings settings = run.settings.settings();
+        settings.ollamaModel = QStringLiteral("new-model");
+        run.settings.setSettings(settings);
+        run.flush();
+    }
+};
+
+TEST_F(LibraryDamagedRecordTest, EveryByteOfTheRecordStaysOnDiskAndTheUserIsTold)
+{
+    for (const DamagedRecordCase &damaged : damagedRecordCases) {
+        SCOPED_TRACE(damaged.name);
+        QDir(dataFolder()).removeRecursively();
+        writeDamagedLibrary(damaged);
+
+        std::unique_ptr<LibraryRun> running = start();
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told.first().file, damaged.file);
+        // A list file keeps the record in place and names it; the settings
+        // and the groups, which are read whole, are set aside.
+        const bool keptInPlace = damaged.file == LibraryFile::Snippets || damaged.file == LibraryFile::Versions;
+        EXPECT_EQ(told.first().unreadEntries.isEmpty(), !keptInPlace);
+        EXPECT_EQ(told.first().setAsidePath.has_value(), !keptInPlace);
+        if (damaged.file == LibraryFile::Snippets)
+            EXPECT_EQ(told.first().unreadEntries, QStringList {damaged.name == std::string("SnippetMissingField")
+                    ? QStringLiteral("0D5E3C21-7A4B-4C8D-9E0F-1A2B3C4D5E6F")
+                    : QStringLiteral(";bad")});
+        change(*running);
+        running.reset();
+
+        running = start();
+        EXPECT_EQ(copiesOnDisk(damaged.record), 1);
+        EXPECT_EQ(told.size(), keptInPlace ? 1 : 0);
+        // What the file could read is read and the change is there; no
+        // undecodable record comes in with a default in its place.
+        const QStringList abbreviations = SnippetFixtures::abbreviations(running->store.snippets());
+        EXPECT_TRUE(abbreviations.contains(QStringLiteral(";old")));
+        EXPECT_TRUE(abbreviations.contains(QStringLiteral(";new")));
+        EXPECT_FALSE(abbreviations.contains(QStringLiteral(";bad")));
+        // A second round of saves writes the record back once more, not twice.
+        change(*running);
+        EXPECT_EQ(copiesOnDisk(damaged.record), 1);
+    }
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "model/Snippet.h"
+#include "model/SnippetDecoding.h"
 
 #include "testsupport/LogCapture.h"
 
@@ -110,6 +111,50 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"IdNull", "id", nullptr, std::nullopt},
         ReadCase{"AbbreviationNumber", "abbreviation", 5, std::nullopt},
         ReadCase{"UnknownKeyIgnored", "colour", "red", nullptr}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The library's own file is written back, so a present value that the
+// lenient reading would replace by its default is refused there instead;
+// anything the lenient reading keeps, the refusing one reads the same.
+struct RefuseCase
+{
+    const char *name;
+    const char *key;
+    Json given;
+    bool refused;
+};
+
+class SnippetReaderRefusing : public ::testing::TestWithParam<RefuseCase>
+{};
+
+TEST_P(SnippetReaderRefusing, RefusesEveryValueTheLenientReadingWouldReplace)
+{
+    const RefuseCase &c = GetParam();
+    Json object = minimalSnippet();
+    object[c.key] = c.given;
+    if (c.refused) {
+        EXPECT_THROW(snippetFromJson(object, Now, UnreadableValue::Refuse), JsonDecodeError);
+        return;
+    }
+    EXPECT_EQ(written(snippetFromJson(object, Now, UnreadableValue::Refuse)), written(snippetFromJson(object, Now)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SnippetReaderRefusing,
+    ::testing::Values(RefuseCase {"LabelNumber", "label", 5, true}, RefuseCase {"LabelNull", "label", nullptr, false},
+        RefuseCase {"ContentBoolean", "content", true, true},
+        RefuseCase {"ContentTypeUnknown", "contentType", "video", true},
+        RefuseCase {"ContentTypeCapitalised", "contentType", "Markdown", true},
+        RefuseCase {"ContentTypeKnown", "contentType", "markdown", false},
+        RefuseCase {"TagsMixed", "tags", Json::array({"a", 1}), true},
+        RefuseCase {"IsEnabledText", "isEnabled", "no", true},
+        RefuseCase {"CaseCapitalised", "caseSensitivity", "Sensitive", true},
+        RefuseCase {"CreatedAtNotADate", "createdAt", "31.01.2025", true},
+        RefuseCase {"ModifiedAtNumber", "modifiedAt", 5, true},
+        RefuseCase {"UseCountText", "useCount", "12", true}, RefuseCase {"UseCountFraction", "useCount", 12.5, true},
+        RefuseCase {"MatchTypeCapitals", "matchType", "REGEX", false},
+        RefuseCase {"MatchTypeEmpty", "matchType", "", true},
+        RefuseCase {"FilterModeUnknown", "appFilterMode", "none", true},
+        RefuseCase {"FilterModeNumber", "appFilterMode", 1, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SnippetReader, FillsEveryDefaultOfAMinimalObject)

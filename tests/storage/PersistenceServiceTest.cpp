@@ -165,6 +165,29 @@ TEST_F(PersistenceServiceTest, SkipsMalformedSnippetsOneByOneWithLogLines)
             QStringLiteral("Dropped 2 malformed snippet(s) during load.")}));
 }
 
+// The shutdown flush writes through these saves too, not the stores' own.
+TEST_F(PersistenceServiceTest, EverySaveOfAListFilePutsBackTheRecordsItsLoadKept)
+{
+    const QByteArray unread = "{\"abbreviation\": \";bad\",   \"id\": \"not-a-uuid\"}";
+    for (const LibraryFile file : {LibraryFile::Snippets, LibraryFile::Versions}) {
+        persistence.keepUnreadRecords(file, {UnreadRecord {unread, QStringLiteral(";bad"), "invalid UUID"}});
+        const Snippet snippet = makeSnippet(QStringLiteral(";ok"));
+        for (int save = 0; save < 2; ++save) {
+            ASSERT_FALSE(file == LibraryFile::Snippets
+                    ? persistence.saveSnippets({snippet})
+                    : persistence.saveVersions({SnippetVersion::make(snippet, std::nullopt)}));
+        }
+        const QByteArray written = readFile(dataPath(fileNameOf(file)));
+        EXPECT_EQ(written.count(unread), 1) << written.toStdString();
+        const QList<UnreadRecord> readBack = file == LibraryFile::Snippets
+            ? PersistenceService::readSnippets(written).unread
+            : PersistenceService::readVersions(written).unread;
+        ASSERT_EQ(readBack.size(), 1);
+        EXPECT_EQ(readBack.first().text, unread);
+        EXPECT_EQ(persistence.unreadEntries(file), QStringList {QStringLiteral(";bad")});
+    }
+}
+
 TEST_F(PersistenceServiceTest, SnippetReaderEmptyArrayAndWrongTopLevel)
 {
     const LogCapture log;

@@ -157,7 +157,7 @@ TEST_F(SettingsStoreTest, AnUndecodableFileIsKeptAsideAndReported)
     EXPECT_EQ(files.callCount(Step::Write), 0);
     const QStringList kept = QDir(dataFolder()).entryList({QStringLiteral("settings-unreadable-*.json")});
     ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(store->unreadableFile(), (UnreadableFile {LibraryFile::Settings, dataPath(kept.first())}));
+    EXPECT_EQ(store->unreadableFile(), (UnreadableFile {LibraryFile::Settings, dataPath(kept.first()), {}}));
     const QStringList lines = log.messages(QStringLiteral("SettingsStore"));
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines.first().startsWith(QStringLiteral("Failed to load settings: ")));

@@ -30,6 +30,7 @@ protected:
     SnippetStoreDiskFiles files {persistence, images};
 };
 
+// The malformed record is kept as written, not dropped by the next save.
 TEST_F(SnippetStoreDiskFilesTest, OneMalformedVersionCostsOnlyItself)
 {
     const Snippet snippet = SnippetFixtures::snippet(QStringLiteral(";v"));
@@ -45,9 +46,14 @@ TEST_F(SnippetStoreDiskFilesTest, OneMalformedVersionCostsOnlyItself)
     const auto loaded = files.loadVersions();
     ASSERT_TRUE(std::holds_alternative<QList<SnippetVersion>>(loaded));
     EXPECT_EQ(std::get<QList<SnippetVersion>>(loaded).size(), 2);
-    const QStringList lines = log.messages(QStringLiteral("SnippetVersionStore"));
+    const QStringList lines = log.messages(QStringLiteral("PersistenceService.load"));
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("Skipping malformed snippet version during load: ")));
+    EXPECT_EQ(lines.first(),
+        QStringLiteral("Keeping a record of versions.json as written, as it cannot be read: missing key \"savedAt\""));
+    EXPECT_EQ(files.unreadEntries(LibraryFile::Versions), QStringList {QStringLiteral(";v")});
+
+    ASSERT_EQ(files.saveVersions(std::get<QList<SnippetVersion>>(loaded)), std::nullopt);
+    EXPECT_TRUE(readFile(dataPath(QStringLiteral("versions.json"))).contains(QByteArray::fromStdString(broken.dump())));
 }
 
 TEST_F(SnippetStoreDiskFilesTest, AnImageSnippetWhoseFileIsGoneLoadsAndTheLossIsLogged)

@@ -73,7 +73,7 @@ TEST_F(SnippetStoreLoadingTest, UnreadableGroupsAreReportedAndTheSnippetsKept)
     EXPECT_EQ(store->lastError()->code, 2);
     EXPECT_EQ(
         store->lastError()->description, QStringLiteral("Snippets loaded, but groups could not be read: bad JSON"));
-    EXPECT_EQ(store->unreadableFiles(), (QList {UnreadableFile {LibraryFile::Groups, setAside}}));
+    EXPECT_EQ(store->unreadableFiles(), (QList {UnreadableFile {LibraryFile::Groups, setAside, {}}}));
     EXPECT_FALSE(store->startedNewLibrary());
     EXPECT_EQ(store->snippets().size(), 1);
 
@@ -104,7 +104,7 @@ TEST_F(SnippetStoreLoadingTest, AFailedLoadStartsANewLibraryThatIsSavedWithoutTh
     ASSERT_TRUE(errorAtLoad);
     EXPECT_TRUE(errorAtLoad->isLoadFailure());
     EXPECT_EQ(errorAtLoad->description, QStringLiteral("The file is damaged."));
-    EXPECT_EQ(store->unreadableFiles(), (QList {UnreadableFile {LibraryFile::Snippets, setAside}}));
+    EXPECT_EQ(store->unreadableFiles(), (QList {UnreadableFile {LibraryFile::Snippets, setAside, {}}}));
     EXPECT_TRUE(store->startedNewLibrary());
     EXPECT_EQ(store->groups(), QList {kept});
     EXPECT_FALSE(UserDefaults::shared().boolValue(QStringLiteral("dateTimeGroupCreated")));

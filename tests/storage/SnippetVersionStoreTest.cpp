@@ -110,7 +110,7 @@ TEST_F(SnippetVersionStoreTest, AnUnreadableFileIsLoggedAndANewHistorySaved)
     waitForLoad();
     EXPECT_EQ(log.messages(QStringLiteral("SnippetVersionStore")),
         QStringList {QStringLiteral("Failed to load snippet versions: Missing savedAt.")});
-    EXPECT_EQ(store->unreadableFile(), (UnreadableFile {LibraryFile::Versions, setAside}));
+    EXPECT_EQ(store->unreadableFile(), (UnreadableFile {LibraryFile::Versions, setAside, {}}));
     ASSERT_EQ(settledSaves(1), 1);
     EXPECT_EQ(files.versionSaves().first().size(), 1);
 

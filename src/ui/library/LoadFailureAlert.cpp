@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace LoadFailureAlert {
 
 namespace {
@@ -35,16 +37,45 @@ Words wordsFor(LibraryFile file)
     return {};
 }
 
+// The first few names, quoted, and how many more there are.
+QString listed(const QStringList &names)
+{
+    constexpr qsizetype shown = 5;
+    constexpr qsizetype longestName = 40;
+    QStringList quoted;
+    for (const QString &name : names.first(std::min(shown, names.size()))) {
+        const QString elided = name.size() > longestName ? name.first(longestName) + u'…' : name;
+        quoted.append(u'“' + elided + u'”');
+    }
+    QString list = quoted.join(QStringLiteral(", "));
+    if (names.size() > shown)
+        list += QStringLiteral(" and %1 more").arg(names.size() - shown);
+    return list;
+}
+
 } // namespace
 
 QString title(const UnreadableFile &file)
 {
+    if (!file.unreadEntries.isEmpty())
+        return QStringLiteral("Library Entries Not Read");
     return file.setAsidePath ? QStringLiteral("Library File Set Aside") : QStringLiteral("Library File Not Read");
 }
 
 QString text(const UnreadableFile &file)
 {
     const Words words = wordsFor(file.file);
+    if (file.unreadEntries.size() == 1) {
+        return QStringLiteral("Verbatix couldn't read 1 entry of %1: %2. It is kept in %3 exactly as it is and is "
+                              "not shown; the rest was read as usual.")
+            .arg(QLatin1String(words.contents), listed(file.unreadEntries), fileNameOf(file.file));
+    }
+    if (!file.unreadEntries.isEmpty()) {
+        return QStringLiteral("Verbatix couldn't read %1 entries of %2: %3. They are kept in %4 exactly as they are "
+                              "and are not shown; the rest was read as usual.")
+            .arg(QString::number(file.unreadEntries.size()), QLatin1String(words.contents),
+                listed(file.unreadEntries), fileNameOf(file.file));
+    }
     const QString read = QStringLiteral("Verbatix couldn't read %1.").arg(QLatin1String(words.contents));
     if (!file.setAsidePath) {
         return read

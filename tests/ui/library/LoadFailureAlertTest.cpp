@@ -31,21 +31,32 @@ const QString setAside = QStringLiteral("/home/ann/.local/share/Verbatix/%1-unre
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadFailureAlertText,
     ::testing::Values(
-        AlertCase {"Snippets", {LibraryFile::Snippets, setAside.arg(QStringLiteral("snippets"))},
+        AlertCase {"Snippets", {LibraryFile::Snippets, setAside.arg(QStringLiteral("snippets")), {}},
             "Verbatix couldn't read your snippet library. It was set aside as snippets-unreadable-1.json and a new "
             "library was started. Your old file is kept; see Help to restore it."},
-        AlertCase {"Groups", {LibraryFile::Groups, setAside.arg(QStringLiteral("groups"))},
+        AlertCase {"Groups", {LibraryFile::Groups, setAside.arg(QStringLiteral("groups")), {}},
             "Verbatix couldn't read your snippet groups. It was set aside as groups-unreadable-1.json and your "
             "snippets are shown ungrouped. Your old file is kept; see Help to restore it."},
-        AlertCase {"Settings", {LibraryFile::Settings, setAside.arg(QStringLiteral("settings"))},
+        AlertCase {"Settings", {LibraryFile::Settings, setAside.arg(QStringLiteral("settings")), {}},
             "Verbatix couldn't read your settings. It was set aside as settings-unreadable-1.json and the default "
             "settings are in use. Your old file is kept; see Help to restore it."},
-        AlertCase {"Versions", {LibraryFile::Versions, setAside.arg(QStringLiteral("versions"))},
+        AlertCase {"Versions", {LibraryFile::Versions, setAside.arg(QStringLiteral("versions")), {}},
             "Verbatix couldn't read your snippets' version history. It was set aside as versions-unreadable-1.json "
             "and a new version history was started. Your old file is kept; see Help to restore it."},
-        AlertCase {"LeftInPlace", {LibraryFile::Snippets, std::nullopt},
+        AlertCase {"LeftInPlace", {LibraryFile::Snippets, std::nullopt, {}},
             "Verbatix couldn't read your snippet library. The file snippets.json was left in place and will not be "
-            "overwritten, so changes to it are not saved until Verbatix can read it or it is moved away."}),
+            "overwritten, so changes to it are not saved until Verbatix can read it or it is moved away."},
+        AlertCase {"OneEntry", {LibraryFile::Snippets, std::nullopt, {QStringLiteral(";long")}},
+            "Verbatix couldn't read 1 entry of your snippet library: “;long”. It is kept in snippets.json exactly as "
+            "it is and is not shown; the rest was read as usual."},
+        AlertCase {"ManyEntries",
+            {LibraryFile::Versions, std::nullopt,
+                {QStringLiteral("a"), QString(50, u'b'), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e"),
+                    QStringLiteral("f"), QStringLiteral("g")}},
+            "Verbatix couldn't read 7 entries of your snippets' version history: “a”, “"
+                + QString(40, u'b')
+                + "…”, “c”, “d”, “e” and 2 more. They are kept in versions.json exactly as they are and are not shown; "
+                  "the rest was read as usual."}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The alert offers the data folder beside OK. (The folder button is not
@@ -54,7 +65,7 @@ TEST(LoadFailureAlert, OffersTheDataFolderBesideOk)
 {
     QWidget window;
     window.show();
-    LoadFailureAlert::show({LibraryFile::Snippets, setAside.arg(QStringLiteral("snippets"))}, &window);
+    LoadFailureAlert::show({LibraryFile::Snippets, setAside.arg(QStringLiteral("snippets")), {}}, &window);
     auto *alert = window.findChild<QMessageBox *>(QStringLiteral("load-failure-alert"));
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->windowTitle(), QStringLiteral("Library File Set Aside"));
