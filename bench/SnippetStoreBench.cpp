@@ -1,14 +1,21 @@
 #include "DiskStoreRig.h"
 #include "GeneratedLibrary.h"
+#include "RunFigures.h"
 
 #include "model/SnippetGroup.h"
 #include "storage/SnippetStore.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -104,8 +111,76 @@ void BM_KeystrokeInLargeContent(benchmark::State &state)
         = double(QFileInfo(rig.persistence().filePath(LibraryFile::Versions)).size()) / (1024.0 * 1024.0);
 }
 
+// What this process has written so far, by its I/O counter.
+qint64 writtenBytes()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return 0;
+}
+
+double processCpuMilliseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+void runEventLoopFor(std::chrono::milliseconds duration)
+{
+    QEventLoop loop;
+    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// A person's expansions in a library of range(0) snippets over its real
+// files, one every 0.8 s: per expansion, the bytes the process writes (its
+// I/O counter) and the CPU time of all its threads, both taken over the whole
+// pace; how long recording the use holds the main thread, for the first
+// expansion and the later ones, each 0.8 s after the one before. The 12
+// expansions take less than the minute after which uses are written on
+// their own.
+void BM_UsesAtAPersonsPace(benchmark::State &state)
+{
+    constexpr auto pace = std::chrono::milliseconds(800);
+    DiskStoreRig rig;
+    (void)rig.persistence().saveSnippets(generatedLibrary(state.range(0)));
+    rig.start();
+    // The saves that the end of the load asks for are not the expansions'.
+    runEventLoopFor(std::chrono::seconds(2));
+    rig.store().waitForFileWork();
+
+    const qint64 bytesBefore = writtenBytes();
+    const double cpuBefore = processCpuMilliseconds();
+    std::vector<double> useMilliseconds;
+    qsizetype next = 0;
+    for (auto _ : state) {
+        const Snippet used = rig.store().snippets().at(next++ % rig.store().snippets().size());
+        QElapsedTimer use;
+        use.start();
+        rig.store().recordUsage(used);
+        useMilliseconds.push_back(double(use.nsecsElapsed()) / 1e6);
+        runEventLoopFor(pace);
+    }
+    const double uses = double(state.iterations());
+    state.counters["bytesWrittenPerUse"] = double(writtenBytes() - bytesBefore) / uses;
+    state.counters["cpuMsPerUse"] = (processCpuMilliseconds() - cpuBefore) / uses;
+    state.counters["firstUseMs"] = useMilliseconds.front();
+    state.counters["laterUseMsP50"]
+        = RunFigures::percentile(std::vector<double>(useMilliseconds.begin() + 1, useMilliseconds.end()), 0.5);
+    // What the write of the uses costs when it comes, with the next change
+    // or a minute after the first use.
+    state.counters["libraryFileBytes"] = double(QFileInfo(rig.persistence().filePath(LibraryFile::Snippets)).size());
+}
+
 } // namespace
 
+BENCHMARK(BM_UsesAtAPersonsPace)->Arg(10'000)->Iterations(12)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_KeystrokeInLargeContent)
     ->Args({0, 0})
     ->Args({49, 0})

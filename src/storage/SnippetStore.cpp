@@ -68,6 +68,9 @@ SnippetStore::SnippetStore(Collaborators collaborators, QObject *parent)
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(m_collaborators.saveDelay);
     connect(&m_saveTimer, &QTimer::timeout, this, [this] { saveNow(); });
+    m_usageSaveTimer.setSingleShot(true);
+    m_usageSaveTimer.setInterval(m_collaborators.usageSaveDelay);
+    connect(&m_usageSaveTimer, &QTimer::timeout, this, [this] { saveNow(); });
     connect(this, &SnippetStore::groupsChanged, this, [this] { m_groupIndex.reset(); });
     hydrate();
 }
@@ -178,6 +181,7 @@ void SnippetStore::installLoaded(LoadedLibrary &loaded)
 void SnippetStore::cancelPendingSave()
 {
     m_saveTimer.stop();
+    m_usageSaveTimer.stop();
     m_promptSavePending = false;
 }
 
@@ -196,12 +200,26 @@ void SnippetStore::scheduleSave()
     m_saveTimer.start();
 }
 
+void SnippetStore::scheduleUsageSave()
+{
+    if (!m_isHydrated) {
+        scheduleSave();
+        return;
+    }
+    // A save already due writes the use too; a later one restarts no wait,
+    // so that steady expansions still reach the file once per delay.
+    if (!m_saveTimer.isActive() && !m_promptSavePending && !m_usageSaveTimer.isActive())
+        m_usageSaveTimer.start();
+}
+
 QFuture<void> SnippetStore::saveNow()
 {
     if (!m_isHydrated) {
         m_needsSaveAfterHydration = true;
         return QtFuture::makeReadyFuture();
     }
+    // This save writes every use so far.
+    m_usageSaveTimer.stop();
     SnippetStoreFiles *files = &m_collaborators.files;
     return QtConcurrent::run(&m_fileWork, [files, snippets = persistableSnippets(), groups = m_groups] {
         return files->saveLibrary(snippets, groups);

@@ -70,7 +70,8 @@ struct SnippetPrefixCheckResult
 // The snippet library while the program runs: the snippets and groups, in
 // memory on the main thread, loaded from "snippets.json" and "groups.json"
 // in the background at creation and written back half a second after the
-// last change.
+// last change. A use (count and date) is written with the next change, or a
+// minute after it at the latest: an expansion does not rewrite the library.
 //
 // Operations work before the load has finished; what they change is merged
 // with what is loaded (in-memory state wins). After every change the store
@@ -102,6 +103,9 @@ public:
         UserDefaults *defaults = nullptr; // none: the shared user defaults
         std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
         std::chrono::milliseconds saveDelay {500};
+        // How long a use count waits for a change to be saved with before it
+        // is written on its own.
+        std::chrono::milliseconds usageSaveDelay {std::chrono::minutes(1)};
     };
 
     // Starts loading the library files at once.
@@ -144,9 +148,9 @@ public:
     void scheduleSave();
     // Writes now, in the background; the future ends when the write has.
     QFuture<void> saveNow();
-    // Drops the pending save without writing; a write already under way
-    // finishes. A backup restore calls it first, so that no save of the
-    // library it replaces lands after it.
+    // Drops the pending save (of a change or a use) without writing; a write
+    // already under way finishes. A backup restore calls it first, so that no
+    // save of the library it replaces lands after it.
     void cancelPendingSave();
     // Blocks until every load and write already under way has ended: a
     // restore's background step calls it before writing the library's files,
@@ -256,6 +260,8 @@ private:
     // its record has none, so that its image is never taken for removed.
     void nameImageFile(Snippet &snippet);
     void setLoading(bool loading);
+    // Asks for the write of a use, unless a save is due anyway.
+    void scheduleUsageSave();
     void setLastError(std::optional<SnippetStoreError> error);
     qsizetype indexOf(const QUuid &id) const;
     QDateTime now() const { return m_collaborators.clock(); }
@@ -284,6 +290,7 @@ private:
     bool m_isLoading = false;
     std::optional<SnippetStoreError> m_lastError;
     QTimer m_saveTimer;
+    QTimer m_usageSaveTimer;
     std::optional<QUuid> m_starterGroupAddedThisRun;
     // A new snippet's write is due at the next turn of the event loop.
     bool m_promptSavePending = false;

@@ -88,7 +88,7 @@ void SnippetStore::recordUsage(const Snippet &used)
     ++snippet.useCount;
     snippet.lastUsedAt = now();
     emit snippetsChanged();
-    scheduleSave();
+    scheduleUsageSave();
     notifyChanged(used.id, OutboxAction::Change);
 }
 

@@ -46,7 +46,8 @@ public:
     QStringList entries;
 };
 
-// A store over in-memory files with a 20 ms save delay and a clock the test sets.
+// A store over in-memory files with a 20 ms save delay, a 200 ms wait of a
+// use for a change to be saved with, and a clock the test sets.
 class SnippetStoreTestBase : public IsolatedDataTest
 {
 protected:
@@ -82,6 +83,7 @@ protected:
             .defaults = nullptr,
             .clock = clock(),
             .saveDelay = saveDelay,
+            .usageSaveDelay = usageSaveDelay,
         });
     }
 
@@ -117,6 +119,8 @@ protected:
     }
 
     QDateTime now = SnippetFixtures::fixedTime(600);
+    // Set before createStore() for another wait.
+    std::chrono::milliseconds usageSaveDelay {200};
     FakeSnippetStoreFiles files;
     RecordingSnippetIndex index;
     RecordingSyncHook sync;

@@ -160,6 +160,38 @@ TEST_F(SnippetStoreLoadingTest, ABurstOfChangesGivesOneWrite)
     EXPECT_EQ(store->snippet(id)->useCount, 3);
 }
 
+// An expansion does not rewrite the library: its use waits for the next
+// change, or for the end of the run, to be written along.
+TEST_F(SnippetStoreLoadingTest, AUseIsWrittenWithTheNextChangeOrAtTheFlush)
+{
+    usageSaveDelay = std::chrono::hours(1);
+    for (const bool changeFollows : {true, false}) {
+        SCOPED_TRACE(changeFollows ? "a change follows" : "the run ends");
+        createLoadedStore({snippet(QStringLiteral(";a"))});
+        const qsizetype savesAfterLoad = settledLibrarySaves(0);
+        const Snippet used = store->snippets().first();
+        store->recordUsage(used);
+        store->recordUsage(used);
+        waitPastTimersDue(saveDelay);
+        store->waitForFileWork();
+        EXPECT_EQ(files.librarySaves().size(), savesAfterLoad) << "a use alone waits";
+
+        if (changeFollows) {
+            Snippet changed = *store->snippet(used.id);
+            changed.label = QStringLiteral("changed");
+            store->updateSnippet(changed, false, false);
+            ASSERT_EQ(settledLibrarySaves(savesAfterLoad + 1), savesAfterLoad + 1);
+        } else {
+            ASSERT_EQ(store->flushNow(), std::nullopt);
+            ASSERT_EQ(files.librarySaves().size(), savesAfterLoad + 1);
+        }
+        EXPECT_EQ(files.librarySaves().last().snippets.first().useCount, 2);
+        EXPECT_EQ(files.librarySaves().last().snippets.first().lastUsedAt, now);
+        store.reset();
+        versions.reset();
+    }
+}
+
 TEST_F(SnippetStoreLoadingTest, WritesEachSnippetInItsLastValidState)
 {
     createLoadedStore({snippet(QStringLiteral(";keep"))});
