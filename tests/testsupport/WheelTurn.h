@@ -18,6 +18,8 @@ inline void turnWheel(QWidget &widget, bool away)
     QWheelEvent event(position, widget.mapToGlobal(widget.rect().center()), QPoint(),
         QPoint(0, away ? QWheelEvent::DefaultDeltasPerStep : -QWheelEvent::DefaultDeltasPerStep), Qt::NoButton,
         Qt::NoModifier, Qt::NoScrollPhase, false);
+    // Straight to notify(), as the test library sends its key events:
+    // sendEvent() would mark the event as sent by the program again.
     QSpontaneKeyEvent::setSpontaneous(&event);
-    QApplication::sendEvent(window->windowHandle(), &event);
+    qApp->notify(window->windowHandle(), &event);
 }

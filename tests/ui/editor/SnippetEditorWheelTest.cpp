@@ -1,5 +1,11 @@
 #include "EditorFixture.h"
 
+#include "app/HotkeyCollisionRegistry.h"
+#include "app/ShortcutRecordingSession.h"
+#include "macros/MacroEvaluator.h"
+#include "platform/fake/FakeScriptService.h"
+#include "platform/fake/FakeWorkspace.h"
+#include "providers/JavaScriptRunner.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/WheelTurn.h"
 #include "ui/library/WheelPolicy.h"
@@ -49,8 +55,14 @@ protected:
         code.contentType = ContentType::Code;
         code.codeLanguage = QStringLiteral("python");
         loadLibrary({code}, {SnippetFixtures::group(QStringLiteral("Work"))});
-        openEditor(code);
+        editor = new SnippetEditor({.binding = bind(code),
+            .settings = *settings,
+            .pasteboard = pasteboard,
+            .focusDelay = focusDelay,
+            .sections = SnippetEditorSectionServices {scripts, evaluator, workspace,
+                [this] { return std::make_unique<ShortcutRecordingSession>(registry); }, *versions}});
         editor->resize(640, 420);
+        editor->show();
         find<QToolButton>(QStringLiteral("snippet-options-disclosure")).click();
         QCoreApplication::processEvents();
     }
@@ -83,6 +95,11 @@ protected:
     }
 
     Snippet code;
+    HotkeyCollisionRegistry registry;
+    FakeWorkspace workspace;
+    FakeScriptService scriptService;
+    JavaScriptRunner scripts {scriptService.connector(), [] { return QString(); }};
+    MacroEvaluator evaluator {{}};
 
 private:
     std::unique_ptr<QObject> m_wheelPolicy;
