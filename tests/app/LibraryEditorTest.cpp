@@ -21,6 +21,7 @@
 #include "ui/library/SnippetListModel.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QListView>
 #include <QStyle>
 #include <QToolBar>
