@@ -40,8 +40,9 @@ protected:
     {
         ExternalFixture::SetUp();
         const DesktopSession &desktop = DesktopSession::shared();
-        if (!desktop.displayFailure().isEmpty())
-            GTEST_SKIP() << desktop.displayFailure().toStdString();
+        if (!desktop.skipReason().isEmpty())
+            GTEST_SKIP() << desktop.skipReason().toStdString();
+        ASSERT_TRUE(desktop.displayFailure().isEmpty()) << desktop.displayFailure().toStdString();
         ASSERT_TRUE(desktop.busFailure().isEmpty()) << desktop.busFailure().toStdString();
 
         Snippet sig = SnippetFixtures::snippet(QStringLiteral(";sig"), QStringLiteral("Best regards"));

@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-// A test on the program's own desktop; skipped where no X server can start.
+// A test on the program's own desktop; skipped where no X server is
+// installed, failed where one is but does not start.
 // Base is the fixture it extends (IsolatedDataTest for a data folder).
 template <typename Base = ::testing::Test> class DesktopTestOn : public Base
 {
@@ -12,8 +13,9 @@ protected:
     void SetUp() override
     {
         Base::SetUp();
-        if (!session.displayFailure().isEmpty())
-            GTEST_SKIP() << "no X server can run here: " << session.displayFailure().toStdString();
+        if (!session.skipReason().isEmpty())
+            GTEST_SKIP() << session.skipReason().toStdString();
+        ASSERT_TRUE(session.displayFailure().isEmpty()) << session.displayFailure().toStdString();
         ASSERT_TRUE(session.busFailure().isEmpty()) << session.busFailure().toStdString();
     }
 

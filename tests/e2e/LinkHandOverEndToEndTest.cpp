@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         DesktopTest::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         const QProcessEnvironment &environment = session.environment();
         m_runtime = environment.value(QStringLiteral("XDG_RUNTIME_DIR"));

@@ -45,8 +45,10 @@ QString DesktopSession::startDisplay()
 {
     if (!m_root.isValid())
         return QStringLiteral("no temporary folder");
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-        return QStringLiteral("Xvfb is not installed (scripts/install-deps installs it)");
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
+        m_skipReason = QStringLiteral("Xvfb is not installed (the package xvfb; scripts/install-deps installs it)");
+        return m_skipReason;
+    }
     // -displayfd picks a free display number and prints it once the server
     // accepts connections. -noreset: by default the server resets when its
     // last client leaves, as happens between two tests, and refuses every

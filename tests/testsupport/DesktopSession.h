@@ -25,8 +25,12 @@ public:
     DesktopSession &operator=(const DesktopSession &) = delete;
     ~DesktopSession();
 
-    // Why no X server could start here; empty when it runs. Tests skip on it.
+    // Why no X server could start here; empty when it runs. Tests fail on
+    // it unless skipReason() says the server is not installed.
     const QString &displayFailure() const { return m_displayFailure; }
+    // The one reason for tests of the desktop to skip: its X server is not
+    // installed (the package named). Empty otherwise.
+    const QString &skipReason() const { return m_skipReason; }
     // Why the session bus could not start; empty when it runs. Tests fail on it.
     const QString &busFailure() const { return m_busFailure; }
 
@@ -48,5 +52,6 @@ private:
     QProcess m_bus;
     QProcessEnvironment m_environment;
     QString m_displayFailure;
+    QString m_skipReason;
     QString m_busFailure;
 };

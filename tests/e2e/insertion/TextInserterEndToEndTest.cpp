@@ -69,7 +69,7 @@ protected:
     void SetUp() override
     {
         DesktopTest::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         pasteboard = X11Pasteboard::create();
         ASSERT_TRUE(pasteboard);

@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         DesktopTest::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         display = XOpenDisplay(nullptr);
         ASSERT_TRUE(display);
