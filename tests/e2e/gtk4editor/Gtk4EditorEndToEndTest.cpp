@@ -80,8 +80,9 @@ QString editorText(Typist &typist, const QString &expected)
 TEST(Gtk4EditorEndToEndTest, TheFirstAbbreviationTypedIntoAJustOpenedEditorExpands)
 {
     Rig rig;
-    if (!rig.failure().isEmpty())
-        GTEST_SKIP() << rig.failure().toStdString();
+    if (!rig.skipReason().isEmpty())
+        GTEST_SKIP() << rig.skipReason().toStdString();
+    ASSERT_TRUE(rig.failure().isEmpty()) << rig.failure().toStdString();
     ApplicationServices &services = rig.services();
     OpenedEditor editor;
     ASSERT_TRUE(editor.isActiveIn(services)) << "gnome-text-editor did not open (scripts/install-deps installs it)";

@@ -34,8 +34,9 @@ protected:
     static void TearDownTestSuite() { rig.reset(); }
     void SetUp() override
     {
-        if (!rig->failure().isEmpty())
-            GTEST_SKIP() << rig->failure().toStdString();
+        if (!rig->skipReason().isEmpty())
+            GTEST_SKIP() << rig->skipReason().toStdString();
+        ASSERT_TRUE(rig->failure().isEmpty()) << rig->failure().toStdString();
     }
 
     static inline std::unique_ptr<Rig> rig;

@@ -348,6 +348,11 @@ KeyboardHoldRows::KeyboardHoldRows()
 
 KeyboardHoldRows::~KeyboardHoldRows() = default;
 
+const QString &KeyboardHoldRows::skipReason() const
+{
+    return d->rig.skipReason();
+}
+
 const QString &KeyboardHoldRows::failure() const
 {
     return d->failure;

@@ -88,7 +88,8 @@ public:
     KeyboardHoldRows(const KeyboardHoldRows &) = delete;
     KeyboardHoldRows &operator=(const KeyboardHoldRows &) = delete;
 
-    // Empty when the rows can run; else why not.
+    // Why the rows cannot run, as the rig's: a skip reason or a failure.
+    const QString &skipReason() const;
     const QString &failure() const;
     HoldRowOutcome run(HoldRow row);
     // " dlmx " (a delimiter snippet) and the owner's chord `after` the

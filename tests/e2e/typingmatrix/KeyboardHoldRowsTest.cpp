@@ -30,8 +30,9 @@ protected:
 
     void SetUp() override
     {
-        if (!rows->failure().isEmpty())
-            GTEST_SKIP() << rows->failure().toStdString();
+        if (!rows->skipReason().isEmpty())
+            GTEST_SKIP() << rows->skipReason().toStdString();
+        ASSERT_TRUE(rows->failure().isEmpty()) << rows->failure().toStdString();
     }
 
     static void expectGood(const HoldRowOutcome &run)

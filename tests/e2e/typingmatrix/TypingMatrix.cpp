@@ -495,8 +495,13 @@ Rig::Rig()
     , m_typist(std::make_unique<Typist>())
 {
     DesktopSession &session = DesktopSession::shared();
+    m_skipReason = session.skipReason();
     if (!session.displayFailure().isEmpty()) {
-        m_failure = QStringLiteral("no X server can run here: ") + session.displayFailure();
+        m_failure = QStringLiteral("no X server runs here: ") + session.displayFailure();
+        return;
+    }
+    if (!session.busFailure().isEmpty()) {
+        m_failure = QStringLiteral("no session bus runs here: ") + session.busFailure();
         return;
     }
     if (!m_desktop->display || !startOpenbox(m_desktop->windowManager, session.environment(), m_desktop->display)) {

@@ -145,7 +145,9 @@ public:
     Rig(const Rig &) = delete;
     Rig &operator=(const Rig &) = delete;
 
-    // Empty when the rig runs; else why not.
+    // Why the rig does not run: the desktop's X server is not installed
+    // (tests skip), or anything else (tests fail). Both empty when it runs.
+    const QString &skipReason() const { return m_skipReason; }
     const QString &failure() const { return m_failure; }
     ApplicationServices &services() { return *m_services; }
     Typist &typist() { return *m_typist; }
@@ -156,6 +158,7 @@ private:
     std::unique_ptr<Desktop> m_desktop;
     std::unique_ptr<ApplicationServices> m_services;
     std::unique_ptr<Typist> m_typist;
+    QString m_skipReason;
     QString m_failure;
 };
 

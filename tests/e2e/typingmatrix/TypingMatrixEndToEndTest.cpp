@@ -32,8 +32,9 @@ protected:
 
     void SetUp() override
     {
-        if (!rig->failure().isEmpty())
-            GTEST_SKIP() << rig->failure().toStdString();
+        if (!rig->skipReason().isEmpty())
+            GTEST_SKIP() << rig->skipReason().toStdString();
+        ASSERT_TRUE(rig->failure().isEmpty()) << rig->failure().toStdString();
     }
 
     std::unique_ptr<Target> startTarget(TargetKind kind)

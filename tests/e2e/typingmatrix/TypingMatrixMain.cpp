@@ -11,8 +11,8 @@
 
 // The desktop comes first: the application (the program's own, which keeps
 // the keys typed into its windows in order) connects to its display, with a
-// data folder of its own. Where no X server can run, the offscreen platform
-// stands in and the tests skip.
+// data folder of its own. Where no X server runs, the offscreen platform
+// stands in and the tests skip (none installed) or fail.
 int main(int argc, char **argv)
 {
     const DesktopSession &session = DesktopSession::shared();
