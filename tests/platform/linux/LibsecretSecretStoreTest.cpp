@@ -31,8 +31,10 @@ const QString service = QStringLiteral("com.corvenhale.Verbatix");
 void runInPrivateSession(const char *caseName)
 {
     const PrivateSecretService session;
-    if (!session.startFailure().isEmpty())
-        GTEST_SKIP() << "no Secret Service can run here: " << session.startFailure().toStdString();
+    if (!session.skipReason().isEmpty())
+        GTEST_SKIP() << session.skipReason().toStdString();
+    ASSERT_TRUE(session.startFailure().isEmpty())
+        << "no Secret Service runs here: " << session.startFailure().toStdString();
     const std::optional<QString> failure
         = session.runTestInside(QStringLiteral("DISABLED_InPrivateSession.") + QLatin1String(caseName));
     EXPECT_FALSE(failure) << failure->toStdString();
@@ -71,8 +73,10 @@ TEST(LibsecretSecretStoreTest, AKeyringThatStopsAnsweringCostsACallOnlyItsLimit)
 TEST(LibsecretSecretStoreTest, NoServiceIsAFailure)
 {
     const PrivateSecretService session;
-    if (!session.startFailure().isEmpty())
-        GTEST_SKIP() << "no private session bus can run here: " << session.startFailure().toStdString();
+    if (!session.skipReason().isEmpty())
+        GTEST_SKIP() << session.skipReason().toStdString();
+    ASSERT_TRUE(session.startFailure().isEmpty())
+        << "no private session bus runs here: " << session.startFailure().toStdString();
     // Run the case on a bus where nothing offers the Secret Service.
     runInPrivateSession("NoServiceIsAFailure");
 }

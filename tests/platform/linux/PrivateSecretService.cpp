@@ -17,6 +17,8 @@
 #include <QThread>
 #include <QUuid>
 
+#include <utility>
+
 namespace {
 
 const int startupLimitMs = scaledCeilingMs(15000);
@@ -77,9 +79,15 @@ QString PrivateSecretService::start()
 {
     if (!m_root.isValid())
         return QStringLiteral("no temporary folder");
-    for (const char *program : {"dbus-daemon", "gnome-keyring-daemon"}) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
-            return QStringLiteral("%1 is not installed (scripts/install-deps installs it)").arg(program);
+    // Each program and its package.
+    const std::pair<const char *, const char *> needed[]
+        = {{"dbus-daemon", "dbus-daemon"}, {"gnome-keyring-daemon", "gnome-keyring"}};
+    for (const auto &[program, package] : needed) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
+            m_skipReason = QStringLiteral("%1 is not installed (the package %2; scripts/install-deps installs it)")
+                               .arg(QLatin1String(program), QLatin1String(package));
+            return m_skipReason;
+        }
     }
     if (QString failure = startBus(); !failure.isEmpty())
         return failure;

@@ -27,6 +27,9 @@ public:
 
     // Empty when the service runs; otherwise why it could not start.
     QString startFailure() const { return m_startFailure; }
+    // The one reason for its tests to skip: a program it needs is not
+    // installed (the package named). Empty otherwise.
+    QString skipReason() const { return m_skipReason; }
     QString busAddress() const { return m_busAddress; }
     qint64 keyringProcessId() const { return m_keyring.processId(); }
     // The desktop's environment with this session bus.
@@ -58,5 +61,6 @@ private:
     // This process's connection to the bus; one per instance.
     QString m_connectionName;
     QString m_startFailure;
+    QString m_skipReason;
     QByteArray m_password;
 };
