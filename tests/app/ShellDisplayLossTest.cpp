@@ -21,7 +21,7 @@ class ShellDisplayLossTest : public IsolatedDataTest
 TEST_F(ShellDisplayLossTest, WritesTheLibraryWhenTheXServerGoesAway)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-        GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps installs it)";
+        GTEST_SKIP() << "Xvfb is not installed (the package xvfb; scripts/install-deps installs it)";
     // -noreset: the program's probe of the display is its only client for a
     // moment, and a server that resets when it leaves refuses the next one.
     QProcess server;

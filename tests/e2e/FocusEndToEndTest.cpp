@@ -236,7 +236,7 @@ TEST_F(FocusEndToEndTest, ChromiumStartedWithoutFlagsExpandsInItsFieldsButNotInA
 {
     const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
     if (chromium.isEmpty())
-        GTEST_SKIP() << "chromium is not installed";
+        GTEST_SKIP() << "Chromium is not installed (the package chromium)";
     const QTemporaryDir folder;
     QFile page(folder.filePath(QStringLiteral("fields.html")));
     ASSERT_TRUE(page.open(QIODevice::WriteOnly));

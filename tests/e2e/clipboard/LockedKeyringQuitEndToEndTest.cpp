@@ -45,7 +45,7 @@ protected:
     {
         IsolatedDataTest::SetUp();
         if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-            GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps installs it)";
+            GTEST_SKIP() << "Xvfb is not installed (the package xvfb; scripts/install-deps installs it)";
         // -noreset: the program's probe of the display is its only client for
         // a moment, and a server that resets when it leaves refuses the next.
         m_server.start(QStringLiteral("Xvfb"),
@@ -235,8 +235,7 @@ protected:
     {
         const QString lock = m_program.processEnvironment().value(QStringLiteral("XDG_RUNTIME_DIR"))
             + QStringLiteral("/verbatix.lock");
-        EXPECT_TRUE(waitUntil(
-            [&] { return !QFile::exists(lock) || m_program.state() == QProcess::NotRunning; }, 30s));
+        EXPECT_TRUE(waitUntil([&] { return !QFile::exists(lock) || m_program.state() == QProcess::NotRunning; }, 30s));
         const qint64 took = told.elapsed();
         std::cout << "the program ended its quit " << took << " ms after it was told to" << std::endl;
         EXPECT_TRUE(m_program.state() == QProcess::NotRunning || m_program.waitForFinished(scaledCeilingMs(30000)))

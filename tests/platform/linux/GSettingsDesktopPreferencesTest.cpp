@@ -19,7 +19,8 @@ TEST(GSettingsDesktopPreferencesTest, ReduceMotionFollowsTheDesktopsAnimationSwi
     g_autoptr(GSettingsSchema) schema
         = source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE) : nullptr;
     if (!schema)
-        GTEST_SKIP() << "the desktop's interface settings schema is not installed";
+        GTEST_SKIP()
+            << "the desktop's interface settings schema is not installed (the package gsettings-desktop-schemas)";
     g_autoptr(GSettings) desktop = g_settings_new("org.gnome.desktop.interface");
 
     GSettingsDesktopPreferences preferences;
