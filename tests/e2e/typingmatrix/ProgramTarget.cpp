@@ -1,6 +1,7 @@
 #include "ProgramTarget.h"
 
 #include "app/ApplicationServices.h"
+#include "expansion/AccessibilityService.h"
 #include "platform/Workspace.h"
 #include "testsupport/DesktopSession.h"
 #include "testsupport/EventLoopWait.h"
@@ -71,11 +72,19 @@ void ProgramTarget::start(const QString &program, const QStringList &arguments, 
         m_window = windowTitled(m_session, title);
 }
 
+// In front, with its field seen by the services: typing into a field they
+// cannot see yet is refused, as a just-started program's may be on a busy
+// machine.
 bool ProgramTarget::focus()
 {
+    const auto readyForTyping = [&] {
+        return isFrontmost(m_services, m_process.processId())
+            && m_services.accessibility().typingFocus(m_services.workspace()).kind
+            == AccessibilityService::TypingFocus::Kind::Field;
+    };
     for (int attempt = 0; attempt < 5; ++attempt) {
         activate(m_session, m_window);
-        if (waitUntil([&] { return isFrontmost(m_services, m_process.processId()); }, 2s))
+        if (waitUntil(readyForTyping, 2s))
             return true;
     }
     return false;
