@@ -223,7 +223,10 @@ TEST_F(SyncOverPostgresTest, AStoppedServerLosesNoQueuedChange)
     EXPECT_EQ(device.service->outboxState().changes.size(), 3);
     ASSERT_TRUE(server->start());
     sync(device);
-    EXPECT_EQ(device.service->syncStatus(), SyncStatus::idle());
+    // The announcements come back on their own, after the reconnect delay
+    // that grew while the server was down.
+    EXPECT_TRUE(waitUntil([&] { return device.service->syncStatus() == SyncStatus::idle(); }, std::chrono::seconds(30)))
+        << device.service->syncStatus().notice.toStdString();
     EXPECT_TRUE(device.service->outboxState().changes.isEmpty());
     EXPECT_EQ(serverRecordCount(), 3);
 }
