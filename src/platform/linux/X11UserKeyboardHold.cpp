@@ -65,6 +65,20 @@ struct X11UserKeyboardHold::Private
     Taken answer = Taken::unavailable;
 
     // The thread's own from here on.
+    // The input devices as last looked up: once, and again when the device
+    // hierarchy gains or loses a device; attachments follow the hierarchy's
+    // notices. No hold waits for a look-up.
+    struct Device
+    {
+        int id;
+        int use;
+        int attachment;
+        bool enabled;
+        bool xtest;
+    };
+    QList<Device> devices;
+    int masterKeyboard = 0;
+    bool devicesKnown = false;
     QList<int> heldDevices;
     std::optional<Clock::time_point> deadline;
     QList<HeldKey> heldKeys;
@@ -159,6 +173,45 @@ struct X11UserKeyboardHold::Private
         return 0;
     }
 
+    const QList<Device> &knownDevices()
+    {
+        if (devicesKnown)
+            return devices;
+        masterKeyboard = coreKeyboard();
+        devices.clear();
+        int count = 0;
+        const std::unique_ptr<XIDeviceInfo, DeviceInfoDeleter> info(XIQueryDevice(display.get(), XIAllDevices, &count));
+        for (int index = 0; info && index < count; ++index) {
+            const XIDeviceInfo &device = info.get()[index];
+            const bool slave = device.use == XISlaveKeyboard || device.use == XIFloatingSlave;
+            devices.append({device.deviceid, device.use, device.attachment, device.enabled != 0,
+                slave && isXTest(device.deviceid)});
+        }
+        devicesKnown = info != nullptr;
+        return devices;
+    }
+
+    // A device added or removed is looked up anew; a grab's detaching and
+    // attaching (ours or another program's) is read from the notice.
+    void noteHierarchyChange(const XIHierarchyEvent &change)
+    {
+        constexpr int addedOrRemoved = XIMasterAdded | XIMasterRemoved | XISlaveAdded | XISlaveRemoved;
+        if (change.flags & addedOrRemoved) {
+            devicesKnown = false;
+            return;
+        }
+        for (int index = 0; index < change.num_info; ++index) {
+            const XIHierarchyInfo &info = change.info[index];
+            for (Device &device : devices) {
+                if (device.id != info.deviceid)
+                    continue;
+                device.use = info.use;
+                device.attachment = info.attachment;
+                device.enabled = info.enabled != 0;
+            }
+        }
+    }
+
     bool isXTest(int device) const
     {
         int count = 0;
@@ -171,28 +224,22 @@ struct X11UserKeyboardHold::Private
 
     // The slave keyboards the user types on, attached or held; or the
     // floating ones, which another client's grab detaches too.
-    QList<int> userKeyboards(bool floating = false) const
+    QList<int> userKeyboards(bool floating = false)
     {
-        const int master = coreKeyboard();
-        int count = 0;
-        const std::unique_ptr<XIDeviceInfo, DeviceInfoDeleter> devices(
-            XIQueryDevice(display.get(), XIAllDevices, &count));
         QList<int> keyboards;
-        for (int index = 0; devices && index < count; ++index) {
-            const XIDeviceInfo &device = devices.get()[index];
-            const bool attached = device.use == XISlaveKeyboard
-                && (device.attachment == master || heldDevices.contains(device.deviceid));
-            const bool wanted
-                = floating ? device.use == XIFloatingSlave && !heldDevices.contains(device.deviceid) : attached;
-            if (wanted && device.enabled && !isXTest(device.deviceid))
-                keyboards.append(device.deviceid);
+        for (const Device &device : knownDevices()) {
+            const bool held = heldDevices.contains(device.id);
+            const bool attached = device.use == XISlaveKeyboard && (device.attachment == masterKeyboard || held);
+            const bool wanted = floating ? device.use == XIFloatingSlave && !held : attached;
+            if (wanted && device.enabled && !device.xtest)
+                keyboards.append(device.id);
         }
         return keyboards;
     }
 
     // A floating keyboard that is not grabbed types nowhere: it is let go
     // at once.
-    bool isAnyKeyboardGrabbedElsewhere(unsigned char *bits, int length) const
+    bool isAnyKeyboardGrabbedElsewhere(unsigned char *bits, int length)
     {
         bool grabbed = false;
         for (const int keyboard : userKeyboards(true)) {
@@ -280,7 +327,9 @@ struct X11UserKeyboardHold::Private
             if (cookie.type != GenericEvent || cookie.extension != inputOpcode
                 || !XGetEventData(display.get(), &cookie))
                 continue;
-            if (cookie.evtype == XI_RawKeyRelease) {
+            if (cookie.evtype == XI_HierarchyChanged) {
+                noteHierarchyChange(*static_cast<const XIHierarchyEvent *>(cookie.data));
+            } else if (cookie.evtype == XI_RawKeyRelease) {
                 releaseSeen = true;
             } else if (cookie.evtype == XI_KeyPress || cookie.evtype == XI_KeyRelease) {
                 const auto *key = static_cast<const XIDeviceEvent *>(cookie.data);
@@ -355,7 +404,7 @@ struct X11UserKeyboardHold::Private
     }
 
     // Whether the key is down on one of the user's keyboards.
-    bool isDownOnUserKeyboard(KeyCode code) const
+    bool isDownOnUserKeyboard(KeyCode code)
     {
         for (const int keyboard : userKeyboards()) {
             XDevice *device = XOpenDevice(display.get(), XID(keyboard));
@@ -403,8 +452,15 @@ struct X11UserKeyboardHold::Private
         if (watch == watchesReleases)
             return;
         watchesReleases = watch;
+        selectRootEvents();
+    }
+
+    // The hierarchy's notices always, releases while watched.
+    void selectRootEvents()
+    {
         unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-        if (watch)
+        XISetMask(bits, XI_HierarchyChanged);
+        if (watchesReleases)
             XISetMask(bits, XI_RawKeyRelease);
         XIEventMask mask {XIAllDevices, int(sizeof bits), bits};
         XISelectEvents(display.get(), DefaultRootWindow(display.get()), &mask, 1);
@@ -433,6 +489,11 @@ std::unique_ptr<X11UserKeyboardHold> X11UserKeyboardHold::create()
     if (!d->hasXInput2)
         qCInfo(lcKeyboardHold) << "the display offers no XInput 2.2; keys typed during an insertion are repaired";
     d->xtestProperty = XInternAtom(display, "XTEST Device", True);
+    if (d->hasXInput2) {
+        // Before the thread starts, which owns the connection from then on.
+        d->selectRootEvents();
+        d->knownDevices();
+    }
     d->wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (d->wake < 0)
         return nullptr;
