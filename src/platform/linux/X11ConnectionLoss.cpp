@@ -6,13 +6,20 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
-
-#include <unistd.h>
+#include <thread>
 
 namespace {
 
 std::atomic<void (*)()> lossHandler {nullptr};
+
+// The main thread may itself be stuck behind the thread that noticed (a
+// lock that thread holds, an answer it will never give): past this, the
+// noticing thread writes and ends the process itself.
+constexpr std::chrono::milliseconds mainThreadTurn {1200};
+// A flush under way on another thread gets this long to finish.
+constexpr std::chrono::milliseconds flushUnderWay {700};
 
 [[noreturn]] void runAndExit()
 {
@@ -30,12 +37,18 @@ int onIOError(Display *)
     QCoreApplication *application = QCoreApplication::instance();
     if (!application || QThread::currentThread() == application->thread())
         runAndExit();
-    // A connection of a worker thread (the key recording): the main thread
-    // writes and ends; this thread must not return into Xlib meanwhile.
+    // A connection of a worker thread (the key recording, an insertion, the
+    // hold): the main thread writes and ends; this thread must not return
+    // into Xlib meanwhile.
     QMetaObject::invokeMethod(
         application, [] { runAndExit(); }, Qt::QueuedConnection);
-    for (;;)
-        ::pause();
+    std::this_thread::sleep_for(mainThreadTurn);
+    if (lossHandler.load() == nullptr) {
+        // The main thread is writing: it ends the process once done.
+        std::this_thread::sleep_for(flushUnderWay);
+        std::_Exit(displayLostExitCode);
+    }
+    runAndExit();
 }
 
 } // namespace

@@ -86,18 +86,22 @@ void refreshKeymap(Display *display)
 
 struct X11KeySynthesizer::Private
 {
-    // Held by every call: the focus is asked from the main thread while an
-    // insertion's thread types.
+    // Held by every call that types.
     std::mutex lock;
     X11Display display;
     QHash<SyntheticKey, KeyCode> keyCodes;
+    // The main thread asks for the focus on a connection of its own: it
+    // never waits for an insertion's thread, which may be stuck in a call
+    // to a display that has gone.
+    X11Display focusDisplay;
 };
 
 std::unique_ptr<X11KeySynthesizer> X11KeySynthesizer::create()
 {
     auto d = std::make_unique<Private>();
     d->display = openX11Display();
-    if (!d->display)
+    d->focusDisplay = openX11Display();
+    if (!d->display || !d->focusDisplay)
         return nullptr;
     int eventBase = 0;
     int errorBase = 0;
@@ -179,8 +183,7 @@ bool X11KeySynthesizer::sendChord(SyntheticKey modifier, SyntheticKey key)
 // An application may keep the focus on a window inside its top-level one.
 bool X11KeySynthesizer::hasKeyboardFocus(quint64 window)
 {
-    const std::lock_guard lock(d->lock);
-    Display *display = d->display.get();
+    Display *display = d->focusDisplay.get();
     Window focus = None;
     int revertTo = 0;
     XGetInputFocus(display, &focus, &revertTo);
@@ -200,7 +203,7 @@ bool X11KeySynthesizer::hasKeyboardFocus(quint64 window)
     return false;
 }
 
-// The lock is let go between looks, so that the focus can be asked meanwhile.
+// The lock is let go between looks, so that other calls can type meanwhile.
 void X11KeySynthesizer::waitUntilKeysAreUp(std::chrono::milliseconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -30,6 +30,9 @@ VERBATIX_LOGGING_CATEGORY(lcKeyboardHold, "KeySynthesizer")
 
 using Clock = std::chrono::steady_clock;
 
+// Far more than a grab of every keyboard takes on a loaded machine.
+constexpr std::chrono::milliseconds longestAnswer {1000};
+
 struct DeviceInfoDeleter
 {
     void operator()(XIDeviceInfo *info) const { XIFreeDeviceInfo(info); }
@@ -86,6 +89,9 @@ struct X11UserKeyboardHold::Private
     std::set<KeyCode> typedDown;
     bool watchesReleases = false;
 
+    // A thread that does not answer in time has lost its display (it waits
+    // there for the process to end): the caller, the main thread among
+    // them, goes on, and the hold's own ceiling ends whatever it took.
     Taken ask(Request asked, std::chrono::milliseconds limit = {})
     {
         const std::lock_guard one(callers);
@@ -98,8 +104,10 @@ struct X11UserKeyboardHold::Private
         const eventfd_t signal = 1;
         eventfd_write(wake, signal);
         std::unique_lock lock(mutex);
-        answered.wait(lock, [this] { return done; });
-        return answer;
+        if (answered.wait_for(lock, longestAnswer, [this] { return done; }))
+            return answer;
+        qCWarning(lcKeyboardHold) << "the keyboard hold did not answer within" << longestAnswer.count() << "ms";
+        return Taken::unavailable;
     }
 
     void run()
