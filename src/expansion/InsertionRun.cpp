@@ -119,7 +119,14 @@ bool InsertionRun::perform()
     // Nothing is written unless every key can be typed.
     if (!m_keys || !m_keys->prepare(requiredKeys()))
         return false;
-    // Whatever way the run ends, the keys held meanwhile follow it.
+    // Whatever way the run ends, nothing of it outlives it: the keys held
+    // meanwhile follow it, and then its own keys are forgotten.
+    m_inserter.setRunningLedger(&m_ownKeys);
+    const struct EndOwnKeys
+    {
+        InsertionRun &run;
+        ~EndOwnKeys() { run.endOwnKeys(); }
+    } endOwnKeys {*this};
     const struct LetGoAtEnd
     {
         InsertionRun &run;
@@ -483,8 +490,9 @@ QString InsertionRun::takeTrailingText(Typed typed)
     if (!m_watching)
         return {};
     TrailingKeyWatcher &watcher = *m_inserter.m_trailingKeys;
-    const QString text = typed == Typed::beforeOurLastKey ? watcher.takeTextTypedBeforeOwnKeys(m_ownKeysSent)
-                                                          : watcher.takeTrailingText(m_ownKeysSent);
+    const OwnKeyLedger::Counts sent = m_ownKeys.sent();
+    const QString text
+        = typed == Typed::beforeOurLastKey ? watcher.takeTextTypedBeforeOwnKeys(sent) : watcher.takeTrailingText(sent);
     m_watching = watcher.isWatching();
     return text;
 }
@@ -494,10 +502,17 @@ void InsertionRun::appendTrailingText(const QString &text)
     m_plan.texts.last() += text;
 }
 
+// A monitor that is stopped (expansion paused) reports none of them.
+void InsertionRun::endOwnKeys()
+{
+    if (m_ownKeys.awaitsEcho())
+        hop([&] { m_inserter.m_trailingKeys->catchUp(); });
+    m_inserter.setRunningLedger(nullptr);
+}
+
 bool InsertionRun::pressKey(SyntheticKey key)
 {
-    ++m_ownKeysSent[reportedAs(key)];
-    m_inserter.noteOwnKey(reportedAs(key));
+    m_ownKeys.noteSent(reportedAs(key));
     const bool down = m_keys->send(key, true);
     m_pacer.pause(keyHold);
     const bool up = m_keys->send(key, false);
@@ -520,8 +535,7 @@ bool InsertionRun::pressBackspaces(qsizetype count)
 
 bool InsertionRun::sendPasteChord()
 {
-    ++m_ownKeysSent[reportedAs(m_chord.key)];
-    m_inserter.noteOwnKey(reportedAs(m_chord.key));
+    m_ownKeys.noteSent(reportedAs(m_chord.key));
     return m_keys->sendChord(m_chord.modifier, m_chord.key);
 }
 

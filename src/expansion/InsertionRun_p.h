@@ -1,5 +1,6 @@
 #pragma once
 
+#include "expansion/OwnKeyLedger.h"
 #include "expansion/TextInserter.h"
 #include "expansion/TrailingKeyWatcher.h"
 #include "platform/KeySynthesizer.h"
@@ -65,6 +66,9 @@ private:
     QString takeTrailingText(Typed typed = Typed::untilNow);
     void appendTrailingText(const QString &text);
 
+    // Ends the ledger of our keys with the run, once the echoes of the keys
+    // the display has already recorded have come back.
+    void endOwnKeys();
     bool pressKey(SyntheticKey key);
     bool pressKeys(SyntheticKey key, qsizetype count);
     bool pressBackspaces(qsizetype count);
@@ -122,5 +126,5 @@ private:
     std::chrono::milliseconds m_lastPasteKeyAt {};
     bool m_watching = false;
     std::optional<int> m_decision;
-    TrailingKeyWatcher::OwnKeys m_ownKeysSent;
+    OwnKeyLedger m_ownKeys;
 };

@@ -1,6 +1,7 @@
 #include "expansion/TextInserter.h"
 
 #include "expansion/InsertionRun_p.h"
+#include "expansion/OwnKeyLedger.h"
 #include "expansion/TrailingKeyWatcher.h"
 #include "platform/Workspace.h"
 
@@ -192,21 +193,16 @@ QString TextInserter::takeTypedBeforePanel(int decision, qsizetype typedInPanel)
     return m_trailingKeys->takeTypedBefore(decision, typedInPanel);
 }
 
-void TextInserter::noteOwnKey(KeyboardMonitor::SpecialKey key)
+void TextInserter::setRunningLedger(OwnKeyLedger *ledger)
 {
-    std::lock_guard lock(m_ownKeysMutex);
-    ++m_ownKeysOnTheirWay[key];
+    std::lock_guard lock(m_runningLedgerMutex);
+    m_runningLedger = ledger;
 }
 
 bool TextInserter::takeOwnKey(KeyboardMonitor::SpecialKey key)
 {
-    std::lock_guard lock(m_ownKeysMutex);
-    const auto found = m_ownKeysOnTheirWay.find(key);
-    if (found == m_ownKeysOnTheirWay.end())
-        return false;
-    if (--found.value() == 0)
-        m_ownKeysOnTheirWay.erase(found);
-    return true;
+    std::lock_guard lock(m_runningLedgerMutex);
+    return m_runningLedger && m_runningLedger->takeEcho(key);
 }
 
 int TextInserter::inFlightDepth() const

@@ -27,6 +27,7 @@
 class AccessibilityService;
 class KeyboardMonitor;
 class KeySynthesizer;
+class OwnKeyLedger;
 class TrailingKeyWatcher;
 class UserKeyboardHold;
 class Workspace;
@@ -170,8 +171,8 @@ public:
     // content instead of typing anything; asking clears it.
     bool takeCopiedInstead();
     // Main thread, for each special key the monitor reports: whether it is
-    // one the inserter sent (counted by kind, as they go out), which it
-    // then no longer counts.
+    // one the running insertion sent and has not seen come back yet. Once an
+    // insertion has ended, none of its keys is.
     bool takeOwnKey(KeyboardMonitor::SpecialKey key);
 
     // Tests only: runs on the main thread right after an insertion has taken
@@ -194,8 +195,8 @@ private:
     void restoreOnceFetched(Pasteboard::Selection selection, const PasteboardContent &before);
     void restoreFetched();
     std::chrono::milliseconds sinceStart() const;
-    // Any thread, before the key goes out.
-    void noteOwnKey(KeyboardMonitor::SpecialKey key);
+    // The running insertion's keys; none between insertions.
+    void setRunningLedger(OwnKeyLedger *ledger);
 
     Collaborators m_collaborators;
     std::unique_ptr<InsertionPacer> m_pacer;
@@ -214,8 +215,8 @@ private:
     QTimer m_lateFetchPoll;
     // The window each decision's abbreviation was typed in. Main thread only.
     QHash<int, quint64> m_decisionWindows;
-    std::mutex m_ownKeysMutex;
-    QHash<KeyboardMonitor::SpecialKey, int> m_ownKeysOnTheirWay;
+    std::mutex m_runningLedgerMutex;
+    OwnKeyLedger *m_runningLedger = nullptr;
     mutable std::mutex m_inFlightMutex;
     int m_inFlightDepth = 0;
     std::atomic<bool> m_copiedInstead = false;

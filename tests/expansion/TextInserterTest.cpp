@@ -68,10 +68,13 @@ protected:
         return run([&] { return inserter->insertTextSegments(insertion); });
     }
 
-    // Our own keys come back through the tap, as the display records them.
+    // Our own keys come back through the tap, as the display records them,
+    // while the monitor records at all.
     void echoOwnKeys()
     {
         keys.onKeyDown = [this](SyntheticKey key) {
+            if (!monitor->isMonitoring())
+                return;
             if (key == SyntheticKey::backspace)
                 tap().queueKey(VirtualKeyCode::backspace);
             else if (key == SyntheticKey::tab)
@@ -736,6 +739,36 @@ TEST_F(TextInserterTest, KeysAreHeldFromTheFirstWriteUntilAfterTheRestore)
     EXPECT_EQ(log.line(), QStringLiteral("hold · write \"Helloa\" · BS×4 · ^V · restore \"mine\" text/html · let go"));
     EXPECT_FALSE(hold.isHeld);
     EXPECT_EQ(keys.unwaitedChords, 1) << "no key of the user's can fall into the chord while held";
+}
+
+// The keys of ours that the monitor reports are no edit of the user's; while
+// expansion is paused it reports none, and none of an insertion's keys is
+// still owed afterwards: the user's keys after it are theirs.
+TEST_F(TextInserterTest, NoKeyOfAnInsertionOutlivesItPausedOrNot)
+{
+    using Special = KeyboardMonitor::SpecialKey;
+    QList<Special> usersKeys;
+    monitor->setOnSpecialKey([&](Special key) {
+        if (!inserter->takeOwnKey(key))
+            usersKeys.append(key);
+    });
+    echoOwnKeys();
+    for (const bool paused : {false, true}) {
+        usersKeys.clear();
+        if (paused)
+            monitor->stopMonitoring();
+        EXPECT_TRUE(run([&] { return inserter->paste(plainTextContent(QStringLiteral("Hi"))); }));
+        EXPECT_TRUE(
+            insert({QStringLiteral(";k"), true, {QStringLiteral("He"), QStringLiteral("llo")}, {{2, Key::Tab}}, {}}));
+        monitor->startMonitoring();
+        EXPECT_TRUE(usersKeys.isEmpty()) << "paused: " << paused;
+        // Ctrl+A, Backspace, Tab.
+        tap().pressKey(0, QString(), KeyModifier::Control);
+        tap().pressKey(VirtualKeyCode::backspace);
+        tap().pressKey(VirtualKeyCode::tab);
+        EXPECT_EQ(usersKeys, (QList<Special> {Special::escape, Special::backspace, Special::tab}))
+            << "paused: " << paused;
+    }
 }
 
 // A piece the application has not fetched by the limit still owns the
