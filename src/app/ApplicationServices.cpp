@@ -389,7 +389,7 @@ void ApplicationServices::noticeClipboardTextsCopiedInstead()
             const NotificationStyle style = d->settings.settings().notificationStyle;
             Snippet text;
             text.label = QStringLiteral("Clipboard History");
-            d->notifications->show(text, style, true, std::nullopt);
+            d->notifications->show(text, style, CopyReason::windowChanged, std::nullopt);
         });
 }
 

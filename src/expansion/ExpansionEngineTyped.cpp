@@ -122,8 +122,8 @@ QCoro::Task<> ExpansionEngine::performExpansion(
     }
     if (m_typedDecision)
         inserter.dropDecision(*std::exchange(m_typedDecision, std::nullopt));
-    if (inserter.takeCopiedInstead())
-        m_feedback.recordExpansion(snippet, NotificationKind::Copy);
+    if (const std::optional<CopyReason> reason = inserter.takeCopiedInstead())
+        m_feedback.recordExpansion(snippet, NotificationKind::Copy, *reason);
     endExpansionSession(session);
 }
 

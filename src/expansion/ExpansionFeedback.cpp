@@ -36,7 +36,7 @@ ExpansionFeedback::ExpansionFeedback(
 
 ExpansionFeedback::~ExpansionFeedback() = default;
 
-void ExpansionFeedback::recordExpansion(const Snippet &snippet, NotificationKind kind)
+void ExpansionFeedback::recordExpansion(const Snippet &snippet, NotificationKind kind, CopyReason copyReason)
 {
     m_collaborators.snippetStore.recordUsage(snippet);
     const bool sameSnippet = m_lastExpandedSnippet && m_lastExpandedSnippet->id == snippet.id;
@@ -47,14 +47,14 @@ void ExpansionFeedback::recordExpansion(const Snippet &snippet, NotificationKind
     emit expansionCountChanged();
     updateDailyCount();
     playExpansionSound();
-    scheduleNotice(snippet, kind);
+    scheduleNotice(snippet, kind, copyReason);
 }
 
 void ExpansionFeedback::showMacroFailures(const QStringList &errors, const Snippet &snippet)
 {
     const QString message = ExpansionText::macroFailureMessage(errors);
     if (!message.isEmpty())
-        m_collaborators.notifier.show(snippet, NotificationStyle::Popup, false, message);
+        m_collaborators.notifier.show(snippet, NotificationStyle::Popup, std::nullopt, message);
 }
 
 void ExpansionFeedback::updateDailyCount()
@@ -80,7 +80,7 @@ void ExpansionFeedback::playExpansionSound()
         m_collaborators.soundPlayer.play(*name);
 }
 
-void ExpansionFeedback::scheduleNotice(const Snippet &snippet, NotificationKind kind)
+void ExpansionFeedback::scheduleNotice(const Snippet &snippet, NotificationKind kind, CopyReason copyReason)
 {
     PendingNotice &pending = m_pendingNotices[kind];
     if (!pending.timer) {
@@ -90,13 +90,16 @@ void ExpansionFeedback::scheduleNotice(const Snippet &snippet, NotificationKind 
     }
     // A notice of this kind not shown yet gives way to the newer one.
     pending.snippet = snippet;
+    pending.copyReason = copyReason;
     pending.timer->start(m_noticeDelay);
 }
 
 void ExpansionFeedback::showNotice(NotificationKind kind)
 {
-    const Snippet snippet = m_pendingNotices.value(kind).snippet;
+    const PendingNotice pending = m_pendingNotices.value(kind);
     const NotificationStyle style = m_collaborators.settingsStore.settings().notificationStyle;
     if (style != NotificationStyle::None)
-        m_collaborators.notifier.show(snippet, style, kind == NotificationKind::Copy, std::nullopt);
+        m_collaborators.notifier.show(pending.snippet, style,
+            kind == NotificationKind::Copy ? std::optional<CopyReason>(pending.copyReason) : std::nullopt,
+            std::nullopt);
 }

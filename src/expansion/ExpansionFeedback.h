@@ -1,5 +1,6 @@
 #pragma once
 
+#include "expansion/CopyReason.h"
 #include "model/Snippet.h"
 
 #include <QDateTime>
@@ -47,7 +48,8 @@ public:
         std::chrono::milliseconds noticeDelay = std::chrono::milliseconds(50), QObject *parent = nullptr);
     ~ExpansionFeedback() override;
 
-    void recordExpansion(const Snippet &snippet, NotificationKind kind);
+    // A copy says why it was made.
+    void recordExpansion(const Snippet &snippet, NotificationKind kind, CopyReason copyReason = CopyReason::chosen);
     // Shown at once, as a popup, whatever notice style the user chose.
     void showMacroFailures(const QStringList &errors, const Snippet &snippet);
 
@@ -66,7 +68,7 @@ signals:
 private:
     void updateDailyCount();
     void playExpansionSound();
-    void scheduleNotice(const Snippet &snippet, NotificationKind kind);
+    void scheduleNotice(const Snippet &snippet, NotificationKind kind, CopyReason copyReason);
     void showNotice(NotificationKind kind);
 
     Collaborators m_collaborators;
@@ -80,6 +82,7 @@ private:
     {
         QTimer *timer = nullptr;
         Snippet snippet;
+        CopyReason copyReason = CopyReason::chosen;
     };
     QHash<NotificationKind, PendingNotice> m_pendingNotices;
 };

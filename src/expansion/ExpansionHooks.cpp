@@ -6,7 +6,8 @@ namespace {
 class SilentNotifier final : public ExpansionNotifier
 {
 public:
-    void show(const Snippet &, NotificationStyle, bool, const std::optional<QString> &) override { }
+    void show(const Snippet &, NotificationStyle, std::optional<CopyReason>, const std::optional<QString> &) override {
+    }
     void showUnseenField(const QString &) override { }
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "expansion/CopyReason.h"
 #include "model/AppSettings.h"
 #include "model/Snippet.h"
 
@@ -14,9 +15,9 @@ class ExpansionNotifier
 public:
     virtual ~ExpansionNotifier() = default;
 
-    // copiedMode: the snippet went to the clipboard instead of the caret.
-    virtual void show(
-        const Snippet &snippet, NotificationStyle style, bool copiedMode, const std::optional<QString> &errorMessage)
+    // copied: the snippet went to the clipboard instead of the caret, and why.
+    virtual void show(const Snippet &snippet, NotificationStyle style, std::optional<CopyReason> copied,
+        const std::optional<QString> &errorMessage)
         = 0;
     // Expansion is refused in the application because the field typed into
     // cannot be seen; shown whatever notice style the user chose, as it is

@@ -149,13 +149,13 @@ bool InsertionRun::perform()
                 m_decision = watcher.currentDecision();
                 m_watching = watcher.isWatching();
             }
-            if (const QString elsewhere = whyKeysWouldGoElsewhere(); !elsewhere.isEmpty()) {
-                copyInstead(elsewhere);
+            if (const std::optional<Refusal> elsewhere = whyKeysWouldGoElsewhere()) {
+                copyInstead(*elsewhere);
                 return;
             }
             const QString trailing = takeTrailingText();
-            if (const QString gone = whyTheLineHasGone(); !gone.isEmpty()) {
-                copyInstead(gone);
+            if (const std::optional<Refusal> gone = whyTheLineHasGone()) {
+                copyInstead(*gone);
                 return;
             }
             appendTrailingText(trailing);
@@ -379,7 +379,7 @@ void InsertionRun::holdUserKeys()
 // A window clicked into while the snippet was worked out, or a prompt that
 // took the keyboard, would get our Backspaces and the expansion. Only a typed
 // abbreviation has a window of its own.
-QString InsertionRun::whyKeysWouldGoElsewhere() const
+std::optional<InsertionRun::Refusal> InsertionRun::whyKeysWouldGoElsewhere() const
 {
     const quint64 window = m_decision ? m_inserter.m_decisionWindows.value(*m_decision) : 0;
     if (window == 0)
@@ -390,29 +390,31 @@ QString InsertionRun::whyKeysWouldGoElsewhere() const
     if (workspace)
         workspace->catchUpOnKeyboardGrabs();
     if (m_keyboardGrabbedElsewhere || (workspace && workspace->isKeyboardGrabbed()))
-        return QStringLiteral("another program holds the keyboard");
+        return Refusal {CopyReason::keyboardTaken, QStringLiteral("another program holds the keyboard")};
     if (!m_keys->hasKeyboardFocus(window))
-        return QStringLiteral("the keyboard has left the window the abbreviation was typed in");
-    return {};
+        return Refusal {CopyReason::windowChanged,
+            QStringLiteral("the keyboard has left the window the abbreviation was typed in")};
+    return std::nullopt;
 }
 
 // A Return typed after the abbreviation that reached a terminal before the
 // hold has sent the line with the abbreviation in it: Backspaces cannot
 // reach it any more, and the expansion would land at the next prompt.
-QString InsertionRun::whyTheLineHasGone() const
+std::optional<InsertionRun::Refusal> InsertionRun::whyTheLineHasGone() const
 {
     const Workspace *workspace = m_inserter.m_collaborators.workspace;
     const std::optional<RunningApplication> frontmost = workspace ? workspace->frontmostApplication() : std::nullopt;
     if (!m_decision || !frontmost || !frontmost->isTerminalEmulator
         || m_inserter.m_trailingKeys->endedBy() != KeyboardMonitor::SpecialKey::returnKey)
-        return {};
-    return QStringLiteral("a Return typed after the abbreviation has sent the terminal's line");
+        return std::nullopt;
+    return Refusal {CopyReason::keysUnaccounted,
+        QStringLiteral("a Return typed after the abbreviation has sent the terminal's line")};
 }
 
 // The expansion as it would have landed, richest piece first.
-void InsertionRun::copyInstead(const QString &why)
+void InsertionRun::copyInstead(const Refusal &refusal)
 {
-    qCInfo(lcTextInserter).noquote() << "nothing is typed:" << why << "- the expansion is copied instead";
+    qCInfo(lcTextInserter).noquote() << "nothing is typed:" << refusal.why << "- the expansion is copied instead";
     PasteboardContent content = plainTextContent(m_plan.texts.join(QString()));
     for (const PasteboardContent &piece : std::as_const(m_plan.contents)) {
         if (!piece.isEmpty()) {
@@ -422,16 +424,16 @@ void InsertionRun::copyInstead(const QString &why)
     }
     m_pasteboard.write(Pasteboard::Selection::clipboard, content);
     m_copiedInstead = true;
-    m_inserter.m_copiedInstead = true;
+    m_inserter.m_copiedInstead = int(refusal.reason);
 }
 
 // What was typed so far stays; nothing more is typed.
 bool InsertionRun::keysStillGoWhereTyped()
 {
-    QString elsewhere;
-    if (!hop([&] { elsewhere = whyKeysWouldGoElsewhere(); }) || elsewhere.isEmpty())
+    std::optional<Refusal> elsewhere;
+    if (!hop([&] { elsewhere = whyKeysWouldGoElsewhere(); }) || !elsewhere)
         return true;
-    qCInfo(lcTextInserter).noquote() << "the insertion stops:" << elsewhere;
+    qCInfo(lcTextInserter).noquote() << "the insertion stops:" << elsewhere->why;
     return false;
 }
 

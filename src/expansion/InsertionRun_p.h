@@ -50,6 +50,12 @@ public:
 
 private:
     enum class Typed { untilNow, beforeOurLastKey };
+    // Why nothing is typed: for the notice, and in words for the log.
+    struct Refusal
+    {
+        CopyReason reason;
+        QString why;
+    };
 
     bool hop(const std::function<void()> &work);
     QList<SyntheticKey> requiredKeys() const;
@@ -92,14 +98,14 @@ private:
     // Whether the hold will still hold the user's keys after the span.
     bool holdLastsFor(std::chrono::milliseconds span) const;
     void letUserKeysGo();
-    // Main thread. Empty while our keys reach the window the abbreviation
+    // Main thread. None while our keys reach the window the abbreviation
     // was typed in; else why they would not.
-    QString whyKeysWouldGoElsewhere() const;
-    // Main thread. Empty unless a Return of the user's has already sent
+    std::optional<Refusal> whyKeysWouldGoElsewhere() const;
+    // Main thread. None unless a Return of the user's has already sent
     // the terminal's line; else why nothing may be typed.
-    QString whyTheLineHasGone() const;
+    std::optional<Refusal> whyTheLineHasGone() const;
     // Main thread: the whole expansion goes on the clipboard, no key is sent.
-    void copyInstead(const QString &why);
+    void copyInstead(const Refusal &refusal);
     // Before each piece after the first.
     bool keysStillGoWhereTyped();
 

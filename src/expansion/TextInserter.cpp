@@ -211,9 +211,10 @@ int TextInserter::inFlightDepth() const
     return m_inFlightDepth;
 }
 
-bool TextInserter::takeCopiedInstead()
+std::optional<CopyReason> TextInserter::takeCopiedInstead()
 {
-    return m_copiedInstead.exchange(false);
+    const int reason = m_copiedInstead.exchange(-1);
+    return reason < 0 ? std::nullopt : std::optional<CopyReason>(CopyReason(reason));
 }
 
 bool TextInserter::insertTextSegments(const TextInsertion &insertion)

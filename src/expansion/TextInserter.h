@@ -1,5 +1,6 @@
 #pragma once
 
+#include "expansion/CopyReason.h"
 #include "expansion/InsertionPacer.h"
 #include "expansion/KeyboardMonitor.h"
 #include "expansion/PasteFetchWatch.h"
@@ -166,10 +167,10 @@ public:
 
     // Insertions in progress; safe to read from any thread.
     int inFlightDepth() const;
-    // Whether the last insertion of a typed abbreviation found the keyboard
-    // elsewhere (another window, another program's grab) and copied its
-    // content instead of typing anything; asking clears it.
-    bool takeCopiedInstead();
+    // Why the last insertion of a typed abbreviation copied its content
+    // instead of typing anything (the keyboard elsewhere, keys it could not
+    // account for); none when it did not. Asking clears it.
+    std::optional<CopyReason> takeCopiedInstead();
     // Main thread, for each special key the monitor reports: whether it is
     // one the running insertion sent and has not seen come back yet. Once an
     // insertion has ended, none of its keys is.
@@ -219,6 +220,7 @@ private:
     OwnKeyLedger *m_runningLedger = nullptr;
     mutable std::mutex m_inFlightMutex;
     int m_inFlightDepth = 0;
-    std::atomic<bool> m_copiedInstead = false;
+    // A CopyReason, or -1.
+    std::atomic<int> m_copiedInstead = -1;
     std::function<void()> m_afterKeyboardsHeld;
 };

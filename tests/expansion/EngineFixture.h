@@ -24,11 +24,11 @@
 class RecordingNotifier final : public ExpansionNotifier
 {
 public:
-    void show(const Snippet &snippet, NotificationStyle style, bool copiedMode,
+    void show(const Snippet &snippet, NotificationStyle style, std::optional<CopyReason> copied,
         const std::optional<QString> &errorMessage) override
     {
         QString line = snippet.abbreviation + u' ' + rawValue(style);
-        if (copiedMode)
+        if (copied)
             line += QStringLiteral(" copied");
         if (errorMessage)
             line += u' ' + *errorMessage;

@@ -520,7 +520,9 @@ TEST_F(TextInserterTest, AReturnThatSentATerminalsLineLeavesItAsTyped)
         EXPECT_EQ(insert({QStringLiteral(";x"), false, {QStringLiteral("Hello")}, {}, {}}), !typedIn.terminal)
             << typedIn.name;
         EXPECT_EQ(log.line(), typedIn.line) << typedIn.name;
-        EXPECT_EQ(inserter->takeCopiedInstead(), typedIn.terminal) << typedIn.name;
+        EXPECT_EQ(
+            inserter->takeCopiedInstead(), typedIn.terminal ? std::optional(CopyReason::keysUnaccounted) : std::nullopt)
+            << typedIn.name;
         inserter->dropDecision(*decision);
     }
 }
@@ -858,11 +860,14 @@ TEST_F(TextInserterTest, AKeyboardElsewhereGetsNothingAndTheExpansionIsCopied)
     {
         const char *name;
         std::function<void()> happens;
+        // What the notice says.
+        CopyReason reason;
     };
     const QList<Elsewhere> cases {
-        {"a click into another window", [&] { keys.focusedWindow = 6; }},
-        {"a prompt's grab", [&] { workspace.setKeyboardGrabbed(true); }},
-        {"a grab the hold meets", [&] { hold.answer = UserKeyboardHold::Taken::grabbedElsewhere; }},
+        {"a click into another window", [&] { keys.focusedWindow = 6; }, CopyReason::windowChanged},
+        {"a prompt's grab", [&] { workspace.setKeyboardGrabbed(true); }, CopyReason::keyboardTaken},
+        {"a grab the hold meets", [&] { hold.answer = UserKeyboardHold::Taken::grabbedElsewhere; },
+            CopyReason::keyboardTaken},
     };
     for (const Elsewhere &elsewhere : cases) {
         log.clear();
@@ -875,7 +880,7 @@ TEST_F(TextInserterTest, AKeyboardElsewhereGetsNothingAndTheExpansionIsCopied)
         EXPECT_FALSE(insert({QStringLiteral(";x"), true, {QStringLiteral("Hello ")}, {}, {}})) << elsewhere.name;
         EXPECT_EQ(log.line(), QStringLiteral("write \"Hello \"")) << elsewhere.name;
         EXPECT_EQ(pasteboard.content(Selection::clipboard), plainTextContent(QStringLiteral("Hello ")));
-        EXPECT_TRUE(inserter->takeCopiedInstead()) << elsewhere.name;
+        EXPECT_EQ(inserter->takeCopiedInstead(), elsewhere.reason) << elsewhere.name;
         EXPECT_FALSE(hold.isHeld) << elsewhere.name;
         inserter->dropDecision(*decision);
         workspace.setKeyboardGrabbed(false);

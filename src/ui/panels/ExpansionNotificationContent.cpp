@@ -9,6 +9,21 @@ namespace {
 
 constexpr qsizetype previewLength = 30;
 
+QString sentenceOf(CopyReason reason)
+{
+    switch (reason) {
+    case CopyReason::chosen:
+        break;
+    case CopyReason::windowChanged:
+        return QCoreApplication::translate("ExpansionNotificationView", "The window changed.");
+    case CopyReason::keyboardTaken:
+        return QCoreApplication::translate("ExpansionNotificationView", "Another program has the keyboard.");
+    case CopyReason::keysUnaccounted:
+        return QCoreApplication::translate("ExpansionNotificationView", "Keys typed meanwhile moved the caret.");
+    }
+    return {};
+}
+
 } // namespace
 
 QString ExpansionNotificationContent::previewOf(const QString &content)
@@ -21,8 +36,8 @@ QString ExpansionNotificationContent::previewOf(const QString &content)
     return line.left(Graphemes::indexOfOffset(line, previewLength)) + QStringLiteral("...");
 }
 
-ExpansionNotificationContent ExpansionNotificationContent::of(
-    const Snippet &snippet, bool copiedMode, const std::optional<QString> &errorMessage, const PasteChord &pasteChord)
+ExpansionNotificationContent ExpansionNotificationContent::of(const Snippet &snippet, std::optional<CopyReason> copied,
+    const std::optional<QString> &errorMessage, const PasteChord &pasteChord)
 {
     ExpansionNotificationContent content;
     content.title = snippet.displayTitle();
@@ -31,10 +46,12 @@ ExpansionNotificationContent ExpansionNotificationContent::of(
         content.subtleText = *errorMessage;
         content.secondLine = *errorMessage;
         content.accessibleText = content.title + QStringLiteral(": ") + *errorMessage;
-    } else if (copiedMode) {
+    } else if (copied) {
         content.state = State::Copied;
         content.secondLine
             = QCoreApplication::translate("ExpansionNotificationView", "%1 to paste").arg(pasteChord.name());
+        if (const QString why = sentenceOf(*copied); !why.isEmpty())
+            content.secondLine = why + u' ' + content.secondLine;
         content.subtleText = QStringLiteral("Copied! ") + content.secondLine;
         content.accessibleText = QStringLiteral("Copied ") + content.title;
     } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "expansion/CopyReason.h"
 #include "model/Snippet.h"
 #include "platform/PasteChord.h"
 
@@ -25,8 +26,9 @@ struct ExpansionNotificationContent
     QString preview;
     QString accessibleText;
 
-    // A copy names the chord that pastes it where the user is.
-    static ExpansionNotificationContent of(const Snippet &snippet, bool copiedMode,
+    // A copy says why, unless the user chose it, and names the chord that
+    // pastes it where the user is.
+    static ExpansionNotificationContent of(const Snippet &snippet, std::optional<CopyReason> copied,
         const std::optional<QString> &errorMessage, const PasteChord &pasteChord);
     // Expansion is refused there: the field typed into cannot be seen.
     static ExpansionNotificationContent unseenField(const QString &applicationName);

@@ -35,13 +35,13 @@ void ExpansionNotificationWindowController::makePanel()
     m_fade = new QPropertyAnimation(m_panel.get(), "windowOpacity", this);
 }
 
-void ExpansionNotificationWindowController::show(
-    const Snippet &snippet, NotificationStyle style, bool copiedMode, const std::optional<QString> &errorMessage)
+void ExpansionNotificationWindowController::show(const Snippet &snippet, NotificationStyle style,
+    std::optional<CopyReason> copied, const std::optional<QString> &errorMessage)
 {
     if (style == NotificationStyle::None)
         return;
     present(ExpansionNotificationContent::of(
-                snippet, copiedMode, errorMessage, PasteChord::of(m_workspace.frontmostApplication())),
+                snippet, copied, errorMessage, PasteChord::of(m_workspace.frontmostApplication())),
         style);
 }
 

@@ -49,7 +49,7 @@ public:
     ~ExpansionNotificationWindowController() override;
 
     // Style none changes nothing (a pending hide stays pending).
-    void show(const Snippet &snippet, NotificationStyle style, bool copiedMode,
+    void show(const Snippet &snippet, NotificationStyle style, std::optional<CopyReason> copied,
         const std::optional<QString> &errorMessage) override;
     // As a popup.
     void showUnseenField(const QString &applicationName) override;

@@ -35,7 +35,7 @@ const RunningApplication xterm {u"xterm"_qs, u"XTerm"_qs, 0, true};
 struct ContentCase
 {
     const char *name;
-    bool copiedMode;
+    std::optional<CopyReason> copied;
     std::optional<RunningApplication> frontmost;
     std::optional<QString> error;
     State state;
@@ -50,20 +50,26 @@ TEST_P(ExpansionNotificationContentTest, AnErrorBeatsACopyWhichBeatsAnExpansion)
 {
     const ContentCase &c = GetParam();
     const ExpansionNotificationContent content
-        = ExpansionNotificationContent::of(signature(), c.copiedMode, c.error, PasteChord::of(c.frontmost));
+        = ExpansionNotificationContent::of(signature(), c.copied, c.error, PasteChord::of(c.frontmost));
     EXPECT_EQ(content.state, c.state);
     EXPECT_EQ(content.subtleText, c.subtleText);
     EXPECT_EQ(content.accessibleText, c.accessibleText);
 }
 
 INSTANTIATE_TEST_SUITE_P(States, ExpansionNotificationContentTest,
-    ::testing::Values(
-        ContentCase {"expanded", false, {}, {}, State::Expanded, u"Signature"_qs, u"Expanded Signature"_qs},
-        ContentCase {"copied", true, {}, {}, State::Copied, u"Copied! Ctrl+V to paste"_qs, u"Copied Signature"_qs},
-        ContentCase {"copiedOverATerminal", true, xterm, {}, State::Copied, u"Copied! Shift+Insert to paste"_qs,
-            u"Copied Signature"_qs},
-        ContentCase {"errorWhileCopying", true, {}, u"Macro failed: x"_qs, State::Error, u"Macro failed: x"_qs,
-            u"Signature: Macro failed: x"_qs}),
+    ::testing::Values(ContentCase {"expanded", {}, {}, {}, State::Expanded, u"Signature"_qs, u"Expanded Signature"_qs},
+        ContentCase {
+            "copied", CopyReason::chosen, {}, {}, State::Copied, u"Copied! Ctrl+V to paste"_qs, u"Copied Signature"_qs},
+        ContentCase {"copiedOverATerminal", CopyReason::chosen, xterm, {}, State::Copied,
+            u"Copied! Shift+Insert to paste"_qs, u"Copied Signature"_qs},
+        ContentCase {"copiedAsTheWindowChanged", CopyReason::windowChanged, {}, {}, State::Copied,
+            u"Copied! The window changed. Ctrl+V to paste"_qs, u"Copied Signature"_qs},
+        ContentCase {"copiedAsAnotherProgramHasTheKeyboard", CopyReason::keyboardTaken, {}, {}, State::Copied,
+            u"Copied! Another program has the keyboard. Ctrl+V to paste"_qs, u"Copied Signature"_qs},
+        ContentCase {"copiedAsKeysMovedTheCaret", CopyReason::keysUnaccounted, xterm, {}, State::Copied,
+            u"Copied! Keys typed meanwhile moved the caret. Shift+Insert to paste"_qs, u"Copied Signature"_qs},
+        ContentCase {"errorWhileCopying", CopyReason::chosen, {}, u"Macro failed: x"_qs, State::Error,
+            u"Macro failed: x"_qs, u"Signature: Macro failed: x"_qs}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ExpansionNotificationPreviewTest, OneTrimmedLineOfAtMostThirtyCharacters)
@@ -102,12 +108,12 @@ protected:
 
 TEST_F(ExpansionNotificationControllerTest, StyleNoneChangesNothing)
 {
-    controller.show(signature(), NotificationStyle::None, false, {});
+    controller.show(signature(), NotificationStyle::None, std::nullopt, {});
     EXPECT_FALSE(controller.panel());
     EXPECT_EQ(controller.displayGeneration(), 0u);
 
-    controller.show(signature(), NotificationStyle::Subtle, false, {});
-    controller.show(signature(), NotificationStyle::None, false, {});
+    controller.show(signature(), NotificationStyle::Subtle, std::nullopt, {});
+    controller.show(signature(), NotificationStyle::None, std::nullopt, {});
     EXPECT_EQ(controller.displayGeneration(), 1u);
     EXPECT_TRUE(waitUntil([&] { return !isShown(); })) << "the pending hide stays pending";
 }
@@ -115,7 +121,7 @@ TEST_F(ExpansionNotificationControllerTest, StyleNoneChangesNothing)
 // Never focused, clicked through, placed below the top of the free area.
 TEST_F(ExpansionNotificationControllerTest, ShowsWithoutFocusBelowTheTopInEachStylesSize)
 {
-    controller.show(signature(), NotificationStyle::Popup, false, {});
+    controller.show(signature(), NotificationStyle::Popup, std::nullopt, {});
     QWidget *panel = controller.panel();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
     const Qt::WindowFlags flags = panel->windowFlags();
@@ -129,19 +135,19 @@ TEST_F(ExpansionNotificationControllerTest, ShowsWithoutFocusBelowTheTopInEachSt
     EXPECT_FALSE(QGuiApplication::focusWindow() == panel->windowHandle());
     saveScreenshot(u"popup"_qs);
 
-    controller.show(signature(), NotificationStyle::Subtle, false, {});
+    controller.show(signature(), NotificationStyle::Subtle, std::nullopt, {});
     EXPECT_EQ(panel->size(), QSize(300, 44));
     EXPECT_EQ(panel->pos(), QPoint(available.x() + (available.width() - 300) / 2, available.y() + 20));
     saveScreenshot(u"subtle"_qs);
 
-    controller.show(signature(), NotificationStyle::Popup, false, u"2 macros failed: Unknown macro {{nope}}"_qs);
+    controller.show(signature(), NotificationStyle::Popup, std::nullopt, u"2 macros failed: Unknown macro {{nope}}"_qs);
     saveScreenshot(u"error"_qs);
-    controller.show(signature(), NotificationStyle::Subtle, true, {});
+    controller.show(signature(), NotificationStyle::Subtle, CopyReason::chosen, {});
     saveScreenshot(u"copied"_qs);
 
     // The chord is the one of the application in front when the notice shows.
     workspace.setFrontmost(xterm);
-    controller.show(signature(), NotificationStyle::Popup, true, {});
+    controller.show(signature(), NotificationStyle::Popup, CopyReason::chosen, {});
     const auto *view = panel->findChild<ExpansionNotificationView *>();
     ASSERT_TRUE(view);
     EXPECT_EQ(view->content().secondLine, u"Shift+Insert to paste"_qs);
@@ -171,11 +177,11 @@ TEST_F(ExpansionNotificationControllerTest, AFieldThatCannotBeSeenIsToldAsAPopup
 TEST_F(ExpansionNotificationControllerTest, ALaterNoticeTakesOverTheTimeAndThePanel)
 {
     QElapsedTimer sinceFirst;
-    controller.show(signature(), NotificationStyle::Subtle, false, {});
+    controller.show(signature(), NotificationStyle::Subtle, std::nullopt, {});
     sinceFirst.start();
     waitUntil([&] { return sinceFirst.elapsed() >= timing.subtleDisplay.count() / 2; });
     QElapsedTimer sinceSecond;
-    controller.show(signature(u"second"_qs), NotificationStyle::Subtle, false, {});
+    controller.show(signature(u"second"_qs), NotificationStyle::Subtle, std::nullopt, {});
     sinceSecond.start();
     ASSERT_TRUE(waitUntil([&] { return !isShown(); }));
     const qint64 hiddenAfter = sinceSecond.elapsed();
@@ -190,11 +196,11 @@ TEST(ExpansionNotificationFadeTest, ANoticeShownWhileTheLastFadesOutEndsFullyVis
 {
     FakeWorkspace workspace;
     ExpansionNotificationWindowController controller(workspace, {2000ms, 60s, 50ms, 4000ms});
-    controller.show(signature(), NotificationStyle::Subtle, false, {});
+    controller.show(signature(), NotificationStyle::Subtle, std::nullopt, {});
     QWidget *panel = controller.panel();
     ASSERT_TRUE(waitUntil([&] { return panel->windowOpacity() > 0.99; }));
     ASSERT_TRUE(waitUntil([&] { return panel->windowOpacity() < 0.99; })) << "fading out";
-    controller.show(signature(), NotificationStyle::Popup, false, {});
+    controller.show(signature(), NotificationStyle::Popup, std::nullopt, {});
     // The one fade animation ends the new fade-in, which is when the first
     // fade-out's end would hide the panel.
     const auto *fade = controller.findChild<QPropertyAnimation *>();

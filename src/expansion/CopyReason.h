@@ -1,0 +1,14 @@
+#pragma once
+
+// Why a snippet went to the clipboard instead of being typed; the notice
+// that says it was copied gives the reason in one short line.
+enum class CopyReason {
+    // The user asked for a copy.
+    chosen,
+    // The keyboard left the window the snippet was meant for.
+    windowChanged,
+    // Another program holds the keyboard (a password prompt, a menu).
+    keyboardTaken,
+    // Keys typed meanwhile did more than add text: where they went is unknown.
+    keysUnaccounted,
+};
