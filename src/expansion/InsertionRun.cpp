@@ -158,6 +158,10 @@ bool InsertionRun::perform()
                 copyInstead(*gone);
                 return;
             }
+            if (const std::optional<Refusal> unaccounted = whyKeysCannotBeAccountedFor()) {
+                copyInstead(*unaccounted);
+                return;
+            }
             appendTrailingText(trailing);
             trailingDeletes = Graphemes::count(trailing);
             written = writeFirst(firstPiece);
@@ -381,7 +385,7 @@ void InsertionRun::holdUserKeys()
 // abbreviation has a window of its own.
 std::optional<InsertionRun::Refusal> InsertionRun::whyKeysWouldGoElsewhere() const
 {
-    const quint64 window = m_decision ? m_inserter.m_decisionWindows.value(*m_decision) : 0;
+    const quint64 window = m_decision ? m_inserter.m_decisions.value(*m_decision).window : 0;
     if (window == 0)
         return {};
     Workspace *workspace = m_inserter.m_collaborators.workspace;
@@ -409,6 +413,23 @@ std::optional<InsertionRun::Refusal> InsertionRun::whyTheLineHasGone() const
         return std::nullopt;
     return Refusal {CopyReason::keysUnaccounted,
         QStringLiteral("a Return typed after the abbreviation has sent the terminal's line")};
+}
+
+// A late start gave the user time to go on: a key that did more than add
+// text (a Return, an arrow, a Backspace) reached the application before the
+// keyboards were held, and the Backspaces would delete what the insertion
+// never saw typed.
+std::optional<InsertionRun::Refusal> InsertionRun::whyKeysCannotBeAccountedFor() const
+{
+    const auto decided = m_decision ? m_inserter.m_decisions.constFind(*m_decision) : m_inserter.m_decisions.cend();
+    if (decided == m_inserter.m_decisions.cend() || !m_inserter.m_trailingKeys->endedBy())
+        return std::nullopt;
+    const milliseconds late = m_inserter.sinceStart() - decided->at;
+    if (late < m_inserter.m_lateStartLimit)
+        return std::nullopt;
+    return Refusal {CopyReason::keysUnaccounted,
+        QStringLiteral("the keys typed in the %1 ms since the abbreviation could not be accounted for")
+            .arg(late.count())};
 }
 
 // The expansion as it would have landed, richest piece first.

@@ -104,6 +104,9 @@ private:
     // Main thread. None unless a Return of the user's has already sent
     // the terminal's line; else why nothing may be typed.
     std::optional<Refusal> whyTheLineHasGone() const;
+    // Main thread. None unless the insertion started late and a key typed
+    // meanwhile did more than add text; else why nothing may be typed.
+    std::optional<Refusal> whyKeysCannotBeAccountedFor() const;
     // Main thread: the whole expansion goes on the clipboard, no key is sent.
     void copyInstead(const Refusal &refusal);
     // Before each piece after the first.

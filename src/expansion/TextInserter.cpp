@@ -70,11 +70,12 @@ private:
 };
 
 TextInserter::TextInserter(Collaborators collaborators, std::unique_ptr<InsertionPacer> pacer,
-    std::chrono::milliseconds gateLimit, QObject *parent)
+    std::chrono::milliseconds gateLimit, std::chrono::milliseconds lateStartLimit, QObject *parent)
     : QObject(parent)
     , m_collaborators(collaborators)
     , m_pacer(std::move(pacer))
     , m_gateLimit(gateLimit)
+    , m_lateStartLimit(lateStartLimit)
     , m_trailingKeys(new TrailingKeyWatcher(collaborators.monitor, this))
 {
     m_clock.start();
@@ -100,14 +101,14 @@ std::optional<int> TextInserter::noteDecision(const QString &carried)
     const std::optional<int> decision = m_trailingKeys->start(carried);
     const std::optional<RunningApplication> frontmost
         = m_collaborators.workspace ? m_collaborators.workspace->frontmostApplication() : std::nullopt;
-    if (decision && frontmost && frontmost->windowId != 0)
-        m_decisionWindows.insert(*decision, frontmost->windowId);
+    if (decision)
+        m_decisions.insert(*decision, {frontmost ? frontmost->windowId : 0, sinceStart()});
     return decision;
 }
 
 void TextInserter::dropDecision(int decision)
 {
-    m_decisionWindows.remove(decision);
+    m_decisions.remove(decision);
     m_trailingKeys->stop(decision);
     if (!m_trailingKeys->currentDecision())
         restoreHandedOver();
@@ -189,7 +190,7 @@ QCoro::Task<> TextInserter::untilKeysReachFrontmost(std::chrono::milliseconds li
 
 QString TextInserter::takeTypedBeforePanel(int decision, qsizetype typedInPanel)
 {
-    m_decisionWindows.remove(decision);
+    m_decisions.remove(decision);
     return m_trailingKeys->takeTypedBefore(decision, typedInPanel);
 }
 

@@ -106,6 +106,10 @@ public:
     // The longest the user's keys are held back by one insertion; they are
     // never held while a snippet is evaluated.
     static constexpr std::chrono::milliseconds longestHold {1000};
+    // An insertion that starts more than this after its decision (a slow
+    // script, a busy machine) types only when every key typed meanwhile
+    // added text; else it copies instead.
+    static constexpr std::chrono::milliseconds defaultLateStartLimit {250};
     // The longest wait, from the paste key, for the application to fetch.
     static constexpr std::chrono::milliseconds fetchLimit {1000};
     // The longest the clipboard keeps a paste the application has not
@@ -116,7 +120,8 @@ public:
     static constexpr std::chrono::milliseconds lateFetchLimit {5000};
 
     TextInserter(Collaborators collaborators, std::unique_ptr<InsertionPacer> pacer,
-        std::chrono::milliseconds gateLimit = defaultGateLimit, QObject *parent = nullptr);
+        std::chrono::milliseconds gateLimit = defaultGateLimit,
+        std::chrono::milliseconds lateStartLimit = defaultLateStartLimit, QObject *parent = nullptr);
     ~TextInserter() override;
 
     // The instance the application wires at start.
@@ -202,6 +207,7 @@ private:
     Collaborators m_collaborators;
     std::unique_ptr<InsertionPacer> m_pacer;
     std::chrono::milliseconds m_gateLimit;
+    std::chrono::milliseconds m_lateStartLimit;
     TrailingKeyWatcher *m_trailingKeys;
     std::recursive_mutex m_expansionLock;
     // What the selections held before an insertion whose restore was left to
@@ -214,8 +220,14 @@ private:
     QElapsedTimer m_clock;
     std::chrono::milliseconds m_lateFetchDeadline {};
     QTimer m_lateFetchPoll;
-    // The window each decision's abbreviation was typed in. Main thread only.
-    QHash<int, quint64> m_decisionWindows;
+    // Where and when each decision's abbreviation was typed. Main thread only.
+    struct Decided
+    {
+        // 0 when no window was frontmost.
+        quint64 window = 0;
+        std::chrono::milliseconds at {};
+    };
+    QHash<int, Decided> m_decisions;
     std::mutex m_runningLedgerMutex;
     OwnKeyLedger *m_runningLedger = nullptr;
     mutable std::mutex m_inFlightMutex;

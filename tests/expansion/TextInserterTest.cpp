@@ -45,13 +45,14 @@ protected:
         makeInserter(&keys);
     }
 
-    void makeInserter(KeySynthesizer *synthesizer, std::chrono::milliseconds gateLimit = 500ms)
+    void makeInserter(KeySynthesizer *synthesizer, std::chrono::milliseconds gateLimit = 500ms,
+        std::chrono::milliseconds lateStartLimit = TextInserter::defaultLateStartLimit)
     {
         auto ownedPacer = std::make_unique<RecordingPacer>();
         pacer = ownedPacer.get();
         inserter = std::make_unique<TextInserter>(TextInserter::Collaborators {pasteboard, synthesizer, &workspace,
                                                       accessibility.get(), monitor.get(), &hold},
-            std::move(ownedPacer), gateLimit);
+            std::move(ownedPacer), gateLimit, lateStartLimit);
     }
 
     // Runs the insertion on its own thread while the event loop serves its
@@ -741,6 +742,44 @@ TEST_F(TextInserterTest, KeysAreHeldFromTheFirstWriteUntilAfterTheRestore)
     EXPECT_EQ(log.line(), QStringLiteral("hold · write \"Helloa\" · BS×4 · ^V · restore \"mine\" text/html · let go"));
     EXPECT_FALSE(hold.isHeld);
     EXPECT_EQ(keys.unwaitedChords, 1) << "no key of the user's can fall into the chord while held";
+}
+
+// An insertion that starts late types only where every key typed since the
+// abbreviation added text; a key that moved on (a Return, an arrow, a
+// Backspace) reached the application, and Backspaces would delete what the
+// insertion never saw typed: it copies instead.
+TEST_F(TextInserterTest, ALateStartCopiesWhenAKeyTypedMeanwhileDidMoreThanAddText)
+{
+    struct Case
+    {
+        const char *name;
+        QList<quint16> specialKeysTyped;
+        QString expectedLog;
+    };
+    const QList<Case> cases {
+        {"late, text only", {}, QStringLiteral("write \"Helloab\" · BS×4 · ^V · restore \"mine\" text/html")},
+        {"late, a Return", {VirtualKeyCode::returnKey}, QStringLiteral("write \"Hello\"")},
+        {"late, an arrow", {VirtualKeyCode::arrowLeft}, QStringLiteral("write \"Hello\"")},
+        {"late, a Backspace", {VirtualKeyCode::backspace}, QStringLiteral("write \"Hello\"")},
+    };
+    // Every start is late.
+    makeInserter(&keys, 500ms, 0ms);
+    for (const Case &c : cases) {
+        log.clear();
+        pasteboard.copyByAnotherProgram(Selection::clipboard, usersClipboard);
+        echoOwnKeys();
+        const std::optional<int> decision = inserter->noteDecision();
+        tap().queueKey(0, QStringLiteral("a"));
+        tap().queueKey(0, QStringLiteral("b"));
+        for (const quint16 key : c.specialKeysTyped)
+            tap().queueKey(key);
+        const bool copies = c.expectedLog == u"write \"Hello\"";
+        EXPECT_EQ(insert({QStringLiteral(";x"), false, {QStringLiteral("Hello")}, {}, {}}), !copies) << c.name;
+        EXPECT_EQ(log.line(), c.expectedLog) << c.name;
+        EXPECT_EQ(inserter->takeCopiedInstead(), copies ? std::optional(CopyReason::keysUnaccounted) : std::nullopt)
+            << c.name;
+        inserter->dropDecision(decision.value_or(0));
+    }
 }
 
 // The keys of ours that the monitor reports are no edit of the user's; while
