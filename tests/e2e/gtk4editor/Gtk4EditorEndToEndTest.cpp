@@ -107,8 +107,9 @@ TEST(Gtk4EditorEndToEndTest, TheFirstAbbreviationTypedIntoAJustOpenedEditorExpan
 TEST(Gtk4EditorEndToEndTest, AnAbbreviationTypedAsSoonAsTheEditorIsActiveExpands)
 {
     Rig rig;
-    if (!rig.failure().isEmpty())
-        GTEST_SKIP() << rig.failure().toStdString();
+    if (!rig.skipReason().isEmpty())
+        GTEST_SKIP() << rig.skipReason().toStdString();
+    ASSERT_TRUE(rig.failure().isEmpty()) << rig.failure().toStdString();
     ApplicationServices &services = rig.services();
     constexpr int runs = 30;
     int expanded = 0;
