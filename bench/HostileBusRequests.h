@@ -5,11 +5,13 @@
 #include <QDBusMessage>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QUuid>
 #include <QVariantList>
 
-// Ten-megabyte texts to every action on the session bus, and the longest
-// texts they accept to expand, search and match, as another program of the
-// user's could send them. The messages are made only where they are sent,
+// Ten-megabyte texts to every action on the session bus, a million ids, and
+// the longest texts they accept to expand, search and match, as another
+// program of the user's could send them. The messages are made only where they are sent,
 // so that a benchmark naming them holds none of their memory.
 namespace HostileBusRequests {
 
@@ -23,6 +25,16 @@ struct Request
 inline QString huge()
 {
     return QString(10 * 1024 * 1024, u'x');
+}
+
+// A million snippet ids, each a valid UUID: a message of some 41 MB.
+inline QStringList millionIds()
+{
+    QStringList ids;
+    ids.reserve(1000000);
+    for (int i = 0; i < 1000000; ++i)
+        ids << QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return ids;
 }
 
 inline QString longest()
@@ -50,6 +62,7 @@ inline const QList<Request> &all()
                 return QVariantList {huge(), 100};
             }},
         {"match_huge", "EntitiesMatching", [] { return QVariantList {huge()}; }},
+        {"entities_for_a_million_ids", "EntitiesForIds", [] { return QVariantList {millionIds()}; }},
         {"expand_longest", "ExpandSnippet",
             [] {
                 return QVariantList {QString(), longest(), false};

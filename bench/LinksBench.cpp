@@ -29,6 +29,7 @@
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -36,6 +37,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -137,6 +139,21 @@ public:
         return watcher.reply().arguments().size();
     }
 
+    // The round trip of EntitiesForIds with no id, the cheapest call.
+    double entitiesForNoIdMilliseconds()
+    {
+        QDBusMessage request
+            = QDBusMessage::createMethodCall(ActionsBusService::serviceName, ActionsBusService::objectPath,
+                QStringLiteral("com.corvenhale.Verbatix.Actions"), QStringLiteral("EntitiesForIds"));
+        request << QStringList();
+        QElapsedTimer clock;
+        clock.start();
+        QDBusPendingCallWatcher watcher(m_client->asyncCall(request));
+        while (!watcher.isFinished())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return double(clock.nsecsElapsed()) / 1e6;
+    }
+
 private:
     IsolatedLibrary m_library;
     std::shared_ptr<SnippetCache> m_cache = std::make_shared<SnippetCache>();
@@ -200,9 +217,14 @@ public:
     // turning meanwhile.
     bool send()
     {
-        m_process.write("go\n");
+        go();
         return printsLine("done");
     }
+
+    // Sends the requests without waiting; isDone() tells when all are answered.
+    void go() { m_process.write("go\n"); }
+
+    bool isDone() { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; }
 
 private:
     bool printsLine(const QByteArray &line)
@@ -339,8 +361,63 @@ void BM_BusHostileRequests(benchmark::State &state)
     idle.report(state, "idle_");
 }
 BENCHMARK(BM_BusHostileRequests)
-    ->ArgsProduct({{10000}, benchmark::CreateDenseRange(0, 9, 1)})
+    ->ArgsProduct({{10000}, benchmark::CreateDenseRange(0, 10, 1)})
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
+
+// Six other programs each calling EntitiesForIds with a million ids (some
+// 41 MB) at once, while one more program's cheap call (EntitiesForIds with
+// no id) goes again and again: `trip_ms` and `trip_median_ms` are the
+// longest and the middle of its round trips until all six are answered,
+// `idle_trip_ms` the longest over a second before; `held_ms` and the rest
+// are the main thread's turns as in BM_BusHostileRequests, and
+// `rss_growth_MB` what the process holds once its memory has settled more
+// than before the first run.
+void BM_BusRoundTripBesideLargeMessages(benchmark::State &state)
+{
+    BusRig rig(state.range(0));
+    if (!rig.isServing()) {
+        state.SkipWithError("the test desktop's session bus is not available");
+        return;
+    }
+    constexpr int senderCount = 6;
+    const long before = settledResidentKilobytes();
+    std::vector<double> idleTrips;
+    std::vector<double> trips;
+    TurnFigures served;
+    double largestGrowth = std::numeric_limits<double>::lowest();
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<BusRequestSender>> senders;
+        for (int i = 0; i < senderCount; ++i) {
+            senders.push_back(
+                std::make_unique<BusRequestSender>(QStringList {QStringLiteral("entities_for_a_million_ids")}));
+            if (!senders.back()->waitUntilReady()) {
+                state.SkipWithError("the sender did not run");
+                return;
+            }
+        }
+        for (QElapsedTimer idling; !idling.isValid() || idling.elapsed() < 1000;) {
+            if (!idling.isValid())
+                idling.start();
+            idleTrips.push_back(rig.entitiesForNoIdMilliseconds());
+        }
+        MainThreadTurns turns;
+        for (const auto &sender : senders)
+            sender->go();
+        while (std::any_of(senders.cbegin(), senders.cend(), [](const auto &sender) { return !sender->isDone(); }))
+            trips.push_back(rig.entitiesForNoIdMilliseconds());
+        turns.endTurn();
+        served.add(turns);
+        senders.clear();
+        const double growth = double(settledResidentKilobytes() - before) / 1024;
+        largestGrowth = std::max(largestGrowth, growth);
+    }
+    state.counters["trip_ms"] = RunFigures::percentile(trips, 1);
+    state.counters["trip_median_ms"] = RunFigures::percentile(trips, 0.5);
+    state.counters["idle_trip_ms"] = RunFigures::percentile(idleTrips, 1);
+    state.counters["rss_growth_MB"] = largestGrowth;
+    served.report(state, "");
+}
+BENCHMARK(BM_BusRoundTripBesideLargeMessages)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
