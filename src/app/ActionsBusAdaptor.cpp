@@ -4,13 +4,19 @@
 #include "app/ActionsBusReplies.h"
 #include "app/ExternalInputLimits.h"
 #include "app/VerbatixActions.h"
+#include "base/FreedMemory.h"
 
 #include <QDBusError>
 #include <QUuid>
 
+#include <chrono>
 #include <optional>
 
 namespace {
+
+// Long enough for the bus threads to free a refused call's arguments after
+// its answer, and for a burst of refusals to end before a single release.
+constexpr std::chrono::milliseconds freedMemoryDelay {250};
 
 std::optional<QUuid> parsedId(const QString &text)
 {
@@ -45,7 +51,12 @@ ActionsBusAdaptor::ActionsBusAdaptor(ActionsBusForwarder &forwarder, QDBusConnec
     : QDBusAbstractAdaptor(parent)
     , m_forwarder(forwarder)
     , m_connection(std::move(connection))
-{ }
+    , m_freedMemoryRelease(this)
+{
+    m_freedMemoryRelease.setSingleShot(true);
+    m_freedMemoryRelease.setInterval(freedMemoryDelay);
+    connect(&m_freedMemoryRelease, &QTimer::timeout, [] { FreedMemory::returnToSystem(); });
+}
 
 void ActionsBusAdaptor::refuseId(const QDBusMessage &request)
 {
@@ -61,6 +72,7 @@ bool ActionsBusAdaptor::refusedOversized(const QDBusMessage &request, std::optio
     request.setDelayedReply(true);
     m_connection.send(request.createErrorReply(
         QDBusError::InvalidArgs, QStringLiteral("Parameter '%1' exceeds maximum length").arg(*argument)));
+    m_freedMemoryRelease.start();
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantMap>
 
 #include <optional>
@@ -21,6 +22,12 @@ class ActionsBusForwarder;
 // other call goes to the actions on the main thread and is answered when
 // they are done (the library may still be loading, a script may run); see
 // ActionsBusReplies for the answers' form.
+//
+// A refused call's arguments are freed on the bus threads, in the arenas
+// where they were decoded: a call of a million ids is a million small texts,
+// which glibc would keep. Once a burst of refusals is over, this thread hands
+// them back to the system; the main thread, whose own arena is walked only
+// briefly, goes on meanwhile.
 //
 // The session bus admits only the user's own processes, which can read the
 // library files anyway: the methods check no caller.
@@ -51,4 +58,5 @@ private:
 
     ActionsBusForwarder &m_forwarder;
     QDBusConnection m_connection;
+    QTimer m_freedMemoryRelease;
 };

@@ -26,9 +26,11 @@ void mapLargeBlocksApart();
 
 // Hands the free pages of every arena back to the system. Costs a walk over
 // the free lists with each arena locked in turn, the main thread's among
-// them: call it on the main thread once after a burst of work, never per
-// operation and never from another thread, where the main thread would
-// wait for it.
+// them: call it once after a burst of work, never per operation; on the
+// main thread when the work freed its memory there, where another thread's
+// call would make the main thread wait for the walk; on a thread of its own
+// when the memory was freed in other threads' arenas, whose walk would
+// otherwise hold the main thread.
 void returnToSystem();
 
 } // namespace FreedMemory

@@ -10,9 +10,12 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QFile>
 #include <QProcess>
 
 #include <future>
+
+#include <unistd.h>
 
 namespace {
 
@@ -282,6 +285,39 @@ TEST_F(ActionsBusTest, RefusesAnOversizedCallWithoutTheMainThreadAndServesAConcu
     const auto entities = qdbus_cast<QList<QVariantMap>>(answer.arguments().value(0));
     ASSERT_EQ(entities.size(), 1);
     EXPECT_EQ(entities.first().value(QStringLiteral("id")).toString(), sigId);
+}
+
+// The resident memory of this process, in megabytes.
+double residentMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> pages = statm.readAll().split(' ');
+    return double(pages.value(1).toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1024 * 1024);
+}
+
+// A million ids (some 41 MB on the bus, a million small texts once decoded)
+// are refused, and the memory their decoding took goes back to the system
+// soon after rather than staying with the bus threads for the program's life.
+TEST_F(ActionsBusTest, GivesBackTheMemoryOfARefusedMillionIds)
+{
+    const QString address = DesktopSession::shared().environment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    QDBusConnection client = QDBusConnection::connectToBus(address, QStringLiteral("actions-test-million"));
+    const double before = residentMegabytes();
+    QDBusPendingCallWatcher watcher(client.asyncCall(
+        actionCall(QStringLiteral("EntitiesForIds"), {QStringList(1000000, sigId)}), scaledCeilingMs(120000)));
+    ASSERT_TRUE(waitUntil([&] { return watcher.isFinished(); }, std::chrono::seconds(120)));
+    EXPECT_EQ(watcher.reply().errorMessage(), QStringLiteral("Parameter 'ids' exceeds maximum length"));
+    double held = 0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            held = residentMegabytes() - before;
+            return held < 16;
+        },
+        std::chrono::seconds(30)))
+        << held << " MB kept";
+    QDBusConnection::disconnectFromBus(QStringLiteral("actions-test-million"));
 }
 
 TEST_F(ActionsBusTest, TwoScriptExpansionsRunTogetherAndBothAreAnswered)
