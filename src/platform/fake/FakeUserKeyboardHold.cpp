@@ -1,9 +1,15 @@
 #include "platform/fake/FakeUserKeyboardHold.h"
 
-UserKeyboardHold::Taken FakeUserKeyboardHold::take(std::chrono::milliseconds)
+UserKeyboardHold::Taken FakeUserKeyboardHold::take(std::chrono::milliseconds ceiling)
 {
     ++takeCount;
     isHeld = answer == Taken::held;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_deadline.reset();
+        if (isHeld && clock)
+            m_deadline = clock() + ceiling;
+    }
     if (isHeld && onTaken)
         onTaken();
     return answer;
@@ -11,6 +17,26 @@ UserKeyboardHold::Taken FakeUserKeyboardHold::take(std::chrono::milliseconds)
 
 void FakeUserKeyboardHold::release()
 {
+    end();
+}
+
+void FakeUserKeyboardHold::timePasses(std::chrono::milliseconds now)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!isHeld || !m_deadline || now < *m_deadline)
+            return;
+    }
+    ++ceilingsReached;
+    end();
+}
+
+void FakeUserKeyboardHold::end()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_deadline.reset();
+    }
     if (isHeld.exchange(false) && onReleased)
         onReleased();
 }
