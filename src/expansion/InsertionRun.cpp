@@ -13,6 +13,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <algorithm>
+
 VERBATIX_LOGGING_CATEGORY(lcTextInserter, "TextInserter")
 
 namespace {
@@ -21,6 +23,10 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds keyHold {5};
 constexpr milliseconds afterKey {1};
+// One key of a run of keys at the usual pace, and what one key sent at once
+// takes (two round trips to the display), reckoned generously.
+constexpr milliseconds keyPace = keyHold + afterKey;
+constexpr milliseconds keyAtOnce {1};
 constexpr milliseconds beforePasteKey {5};
 constexpr milliseconds afterPasteKey {30};
 constexpr milliseconds fetchPoll {1};
@@ -111,7 +117,12 @@ InsertionRun::InsertionRun(TextInserter &inserter, InsertionPlan plan)
     , m_keys(inserter.m_collaborators.keys)
     , m_pasteboard(inserter.m_collaborators.pasteboard)
     , m_pacer(*inserter.m_pacer)
-{ }
+{
+    if (caretGoesBack()) {
+        const QString text = m_plan.texts.join(QString());
+        m_textAfterMark = Graphemes::suffix(text, Graphemes::count(text) - *m_plan.cursorPosition).toString();
+    }
+}
 
 bool InsertionRun::perform()
 {
@@ -162,7 +173,7 @@ bool InsertionRun::perform()
                 copyInstead(*unaccounted);
                 return;
             }
-            appendTrailingText(trailing);
+            insertTrailingText(trailing);
             trailingDeletes = Graphemes::count(trailing);
             written = writeFirst(firstPiece);
         });
@@ -281,7 +292,7 @@ bool InsertionRun::pastePiece(qsizetype piece, bool written)
         // text before it.
         if (!lateFetchCame())
             return false;
-        appendTrailingText(typedBefore);
+        insertTrailingText(typedBefore);
         if (m_watching && !absorbTrailingText())
             return false;
         pressBackspaces(Graphemes::count(pastedText) + Graphemes::count(typedBefore));
@@ -520,9 +531,12 @@ QString InsertionRun::takeTrailingText(Typed typed)
     return text;
 }
 
-void InsertionRun::appendTrailingText(const QString &text)
+// At the caret mark, where the caret goes and where the keys still held
+// land; else at the end.
+void InsertionRun::insertTrailingText(const QString &text)
 {
-    m_plan.texts.last() += text;
+    QString &last = m_plan.texts.last();
+    last.insert(last.size() - m_textAfterMark.size(), text);
 }
 
 // A monitor that is stopped (expansion paused) reports none of them.
@@ -533,21 +547,38 @@ void InsertionRun::endOwnKeys()
     m_inserter.setRunningLedger(nullptr);
 }
 
-bool InsertionRun::pressKey(SyntheticKey key)
+bool InsertionRun::pressKey(SyntheticKey key, Pace pace)
 {
     m_ownKeys.noteSent(reportedAs(key));
     const bool down = m_keys->send(key, true);
-    m_pacer.pause(keyHold);
+    if (pace == Pace::usual)
+        m_pacer.pause(keyHold);
     const bool up = m_keys->send(key, false);
-    m_pacer.pause(afterKey);
+    if (pace == Pace::usual)
+        m_pacer.pause(afterKey);
     return down && up;
 }
 
+// The keys the hold lets go reach the application after every key of ours
+// the server has had first, whatever the pace. A run the hold would not
+// outlast at the usual pace goes out at once, so that the run, not the
+// hold's ceiling, decides where the user's keys land; where even that has
+// no time left, the hold ends before the run.
 bool InsertionRun::pressKeys(SyntheticKey key, qsizetype count)
 {
+    Pace pace = Pace::usual;
+    if (m_holdsUserKeys && !holdLastsFor(count * keyPace + holdLeftForPasteKey)) {
+        if (holdLastsFor(count * keyAtOnce + holdLeftForPasteKey)) {
+            pace = Pace::atOnce;
+        } else {
+            qCInfo(lcTextInserter) << "the hold of the user's keys ends before a run of" << count
+                                   << "keys, near its ceiling";
+            letUserKeysGo();
+        }
+    }
     bool pressed = true;
     for (qsizetype index = 0; index < count; ++index)
-        pressed = pressKey(key) && pressed;
+        pressed = pressKey(key, pace) && pressed;
     return pressed;
 }
 
@@ -580,7 +611,7 @@ bool InsertionRun::absorbTrailingText(const std::function<void()> &atOnce)
         bool written = true;
         const bool ran = hop([&] {
             typed = takeTrailingText();
-            appendTrailingText(typed);
+            insertTrailingText(typed);
             if (!typed.isEmpty() && m_pieceOnClipboard == lastPiece)
                 written = writePiece(lastPiece);
             else if (typed.isEmpty() && atOnce)
@@ -663,23 +694,29 @@ void InsertionRun::waitForTheLastPaste()
                               << "ms after the paste key; the clipboard is put back once it is done";
 }
 
-// Once, after the last piece: a caret moved earlier would make the keys and
-// pieces that follow land in the middle of the text.
-void InsertionRun::placeCaret()
+bool InsertionRun::caretGoesBack() const
 {
     if (!m_plan.cursorPosition)
+        return false;
+    return std::none_of(m_plan.keystrokes.cbegin(), m_plan.keystrokes.cend(),
+        [mark = *m_plan.cursorPosition](const KeystrokeAction &keystroke) { return keystroke.position >= mark; });
+}
+
+// Once, after the last piece: a caret moved earlier would make the keys and
+// pieces that follow land in the middle of the text. It goes back to the
+// mark, after what was typed on and pasted there; the keys still held land
+// there when the hold ends.
+void InsertionRun::placeCaret()
+{
+    if (!caretGoesBack())
         return;
-    const qsizetype mark = *m_plan.cursorPosition;
-    for (const KeystrokeAction &keystroke : std::as_const(m_plan.keystrokes)) {
-        if (keystroke.position >= mark)
-            return;
-    }
-    // What the user typed after the last paste key is in place after the
-    // text; the caret goes back over it too.
+    // What reached the application after the last paste key, where the
+    // keyboards were not held, is in place after the text; the caret goes
+    // back over it too.
     QString typedAfter;
     hop([&] { typedAfter = takeTrailingText(); });
     stopWatching();
-    const qsizetype back = Graphemes::count(m_plan.texts.join(QString()) + typedAfter) - mark;
+    const qsizetype back = Graphemes::count(m_textAfterMark + typedAfter);
     if (back < 1)
         return;
     if (back > longestArrowMove && moveCaretThroughAccessibility(back, typedAfter))

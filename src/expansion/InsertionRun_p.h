@@ -50,6 +50,7 @@ public:
 
 private:
     enum class Typed { untilNow, beforeOurLastKey };
+    enum class Pace { usual, atOnce };
     // Why nothing is typed: for the notice, and in words for the log.
     struct Refusal
     {
@@ -70,12 +71,12 @@ private:
     bool writePiece(qsizetype piece);
     void restore();
     QString takeTrailingText(Typed typed = Typed::untilNow);
-    void appendTrailingText(const QString &text);
+    void insertTrailingText(const QString &text);
 
     // Ends the ledger of our keys with the run, once the echoes of the keys
     // the display has already recorded have come back.
     void endOwnKeys();
-    bool pressKey(SyntheticKey key);
+    bool pressKey(SyntheticKey key, Pace pace = Pace::usual);
     bool pressKeys(SyntheticKey key, qsizetype count);
     bool pressBackspaces(qsizetype count);
     bool sendPasteChord();
@@ -88,6 +89,8 @@ private:
     bool waitUntilDone(std::chrono::milliseconds until);
     // Before the restore: the rest of the fetch limit for the last paste.
     void waitForTheLastPaste();
+    // Whether the caret goes back to a mark after the last piece.
+    bool caretGoesBack() const;
     void placeCaret();
     bool moveCaretThroughAccessibility(qsizetype back, const QString &typedAfter);
     void stopWatching();
@@ -136,4 +139,7 @@ private:
     bool m_watching = false;
     std::optional<int> m_decision;
     OwnKeyLedger m_ownKeys;
+    // The text after the caret mark, where the caret goes back to; empty
+    // when it stays at the end.
+    QString m_textAfterMark;
 };

@@ -812,6 +812,42 @@ TEST_F(TextInserterTest, NoKeyOfAnInsertionOutlivesItPausedOrNot)
     }
 }
 
+// The keys typed on land at the caret mark, in order: "x" reached the
+// application before the keyboards were held and is pasted there, and the
+// keys held meanwhile are let go once the caret is back there. The hold
+// has a ceiling of its own, as the real one: the caret move 403 characters
+// back would outlast it at the usual pace, and the run, not the ceiling,
+// decides where the held keys land.
+TEST_F(TextInserterTest, KeysTypedOnLandAtTheCaretMark)
+{
+    struct Case
+    {
+        const char *name;
+        QString afterMark;
+    };
+    const QList<Case> cases {
+        {"near", QStringLiteral("abc")}, {"400 back", QString(400, QLatin1Char('-')) + QStringLiteral("END")}};
+    hold.answer = UserKeyboardHold::Taken::held;
+    hold.clock = [this] { return pacer->elapsed(); };
+    hold.onReleased = [&] { log.append(QStringLiteral("let go")); };
+    echoOwnKeys();
+    for (const Case &c : cases) {
+        log.clear();
+        pacer->afterPause = [this](std::chrono::milliseconds now) { hold.timePasses(now); };
+        const std::optional<int> decision = inserter->noteDecision();
+        tap().queueKey(0, QStringLiteral("x"));
+        EXPECT_TRUE(insert({QStringLiteral(";cq"), false, {QStringLiteral("START") + c.afterMark}, {}, 5})) << c.name;
+        EXPECT_EQ(log.line(),
+            QStringLiteral("write \"STARTx%1\" · BS×4 · ^V · Left×%2 · restore \"mine\" text/html · let go")
+                .arg(c.afterMark)
+                .arg(c.afterMark.size()))
+            << c.name;
+        EXPECT_EQ(hold.ceilingsReached, 0) << c.name;
+        inserter->dropDecision(*decision);
+        pasteboard.copyByAnotherProgram(Selection::clipboard, usersClipboard);
+    }
+}
+
 // A piece the application has not fetched by the limit still owns the
 // clipboard: the next piece, or the same piece pasted again after keys that
 // landed before it, waits for that fetch (the key between the pieces is
