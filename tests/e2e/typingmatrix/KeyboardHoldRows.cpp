@@ -41,6 +41,8 @@ using Clock = std::chrono::steady_clock;
 
 const QString signature = QStringLiteral("Best regards, Sam");
 const QString typedOnAbc = QStringLiteral(" abc");
+// Three words: each space typed on during a slow snippet counts.
+const QString typedOnWords = QStringLiteral(" abc then more");
 
 // A key of the display's keyboard pressed or released `at` after a start.
 struct TimedKey
@@ -270,12 +272,12 @@ struct KeyboardHoldRows::Private
         return keysDown(display);
     }
 
-    // The moment the last key of `typedOnAbc` goes down.
-    Clock::time_point type(const QString &abbreviation, milliseconds gap)
+    // The moment the last key of `typedOn` goes down.
+    Clock::time_point type(const QString &abbreviation, milliseconds gap, const QString &typedOn = typedOnAbc)
     {
         const Clock::time_point start = Clock::now();
-        rig.typist().type(abbreviation + typedOnAbc, gap);
-        return start + (abbreviation.size() + typedOnAbc.size() - 1) * gap;
+        rig.typist().type(abbreviation + typedOn, gap);
+        return start + (abbreviation.size() + typedOn.size() - 1) * gap;
     }
 
     bool pickInQuickSearch(const QString &query)
@@ -382,10 +384,12 @@ HoldRowOutcome KeyboardHoldRows::run(HoldRow row)
     }
     const Clock::time_point since = Clock::now();
     Clock::time_point typedOnAt;
+    QString typedOn = typedOnAbc;
     switch (row) {
     case HoldRow::slowScript:
-        typedOnAt = d->type(slowAbbreviation, 60ms);
-        outcome.expected = earlier + QStringLiteral("SLOW") + typedOnAbc;
+        typedOn = typedOnWords;
+        typedOnAt = d->type(slowAbbreviation, 60ms, typedOn);
+        outcome.expected = earlier + QStringLiteral("SLOW") + typedOn;
         break;
     case HoldRow::stoppedClipboardOwner:
         typedOnAt = d->type(QStringLiteral(";sig"), 60ms);
@@ -425,7 +429,7 @@ HoldRowOutcome KeyboardHoldRows::run(HoldRow row)
     }
     }
     waitUntil([&] { return engineIsIdle(services); }, 20s);
-    const std::optional<Clock::time_point> shown = target.firstShowing(typedOnAbc, since);
+    const std::optional<Clock::time_point> shown = target.firstShowing(typedOn, since);
     if (shown) {
         outcome.reachedAfterMs = std::chrono::duration_cast<milliseconds>(*shown - typedOnAt).count();
         outcome.reachedInTime = *shown - typedOnAt <= promisedReach;
