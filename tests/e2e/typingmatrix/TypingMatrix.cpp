@@ -121,23 +121,31 @@ private:
     QString m_field;
 };
 
-// zenity's entry or editable text view: GTK 3 fields.
+// zenity's entry or editable text view, or gedit's document: GTK 3 fields.
 class GtkTarget final : public ProgramTarget
 {
 public:
-    GtkTarget(const DesktopSession &session, ApplicationServices &services, Typist &typist, bool textView)
+    GtkTarget(const DesktopSession &session, ApplicationServices &services, Typist &typist, TargetKind kind)
         : ProgramTarget(session, services, typist)
-        , m_textView(textView)
+        , m_kind(kind)
+        , m_textView(kind != TargetKind::GtkEntry)
     {
-        const QString title = textView ? QStringLiteral("matrix-text-view") : QStringLiteral("matrix-entry");
+        if (kind == TargetKind::Gedit) {
+            // A document of its own in a gedit of its own, found by its name.
+            const QString title = QStringLiteral("matrix-gedit");
+            start(QStringLiteral("gedit"),
+                {QStringLiteral("--standalone"), m_folder.filePath(title + QStringLiteral(".txt"))}, title);
+            return;
+        }
+        const QString title = m_textView ? QStringLiteral("matrix-text-view") : QStringLiteral("matrix-entry");
         start(QStringLiteral("zenity"),
-            textView ? QStringList {QStringLiteral("--text-info"), QStringLiteral("--editable"),
+            m_textView ? QStringList {QStringLiteral("--text-info"), QStringLiteral("--editable"),
                 QStringLiteral("--title"), title}
-                     : QStringList {QStringLiteral("--entry"), QStringLiteral("--title"), title},
+                       : QStringList {QStringLiteral("--entry"), QStringLiteral("--title"), title},
             title);
     }
 
-    QString name() const override { return nameOf(m_textView ? TargetKind::GtkTextView : TargetKind::GtkEntry); }
+    QString name() const override { return nameOf(m_kind); }
     bool isMultiLine() const override { return m_textView; }
     QString earlierText() const override
     {
@@ -187,6 +195,8 @@ private:
         return clipboard->text().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     }
 
+    QTemporaryDir m_folder;
+    TargetKind m_kind;
     bool m_textView;
 };
 
@@ -347,6 +357,8 @@ QString nameOf(TargetKind kind)
         return QStringLiteral("GTK entry");
     case TargetKind::GtkTextView:
         return QStringLiteral("GTK text view");
+    case TargetKind::Gedit:
+        return QStringLiteral("gedit");
     case TargetKind::Xterm:
         return QStringLiteral("xterm");
     }
@@ -362,7 +374,8 @@ std::unique_ptr<Target> makeTarget(
         return std::make_unique<QtTarget>(session, services, kind == TargetKind::QtEditor);
     case TargetKind::GtkEntry:
     case TargetKind::GtkTextView:
-        return std::make_unique<GtkTarget>(session, services, typist, kind == TargetKind::GtkTextView);
+    case TargetKind::Gedit:
+        return std::make_unique<GtkTarget>(session, services, typist, kind);
     case TargetKind::Xterm:
         return std::make_unique<XtermTarget>(session, services, typist);
     }

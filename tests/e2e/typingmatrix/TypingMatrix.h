@@ -95,9 +95,9 @@ public:
 
 class Typist;
 
-enum class TargetKind { QtLineEdit, QtEditor, GtkEntry, GtkTextView, Xterm };
+enum class TargetKind { QtLineEdit, QtEditor, GtkEntry, GtkTextView, Gedit, Xterm };
 QString nameOf(TargetKind kind);
-// The GTK fields and xterm are typed into through the typist.
+// The GTK fields, gedit and xterm are typed into through the typist.
 std::unique_ptr<Target> makeTarget(
     TargetKind kind, const DesktopSession &session, ApplicationServices &services, Typist &typist);
 

@@ -65,7 +65,7 @@ protected:
     void runMatrix(const QStringList &caseNames)
     {
         for (const TargetKind kind : {TargetKind::QtLineEdit, TargetKind::QtEditor, TargetKind::GtkEntry,
-                 TargetKind::GtkTextView, TargetKind::Xterm}) {
+                 TargetKind::GtkTextView, TargetKind::Gedit, TargetKind::Xterm}) {
             const std::unique_ptr<Target> target = startTarget(kind);
             if (!target->startFailure().isEmpty())
                 continue;
