@@ -88,7 +88,7 @@ void BM_TypingOnWhileAnExpansionLands(benchmark::State &state)
     int total = 0;
     for (auto _ : state) {
         for (const Case &matrixCase : cases()) {
-            if ((matrixCase.needsMultiLine && !target->isMultiLine()) || !isChosen(matrixCase))
+            if (!canType(matrixCase, *target) || !isChosen(matrixCase))
                 continue;
             std::cout << target->name().toStdString() << " | " << matrixCase.name;
             for (const milliseconds gap : {15ms, 30ms, 60ms, 120ms}) {

@@ -216,6 +216,8 @@ public:
 
     QString name() const override { return nameOf(TargetKind::Xterm); }
     bool isMultiLine() const override { return true; }
+    // cat reads a line as the terminal sends it: no line editing.
+    bool movesCaret() const override { return false; }
     QString earlierText() const override { return QStringLiteral("earlier "); }
 
     bool prepare(const QString &earlierText) override { return focusAndType(earlierText); }
@@ -259,6 +261,12 @@ KeySym keysymOf(QChar character)
 
 // The test's text on the clipboard and the target's field holding its
 // earlier text; false, with the outcome saying so, when either failed.
+// What follows the caret mark of the far-cursor snippet.
+QString farCaretTail()
+{
+    return QString(400, QLatin1Char('-')) + QStringLiteral("END");
+}
+
 bool prepareRun(Target &target, RunOutcome &run)
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
@@ -280,8 +288,17 @@ const QList<Case> &cases()
         // Pasted as rich text; plain fields take its plain form.
         {"markdown", ";md", "bold text"},
         {"fillIn", ";fill", "Hi ", true},
+        // The caret goes back 400 characters, longer than the keyboards
+        // are held at the usual pace of its keys.
+        {"farCursor", ";cq", "START", false, false, farCaretTail()},
     };
     return all;
+}
+
+bool canType(const Case &matrixCase, const Target &target)
+{
+    return (!matrixCase.needsMultiLine || target.isMultiLine())
+        && (matrixCase.afterCaret.isEmpty() || target.movesCaret());
 }
 
 const Case &richTextCase()
@@ -316,6 +333,7 @@ QList<Snippet> library()
             immediate(";md", QStringLiteral("**bold** text"), ContentType::Markdown),
             richText,
             immediate(";fill", QStringLiteral("Hi {{input:Name}}"), ContentType::PlainText),
+            immediate(";cq", QStringLiteral("START{{cursor}}") + farCaretTail(), ContentType::PlainText),
             immediate(slowAbbreviation.toUtf8().constData(),
                 QStringLiteral("const end = Date.now() + 1500; while (Date.now() < end) {} return \"SLOW\";"),
                 ContentType::JavaScript),
@@ -625,7 +643,7 @@ RunOutcome runCase(
     }
     waitForUse(services, abbreviation, usesBefore);
     run.clipboardRestored = waitUntil([&] { return clipboard->text() == usersClipboard; }, 3s);
-    run.expected = earlier + expansionOf(matrixCase) + typedOn;
+    run.expected = earlier + expansionOf(matrixCase) + typedOn + matrixCase.afterCaret;
     const auto isExpected = [&](const QString &text) {
         return matrixCase.fillIn ? isFillInOutcome(text, earlier) : text == run.expected;
     };

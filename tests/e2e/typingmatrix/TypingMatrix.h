@@ -40,6 +40,9 @@ struct Case
     bool fillIn = false;
     // Only where the key it presses types (multi-line fields, terminals).
     bool needsMultiLine = false;
+    // The text after the snippet's caret mark, where what is typed on
+    // lands; only where arrow keys move the caret.
+    QString afterCaret = QString();
 };
 
 const QList<Case> &cases();
@@ -74,6 +77,8 @@ public:
     virtual QString name() const = 0;
     // Whether Tab and Return type into the field.
     virtual bool isMultiLine() const = 0;
+    // Whether the Left key moves the caret in the field.
+    virtual bool movesCaret() const { return true; }
     // Empty when the target runs; else why not.
     virtual QString startFailure() const = 0;
     // Focuses the field and fills it with the earlier text; false on failure.
@@ -92,6 +97,9 @@ public:
     // cannot tell.
     virtual std::optional<QPoint> fieldCentre();
 };
+
+// Whether the case can be typed into the target.
+bool canType(const Case &matrixCase, const Target &target);
 
 class Typist;
 

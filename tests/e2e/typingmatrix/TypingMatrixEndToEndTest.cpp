@@ -70,8 +70,7 @@ protected:
             if (!target->startFailure().isEmpty())
                 continue;
             for (const Case &matrixCase : cases()) {
-                if ((matrixCase.needsMultiLine && !target->isMultiLine())
-                    || !caseNames.contains(QString::fromUtf8(matrixCase.name)))
+                if (!canType(matrixCase, *target) || !caseNames.contains(QString::fromUtf8(matrixCase.name)))
                     continue;
                 for (const milliseconds gap : {30ms, 60ms}) {
                     const RunOutcome run = runCase(rig->services(), rig->typist(), *target, matrixCase, gap);
@@ -95,7 +94,8 @@ Rig *TypingMatrixTest::rig = nullptr;
 
 TEST_F(TypingMatrixTest, WhatIsTypedOnFollowsTheExpansionInEveryApplication)
 {
-    runMatrix({QStringLiteral("signature"), QStringLiteral("date"), QStringLiteral("tabKey")});
+    runMatrix(
+        {QStringLiteral("signature"), QStringLiteral("date"), QStringLiteral("tabKey"), QStringLiteral("farCursor")});
 }
 
 // Keys typed while rich content is fetched follow the content; keys typed
