@@ -23,10 +23,10 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds keyHold {5};
 constexpr milliseconds afterKey {1};
-// One key of a run of keys at the usual pace, and what one key sent at once
-// takes (two round trips to the display), reckoned generously.
+// One key of a run of keys at the usual pace; a run sent at once is
+// reckoned to take at most this.
 constexpr milliseconds keyPace = keyHold + afterKey;
-constexpr milliseconds keyAtOnce {1};
+constexpr milliseconds runAtOnce {100};
 constexpr milliseconds beforePasteKey {5};
 constexpr milliseconds afterPasteKey {30};
 constexpr milliseconds fetchPoll {1};
@@ -547,15 +547,13 @@ void InsertionRun::endOwnKeys()
     m_inserter.setRunningLedger(nullptr);
 }
 
-bool InsertionRun::pressKey(SyntheticKey key, Pace pace)
+bool InsertionRun::pressKey(SyntheticKey key)
 {
     m_ownKeys.noteSent(reportedAs(key));
     const bool down = m_keys->send(key, true);
-    if (pace == Pace::usual)
-        m_pacer.pause(keyHold);
+    m_pacer.pause(keyHold);
     const bool up = m_keys->send(key, false);
-    if (pace == Pace::usual)
-        m_pacer.pause(afterKey);
+    m_pacer.pause(afterKey);
     return down && up;
 }
 
@@ -568,7 +566,7 @@ bool InsertionRun::pressKeys(SyntheticKey key, qsizetype count)
 {
     Pace pace = Pace::usual;
     if (m_holdsUserKeys && !holdLastsFor(count * keyPace + holdLeftForPasteKey)) {
-        if (holdLastsFor(count * keyAtOnce + holdLeftForPasteKey)) {
+        if (holdLastsFor(runAtOnce + holdLeftForPasteKey)) {
             pace = Pace::atOnce;
         } else {
             qCInfo(lcTextInserter) << "the hold of the user's keys ends before a run of" << count
@@ -576,9 +574,14 @@ bool InsertionRun::pressKeys(SyntheticKey key, qsizetype count)
             letUserKeysGo();
         }
     }
+    if (pace == Pace::atOnce) {
+        for (qsizetype index = 0; index < count; ++index)
+            m_ownKeys.noteSent(reportedAs(key));
+        return m_keys->sendPresses(key, count);
+    }
     bool pressed = true;
     for (qsizetype index = 0; index < count; ++index)
-        pressed = pressKey(key, pace) && pressed;
+        pressed = pressKey(key) && pressed;
     return pressed;
 }
 

@@ -76,7 +76,7 @@ private:
     // Ends the ledger of our keys with the run, once the echoes of the keys
     // the display has already recorded have come back.
     void endOwnKeys();
-    bool pressKey(SyntheticKey key, Pace pace = Pace::usual);
+    bool pressKey(SyntheticKey key);
     bool pressKeys(SyntheticKey key, qsizetype count);
     bool pressBackspaces(qsizetype count);
     bool sendPasteChord();

@@ -2,6 +2,16 @@
 
 KeySynthesizer::~KeySynthesizer() = default;
 
+bool KeySynthesizer::sendPresses(SyntheticKey key, qsizetype count)
+{
+    bool sent = true;
+    for (qsizetype index = 0; index < count; ++index) {
+        sent = send(key, true) && sent;
+        sent = send(key, false) && sent;
+    }
+    return sent;
+}
+
 QString syntheticKeyName(SyntheticKey key)
 {
     switch (key) {

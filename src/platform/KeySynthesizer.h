@@ -55,6 +55,10 @@ public:
     // them, so that no key of the user's falls inside and is combined with
     // the modifier. False when the chord could not be sent.
     virtual bool sendChord(SyntheticKey modifier, SyntheticKey key) = 0;
+    // Types a prepared key `count` times, each press followed by its
+    // release, as one batch: they reach the display before anything sent
+    // after the call returns. False when one could not be sent.
+    virtual bool sendPresses(SyntheticKey key, qsizetype count);
     // Whether keys sent now reach the window (or one inside it): the display
     // server's keyboard focus, which a toolkit or the window manager may
     // report as moved a moment before the server has moved it. Main thread.

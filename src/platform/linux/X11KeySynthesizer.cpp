@@ -163,6 +163,24 @@ bool X11KeySynthesizer::send(SyntheticKey key, bool down)
     return sent;
 }
 
+// Queued by Xlib and written together by one round trip: a long run takes
+// milliseconds, not one round trip per key.
+bool X11KeySynthesizer::sendPresses(SyntheticKey key, qsizetype count)
+{
+    const std::lock_guard lock(d->lock);
+    const KeyCode code = d->keyCodes.value(key, 0);
+    if (code == 0)
+        return false;
+    Display *display = d->display.get();
+    bool sent = true;
+    for (qsizetype index = 0; index < count; ++index) {
+        sent = XTestFakeKeyEvent(display, code, True, CurrentTime) && sent;
+        sent = XTestFakeKeyEvent(display, code, False, CurrentTime) && sent;
+    }
+    XSync(display, False);
+    return sent;
+}
+
 bool X11KeySynthesizer::sendChord(SyntheticKey modifier, SyntheticKey key)
 {
     const std::lock_guard lock(d->lock);
