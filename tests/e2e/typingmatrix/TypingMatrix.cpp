@@ -307,6 +307,13 @@ const Case &richTextCase()
     return richText;
 }
 
+const Case &slowCase()
+{
+    static const Case slow {"slowScript", ";slow", "SLOW", false, false, QString(),
+        QStringLiteral(" abc then more")};
+    return slow;
+}
+
 QList<Snippet> library()
 {
     const auto immediate = [](const char *abbreviation, const QString &content, ContentType type) {
@@ -634,7 +641,7 @@ RunOutcome runCase(
         return run;
     const QString abbreviation = QString::fromUtf8(matrixCase.abbreviation);
     const qint64 usesBefore = useCount(services, abbreviation);
-    run.gaps = typist.type(abbreviation + typedOn, gap);
+    run.gaps = typist.type(abbreviation + matrixCase.typedOn, gap);
     if (matrixCase.fillIn) {
         // The panel has the keyboard; its field holds what reached it.
         waitUntil(
@@ -643,7 +650,7 @@ RunOutcome runCase(
     }
     waitForUse(services, abbreviation, usesBefore);
     run.clipboardRestored = waitUntil([&] { return clipboard->text() == usersClipboard; }, 3s);
-    run.expected = earlier + expansionOf(matrixCase) + typedOn + matrixCase.afterCaret;
+    run.expected = earlier + expansionOf(matrixCase) + matrixCase.typedOn + matrixCase.afterCaret;
     const auto isExpected = [&](const QString &text) {
         return matrixCase.fillIn ? isFillInOutcome(text, earlier) : text == run.expected;
     };

@@ -43,6 +43,8 @@ struct Case
     // The text after the snippet's caret mark, where what is typed on
     // lands; only where arrow keys move the caret.
     QString afterCaret = QString();
+    // What is typed after the abbreviation.
+    QString typedOn = TypingMatrix::typedOn;
 };
 
 const QList<Case> &cases();
@@ -51,6 +53,9 @@ inline const QString delimitedAbbreviation = QStringLiteral("dlmx");
 // A script that works for 1.5 s, longer than the keyboard's repeat delay,
 // and then gives "SLOW".
 inline const QString slowAbbreviation = QStringLiteral(";slow");
+// The slow script with three words typed on: at a person's pace, keys go
+// before, during and after the hold of the keyboards.
+const Case &slowCase();
 // A delimiter snippet that gives the year, as typed at a shell's prompt.
 inline const QString yearAbbreviation = QStringLiteral(";year");
 // A Rich Text snippet ("bold" in bold, then " text") in the library but not

@@ -106,6 +106,24 @@ TEST_F(TypingMatrixTest, RichTextAndFillInAtSpeed)
     runMatrix({QStringLiteral("markdown"), QStringLiteral("fillIn")});
 }
 
+// Three words typed on during a slow script, at a brisk pace (all before
+// the keyboards are held) and at a person's (some before, some during, some
+// after): every key once, in order, after the expansion.
+TEST_F(TypingMatrixTest, WordsTypedOnDuringASlowSnippetFollowItWhole)
+{
+    for (const TargetKind kind : {TargetKind::QtLineEdit, TargetKind::Gedit, TargetKind::Xterm}) {
+        const std::unique_ptr<Target> target = startTarget(kind);
+        if (!target->startFailure().isEmpty())
+            continue;
+        for (const milliseconds gap : {60ms, 150ms, 250ms}) {
+            const RunOutcome run = runCase(rig->services(), rig->typist(), *target, slowCase(), gap);
+            EXPECT_TRUE(run.exact) << target->name().toStdString() << ", " << gap.count() << " ms: expected \""
+                                   << escaped(run.expected) << "\", got \"" << escaped(run.got) << "\""
+                                   << (run.clipboardRestored ? "" : ", the clipboard was not restored");
+        }
+    }
+}
+
 // A key pressed right after the abbreviation is still down while the paste
 // goes out: it is typed once, after the expansion, and never becomes a
 // shortcut with the paste's modifier.
