@@ -6,6 +6,8 @@
 #include "e2e/enginehost/StartExpansion.h"
 #include "expansion/AccessibilityService.h"
 #include "expansion/ExpansionEngine.h"
+#include "expansion/FillInFieldViewModel.h"
+#include "expansion/FillInViewModel.h"
 #include "expansion/TextInserter.h"
 #include "model/AppSettings.h"
 #include "storage/PersistenceService.h"
@@ -622,15 +624,6 @@ RunOutcome runBackToBack(ApplicationServices &services, Typist &typist, Target &
     return run;
 }
 
-bool isFillInOutcome(const QString &got, const QString &earlier)
-{
-    for (qsizetype split = 0; split <= typedOn.size(); ++split) {
-        if (got == earlier + QStringLiteral("Hi ") + typedOn.mid(split) + typedOn.left(split))
-            return true;
-    }
-    return false;
-}
-
 RunOutcome runCase(
     ApplicationServices &services, Typist &typist, Target &target, const Case &matrixCase, milliseconds gap)
 {
@@ -642,20 +635,29 @@ RunOutcome runCase(
     const QString abbreviation = QString::fromUtf8(matrixCase.abbreviation);
     const qint64 usesBefore = useCount(services, abbreviation);
     run.gaps = typist.type(abbreviation + matrixCase.typedOn, gap);
+    QString typedOnAfter = matrixCase.typedOn;
+    QString filledIn;
     if (matrixCase.fillIn) {
-        // The panel has the keyboard; its field holds what reached it.
-        waitUntil(
-            [&] { return services.engine().fillInViewModel().isPresented() && QGuiApplication::focusWindow(); }, 10s);
+        // The panel has the keyboard; its field holds the keys typed on
+        // once it had it, and the user fills in the rest.
+        const FillInViewModel &panel = services.engine().fillInViewModel();
+        waitUntil([&] { return panel.isPresented() && QGuiApplication::focusWindow(); }, 10s);
+        const QString fillInEnd = QStringLiteral("ann");
+        typist.type(fillInEnd, gap);
+        const auto fieldValue = [&] { return panel.fields().isEmpty() ? QString() : panel.fields().first()->value(); };
+        waitUntil([&] { return fieldValue().endsWith(fillInEnd); }, 5s);
+        filledIn = fieldValue();
+        const QString typedInPanel = filledIn.chopped(qMin(filledIn.size(), fillInEnd.size()));
+        // Only the end of what was typed on can have reached the panel.
+        if (matrixCase.typedOn.endsWith(typedInPanel))
+            typedOnAfter.chop(typedInPanel.size());
         typist.press(QStringLiteral("ctrl+Return"));
     }
     waitForUse(services, abbreviation, usesBefore);
     run.clipboardRestored = waitUntil([&] { return clipboard->text() == usersClipboard; }, 3s);
-    run.expected = earlier + expansionOf(matrixCase) + matrixCase.typedOn + matrixCase.afterCaret;
-    const auto isExpected = [&](const QString &text) {
-        return matrixCase.fillIn ? isFillInOutcome(text, earlier) : text == run.expected;
-    };
-    run.got = target.finalText(isExpected);
-    run.exact = isExpected(run.got) && run.clipboardRestored;
+    run.expected = earlier + expansionOf(matrixCase) + filledIn + typedOnAfter + matrixCase.afterCaret;
+    run.got = target.finalText([&](const QString &text) { return text == run.expected; });
+    run.exact = run.got == run.expected && run.clipboardRestored;
     return run;
 }
 

@@ -34,9 +34,8 @@ struct Case
     // The text it inserts; "{today}" stands for today's date.
     const char *expansion;
     // The fill-in panel asks for one field ("Hi <field>"): the keys typed on
-    // land in it, those typed before the panel had the keyboard first; keys
-    // that reached the application before the decision held the keyboard
-    // (typed within the moment it takes) follow the expansion instead.
+    // once the panel has the keyboard stay in its field, which the user then
+    // fills in; those typed before follow the expansion, in order.
     bool fillIn = false;
     // Only where the key it presses types (multi-line fields, terminals).
     bool needsMultiLine = false;
@@ -207,10 +206,5 @@ qint64 useCount(ApplicationServices &services, const QString &abbreviation);
 // Waits until the abbreviation has been used once more than `before` and no
 // expansion is under way; false after ten seconds.
 bool waitForUse(ApplicationServices &services, const QString &abbreviation, qint64 before);
-
-// Whether `got` is `earlier` + "Hi " + the end of what was typed on + its
-// start: each key once, in order, in the panel's field or after the
-// expansion, and the abbreviation deleted exactly.
-bool isFillInOutcome(const QString &got, const QString &earlier);
 
 } // namespace TypingMatrix
