@@ -299,9 +299,15 @@ double residentMegabytes()
 
 // A million ids (some 41 MB on the bus, a million small texts once decoded)
 // are refused, and the memory their decoding took goes back to the system
-// soon after rather than staying with the bus threads for the program's life.
+// soon after rather than staying with the bus threads for the program's life
+// (130 MB without). The calling side lives in this process too and frees its
+// copy of the message on its own schedule, which a loaded machine can put
+// after the release: a margin of one such copy is allowed for it.
 TEST_F(ActionsBusTest, GivesBackTheMemoryOfARefusedMillionIds)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator holds freed blocks in its quarantine";
+#endif
     const QString address = DesktopSession::shared().environment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     QDBusConnection client = QDBusConnection::connectToBus(address, QStringLiteral("actions-test-million"));
     const double before = residentMegabytes();
@@ -313,7 +319,7 @@ TEST_F(ActionsBusTest, GivesBackTheMemoryOfARefusedMillionIds)
     EXPECT_TRUE(waitUntil(
         [&] {
             held = residentMegabytes() - before;
-            return held < 16;
+            return held < 48;
         },
         std::chrono::seconds(30)))
         << held << " MB kept";
