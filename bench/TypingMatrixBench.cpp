@@ -24,6 +24,7 @@
 // apart). Each row prints exact/runs and the load average.
 
 #include "MatrixRuns.h"
+#include "e2e/typingmatrix/ClipboardRows.h"
 #include "e2e/typingmatrix/KeyboardElsewhereRows.h"
 #include "e2e/typingmatrix/TerminalRows.h"
 #include "e2e/typingmatrix/TypingMatrix.h"
@@ -245,6 +246,25 @@ BENCHMARK(BM_ReturnRightAfterAnAbbreviation)
     ->Arg(30)
     ->Arg(60)
     ->Arg(120)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+void BM_AClipboardManagerAndALateTerminal(benchmark::State &state)
+{
+    const std::unique_ptr<Target> xterm = startedTarget(state, TargetKind::Xterm);
+    if (!xterm)
+        return;
+    const milliseconds stall(state.range(0));
+    measureRow(state,
+        xterm->name() + QStringLiteral(" | a clipboard manager, the terminal stopped %1 ms").arg(stall.count()),
+        matrixRunsOr(30), [&] {
+            return rowRunOf(runWithAClipboardManagerAndALateTerminal(rig().services(), rig().typist(), *xterm, stall));
+        });
+}
+BENCHMARK(BM_AClipboardManagerAndALateTerminal)
+    ->ArgName("stallMs")
+    ->Arg(300)
+    ->Arg(800)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

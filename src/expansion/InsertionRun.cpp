@@ -160,6 +160,7 @@ bool InsertionRun::perform()
                 m_decision = watcher.currentDecision();
                 m_watching = watcher.isWatching();
             }
+            m_pasteTarget = pasteTarget();
             if (const std::optional<Refusal> elsewhere = whyKeysWouldGoElsewhere()) {
                 copyInstead(*elsewhere);
                 return;
@@ -391,6 +392,17 @@ void InsertionRun::holdUserKeys()
         m_inserter.m_afterKeyboardsHeld();
 }
 
+// The window the abbreviation was typed in (keys go out only while it has
+// the focus), else the frontmost one.
+quint64 InsertionRun::pasteTarget() const
+{
+    if (const quint64 window = m_decision ? m_inserter.m_decisions.value(*m_decision).window : 0; window != 0)
+        return window;
+    const Workspace *workspace = m_inserter.m_collaborators.workspace;
+    const std::optional<RunningApplication> frontmost = workspace ? workspace->frontmostApplication() : std::nullopt;
+    return frontmost ? frontmost->windowId : 0;
+}
+
 // A window clicked into while the snippet was worked out, or a prompt that
 // took the keyboard, would get our Backspaces and the expansion. Only a typed
 // abbreviation has a window of its own.
@@ -592,6 +604,8 @@ bool InsertionRun::pressBackspaces(qsizetype count)
 
 bool InsertionRun::sendPasteChord()
 {
+    for (const Pasteboard::Selection selection : std::as_const(m_chord.selections))
+        m_pasteboard.countFetchesBy(selection, m_pasteTarget);
     m_ownKeys.noteSent(reportedAs(m_chord.key));
     return m_keys->sendChord(m_chord.modifier, m_chord.key);
 }

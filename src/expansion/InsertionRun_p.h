@@ -101,6 +101,8 @@ private:
     // Whether the hold will still hold the user's keys after the span.
     bool holdLastsFor(std::chrono::milliseconds span) const;
     void letUserKeysGo();
+    // Main thread.
+    quint64 pasteTarget() const;
     // Main thread. None while our keys reach the window the abbreviation
     // was typed in; else why they would not.
     std::optional<Refusal> whyKeysWouldGoElsewhere() const;
@@ -122,6 +124,9 @@ private:
     InsertionPacer &m_pacer;
 
     PasteChord m_chord;
+    // The window the paste keys go to; only its program's requests for the
+    // content count as the paste. 0 when no window is known: anybody's do.
+    quint64 m_pasteTarget = 0;
     bool m_wroteAny = false;
     qsizetype m_pieceOnClipboard = -1;
     std::array<PasteboardContent, selectionCount> m_firstSnapshots;

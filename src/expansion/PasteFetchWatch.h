@@ -7,7 +7,8 @@
 #include <chrono>
 
 // Tells when the application sent a paste key has finished taking the
-// pasted content, from the requests other programs make for it. An
+// pasted content, from the requests it makes for it (the pasteboard counts
+// only that application's, from the paste key on). An
 // application may ask for one form and then another (a browser asks for
 // the HTML up to some 70 ms after the plain text), so a first request is not
 // the end: the paste is done once the content was asked for, no request is
@@ -22,8 +23,8 @@ public:
     // its later forms.
     static constexpr std::chrono::milliseconds quiet {200};
 
-    // Times are on any one clock the caller keeps to. Requests made before
-    // `now` (a clipboard manager's) count as made at `now`.
+    // Times are on any one clock the caller keeps to. Requests counted
+    // before `now` count as made at `now`.
     PasteFetchWatch(
         const Pasteboard &pasteboard, QList<Pasteboard::Selection> selections, std::chrono::milliseconds now);
 

@@ -42,13 +42,14 @@ public:
     // Whether another program has taken the selection since the last write.
     virtual bool changedSinceOurWrite(Selection selection) = 0;
 
-    // Other programs' requests for a form of the last write's content: how
-    // many began and how many were answered. One that began and is not
-    // answered yet is being served. An application may ask for one form and
-    // then another (a browser asks for HTML after the plain text), so a
-    // request says that the application is pasting, not that it has
-    // finished. Asking which forms there are takes no content and is not
-    // counted; reads by this process are no requests.
+    // Requests for a form of the last write's content, by the program that
+    // a paste key is about to reach (countFetchesBy): how many began and how
+    // many were answered. One that began and is not answered yet is being
+    // served. An application may ask for one form and then another (a
+    // browser asks for HTML after the plain text), so a request says that the
+    // application is pasting, not that it has finished. Asking which forms
+    // there are takes no content and is not counted; reads by this process
+    // are no requests.
     struct Fetches
     {
         quint64 begun = 0;
@@ -58,6 +59,12 @@ public:
     };
     // Safe to ask from any thread.
     virtual Fetches fetches(Selection selection) const = 0;
+    // From now until the next write, counts the requests of the program
+    // that owns `window` (0: of whichever program asks). A write counts
+    // nobody's until this is called: clipboard managers fetch every new
+    // offer at once, and a fetch before the paste key is not the paste.
+    // Safe to call from any thread.
+    virtual void countFetchesBy(Selection selection, quint64 window) = 0;
 
     // A count that rises with every change of the clipboard (not the primary
     // selection), another program's copy or a write of ours alike, and at

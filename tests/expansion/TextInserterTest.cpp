@@ -333,12 +333,14 @@ TEST_F(TextInserterTest, AFailedPasteKeyPutsTheClipboardBack)
     EXPECT_EQ(pasteboard.content(Selection::clipboard), usersClipboard);
 }
 
-// Requests of the application for the pasted content, in ms after the paste
-// key: each begins at `begin` and is answered at `answer` (never when -1).
+// Requests for the pasted content, in ms after the paste key: each begins at
+// `begin` and is answered at `answer` (never when -1), by the application
+// the key went to unless a clipboard manager asks.
 struct Read
 {
     int begin;
     int answer;
+    bool byClipboardManager = false;
 };
 
 struct FetchWaitCase
@@ -359,13 +361,18 @@ struct FetchWaitCase
 class FetchWaitTest : public TextInserterTest, public ::testing::WithParamInterface<FetchWaitCase>
 { };
 
-// The clipboard is put back once the application has taken the content and
-// then been quiet for 200 ms, never while a request is being served; the
-// insertion waits for that a second at most.
+// The clipboard is put back once the application the paste key went to has
+// taken the content and then been quiet for 200 ms, never while one of its
+// requests is being served; the insertion waits for that a second at most.
+// The user's keys go at the insertion's end, after the restore.
 TEST_P(FetchWaitTest, TheClipboardStaysUntilTheApplicationIsQuiet)
 {
     const FetchWaitCase &c = GetParam();
-    pasteboard.fetchesAtOnce = c.readAtOnce;
+    workspace.activate(RunningApplication {QStringLiteral("editor"), QStringLiteral("Editor"), 0, false, 5});
+    hold.answer = UserKeyboardHold::Taken::held;
+    hold.onReleased = [&] { log.append(QStringLiteral("keys go")); };
+    pasteboard.fetchesAtOnce = false;
+    pasteboard.managerFetchesEachOffer = c.managerReadsEachOffer;
     std::atomic<int> pasteKeyAt = -1;
     keys.onKeyDown = [&](SyntheticKey key) {
         if (key == SyntheticKey::v)
@@ -376,35 +383,35 @@ TEST_P(FetchWaitTest, TheClipboardStaysUntilTheApplicationIsQuiet)
             return;
         const int sinceKey = int(elapsed.count()) - pasteKeyAt;
         for (const Read &read : c.reads) {
+            if (read.byClipboardManager) {
+                if (read.begin == sinceKey)
+                    pasteboard.fetchByAnotherProgram(Selection::clipboard);
+                continue;
+            }
             if (read.begin == sinceKey)
                 pasteboard.beginFetch(Selection::clipboard);
-            if (read.answer == sinceKey)
+            if (read.answer == sinceKey) {
                 pasteboard.answerFetch(Selection::clipboard);
+                log.append(QStringLiteral("taken"));
+            }
         }
     };
     EXPECT_TRUE(run([&] { return inserter->insertRichText({}, false, {"{\\rtf1 Hi}", {}, QStringLiteral("Hi")}); }));
-    EXPECT_EQ(log.line(),
-        c.restoredByTheRun ? QStringLiteral("write text/rtf \"Hi\" · ^V · restore \"mine\" text/html")
-                           : QStringLiteral("write text/rtf \"Hi\" · ^V"));
-    // The pauses before the paste key, the wait, the pause after the key,
-    // the rest of the wait.
-    QList<int> pauses {5, 5, c.wait, 30, c.rest};
-    pauses.removeAll(0);
-    EXPECT_EQ(pacer->pauses, pauses);
+    EXPECT_EQ(log.line(), c.expectedLog);
     EXPECT_FALSE(hold.isHeld) << "the keys held during the paste are let go";
     if (c.restoredByTheRun)
         return;
     // A paste still being taken at the limit keeps its content until the
     // application is done with it, and then the user's comes back.
-    const bool unanswered
-        = std::any_of(c.reads.begin(), c.reads.end(), [](const Read &read) { return read.answer < 0; });
-    if (c.reads.isEmpty() || unanswered) {
-        EXPECT_EQ(pasteboard.content(Selection::clipboard).value(0).format, u"text/rtf");
-        if (unanswered)
-            pasteboard.answerFetch(Selection::clipboard);
-        else
-            pasteboard.fetch(Selection::clipboard);
-    }
+    EXPECT_EQ(pasteboard.content(Selection::clipboard).value(0).format, u"text/rtf");
+    const bool unanswered = std::any_of(
+        c.reads.begin(), c.reads.end(), [](const Read &read) { return !read.byClipboardManager && read.answer < 0; });
+    const bool readByTheApplication
+        = std::any_of(c.reads.begin(), c.reads.end(), [](const Read &read) { return !read.byClipboardManager; });
+    if (unanswered)
+        pasteboard.answerFetch(Selection::clipboard);
+    else if (!readByTheApplication)
+        pasteboard.fetch(Selection::clipboard);
     EXPECT_TRUE(waitUntil([&] { return pasteboard.content(Selection::clipboard) == usersClipboard; }));
 }
 
@@ -420,17 +427,28 @@ TEST_F(TextInserterTest, AnInsertionAfterAnUnfetchedPasteRestoresTheUsersClipboa
     EXPECT_EQ(log.line(), QStringLiteral("write \"second\" · BS×2 · ^V · restore \"mine\" text/html"));
 }
 
+const QString wroteAndPasted = QStringLiteral("write text/rtf \"Hi\" · ^V");
+const QString restored = QStringLiteral(" · restore \"mine\" text/html");
+
 INSTANTIATE_TEST_SUITE_P(Reads, FetchWaitTest,
-    ::testing::Values(FetchWaitCase {"OneRead", false, {{10, 10}}, 10, 170, true},
+    ::testing::Values(
+        FetchWaitCase {"OneRead", false, {{10, 10}}, wroteAndPasted + " · taken" + restored + " · keys go", true},
         // Chromium asks for the HTML after the plain text.
-        FetchWaitCase {"ALaterReadOfAnotherForm", false, {{10, 10}, {80, 80}}, 10, 240, true},
-        FetchWaitCase {"AReadServedSlowly", false, {{10, 400}}, 400, 170, true},
-        // A clipboard manager read it; the application gets its time.
-        FetchWaitCase {"ReadBeforeTheKeyOnly", true, {}, 0, 170, true},
-        FetchWaitCase {"NoRead", false, {}, 1000, 0, false},
-        FetchWaitCase {"AReadServedAtTheLimit", false, {{10, 10}, {150, -1}}, 10, 960, false},
+        FetchWaitCase {"ALaterReadOfAnotherForm", false, {{10, 10}, {80, 80}},
+            wroteAndPasted + " · taken×2" + restored + " · keys go", true},
+        FetchWaitCase {
+            "AReadServedSlowly", false, {{10, 400}}, wroteAndPasted + " · taken" + restored + " · keys go", true},
+        // Clipboard managers fetch every new offer at once; a busy
+        // application fetches late.
+        FetchWaitCase {"AClipboardManagersReadOnly", true, {{20, 20, true}}, wroteAndPasted + " · keys go", false},
+        FetchWaitCase {"AClipboardManagerAndALateApplication", true, {{20, 20, true}, {300, 300}},
+            wroteAndPasted + " · taken" + restored + " · keys go", true},
+        FetchWaitCase {"NoRead", false, {}, wroteAndPasted + " · keys go", false},
+        FetchWaitCase {
+            "AReadServedAtTheLimit", false, {{10, 10}, {150, -1}}, wroteAndPasted + " · taken · keys go", false},
         FetchWaitCase {"ReadsUntilTheLimit", false,
-            {{10, 10}, {160, 160}, {310, 310}, {460, 460}, {610, 610}, {760, 760}, {910, 910}}, 10, 960, false}),
+            {{10, 10}, {160, 160}, {310, 310}, {460, 460}, {610, 610}, {760, 760}, {910, 910}},
+            wroteAndPasted + " · taken×7 · keys go", false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(TextInserterTest, RichTextAndImagesGoOutInTheirFormats)

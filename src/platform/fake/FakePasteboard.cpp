@@ -43,10 +43,13 @@ bool FakePasteboard::offer(Selection selection, const PasteboardContent &content
     State &state = m_selections[index(selection)];
     state.content = content;
     state.changed = false;
-    state.begun = fetchesAtOnce ? 1 : 0;
-    state.answered = state.begun.load();
+    state.counting = false;
+    state.begun = 0;
+    state.answered = 0;
     noteChange(selection);
     m_log.append(entry);
+    if (managerFetchesEachOffer)
+        fetchByAnotherProgram(selection);
     return true;
 }
 
@@ -60,6 +63,15 @@ Pasteboard::Fetches FakePasteboard::fetches(Selection selection) const
     const State &state = m_selections[index(selection)];
     const quint64 answered = state.answered;
     return {state.begun, answered};
+}
+
+void FakePasteboard::countFetchesBy(Selection selection, quint64 window)
+{
+    State &state = m_selections[index(selection)];
+    state.countedWindow = window;
+    state.counting = true;
+    if (fetchesAtOnce)
+        fetch(selection);
 }
 
 void FakePasteboard::copyByAnotherProgram(Selection selection, const PasteboardContent &content)
@@ -79,12 +91,25 @@ void FakePasteboard::fetch(Selection selection)
 
 void FakePasteboard::beginFetch(Selection selection)
 {
-    ++m_selections[index(selection)].begun;
+    State &state = m_selections[index(selection)];
+    if (state.counting)
+        ++state.begun;
 }
 
 void FakePasteboard::answerFetch(Selection selection)
 {
-    ++m_selections[index(selection)].answered;
+    State &state = m_selections[index(selection)];
+    if (state.counting)
+        ++state.answered;
+}
+
+void FakePasteboard::fetchByAnotherProgram(Selection selection)
+{
+    State &state = m_selections[index(selection)];
+    if (state.counting && state.countedWindow == 0) {
+        ++state.begun;
+        ++state.answered;
+    }
 }
 
 QStringList FakePasteboard::formats(Selection selection)

@@ -19,22 +19,29 @@ public:
     bool restore(Selection selection, const PasteboardContent &snapshot) override;
     bool changedSinceOurWrite(Selection selection) override;
     Fetches fetches(Selection selection) const override;
+    void countFetchesBy(Selection selection, quint64 window) override;
     quint64 changeCount() const override { return m_changeCount; }
     QStringList formats(Selection selection) override;
     QByteArray data(Selection selection, const QString &format) override;
 
     // Another program copies.
     void copyByAnotherProgram(Selection selection, const PasteboardContent &content);
-    // An application reads our offer, at once or in two steps: a read that
-    // began and is not answered yet is being served.
+    // The application the paste key went to reads our offer, at once or in
+    // two steps: a read that began and is not answered yet is being served.
+    // Its reads count once the paste key has gone out (countFetchesBy).
     void fetch(Selection selection);
     void beginFetch(Selection selection);
     void answerFetch(Selection selection);
+    // Another program (a clipboard manager) reads our offer: it counts only
+    // where anybody's reads count.
+    void fetchByAnotherProgram(Selection selection);
     PasteboardContent content(Selection selection) const { return m_selections[index(selection)].content; }
 
-    // Whether an application reads every offer once as it is made, as a
-    // quick target does, and then asks for nothing more.
+    // Whether the application reads the offer once as soon as the paste key
+    // reaches it, as a quick target does, and then asks for nothing more.
     bool fetchesAtOnce = true;
+    // Whether a clipboard manager reads every offer as it is made.
+    bool managerFetchesEachOffer = false;
     // Makes writes fail, as when the display refuses the selection.
     bool refusesWrites = false;
 
@@ -47,6 +54,9 @@ private:
         // an insertion waits.
         std::atomic<quint64> begun = 0;
         std::atomic<quint64> answered = 0;
+        // Written by the insertion's thread, read by the test's.
+        std::atomic<bool> counting = false;
+        std::atomic<quint64> countedWindow = 0;
     };
     static int index(Selection selection) { return selection == Selection::clipboard ? 0 : 1; }
     bool offer(Selection selection, const PasteboardContent &content, const QString &entry);

@@ -39,13 +39,22 @@ int indexOf(Pasteboard::Selection selection)
     return selection == Pasteboard::Selection::clipboard ? 0 : 1;
 }
 
+// Whose requests count, kept as one value so that the filter on the main
+// thread and the inserter's thread never see half of a change: nobody's,
+// anybody's, or one X client's (the high bits every resource id of that
+// client shares).
+constexpr quint64 countsNobody = ~quint64(0);
+constexpr quint64 countsAnybody = ~quint64(0) - 1;
+
 // The requests for one selection's offers, counted on the main thread, where
 // Qt serves them, and read from the inserter's thread. A write starts the
-// counts again; a request answered after it belongs to the write before.
+// counts again and counts nobody's; a request answered after it belongs to
+// the write before.
 struct RequestCounter
 {
     std::atomic<quint64> begun = 0;
     std::atomic<quint64> answered = 0;
+    std::atomic<quint64> countedClient = countsNobody;
     quint64 write = 0;
 };
 
@@ -55,15 +64,25 @@ struct RequestAtoms
     xcb_atom_t clipboard = XCB_ATOM_NONE;
     xcb_atom_t targets = XCB_ATOM_NONE;
     xcb_atom_t timestamp = XCB_ATOM_NONE;
+    // The bits of a resource id that a client chooses; the rest name it.
+    quint32 resourceIdMask = 0;
 };
 
-// Counts the other programs' requests for our selections' content as the
-// display server delivers them: Qt answers each in the turn of the event
-// loop that hands it to the filter. Asking which forms there are (or since
-// when) takes nothing: an application asks that first and the content
-// after, so only requests for a form count. Our own process reads our
-// offers without any request, so its reads (a clipboard capture for the
-// next expansion) do not count.
+quint64 clientOf(quint32 resource, const RequestAtoms &atoms)
+{
+    return resource & ~atoms.resourceIdMask;
+}
+
+// Counts the requests for our selections' content as the display server
+// delivers them: Qt answers each in the turn of the event loop that hands it
+// to the filter. Only the requests of the program the paste key went to
+// count, told by the client that owns the requesting window (toolkits ask
+// through a hidden window of their own, never the focused one); a clipboard
+// manager's never do. Asking which forms there are (or since when) takes
+// nothing: an application asks that first and the content after, so only
+// requests for a form count. Our own process reads our offers without any
+// request, so its reads (a clipboard capture for the next expansion) do not
+// count.
 class SelectionRequestFilter final : public QAbstractNativeEventFilter
 {
 public:
@@ -84,6 +103,9 @@ public:
         if (index < 0 || request->target == m_atoms.targets || request->target == m_atoms.timestamp)
             return false;
         RequestCounter &counter = m_counters[index];
+        const quint64 counted = counter.countedClient;
+        if (counted == countsNobody || (counted != countsAnybody && counted != clientOf(request->requestor, m_atoms)))
+            return false;
         ++counter.begun;
         QMetaObject::invokeMethod(
             &m_context,
@@ -127,6 +149,7 @@ struct X11Pasteboard::Private
     QPointer<QMimeData> offers[2];
     std::array<RequestCounter, 2> requests;
     std::unique_ptr<SelectionRequestFilter> requestFilter;
+    RequestAtoms atoms;
     quint64 clipboardChanges = 0;
     QMetaObject::Connection changeNotices;
 };
@@ -137,11 +160,12 @@ std::unique_ptr<X11Pasteboard> X11Pasteboard::create()
     if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11)
         return nullptr;
     xcb_connection_t *connection = x11->connection();
-    const RequestAtoms atoms {
-        internAtom(connection, "CLIPBOARD"), internAtom(connection, "TARGETS"), internAtom(connection, "TIMESTAMP")};
+    const RequestAtoms atoms {internAtom(connection, "CLIPBOARD"), internAtom(connection, "TARGETS"),
+        internAtom(connection, "TIMESTAMP"), xcb_get_setup(connection)->resource_id_mask};
     if (atoms.clipboard == XCB_ATOM_NONE || atoms.targets == XCB_ATOM_NONE || atoms.timestamp == XCB_ATOM_NONE)
         return nullptr;
     auto d = std::make_unique<Private>();
+    d->atoms = atoms;
     d->requestFilter = std::make_unique<SelectionRequestFilter>(d->requests, atoms);
     QCoreApplication::instance()->installNativeEventFilter(d->requestFilter.get());
     return std::unique_ptr<X11Pasteboard>(new X11Pasteboard(std::move(d)));
@@ -198,6 +222,7 @@ bool X11Pasteboard::write(Selection selection, const PasteboardContent &content)
     // counts start again.
     RequestCounter &requests = d->requests[index];
     ++requests.write;
+    requests.countedClient = countsNobody;
     requests.begun = 0;
     requests.answered = 0;
     if (content.isEmpty()) {
@@ -236,6 +261,11 @@ Pasteboard::Fetches X11Pasteboard::fetches(Selection selection) const
     // served.
     const quint64 answered = requests.answered;
     return {requests.begun, answered};
+}
+
+void X11Pasteboard::countFetchesBy(Selection selection, quint64 window)
+{
+    d->requests[indexOf(selection)].countedClient = window == 0 ? countsAnybody : clientOf(quint32(window), d->atoms);
 }
 
 quint64 X11Pasteboard::changeCount() const

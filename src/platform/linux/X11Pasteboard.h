@@ -24,6 +24,7 @@ public:
     bool restore(Selection selection, const PasteboardContent &snapshot) override { return write(selection, snapshot); }
     bool changedSinceOurWrite(Selection selection) override;
     Fetches fetches(Selection selection) const override;
+    void countFetchesBy(Selection selection, quint64 window) override;
     quint64 changeCount() const override;
     QStringList formats(Selection selection) override;
     QByteArray data(Selection selection, const QString &format) override;

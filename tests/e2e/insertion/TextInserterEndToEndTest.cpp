@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <future>
 
@@ -49,6 +50,10 @@ public:
         return m_pasteboard.changedSinceOurWrite(selection);
     }
     Fetches fetches(Selection selection) const override { return m_pasteboard.fetches(selection); }
+    void countFetchesBy(Selection selection, quint64 window) override
+    {
+        m_pasteboard.countFetchesBy(selection, window);
+    }
     quint64 changeCount() const override { return m_pasteboard.changeCount(); }
     QStringList formats(Selection selection) override { return m_pasteboard.formats(selection); }
     QByteArray data(Selection selection, const QString &format) override
@@ -220,19 +225,23 @@ TEST_F(TextInserterEndToEndTest, AnEmptyClipboardStaysEmpty)
     EXPECT_EQ(readClipboard(), std::nullopt);
 }
 
-// The inserter keeps the clipboard while the application asks for one form
-// after another: every request of another program for a form counts;
-// asking which forms there are, and reads by this process (a clipboard
-// capture for the next expansion), do not.
-TEST_F(TextInserterEndToEndTest, OtherProgramsRequestsForTheOfferAreCounted)
+// The inserter keeps the clipboard while the application the paste key went
+// to asks for one form after another: its requests for a form count from the
+// paste key on; asking which forms there are, reads by this process (a
+// clipboard capture for the next expansion) and other programs' requests (a
+// clipboard manager's) do not.
+TEST_F(TextInserterEndToEndTest, OnlyThePastingProgramsRequestsForTheOfferAreCounted)
 {
     const PasteboardContent rich {
         {QStringLiteral("text/plain"), "plain"}, {QStringLiteral("text/html"), "<b>rich</b>"}};
     ASSERT_TRUE(pasteboard->write(Selection::clipboard, rich));
-    EXPECT_EQ(pasteboard->fetches(Selection::clipboard), Pasteboard::Fetches());
+    EXPECT_EQ(readClipboard(QStringLiteral("text/html")), QByteArray("<b>rich</b>"));
+    EXPECT_EQ(pasteboard->fetches(Selection::clipboard), Pasteboard::Fetches()) << "before the paste key";
+
+    // xclip stands for the application: anybody's requests count.
+    pasteboard->countFetchesBy(Selection::clipboard, 0);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("plain"));
     EXPECT_EQ(pasteboard->fetches(Selection::clipboard), Pasteboard::Fetches()) << "our own read is no request";
-
     ASSERT_TRUE(clipboardTargets().contains(QStringLiteral("text/html")));
     EXPECT_EQ(pasteboard->fetches(Selection::clipboard), Pasteboard::Fetches()) << "the forms are no content";
     const auto answered = [&](quint64 atLeast) {
@@ -248,6 +257,14 @@ TEST_F(TextInserterEndToEndTest, OtherProgramsRequestsForTheOfferAreCounted)
 
     ASSERT_TRUE(pasteboard->write(Selection::clipboard, plainTextContent(QStringLiteral("next"))));
     EXPECT_EQ(pasteboard->fetches(Selection::clipboard), Pasteboard::Fetches()) << "a write counts anew";
+    // The paste key goes to a window of this process: xclip is another
+    // program, as a clipboard manager is. A request counted would have
+    // been counted before xclip had its answer.
+    QWindow pasteTarget;
+    pasteTarget.create();
+    pasteboard->countFetchesBy(Selection::clipboard, pasteTarget.winId());
+    EXPECT_EQ(readClipboard(), QByteArray("next"));
+    EXPECT_EQ(pasteboard->fetches(Selection::clipboard), Pasteboard::Fetches()) << "another program's request";
 }
 
 // The first ownership check comes before the second piece is written, the

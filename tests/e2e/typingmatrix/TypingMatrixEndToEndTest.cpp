@@ -1,3 +1,4 @@
+#include "ClipboardRows.h"
 #include "KeyboardElsewhereRows.h"
 #include "TerminalRows.h"
 #include "TypingMatrix.h"
@@ -157,6 +158,20 @@ TEST_F(TypingMatrixTest, AReturnRightAfterTheAbbreviationEndsTheLineAfterTheExpa
         EXPECT_EQ(run.got, run.expected) << gap.count() << " ms, the Return " << run.gaps.value(3)
                                          << " ms after the abbreviation"
                                          << (run.copiedInstead ? ", the expansion copied" : "");
+    }
+}
+
+// A clipboard manager fetches every new clipboard at once; a terminal too
+// busy to paste at once fetches late: the paste is the snippet, never what
+// the clipboard held before, and that comes back afterwards.
+TEST_F(TypingMatrixTest, AClipboardManagersFetchIsNotTheApplicationsPaste)
+{
+    const std::unique_ptr<Target> target = startTarget(TargetKind::Xterm);
+    for (const milliseconds stall : {300ms, 500ms, 800ms}) {
+        const RunOutcome run = runWithAClipboardManagerAndALateTerminal(rig->services(), rig->typist(), *target, stall);
+        EXPECT_TRUE(run.exact) << "stopped for " << stall.count() << " ms: expected \"" << escaped(run.expected)
+                               << "\", got \"" << escaped(run.got) << "\""
+                               << (run.clipboardRestored ? "" : ", the clipboard was not restored");
     }
 }
 
