@@ -149,8 +149,9 @@ bool InsertionRun::perform()
         bool written = false;
         const bool ran = hop([&] {
             snapshotSelections();
-            // After the snapshot, which may wait seconds for a slow owner of
-            // the clipboard, and before the last look at what was typed:
+            // After the snapshot, which waits a moment at most for an owner
+            // of the clipboard that does not answer, and before the last
+            // look at what was typed:
             // every key typed before the hold is deleted with the
             // abbreviation and follows the expansion, every key after it
             // waits for the insertion's end.
@@ -361,11 +362,26 @@ void InsertionRun::snapshotSelections()
             = std::exchange(m_inserter.m_awaitingFetch[indexOf(selection)], {});
         if (!handedOver)
             handedOver = std::move(awaitingFetch);
-        m_firstSnapshots[indexOf(selection)] = handedOver && !m_pasteboard.changedSinceOurWrite(selection)
-            ? *std::move(handedOver)
-            : m_pasteboard.snapshot(selection);
+        if (handedOver && !m_pasteboard.changedSinceOurWrite(selection))
+            m_firstSnapshots[indexOf(selection)] = *std::move(handedOver);
+        else
+            keepSnapshot(selection, m_firstSnapshots[indexOf(selection)]);
     }
     m_inserter.restoreHandedOver();
+}
+
+// An owner that does not answer in time keeps nobody waiting: what it held
+// is not put back.
+void InsertionRun::keepSnapshot(Pasteboard::Selection selection, PasteboardContent &snapshot)
+{
+    std::optional<PasteboardContent> read = m_pasteboard.snapshot(selection);
+    m_unreadable[indexOf(selection)] = !read;
+    if (read)
+        snapshot = *std::move(read);
+    else
+        qCWarning(lcTextInserter) << "the old"
+                                  << (selection == Pasteboard::Selection::clipboard ? "clipboard" : "primary selection")
+                                  << "could not be read: its owner did not answer; it is not put back";
 }
 
 bool InsertionRun::writeFirst(qsizetype piece)
@@ -500,7 +516,7 @@ bool InsertionRun::writePiece(qsizetype piece)
     bool written = true;
     for (const Pasteboard::Selection selection : std::as_const(m_chord.selections)) {
         if (m_pasteboard.changedSinceOurWrite(selection))
-            m_secondSnapshots[indexOf(selection)] = m_pasteboard.snapshot(selection);
+            keepSnapshot(selection, m_secondSnapshots[indexOf(selection)].emplace());
         written = m_pasteboard.write(selection, contentOf(piece)) && written;
     }
     return written;
@@ -514,9 +530,9 @@ void InsertionRun::restore()
     watcher.catchUp();
     const bool handOver = m_decision && watcher.currentDecision() == m_decision && watcher.hasWaitingDecision();
     for (const Pasteboard::Selection selection : std::as_const(m_chord.selections)) {
-        if (m_pasteboard.changedSinceOurWrite(selection))
-            continue;
         const int index = indexOf(selection);
+        if (m_unreadable[index] || m_pasteboard.changedSinceOurWrite(selection))
+            continue;
         const PasteboardContent &before = m_secondSnapshots[index].value_or(m_firstSnapshots[index]);
         if (handOver)
             m_inserter.m_handedOver[index] = before;

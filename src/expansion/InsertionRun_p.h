@@ -67,6 +67,7 @@ private:
 
     // Main-thread steps.
     void snapshotSelections();
+    void keepSnapshot(Pasteboard::Selection selection, PasteboardContent &snapshot);
     bool writeFirst(qsizetype piece);
     bool writePiece(qsizetype piece);
     void restore();
@@ -131,6 +132,8 @@ private:
     qsizetype m_pieceOnClipboard = -1;
     std::array<PasteboardContent, selectionCount> m_firstSnapshots;
     std::array<std::optional<PasteboardContent>, selectionCount> m_secondSnapshots;
+    // The content to put back could not be read: nothing is.
+    std::array<bool, selectionCount> m_unreadable {};
     bool m_holdsUserKeys = false;
     // When the hold reaches its ceiling, on the pacer's clock.
     std::chrono::milliseconds m_holdEndsAt {};

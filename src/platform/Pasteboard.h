@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // One format of a selection's content and its bytes ("text/plain", UTF-8).
 struct PasteboardItem
 {
@@ -29,9 +31,10 @@ public:
     virtual ~Pasteboard();
 
     // Every format the selection's owner offers, with its bytes. A format
-    // whose bytes cannot be read is left out; an owner that stops answering is
-    // asked nothing more. Empty when nobody owns the selection.
-    virtual PasteboardContent snapshot(Selection selection) = 0;
+    // the owner refuses is left out. Empty when nobody owns the selection;
+    // none when the owner did not answer within a short bound (a stopped
+    // process), which is all this waits.
+    virtual std::optional<PasteboardContent> snapshot(Selection selection) = 0;
     // Offers the content from this process until another program takes the
     // selection; empty content gives the selection up, leaving it empty.
     // False when the selection could not be taken.

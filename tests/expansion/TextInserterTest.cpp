@@ -346,14 +346,13 @@ struct Read
 struct FetchWaitCase
 {
     const char *name;
-    // Whether the application read the content as it was written, before
+    // Whether a clipboard manager reads every offer as it is made, before
     // the paste key.
-    bool readAtOnce;
+    bool managerReadsEachOffer;
     QList<Read> reads;
-    // From the paste key until the application has taken the content, and
-    // from the 30 ms pause after the key until it is done with it.
-    int wait;
-    int rest;
+    // What the user meets: the application's reads answered ("taken"), their
+    // keys let go, their clipboard back.
+    QString expectedLog;
     // Whether the application had finished by the limit.
     bool restoredByTheRun;
 };
@@ -760,6 +759,15 @@ TEST_F(TextInserterTest, KeysAreHeldFromTheFirstWriteUntilAfterTheRestore)
     EXPECT_EQ(log.line(), QStringLiteral("hold · write \"Helloa\" · BS×4 · ^V · restore \"mine\" text/html · let go"));
     EXPECT_FALSE(hold.isHeld);
     EXPECT_EQ(keys.unwaitedChords, 1) << "no key of the user's can fall into the chord while held";
+}
+
+// An owner of the clipboard that does not answer keeps nobody waiting: the
+// snippet lands, and what the owner held, never read, is not put back.
+TEST_F(TextInserterTest, AnOwnerThatDoesNotAnswerIsNotWaitedForNorRestored)
+{
+    pasteboard.ownerAnswers = false;
+    EXPECT_TRUE(insert({QStringLiteral(";x"), false, {QStringLiteral("Hello")}, {}, {}}));
+    EXPECT_EQ(log.line(), QStringLiteral("write \"Hello\" · BS×2 · ^V"));
 }
 
 // An insertion that starts late types only where every key typed since the

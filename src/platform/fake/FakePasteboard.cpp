@@ -21,9 +21,12 @@ FakePasteboard::FakePasteboard(FakeEventLog &log)
     : m_log(log)
 { }
 
-PasteboardContent FakePasteboard::snapshot(Selection selection)
+std::optional<PasteboardContent> FakePasteboard::snapshot(Selection selection)
 {
-    return m_selections[index(selection)].content;
+    const State &state = m_selections[index(selection)];
+    if (state.changed && !ownerAnswers)
+        return std::nullopt;
+    return state.content;
 }
 
 bool FakePasteboard::write(Selection selection, const PasteboardContent &content)

@@ -4,6 +4,7 @@
 #include "platform/fake/FakeEventLog.h"
 
 #include <atomic>
+#include <optional>
 
 // Two in-memory selections. Writes and restores go into the event log with
 // what they offer (text/plain as its text, other formats by name), marked
@@ -14,7 +15,7 @@ class FakePasteboard final : public Pasteboard
 public:
     explicit FakePasteboard(FakeEventLog &log);
 
-    PasteboardContent snapshot(Selection selection) override;
+    std::optional<PasteboardContent> snapshot(Selection selection) override;
     bool write(Selection selection, const PasteboardContent &content) override;
     bool restore(Selection selection, const PasteboardContent &snapshot) override;
     bool changedSinceOurWrite(Selection selection) override;
@@ -42,6 +43,8 @@ public:
     bool fetchesAtOnce = true;
     // Whether a clipboard manager reads every offer as it is made.
     bool managerFetchesEachOffer = false;
+    // The owner of the selection does not answer: snapshots cannot read it.
+    bool ownerAnswers = true;
     // Makes writes fail, as when the display refuses the selection.
     bool refusesWrites = false;
 

@@ -1,16 +1,18 @@
 #include "platform/linux/X11Pasteboard.h"
 
+#include "platform/linux/X11SelectionReader.h"
+
 #include "base/Logging.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -25,9 +27,9 @@ const QStringList protocolTargets {QStringLiteral("TARGETS"), QStringLiteral("MU
     QStringLiteral("SAVE_TARGETS"), QStringLiteral("DELETE"), QStringLiteral("INSERT_SELECTION"),
     QStringLiteral("INSERT_PROPERTY")};
 
-// Qt gives up on an owner after its own time-out and returns no bytes; a read
-// this slow means the owner no longer answers.
-constexpr qint64 unansweredReadMs = 1000;
+// Another program's content is read within this, all forms together: an
+// owner that does not answer (a stopped process) is not waited for longer.
+constexpr std::chrono::milliseconds snapshotLimit {200};
 
 QClipboard::Mode modeOf(Pasteboard::Selection selection)
 {
@@ -133,6 +135,13 @@ xcb_atom_t internAtom(xcb_connection_t *connection, const QByteArray &name)
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
+// Whether Qt holds the selection for this process, by its own record.
+bool ownsSelection(Pasteboard::Selection selection)
+{
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    return selection == Pasteboard::Selection::clipboard ? clipboard->ownsClipboard() : clipboard->ownsSelection();
+}
+
 // Qt hands out our own offer only while the server names Qt's window as the
 // selection's owner.
 bool owns(QClipboard::Mode mode, const QPointer<QMimeData> &offer)
@@ -150,6 +159,7 @@ struct X11Pasteboard::Private
     std::array<RequestCounter, 2> requests;
     std::unique_ptr<SelectionRequestFilter> requestFilter;
     RequestAtoms atoms;
+    std::unique_ptr<X11SelectionReader> reader;
     quint64 clipboardChanges = 0;
     QMetaObject::Connection changeNotices;
 };
@@ -165,6 +175,9 @@ std::unique_ptr<X11Pasteboard> X11Pasteboard::create()
     if (atoms.clipboard == XCB_ATOM_NONE || atoms.targets == XCB_ATOM_NONE || atoms.timestamp == XCB_ATOM_NONE)
         return nullptr;
     auto d = std::make_unique<Private>();
+    d->reader = X11SelectionReader::create();
+    if (!d->reader)
+        return nullptr;
     d->atoms = atoms;
     d->requestFilter = std::make_unique<SelectionRequestFilter>(d->requests, atoms);
     QCoreApplication::instance()->installNativeEventFilter(d->requestFilter.get());
@@ -189,27 +202,20 @@ X11Pasteboard::~X11Pasteboard()
         application->removeNativeEventFilter(d->requestFilter.get());
 }
 
-PasteboardContent X11Pasteboard::snapshot(Selection selection)
+std::optional<PasteboardContent> X11Pasteboard::snapshot(Selection selection)
 {
+    if (!ownsSelection(selection))
+        return d->reader->read(selection, snapshotLimit);
+    // Our own offer is read without asking the display.
     const QMimeData *offered = QGuiApplication::clipboard()->mimeData(modeOf(selection));
     if (!offered)
-        return {};
+        return PasteboardContent();
     PasteboardContent content;
     QStringList formats = offered->formats();
     formats.removeIf([](const QString &format) { return protocolTargets.contains(format); });
-    for (qsizetype index = 0; index < formats.size(); ++index) {
-        QElapsedTimer read;
-        read.start();
-        QByteArray data = offered->data(formats[index]);
-        if (!data.isEmpty()) {
-            content.append({formats[index], std::move(data)});
-            continue;
-        }
-        qCWarning(lcPasteboard) << "cannot read the selection's format" << formats[index];
-        if (read.elapsed() >= unansweredReadMs) {
-            qCWarning(lcPasteboard) << "the selection's owner does not answer; leaving out" << formats.mid(index + 1);
-            break;
-        }
+    for (const QString &format : std::as_const(formats)) {
+        if (QByteArray data = offered->data(format); !data.isEmpty())
+            content.append({format, std::move(data)});
     }
     return content;
 }

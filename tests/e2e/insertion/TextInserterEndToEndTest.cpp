@@ -18,6 +18,8 @@
 
 #include <future>
 
+#include <signal.h>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -33,7 +35,7 @@ public:
         : m_pasteboard(pasteboard)
     { }
 
-    PasteboardContent snapshot(Selection selection) override { return m_pasteboard.snapshot(selection); }
+    std::optional<PasteboardContent> snapshot(Selection selection) override { return m_pasteboard.snapshot(selection); }
     bool write(Selection selection, const PasteboardContent &content) override
     {
         return m_pasteboard.write(selection, content);
@@ -217,12 +219,36 @@ TEST_F(TextInserterEndToEndTest, AnImageOwnerGetsItsImageBack)
 TEST_F(TextInserterEndToEndTest, AnEmptyClipboardStaysEmpty)
 {
     QGuiApplication::clipboard()->clear();
-    ASSERT_TRUE(pasteboard->snapshot(Selection::clipboard).isEmpty());
+    ASSERT_EQ(pasteboard->snapshot(Selection::clipboard), PasteboardContent());
     const auto target = targetWithText(QStringLiteral(";x"));
     EXPECT_TRUE(insert({QStringLiteral(";x"), false, {QStringLiteral("pasted")}, {}, {}}));
     EXPECT_TRUE(target->waitForText(QStringLiteral("textField"), QStringLiteral("pasted")));
-    EXPECT_TRUE(pasteboard->snapshot(Selection::clipboard).isEmpty());
+    EXPECT_EQ(pasteboard->snapshot(Selection::clipboard), PasteboardContent());
     EXPECT_EQ(readClipboard(), std::nullopt);
+}
+
+// An owner of the clipboard that no longer answers (a stopped process) is not
+// waited for: what it holds cannot be read, the snippet lands all the same,
+// and nothing is put back in its place.
+TEST_F(TextInserterEndToEndTest, AnOwnerThatDoesNotAnswerIsNotWaitedFor)
+{
+    QProcess xclip;
+    xclip.setProcessEnvironment(session.environment());
+    xclip.start(
+        QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    xclip.write("theirs");
+    xclip.closeWriteChannel();
+    ASSERT_TRUE(waitUntil([&] { return readClipboard() == QByteArray("theirs"); }));
+    EXPECT_EQ(pasteboard->snapshot(Selection::clipboard), plainTextContent(QStringLiteral("theirs")));
+
+    ::kill(pid_t(xclip.processId()), SIGSTOP);
+    EXPECT_EQ(pasteboard->snapshot(Selection::clipboard), std::nullopt);
+    const auto target = targetWithText(QStringLiteral(";x"));
+    EXPECT_TRUE(insert({QStringLiteral(";x"), false, {QStringLiteral("pasted")}, {}, {}}));
+    EXPECT_TRUE(target->waitForText(QStringLiteral("textField"), QStringLiteral("pasted")));
+    ::kill(pid_t(xclip.processId()), SIGCONT);
+    xclip.kill();
+    xclip.waitForFinished();
 }
 
 // The inserter keeps the clipboard while the application the paste key went
