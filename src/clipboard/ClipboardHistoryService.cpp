@@ -9,6 +9,7 @@
 #include "platform/PasteChord.h"
 #include "platform/Pasteboard.h"
 #include "platform/SecretStore.h"
+#include "platform/Workspace.h"
 
 namespace {
 ClipboardHistoryService *sharedService = nullptr;
@@ -204,6 +205,11 @@ void ClipboardHistoryService::pressPasteChord()
     // never meet a key of the user's, so the chord waits for it and goes out
     // as one batch, as the inserter's does.
     keys->waitUntilKeysAreUp(m_timing.longestWaitForKeysUp);
+    // The application the paste key reaches is the one whose requests are
+    // the paste, as for an expansion's.
+    const std::optional<RunningApplication> &frontmost = m_collaborators.workspace.frontmostApplication();
+    for (const Pasteboard::Selection selection : chord.selections)
+        m_collaborators.pasteboard.countFetchesBy(selection, frontmost ? frontmost->windowId : 0);
     keys->sendChord(chord.modifier, chord.key);
 }
 
