@@ -268,4 +268,15 @@ BENCHMARK(BM_AClipboardManagerAndALateTerminal)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
+void BM_AStoppedClipboardOwner(benchmark::State &state)
+{
+    const std::unique_ptr<Target> editor = startedTarget(state, TargetKind::QtEditor);
+    if (!editor)
+        return;
+    measureRow(state, editor->name() + QStringLiteral(" | a stopped clipboard owner, typed on with a Return"),
+        matrixRunsOr(30),
+        [&] { return rowRunOf(runWithAStoppedClipboardOwner(rig().services(), rig().typist(), *editor)); });
+}
+BENCHMARK(BM_AStoppedClipboardOwner)->Iterations(1)->Unit(benchmark::kSecond);
+
 } // namespace

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -102,6 +103,46 @@ RunOutcome runWithAClipboardManagerAndALateTerminal(
     ::kill(pid_t(terminal), SIGCONT);
     run.clipboardRestored = waitUntil([&] { return clipboard->text(QClipboard::Clipboard) == oldContent; }, 3s);
     run.exact = terminal != 0 && run.got == run.expected && run.clipboardRestored;
+    return run;
+}
+
+RunOutcome runWithAStoppedClipboardOwner(ApplicationServices &services, Typist &typist, Target &multiLine)
+{
+    using Clock = std::chrono::steady_clock;
+    RunOutcome run;
+    const QString earlier = multiLine.earlierText();
+    const std::unique_ptr<Helper> owner = ownSelection(QStringLiteral("clipboard"));
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!waitUntil([&] { return clipboard->text() == oldContent; })
+        || ::kill(pid_t(owner->process().processId()), SIGSTOP) != 0 || !multiLine.prepare(earlier)) {
+        run.got = QStringLiteral("(the run could not be prepared)");
+        return run;
+    }
+    const QString abbreviation = QStringLiteral(";sig");
+    const QString typedOn = QStringLiteral(" abc");
+    const QString typedLater = QStringLiteral(" then more\nnext line");
+    const qint64 uses = useCount(services, abbreviation);
+    const milliseconds gap = 60ms;
+    const Clock::time_point since = Clock::now();
+    run.gaps = typist.type(abbreviation + typedOn, gap);
+    const Clock::time_point typedOnAt = since + (abbreviation.size() + typedOn.size() - 1) * gap;
+    // Waiting on the owner would put the expansion seconds late.
+    const bool expandedBeforeTheLaterKeys
+        = waitUntil([&] { return useCount(services, abbreviation) > uses; }, 2s);
+    run.gaps += typist.type(
+        typedLater, gap, std::max(milliseconds(0), std::chrono::ceil<milliseconds>(typedOnAt + 2s - Clock::now())));
+    waitForUse(services, abbreviation, uses);
+    run.expected = earlier + QStringLiteral("Best regards, Sam") + typedOn + typedLater;
+    const QString copied = earlier + abbreviation + typedOn + typedLater;
+    run.got = multiLine.finalText([&](const QString &text) { return text == run.expected || text == copied; });
+    run.copiedInstead = run.got == copied && clipboard->text() == QStringLiteral("Best regards, Sam");
+    const std::optional<Clock::time_point> shown = multiLine.firstShowing(typedOn, since);
+    const bool reachedInTime = shown && *shown - typedOnAt <= 1s;
+    run.exact = expandedBeforeTheLaterKeys && reachedInTime && (run.got == run.expected || run.copiedInstead);
+    if (!expandedBeforeTheLaterKeys)
+        run.got += QStringLiteral(" (not expanded within 2 s)");
+    if (!reachedInTime)
+        run.got += QStringLiteral(" (\"%1\" did not show within 1 s of its last key)").arg(typedOn);
     return run;
 }
 

@@ -17,4 +17,11 @@ namespace TypingMatrix {
 RunOutcome runWithAClipboardManagerAndALateTerminal(
     ApplicationServices &services, Typist &typist, Target &xterm, milliseconds stall);
 
+// The clipboard's owner is stopped and never answers. Types ";sig abc"
+// into the multi-line target and, 2 s later, " then more", Return and
+// "next line": the snippet is decided within those 2 s and lands with every
+// key typed on after it, or is copied with nothing deleted; " abc" shows
+// within a second of its last key.
+RunOutcome runWithAStoppedClipboardOwner(ApplicationServices &services, Typist &typist, Target &multiLine);
+
 } // namespace TypingMatrix

@@ -175,6 +175,16 @@ TEST_F(TypingMatrixTest, AClipboardManagersFetchIsNotTheApplicationsPaste)
     }
 }
 
+// A clipboard owner that never answers costs the expansion a moment, not
+// seconds: the keys typed on, a Return among them, follow the snippet.
+TEST_F(TypingMatrixTest, AClipboardOwnerThatDoesNotAnswerDelaysNothing)
+{
+    const std::unique_ptr<Target> target = startTarget(TargetKind::QtEditor);
+    const RunOutcome run = runWithAStoppedClipboardOwner(rig->services(), rig->typist(), *target);
+    EXPECT_TRUE(run.exact) << "expected \"" << escaped(run.expected) << "\" (or it copied), got \""
+                           << escaped(run.got) << "\"";
+}
+
 // Return at a shell's prompt right after a delimiter abbreviation has sent
 // the line: bash runs it as typed, and nothing is deleted or pasted at the
 // next prompt.
