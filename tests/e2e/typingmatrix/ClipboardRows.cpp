@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <vector>
 
 #include <signal.h>
 
@@ -51,14 +50,22 @@ private:
     QByteArray m_output;
 };
 
-// xclip serving the old content on the selection until another owner comes.
-std::unique_ptr<Helper> ownSelection(const QString &selection)
+// xclip serving the old content on the selection until another owner comes;
+// none when it did not take the selection. The content alone does not tell:
+// this process may still offer the same text from an earlier run.
+std::unique_ptr<Helper> ownSelection(QClipboard::Mode mode)
 {
+    const QString selection = mode == QClipboard::Clipboard ? QStringLiteral("clipboard") : QStringLiteral("primary");
     auto xclip = std::make_unique<Helper>(
         QStringLiteral("xclip"), QStringList {QStringLiteral("-quiet"), QStringLiteral("-selection"), selection});
     xclip->process().write(oldContent.toUtf8());
     xclip->process().closeWriteChannel();
-    return xclip;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    const bool taken = waitUntil([&] {
+        const bool ours = mode == QClipboard::Clipboard ? clipboard->ownsClipboard() : clipboard->ownsSelection();
+        return !ours && clipboard->text(mode) == oldContent;
+    });
+    return taken ? std::move(xclip) : nullptr;
 }
 
 } // namespace
@@ -69,15 +76,10 @@ RunOutcome runWithAClipboardManagerAndALateTerminal(
     RunOutcome run;
     const QString earlier = xterm.earlierText();
     Helper manager(QStringLiteral(VERBATIX_CLIPBOARD_MANAGER), {});
-    std::vector<std::unique_ptr<Helper>> owners;
-    owners.push_back(ownSelection(QStringLiteral("clipboard")));
-    owners.push_back(ownSelection(QStringLiteral("primary")));
     QClipboard *clipboard = QGuiApplication::clipboard();
-    if (!manager.waitForLine("ready") || !waitUntil([&] {
-            return clipboard->text(QClipboard::Clipboard) == oldContent
-                && clipboard->text(QClipboard::Selection) == oldContent;
-        })
-        || !xterm.prepare(earlier)) {
+    const std::unique_ptr<Helper> clipboardOwner = ownSelection(QClipboard::Clipboard);
+    const std::unique_ptr<Helper> primaryOwner = ownSelection(QClipboard::Selection);
+    if (!manager.waitForLine("ready") || !clipboardOwner || !primaryOwner || !xterm.prepare(earlier)) {
         run.got = QStringLiteral("(the run could not be prepared)");
         return run;
     }
@@ -111,10 +113,9 @@ RunOutcome runWithAStoppedClipboardOwner(ApplicationServices &services, Typist &
     using Clock = std::chrono::steady_clock;
     RunOutcome run;
     const QString earlier = multiLine.earlierText();
-    const std::unique_ptr<Helper> owner = ownSelection(QStringLiteral("clipboard"));
+    const std::unique_ptr<Helper> owner = ownSelection(QClipboard::Clipboard);
     QClipboard *clipboard = QGuiApplication::clipboard();
-    if (!waitUntil([&] { return clipboard->text() == oldContent; })
-        || ::kill(pid_t(owner->process().processId()), SIGSTOP) != 0 || !multiLine.prepare(earlier)) {
+    if (!owner || ::kill(pid_t(owner->process().processId()), SIGSTOP) != 0 || !multiLine.prepare(earlier)) {
         run.got = QStringLiteral("(the run could not be prepared)");
         return run;
     }
