@@ -11,7 +11,7 @@
 #include "storage/SnippetStore.h"
 #include "storage/SnippetStoreIndex.h"
 #include "storage/SnippetVersionStore.h"
-#include "sync/iCloudSyncService.h"
+#include "sync/SyncService.h"
 #include "testsupport/FakeSnippetStoreFiles.h"
 #include "testsupport/PostgresServer.h"
 
@@ -74,7 +74,7 @@ public:
             .isSyncEnabled = [] { return true; },
             .defaults = &m_defaults,
         });
-        m_service = std::make_unique<iCloudSyncService>(iCloudSyncService::Collaborators {
+        m_service = std::make_unique<SyncService>(SyncService::Collaborators {
             .store = *m_store,
             .database = *m_database,
             .isSyncEnabled = [] { return true; },
@@ -84,7 +84,7 @@ public:
             .readImage = [this](const QUuid &id) { return m_files.readImage(id); },
             .imageFileExists = [this](const QUuid &id) { return m_files.images().contains(id); },
             .defaults = &m_defaults,
-            .journalPath = m_folder.filePath(QStringLiteral("icloud-sync-outbox.json")),
+            .journalPath = m_folder.filePath(QLatin1StringView(SyncOutboxJournal::fileName)),
             .testMode = cycles == Cycles::WhenAsked,
         });
         m_store->setSyncHook(m_service.get());
@@ -97,7 +97,7 @@ public:
     }
 
     SnippetStore &store() { return *m_store; }
-    iCloudSyncService &service() { return *m_service; }
+    SyncService &service() { return *m_service; }
     void sync() { QCoro::waitFor(m_service->performSync()); }
 
 private:
@@ -108,7 +108,7 @@ private:
     NoSnippetIndex m_index;
     std::unique_ptr<SnippetVersionStore> m_versions;
     std::unique_ptr<SnippetStore> m_store;
-    std::unique_ptr<iCloudSyncService> m_service;
+    std::unique_ptr<SyncService> m_service;
 };
 
 // An enqueue writes the whole journal before it returns.
@@ -265,7 +265,7 @@ void BM_DeleteRecordInLargeZone(benchmark::State &state)
         state.SkipWithError(server().failure().toStdString().c_str());
         return;
     }
-    const QString zone = QString::fromLatin1(iCloudSyncService::zoneName);
+    const QString zone = QString::fromLatin1(SyncService::zoneName);
     const std::unique_ptr<CloudDatabase> database = postgres(freshRole());
     QCoro::waitFor(database->saveZone(zone));
     const auto saveAll = [&](const QStringList &names) {

@@ -78,7 +78,7 @@ QCoro::Task<> AppDelegateLifecycleCoordinator::startSync(QPointer<AppDelegateLif
     if (!self)
         co_return;
     if (dependencies.currentSettings().iCloudSyncEnabled) {
-        self->m_hasInitializediCloudSyncService = true;
+        self->m_hasInitializedSyncService = true;
         QCoro::Task<> syncing = dependencies.syncICloud();
         co_await std::move(syncing);
         dependencies.startPeriodicICloudSync();
@@ -105,8 +105,8 @@ void AppDelegateLifecycleCoordinator::observeSyncSetting()
 void AppDelegateLifecycleCoordinator::syncSettingChanged(bool enabled)
 {
     if (enabled)
-        m_hasInitializediCloudSyncService = true;
-    else if (!m_hasInitializediCloudSyncService)
+        m_hasInitializedSyncService = true;
+    else if (!m_hasInitializedSyncService)
         return; // sync never started in this run: nothing to stop
     awaitCall(m_dependencies.syncICloudSettingChanged, enabled);
 }

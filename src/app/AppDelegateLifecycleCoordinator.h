@@ -141,7 +141,7 @@ private:
     // Ends the observation of the sync setting when replaced.
     std::unique_ptr<QObject> m_syncSettingSubscription;
     bool m_lastSyncSetting = false;
-    bool m_hasInitializediCloudSyncService = false;
+    bool m_hasInitializedSyncService = false;
     // The grant is observed once; a change is handled after the settle
     // delay, and only then is the next change observed.
     std::unique_ptr<QObject> m_accessibilitySubscription;

@@ -10,7 +10,7 @@
 #include "platform/CloudDatabase.h"
 #include "platform/LoginItem.h"
 #include "storage/SettingsStore.h"
-#include "sync/iCloudSyncService.h"
+#include "sync/SyncService.h"
 #include "ui/panels/QuickSearchWindowController.h"
 
 AppDelegateLifecycleCoordinator::Dependencies AppDelegateLifecycleCoordinator::liveDependencies(
@@ -70,7 +70,7 @@ AppDelegateLifecycleCoordinator::Dependencies AppDelegateLifecycleCoordinator::l
     live.restartExpansion = [&services] { services.restartExpansion(); };
 
     // Sync between machines, when the backends offer a cloud database.
-    if (iCloudSyncService *sync = services.syncService()) {
+    if (SyncService *sync = services.syncService()) {
         live.syncICloud = [sync] { return sync->performSync(); };
         live.startPeriodicICloudSync = [sync] { sync->startPeriodicSync(); };
         live.syncICloudSettingChanged = [sync](bool enabled) { return sync->handleSyncSettingChanged(enabled); };

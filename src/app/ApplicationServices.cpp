@@ -34,7 +34,7 @@
 #include "storage/SnippetStore.h"
 #include "storage/SnippetStoreDiskFiles.h"
 #include "storage/SnippetVersionStore.h"
-#include "sync/iCloudSyncService.h"
+#include "sync/SyncService.h"
 #include "ui/panels/ClipboardHistoryWindowController.h"
 #include "ui/panels/ExpansionNotificationWindowController.h"
 #include "ui/panels/FillInWindowController.h"
@@ -118,7 +118,7 @@ struct ApplicationServices::Private
     std::unique_ptr<QuickCreateWindowController> quickCreate;
     std::unique_ptr<HotkeyMonitor> quickSearchHotkeys;
     std::unique_ptr<SnippetHotkeyMonitor> snippetHotkeys;
-    std::unique_ptr<iCloudSyncService> sync;
+    std::unique_ptr<SyncService> sync;
     QTimer freedMemoryRelease;
 };
 
@@ -222,7 +222,7 @@ ApplicationServices::ApplicationServices(PlatformBackends backends, ApplicationO
     }
 
     if (platform.cloudDatabase) {
-        d->sync = std::make_unique<iCloudSyncService>(iCloudSyncService::Collaborators {
+        d->sync = std::make_unique<SyncService>(SyncService::Collaborators {
             .store = *d->store,
             .database = *platform.cloudDatabase,
             .isSyncEnabled = [this] { return d->settings.settings().iCloudSyncEnabled; },
@@ -232,7 +232,7 @@ ApplicationServices::ApplicationServices(PlatformBackends backends, ApplicationO
             .defaults = nullptr,
             .journalPath = QString(),
         });
-        iCloudSyncService::setShared(d->sync.get());
+        SyncService::setShared(d->sync.get());
         d->store->setSyncHook(d->sync.get());
     }
 }
@@ -253,7 +253,7 @@ ApplicationServices::~ApplicationServices()
     if (d->sync) {
         d->sync->flushOutbox();
         d->store->setSyncHook(&SnippetStoreSyncHook::none());
-        iCloudSyncService::setShared(nullptr);
+        SyncService::setShared(nullptr);
         d->sync.reset();
     }
     d->snippetHotkeys.reset();
@@ -316,7 +316,7 @@ SnippetVersionStore &ApplicationServices::versionStore()
     return d->versions;
 }
 
-iCloudSyncService *ApplicationServices::syncService()
+SyncService *ApplicationServices::syncService()
 {
     return d->sync.get();
 }
@@ -409,7 +409,7 @@ LibraryFlush ApplicationServices::libraryFlush()
     SnippetStore *store = d->store.get();
     SettingsStore *settings = &d->settings;
     SnippetVersionStore *versions = &d->versions;
-    iCloudSyncService *sync = d->sync.get();
+    SyncService *sync = d->sync.get();
     PersistenceService *persistence = &PersistenceService::shared();
     return LibraryFlush {
         .cancelPendingSaves =

@@ -40,7 +40,7 @@ class SnippetVersionStore;
 class SoundPlayer;
 class TextInserter;
 class Workspace;
-class iCloudSyncService;
+class SyncService;
 
 // What the desktop provides, chosen once by the program's entry (or a test):
 // the live X11, AT-SPI and sound back ends, or fakes.
@@ -106,7 +106,7 @@ public:
     // every insertion.
     ClipboardHistoryService &clipboardHistory();
     // None without a cloud database.
-    iCloudSyncService *syncService();
+    SyncService *syncService();
     // None when the backends offer none.
     CloudDatabase *cloudDatabase();
     // Quick Search, opened by its shortcut, the menus and links.

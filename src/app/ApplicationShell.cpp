@@ -195,7 +195,7 @@ ApplicationShell::ApplicationShell(ApplicationShellPlatform platform, Applicatio
     QObject::connect(&d->signalsToQuit, &TerminationSignals::received, qApp, &QCoreApplication::quit);
     QObject::connect(&d->instance, &InstanceChannel::argumentsReceived, &d->delegate, &AppDelegate::openArguments);
     // A failing sync shows beyond Preferences: in the tray icon's tooltip.
-    if (const iCloudSyncService *sync = d->services.syncService())
+    if (const SyncService *sync = d->services.syncService())
         d->tray.followSync(*sync);
 }
 

@@ -9,7 +9,7 @@
 #include "storage/PersistenceService.h"
 #include "storage/SettingsStore.h"
 #include "storage/SnippetStore.h"
-#include "sync/iCloudSyncService.h"
+#include "sync/SyncService.h"
 #include "ui/library/AccessibilitySettings.h"
 #include "ui/library/DialogParts.h"
 #include "ui/library/MainWindow.h"
@@ -27,7 +27,7 @@ std::unique_ptr<QWidget> makePreferences(ShellWindowsPlatform platform, LibraryB
         .accessibility = AccessibilityService::shared(),
         .loginItem = platform.loginItem,
         .updater = platform.updater,
-        .sync = iCloudSyncService::sharedIfAny(),
+        .sync = SyncService::sharedIfAny(),
         .makeRecording = ShortcutRecordingSession::sharedFactory(),
         .shortcutGrab = HotkeyMonitor::sharedIfAny(),
         .openAccessibilitySettings = [](QWidget *parent) { AccessibilitySettings::open(parent); },

@@ -2,7 +2,7 @@
 
 #include "app/ShellWindows.h"
 #include "storage/SettingsStore.h"
-#include "sync/iCloudSyncService.h"
+#include "sync/SyncService.h"
 #include "ui/panels/MenuBarStatusSource.h"
 
 #include <QApplication>
@@ -129,10 +129,10 @@ QString TrayIcon::syncTrouble() const
     return status.kind == SyncStatus::Kind::Error ? status.errorText : QString();
 }
 
-void TrayIcon::followSync(const iCloudSyncService &sync)
+void TrayIcon::followSync(const SyncService &sync)
 {
     m_sync = &sync;
-    connect(&sync, &iCloudSyncService::syncStatusChanged, this, &TrayIcon::update);
+    connect(&sync, &SyncService::syncStatusChanged, this, &TrayIcon::update);
     connect(&m_settings, &SettingsStore::settingsChanged, this, &TrayIcon::update);
     update();
 }

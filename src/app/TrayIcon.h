@@ -11,7 +11,7 @@ class QMenu;
 class QSystemTrayIcon;
 class SettingsStore;
 class ShellWindows;
-class iCloudSyncService;
+class SyncService;
 
 // The program's icon in the desktop's tray, standing for the menu-bar item:
 // a bolt, filled while expansion runs. A click opens the menu-bar panel by
@@ -34,7 +34,7 @@ public:
     bool isVisible() const;
     // From now on, while sync is on and failing, its sentence joins the
     // tooltip.
-    void followSync(const iCloudSyncService &sync);
+    void followSync(const SyncService &sync);
 
 private:
     void update();
@@ -47,5 +47,5 @@ private:
     MenuBarCommands::Actions m_actions;
     std::unique_ptr<QMenu> m_menu;
     QSystemTrayIcon *m_icon = nullptr;
-    const iCloudSyncService *m_sync = nullptr;
+    const SyncService *m_sync = nullptr;
 };

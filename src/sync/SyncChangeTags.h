@@ -11,6 +11,7 @@
 // for news. A JSON object {"tags": {name: tag}, "ownUploads": {name: tag}}.
 namespace SyncChangeTags {
 
+// A stored name: existing tags on disk are found by it.
 inline constexpr auto fileName = "icloud-sync-change-tags.json";
 
 struct Known

@@ -2,6 +2,6 @@
 
 #include <QLoggingCategory>
 
-// "iCloudSync": the sync's failures and skipped records; every text begins
-// with "[iCloudSync] ".
+// "Sync": the sync's failures and skipped records; every text begins
+// with "[Sync] ".
 Q_DECLARE_LOGGING_CATEGORY(lcSync)

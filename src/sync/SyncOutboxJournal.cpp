@@ -110,6 +110,7 @@ std::variant<SyncOutboxState, QString> SyncOutboxJournal::load() const
 std::variant<std::optional<QString>, QString> SyncOutboxJournal::quarantineCorruptFile() const
 {
     const QDir folder = QFileInfo(m_path).absoluteDir();
+    // Named like the journal's own files on disk, which keep their stored name.
     const QString stem
         = QStringLiteral("icloud-sync-outbox-corrupt-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     std::optional<QString> moved;

@@ -19,6 +19,7 @@
 class SyncOutboxJournal final
 {
 public:
+    // Stored names: existing outboxes on disk are found by them.
     static constexpr auto fileName = "icloud-sync-outbox.json";
     static constexpr auto logFileName = "icloud-sync-outbox.log";
     // The log may hold this many entries even for a short outbox.

@@ -8,7 +8,7 @@
 #include "platform/fake/FakeLoginItem.h"
 #include "storage/SettingsStore.h"
 #include "storage/SnippetStore.h"
-#include "sync/iCloudSyncService.h"
+#include "sync/SyncService.h"
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/IsolatedDataTest.h"
 #include "testsupport/ManualSleep.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sync/iCloudSyncService.h"
+#include "sync/SyncService.h"
 
 #include "base/UserDefaults.h"
 #include "platform/fake/FakeCloudDatabase.h"
@@ -32,7 +32,7 @@ struct SyncDevice
         : defaults(folder + QStringLiteral("/defaults.conf"))
         , database(server, user)
     {
-        journalPath = folder + QStringLiteral("/icloud-sync-outbox.json");
+        journalPath = folder + u'/' + QLatin1StringView(SyncOutboxJournal::fileName);
         this->testMode = testMode;
     }
 
@@ -57,7 +57,7 @@ struct SyncDevice
 
     void startService()
     {
-        service = std::make_unique<iCloudSyncService>(iCloudSyncService::Collaborators {
+        service = std::make_unique<SyncService>(SyncService::Collaborators {
             .store = *store,
             .database = otherDatabase ? *otherDatabase : static_cast<CloudDatabase &>(database),
             .isSyncEnabled = [this] { return syncEnabled; },
@@ -105,7 +105,7 @@ struct SyncDevice
     CloudDatabase *otherDatabase = nullptr;
     std::unique_ptr<SnippetVersionStore> versions;
     std::unique_ptr<SnippetStore> store;
-    std::unique_ptr<iCloudSyncService> service;
+    std::unique_ptr<SyncService> service;
 };
 
 // Runs `change` once, just before the server looks at the device's first

@@ -121,7 +121,7 @@ protected:
     }
 
     // What a fresh start of the service makes of the files left behind.
-    iCloudSyncService &restart()
+    SyncService &restart()
     {
         device->stop();
         device->start();
@@ -130,6 +130,8 @@ protected:
 
     SyncOutboxState journal() const { return std::get<SyncOutboxState>(SyncOutboxJournal(device->journalPath).load()); }
 
+    // The names set aside on disk are stored ones: spelled out here so a
+    // rename cannot move them.
     QStringList corruptCopies() const
     {
         return QDir(dataFolder()).entryList({QStringLiteral("icloud-sync-outbox-corrupt-*.json")});
@@ -142,7 +144,7 @@ protected:
 TEST_F(SyncOutboxTest, EnqueuesReplaceEarlierEntriesAndWriteTheJournalBeforeReturning)
 {
     device->start();
-    iCloudSyncService &service = *device->service;
+    SyncService &service = *device->service;
     service.enqueueChange(idA);
     service.enqueueChange(idA);
     service.enqueueDeletion(idB);
@@ -152,13 +154,13 @@ TEST_F(SyncOutboxTest, EnqueuesReplaceEarlierEntriesAndWriteTheJournalBeforeRetu
     const SyncOutboxState expected {{{idB, 4}}, {{idA, 5}}, 5};
     EXPECT_EQ(service.outboxState(), expected);
     EXPECT_EQ(journal(), expected);
-    EXPECT_FALSE(device->defaults.boolValue(QLatin1StringView(iCloudSyncService::outboxFallbackPreferredKey)));
+    EXPECT_FALSE(device->defaults.boolValue(QLatin1StringView(SyncService::outboxFallbackPreferredKey)));
 }
 
 TEST_F(SyncOutboxTest, AcknowledgementsRemoveOnlyTheirOwnGenerationAndReachTheJournalOnFlush)
 {
     device->start();
-    iCloudSyncService &service = *device->service;
+    SyncService &service = *device->service;
     service.enqueueChange(idA);
     service.enqueueChange(idA); // generation 2 supersedes 1
     service.enqueueDeletion(idB);
@@ -189,7 +191,7 @@ TEST_F(SyncOutboxTest, CoalescedAcknowledgementsAreWrittenWithinTheDelayAndAtShu
 
 TEST_F(SyncOutboxTest, AFailedJournalWriteKeepsTheStateInThePreferredMirror)
 {
-    device->journalPath = dataPath(QStringLiteral("blocked/icloud-sync-outbox.json"));
+    device->journalPath = dataPath(QStringLiteral("blocked/") + QLatin1StringView(SyncOutboxJournal::fileName));
     writeFile(dataPath(QStringLiteral("blocked")), "a file where the folder should be");
     LogCapture log;
     device->start();
@@ -205,7 +207,7 @@ TEST_F(SyncOutboxTest, AFailedJournalWriteKeepsTheStateInThePreferredMirror)
 
     // The mirror reached the disk: another reader of the file sees it preferred.
     UserDefaults onDisk(device->defaults.filePath());
-    EXPECT_TRUE(onDisk.boolValue(QLatin1StringView(iCloudSyncService::outboxFallbackPreferredKey)));
+    EXPECT_TRUE(onDisk.boolValue(QLatin1StringView(SyncService::outboxFallbackPreferredKey)));
     EXPECT_EQ(restart().outboxState().changes.value(idA), 1u) << "the preferred mirror wins at start";
 }
 
@@ -214,7 +216,7 @@ TEST_F(SyncOutboxTest, ACorruptJournalIsMovedAsideAndTheMirrorTakesItsPlace)
     device->start();
     device->service->enqueueChange(idA);
     writeFile(device->journalPath, R"({"changes":{},"deletions":{}})");
-    iCloudSyncService &service = restart();
+    SyncService &service = restart();
     EXPECT_EQ(service.outboxState().changes.value(idA), 1u);
     EXPECT_FALSE(service.outboxRequiresFullReconciliation());
     const QStringList copies = corruptCopies();
@@ -223,7 +225,7 @@ TEST_F(SyncOutboxTest, ACorruptJournalIsMovedAsideAndTheMirrorTakesItsPlace)
     EXPECT_EQ(*service.outboxPersistenceError(),
         QStringLiteral("The journal of changes for the sync server was corrupt and was preserved at ")
             + dataPath(copies.first()) + QStringLiteral(". Verbatix will rebuild pending uploads."));
-    EXPECT_TRUE(device->defaults.boolValue(QLatin1StringView(iCloudSyncService::outboxFallbackPreferredKey)));
+    EXPECT_TRUE(device->defaults.boolValue(QLatin1StringView(SyncService::outboxFallbackPreferredKey)));
 }
 
 TEST_F(SyncOutboxTest, ACorruptJournalWithoutMirrorAsksForAFullReconciliation)
@@ -244,7 +246,7 @@ TEST_F(SyncOutboxTest, AReadableJournalWinsOverAMirrorNotMarkedPreferred)
 
     QFile::remove(device->journalPath);
     device->defaults.setValue(
-        QLatin1StringView(iCloudSyncService::outboxFallbackKey), SyncOutboxState {{{idA, 3}}, {}, 3}.toJson());
+        QLatin1StringView(SyncService::outboxFallbackKey), SyncOutboxState {{{idA, 3}}, {}, 3}.toJson());
     EXPECT_EQ(restart().outboxState().changes, (QHash<QUuid, quint64> {{idA, 3}}))
         << "without a journal the mirror is used";
     EXPECT_FALSE(QFile::exists(device->journalPath)) << "nothing is written at start";
@@ -261,7 +263,7 @@ TEST_F(SyncOutboxTest, TestModeStartsEmptyWithoutReadingTheJournal)
 TEST_F(SyncOutboxTest, EnqueuesAppendToTheLogWhichFoldsIntoTheWholeFileOnceItOutgrowsTheState)
 {
     device->start();
-    iCloudSyncService &service = *device->service;
+    SyncService &service = *device->service;
     service.enqueueChange(idA);
     const QByteArray whole = readFile(device->journalPath);
     EXPECT_EQ(readFile(SyncOutboxJournal(device->journalPath).logPath()), QByteArray()) << "a run starts whole";
@@ -272,7 +274,7 @@ TEST_F(SyncOutboxTest, EnqueuesAppendToTheLogWhichFoldsIntoTheWholeFileOnceItOut
     EXPECT_EQ(journal(), (SyncOutboxState {{{idB, 3}}, {}, 3}));
     // The mirror follows within the write delay.
     const auto mirrored = [&] {
-        return device->defaults.value(QLatin1StringView(iCloudSyncService::outboxFallbackKey)).toByteArray()
+        return device->defaults.value(QLatin1StringView(SyncService::outboxFallbackKey)).toByteArray()
             == service.outboxState().toJson();
     };
     EXPECT_TRUE(waitUntil(mirrored, std::chrono::milliseconds(2000)));
@@ -313,7 +315,7 @@ TEST_F(SyncOutboxTest, AnUnreadableLogIsMovedAsideWithTheWholeFile)
     const QString logPath = SyncOutboxJournal(device->journalPath).logPath();
     device->stop();
     writeFile(logPath, "not an entry\n");
-    iCloudSyncService &service = restart();
+    SyncService &service = restart();
     EXPECT_EQ(service.outboxState().changes.value(idB), 2u) << "the mirror stands in";
     EXPECT_FALSE(QFile::exists(logPath));
     EXPECT_EQ(corruptCopies().size(), 1);

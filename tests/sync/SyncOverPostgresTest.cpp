@@ -162,7 +162,7 @@ protected:
     static std::shared_ptr<QStringList> progressTexts(SyncDevice &device)
     {
         auto texts = std::make_shared<QStringList>();
-        QObject::connect(device.service.get(), &iCloudSyncService::syncStatusChanged, [texts, &device] {
+        QObject::connect(device.service.get(), &SyncService::syncStatusChanged, [texts, &device] {
             if (!device.service->syncStatus().progressText.isEmpty())
                 *texts << device.service->syncStatus().progressText;
         });
@@ -283,7 +283,7 @@ TEST_F(SyncOverPostgresTest, AMachinePointedAtAnotherZoneUploadsItsWholeLibrary)
     device.service.reset();
     device.startService();
     QStringList statuses;
-    QObject::connect(device.service.get(), &iCloudSyncService::syncStatusChanged,
+    QObject::connect(device.service.get(), &SyncService::syncStatusChanged,
         [&] { statuses << device.service->syncStatus().progressText; });
     sync(device);
     EXPECT_EQ(device.service->syncStatus(), SyncStatus::idle());

@@ -1,6 +1,6 @@
 #include "sync/SyncRecordMapping.h"
 #include "sync/ServerRecordCache.h"
-#include "sync/iCloudSyncService.h"
+#include "sync/SyncService.h"
 
 #include "model/ModifierFlags.h"
 #include "testsupport/SnippetFixtures.h"
@@ -63,7 +63,7 @@ TEST(SyncRecordMappingTest, AFullSnippetRoundTripsThroughItsRecord)
     Snippet expected = original;
     expected.filteredApps.first().iconData.reset(); // icons are not carried
     expected.imageData = QByteArray("png");
-    EXPECT_FALSE(iCloudSyncService::snippetContentDiffers(back, expected));
+    EXPECT_FALSE(SyncService::snippetContentDiffers(back, expected));
     EXPECT_EQ(back.modifiedAt, original.modifiedAt);
     EXPECT_EQ(back.lastUsedAt, original.lastUsedAt);
     EXPECT_EQ(back.useCount, 12);

@@ -17,7 +17,7 @@ class ShortcutRecording;
 class SnippetStore;
 class UpdateSettingsView;
 class Updater;
-class iCloudSyncService;
+class SyncService;
 
 // The preferences window: a window of tabs holding every user setting, the
 // library backup and, where there is an update source, the update settings.
@@ -36,7 +36,7 @@ public:
         AccessibilityService &accessibility;
         LoginItem &loginItem;
         Updater &updater;
-        iCloudSyncService *sync = nullptr;
+        SyncService *sync = nullptr;
         // The Quick Search recorder's hold on the keyboard.
         std::function<std::unique_ptr<ShortcutRecording>()> makeRecording;
         // Tells when the desktop refuses the Quick Search shortcut; none: never.

@@ -1,7 +1,7 @@
 #include "ui/panels/SyncTab.h"
 
 #include "storage/SettingsStore.h"
-#include "sync/iCloudSyncService.h"
+#include "sync/SyncService.h"
 #include "ui/library/FileChooser.h"
 #include "ui/panels/PreferenceControls.h"
 #include "ui/panels/PreferenceWrites.h"
@@ -65,9 +65,9 @@ SyncTab::SyncTab(Collaborators collaborators, QWidget *parent)
     connect(exportButton, &QPushButton::clicked, this, &SyncTab::exportAllSnippets);
     connect(importButton, &QPushButton::clicked, this, &SyncTab::importBackup);
     connect(&settings, &SettingsStore::settingsChanged, this, &SyncTab::refresh);
-    if (iCloudSyncService *service = m_collaborators.sync) {
-        connect(service, &iCloudSyncService::syncStatusChanged, this, &SyncTab::refresh);
-        connect(service, &iCloudSyncService::lastSyncDateChanged, this, &SyncTab::refresh);
+    if (SyncService *service = m_collaborators.sync) {
+        connect(service, &SyncService::syncStatusChanged, this, &SyncTab::refresh);
+        connect(service, &SyncService::lastSyncDateChanged, this, &SyncTab::refresh);
     }
     refresh();
 }
@@ -76,7 +76,7 @@ void SyncTab::refresh()
 {
     const bool enabled = m_collaborators.settings.settings().iCloudSyncEnabled;
     m_syncToggle->showValue(enabled);
-    const iCloudSyncService *service = m_collaborators.sync;
+    const SyncService *service = m_collaborators.sync;
     const QString status = SyncStatusText::of({
         .syncEnabled = enabled,
         .serviceExists = service != nullptr,

@@ -11,7 +11,7 @@
 class PreferenceSwitch;
 class QLabel;
 class SettingsStore;
-class iCloudSyncService;
+class SyncService;
 
 // The Sync tab: the sync switch with what sync is doing, and the backup of
 // the whole library to one file and its restore. The backup work is the
@@ -34,7 +34,7 @@ public:
     {
         SettingsStore &settings;
         // None when this run offers no sync.
-        iCloudSyncService *sync = nullptr;
+        SyncService *sync = nullptr;
         BackupActions backup;
     };
 

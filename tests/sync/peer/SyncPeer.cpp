@@ -25,7 +25,7 @@
 #include "storage/SnippetStore.h"
 #include "storage/SnippetStoreDiskFiles.h"
 #include "storage/SnippetVersionStore.h"
-#include "sync/iCloudSyncService.h"
+#include "sync/SyncService.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -157,7 +157,7 @@ private:
         .versions = m_versions,
         .isSyncEnabled = [] { return true; },
     }};
-    iCloudSyncService m_service {iCloudSyncService::Collaborators {
+    SyncService m_service {SyncService::Collaborators {
         .store = m_store,
         .database = m_database,
         .isSyncEnabled = [] { return true; },

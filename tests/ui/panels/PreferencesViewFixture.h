@@ -130,7 +130,7 @@ protected:
     HotkeyCollisionRegistry registry;
     std::shared_ptr<FakeKeyboardLayout> layout = std::make_shared<FakeKeyboardLayout>();
     int setupsOpened = 0;
-    iCloudSyncService *sync = nullptr;
+    SyncService *sync = nullptr;
     std::unique_ptr<SnippetVersionStore> versions;
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<SnippetStore> store;

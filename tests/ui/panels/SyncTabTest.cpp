@@ -1,7 +1,7 @@
 #include "PreferencesViewFixture.h"
 
 #include "platform/fake/FakeCloudDatabase.h"
-#include "sync/iCloudSyncService.h"
+#include "sync/SyncService.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/SnippetFixtures.h"
 #include "ui/panels/SyncTab.h"
@@ -161,14 +161,14 @@ TEST_F(SyncTabTest, TheSyncSwitchStoresTheSettingAndTheStatusSaysWhatSyncDoes)
     FakeCloudDatabase database(server, u"alice"_qs);
     startStores();
     ASSERT_TRUE(waitUntil([this] { return store->isHydrated() && settings->isHydrated(); }));
-    iCloudSyncService service(iCloudSyncService::Collaborators {
+    SyncService service(SyncService::Collaborators {
         .store = *store,
         .database = database,
         .isSyncEnabled = [this] { return settings->settings().iCloudSyncEnabled; },
         .sleep = [](std::chrono::seconds, const QObject &) -> QCoro::Task<bool> { co_return true; },
         .readImage = [](const QUuid &) { return std::optional<QByteArray>(); },
         .imageFileExists = [](const QUuid &) { return false; },
-        .journalPath = dataPath(u"icloud-sync-outbox.json"_qs),
+        .journalPath = dataPath(QString::fromLatin1(SyncOutboxJournal::fileName)),
         .testMode = true,
     });
     sync = &service;

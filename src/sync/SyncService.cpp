@@ -1,4 +1,4 @@
-#include "sync/iCloudSyncService.h"
+#include "sync/SyncService.h"
 
 #include "sync/SyncChangeTags.h"
 #include "sync/SyncLogging.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-iCloudSyncService *sharedService = nullptr;
+SyncService *sharedService = nullptr;
 
 QString defaultJournalPath()
 {
@@ -23,14 +23,14 @@ QString defaultJournalPath()
 
 } // namespace
 
-iCloudSyncService::iCloudSyncService(Collaborators collaborators, QObject *parent)
+SyncService::SyncService(Collaborators collaborators, QObject *parent)
     : QObject(parent)
     , m_collaborators(std::move(collaborators))
     , m_staging(m_collaborators.readImage)
     , m_outboxJournal(m_collaborators.journalPath.isEmpty() ? defaultJournalPath() : m_collaborators.journalPath)
 {
     m_outboxWriteTimer.setSingleShot(true);
-    connect(&m_outboxWriteTimer, &QTimer::timeout, this, &iCloudSyncService::flushOutbox);
+    connect(&m_outboxWriteTimer, &QTimer::timeout, this, &SyncService::flushOutbox);
     for (QTimer *trigger : {&m_changePushTimer, &m_retryTimer}) {
         trigger->setSingleShot(true);
         connect(trigger, &QTimer::timeout, this, [this] { performSync(); });
@@ -38,7 +38,7 @@ iCloudSyncService::iCloudSyncService(Collaborators collaborators, QObject *paren
     m_nextRetryDelay = m_collaborators.firstRetryDelay.value_or(std::chrono::milliseconds(0));
     // From the event loop: the database tells it from inside a request's end.
     connect(&m_collaborators.database, &CloudDatabase::notificationsLostChanged, this,
-        &iCloudSyncService::onNotificationsLostChanged, Qt::QueuedConnection);
+        &SyncService::onNotificationsLostChanged, Qt::QueuedConnection);
     const QString journalPath
         = m_collaborators.journalPath.isEmpty() ? defaultJournalPath() : m_collaborators.journalPath;
     m_changeTagsPath = QFileInfo(journalPath).dir().filePath(QLatin1StringView(SyncChangeTags::fileName));
@@ -53,7 +53,7 @@ iCloudSyncService::iCloudSyncService(Collaborators collaborators, QObject *paren
     setServerChangeToken(token.isEmpty() ? std::nullopt : std::optional(token));
     // Only a user who switched sync on causes requests to the database.
     if (!m_collaborators.testMode && m_collaborators.isSyncEnabled()) {
-        [](iCloudSyncService *self) -> QCoro::Task<> {
+        [](SyncService *self) -> QCoro::Task<> {
             try {
                 co_await self->checkAccountStatus();
                 co_await self->setupSubscriptions();
@@ -64,43 +64,43 @@ iCloudSyncService::iCloudSyncService(Collaborators collaborators, QObject *paren
     }
 }
 
-iCloudSyncService::~iCloudSyncService()
+SyncService::~SyncService()
 {
     flushOutbox();
     if (sharedService == this)
         sharedService = nullptr;
 }
 
-iCloudSyncService &iCloudSyncService::shared()
+SyncService &SyncService::shared()
 {
-    Q_ASSERT_X(sharedService, "iCloudSyncService::shared", "wired at start");
+    Q_ASSERT_X(sharedService, "SyncService::shared", "wired at start");
     return *sharedService;
 }
 
-iCloudSyncService *iCloudSyncService::sharedIfAny()
+SyncService *SyncService::sharedIfAny()
 {
     return sharedService;
 }
 
-void iCloudSyncService::setShared(iCloudSyncService *service)
+void SyncService::setShared(SyncService *service)
 {
     sharedService = service;
 }
 
-QCoro::Task<> iCloudSyncService::outside(QFuture<void> operation)
+QCoro::Task<> SyncService::outside(QFuture<void> operation)
 {
-    const QPointer<iCloudSyncService> alive(this);
+    const QPointer<SyncService> alive(this);
     co_await operation;
     if (!alive)
         throw ServiceDestroyed {};
 }
 
-UserDefaults &iCloudSyncService::defaults() const
+UserDefaults &SyncService::defaults() const
 {
     return m_collaborators.defaults ? *m_collaborators.defaults : UserDefaults::shared();
 }
 
-QCoro::Task<> iCloudSyncService::performSync()
+QCoro::Task<> SyncService::performSync()
 {
     if (!m_collaborators.isSyncEnabled()) {
         setSyncStatus(SyncStatus::disabled());
@@ -129,7 +129,7 @@ QCoro::Task<> iCloudSyncService::performSync()
     }
 }
 
-QCoro::Task<bool> iCloudSyncService::runCycle()
+QCoro::Task<bool> SyncService::runCycle()
 {
     if (!m_isCloudAvailable) {
         co_await checkAccountStatus();
@@ -181,7 +181,7 @@ QCoro::Task<bool> iCloudSyncService::runCycle()
     co_return true;
 }
 
-QCoro::Task<std::optional<SyncError>> iCloudSyncService::exchangeChanges()
+QCoro::Task<std::optional<SyncError>> SyncService::exchangeChanges()
 {
     std::optional<SyncError> failure = co_await fetchRemoteChanges();
     if (!failure)
@@ -189,7 +189,7 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::exchangeChanges()
     co_return failure;
 }
 
-void iCloudSyncService::saveChangeTags()
+void SyncService::saveChangeTags()
 {
     if (m_collaborators.testMode || !m_serverRecordCache.tagsChanged)
         return;
@@ -204,7 +204,7 @@ void iCloudSyncService::saveChangeTags()
             << QStringLiteral("[Sync] The change tags could not be written to %1.").arg(m_changeTagsPath);
 }
 
-void iCloudSyncService::reconcileFullLibrary()
+void SyncService::reconcileFullLibrary()
 {
     SyncOutboxState state = m_outboxState;
     auto enqueue = [&state](const QUuid &id) {
@@ -220,13 +220,13 @@ void iCloudSyncService::reconcileFullLibrary()
     m_outboxRequiresFullReconciliation = false;
 }
 
-void iCloudSyncService::startPeriodicSync()
+void SyncService::startPeriodicSync()
 {
     m_periodicLoop = ++m_lastPeriodicLoop;
     periodicLoop(m_periodicLoop);
 }
 
-QCoro::Task<> iCloudSyncService::periodicLoop(quint64 loop)
+QCoro::Task<> SyncService::periodicLoop(quint64 loop)
 {
     QPointer guard(this);
     while (m_periodicLoop == loop) {
@@ -239,7 +239,7 @@ QCoro::Task<> iCloudSyncService::periodicLoop(quint64 loop)
     }
 }
 
-QCoro::Task<> iCloudSyncService::handleSyncSettingChanged(bool enabled)
+QCoro::Task<> SyncService::handleSyncSettingChanged(bool enabled)
 {
     if (!enabled) {
         m_periodicLoop = 0;
@@ -267,7 +267,7 @@ QCoro::Task<> iCloudSyncService::handleSyncSettingChanged(bool enabled)
         startPeriodicSync();
 }
 
-QCoro::Task<> iCloudSyncService::checkAccountStatus()
+QCoro::Task<> SyncService::checkAccountStatus()
 {
     const CloudResult<CloudAccountStatus> answer = co_await outside(m_collaborators.database.accountStatus());
     if (const auto *error = std::get_if<CloudDatabaseError>(&answer)) {
@@ -291,7 +291,7 @@ QCoro::Task<> iCloudSyncService::checkAccountStatus()
     setCloudAvailable(false);
 }
 
-QCoro::Task<> iCloudSyncService::setupSubscriptions()
+QCoro::Task<> SyncService::setupSubscriptions()
 {
     if (!m_isCloudAvailable || m_subscriptionsInstalled)
         co_return;
@@ -304,7 +304,7 @@ QCoro::Task<> iCloudSyncService::setupSubscriptions()
     qCCritical(lcSync).noquote() << QStringLiteral("[Sync] setupSubscriptions failed (will retry): ") + error->message;
 }
 
-QCoro::Task<> iCloudSyncService::createCustomZoneIfNeeded()
+QCoro::Task<> SyncService::createCustomZoneIfNeeded()
 {
     if (m_customZoneExists)
         co_return;
@@ -318,7 +318,7 @@ QCoro::Task<> iCloudSyncService::createCustomZoneIfNeeded()
             + error->message;
 }
 
-SyncStatus iCloudSyncService::idleStatus() const
+SyncStatus SyncService::idleStatus() const
 {
     QStringList notices;
     if (!m_standingNotice.isEmpty())
@@ -329,7 +329,7 @@ SyncStatus iCloudSyncService::idleStatus() const
     return SyncStatus::idle(notices.join(u' '));
 }
 
-void iCloudSyncService::onNotificationsLostChanged()
+void SyncService::onNotificationsLostChanged()
 {
     if (!m_collaborators.isSyncEnabled())
         return;
@@ -342,7 +342,7 @@ void iCloudSyncService::onNotificationsLostChanged()
         performSync();
 }
 
-void iCloudSyncService::setSyncStatus(SyncStatus status)
+void SyncService::setSyncStatus(SyncStatus status)
 {
     if (m_syncStatus == status)
         return;
@@ -350,12 +350,12 @@ void iCloudSyncService::setSyncStatus(SyncStatus status)
     emit syncStatusChanged();
 }
 
-void iCloudSyncService::setCloudAvailable(bool available)
+void SyncService::setCloudAvailable(bool available)
 {
     m_isCloudAvailable = available;
 }
 
-void iCloudSyncService::setServerChangeToken(std::optional<QByteArray> token)
+void SyncService::setServerChangeToken(std::optional<QByteArray> token)
 {
     // An idle cycle brings the same token back: it writes nothing.
     if (m_serverChangeToken == token)

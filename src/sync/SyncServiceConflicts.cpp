@@ -1,4 +1,4 @@
-#include "sync/iCloudSyncService.h"
+#include "sync/SyncService.h"
 
 #include "sync/SyncFieldMerge.h"
 #include "sync/SyncRecordMapping.h"
@@ -21,7 +21,7 @@ Snippet withUsage(Snippet snippet, const SnippetUsage &usage)
 
 } // namespace
 
-SnippetUsage iCloudSyncService::mergedUsage(const Snippet &first, const Snippet &second)
+SnippetUsage SyncService::mergedUsage(const Snippet &first, const Snippet &second)
 {
     SnippetUsage usage;
     usage.useCount = std::max(first.useCount, second.useCount);
@@ -32,7 +32,7 @@ SnippetUsage iCloudSyncService::mergedUsage(const Snippet &first, const Snippet 
     return usage;
 }
 
-bool iCloudSyncService::snippetContentDiffers(const Snippet &a, const Snippet &b)
+bool SyncService::snippetContentDiffers(const Snippet &a, const Snippet &b)
 {
     return a.abbreviation != b.abbreviation || a.label != b.label || a.content != b.content
         || a.richTextData != b.richTextData || a.hotkey != b.hotkey || a.tags != b.tags || a.matchType != b.matchType
@@ -42,20 +42,20 @@ bool iCloudSyncService::snippetContentDiffers(const Snippet &a, const Snippet &b
         || a.codeLanguage != b.codeLanguage || a.deletedAt != b.deletedAt;
 }
 
-bool iCloudSyncService::visibleContentDiffers(const Snippet &a, const Snippet &b)
+bool SyncService::visibleContentDiffers(const Snippet &a, const Snippet &b)
 {
     Snippet placedAsA = b;
     placedAsA.deletedAt = a.deletedAt;
     return snippetContentDiffers(a, placedAsA);
 }
 
-bool iCloudSyncService::groupContentDiffers(const SnippetGroup &a, const SnippetGroup &b)
+bool SyncService::groupContentDiffers(const SnippetGroup &a, const SnippetGroup &b)
 {
     return a.name != b.name || a.parentId != b.parentId || a.isEnabled != b.isEnabled || a.sortOrder != b.sortOrder
         || a.defaultCaseSensitivity != b.defaultCaseSensitivity || a.defaultTriggerMode != b.defaultTriggerMode;
 }
 
-Snippet iCloudSyncService::mergedSnippet(const Snippet &local, const Snippet &remote)
+Snippet SyncService::mergedSnippet(const Snippet &local, const Snippet &remote)
 {
     Snippet merged = withUsage(local, mergedUsage(local, remote));
     if (isLaterEdit(remote, local)) {
@@ -67,7 +67,7 @@ Snippet iCloudSyncService::mergedSnippet(const Snippet &local, const Snippet &re
     return merged;
 }
 
-Snippet iCloudSyncService::deletionKeepingText(const Snippet &deleted, const Snippet &live) const
+Snippet SyncService::deletionKeepingText(const Snippet &deleted, const Snippet &live) const
 {
     if (!visibleContentDiffers(deleted, live))
         return withUsage(deleted, mergedUsage(deleted, live));
@@ -79,20 +79,20 @@ Snippet iCloudSyncService::deletionKeepingText(const Snippet &deleted, const Sni
     return kept;
 }
 
-bool iCloudSyncService::isLaterEdit(const Snippet &a, const Snippet &b)
+bool SyncService::isLaterEdit(const Snippet &a, const Snippet &b)
 {
     if (a.modifiedAt != b.modifiedAt)
         return a.modifiedAt > b.modifiedAt;
     return std::tie(a.content, a.abbreviation, a.label) > std::tie(b.content, b.abbreviation, b.label);
 }
 
-bool iCloudSyncService::snippetMatches(const Snippet &a, const Snippet &b)
+bool SyncService::snippetMatches(const Snippet &a, const Snippet &b)
 {
     return !snippetContentDiffers(a, b) && a.useCount == b.useCount && a.lastUsedAt == b.lastUsedAt
         && a.modifiedAt == b.modifiedAt;
 }
 
-QCoro::Task<std::optional<SyncError>> iCloudSyncService::resolvePushConflict(
+QCoro::Task<std::optional<SyncError>> SyncService::resolvePushConflict(
     const Snippet &local, const Snippet &remote, const CloudRecord &serverRecord)
 {
     if (local.isDeleted() && remote.isDeleted()) {
@@ -163,7 +163,7 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::resolvePushConflict(
     co_return co_await uploadResolvedSnippet(merged, serverRecord);
 }
 
-QCoro::Task<std::optional<SyncError>> iCloudSyncService::settleConcurrentEdits(
+QCoro::Task<std::optional<SyncError>> SyncService::settleConcurrentEdits(
     const Snippet &local, const Snippet &remote, const CloudRecord &serverRecord)
 {
     // The upload that met the server's version was built on the cached one.
@@ -179,7 +179,7 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::settleConcurrentEdits(
     co_return co_await uploadResolvedSnippet(edits.settled, serverRecord, edits.losing);
 }
 
-iCloudSyncService::SettledEdits iCloudSyncService::settleEdits(
+SyncService::SettledEdits SyncService::settleEdits(
     const Snippet &local, const Snippet &remote, const std::optional<Snippet> &base)
 {
     const bool localNewer = isLaterEdit(local, remote);
@@ -201,7 +201,7 @@ iCloudSyncService::SettledEdits iCloudSyncService::settleEdits(
     return edits;
 }
 
-void iCloudSyncService::adoptSettledEdits(const Snippet &local, const Snippet &remote, const SettledEdits &edits)
+void SyncService::adoptSettledEdits(const Snippet &local, const Snippet &remote, const SettledEdits &edits)
 {
     if (edits.losing && !edits.localLost)
         keepLosingEdit(remote);
@@ -209,21 +209,21 @@ void iCloudSyncService::adoptSettledEdits(const Snippet &local, const Snippet &r
         adoptRemoteSnippet(edits.settled, edits.localLost);
 }
 
-std::optional<Snippet> iCloudSyncService::decodeKnown(const std::optional<CloudRecord> &record) const
+std::optional<Snippet> SyncService::decodeKnown(const std::optional<CloudRecord> &record) const
 {
     if (!record)
         return std::nullopt;
     return SyncRecordMapping::decodeSnippet(*record, std::nullopt, now());
 }
 
-void iCloudSyncService::noteConflict(const Snippet &settled)
+void SyncService::noteConflict(const Snippet &settled)
 {
     const QString title = settled.displayTitle();
     if (!m_conflictTitles.contains(title))
         m_conflictTitles.append(title);
 }
 
-QString iCloudSyncService::conflictNotice()
+QString SyncService::conflictNotice()
 {
     const QStringList titles = std::exchange(m_conflictTitles, {});
     if (titles.isEmpty())
@@ -237,7 +237,7 @@ QString iCloudSyncService::conflictNotice()
         .arg(titles.size());
 }
 
-QCoro::Task<std::optional<SyncError>> iCloudSyncService::uploadResolvedSnippet(
+QCoro::Task<std::optional<SyncError>> SyncService::uploadResolvedSnippet(
     Snippet winner, CloudRecord serverRecord, std::optional<Snippet> losing)
 {
     SyncResult<std::optional<QString>> staging = co_await outside(m_staging.stage(winner));
@@ -255,7 +255,7 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::uploadResolvedSnippet(
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<SyncError>> iCloudSyncService::resolveGroupConflict(
+QCoro::Task<std::optional<SyncError>> SyncService::resolveGroupConflict(
     const SnippetGroup &local, const CloudRecord &serverRecord, bool *settled)
 {
     const std::optional<SnippetGroup> remote = SyncRecordMapping::decodeGroup(serverRecord, now());
@@ -273,7 +273,7 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::resolveGroupConflict(
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<SyncError>> iCloudSyncService::uploadResolvedGroup(
+QCoro::Task<std::optional<SyncError>> SyncService::uploadResolvedGroup(
     const SnippetGroup &winner, CloudRecord serverRecord)
 {
     SyncRecordMapping::encodeGroup(winner, serverRecord);
@@ -284,7 +284,7 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::uploadResolvedGroup(
     co_return std::nullopt;
 }
 
-void iCloudSyncService::adoptRemoteSnippet(const Snippet &snippet, bool saveVersion)
+void SyncService::adoptRemoteSnippet(const Snippet &snippet, bool saveVersion)
 {
     SnippetStore &store = m_collaborators.store;
     const std::optional<Snippet> local = store.snippet(snippet.id);
@@ -292,7 +292,7 @@ void iCloudSyncService::adoptRemoteSnippet(const Snippet &snippet, bool saveVers
     guardedWrite(snippet.id, [&] { store.updateSnippet(snippet, visible, true); });
 }
 
-void iCloudSyncService::adoptMergedUsage(const Snippet &local, const Snippet &remote)
+void SyncService::adoptMergedUsage(const Snippet &local, const Snippet &remote)
 {
     const Snippet merged = withUsage(local, mergedUsage(local, remote));
     if (merged.useCount == local.useCount && merged.lastUsedAt == local.lastUsedAt)
@@ -300,7 +300,7 @@ void iCloudSyncService::adoptMergedUsage(const Snippet &local, const Snippet &re
     guardedWrite(local.id, [&] { m_collaborators.store.updateSnippet(merged, false, true); });
 }
 
-void iCloudSyncService::keepLosingEdit(const Snippet &losing)
+void SyncService::keepLosingEdit(const Snippet &losing)
 {
     const std::optional<Snippet> local = m_collaborators.store.snippet(losing.id);
     if (!local || !visibleContentDiffers(*local, losing))
@@ -310,7 +310,7 @@ void iCloudSyncService::keepLosingEdit(const Snippet &losing)
     m_collaborators.store.keepVersion(losing, QStringLiteral("From another machine"));
 }
 
-bool iCloudSyncService::giveUpUnsettledChange(const QUuid &id, const QString &name, const std::optional<Snippet> &local)
+bool SyncService::giveUpUnsettledChange(const QUuid &id, const QString &name, const std::optional<Snippet> &local)
 {
     const int attempts = ++m_unsettledAttempts[id];
     const bool givenUp = attempts >= settleAttempts;
@@ -334,19 +334,19 @@ bool iCloudSyncService::giveUpUnsettledChange(const QUuid &id, const QString &na
     return givenUp;
 }
 
-void iCloudSyncService::rememberSaved(const CloudRecord &stored)
+void SyncService::rememberSaved(const CloudRecord &stored)
 {
     m_serverRecordCache.store(stored, stored.recordName);
     m_ownUploads.insert(stored.recordName, stored.changeTag);
     m_changesMoved = true;
 }
 
-void iCloudSyncService::adoptRemoteGroup(const SnippetGroup &group)
+void SyncService::adoptRemoteGroup(const SnippetGroup &group)
 {
     guardedWrite(group.id, [&] { m_collaborators.store.updateGroup(group, true); });
 }
 
-CloudRecord iCloudSyncService::record(const QUuid &id, const QString &recordType) const
+CloudRecord SyncService::record(const QUuid &id, const QString &recordType) const
 {
     const QString recordName = JsonText::uuidText(id);
     const auto cached = m_serverRecordCache.records.constFind(recordName);
@@ -356,14 +356,14 @@ CloudRecord iCloudSyncService::record(const QUuid &id, const QString &recordType
         recordType, recordName, QLatin1StringView(zoneName), m_serverRecordCache.tags.value(recordName), {}};
 }
 
-void iCloudSyncService::encodeSnippet(
+void SyncService::encodeSnippet(
     const Snippet &snippet, CloudRecord &record, const std::optional<QString> &imageAssetPath) const
 {
     SyncRecordMapping::encodeSnippet(
         snippet, record, imageAssetPath, [&] { return m_collaborators.imageFileExists(snippet.id); });
 }
 
-QCoro::Task<SyncResult<std::optional<Snippet>>> iCloudSyncService::decodeServerSnippet(const CloudRecord &record)
+QCoro::Task<SyncResult<std::optional<Snippet>>> SyncService::decodeServerSnippet(const CloudRecord &record)
 {
     SyncResult<std::optional<QByteArray>> image = co_await outside(SyncImageStaging::download(record));
     if (auto *failure = std::get_if<SyncError>(&image))
@@ -371,7 +371,7 @@ QCoro::Task<SyncResult<std::optional<Snippet>>> iCloudSyncService::decodeServerS
     co_return SyncRecordMapping::decodeSnippet(record, std::get<std::optional<QByteArray>>(image), now());
 }
 
-void iCloudSyncService::scheduleDiscard(std::optional<QString> stagedPath)
+void SyncService::scheduleDiscard(std::optional<QString> stagedPath)
 {
     SyncImageStaging::discard(std::move(stagedPath));
 }

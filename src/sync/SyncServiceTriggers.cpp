@@ -1,4 +1,4 @@
-#include "sync/iCloudSyncService.h"
+#include "sync/SyncService.h"
 
 #include <algorithm>
 
@@ -15,7 +15,7 @@ QString withRetry(QString sentence, std::chrono::milliseconds delay)
 
 } // namespace
 
-void iCloudSyncService::schedulePushOfChange()
+void SyncService::schedulePushOfChange()
 {
     // Not restarted by later changes: a stream of edits still reaches the
     // other machines within the delay of its first one.
@@ -26,7 +26,7 @@ void iCloudSyncService::schedulePushOfChange()
     m_changePushTimer.start(*m_collaborators.changePushDelay);
 }
 
-void iCloudSyncService::scheduleRetryAfter(const SyncStatus &outcome)
+void SyncService::scheduleRetryAfter(const SyncStatus &outcome)
 {
     const std::chrono::milliseconds first = m_collaborators.firstRetryDelay.value_or(std::chrono::milliseconds(0));
     if (outcome.kind != SyncStatus::Kind::Error) {

@@ -44,11 +44,13 @@ struct SnippetUsage
 //
 // The store reaches it as its sync hook. Lives on the main thread; the image
 // files are read and written in the background.
-class iCloudSyncService final : public QObject, public SnippetStoreSyncHook
+class SyncService final : public QObject, public SnippetStoreSyncHook
 {
     Q_OBJECT
 
 public:
+    // Stored names: the server's zone and subscription, and the user
+    // defaults keys below, keep the spelling existing data was written with.
     static constexpr auto zoneName = "VerbatixZone";
     static constexpr auto subscriptionId = "snippet-changes";
     static constexpr auto serverChangeTokenKey = "iCloudSyncServerChangeToken";
@@ -91,13 +93,13 @@ public:
         std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
     };
 
-    explicit iCloudSyncService(Collaborators collaborators, QObject *parent = nullptr);
-    ~iCloudSyncService() override;
+    explicit SyncService(Collaborators collaborators, QObject *parent = nullptr);
+    ~SyncService() override;
 
-    static iCloudSyncService &shared();
+    static SyncService &shared();
     // None when this run offers no sync.
-    static iCloudSyncService *sharedIfAny();
-    static void setShared(iCloudSyncService *service);
+    static SyncService *sharedIfAny();
+    static void setShared(SyncService *service);
 
     // --- The cycle ---
     // The service may be destroyed while a cycle waits for the database or
@@ -384,9 +386,9 @@ private:
     QTimer m_outboxWriteTimer;
 };
 
-template <typename Result> QCoro::Task<Result> iCloudSyncService::outside(QCoro::Task<Result> operation)
+template <typename Result> QCoro::Task<Result> SyncService::outside(QCoro::Task<Result> operation)
 {
-    const QPointer<iCloudSyncService> alive(this);
+    const QPointer<SyncService> alive(this);
     if constexpr (std::is_void_v<Result>) {
         co_await std::move(operation);
         if (!alive)

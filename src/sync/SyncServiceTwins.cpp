@@ -4,14 +4,14 @@
 // that matches a server item by content gives way to the server's, so that
 // the library does not hold both.
 
-#include "sync/iCloudSyncService.h"
+#include "sync/SyncService.h"
 
 #include "sync/SyncLogging.h"
 
 #include "base/Json.h"
 #include "storage/SnippetStore.h"
 
-void iCloudSyncService::dropLocalTwinOf(const Snippet &remote)
+void SyncService::dropLocalTwinOf(const Snippet &remote)
 {
     SnippetStore &store = m_collaborators.store;
     for (const Snippet &local : store.snippets()) {
@@ -28,7 +28,7 @@ void iCloudSyncService::dropLocalTwinOf(const Snippet &remote)
     }
 }
 
-void iCloudSyncService::dropLocalTwinOf(const SnippetGroup &remote)
+void SyncService::dropLocalTwinOf(const SnippetGroup &remote)
 {
     SnippetStore &store = m_collaborators.store;
     for (const SnippetGroup &local : store.groups()) {
@@ -56,7 +56,7 @@ void iCloudSyncService::dropLocalTwinOf(const SnippetGroup &remote)
     }
 }
 
-void iCloudSyncService::forgetChange(const QUuid &id)
+void SyncService::forgetChange(const QUuid &id)
 {
     const auto queued = m_outboxState.changes.constFind(id);
     if (queued != m_outboxState.changes.cend())

@@ -1,20 +1,20 @@
-#include "sync/iCloudSyncService.h"
+#include "sync/SyncService.h"
 
 #include "sync/SyncLogging.h"
 
 #include "base/UserDefaults.h"
 
-void iCloudSyncService::enqueueChange(const QUuid &id)
+void SyncService::enqueueChange(const QUuid &id)
 {
     enqueue({SyncOutboxEntry::Kind::Change, id, SyncOutboxState::generationAfter(m_outboxState.nextGeneration)});
 }
 
-void iCloudSyncService::enqueueDeletion(const QUuid &id)
+void SyncService::enqueueDeletion(const QUuid &id)
 {
     enqueue({SyncOutboxEntry::Kind::Deletion, id, SyncOutboxState::generationAfter(m_outboxState.nextGeneration)});
 }
 
-void iCloudSyncService::enqueue(const SyncOutboxEntry &entry)
+void SyncService::enqueue(const SyncOutboxEntry &entry)
 {
     // In place: a copy of a long outbox would cost more than the write.
     entry.applyTo(m_outboxState);
@@ -26,7 +26,7 @@ void iCloudSyncService::enqueue(const SyncOutboxEntry &entry)
     schedulePushOfChange();
 }
 
-void iCloudSyncService::persistOutbox(const SyncOutboxState &state)
+void SyncService::persistOutbox(const SyncOutboxState &state)
 {
     m_unwrittenAcknowledgements.clear();
     const std::optional<QString> failure = m_outboxJournal.save(state);
@@ -41,7 +41,7 @@ void iCloudSyncService::persistOutbox(const SyncOutboxState &state)
 // defaults stands in for it when it cannot be written or read. After a
 // failure the mirror is the only current copy and is written at once;
 // otherwise it follows the journal within the write delay.
-void iCloudSyncService::afterOutboxWrite(const std::optional<QString> &failure)
+void SyncService::afterOutboxWrite(const std::optional<QString> &failure)
 {
     if (!failure) {
         setOutboxPersistenceError(std::nullopt);
@@ -60,28 +60,28 @@ void iCloudSyncService::afterOutboxWrite(const std::optional<QString> &failure)
     qCCritical(lcSync).noquote() << QStringLiteral("[Sync] Failed to persist durable outbox: ") + *failure;
 }
 
-void iCloudSyncService::refreshOutboxMirror()
+void SyncService::refreshOutboxMirror()
 {
     mirrorOutboxToDefaults(m_outboxState, false);
 }
 
-void iCloudSyncService::scheduleOutboxFlush()
+void SyncService::scheduleOutboxFlush()
 {
     if (!m_outboxWriteTimer.isActive())
         m_outboxWriteTimer.start(m_collaborators.acknowledgementWriteDelay);
 }
 
-void iCloudSyncService::acknowledgeChange(const QUuid &id, quint64 generation)
+void SyncService::acknowledgeChange(const QUuid &id, quint64 generation)
 {
     acknowledge({SyncOutboxEntry::Kind::ChangeAcknowledged, id, generation});
 }
 
-void iCloudSyncService::acknowledgeDeletion(const QUuid &id, quint64 generation)
+void SyncService::acknowledgeDeletion(const QUuid &id, quint64 generation)
 {
     acknowledge({SyncOutboxEntry::Kind::DeletionAcknowledged, id, generation});
 }
 
-void iCloudSyncService::acknowledge(const SyncOutboxEntry &entry)
+void SyncService::acknowledge(const SyncOutboxEntry &entry)
 {
     m_unsettledAttempts.remove(entry.id);
     if (!entry.applyTo(m_outboxState))
@@ -93,7 +93,7 @@ void iCloudSyncService::acknowledge(const SyncOutboxEntry &entry)
     scheduleOutboxFlush();
 }
 
-void iCloudSyncService::flushOutbox()
+void SyncService::flushOutbox()
 {
     if (!m_unwrittenAcknowledgements.isEmpty()) {
         const QList<SyncOutboxEntry> entries = std::exchange(m_unwrittenAcknowledgements, {});
@@ -104,7 +104,7 @@ void iCloudSyncService::flushOutbox()
     m_outboxWriteTimer.stop();
 }
 
-void iCloudSyncService::setOutboxState(SyncOutboxState state)
+void SyncService::setOutboxState(SyncOutboxState state)
 {
     if (m_outboxState == state)
         return;
@@ -112,7 +112,7 @@ void iCloudSyncService::setOutboxState(SyncOutboxState state)
     emit outboxStateChanged();
 }
 
-void iCloudSyncService::setOutboxPersistenceError(std::optional<QString> error)
+void SyncService::setOutboxPersistenceError(std::optional<QString> error)
 {
     if (m_outboxPersistenceError == error)
         return;
@@ -120,7 +120,7 @@ void iCloudSyncService::setOutboxPersistenceError(std::optional<QString> error)
     emit outboxPersistenceErrorChanged();
 }
 
-void iCloudSyncService::mirrorOutboxToDefaults(const SyncOutboxState &state, bool preferred)
+void SyncService::mirrorOutboxToDefaults(const SyncOutboxState &state, bool preferred)
 {
     m_outboxMirrorPreferred = preferred;
     m_outboxMirrorStale = false;
@@ -133,7 +133,7 @@ void iCloudSyncService::mirrorOutboxToDefaults(const SyncOutboxState &state, boo
                 + store.filePath();
 }
 
-std::optional<SyncOutboxState> iCloudSyncService::loadOutboxFallback() const
+std::optional<SyncOutboxState> SyncService::loadOutboxFallback() const
 {
     const QVariant stored = defaults().value(QLatin1StringView(outboxFallbackKey));
     if (!stored.isValid())
@@ -144,7 +144,7 @@ std::optional<SyncOutboxState> iCloudSyncService::loadOutboxFallback() const
     return std::nullopt;
 }
 
-void iCloudSyncService::loadOutbox()
+void SyncService::loadOutbox()
 {
     const std::optional<SyncOutboxState> fallback = loadOutboxFallback();
     const bool preferred = defaults().boolValue(QLatin1StringView(outboxFallbackPreferredKey));

@@ -1,4 +1,4 @@
-#include "sync/iCloudSyncService.h"
+#include "sync/SyncService.h"
 
 #include "sync/SyncRecordMapping.h"
 
@@ -18,7 +18,7 @@ constexpr qsizetype uploadBatchSize = 200;
 // and settled in order. Each item is uploaded as the store holds it when
 // its batch is made, together with the generation read then, so an
 // acknowledgement never covers an edit that was not uploaded.
-QCoro::Task<std::optional<SyncError>> iCloudSyncService::pushLocalChanges()
+QCoro::Task<std::optional<SyncError>> SyncService::pushLocalChanges()
 {
     const QList<QUuid> pendingChangeIds = m_outboxState.changes.keys();
     const QSet<QUuid> pending(pendingChangeIds.cbegin(), pendingChangeIds.cend());
@@ -53,7 +53,7 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::pushLocalChanges()
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<SyncError>> iCloudSyncService::pushGroups(QList<QUuid> ids)
+QCoro::Task<std::optional<SyncError>> SyncService::pushGroups(QList<QUuid> ids)
 {
     qsizetype next = 0;
     while (next < ids.size()) {
@@ -81,8 +81,7 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::pushGroups(QList<QUuid>
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<SyncError>> iCloudSyncService::settleGroupSave(
-    GroupUpload upload, CloudResult<CloudRecord> saved)
+QCoro::Task<std::optional<SyncError>> SyncService::settleGroupSave(GroupUpload upload, CloudResult<CloudRecord> saved)
 {
     const QUuid id = upload.group.id;
     if (auto *stored = std::get_if<CloudRecord>(&saved)) {
@@ -103,7 +102,7 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::settleGroupSave(
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<SyncError>> iCloudSyncService::pushSnippets(QList<QUuid> ids)
+QCoro::Task<std::optional<SyncError>> SyncService::pushSnippets(QList<QUuid> ids)
 {
     qsizetype next = 0;
     while (next < ids.size()) {
@@ -164,7 +163,7 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::pushSnippets(QList<QUui
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<SyncError>> iCloudSyncService::settleSnippetSave(
+QCoro::Task<std::optional<SyncError>> SyncService::settleSnippetSave(
     SnippetUpload upload, CloudResult<CloudRecord> saved)
 {
     const QUuid id = upload.snippet.id;
@@ -188,7 +187,7 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::settleSnippetSave(
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<SyncError>> iCloudSyncService::handleSnippetSaveFailure(
+QCoro::Task<std::optional<SyncError>> SyncService::handleSnippetSaveFailure(
     const Snippet &local, SyncError error, bool *settled)
 {
     if (!error.hasCloudCode(CloudDatabaseError::ServerRecordChanged) || !error.cloud->serverRecord)
@@ -208,7 +207,7 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::handleSnippetSaveFailur
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<SyncError>> iCloudSyncService::pushDeletion(const QUuid &id, quint64 generation)
+QCoro::Task<std::optional<SyncError>> SyncService::pushDeletion(const QUuid &id, quint64 generation)
 {
     const QString recordName = JsonText::uuidText(id);
     m_serverRecordCache.remove(recordName);

@@ -1,4 +1,4 @@
-#include "sync/iCloudSyncService.h"
+#include "sync/SyncService.h"
 
 #include "sync/SyncLogging.h"
 #include "sync/SyncRecordMapping.h"
@@ -18,7 +18,7 @@ std::optional<QUuid> uuidFromRecordName(const QString &recordName)
 
 } // namespace
 
-QCoro::Task<std::optional<SyncError>> iCloudSyncService::fetchRemoteChanges()
+QCoro::Task<std::optional<SyncError>> SyncService::fetchRemoteChanges()
 {
     const bool firstFetch = !m_serverChangeToken;
     std::optional<SyncError> failure = co_await fetchChanges(m_serverChangeToken);
@@ -39,7 +39,7 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::fetchRemoteChanges()
     co_return failure;
 }
 
-void iCloudSyncService::queueWhatTheServerLacks()
+void SyncService::queueWhatTheServerLacks()
 {
     SyncOutboxState state = m_outboxState;
     bool queued = false;
@@ -61,7 +61,7 @@ void iCloudSyncService::queueWhatTheServerLacks()
 
 // Applies everything fetched and stores the new token only at the very end,
 // so that a failure anywhere fetches the same changes again next time.
-QCoro::Task<std::optional<SyncError>> iCloudSyncService::fetchChanges(std::optional<QByteArray> since)
+QCoro::Task<std::optional<SyncError>> SyncService::fetchChanges(std::optional<QByteArray> since)
 {
     CloudResult<CloudZoneChanges> fetched
         = co_await outside(m_collaborators.database.fetchZoneChanges(QLatin1StringView(zoneName), since));
@@ -120,7 +120,7 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::fetchChanges(std::optio
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<SyncError>> iCloudSyncService::applyFetchedRecord(
+QCoro::Task<std::optional<SyncError>> SyncService::applyFetchedRecord(
     const CloudRecord &record, const std::optional<CloudRecord> &base)
 {
     // An unreadable record of an item changed here is left to the push,
@@ -156,7 +156,7 @@ QCoro::Task<std::optional<SyncError>> iCloudSyncService::applyFetchedRecord(
     co_return std::nullopt;
 }
 
-void iCloudSyncService::applyFetchedSnippet(
+void SyncService::applyFetchedSnippet(
     const Snippet &remote, const std::optional<Snippet> &base, const std::optional<Snippet> &losing)
 {
     // A deletion waiting for the push stays: the push removes the record.
@@ -254,7 +254,7 @@ void iCloudSyncService::applyFetchedSnippet(
     }
 }
 
-void iCloudSyncService::applyFetchedGroup(const SnippetGroup &remote)
+void SyncService::applyFetchedGroup(const SnippetGroup &remote)
 {
     if (m_outboxState.deletions.contains(remote.id))
         return;
@@ -299,7 +299,7 @@ void iCloudSyncService::applyFetchedGroup(const SnippetGroup &remote)
     }
 }
 
-void iCloudSyncService::applyRemoteDeletion(const QUuid &id)
+void SyncService::applyRemoteDeletion(const QUuid &id)
 {
     // A pending local change wins: the push creates the record again.
     if (m_outboxState.changes.contains(id))
@@ -307,7 +307,7 @@ void iCloudSyncService::applyRemoteDeletion(const QUuid &id)
     guardedWrite(id, [&] { removeLocalItem(id); });
 }
 
-void iCloudSyncService::removeLocalItem(const QUuid &id)
+void SyncService::removeLocalItem(const QUuid &id)
 {
     SnippetStore &store = m_collaborators.store;
     if (store.snippet(id))

@@ -19,7 +19,7 @@ using SnippetFixtures::snippet;
 
 const QString zone = QStringLiteral("VerbatixZone");
 
-class iCloudSyncServiceTest : public IsolatedDataTest
+class SyncServiceTest : public IsolatedDataTest
 {
 protected:
     void TearDown() override
@@ -81,7 +81,7 @@ protected:
     std::vector<std::unique_ptr<SyncDevice>> devices;
 };
 
-TEST_F(iCloudSyncServiceTest, TwoMachinesConvergeOnSnippetsGroupsImagesAndDeletions)
+TEST_F(SyncServiceTest, TwoMachinesConvergeOnSnippetsGroupsImagesAndDeletions)
 {
     SyncDevice &first = startedDevice();
     SyncDevice &second = startedDevice();
@@ -119,7 +119,7 @@ TEST_F(iCloudSyncServiceTest, TwoMachinesConvergeOnSnippetsGroupsImagesAndDeleti
     EXPECT_TRUE(first.service->outboxState().deletions.isEmpty());
 }
 
-TEST_F(iCloudSyncServiceTest, RequestsDuringACycleAreServedByExactlyOneMoreCycle)
+TEST_F(SyncServiceTest, RequestsDuringACycleAreServedByExactlyOneMoreCycle)
 {
     SyncDevice &device = startedDevice();
     int fetches = 0;
@@ -137,7 +137,7 @@ TEST_F(iCloudSyncServiceTest, RequestsDuringACycleAreServedByExactlyOneMoreCycle
 }
 
 // The service's own triggers, with delays shortened through its parameters.
-TEST_F(iCloudSyncServiceTest, AChangeIsPushedByItselfAndAFailedCycleIsTriedAgainWithLongerWaits)
+TEST_F(SyncServiceTest, AChangeIsPushedByItselfAndAFailedCycleIsTriedAgainWithLongerWaits)
 {
     SyncDevice &device = addDevice();
     device.changePushDelay = std::chrono::milliseconds(10);
@@ -149,7 +149,7 @@ TEST_F(iCloudSyncServiceTest, AChangeIsPushedByItselfAndAFailedCycleIsTriedAgain
     for (int failures = 0; failures < 2; ++failures)
         device.database.failNext(FakeCloudDatabase::Operation::FetchZoneChanges, unreachable);
     QStringList failures;
-    QObject::connect(device.service.get(), &iCloudSyncService::syncStatusChanged, [&] {
+    QObject::connect(device.service.get(), &SyncService::syncStatusChanged, [&] {
         if (device.service->syncStatus().kind == SyncStatus::Kind::Error)
             failures << device.service->syncStatus().errorText;
     });
@@ -164,7 +164,7 @@ TEST_F(iCloudSyncServiceTest, AChangeIsPushedByItselfAndAFailedCycleIsTriedAgain
     EXPECT_EQ(device.database.requests.count(QStringLiteral("fetch VerbatixZone")), 3);
 }
 
-TEST_F(iCloudSyncServiceTest, AnIdleCycleWritesNoFile)
+TEST_F(SyncServiceTest, AnIdleCycleWritesNoFile)
 {
     SyncDevice &device = startedDevice({snippet(QStringLiteral(";a"))});
     device.service->enqueueChange(device.store->snippets().first().id);
@@ -180,7 +180,7 @@ TEST_F(iCloudSyncServiceTest, AnIdleCycleWritesNoFile)
     EXPECT_EQ(QFileInfo(device.defaults.filePath()).lastModified(), defaultsWritten);
 }
 
-TEST_F(iCloudSyncServiceTest, AnUnusableAccountDisablesSyncWithoutTouchingTheServer)
+TEST_F(SyncServiceTest, AnUnusableAccountDisablesSyncWithoutTouchingTheServer)
 {
     SyncDevice &device = addDevice();
     device.database.setAccountStatus(CloudAccountStatus::NoAccount);
@@ -201,7 +201,7 @@ TEST_F(iCloudSyncServiceTest, AnUnusableAccountDisablesSyncWithoutTouchingTheSer
     EXPECT_EQ(device.service->syncStatus(), SyncStatus::disabled());
 }
 
-TEST_F(iCloudSyncServiceTest, SwitchingSyncOnUploadsTheWholeLibraryAndStartsThePeriodicLoop)
+TEST_F(SyncServiceTest, SwitchingSyncOnUploadsTheWholeLibraryAndStartsThePeriodicLoop)
 {
     const Snippet a = snippet(QStringLiteral(";a"));
     const Snippet b = snippet(QStringLiteral(";b"));
@@ -222,7 +222,7 @@ TEST_F(iCloudSyncServiceTest, SwitchingSyncOnUploadsTheWholeLibraryAndStartsTheP
 }
 
 // Until the account has been checked nothing says that no server is set up.
-TEST_F(iCloudSyncServiceTest, SwitchingSyncOnSaysNothingIsMissingWhileTheAccountIsChecked)
+TEST_F(SyncServiceTest, SwitchingSyncOnSaysNothingIsMissingWhileTheAccountIsChecked)
 {
     SyncDevice &device = addDevice();
     device.syncEnabled = false;
@@ -245,7 +245,7 @@ TEST_F(iCloudSyncServiceTest, SwitchingSyncOnSaysNothingIsMissingWhileTheAccount
 
 // Each machine made the same starters on its first launch; the second to
 // switch sync on keeps the server's and sends only what is its own.
-TEST_F(iCloudSyncServiceTest, StartersMadeOnEachMachineAreKeptOnce)
+TEST_F(SyncServiceTest, StartersMadeOnEachMachineAreKeptOnce)
 {
     const auto library = [](const QString &own) {
         SnippetGroup dates = group(QStringLiteral("Date & Time"));
@@ -280,7 +280,7 @@ TEST_F(iCloudSyncServiceTest, StartersMadeOnEachMachineAreKeptOnce)
     EXPECT_EQ(serverRecords().size(), 4);
 }
 
-TEST_F(iCloudSyncServiceTest, ThePeriodicLoopRunsOneCycleAfterEachSleepAndRestartsWhenStartedAgain)
+TEST_F(SyncServiceTest, ThePeriodicLoopRunsOneCycleAfterEachSleepAndRestartsWhenStartedAgain)
 {
     SyncDevice &device = startedDevice();
     device.service->startPeriodicSync();
@@ -292,7 +292,7 @@ TEST_F(iCloudSyncServiceTest, ThePeriodicLoopRunsOneCycleAfterEachSleepAndRestar
     EXPECT_EQ(device.database.requests.count(QStringLiteral("fetch VerbatixZone")), 1);
 }
 
-TEST_F(iCloudSyncServiceTest, ThePeriodicLoopEndsWithTheService)
+TEST_F(SyncServiceTest, ThePeriodicLoopEndsWithTheService)
 {
     SyncDevice &device = startedDevice();
     // The start-up requests are over: the fake's own waits end with them.
@@ -303,7 +303,7 @@ TEST_F(iCloudSyncServiceTest, ThePeriodicLoopEndsWithTheService)
     EXPECT_EQ(device.sleep.unfinished, 0) << "the loop sleeps on after its service";
 }
 
-TEST_F(iCloudSyncServiceTest, TheCycleWaitsForTheLibraryBeforeApplyingRemoteChanges)
+TEST_F(SyncServiceTest, TheCycleWaitsForTheLibraryBeforeApplyingRemoteChanges)
 {
     Snippet local = snippet(QStringLiteral(";a"), QStringLiteral("old"));
     Snippet remote = local;
@@ -336,7 +336,7 @@ TEST_F(iCloudSyncServiceTest, TheCycleWaitsForTheLibraryBeforeApplyingRemoteChan
     EXPECT_EQ(content(device, local.id), QStringLiteral("new"));
 }
 
-TEST_F(iCloudSyncServiceTest, AFailedUploadKeepsTheRestQueuedAndALostAnswerSettlesWithoutDuplicates)
+TEST_F(SyncServiceTest, AFailedUploadKeepsTheRestQueuedAndALostAnswerSettlesWithoutDuplicates)
 {
     QList<Snippet> library;
     for (int i = 0; i < 5; ++i)
@@ -368,7 +368,7 @@ TEST_F(iCloudSyncServiceTest, AFailedUploadKeepsTheRestQueuedAndALostAnswerSettl
 // The other machines get what the library file holds: nothing of a snippet
 // that never had an abbreviation, the last state with one of a snippet whose
 // abbreviation was cleared.
-TEST_F(iCloudSyncServiceTest, DraftsWithoutAnAbbreviationAreNotUploadedUntilTheyHaveOne)
+TEST_F(SyncServiceTest, DraftsWithoutAnAbbreviationAreNotUploadedUntilTheyHaveOne)
 {
     const QDateTime t = QDateTime::currentDateTimeUtc().addDays(-1);
     struct Case
@@ -431,7 +431,7 @@ TEST_F(iCloudSyncServiceTest, DraftsWithoutAnAbbreviationAreNotUploadedUntilThey
     EXPECT_EQ(serverRecords().size(), 1) << "it goes up once it has one";
 }
 
-TEST_F(iCloudSyncServiceTest, AnUploadOfSeveralBatchesKeepsLibraryOrderAndStopsAtAFailedSave)
+TEST_F(SyncServiceTest, AnUploadOfSeveralBatchesKeepsLibraryOrderAndStopsAtAFailedSave)
 {
     QList<Snippet> library;
     for (int i = 0; i < 450; ++i)
@@ -466,7 +466,7 @@ TEST_F(iCloudSyncServiceTest, AnUploadOfSeveralBatchesKeepsLibraryOrderAndStopsA
     EXPECT_EQ(saved, expected) << "library order, the failed save again first";
 }
 
-TEST_F(iCloudSyncServiceTest, ARestartUploadsWhatTheJournalStillHolds)
+TEST_F(SyncServiceTest, ARestartUploadsWhatTheJournalStillHolds)
 {
     SyncDevice &device = startedDevice();
     const Snippet a = snippet(QStringLiteral(";a"));
@@ -478,7 +478,7 @@ TEST_F(iCloudSyncServiceTest, ARestartUploadsWhatTheJournalStillHolds)
     EXPECT_TRUE(serverRecords().contains(JsonText::uuidText(a.id)));
 }
 
-TEST_F(iCloudSyncServiceTest, ASnippetEditedWhileItsImageIsStagedWaitsForTheNextCycle)
+TEST_F(SyncServiceTest, ASnippetEditedWhileItsImageIsStagedWaitsForTheNextCycle)
 {
     Snippet picture = snippet(QStringLiteral(";pic"));
     picture.contentType = ContentType::Image;
@@ -508,7 +508,7 @@ struct PullCase
     bool expectedQueued;
 };
 
-TEST_F(iCloudSyncServiceTest, PulledSnippetsMeetLocalCopiesByTheConflictRules)
+TEST_F(SyncServiceTest, PulledSnippetsMeetLocalCopiesByTheConflictRules)
 {
     // Recent: the store purges what was deleted more than 30 days ago.
     const QDateTime t = QDateTime::currentDateTimeUtc().addDays(-1);
@@ -585,7 +585,7 @@ TEST_F(iCloudSyncServiceTest, PulledSnippetsMeetLocalCopiesByTheConflictRules)
     }
 }
 
-TEST_F(iCloudSyncServiceTest, PulledUsageKeepsTheLargerCountAndTheLaterUse)
+TEST_F(SyncServiceTest, PulledUsageKeepsTheLargerCountAndTheLaterUse)
 {
     Snippet local = snippet(QStringLiteral(";x"));
     local.useCount = 9;
@@ -602,7 +602,7 @@ TEST_F(iCloudSyncServiceTest, PulledUsageKeepsTheLargerCountAndTheLaterUse)
     EXPECT_EQ(device.store->snippet(local.id)->lastUsedAt, fixedTime(70));
 }
 
-TEST_F(iCloudSyncServiceTest, ConflictingEditsSettleForTheNewerOneOnBothMachines)
+TEST_F(SyncServiceTest, ConflictingEditsSettleForTheNewerOneOnBothMachines)
 {
     const Snippet original = snippet(QStringLiteral(";x"), QStringLiteral("original"));
     auto [first, second] = twoSyncedDevices(original);
@@ -628,7 +628,7 @@ TEST_F(iCloudSyncServiceTest, ConflictingEditsSettleForTheNewerOneOnBothMachines
 
 // Two machines can edit within the same millisecond: whichever syncs first,
 // both end with the same text and the other one is kept as a version.
-TEST_F(iCloudSyncServiceTest, EditsInTheSameMillisecondSettleAlikeOnBothMachines)
+TEST_F(SyncServiceTest, EditsInTheSameMillisecondSettleAlikeOnBothMachines)
 {
     for (const bool firstSyncsFirst : {true, false}) {
         SCOPED_TRACE(firstSyncsFirst ? "first syncs first" : "second syncs first");
@@ -663,7 +663,7 @@ TEST_F(iCloudSyncServiceTest, EditsInTheSameMillisecondSettleAlikeOnBothMachines
 // to the machine that changed it. A part both changed goes to the later
 // edit; the earlier edit is then kept as a version on both machines, and
 // each ends with it said in its status.
-TEST_F(iCloudSyncServiceTest, EditsOfDifferentPartsOnTwoMachinesBothSurvive)
+TEST_F(SyncServiceTest, EditsOfDifferentPartsOnTwoMachinesBothSurvive)
 {
     const SnippetGroup work = group(QStringLiteral("Work"));
     const SnippetGroup home = group(QStringLiteral("Home"));
@@ -738,7 +738,7 @@ TEST_F(iCloudSyncServiceTest, EditsOfDifferentPartsOnTwoMachinesBothSurvive)
     }
 }
 
-TEST_F(iCloudSyncServiceTest, APushRefusedForANewerLocalEditUploadsItWithTheMergedUsage)
+TEST_F(SyncServiceTest, APushRefusedForANewerLocalEditUploadsItWithTheMergedUsage)
 {
     const Snippet original = snippet(QStringLiteral(";x"), QStringLiteral("original"));
     Snippet local = original;
@@ -763,7 +763,7 @@ TEST_F(iCloudSyncServiceTest, APushRefusedForANewerLocalEditUploadsItWithTheMerg
     EXPECT_TRUE(device.service->outboxState().changes.isEmpty());
 }
 
-TEST_F(iCloudSyncServiceTest, APushRefusedForAnOlderLocalEditAdoptsTheServerVersion)
+TEST_F(SyncServiceTest, APushRefusedForAnOlderLocalEditAdoptsTheServerVersion)
 {
     const Snippet original = snippet(QStringLiteral(";x"), QStringLiteral("original"));
     Snippet local = original;
@@ -782,7 +782,7 @@ TEST_F(iCloudSyncServiceTest, APushRefusedForAnOlderLocalEditAdoptsTheServerVers
 
 // A server record that cannot be read, met again in every cycle: the change
 // waits a few cycles, saying so, then is given up and kept as a version.
-TEST_F(iCloudSyncServiceTest, ConflictsWithUnreadableServerRecordsAreReportedAndGivenUpAfterAFewCycles)
+TEST_F(SyncServiceTest, ConflictsWithUnreadableServerRecordsAreReportedAndGivenUpAfterAFewCycles)
 {
     const SnippetGroup localGroup = group(QStringLiteral("G"));
     const Snippet localSnippet = snippet(QStringLiteral(";x"), QStringLiteral("mine"));
@@ -790,7 +790,7 @@ TEST_F(iCloudSyncServiceTest, ConflictsWithUnreadableServerRecordsAreReportedAnd
     device.sync();
     device.service->enqueueChange(localGroup.id);
     device.service->enqueueChange(localSnippet.id);
-    for (int cycle = 1; cycle <= iCloudSyncService::settleAttempts; ++cycle) {
+    for (int cycle = 1; cycle <= SyncService::settleAttempts; ++cycle) {
         SCOPED_TRACE(cycle);
         beforeFirstSave(device, [&] {
             for (const auto &[type, id] : {std::pair {SyncRecordMapping::groupRecordType, localGroup.id},
@@ -802,7 +802,7 @@ TEST_F(iCloudSyncServiceTest, ConflictsWithUnreadableServerRecordsAreReportedAnd
         EXPECT_EQ(status.kind, SyncStatus::Kind::Error);
         EXPECT_TRUE(status.errorText.startsWith(QStringLiteral("The sync server holds a version of \"")))
             << status.errorText.toStdString();
-        const bool givenUp = cycle == iCloudSyncService::settleAttempts;
+        const bool givenUp = cycle == SyncService::settleAttempts;
         EXPECT_EQ(device.service->outboxState().changes.contains(localGroup.id), !givenUp);
         EXPECT_EQ(device.service->outboxState().changes.contains(localSnippet.id), !givenUp);
     }
@@ -811,7 +811,7 @@ TEST_F(iCloudSyncServiceTest, ConflictsWithUnreadableServerRecordsAreReportedAnd
     EXPECT_EQ(device.versions->versions(localSnippet.id).first().content, QStringLiteral("mine"));
 }
 
-TEST_F(iCloudSyncServiceTest, AnUnknownRecordTypeIsSkippedAndTheTokenAdvances)
+TEST_F(SyncServiceTest, AnUnknownRecordTypeIsSkippedAndTheTokenAdvances)
 {
     SyncDevice &device = startedDevice();
     device.sync();
@@ -825,7 +825,7 @@ TEST_F(iCloudSyncServiceTest, AnUnknownRecordTypeIsSkippedAndTheTokenAdvances)
         QStringList {"[Sync] Skipping unknown record type Macro (recordName: future-record)."});
 }
 
-TEST_F(iCloudSyncServiceTest, AnExpiredTokenFetchesTheWholeZoneOnce)
+TEST_F(SyncServiceTest, AnExpiredTokenFetchesTheWholeZoneOnce)
 {
     SyncDevice &device = startedDevice();
     device.sync();
@@ -837,7 +837,7 @@ TEST_F(iCloudSyncServiceTest, AnExpiredTokenFetchesTheWholeZoneOnce)
     EXPECT_EQ(device.database.requests.count(QStringLiteral("fetch VerbatixZone")), 2);
     EXPECT_TRUE(device.store->snippet(remote.id));
     EXPECT_EQ(device.service->syncStatus(), SyncStatus::idle());
-    EXPECT_EQ(device.defaults.value(QLatin1StringView(iCloudSyncService::serverChangeTokenKey)).toByteArray(),
+    EXPECT_EQ(device.defaults.value(QLatin1StringView(SyncService::serverChangeTokenKey)).toByteArray(),
         *device.service->serverChangeToken())
         << "the token survives restarts";
 }
@@ -845,7 +845,7 @@ TEST_F(iCloudSyncServiceTest, AnExpiredTokenFetchesTheWholeZoneOnce)
 // The service is destroyed while its cycle waits for the database; when the
 // answer comes, nothing may run on: no further request, no library write, no
 // token, no journal write.
-class ServiceDestroyedMidCycleTest : public iCloudSyncServiceTest,
+class ServiceDestroyedMidCycleTest : public SyncServiceTest,
                                      public testing::WithParamInterface<FakeCloudDatabase::Operation>
 { };
 
@@ -871,7 +871,7 @@ TEST_P(ServiceDestroyedMidCycleTest, TheCycleEndsWithoutTouchingAnything)
     };
     const auto snapshot = [&] {
         return Snapshot {device.database.requests, device.store->snippets().size(),
-            device.defaults.value(QLatin1StringView(iCloudSyncService::serverChangeTokenKey)), journal()};
+            device.defaults.value(QLatin1StringView(SyncService::serverChangeTokenKey)), journal()};
     };
     std::optional<Snapshot> atDestruction;
     device.database.whileInFlight = [&](FakeCloudDatabase::Operation operation, const QString &) {
