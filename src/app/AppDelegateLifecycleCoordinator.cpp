@@ -77,7 +77,7 @@ QCoro::Task<> AppDelegateLifecycleCoordinator::startSync(QPointer<AppDelegateLif
     co_await std::move(hydrated);
     if (!self)
         co_return;
-    if (dependencies.currentSettings().iCloudSyncEnabled) {
+    if (dependencies.currentSettings().syncEnabled) {
         self->m_hasInitializedSyncService = true;
         QCoro::Task<> syncing = dependencies.syncICloud();
         co_await std::move(syncing);
@@ -91,10 +91,10 @@ QCoro::Task<> AppDelegateLifecycleCoordinator::startSync(QPointer<AppDelegateLif
 void AppDelegateLifecycleCoordinator::observeSyncSetting()
 {
     // The value current now is the baseline: only later changes count.
-    m_lastSyncSetting = m_dependencies.currentSettings().iCloudSyncEnabled;
+    m_lastSyncSetting = m_dependencies.currentSettings().syncEnabled;
     m_syncSettingSubscription = std::make_unique<QObject>();
     m_dependencies.observeSettings(m_syncSettingSubscription.get(), [this] {
-        const bool enabled = m_dependencies.currentSettings().iCloudSyncEnabled;
+        const bool enabled = m_dependencies.currentSettings().syncEnabled;
         if (enabled == m_lastSyncSetting)
             return;
         m_lastSyncSetting = enabled;
@@ -150,13 +150,13 @@ void AppDelegateLifecycleCoordinator::accessibilitySettled()
 
 void AppDelegateLifecycleCoordinator::handleDidBecomeActive()
 {
-    if (m_dependencies.currentSettings().iCloudSyncEnabled)
+    if (m_dependencies.currentSettings().syncEnabled)
         awaitCall(m_dependencies.syncICloud);
 }
 
 void AppDelegateLifecycleCoordinator::handleRemoteNotification()
 {
-    if (m_dependencies.currentSettings().iCloudSyncEnabled)
+    if (m_dependencies.currentSettings().syncEnabled)
         awaitCall(m_dependencies.handleRemoteICloudNotification);
 }
 

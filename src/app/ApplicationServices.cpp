@@ -131,7 +131,7 @@ ApplicationServices::ApplicationServices(PlatformBackends backends, ApplicationO
         .files = d->files,
         .index = SnippetCache::shared(),
         .versions = d->versions,
-        .isSyncEnabled = [this] { return d->settings.settings().iCloudSyncEnabled; },
+        .isSyncEnabled = [this] { return d->settings.settings().syncEnabled; },
         .prewarmRegexCache =
             [this](const QList<Snippet> &snippets) {
                 if (d->detector)
@@ -225,7 +225,7 @@ ApplicationServices::ApplicationServices(PlatformBackends backends, ApplicationO
         d->sync = std::make_unique<SyncService>(SyncService::Collaborators {
             .store = *d->store,
             .database = *platform.cloudDatabase,
-            .isSyncEnabled = [this] { return d->settings.settings().iCloudSyncEnabled; },
+            .isSyncEnabled = [this] { return d->settings.settings().syncEnabled; },
             .sleep = platform.syncSleep,
             .readImage = [this](const QUuid &id) { return d->files.readImage(id); },
             .imageFileExists = [](const QUuid &id) { return QFileInfo::exists(SnippetImageStore::filePath(id)); },

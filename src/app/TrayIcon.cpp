@@ -123,7 +123,7 @@ void TrayIcon::update()
 
 QString TrayIcon::syncTrouble() const
 {
-    if (!m_sync || !m_settings.settings().iCloudSyncEnabled)
+    if (!m_sync || !m_settings.settings().syncEnabled)
         return {};
     const SyncStatus &status = m_sync->syncStatus();
     return status.kind == SyncStatus::Kind::Error ? status.errorText : QString();

@@ -4,6 +4,9 @@
 
 namespace {
 
+// A stored name: settings files already written hold the switch under it.
+constexpr auto syncEnabledKey = "iCloudSyncEnabled";
+
 template<typename T>
 void readIfPresent(const Json &json, const char *key, T &field)
 {
@@ -31,7 +34,7 @@ void to_json(Json &json, const AppSettings &settings)
         {"defaultTriggerMode", settings.defaultTriggerMode},
         {"defaultCaseSensitivity", settings.defaultCaseSensitivity},
         {"expandInPasswordFields", settings.expandInPasswordFields},
-        {"iCloudSyncEnabled", settings.iCloudSyncEnabled},
+        {syncEnabledKey, settings.syncEnabled},
         {"debugLoggingEnabled", settings.debugLoggingEnabled},
         {"allowSystemWritingTools", settings.allowSystemWritingTools},
         {"aiProvider", settings.aiProvider},
@@ -56,7 +59,7 @@ void from_json(const Json &json, AppSettings &settings)
     readIfPresent(json, "defaultTriggerMode", read.defaultTriggerMode);
     readIfPresent(json, "defaultCaseSensitivity", read.defaultCaseSensitivity);
     readIfPresent(json, "expandInPasswordFields", read.expandInPasswordFields);
-    readIfPresent(json, "iCloudSyncEnabled", read.iCloudSyncEnabled);
+    readIfPresent(json, syncEnabledKey, read.syncEnabled);
     readIfPresent(json, "debugLoggingEnabled", read.debugLoggingEnabled);
     readIfPresent(json, "allowSystemWritingTools", read.allowSystemWritingTools);
     readIfPresent(json, "aiProvider", read.aiProvider);

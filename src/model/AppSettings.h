@@ -57,7 +57,7 @@ struct AppSettings
     TriggerMode defaultTriggerMode = TriggerMode::Delimiter;
     CaseSensitivity defaultCaseSensitivity = CaseSensitivity::Auto;
     bool expandInPasswordFields = false;
-    bool iCloudSyncEnabled = false;
+    bool syncEnabled = false;
     bool debugLoggingEnabled = false;
     bool allowSystemWritingTools = false;
     AIProvider aiProvider = AIProvider::AppleIntelligenceWithOllamaFallback;

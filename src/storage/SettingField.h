@@ -16,7 +16,7 @@ enum class SettingField {
     DefaultTriggerMode,
     DefaultCaseSensitivity,
     ExpandInPasswordFields,
-    ICloudSyncEnabled,
+    SyncEnabled,
     DebugLoggingEnabled,
     AllowSystemWritingTools,
     AIProvider,
@@ -41,7 +41,7 @@ void forEachSettingField(Visit &&visit)
     visit(SettingField::DefaultTriggerMode, &AppSettings::defaultTriggerMode);
     visit(SettingField::DefaultCaseSensitivity, &AppSettings::defaultCaseSensitivity);
     visit(SettingField::ExpandInPasswordFields, &AppSettings::expandInPasswordFields);
-    visit(SettingField::ICloudSyncEnabled, &AppSettings::iCloudSyncEnabled);
+    visit(SettingField::SyncEnabled, &AppSettings::syncEnabled);
     visit(SettingField::DebugLoggingEnabled, &AppSettings::debugLoggingEnabled);
     visit(SettingField::AllowSystemWritingTools, &AppSettings::allowSystemWritingTools);
     visit(SettingField::AIProvider, &AppSettings::aiProvider);

@@ -96,7 +96,7 @@ public:
         SnippetStoreIndex &index;
         SnippetVersionStore &versions;
         SnippetStoreSyncHook *sync = &SnippetStoreSyncHook::none();
-        // The iCloudSyncEnabled setting, read at each change.
+        // The "Enable Sync" setting, read at each change.
         std::function<bool()> isSyncEnabled = [] { return false; };
         // Compiles the regular-expression snippets' patterns ahead of use.
         std::function<void(const QList<Snippet> &)> prewarmRegexCache = [](const QList<Snippet> &) {};

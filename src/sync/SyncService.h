@@ -66,7 +66,7 @@ public:
     {
         SnippetStore &store;
         CloudDatabase &database;
-        // The iCloudSyncEnabled setting, read at each request.
+        // The "Enable Sync" setting, read at each request.
         std::function<bool()> isSyncEnabled;
         // Sleeps on a clock that goes on while the computer is suspended;
         // true when the time has passed, false as soon as `owner` is

@@ -31,7 +31,7 @@ protected:
     void setSync(bool enabled)
     {
         AppSettings settings = fake.source.value;
-        settings.iCloudSyncEnabled = enabled;
+        settings.syncEnabled = enabled;
         fake.source.set(settings);
     }
 
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(States, LaunchAtLoginTest,
 
 TEST_F(AppDelegateLifecycleCoordinatorTest, SyncOnAtLaunchRunsOneSyncThenThePeriodicOne)
 {
-    fake.source.value.iCloudSyncEnabled = true;
+    fake.source.value.syncEnabled = true;
     launch();
     EXPECT_EQ(fake.calls.filter(QStringLiteral("ICloud")),
         QStringList({QStringLiteral("syncICloud"), QStringLiteral("startPeriodicICloudSync")}));
@@ -161,7 +161,7 @@ TEST_F(AppDelegateLifecycleCoordinatorTest, ActivationAndPushSyncOnlyWhileSyncIs
     coordinator().handleRemoteNotification();
     EXPECT_TRUE(fake.calls.isEmpty());
 
-    fake.source.value.iCloudSyncEnabled = true;
+    fake.source.value.syncEnabled = true;
     coordinator().handleDidBecomeActive();
     coordinator().handleDidBecomeActive();
     coordinator().handleRemoteNotification();

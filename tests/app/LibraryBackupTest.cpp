@@ -145,7 +145,7 @@ TEST_F(LibraryBackupTest, ARestoreReplacesTheRunningLibraryAndSettings)
     data.groups = {SnippetFixtures::group(QStringLiteral("Work"))};
     data.settings.launchAtLogin = true;
     data.settings.showInMenuBar = false;
-    data.settings.iCloudSyncEnabled = true;
+    data.settings.syncEnabled = true;
     data.exportedAt = exportTime;
     data.version = QStringLiteral("1.0");
     ASSERT_FALSE(persistence.writeBackup(backupPath(), data));
@@ -154,7 +154,7 @@ TEST_F(LibraryBackupTest, ARestoreReplacesTheRunningLibraryAndSettings)
     EXPECT_EQ(SnippetFixtures::abbreviations(store->snippets()), QStringList {QStringLiteral(";new")});
     ASSERT_EQ(store->groups().size(), 1);
     EXPECT_EQ(store->groups().front().name, QStringLiteral("Work"));
-    EXPECT_TRUE(settings->settings().iCloudSyncEnabled);
+    EXPECT_TRUE(settings->settings().syncEnabled);
     EXPECT_TRUE(settings->settings().showInMenuBar) << "the restored record is kept reachable";
     EXPECT_TRUE(loginItem.enabled) << "the login item follows the restored setting";
     EXPECT_TRUE(readFile(dataPath(QStringLiteral("snippets.json"))).contains("\";new\""));

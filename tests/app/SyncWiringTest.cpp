@@ -55,7 +55,7 @@ protected:
     void setSyncEnabled(bool enabled)
     {
         AppSettings settings = services->settingsStore().settings();
-        settings.iCloudSyncEnabled = enabled;
+        settings.syncEnabled = enabled;
         services->settingsStore().setSettings(settings);
     }
 

@@ -17,6 +17,7 @@ TEST(AppSettingsJson, MissingKeysTakeTheirDefaults)
 TEST(AppSettingsJson, DefaultRecordIsWhatTheOtherPartsExpect)
 {
     const AppSettings defaults;
+    // The keys as settings files hold them; "iCloudSyncEnabled" is a stored name.
     EXPECT_EQ(Json(defaults),
               Json::parse(R"({"launchAtLogin": false, "showInMenuBar": true, "showInDock": false,
                   "globalSearchShortcut": {"key": "t", "modifiers": 1179648},

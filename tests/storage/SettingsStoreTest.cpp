@@ -65,15 +65,15 @@ TEST_F(SettingsStoreTest, AChangeMadeWhileLoadingWinsFieldByField)
     onDisk.ollamaModel = QStringLiteral("mistral");
     writeSettingsFile(onDisk);
     createStore();
-    change([](AppSettings &s) { s.iCloudSyncEnabled = true; });
+    change([](AppSettings &s) { s.syncEnabled = true; });
     EXPECT_EQ(files.callCount(Step::Write), 0);
 
     waitForLoad();
 
     EXPECT_TRUE(store->isHydrated());
-    EXPECT_TRUE(store->settings().iCloudSyncEnabled);
+    EXPECT_TRUE(store->settings().syncEnabled);
     EXPECT_EQ(store->settings().ollamaModel, QStringLiteral("mistral"));
-    ASSERT_TRUE(waitUntil([&] { return settingsOnDisk().iCloudSyncEnabled; }));
+    ASSERT_TRUE(waitUntil([&] { return settingsOnDisk().syncEnabled; }));
     EXPECT_EQ(settingsOnDisk().ollamaModel, QStringLiteral("mistral"));
 }
 

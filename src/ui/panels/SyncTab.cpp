@@ -61,7 +61,7 @@ SyncTab::SyncTab(Collaborators collaborators, QWidget *parent)
     form->finish(this);
 
     connect(m_syncToggle, &QCheckBox::toggled, this,
-        [&settings](bool on) { PreferenceWrites::setField(settings, &AppSettings::iCloudSyncEnabled, on); });
+        [&settings](bool on) { PreferenceWrites::setField(settings, &AppSettings::syncEnabled, on); });
     connect(exportButton, &QPushButton::clicked, this, &SyncTab::exportAllSnippets);
     connect(importButton, &QPushButton::clicked, this, &SyncTab::importBackup);
     connect(&settings, &SettingsStore::settingsChanged, this, &SyncTab::refresh);
@@ -74,7 +74,7 @@ SyncTab::SyncTab(Collaborators collaborators, QWidget *parent)
 
 void SyncTab::refresh()
 {
-    const bool enabled = m_collaborators.settings.settings().iCloudSyncEnabled;
+    const bool enabled = m_collaborators.settings.settings().syncEnabled;
     m_syncToggle->showValue(enabled);
     const SyncService *service = m_collaborators.sync;
     const QString status = SyncStatusText::of({

@@ -277,7 +277,7 @@ TEST_F(PreferencesViewTest, ResetPutsEveryFieldBackOnlyAfterConfirmation)
     changed.defaultTriggerMode = TriggerMode::Manual;
     changed.defaultCaseSensitivity = CaseSensitivity::Sensitive;
     changed.expandInPasswordFields = true;
-    changed.iCloudSyncEnabled = true;
+    changed.syncEnabled = true;
     changed.debugLoggingEnabled = true;
     changed.allowSystemWritingTools = true;
     changed.aiProvider = AIProvider::Ollama;
@@ -298,6 +298,7 @@ TEST_F(PreferencesViewTest, ResetPutsEveryFieldBackOnlyAfterConfirmation)
 
     find<QAbstractButton>("reset-all-settings")->click();
     advanced->resetConfirmation()->findChild<QAbstractButton *>(u"reset-settings-reset"_qs)->click();
+    // The file as stored, under the stored key "iCloudSyncEnabled".
     const Json expected = Json::parse(R"({"launchAtLogin": false, "showInMenuBar": true, "showInDock": false,
         "globalSearchShortcut": {"key": "t", "modifiers": 1179648}, "expansionSound": "none",
         "notificationStyle": "subtle", "defaultTriggerMode": "delimiter", "defaultCaseSensitivity": "auto",

@@ -164,7 +164,7 @@ TEST_F(SyncTabTest, TheSyncSwitchStoresTheSettingAndTheStatusSaysWhatSyncDoes)
     SyncService service(SyncService::Collaborators {
         .store = *store,
         .database = database,
-        .isSyncEnabled = [this] { return settings->settings().iCloudSyncEnabled; },
+        .isSyncEnabled = [this] { return settings->settings().syncEnabled; },
         .sleep = [](std::chrono::seconds, const QObject &) -> QCoro::Task<bool> { co_return true; },
         .readImage = [](const QUuid &) { return std::optional<QByteArray>(); },
         .imageFileExists = [](const QUuid &) { return false; },
@@ -178,7 +178,7 @@ TEST_F(SyncTabTest, TheSyncSwitchStoresTheSettingAndTheStatusSaysWhatSyncDoes)
     EXPECT_FALSE(status->isVisible());
 
     find<QCheckBox>("sync-toggle")->click();
-    EXPECT_TRUE(settings->settings().iCloudSyncEnabled);
+    EXPECT_TRUE(settings->settings().syncEnabled);
     database.failNext(FakeCloudDatabase::Operation::AccountStatus,
         CloudDatabaseError {CloudDatabaseError::NetworkFailure, u"The server could not be reached."_qs});
     QCoro::waitFor(service.performSync());
