@@ -79,9 +79,9 @@ QCoro::Task<> AppDelegateLifecycleCoordinator::startSync(QPointer<AppDelegateLif
         co_return;
     if (dependencies.currentSettings().syncEnabled) {
         self->m_hasInitializedSyncService = true;
-        QCoro::Task<> syncing = dependencies.syncICloud();
+        QCoro::Task<> syncing = dependencies.performSync();
         co_await std::move(syncing);
-        dependencies.startPeriodicICloudSync();
+        dependencies.startPeriodicSync();
         if (!self)
             co_return;
     }
@@ -108,7 +108,7 @@ void AppDelegateLifecycleCoordinator::syncSettingChanged(bool enabled)
         m_hasInitializedSyncService = true;
     else if (!m_hasInitializedSyncService)
         return; // sync never started in this run: nothing to stop
-    awaitCall(m_dependencies.syncICloudSettingChanged, enabled);
+    awaitCall(m_dependencies.handleSyncSettingChanged, enabled);
 }
 
 void AppDelegateLifecycleCoordinator::configureSnippetHotkeysAndObservation()
@@ -151,13 +151,13 @@ void AppDelegateLifecycleCoordinator::accessibilitySettled()
 void AppDelegateLifecycleCoordinator::handleDidBecomeActive()
 {
     if (m_dependencies.currentSettings().syncEnabled)
-        awaitCall(m_dependencies.syncICloud);
+        awaitCall(m_dependencies.performSync);
 }
 
 void AppDelegateLifecycleCoordinator::handleRemoteNotification()
 {
     if (m_dependencies.currentSettings().syncEnabled)
-        awaitCall(m_dependencies.handleRemoteICloudNotification);
+        awaitCall(m_dependencies.handleRemoteSyncNotification);
 }
 
 void AppDelegateLifecycleCoordinator::flushOnTermination()

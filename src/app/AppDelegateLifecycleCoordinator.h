@@ -65,10 +65,10 @@ public:
         // Stops a running engine and starts it again; a paused one stays paused.
         std::function<void()> restartExpansion = [] {};
 
-        std::function<QCoro::Task<>()> syncICloud = []() -> QCoro::Task<> { co_return; };
-        std::function<void()> startPeriodicICloudSync = [] {};
-        std::function<QCoro::Task<>(bool)> syncICloudSettingChanged = [](bool) -> QCoro::Task<> { co_return; };
-        std::function<QCoro::Task<>()> handleRemoteICloudNotification = []() -> QCoro::Task<> { co_return; };
+        std::function<QCoro::Task<>()> performSync = []() -> QCoro::Task<> { co_return; };
+        std::function<void()> startPeriodicSync = [] {};
+        std::function<QCoro::Task<>(bool)> handleSyncSettingChanged = [](bool) -> QCoro::Task<> { co_return; };
+        std::function<QCoro::Task<>()> handleRemoteSyncNotification = []() -> QCoro::Task<> { co_return; };
 
         LibraryFlush library;
         std::function<void(const QString &description)> logTerminationFlushFailure = [](const QString &) {};

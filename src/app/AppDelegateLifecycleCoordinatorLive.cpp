@@ -71,10 +71,10 @@ AppDelegateLifecycleCoordinator::Dependencies AppDelegateLifecycleCoordinator::l
 
     // Sync between machines, when the backends offer a cloud database.
     if (SyncService *sync = services.syncService()) {
-        live.syncICloud = [sync] { return sync->performSync(); };
-        live.startPeriodicICloudSync = [sync] { sync->startPeriodicSync(); };
-        live.syncICloudSettingChanged = [sync](bool enabled) { return sync->handleSyncSettingChanged(enabled); };
-        live.handleRemoteICloudNotification = [sync] { return sync->performSync(); };
+        live.performSync = [sync] { return sync->performSync(); };
+        live.startPeriodicSync = [sync] { sync->startPeriodicSync(); };
+        live.handleSyncSettingChanged = [sync](bool enabled) { return sync->handleSyncSettingChanged(enabled); };
+        live.handleRemoteSyncNotification = [sync] { return sync->performSync(); };
     }
 
     live.library = services.libraryFlush();

@@ -101,12 +101,12 @@ TEST_F(AppDelegateLifecycleCoordinatorTest, SyncOnAtLaunchRunsOneSyncThenThePeri
 {
     fake.source.value.syncEnabled = true;
     launch();
-    EXPECT_EQ(fake.calls.filter(QStringLiteral("ICloud")),
-        QStringList({QStringLiteral("syncICloud"), QStringLiteral("startPeriodicICloudSync")}));
+    EXPECT_EQ(fake.calls.filter(QStringLiteral("Sync")),
+        QStringList({QStringLiteral("performSync"), QStringLiteral("startPeriodicSync")}));
 
     const qsizetype before = fake.calls.size();
     setSync(false);
-    EXPECT_EQ(callsAfter(before), QStringList({QStringLiteral("syncICloudSettingChanged(false)")}));
+    EXPECT_EQ(callsAfter(before), QStringList({QStringLiteral("handleSyncSettingChanged(false)")}));
 }
 
 // Off at launch: nothing runs; later switches pass true and false on, in
@@ -114,7 +114,7 @@ TEST_F(AppDelegateLifecycleCoordinatorTest, SyncOnAtLaunchRunsOneSyncThenThePeri
 TEST_F(AppDelegateLifecycleCoordinatorTest, SyncSwitchesAfterLaunchArePassedOnInOrder)
 {
     launch();
-    EXPECT_TRUE(fake.calls.filter(QStringLiteral("ICloud")).isEmpty());
+    EXPECT_TRUE(fake.calls.filter(QStringLiteral("Sync")).isEmpty());
 
     const qsizetype before = fake.calls.size();
     AppSettings otherChange = fake.source.value;
@@ -124,7 +124,7 @@ TEST_F(AppDelegateLifecycleCoordinatorTest, SyncSwitchesAfterLaunchArePassedOnIn
     setSync(false);
     EXPECT_EQ(callsAfter(before),
         QStringList(
-            {QStringLiteral("syncICloudSettingChanged(true)"), QStringLiteral("syncICloudSettingChanged(false)")}));
+            {QStringLiteral("handleSyncSettingChanged(true)"), QStringLiteral("handleSyncSettingChanged(false)")}));
 }
 
 TEST_F(AppDelegateLifecycleCoordinatorTest, GrantChangesStartOrStopBothMonitorsAndRestartExpansion)
@@ -166,8 +166,8 @@ TEST_F(AppDelegateLifecycleCoordinatorTest, ActivationAndPushSyncOnlyWhileSyncIs
     coordinator().handleDidBecomeActive();
     coordinator().handleRemoteNotification();
     EXPECT_EQ(fake.calls,
-        QStringList({QStringLiteral("syncICloud"), QStringLiteral("syncICloud"),
-            QStringLiteral("handleRemoteICloudNotification")}));
+        QStringList({QStringLiteral("performSync"), QStringLiteral("performSync"),
+            QStringLiteral("handleRemoteSyncNotification")}));
 }
 
 // Every snapshot is taken before the first write, a failed write is logged

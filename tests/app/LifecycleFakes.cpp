@@ -40,17 +40,17 @@ AppDelegateLifecycleCoordinator::Dependencies CallLoggingDependencies::make()
     d.startSnippetHotkeyMonitoring = logged("startSnippetHotkeyMonitoring");
     d.stopSnippetHotkeyMonitoring = logged("stopSnippetHotkeyMonitoring");
     d.restartExpansion = logged("restartExpansion");
-    d.syncICloud = [log]() -> QCoro::Task<> {
-        log->append(QStringLiteral("syncICloud"));
+    d.performSync = [log]() -> QCoro::Task<> {
+        log->append(QStringLiteral("performSync"));
         co_return;
     };
-    d.startPeriodicICloudSync = logged("startPeriodicICloudSync");
-    d.syncICloudSettingChanged = [log](bool enabled) -> QCoro::Task<> {
-        log->append(QStringLiteral("syncICloudSettingChanged(%1)").arg(enabled ? u"true" : u"false"));
+    d.startPeriodicSync = logged("startPeriodicSync");
+    d.handleSyncSettingChanged = [log](bool enabled) -> QCoro::Task<> {
+        log->append(QStringLiteral("handleSyncSettingChanged(%1)").arg(enabled ? u"true" : u"false"));
         co_return;
     };
-    d.handleRemoteICloudNotification = [log]() -> QCoro::Task<> {
-        log->append(QStringLiteral("handleRemoteICloudNotification"));
+    d.handleRemoteSyncNotification = [log]() -> QCoro::Task<> {
+        log->append(QStringLiteral("handleRemoteSyncNotification"));
         co_return;
     };
 
