@@ -18,7 +18,7 @@
 AppDelegate::AppDelegate(Collaborators collaborators, QObject *parent)
     : QObject(parent)
     , m_collaborators(collaborators)
-    , m_coordinator(AppDelegateLifecycleCoordinator::live({collaborators.services, collaborators.loginItem}))
+    , m_coordinator(LifecycleCoordinator::live({collaborators.services, collaborators.loginItem}))
 {
     const auto flush = [this] {
         m_coordinator->flushOnTermination();
@@ -90,7 +90,7 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
 
 void AppDelegate::updateActivationPolicy()
 {
-    AppDelegateLifecycleCoordinator::updateActivationPolicy(
+    LifecycleCoordinator::updateActivationPolicy(
         m_collaborators.services.settingsStore().settings(), m_collaborators.activationPolicy);
 }
 
@@ -120,7 +120,7 @@ void AppDelegate::openArguments(const QStringList &arguments)
 void AppDelegate::reopen()
 {
     // Starting the program again stands for a click on its Dock icon.
-    if (AppDelegateLifecycleCoordinator::showMainWindow(false))
+    if (LifecycleCoordinator::showMainWindow(false))
         m_collaborators.windows.showMainWindow();
 }
 

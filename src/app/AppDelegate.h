@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/AppDelegateLifecycleCoordinator.h"
 #include "app/ApplicationViewState.h"
+#include "app/LifecycleCoordinator.h"
 
 #include <QList>
 #include <QObject>
@@ -41,7 +41,7 @@ public:
     explicit AppDelegate(Collaborators collaborators, QObject *parent = nullptr);
     ~AppDelegate() override;
 
-    AppDelegateLifecycleCoordinator &coordinator() { return *m_coordinator; }
+    LifecycleCoordinator &coordinator() { return *m_coordinator; }
     ApplicationViewState &viewState() { return m_viewState; }
 
     // Until the link handler is set, links are logged (never their text) and dropped.
@@ -68,7 +68,7 @@ private:
     static QCoro::Task<> runLaunchTask(QPointer<AppDelegate> self);
 
     Collaborators m_collaborators;
-    std::unique_ptr<AppDelegateLifecycleCoordinator> m_coordinator;
+    std::unique_ptr<LifecycleCoordinator> m_coordinator;
     ApplicationViewState m_viewState;
     URLHandler m_openURLs;
 };

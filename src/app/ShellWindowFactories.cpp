@@ -1,8 +1,8 @@
 #include "app/ShellWindowFactories.h"
 
-#include "app/AppDelegateLifecycleCoordinator.h"
 #include "app/HotkeyMonitor.h"
 #include "app/LibraryBackup.h"
+#include "app/LifecycleCoordinator.h"
 #include "app/ShortcutRecordingSession.h"
 #include "expansion/AccessibilityService.h"
 #include "platform/DesktopPreferences.h"
@@ -50,7 +50,7 @@ WidgetShellWindows::Factories shellWindowFactories(ShellWindowsPlatform platform
                     .store = SnippetStore::shared(),
                     .accessibility = AccessibilityService::shared(),
                     .bannerActions = {.openSetup = [](QWidget *parent) { AccessibilitySettings::open(parent); },
-                        .relaunch = [] { AppDelegateLifecycleCoordinator::relaunchApplication(); }},
+                        .relaunch = [] { LifecycleCoordinator::relaunchApplication(); }},
                     .showStatistics =
                         [](QWidget *parent) {
                             DialogParts::openWindowModal(new StatisticsView(SnippetStore::shared(), parent));

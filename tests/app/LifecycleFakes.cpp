@@ -1,8 +1,8 @@
 #include "LifecycleFakes.h"
 
-AppDelegateLifecycleCoordinator::Dependencies CallLoggingDependencies::make()
+LifecycleCoordinator::Dependencies CallLoggingDependencies::make()
 {
-    AppDelegateLifecycleCoordinator::Dependencies d;
+    LifecycleCoordinator::Dependencies d;
     QStringList *log = &calls;
     FakeSettingsSource *settings = &source;
     const auto logged = [log](const char *name) { return [log, name] { log->append(QLatin1StringView(name)); }; };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppDelegateLifecycleCoordinator.h"
+#include "app/LifecycleCoordinator.h"
 
 #include <QObject>
 #include <QStringList>
@@ -35,5 +35,5 @@ struct CallLoggingDependencies
     // The step whose write fails, if any.
     std::optional<LibraryFlush::Step> failingWrite;
 
-    AppDelegateLifecycleCoordinator::Dependencies make();
+    LifecycleCoordinator::Dependencies make();
 };

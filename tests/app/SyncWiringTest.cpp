@@ -1,4 +1,4 @@
-#include "app/AppDelegateLifecycleCoordinator.h"
+#include "app/LifecycleCoordinator.h"
 
 #include "FakeDesktop.h"
 #include "app/ShellWindows.h"
@@ -41,7 +41,7 @@ protected:
         runTask(services->snippetStore().hydrationTask());
         // The settings store is the program's one shared instance.
         setSyncEnabled(true);
-        coordinator = AppDelegateLifecycleCoordinator::live({*services, loginItem});
+        coordinator = LifecycleCoordinator::live({*services, loginItem});
     }
 
     void TearDown() override
@@ -67,7 +67,7 @@ protected:
     FakeLoginItem loginItem;
     ManualSleep sleep;
     std::unique_ptr<ApplicationServices> services;
-    std::unique_ptr<AppDelegateLifecycleCoordinator> coordinator;
+    std::unique_ptr<LifecycleCoordinator> coordinator;
 };
 
 TEST_F(SyncWiringTest, SyncsAtLaunchQueuesChangesAndFollowsTheServersAnnouncements)

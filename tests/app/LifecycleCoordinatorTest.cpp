@@ -1,4 +1,4 @@
-#include "app/AppDelegateLifecycleCoordinator.h"
+#include "app/LifecycleCoordinator.h"
 
 #include "LifecycleFakes.h"
 #include "testsupport/EventLoopWait.h"
@@ -10,13 +10,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class AppDelegateLifecycleCoordinatorTest : public ::testing::Test
+class LifecycleCoordinatorTest : public ::testing::Test
 {
 protected:
-    AppDelegateLifecycleCoordinator &coordinator()
+    LifecycleCoordinator &coordinator()
     {
         if (!m_coordinator)
-            m_coordinator = std::make_unique<AppDelegateLifecycleCoordinator>(fake.make(), 1ms);
+            m_coordinator = std::make_unique<LifecycleCoordinator>(fake.make(), 1ms);
         return *m_coordinator;
     }
 
@@ -40,18 +40,18 @@ protected:
     CallLoggingDependencies fake;
 
 private:
-    std::unique_ptr<AppDelegateLifecycleCoordinator> m_coordinator;
+    std::unique_ptr<LifecycleCoordinator> m_coordinator;
 };
 
 // Steps 3 to 7 run at once; the launch-at-login and sync tasks only after
 // startLifecycle() has returned.
-TEST_F(AppDelegateLifecycleCoordinatorTest, StartsWindowsShortcutsAndObservationBeforeTheTwoTasks)
+TEST_F(LifecycleCoordinatorTest, StartsWindowsShortcutsAndObservationBeforeTheTwoTasks)
 {
     for (const bool granted : {false, true}) {
         SCOPED_TRACE(granted ? "granted" : "not granted");
         fake.calls.clear();
         fake.source.accessibility = granted;
-        AppDelegateLifecycleCoordinator coordinator(fake.make(), 1ms);
+        LifecycleCoordinator coordinator(fake.make(), 1ms);
 
         coordinator.startLifecycle();
 
@@ -78,7 +78,7 @@ struct LoginCase
     QStringList expected;
 };
 
-class LaunchAtLoginTest : public AppDelegateLifecycleCoordinatorTest, public ::testing::WithParamInterface<LoginCase>
+class LaunchAtLoginTest : public LifecycleCoordinatorTest, public ::testing::WithParamInterface<LoginCase>
 { };
 
 // The desktop is changed only when it differs from the loaded setting; a
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(States, LaunchAtLoginTest,
         LoginCase {"WantedAndPresent", true, true, {}}, LoginCase {"UnwantedAndMissing", false, false, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(AppDelegateLifecycleCoordinatorTest, SyncOnAtLaunchRunsOneSyncThenThePeriodicOne)
+TEST_F(LifecycleCoordinatorTest, SyncOnAtLaunchRunsOneSyncThenThePeriodicOne)
 {
     fake.source.value.syncEnabled = true;
     launch();
@@ -111,7 +111,7 @@ TEST_F(AppDelegateLifecycleCoordinatorTest, SyncOnAtLaunchRunsOneSyncThenThePeri
 
 // Off at launch: nothing runs; later switches pass true and false on, in
 // order; a change of another setting passes nothing.
-TEST_F(AppDelegateLifecycleCoordinatorTest, SyncSwitchesAfterLaunchArePassedOnInOrder)
+TEST_F(LifecycleCoordinatorTest, SyncSwitchesAfterLaunchArePassedOnInOrder)
 {
     launch();
     EXPECT_TRUE(fake.calls.filter(QStringLiteral("Sync")).isEmpty());
@@ -127,7 +127,7 @@ TEST_F(AppDelegateLifecycleCoordinatorTest, SyncSwitchesAfterLaunchArePassedOnIn
             {QStringLiteral("handleSyncSettingChanged(true)"), QStringLiteral("handleSyncSettingChanged(false)")}));
 }
 
-TEST_F(AppDelegateLifecycleCoordinatorTest, GrantChangesStartOrStopBothMonitorsAndRestartExpansion)
+TEST_F(LifecycleCoordinatorTest, GrantChangesStartOrStopBothMonitorsAndRestartExpansion)
 {
     launch();
     const QStringList started {QStringLiteral("startQuickSearchHotkeyMonitoring"),
@@ -155,7 +155,7 @@ TEST_F(AppDelegateLifecycleCoordinatorTest, GrantChangesStartOrStopBothMonitorsA
     EXPECT_EQ(callsAfter(before), stopped);
 }
 
-TEST_F(AppDelegateLifecycleCoordinatorTest, ActivationAndPushSyncOnlyWhileSyncIsOn)
+TEST_F(LifecycleCoordinatorTest, ActivationAndPushSyncOnlyWhileSyncIsOn)
 {
     coordinator().handleDidBecomeActive();
     coordinator().handleRemoteNotification();
@@ -173,7 +173,7 @@ TEST_F(AppDelegateLifecycleCoordinatorTest, ActivationAndPushSyncOnlyWhileSyncIs
 // Every snapshot is taken before the first write, a failed write is logged
 // while the later files are still written, and the other stores (the
 // clipboard history, whose key may keep it waiting) come after the library.
-TEST_F(AppDelegateLifecycleCoordinatorTest, FlushWritesInOrderAndGoesOnAfterAFailure)
+TEST_F(LifecycleCoordinatorTest, FlushWritesInOrderAndGoesOnAfterAFailure)
 {
     fake.failingWrite = LibraryFlush::Step::Settings;
     coordinator().flushOnTermination();
@@ -186,11 +186,11 @@ TEST_F(AppDelegateLifecycleCoordinatorTest, FlushWritesInOrderAndGoesOnAfterAFai
 }
 
 // A store that may not write gives no snapshot, and its file is left alone.
-TEST_F(AppDelegateLifecycleCoordinatorTest, FlushSkipsAStoreThatHasNotLoaded)
+TEST_F(LifecycleCoordinatorTest, FlushSkipsAStoreThatHasNotLoaded)
 {
-    AppDelegateLifecycleCoordinator::Dependencies dependencies = fake.make();
+    LifecycleCoordinator::Dependencies dependencies = fake.make();
     dependencies.library.snippetsSnapshot = [] { return std::optional<QList<Snippet>>(); };
-    AppDelegateLifecycleCoordinator coordinator(std::move(dependencies));
+    LifecycleCoordinator coordinator(std::move(dependencies));
     coordinator.flushOnTermination();
     EXPECT_FALSE(fake.calls.contains(QStringLiteral("saveSnippets")));
     EXPECT_TRUE(fake.calls.contains(QStringLiteral("saveGroups")));

@@ -1,4 +1,4 @@
-#include "app/AppDelegateLifecycleCoordinator.h"
+#include "app/LifecycleCoordinator.h"
 
 #include <QCoreApplication>
 
@@ -26,19 +26,19 @@ QCoro::Task<> awaitActivation(std::function<QCoro::Task<>(Snippet)> activate, Sn
 
 } // namespace
 
-AppDelegateLifecycleCoordinator::AppDelegateLifecycleCoordinator(
+LifecycleCoordinator::LifecycleCoordinator(
     Dependencies dependencies, std::chrono::milliseconds accessibilitySettleDelay, QObject *parent)
     : QObject(parent)
     , m_dependencies(std::move(dependencies))
 {
     m_accessibilitySettle.setSingleShot(true);
     m_accessibilitySettle.setInterval(accessibilitySettleDelay);
-    connect(&m_accessibilitySettle, &QTimer::timeout, this, &AppDelegateLifecycleCoordinator::accessibilitySettled);
+    connect(&m_accessibilitySettle, &QTimer::timeout, this, &LifecycleCoordinator::accessibilitySettled);
 }
 
-AppDelegateLifecycleCoordinator::~AppDelegateLifecycleCoordinator() = default;
+LifecycleCoordinator::~LifecycleCoordinator() = default;
 
-void AppDelegateLifecycleCoordinator::startLifecycle()
+void LifecycleCoordinator::startLifecycle()
 {
     m_retainedStartupObjects = m_dependencies.initializeWindowControllers();
     if (std::shared_ptr<QObject> clipboardHistory = m_dependencies.startClipboardHistory())
@@ -53,12 +53,12 @@ void AppDelegateLifecycleCoordinator::startLifecycle()
     // Both tasks begin once this has returned, after everything above.
     QTimer::singleShot(0, this, [this] {
         matchLaunchAtLogin(m_dependencies);
-        const QPointer<AppDelegateLifecycleCoordinator> self(this);
+        const QPointer<LifecycleCoordinator> self(this);
         startSync(self);
     });
 }
 
-QCoro::Task<> AppDelegateLifecycleCoordinator::matchLaunchAtLogin(Dependencies dependencies)
+QCoro::Task<> LifecycleCoordinator::matchLaunchAtLogin(Dependencies dependencies)
 {
     QCoro::Task<> hydrated = dependencies.whenSettingsHydrated();
     co_await std::move(hydrated);
@@ -67,7 +67,7 @@ QCoro::Task<> AppDelegateLifecycleCoordinator::matchLaunchAtLogin(Dependencies d
         dependencies.setLaunchAtLoginEnabled(wanted);
 }
 
-QCoro::Task<> AppDelegateLifecycleCoordinator::startSync(QPointer<AppDelegateLifecycleCoordinator> self)
+QCoro::Task<> LifecycleCoordinator::startSync(QPointer<LifecycleCoordinator> self)
 {
     if (!self)
         co_return;
@@ -88,7 +88,7 @@ QCoro::Task<> AppDelegateLifecycleCoordinator::startSync(QPointer<AppDelegateLif
     self->observeSyncSetting();
 }
 
-void AppDelegateLifecycleCoordinator::observeSyncSetting()
+void LifecycleCoordinator::observeSyncSetting()
 {
     // The value current now is the baseline: only later changes count.
     m_lastSyncSetting = m_dependencies.currentSettings().syncEnabled;
@@ -102,7 +102,7 @@ void AppDelegateLifecycleCoordinator::observeSyncSetting()
     });
 }
 
-void AppDelegateLifecycleCoordinator::syncSettingChanged(bool enabled)
+void LifecycleCoordinator::syncSettingChanged(bool enabled)
 {
     if (enabled)
         m_hasInitializedSyncService = true;
@@ -111,7 +111,7 @@ void AppDelegateLifecycleCoordinator::syncSettingChanged(bool enabled)
     awaitCall(m_dependencies.handleSyncSettingChanged, enabled);
 }
 
-void AppDelegateLifecycleCoordinator::configureSnippetHotkeysAndObservation()
+void LifecycleCoordinator::configureSnippetHotkeysAndObservation()
 {
     m_dependencies.setSnippetHotkeyHandler(
         [activate = m_dependencies.activateSnippet](const Snippet &snippet) { awaitActivation(activate, snippet); });
@@ -125,7 +125,7 @@ void AppDelegateLifecycleCoordinator::configureSnippetHotkeysAndObservation()
     m_isObservingAccessibility = true;
 }
 
-void AppDelegateLifecycleCoordinator::accessibilityChanged()
+void LifecycleCoordinator::accessibilityChanged()
 {
     // A change during the settle delay is not handled by itself: the
     // pending handling reads the grant as it is when the delay ends.
@@ -135,7 +135,7 @@ void AppDelegateLifecycleCoordinator::accessibilityChanged()
     m_accessibilitySettle.start();
 }
 
-void AppDelegateLifecycleCoordinator::accessibilitySettled()
+void LifecycleCoordinator::accessibilitySettled()
 {
     if (m_dependencies.accessibilityIsEnabled()) {
         m_dependencies.startQuickSearchHotkeyMonitoring();
@@ -148,19 +148,19 @@ void AppDelegateLifecycleCoordinator::accessibilitySettled()
     m_isObservingAccessibility = true;
 }
 
-void AppDelegateLifecycleCoordinator::handleDidBecomeActive()
+void LifecycleCoordinator::handleDidBecomeActive()
 {
     if (m_dependencies.currentSettings().syncEnabled)
         awaitCall(m_dependencies.performSync);
 }
 
-void AppDelegateLifecycleCoordinator::handleRemoteNotification()
+void LifecycleCoordinator::handleRemoteNotification()
 {
     if (m_dependencies.currentSettings().syncEnabled)
         awaitCall(m_dependencies.handleRemoteSyncNotification);
 }
 
-void AppDelegateLifecycleCoordinator::flushOnTermination()
+void LifecycleCoordinator::flushOnTermination()
 {
     m_dependencies.library.run([this](LibraryFlush::Step, const QString &description) {
         m_dependencies.logTerminationFlushFailure(description);

@@ -25,7 +25,7 @@ class LoginItem;
 // the sync server and at termination. It reaches every collaborator through
 // its Dependencies, so that tests can hand it call-logging fakes; live() wires
 // the running program's services. Lives on the main thread.
-class AppDelegateLifecycleCoordinator final : public QObject
+class LifecycleCoordinator final : public QObject
 {
     Q_OBJECT
 
@@ -83,13 +83,13 @@ public:
 
     static constexpr std::chrono::milliseconds defaultAccessibilitySettleDelay {50};
 
-    explicit AppDelegateLifecycleCoordinator(Dependencies dependencies,
+    explicit LifecycleCoordinator(Dependencies dependencies,
         std::chrono::milliseconds accessibilitySettleDelay = defaultAccessibilitySettleDelay,
         QObject *parent = nullptr);
-    ~AppDelegateLifecycleCoordinator() override;
+    ~LifecycleCoordinator() override;
 
     // The coordinator over the running program's services.
-    static std::unique_ptr<AppDelegateLifecycleCoordinator> live(LiveCollaborators collaborators);
+    static std::unique_ptr<LifecycleCoordinator> live(LiveCollaborators collaborators);
     // The record live() fills; also the flush the update delegate runs.
     static Dependencies liveDependencies(LiveCollaborators collaborators);
 
@@ -130,7 +130,7 @@ public:
 
 private:
     static QCoro::Task<> matchLaunchAtLogin(Dependencies dependencies);
-    static QCoro::Task<> startSync(QPointer<AppDelegateLifecycleCoordinator> self);
+    static QCoro::Task<> startSync(QPointer<LifecycleCoordinator> self);
     void observeSyncSetting();
     void syncSettingChanged(bool enabled);
     void accessibilityChanged();

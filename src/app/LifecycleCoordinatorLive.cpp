@@ -1,4 +1,4 @@
-#include "app/AppDelegateLifecycleCoordinator.h"
+#include "app/LifecycleCoordinator.h"
 
 #include "app/ApplicationServices.h"
 #include "app/HotkeyMonitor.h"
@@ -13,8 +13,7 @@
 #include "sync/SyncService.h"
 #include "ui/panels/QuickSearchWindowController.h"
 
-AppDelegateLifecycleCoordinator::Dependencies AppDelegateLifecycleCoordinator::liveDependencies(
-    LiveCollaborators collaborators)
+LifecycleCoordinator::Dependencies LifecycleCoordinator::liveDependencies(LiveCollaborators collaborators)
 {
     ApplicationServices &services = collaborators.services;
     SettingsStore *settings = &services.settingsStore();
@@ -84,13 +83,13 @@ AppDelegateLifecycleCoordinator::Dependencies AppDelegateLifecycleCoordinator::l
     return live;
 }
 
-std::unique_ptr<AppDelegateLifecycleCoordinator> AppDelegateLifecycleCoordinator::live(LiveCollaborators collaborators)
+std::unique_ptr<LifecycleCoordinator> LifecycleCoordinator::live(LiveCollaborators collaborators)
 {
-    auto coordinator = std::make_unique<AppDelegateLifecycleCoordinator>(liveDependencies(collaborators));
+    auto coordinator = std::make_unique<LifecycleCoordinator>(liveDependencies(collaborators));
     // Another machine's change, announced by the server, starts a sync.
     if (CloudDatabase *database = collaborators.services.cloudDatabase()) {
         QObject::connect(database, &CloudDatabase::remoteNotification, coordinator.get(),
-            &AppDelegateLifecycleCoordinator::handleRemoteNotification);
+            &LifecycleCoordinator::handleRemoteNotification);
     }
     return coordinator;
 }

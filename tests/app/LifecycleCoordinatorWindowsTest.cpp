@@ -1,4 +1,4 @@
-#include "app/AppDelegateLifecycleCoordinator.h"
+#include "app/LifecycleCoordinator.h"
 
 #include "platform/fake/FakeActivationPolicy.h"
 #include "testsupport/EventLoopWait.h"
@@ -30,31 +30,31 @@ TEST(ActivationPolicyTest, RegularWhileShownInTheDockOrAMainWindowIsVisible)
     settings.showInDock = false;
     const auto panel = window(QStringLiteral("panel"), QString(), Qt::Tool);
     panel->show();
-    AppDelegateLifecycleCoordinator::updateActivationPolicy(settings, policy);
+    LifecycleCoordinator::updateActivationPolicy(settings, policy);
     EXPECT_TRUE(policy.calls.isEmpty()) << "a panel is no main window";
 
     const auto main = window(QStringLiteral("main"), QStringLiteral("Verbatix"));
     main->show();
-    AppDelegateLifecycleCoordinator::updateActivationPolicy(settings, policy);
-    AppDelegateLifecycleCoordinator::updateActivationPolicy(settings, policy);
+    LifecycleCoordinator::updateActivationPolicy(settings, policy);
+    LifecycleCoordinator::updateActivationPolicy(settings, policy);
     EXPECT_EQ(policy.calls, QStringList({QStringLiteral("regular"), QStringLiteral("activate")}));
 
     main->hide();
-    AppDelegateLifecycleCoordinator::updateActivationPolicy(settings, policy);
+    LifecycleCoordinator::updateActivationPolicy(settings, policy);
     settings.showInDock = true;
-    AppDelegateLifecycleCoordinator::updateActivationPolicy(settings, policy);
+    LifecycleCoordinator::updateActivationPolicy(settings, policy);
     EXPECT_EQ(policy.calls.mid(2),
         QStringList({QStringLiteral("accessory"), QStringLiteral("regular"), QStringLiteral("activate")}));
 }
 
 TEST(ShowMainWindowTest, BringsTheFirstMainOrVerbatixWindowForward)
 {
-    EXPECT_TRUE(AppDelegateLifecycleCoordinator::showMainWindow(true));
+    EXPECT_TRUE(LifecycleCoordinator::showMainWindow(true));
     const auto other = window(QStringLiteral("other"), QStringLiteral("Other"));
-    EXPECT_TRUE(AppDelegateLifecycleCoordinator::showMainWindow(false)) << "no window matches: the caller opens one";
+    EXPECT_TRUE(LifecycleCoordinator::showMainWindow(false)) << "no window matches: the caller opens one";
 
     const auto main = window(QStringLiteral("main"), QStringLiteral("Verbatix"));
-    EXPECT_FALSE(AppDelegateLifecycleCoordinator::showMainWindow(false));
+    EXPECT_FALSE(LifecycleCoordinator::showMainWindow(false));
     EXPECT_TRUE(main->isVisible());
     EXPECT_FALSE(other->isVisible());
 }
@@ -76,8 +76,7 @@ TEST(RelaunchTest, TheHelperStartsTheExecutableOnceTheProcessHasEnded)
     running.start(QStringLiteral("cat"), {});
     ASSERT_TRUE(running.waitForStarted());
     QProcess helper;
-    helper.start(
-        QStringLiteral("/bin/sh"), AppDelegateLifecycleCoordinator::relaunchArguments(running.processId(), executable));
+    helper.start(QStringLiteral("/bin/sh"), LifecycleCoordinator::relaunchArguments(running.processId(), executable));
     ASSERT_TRUE(helper.waitForStarted());
     EXPECT_FALSE(helper.waitForFinished(300)) << "the helper waits while the process runs";
     EXPECT_FALSE(QFile::exists(marker));

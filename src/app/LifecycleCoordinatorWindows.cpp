@@ -1,4 +1,4 @@
-#include "app/AppDelegateLifecycleCoordinator.h"
+#include "app/LifecycleCoordinator.h"
 
 #include "app/LifecycleLogging.h"
 #include "app/WindowActivation.h"
@@ -21,14 +21,14 @@ bool isMainCapable(const QWidget *window)
 
 } // namespace
 
-bool AppDelegateLifecycleCoordinator::hasVisibleMainWindow()
+bool LifecycleCoordinator::hasVisibleMainWindow()
 {
     const QList<QWidget *> windows = QApplication::topLevelWidgets();
     return std::any_of(windows.cbegin(), windows.cend(),
         [](const QWidget *window) { return window->isVisible() && isMainCapable(window); });
 }
 
-void AppDelegateLifecycleCoordinator::updateActivationPolicy(const AppSettings &settings, ActivationPolicy &policy)
+void LifecycleCoordinator::updateActivationPolicy(const AppSettings &settings, ActivationPolicy &policy)
 {
     const ActivationPolicy::Policy wanted = settings.showInDock || hasVisibleMainWindow()
         ? ActivationPolicy::Policy::Regular
@@ -40,7 +40,7 @@ void AppDelegateLifecycleCoordinator::updateActivationPolicy(const AppSettings &
         policy.activateIgnoringOtherApps();
 }
 
-bool AppDelegateLifecycleCoordinator::showMainWindow(bool hasVisibleWindows)
+bool LifecycleCoordinator::showMainWindow(bool hasVisibleWindows)
 {
     if (hasVisibleWindows)
         return true;
@@ -54,7 +54,7 @@ bool AppDelegateLifecycleCoordinator::showMainWindow(bool hasVisibleWindows)
     return true;
 }
 
-QStringList AppDelegateLifecycleCoordinator::relaunchArguments(qint64 processId, const QString &executable)
+QStringList LifecycleCoordinator::relaunchArguments(qint64 processId, const QString &executable)
 {
     // The process id and the path travel as the script's own arguments, so
     // no character of the path can change what the shell runs.
@@ -62,7 +62,7 @@ QStringList AppDelegateLifecycleCoordinator::relaunchArguments(qint64 processId,
         QStringLiteral("sh"), QString::number(processId), executable};
 }
 
-bool AppDelegateLifecycleCoordinator::relaunchApplication()
+bool LifecycleCoordinator::relaunchApplication()
 {
     const QStringList arguments
         = relaunchArguments(QCoreApplication::applicationPid(), QCoreApplication::applicationFilePath());
