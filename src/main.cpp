@@ -132,7 +132,7 @@ int main(int argc, char *argv[])
             .presentClipboardHistory = [] { ClipboardHistoryWindowController::shared()->showPanel(); },
         },
         QDBusConnection::sessionBus());
-    shell.delegate().setURLHandler([&external](const QList<QUrl> &urls) { external.openLinks(urls); });
+    shell.lifecycle().setURLHandler([&external](const QList<QUrl> &urls) { external.openLinks(urls); });
     external.startBusActions();
 
     shell.start(arguments);

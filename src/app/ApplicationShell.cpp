@@ -33,14 +33,14 @@
 
 namespace {
 
-// Tells the delegate each time the main window is shown, which runs the
+// Tells the lifecycle each time the main window is shown, which runs the
 // launch task.
 class ShownWatcher final : public QObject
 {
 public:
-    ShownWatcher(QWidget &window, AppDelegate &delegate)
+    ShownWatcher(QWidget &window, ApplicationLifecycle &lifecycle)
         : QObject(&window)
-        , m_delegate(delegate)
+        , m_lifecycle(lifecycle)
     {
         window.installEventFilter(this);
     }
@@ -49,11 +49,11 @@ private:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Show)
-            m_delegate.mainWindowShown();
+            m_lifecycle.mainWindowShown();
         return false;
     }
 
-    AppDelegate &m_delegate;
+    ApplicationLifecycle &m_lifecycle;
 };
 
 } // namespace
@@ -68,7 +68,7 @@ struct ApplicationShell::Private
         , menuBarStatus(
               {services.engine(), services.accessibility(), KeyboardMonitor::shared(), services.settingsStore()})
         , windows(withMenuBarPanel(std::move(platform.windows)), [this](QWidget &window) { mainWindowMade(window); })
-        , delegate({services, windows, platform.activationPolicy, platform.updater, platform.loginItem,
+        , lifecycle({services, windows, platform.activationPolicy, platform.updater, platform.loginItem,
               UserDefaults::shared()})
         , updaterDelegate([this] { services.engine().stop(); }, services.libraryFlush())
         , tray(menuBarStatus, services.settingsStore(), windows, menuBarActions())
@@ -152,7 +152,7 @@ struct ApplicationShell::Private
                 .engine = services.engine(),
                 .settings = services.settingsStore(),
                 .updater = updater,
-                .viewState = delegate.viewState(),
+                .viewState = lifecycle.viewState(),
                 .showPreferences = [this] { windows.showPreferences(); },
                 .quit = [this] { quitOnUsersWord(); },
                 .openQuickCreate = [this] { services.quickCreate().show(); },
@@ -163,8 +163,8 @@ struct ApplicationShell::Private
             };
             mainWindow->setMenuBar(ApplicationMenus::create(menus, window));
         }
-        new ShownWatcher(window, delegate);
-        new LibraryDialogPresenter(window, delegate.viewState(),
+        new ShownWatcher(window, lifecycle);
+        new LibraryDialogPresenter(window, lifecycle.viewState(),
             {
                 .snippets = services.snippetStore(),
                 .settings = services.settingsStore(),
@@ -180,7 +180,7 @@ struct ApplicationShell::Private
     InstanceChannel &instance;
     MenuBarStatusSource menuBarStatus;
     WidgetShellWindows windows;
-    AppDelegate delegate;
+    ApplicationLifecycle lifecycle;
     VerbatixUpdaterDelegate updaterDelegate;
     TrayIcon tray;
     TerminationSignals signalsToQuit;
@@ -193,7 +193,8 @@ ApplicationShell::ApplicationShell(ApplicationShellPlatform platform, Applicatio
 {
     d->updater.setDelegate(&d->updaterDelegate);
     QObject::connect(&d->signalsToQuit, &TerminationSignals::received, qApp, &QCoreApplication::quit);
-    QObject::connect(&d->instance, &InstanceChannel::argumentsReceived, &d->delegate, &AppDelegate::openArguments);
+    QObject::connect(
+        &d->instance, &InstanceChannel::argumentsReceived, &d->lifecycle, &ApplicationLifecycle::openArguments);
     // A failing sync shows beyond Preferences: in the tray icon's tooltip.
     if (const SyncService *sync = d->services.syncService())
         d->tray.followSync(*sync);
@@ -209,9 +210,9 @@ ApplicationServices &ApplicationShell::services()
     return d->services;
 }
 
-AppDelegate &ApplicationShell::delegate()
+ApplicationLifecycle &ApplicationShell::lifecycle()
 {
-    return d->delegate;
+    return d->lifecycle;
 }
 
 ShellWindows &ApplicationShell::windows()
@@ -221,11 +222,11 @@ ShellWindows &ApplicationShell::windows()
 
 void ApplicationShell::start(const QStringList &arguments)
 {
-    d->delegate.applicationDidFinishLaunching();
+    d->lifecycle.applicationDidFinishLaunching();
     if (!TrayIcon::isAvailable())
         qCWarning(lcLifecycle) << "the desktop has no tray; the tray icon counts as hidden";
     // Once, when the launch task has started expansion.
-    auto *armed = new QObject(&d->delegate);
+    auto *armed = new QObject(&d->lifecycle);
     QObject::connect(&d->services.engine(), &ExpansionEngine::isRunningChanged, armed, [this, armed](bool running) {
         if (!running)
             return;
@@ -234,5 +235,5 @@ void ApplicationShell::start(const QStringList &arguments)
     });
     d->windows.showMainWindow();
     if (!arguments.isEmpty())
-        d->delegate.openArguments(arguments);
+        d->lifecycle.openArguments(arguments);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppDelegate.h"
+#include "app/ApplicationLifecycle.h"
 #include "app/ApplicationServices.h"
 #include "app/WidgetShellWindows.h"
 #include "platform/AccessibilityProvider.h"
@@ -32,7 +32,7 @@ struct ApplicationShellPlatform
 };
 
 // The running application over the chosen platform: the services, the
-// delegate with the lifecycle coordinator, the windows with their menus, the
+// application lifecycle with its coordinator, the windows with their menus, the
 // tray icon, the quit signals and the updater's delegate. Made after the
 // QApplication and the single-instance claim, on the main thread.
 class ApplicationShell final
@@ -45,7 +45,7 @@ public:
     ApplicationShell &operator=(const ApplicationShell &) = delete;
 
     ApplicationServices &services();
-    AppDelegate &delegate();
+    ApplicationLifecycle &lifecycle();
     ShellWindows &windows();
 
     // Finishes the launch and opens the main window; the links among this

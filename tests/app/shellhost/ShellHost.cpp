@@ -45,7 +45,7 @@ int main(int argc, char **argv)
             .windows = shellWindowFactories({loginItem, updater}),
         },
         ApplicationOptions::fromEnvironment());
-    shell.delegate().setURLHandler([](const QList<QUrl> &links) {
+    shell.lifecycle().setURLHandler([](const QList<QUrl> &links) {
         for (const QUrl &link : links)
             std::cout << "link " << link.toString().toStdString() << std::endl;
     });

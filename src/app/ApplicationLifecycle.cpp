@@ -1,4 +1,4 @@
-#include "app/AppDelegate.h"
+#include "app/ApplicationLifecycle.h"
 
 #include "app/ApplicationServices.h"
 #include "app/DebugLogging.h"
@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <QWidget>
 
-AppDelegate::AppDelegate(Collaborators collaborators, QObject *parent)
+ApplicationLifecycle::ApplicationLifecycle(Collaborators collaborators, QObject *parent)
     : QObject(parent)
     , m_collaborators(collaborators)
     , m_coordinator(LifecycleCoordinator::live({collaborators.services, collaborators.loginItem}))
@@ -50,13 +50,13 @@ AppDelegate::AppDelegate(Collaborators collaborators, QObject *parent)
         });
 }
 
-AppDelegate::~AppDelegate()
+ApplicationLifecycle::~ApplicationLifecycle()
 {
     LastChanceFlush::arm(nullptr);
     qApp->removeEventFilter(this);
 }
 
-void AppDelegate::applicationDidFinishLaunching()
+void ApplicationLifecycle::applicationDidFinishLaunching()
 {
     m_coordinator->startLifecycle();
     installWindowObservers();
@@ -64,12 +64,12 @@ void AppDelegate::applicationDidFinishLaunching()
         m_collaborators.updater.start();
 }
 
-void AppDelegate::installWindowObservers()
+void ApplicationLifecycle::installWindowObservers()
 {
     qApp->installEventFilter(this);
 }
 
-bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
+bool ApplicationLifecycle::eventFilter(QObject *watched, QEvent *event)
 {
     if (!watched->isWidgetType() || !static_cast<QWidget *>(watched)->isWindow())
         return false;
@@ -80,7 +80,7 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Close:
     case QEvent::Hide:
         // Once the window is gone, on a later turn of the event loop.
-        QTimer::singleShot(0, this, &AppDelegate::updateActivationPolicy);
+        QTimer::singleShot(0, this, &ApplicationLifecycle::updateActivationPolicy);
         break;
     default:
         break;
@@ -88,13 +88,13 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void AppDelegate::updateActivationPolicy()
+void ApplicationLifecycle::updateActivationPolicy()
 {
     LifecycleCoordinator::updateActivationPolicy(
         m_collaborators.services.settingsStore().settings(), m_collaborators.activationPolicy);
 }
 
-void AppDelegate::openArguments(const QStringList &arguments)
+void ApplicationLifecycle::openArguments(const QStringList &arguments)
 {
     QList<QUrl> links;
     qsizetype read = 0;
@@ -117,29 +117,29 @@ void AppDelegate::openArguments(const QStringList &arguments)
     }
 }
 
-void AppDelegate::reopen()
+void ApplicationLifecycle::reopen()
 {
     // Starting the program again stands for a click on its Dock icon.
     if (LifecycleCoordinator::showMainWindow(false))
         m_collaborators.windows.showMainWindow();
 }
 
-void AppDelegate::mainWindowShown()
+void ApplicationLifecycle::mainWindowShown()
 {
     // Waited for by a connection, not inside the task: a program told to
     // quit while it starts would leave a task waiting for the settings
     // unfinished, and its frames never freed.
     SettingsStore &settings = m_collaborators.services.settingsStore();
     if (!settings.isHydrated()) {
-        connect(&settings, &SettingsStore::hydrated, this, &AppDelegate::mainWindowShown,
+        connect(&settings, &SettingsStore::hydrated, this, &ApplicationLifecycle::mainWindowShown,
             Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
         return;
     }
-    const QPointer<AppDelegate> self(this);
+    const QPointer<ApplicationLifecycle> self(this);
     runLaunchTask(self);
 }
 
-QCoro::Task<> AppDelegate::runLaunchTask(QPointer<AppDelegate> self)
+QCoro::Task<> ApplicationLifecycle::runLaunchTask(QPointer<ApplicationLifecycle> self)
 {
     self->updateActivationPolicy();
     if (self->m_viewState.didCompleteInitialLaunch)

@@ -20,7 +20,7 @@ class UserDefaults;
 // Hands the application's events to the lifecycle coordinator: the launch,
 // activation, windows opening and closing, later starts with their links,
 // and termination. Lives on the main thread for the life of the program.
-class AppDelegate final : public QObject
+class ApplicationLifecycle final : public QObject
 {
     Q_OBJECT
 
@@ -38,8 +38,8 @@ public:
     // Receives the "verbatix:" links of one start, in the order given.
     using URLHandler = std::function<void(const QList<QUrl> &)>;
 
-    explicit AppDelegate(Collaborators collaborators, QObject *parent = nullptr);
-    ~AppDelegate() override;
+    explicit ApplicationLifecycle(Collaborators collaborators, QObject *parent = nullptr);
+    ~ApplicationLifecycle() override;
 
     LifecycleCoordinator &coordinator() { return *m_coordinator; }
     ApplicationViewState &viewState() { return m_viewState; }
@@ -65,7 +65,7 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void updateActivationPolicy();
     void reopen();
-    static QCoro::Task<> runLaunchTask(QPointer<AppDelegate> self);
+    static QCoro::Task<> runLaunchTask(QPointer<ApplicationLifecycle> self);
 
     Collaborators m_collaborators;
     std::unique_ptr<LifecycleCoordinator> m_coordinator;
