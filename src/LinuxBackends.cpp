@@ -1,6 +1,6 @@
 #include "LinuxBackends.h"
 
-#include "base/Logging.h"
+#include "app/LifecycleLogging.h"
 #include "platform/linux/AtspiAccessibilityProvider.h"
 #include "platform/linux/CanberraSoundPlayer.h"
 #include "platform/linux/LibsecretSecretStore.h"
@@ -19,7 +19,6 @@
 #include <QDir>
 
 namespace {
-VERBATIX_LOGGING_CATEGORY(lcStartup, "AppDelegateLifecycle")
 
 // Next to the executable in a build folder, in the data folder once installed.
 QDir soundsFolder()
@@ -43,7 +42,7 @@ PlatformBackends linuxBackends()
     backends.pasteboard = X11Pasteboard::create();
     backends.keys = X11KeySynthesizer::create();
     if (!backends.keys)
-        qCWarning(lcStartup) << "the display cannot synthesise keys (no XTEST): snippets can only be copied";
+        qCWarning(lcLifecycle) << "the display cannot synthesise keys (no XTEST): snippets can only be copied";
     backends.keyboardHold = X11UserKeyboardHold::create();
     backends.sounds = std::make_unique<CanberraSoundPlayer>(soundsFolder());
     backends.pointerClicks = [input](std::function<void()> onClick) -> std::unique_ptr<PointerClickMonitor> {

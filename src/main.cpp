@@ -3,9 +3,9 @@
 #include "app/ApplicationShell.h"
 #include "app/ExternalAccess.h"
 #include "app/LastChanceFlush.h"
+#include "app/LifecycleLogging.h"
 #include "app/ShellWindowFactories.h"
 #include "base/FreedMemory.h"
-#include "base/Logging.h"
 #include "base/UserDefaults.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/linux/AutostartLoginItem.h"
@@ -32,7 +32,6 @@
 #include <cstdio>
 
 namespace {
-VERBATIX_LOGGING_CATEGORY(lcStartup, "AppDelegateLifecycle")
 
 // The sync server. Without a libpq service "verbatix" or a configured
 // address it reports no account: sync is then unavailable, not failing.
@@ -71,7 +70,7 @@ int main(int argc, char *argv[])
     auto instance
         = LocalInstanceChannel::claim(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), arguments);
     if (instance.role == LocalInstanceChannel::Role::HandedOver) {
-        qCInfo(lcStartup) << "Verbatix is already running; handed this start over to it";
+        qCInfo(lcLifecycle) << "Verbatix is already running; handed this start over to it";
         return 0;
     }
     if (instance.role == LocalInstanceChannel::Role::Unreachable) {
