@@ -7,7 +7,7 @@ namespace ActionsBusReplies {
 
 namespace {
 
-QVariantMap entityMap(const SnippetAppEntity &entity)
+QVariantMap entityMap(const SnippetBusEntity &entity)
 {
     return {
         {QStringLiteral("id"), entity.id.toString(QUuid::WithoutBraces).toUpper()},
@@ -24,15 +24,15 @@ QVariant busValue(const QString &text)
     return text;
 }
 
-QVariant busValue(const SnippetAppEntity &entity)
+QVariant busValue(const SnippetBusEntity &entity)
 {
     return entityMap(entity);
 }
 
-QVariant busValue(const QList<SnippetAppEntity> &entities)
+QVariant busValue(const QList<SnippetBusEntity> &entities)
 {
     QList<QVariantMap> maps;
-    for (const SnippetAppEntity &entity : entities)
+    for (const SnippetBusEntity &entity : entities)
         maps.append(entityMap(entity));
     return QVariant::fromValue(maps);
 }
@@ -51,12 +51,12 @@ QCoro::Task<QDBusMessage> whenDone(QDBusMessage request, QCoro::Task<IntentResul
     co_return replyTo(request, co_await std::move(result));
 }
 
-QCoro::Task<QDBusMessage> whenDone(QDBusMessage request, QCoro::Task<IntentResult<SnippetAppEntity>> result)
+QCoro::Task<QDBusMessage> whenDone(QDBusMessage request, QCoro::Task<IntentResult<SnippetBusEntity>> result)
 {
     co_return replyTo(request, co_await std::move(result));
 }
 
-QCoro::Task<QDBusMessage> whenDone(QDBusMessage request, QCoro::Task<QList<SnippetAppEntity>> result)
+QCoro::Task<QDBusMessage> whenDone(QDBusMessage request, QCoro::Task<QList<SnippetBusEntity>> result)
 {
     co_return request.createReply(busValue(co_await std::move(result)));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SnippetAppEntity.h"
+#include "app/SnippetBusEntity.h"
 #include "app/VerbatixIntentError.h"
 
 #include <QDBusMessage>
@@ -18,7 +18,7 @@ inline const QString errorPrefix = QStringLiteral("com.corvenhale.Verbatix.Error
 
 // The reply to `request` once the action's result is there.
 QCoro::Task<QDBusMessage> whenDone(QDBusMessage request, QCoro::Task<IntentResult<QString>> result);
-QCoro::Task<QDBusMessage> whenDone(QDBusMessage request, QCoro::Task<IntentResult<SnippetAppEntity>> result);
-QCoro::Task<QDBusMessage> whenDone(QDBusMessage request, QCoro::Task<QList<SnippetAppEntity>> result);
+QCoro::Task<QDBusMessage> whenDone(QDBusMessage request, QCoro::Task<IntentResult<SnippetBusEntity>> result);
+QCoro::Task<QDBusMessage> whenDone(QDBusMessage request, QCoro::Task<QList<SnippetBusEntity>> result);
 
 } // namespace ActionsBusReplies

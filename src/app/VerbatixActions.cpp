@@ -59,7 +59,7 @@ QCoro::Task<IntentResult<QString>> VerbatixActions::expandSnippet(
     co_return text;
 }
 
-QCoro::Task<IntentResult<SnippetAppEntity>> VerbatixActions::createSnippet(
+QCoro::Task<IntentResult<SnippetBusEntity>> VerbatixActions::createSnippet(
     QString abbreviation, QString label, QString content, std::optional<QString> groupName)
 {
     const QString trimmedAbbreviation = UnicodeText::trimmedWhitespace(abbreviation);
@@ -100,7 +100,7 @@ QCoro::Task<IntentResult<SnippetAppEntity>> VerbatixActions::createSnippet(
     snippet.groupId = groupId;
     snippet.createdAt = now;
     snippet.modifiedAt = now;
-    const SnippetAppEntity entity = SnippetAppEntity::fromSnippet(snippet);
+    const SnippetBusEntity entity = SnippetBusEntity::fromSnippet(snippet);
     store.addSnippet(std::move(snippet));
     // The answer tells the caller the snippet is kept: it goes once the
     // library file holding it is written, and says so when it could not be.
@@ -112,7 +112,7 @@ QCoro::Task<IntentResult<SnippetAppEntity>> VerbatixActions::createSnippet(
     co_return entity;
 }
 
-QCoro::Task<QList<SnippetAppEntity>> VerbatixActions::searchSnippets(QString query, int limit)
+QCoro::Task<QList<SnippetBusEntity>> VerbatixActions::searchSnippets(QString query, int limit)
 {
     SnippetStore &store = m_collaborators.snippetStore;
     co_await store.hydrationTask();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SnippetAppEntity.h"
+#include "app/SnippetBusEntity.h"
 #include "app/VerbatixIntentError.h"
 
 #include <QList>
@@ -48,10 +48,10 @@ public:
     QCoro::Task<IntentResult<QString>> expandSnippet(
         std::optional<QUuid> snippetId, std::optional<QString> abbreviation, bool pasteIntoActiveApp);
     // Adds a plain-text snippet, in the named group (made when missing).
-    QCoro::Task<IntentResult<SnippetAppEntity>> createSnippet(
+    QCoro::Task<IntentResult<SnippetBusEntity>> createSnippet(
         QString abbreviation, QString label, QString content, std::optional<QString> groupName);
     // Up to `limit` (held within 1 to 100) snippets whose texts or tags contain the query.
-    QCoro::Task<QList<SnippetAppEntity>> searchSnippets(QString query, int limit);
+    QCoro::Task<QList<SnippetBusEntity>> searchSnippets(QString query, int limit);
     // The history entry at the slot, 1 being the newest.
     QCoro::Task<IntentResult<QString>> clipboardHistoryItem(int slot);
 

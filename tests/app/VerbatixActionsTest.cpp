@@ -21,10 +21,10 @@ template <typename T> QString errorOf(const IntentResult<T> &result)
     return error ? error->caseName() + QStringLiteral(": ") + error->description() : QStringLiteral("no error");
 }
 
-QStringList abbreviationsOf(const QList<SnippetAppEntity> &entities)
+QStringList abbreviationsOf(const QList<SnippetBusEntity> &entities)
 {
     QStringList result;
-    for (const SnippetAppEntity &entity : entities)
+    for (const SnippetBusEntity &entity : entities)
         result << entity.abbreviation;
     return result;
 }
@@ -48,11 +48,11 @@ TEST_F(ActionsTest, EntitiesComeInLibraryOrderOnceEachWithoutDeletedOnes)
 {
     const QList<Snippet> library = numberedLibrary(5);
     createExternal(library);
-    const QList<SnippetAppEntity> found = runTask(actions->entityQuery().entitiesForIds(
+    const QList<SnippetBusEntity> found = runTask(actions->entityQuery().entitiesForIds(
         {library[4].id, library[3].id, QUuid::createUuid(), library[1].id, library[3].id}));
     EXPECT_EQ(abbreviationsOf(found), QStringList({";s1", ";s3"}));
     EXPECT_FALSE(found.first().isEnabled);
-    EXPECT_EQ(found.last(), (SnippetAppEntity {library[3].id, ";s3", ";s3 label", "text 3", "plainText", true}));
+    EXPECT_EQ(found.last(), (SnippetBusEntity {library[3].id, ";s3", ";s3 label", "text 3", "plainText", true}));
 }
 
 TEST_F(ActionsTest, AnEntityIsLabelledWithTheDisplayTitle)
@@ -60,8 +60,8 @@ TEST_F(ActionsTest, AnEntityIsLabelledWithTheDisplayTitle)
     Snippet unlabelled = SnippetFixtures::snippet(QStringLiteral(";u"), QStringLiteral("x"));
     unlabelled.label.clear();
     unlabelled.contentType = ContentType::Markdown;
-    EXPECT_EQ(SnippetAppEntity::fromSnippet(unlabelled).label, QStringLiteral(";u"));
-    EXPECT_EQ(SnippetAppEntity::fromSnippet(unlabelled).contentTypeRawValue, QStringLiteral("markdown"));
+    EXPECT_EQ(SnippetBusEntity::fromSnippet(unlabelled).label, QStringLiteral(";u"));
+    EXPECT_EQ(SnippetBusEntity::fromSnippet(unlabelled).contentTypeRawValue, QStringLiteral("markdown"));
 }
 
 struct SearchCase
@@ -80,7 +80,7 @@ class SearchLimitTest : public ExternalFixture, public ::testing::WithParamInter
 TEST_P(SearchLimitTest, ReturnsTheFirstMatchesWithinTheLimit)
 {
     createExternal(numberedLibrary(150));
-    const QList<SnippetAppEntity> found = GetParam().limit
+    const QList<SnippetBusEntity> found = GetParam().limit
         ? runTask(actions->searchSnippets(GetParam().query, *GetParam().limit))
         : runTask(actions->entityQuery().entitiesMatching(GetParam().query));
     EXPECT_EQ(found.size(), GetParam().count);
@@ -151,7 +151,7 @@ protected:
             {SnippetFixtures::snippet(QStringLiteral(";x"))}, {SnippetFixtures::group(QStringLiteral("Work"))});
     }
 
-    IntentResult<SnippetAppEntity> create(const QString &abbreviation, const QString &label,
+    IntentResult<SnippetBusEntity> create(const QString &abbreviation, const QString &label,
         const QString &content = QStringLiteral("Body"), std::optional<QString> group = std::nullopt)
     {
         return runTask(actions->createSnippet(abbreviation, label, content, std::move(group)));
@@ -160,7 +160,7 @@ protected:
 
 TEST_F(CreateActionTest, AddsATrimmedPlainTextSnippet)
 {
-    const SnippetAppEntity entity = valueOf(
+    const SnippetBusEntity entity = valueOf(
         create(QStringLiteral("  ;x \n"), QStringLiteral(" "), QStringLiteral("  "), QStringLiteral(" work ")));
     const std::optional<Snippet> added = store->snippet(entity.id);
     ASSERT_TRUE(added);
@@ -169,7 +169,7 @@ TEST_F(CreateActionTest, AddsATrimmedPlainTextSnippet)
     EXPECT_EQ(added->content, QStringLiteral("  "));
     EXPECT_EQ(added->groupId, store->groups().first().id);
     EXPECT_EQ(added->caseSensitivity, CaseSensitivity::Auto);
-    EXPECT_EQ(entity, SnippetAppEntity::fromSnippet(*added));
+    EXPECT_EQ(entity, SnippetBusEntity::fromSnippet(*added));
     EXPECT_EQ(store->activeSnippets().size(), 2);
 }
 
@@ -177,7 +177,7 @@ TEST_F(CreateActionTest, AddsATrimmedPlainTextSnippet)
 // by the time the action answers, once.
 TEST_F(CreateActionTest, IsWrittenBeforeItIsAnswered)
 {
-    const SnippetAppEntity entity = valueOf(create(QStringLiteral(";n"), QStringLiteral("New")));
+    const SnippetBusEntity entity = valueOf(create(QStringLiteral(";n"), QStringLiteral("New")));
     const auto saves = stack->files.librarySaves();
     ASSERT_EQ(saves.size(), 1);
     EXPECT_TRUE(std::any_of(saves.front().snippets.cbegin(), saves.front().snippets.cend(),
@@ -195,9 +195,9 @@ TEST_F(CreateActionTest, SaysSoWhenTheLibraryCannotBeWritten)
 
 TEST_F(CreateActionTest, ANewGroupIsMadeOnceAtTheEnd)
 {
-    const SnippetAppEntity first
+    const SnippetBusEntity first
         = valueOf(create(QStringLiteral(";a"), {}, QStringLiteral("A"), QStringLiteral("Home")));
-    const SnippetAppEntity second
+    const SnippetBusEntity second
         = valueOf(create(QStringLiteral(";b"), {}, QStringLiteral("B"), QStringLiteral("home")));
     ASSERT_EQ(store->groups().size(), 2);
     const SnippetGroup home = store->groups().last();

@@ -12,7 +12,7 @@ class SnippetStore;
 
 // What other programs see of one library snippet: a snapshot. An action that
 // is handed one looks the snippet up again by its id.
-struct SnippetAppEntity
+struct SnippetBusEntity
 {
     QUuid id;
     QString abbreviation;
@@ -24,9 +24,9 @@ struct SnippetAppEntity
     // The snippet's own flag; its groups are not considered.
     bool isEnabled = true;
 
-    static SnippetAppEntity fromSnippet(const Snippet &snippet);
+    static SnippetBusEntity fromSnippet(const Snippet &snippet);
 
-    bool operator==(const SnippetAppEntity &) const = default;
+    bool operator==(const SnippetBusEntity &) const = default;
 };
 
 // Turns ids back into entities, searches them and suggests some. Every
@@ -41,17 +41,17 @@ public:
     explicit SnippetEntityQuery(SnippetStore &store);
 
     // In library order, each snippet once, whatever the order of the ids.
-    QCoro::Task<QList<SnippetAppEntity>> entitiesForIds(QList<QUuid> ids);
+    QCoro::Task<QList<SnippetBusEntity>> entitiesForIds(QList<QUuid> ids);
     // The first 50 snippets whose texts or tags contain the trimmed text; a
     // blank text matches every snippet.
-    QCoro::Task<QList<SnippetAppEntity>> entitiesMatching(QString text);
+    QCoro::Task<QList<SnippetBusEntity>> entitiesMatching(QString text);
     // The recently used snippets, else the first 20 of the library.
-    QCoro::Task<QList<SnippetAppEntity>> suggestedEntities();
+    QCoro::Task<QList<SnippetBusEntity>> suggestedEntities();
 
     // The snippets whose texts or tags contain the trimmed query, in library
     // order; a blank query gives every snippet. Expects a loaded library.
     static QList<Snippet> searched(const SnippetStore &store, const QString &query);
-    static QList<SnippetAppEntity> entities(const QList<Snippet> &snippets, qsizetype limit);
+    static QList<SnippetBusEntity> entities(const QList<Snippet> &snippets, qsizetype limit);
 
 private:
     SnippetStore &m_store;

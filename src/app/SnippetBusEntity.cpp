@@ -1,11 +1,11 @@
-#include "app/SnippetAppEntity.h"
+#include "app/SnippetBusEntity.h"
 
 #include "base/UnicodeText.h"
 #include "storage/SnippetStore.h"
 
 #include <QSet>
 
-SnippetAppEntity SnippetAppEntity::fromSnippet(const Snippet &snippet)
+SnippetBusEntity SnippetBusEntity::fromSnippet(const Snippet &snippet)
 {
     return {snippet.id, snippet.abbreviation, snippet.displayTitle(), snippet.content, rawValue(snippet.contentType),
         snippet.isEnabled};
@@ -15,11 +15,11 @@ SnippetEntityQuery::SnippetEntityQuery(SnippetStore &store)
     : m_store(store)
 { }
 
-QList<SnippetAppEntity> SnippetEntityQuery::entities(const QList<Snippet> &snippets, qsizetype limit)
+QList<SnippetBusEntity> SnippetEntityQuery::entities(const QList<Snippet> &snippets, qsizetype limit)
 {
-    QList<SnippetAppEntity> result;
+    QList<SnippetBusEntity> result;
     for (const Snippet &snippet : snippets.first(std::min(limit, snippets.size())))
-        result.append(SnippetAppEntity::fromSnippet(snippet));
+        result.append(SnippetBusEntity::fromSnippet(snippet));
     return result;
 }
 
@@ -29,7 +29,7 @@ QList<Snippet> SnippetEntityQuery::searched(const SnippetStore &store, const QSt
     return text.isEmpty() ? store.activeSnippets() : store.search(text);
 }
 
-QCoro::Task<QList<SnippetAppEntity>> SnippetEntityQuery::entitiesForIds(QList<QUuid> ids)
+QCoro::Task<QList<SnippetBusEntity>> SnippetEntityQuery::entitiesForIds(QList<QUuid> ids)
 {
     co_await m_store.hydrationTask();
     const QSet<QUuid> wanted(ids.cbegin(), ids.cend());
@@ -41,13 +41,13 @@ QCoro::Task<QList<SnippetAppEntity>> SnippetEntityQuery::entitiesForIds(QList<QU
     co_return entities(found, found.size());
 }
 
-QCoro::Task<QList<SnippetAppEntity>> SnippetEntityQuery::entitiesMatching(QString text)
+QCoro::Task<QList<SnippetBusEntity>> SnippetEntityQuery::entitiesMatching(QString text)
 {
     co_await m_store.hydrationTask();
     co_return entities(searched(m_store, text), maxMatchingEntities);
 }
 
-QCoro::Task<QList<SnippetAppEntity>> SnippetEntityQuery::suggestedEntities()
+QCoro::Task<QList<SnippetBusEntity>> SnippetEntityQuery::suggestedEntities()
 {
     co_await m_store.hydrationTask();
     const QList<Snippet> recent = m_store.recentlyUsedSnippets();
