@@ -37,21 +37,21 @@ QVariant busValue(const QList<SnippetBusEntity> &entities)
     return QVariant::fromValue(maps);
 }
 
-template <typename T> QDBusMessage replyTo(const QDBusMessage &request, const IntentResult<T> &result)
+template <typename T> QDBusMessage replyTo(const QDBusMessage &request, const BusActionResult<T> &result)
 {
-    if (const auto *error = std::get_if<VerbatixIntentError>(&result))
+    if (const auto *error = std::get_if<BusActionError>(&result))
         return request.createErrorReply(errorPrefix + error->caseName(), error->description());
     return request.createReply(busValue(std::get<T>(result)));
 }
 
 } // namespace
 
-QCoro::Task<QDBusMessage> whenDone(QDBusMessage request, QCoro::Task<IntentResult<QString>> result)
+QCoro::Task<QDBusMessage> whenDone(QDBusMessage request, QCoro::Task<BusActionResult<QString>> result)
 {
     co_return replyTo(request, co_await std::move(result));
 }
 
-QCoro::Task<QDBusMessage> whenDone(QDBusMessage request, QCoro::Task<IntentResult<SnippetBusEntity>> result)
+QCoro::Task<QDBusMessage> whenDone(QDBusMessage request, QCoro::Task<BusActionResult<SnippetBusEntity>> result)
 {
     co_return replyTo(request, co_await std::move(result));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/BusActionError.h"
 #include "app/SnippetBusEntity.h"
-#include "app/VerbatixIntentError.h"
 
 #include <QDBusMessage>
 #include <QList>
@@ -17,8 +17,8 @@ namespace ActionsBusReplies {
 inline const QString errorPrefix = QStringLiteral("com.corvenhale.Verbatix.Error.");
 
 // The reply to `request` once the action's result is there.
-QCoro::Task<QDBusMessage> whenDone(QDBusMessage request, QCoro::Task<IntentResult<QString>> result);
-QCoro::Task<QDBusMessage> whenDone(QDBusMessage request, QCoro::Task<IntentResult<SnippetBusEntity>> result);
+QCoro::Task<QDBusMessage> whenDone(QDBusMessage request, QCoro::Task<BusActionResult<QString>> result);
+QCoro::Task<QDBusMessage> whenDone(QDBusMessage request, QCoro::Task<BusActionResult<SnippetBusEntity>> result);
 QCoro::Task<QDBusMessage> whenDone(QDBusMessage request, QCoro::Task<QList<SnippetBusEntity>> result);
 
 } // namespace ActionsBusReplies

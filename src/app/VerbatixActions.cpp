@@ -12,7 +12,7 @@ VerbatixActions::VerbatixActions(Collaborators collaborators)
     , m_entityQuery(m_collaborators.snippetStore)
 { }
 
-QCoro::Task<IntentResult<QString>> VerbatixActions::expandSnippet(
+QCoro::Task<BusActionResult<QString>> VerbatixActions::expandSnippet(
     std::optional<QUuid> snippetId, std::optional<QString> abbreviation, bool pasteIntoActiveApp)
 {
     SnippetStore &store = m_collaborators.snippetStore;
@@ -36,7 +36,7 @@ QCoro::Task<IntentResult<QString>> VerbatixActions::expandSnippet(
     if (!snippet) {
         const QString typed = abbreviation ? UnicodeText::trimmedWhitespace(*abbreviation) : QString();
         if (typed.isEmpty())
-            co_return VerbatixIntentError::snippetNotFound({});
+            co_return BusActionError::snippetNotFound({});
         if (std::optional<InlineParameterParser::MatchedInlineSnippet> match
             = InlineParameterParser::findMatch(typed, candidates)) {
             snippet = std::move(match->snippet);
@@ -46,11 +46,11 @@ QCoro::Task<IntentResult<QString>> VerbatixActions::expandSnippet(
             const QString key = UnicodeText::caseFoldKey(typed);
             snippet = firstCandidate([&](const Snippet &s) { return UnicodeText::caseFoldKey(s.abbreviation) == key; });
             if (!snippet)
-                co_return VerbatixIntentError::snippetNotFound(typed);
+                co_return BusActionError::snippetNotFound(typed);
         }
     }
     if (!store.isActive(*snippet))
-        co_return VerbatixIntentError::snippetNotExpandable(snippet->abbreviation);
+        co_return BusActionError::snippetNotExpandable(snippet->abbreviation);
 
     ExternalExpansion &expansion = m_collaborators.expansion;
     const QString text = co_await expansion.evaluate(std::move(*snippet), std::move(arguments), true);
@@ -59,14 +59,14 @@ QCoro::Task<IntentResult<QString>> VerbatixActions::expandSnippet(
     co_return text;
 }
 
-QCoro::Task<IntentResult<SnippetBusEntity>> VerbatixActions::createSnippet(
+QCoro::Task<BusActionResult<SnippetBusEntity>> VerbatixActions::createSnippet(
     QString abbreviation, QString label, QString content, std::optional<QString> groupName)
 {
     const QString trimmedAbbreviation = UnicodeText::trimmedWhitespace(abbreviation);
     if (!Snippet::isValidAbbreviation(trimmedAbbreviation))
-        co_return VerbatixIntentError::invalidAbbreviation();
+        co_return BusActionError::invalidAbbreviation();
     if (content.isEmpty())
-        co_return VerbatixIntentError::emptyContent();
+        co_return BusActionError::emptyContent();
     SnippetStore &store = m_collaborators.snippetStore;
     co_await store.hydrationTask();
 
@@ -108,7 +108,7 @@ QCoro::Task<IntentResult<SnippetBusEntity>> VerbatixActions::createSnippet(
     store.cancelPendingSave();
     co_await store.saveNow();
     if (const std::optional<SnippetStoreError> &error = store.lastError())
-        co_return VerbatixIntentError::snippetNotSaved(error->description);
+        co_return BusActionError::snippetNotSaved(error->description);
     co_return entity;
 }
 
@@ -120,10 +120,10 @@ QCoro::Task<QList<SnippetBusEntity>> VerbatixActions::searchSnippets(QString que
         SnippetEntityQuery::searched(store, query), std::clamp(limit, minSearchLimit, maxSearchLimit));
 }
 
-QCoro::Task<IntentResult<QString>> VerbatixActions::clipboardHistoryItem(int slot)
+QCoro::Task<BusActionResult<QString>> VerbatixActions::clipboardHistoryItem(int slot)
 {
     if (slot < 1 || slot > clipboardSlots)
-        co_return VerbatixIntentError::clipboardItemOutOfRange(slot);
+        co_return BusActionError::clipboardItemOutOfRange(slot);
     // The history as it stands; its file need not have loaded.
     const QStringList history = m_collaborators.clipboardHistory();
     if (history.size() >= slot)
@@ -132,5 +132,5 @@ QCoro::Task<IntentResult<QString>> VerbatixActions::clipboardHistoryItem(int slo
         if (std::optional<QString> text = m_collaborators.clipboardText())
             co_return *text;
     }
-    co_return VerbatixIntentError::clipboardItemOutOfRange(slot);
+    co_return BusActionError::clipboardItemOutOfRange(slot);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/BusActionError.h"
 #include "app/SnippetBusEntity.h"
-#include "app/VerbatixIntentError.h"
 
 #include <QList>
 #include <QString>
@@ -19,7 +19,7 @@ class SnippetStore;
 // The actions other programs of the user run on the library (the desktop
 // bus serves them): expand a snippet, create one, search, and read the
 // clipboard history. They show nothing and bring no window forward;
-// failures are VerbatixIntentErrors with the sentence to show. Each waits
+// failures are BusActionErrors with the sentence to show. Each waits
 // for the library to load first. Main thread.
 class VerbatixActions final
 {
@@ -45,15 +45,15 @@ public:
     // typed arguments after it, ";greet<Ann"), evaluated with the clipboard
     // and the selection readable; pasted into the application in front when
     // asked. The text either way.
-    QCoro::Task<IntentResult<QString>> expandSnippet(
+    QCoro::Task<BusActionResult<QString>> expandSnippet(
         std::optional<QUuid> snippetId, std::optional<QString> abbreviation, bool pasteIntoActiveApp);
     // Adds a plain-text snippet, in the named group (made when missing).
-    QCoro::Task<IntentResult<SnippetBusEntity>> createSnippet(
+    QCoro::Task<BusActionResult<SnippetBusEntity>> createSnippet(
         QString abbreviation, QString label, QString content, std::optional<QString> groupName);
     // Up to `limit` (held within 1 to 100) snippets whose texts or tags contain the query.
     QCoro::Task<QList<SnippetBusEntity>> searchSnippets(QString query, int limit);
     // The history entry at the slot, 1 being the newest.
-    QCoro::Task<IntentResult<QString>> clipboardHistoryItem(int slot);
+    QCoro::Task<BusActionResult<QString>> clipboardHistoryItem(int slot);
 
     SnippetEntityQuery &entityQuery() { return m_entityQuery; }
 

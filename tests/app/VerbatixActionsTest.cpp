@@ -6,18 +6,18 @@
 
 namespace {
 
-template <typename T> T valueOf(const IntentResult<T> &result)
+template <typename T> T valueOf(const BusActionResult<T> &result)
 {
-    if (const auto *error = std::get_if<VerbatixIntentError>(&result)) {
+    if (const auto *error = std::get_if<BusActionError>(&result)) {
         ADD_FAILURE() << "failed: " << error->description().toStdString();
         return {};
     }
     return std::get<T>(result);
 }
 
-template <typename T> QString errorOf(const IntentResult<T> &result)
+template <typename T> QString errorOf(const BusActionResult<T> &result)
 {
-    const auto *error = std::get_if<VerbatixIntentError>(&result);
+    const auto *error = std::get_if<BusActionError>(&result);
     return error ? error->caseName() + QStringLiteral(": ") + error->description() : QStringLiteral("no error");
 }
 
@@ -123,7 +123,7 @@ TEST_P(ClipboardSlotTest, ReturnsTheEntryAtTheSlot)
     createExternal({});
     clipboardHistory = GetParam().history;
     clipboardPlainText = GetParam().clipboard;
-    const IntentResult<QString> result = runTask(actions->clipboardHistoryItem(GetParam().slot));
+    const BusActionResult<QString> result = runTask(actions->clipboardHistoryItem(GetParam().slot));
     EXPECT_EQ(std::holds_alternative<QString>(result) ? std::get<QString>(result) : errorOf(result), GetParam().result);
 }
 
@@ -151,7 +151,7 @@ protected:
             {SnippetFixtures::snippet(QStringLiteral(";x"))}, {SnippetFixtures::group(QStringLiteral("Work"))});
     }
 
-    IntentResult<SnippetBusEntity> create(const QString &abbreviation, const QString &label,
+    BusActionResult<SnippetBusEntity> create(const QString &abbreviation, const QString &label,
         const QString &content = QStringLiteral("Body"), std::optional<QString> group = std::nullopt)
     {
         return runTask(actions->createSnippet(abbreviation, label, content, std::move(group)));
@@ -239,7 +239,7 @@ protected:
 
     QString expand(std::optional<QUuid> id, std::optional<QString> abbreviation, bool paste = false)
     {
-        const IntentResult<QString> result = runTask(actions->expandSnippet(id, std::move(abbreviation), paste));
+        const BusActionResult<QString> result = runTask(actions->expandSnippet(id, std::move(abbreviation), paste));
         return std::holds_alternative<QString>(result) ? std::get<QString>(result) : errorOf(result);
     }
 

@@ -5,7 +5,7 @@
 #include <variant>
 
 // Why an action that other programs run failed, with the sentence they show.
-struct VerbatixIntentError
+struct BusActionError
 {
     enum class Kind {
         SnippetNotFound, // text: what was asked for
@@ -22,22 +22,22 @@ struct VerbatixIntentError
     QString text;
     int slot = 0;
 
-    static VerbatixIntentError snippetNotFound(const QString &asked) { return {Kind::SnippetNotFound, asked}; }
-    static VerbatixIntentError clipboardItemOutOfRange(int slot) { return {Kind::ClipboardItemOutOfRange, {}, slot}; }
-    static VerbatixIntentError snippetNotExpandable(const QString &abbreviation)
+    static BusActionError snippetNotFound(const QString &asked) { return {Kind::SnippetNotFound, asked}; }
+    static BusActionError clipboardItemOutOfRange(int slot) { return {Kind::ClipboardItemOutOfRange, {}, slot}; }
+    static BusActionError snippetNotExpandable(const QString &abbreviation)
     {
         return {Kind::SnippetNotExpandable, abbreviation};
     }
-    static VerbatixIntentError invalidAbbreviation() { return {Kind::InvalidAbbreviation, {}}; }
-    static VerbatixIntentError emptyContent() { return {Kind::EmptyContent, {}}; }
-    static VerbatixIntentError snippetNotSaved(const QString &why) { return {Kind::SnippetNotSaved, why}; }
+    static BusActionError invalidAbbreviation() { return {Kind::InvalidAbbreviation, {}}; }
+    static BusActionError emptyContent() { return {Kind::EmptyContent, {}}; }
+    static BusActionError snippetNotSaved(const QString &why) { return {Kind::SnippetNotSaved, why}; }
 
     QString description() const;
     // The case's name as D-Bus errors carry it: "SnippetNotFound", ...
     QString caseName() const;
 
-    bool operator==(const VerbatixIntentError &) const = default;
+    bool operator==(const BusActionError &) const = default;
 };
 
 // An action's value, or why it failed.
-template <typename T> using IntentResult = std::variant<T, VerbatixIntentError>;
+template <typename T> using BusActionResult = std::variant<T, BusActionError>;

@@ -1,6 +1,6 @@
-#include "app/VerbatixIntentError.h"
+#include "app/BusActionError.h"
 
-QString VerbatixIntentError::description() const
+QString BusActionError::description() const
 {
     switch (kind) {
     case Kind::SnippetNotFound:
@@ -19,7 +19,7 @@ QString VerbatixIntentError::description() const
     return {};
 }
 
-QString VerbatixIntentError::caseName() const
+QString BusActionError::caseName() const
 {
     switch (kind) {
     case Kind::SnippetNotFound:
