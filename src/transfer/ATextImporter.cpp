@@ -2,12 +2,12 @@
 
 #include "base/UnicodeText.h"
 #include "model/Snippet.h"
-#include "transfer/CompetitorMacroConverter.h"
 #include "transfer/CsvColumns.h"
 #include "transfer/CsvRecords.h"
 #include "transfer/GroupBuckets.h"
 #include "transfer/ImportFile.h"
 #include "transfer/ImportJson.h"
+#include "transfer/ImportMacroConverter.h"
 #include "transfer/TextDecoding.h"
 
 #include <QFileInfo>
@@ -31,7 +31,7 @@ std::optional<ImportedSnippet> snippetFrom(const Json &object, const std::option
     const auto label = ImportJson::firstString(
         object, {QStringLiteral("label"), QStringLiteral("description"), QStringLiteral("name")});
     const auto ownGroup = ImportJson::firstString(object, {QStringLiteral("group")});
-    return ImportedSnippet {QUuid::createUuid(), trimmed, CompetitorMacroConverter::convertAText(*content),
+    return ImportedSnippet {QUuid::createUuid(), trimmed, ImportMacroConverter::convertAText(*content),
         label && !label->isEmpty() ? *label : trimmed, ownGroup ? ownGroup : groupName,
         ImportJson::enabledFlag(object, "enabled")};
 }
@@ -148,7 +148,7 @@ ImportResult parseCSV(const QByteArray &bytes, const QString &fileName)
         const bool enabled = UnicodeText::toLower(optionalCell(row, columns.enabled).value_or(QString())) != u"false";
         const QString content = CsvRecords::unguardedField(row[columns.content]);
         ImportedSnippet snippet {QUuid::createUuid(), abbreviation,
-            columns.isOurExport ? content : CompetitorMacroConverter::convertAText(content),
+            columns.isOurExport ? content : ImportMacroConverter::convertAText(content),
             optionalCell(row, columns.label).value_or(abbreviation), group, enabled};
         if (group)
             buckets.add(*group, std::move(snippet));

@@ -2,8 +2,8 @@
 
 #include "base/UnicodeText.h"
 #include "model/Snippet.h"
-#include "transfer/CompetitorMacroConverter.h"
 #include "transfer/ImportJson.h"
+#include "transfer/ImportMacroConverter.h"
 
 namespace AlfredImporter {
 namespace {
@@ -75,7 +75,7 @@ SnippetFile parseSnippetJSON(
         bool placeholder = false;
         if (!keyword.isEmpty()) {
             abbreviation = keywordPrefix + keyword + keywordSuffix;
-        } else if (const auto made = CompetitorMacroConverter::placeholderAbbreviation(name)) {
+        } else if (const auto made = ImportMacroConverter::placeholderAbbreviation(name)) {
             abbreviation = *made;
             placeholder = true;
         }
@@ -89,7 +89,7 @@ SnippetFile parseSnippetJSON(
         const auto dontExpand = object.find("dontautoexpand");
         const bool disabled = dontExpand != object.end() && dontExpand->is_boolean() && dontExpand->get<bool>();
         file.snippets.append(
-            ImportedSnippet {QUuid::createUuid(), abbreviation, CompetitorMacroConverter::convertAlfred(*text),
+            ImportedSnippet {QUuid::createUuid(), abbreviation, ImportMacroConverter::convertAlfred(*text),
                 name && !name->isEmpty() ? *name : abbreviation, collectionName, !disabled && !placeholder});
     }
     return file;

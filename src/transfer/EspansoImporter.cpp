@@ -1,11 +1,11 @@
 #include "transfer/EspansoImporter.h"
 
 #include "base/UnicodeText.h"
-#include "transfer/CompetitorMacroConverter.h"
 #include "transfer/ContentBudget.h"
 #include "transfer/EspansoRegex.h"
 #include "transfer/EspansoYamlReader.h"
 #include "transfer/ImportFile.h"
+#include "transfer/ImportMacroConverter.h"
 #include "transfer/TextDecoding.h"
 
 #include <QDir>
@@ -100,10 +100,9 @@ bool isUsableAbbreviation(const QString &abbreviation)
 // The text in our macros, within what is left of the file's budget.
 QString convertedContent(const QString &text, const RawEspansoMatch &match, const ContentBudget &budget)
 {
-    auto converted = CompetitorMacroConverter::convertEspansoWithin(text, match.variables, budget.remaining());
+    auto converted = ImportMacroConverter::convertEspansoWithin(text, match.variables, budget.remaining());
     if (converted && match.isForm)
-        converted
-            = CompetitorMacroConverter::convertEspansoFormWithin(*converted, match.formFields, budget.remaining());
+        converted = ImportMacroConverter::convertEspansoFormWithin(*converted, match.formFields, budget.remaining());
     if (!converted)
         throw ImportError::tooManyCharacters();
     return *converted;
@@ -119,7 +118,7 @@ void addSnippet(ImportedSnippet snippet, ImportedGroup &group, ContentBudget &bu
 // is told which ones became fill-in fields instead.
 void warnUnrunnable(const QString &text, const RawEspansoMatch &match, const QString &title, ImportResult &result)
 {
-    const QStringList unrunnable = CompetitorMacroConverter::unrunnableEspansoVariables(text, match.variables);
+    const QStringList unrunnable = ImportMacroConverter::unrunnableEspansoVariables(text, match.variables);
     if (!unrunnable.isEmpty())
         result.warnings.append(title + QStringLiteral("Variables this app cannot run became fill-in fields: ")
             + unrunnable.join(QStringLiteral(", ")));
@@ -130,7 +129,7 @@ void warnUnrunnable(const QString &text, const RawEspansoMatch &match, const QSt
 void warnUnlabelled(const QString &text, const RawEspansoMatch &match, const QString &title, ImportResult &result)
 {
     QStringList unlabelled;
-    for (const EspansoVariable *variable : CompetitorMacroConverter::usedEspansoVariables(text, match.variables)) {
+    for (const EspansoVariable *variable : ImportMacroConverter::usedEspansoVariables(text, match.variables)) {
         if (variable->type.toLower() == u"choice" && variable->hasLabelsApart)
             unlabelled.append(u'\'' + variable->name + u'\'');
     }

@@ -2,10 +2,10 @@
 
 #include "base/UnicodeText.h"
 #include "model/Snippet.h"
-#include "transfer/CompetitorMacroConverter.h"
 #include "transfer/GroupBuckets.h"
 #include "transfer/ImportFile.h"
 #include "transfer/ImportJson.h"
+#include "transfer/ImportMacroConverter.h"
 
 #include <QFileInfo>
 
@@ -62,7 +62,7 @@ ImportResult parse(const QByteArray &bytes, const QString &fileName)
         QString abbreviation = keyword ? UnicodeText::trimmedWhitespace(*keyword) : QString();
         bool placeholder = false;
         if (abbreviation.isEmpty()) {
-            if (const auto made = CompetitorMacroConverter::placeholderAbbreviation(name)) {
+            if (const auto made = ImportMacroConverter::placeholderAbbreviation(name)) {
                 abbreviation = *made;
                 placeholder = true;
             }
@@ -76,7 +76,7 @@ ImportResult parse(const QByteArray &bytes, const QString &fileName)
             result.warnings.append(ImportModel::placeholderWarning(title, *name, abbreviation));
         ImportedSnippet snippet;
         snippet.abbreviation = abbreviation;
-        snippet.content = CompetitorMacroConverter::convertRaycast(*text);
+        snippet.content = ImportMacroConverter::convertRaycast(*text);
         snippet.label = name && !name->isEmpty() ? *name : abbreviation;
         snippet.groupName = group;
         snippet.isEnabled = !placeholder && ImportJson::enabledFlag(item, "enabled");

@@ -1,8 +1,8 @@
 #include "ImportFixtures.h"
 
 #include "macros/MacroParser.h"
-#include "transfer/CompetitorMacroConverter.h"
 #include "transfer/FillInMacros.h"
+#include "transfer/ImportMacroConverter.h"
 #include "transfer/TEMacroConverter.h"
 #include "transfer/TypeIt4MeMacroConverter.h"
 
@@ -82,9 +82,9 @@ TEST(TypeIt4MeMacroConverterTest, ConvertsMarkersAndTags)
         });
 }
 
-TEST(CompetitorMacroConverterTest, ConvertsRaycastPlaceholders)
+TEST(ImportMacroConverterTest, ConvertsRaycastPlaceholders)
 {
-    expectConversions(CompetitorMacroConverter::convertRaycast,
+    expectConversions(ImportMacroConverter::convertRaycast,
         {
             {u"{clipboard | uppercase}"_s, u"{{clipboard}}"_s},
             {u"{date format=\"%d.%m.%Y\" offset=\"+3d\"}"_s, u"{{date+3d:dd.MM.yyyy}}"_s},
@@ -99,9 +99,9 @@ TEST(CompetitorMacroConverterTest, ConvertsRaycastPlaceholders)
         });
 }
 
-TEST(CompetitorMacroConverterTest, ConvertsAlfredATextAndEspansoPlaceholders)
+TEST(ImportMacroConverterTest, ConvertsAlfredATextAndEspansoPlaceholders)
 {
-    expectConversions(CompetitorMacroConverter::convertAlfred,
+    expectConversions(ImportMacroConverter::convertAlfred,
         {
             {u"{time}"_s, u"{{time:HH:mm}}"_s},
             {u"{date:}"_s, u"{{date:}}"_s},
@@ -109,7 +109,7 @@ TEST(CompetitorMacroConverterTest, ConvertsAlfredATextAndEspansoPlaceholders)
             {u"{clipboard:3}"_s, u"{{clipboard}}"_s},
             {u"{date:%d de %B}"_s, u"{{date:dd 'de' MMMM}}"_s},
         });
-    expectConversions(CompetitorMacroConverter::convertAText,
+    expectConversions(ImportMacroConverter::convertAText,
         {
             {u"[[Key: ESC]]"_s, u"{{key:escape}}"_s},
             {u"[[field:]]"_s, u"{{input:Input}}"_s},
@@ -121,7 +121,7 @@ TEST(CompetitorMacroConverterTest, ConvertsAlfredATextAndEspansoPlaceholders)
         {u"pick"_s, {u"pick"_s, u"choice"_s, std::nullopt, std::nullopt, {u"a,b"_s, u"c"_s}}},
         {u"suit"_s, {u"suit"_s, u"random"_s, std::nullopt, std::nullopt, {u"Hearts"_s, u"Clubs"_s}}},
     };
-    expectConversions([&](const QString &text) { return CompetitorMacroConverter::convertEspanso(text, variables); },
+    expectConversions([&](const QString &text) { return ImportMacroConverter::convertEspanso(text, variables); },
         {
             {u"{{ mydate }}"_s, u"{{date:yyyy-MM-dd}}"_s},
             {u"{{today}} {{Name}} {{form1.city}} {{run}}"_s,
@@ -132,12 +132,12 @@ TEST(CompetitorMacroConverterTest, ConvertsAlfredATextAndEspansoPlaceholders)
         });
 }
 
-TEST(CompetitorMacroConverterTest, MakesPlaceholderAbbreviationsFromNames)
+TEST(ImportMacroConverterTest, MakesPlaceholderAbbreviationsFromNames)
 {
-    EXPECT_EQ(CompetitorMacroConverter::placeholderAbbreviation(u"  Weekly   Status\tReport "_s),
-        u";;weekly-status-report"_s);
-    EXPECT_FALSE(CompetitorMacroConverter::placeholderAbbreviation(u"   "_s));
-    EXPECT_FALSE(CompetitorMacroConverter::placeholderAbbreviation(std::nullopt));
+    EXPECT_EQ(
+        ImportMacroConverter::placeholderAbbreviation(u"  Weekly   Status\tReport "_s), u";;weekly-status-report"_s);
+    EXPECT_FALSE(ImportMacroConverter::placeholderAbbreviation(u"   "_s));
+    EXPECT_FALSE(ImportMacroConverter::placeholderAbbreviation(std::nullopt));
 }
 
 // Whatever the values hold, the macro parser reads back exactly the name,

@@ -11,7 +11,7 @@
 // Rewrites the placeholders of Raycast, Alfred, Espanso and aText snippets
 // into macros, and makes the placeholder abbreviation for keywordless
 // entries. Unknown placeholders stay exactly as written.
-namespace CompetitorMacroConverter {
+namespace ImportMacroConverter {
 
 QString convertRaycast(const QString &text);
 QString convertAlfred(const QString &text);
@@ -47,4 +47,4 @@ QHash<QString, QString> parseRaycastAttributes(const QString &placeholder);
 QString replaceBracePlaceholders(
     const QString &text, const std::function<std::optional<QString>(const QString &)> &rule);
 
-} // namespace CompetitorMacroConverter
+} // namespace ImportMacroConverter

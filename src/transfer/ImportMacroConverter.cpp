@@ -1,4 +1,4 @@
-#include "transfer/CompetitorMacroConverter.h"
+#include "transfer/ImportMacroConverter.h"
 
 #include "base/UnicodeText.h"
 #include "transfer/FillInMacros.h"
@@ -8,7 +8,7 @@
 #include <limits>
 #include <utility>
 
-namespace CompetitorMacroConverter {
+namespace ImportMacroConverter {
 namespace {
 
 using RegexRewrite::Groups;
@@ -423,4 +423,4 @@ std::optional<QString> placeholderAbbreviation(const std::optional<QString> &nam
     return QStringLiteral(";;") + words.join(u'-');
 }
 
-} // namespace CompetitorMacroConverter
+} // namespace ImportMacroConverter
