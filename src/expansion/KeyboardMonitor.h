@@ -1,6 +1,6 @@
 #pragma once
 
-#include "expansion/CGEventTapLifecycle.h"
+#include "expansion/KeyTapLifecycle.h"
 #include "platform/KeyEventTap.h"
 
 #include <QObject>
@@ -65,7 +65,7 @@ public:
     // signals before it returns; does nothing while idle.
     void drain();
 
-    const CGEventTapLifecycle &tapLifecycle() const { return m_tapLifecycle; }
+    const KeyTapLifecycle &tapLifecycle() const { return m_tapLifecycle; }
 
 signals:
     void isMonitoringChanged(bool isMonitoring);
@@ -91,5 +91,5 @@ private:
     bool m_isMonitoring = false;
     std::function<void(const QString &)> m_onKeyPress;
     std::function<void(SpecialKey)> m_onSpecialKey;
-    CGEventTapLifecycle m_tapLifecycle;
+    KeyTapLifecycle m_tapLifecycle;
 };

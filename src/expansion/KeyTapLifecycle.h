@@ -9,12 +9,12 @@
 // display and the notifier that feeds it into the main event loop, so the one
 // field stands for the tap, its event source and the loop it was added to.
 // Used on the main thread only.
-class CGEventTapLifecycle final
+class KeyTapLifecycle final
 {
 public:
-    CGEventTapLifecycle() = default;
-    CGEventTapLifecycle(const CGEventTapLifecycle &) = delete;
-    CGEventTapLifecycle &operator=(const CGEventTapLifecycle &) = delete;
+    KeyTapLifecycle() = default;
+    KeyTapLifecycle(const KeyTapLifecycle &) = delete;
+    KeyTapLifecycle &operator=(const KeyTapLifecycle &) = delete;
 
     // The installed tap, or null while none is installed.
     KeyEventTap *eventTap() const { return m_eventTap.get(); }

@@ -1,6 +1,6 @@
-#include "expansion/CGEventTapLifecycle.h"
+#include "expansion/KeyTapLifecycle.h"
 
-void CGEventTapLifecycle::teardown()
+void KeyTapLifecycle::teardown()
 {
     if (m_eventTap)
         m_eventTap->setEnabled(false);
