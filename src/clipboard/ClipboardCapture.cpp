@@ -7,6 +7,7 @@ namespace ClipboardCapture {
 
 const QStringList &skippedFormats()
 {
+    // The names are the other programs' own: they mark their copies with them.
     static const QStringList formats {
         QStringLiteral("org.nspasteboard.ConcealedType"),
         QStringLiteral("org.nspasteboard.TransientType"),

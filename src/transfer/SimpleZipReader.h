@@ -10,7 +10,8 @@
 // Unpacks a ZIP archive held in memory: stored and deflated entries, through
 // the central directory (its count from the ZIP64 end record where there is
 // one), or by scanning local headers from the start when the directory yields
-// nothing. Directories and "__MACOSX/" entries are left out. An archive of
+// nothing. Directories and "__MACOSX/" entries (the resource forks another
+// system's archiver adds, under that fixed name) are left out. An archive of
 // more entries than an import takes is refused with a sentence naming them.
 // Nothing is written to disk, so entry names are only labels, whatever they
 // hold. An entry that cannot be read (broken, over a limit) is skipped with a
