@@ -133,7 +133,7 @@ AtspiAccessible *queryFocusedIn(AtspiCollection *collection, const AtspiLookUpBu
     AtspiMatchRule *rule = atspi_match_rule_new(focused, ATSPI_Collection_MATCH_ALL, nullptr,
         ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL, FALSE);
     GError *error = nullptr;
-    GArray *matches = budget.mayCall()
+    GArray *matches = budget.limitNextCall()
         ? atspi_collection_get_matches(collection, rule, ATSPI_Collection_SORT_ORDER_CANONICAL, 1, TRUE, &error)
         : nullptr;
     g_clear_error(&error);
@@ -164,12 +164,12 @@ ActiveWindowFocus findInActiveWindows(AtspiAccessible *application, const AtspiL
 {
     const AtspiCallScope call;
     ActiveWindowFocus result;
-    const int windows = budget.mayCall() ? atspi_accessible_get_child_count(application, nullptr) : 0;
-    for (int w = 0; w < windows && !result.focused && budget.mayCall(); ++w) {
+    const int windows = budget.limitNextCall() ? atspi_accessible_get_child_count(application, nullptr) : 0;
+    for (int w = 0; w < windows && !result.focused && budget.limitNextCall(); ++w) {
         AtspiAccessible *window = atspi_accessible_get_child_at_index(application, w, nullptr);
         if (!window)
             continue;
-        AtspiCollection *collection = budget.mayCall() ? atspi_accessible_get_collection_iface(window) : nullptr;
+        AtspiCollection *collection = budget.limitNextCall() ? atspi_accessible_get_collection_iface(window) : nullptr;
         result.unsupported = result.unsupported || !collection;
         if (collection && atspiHasFreshState(window, ATSPI_STATE_ACTIVE, budget))
             result.focused = queryFocusedIn(collection, budget);
@@ -196,8 +196,8 @@ AtspiAccessible *walkActiveWindows(AtspiAccessible *application, const AtspiLook
 {
     const AtspiCallScope call;
     AtspiAccessible *focused = nullptr;
-    const int windows = budget.mayCall() ? atspi_accessible_get_child_count(application, nullptr) : 0;
-    for (int w = 0; w < windows && !focused && budget.mayCall(); ++w) {
+    const int windows = budget.limitNextCall() ? atspi_accessible_get_child_count(application, nullptr) : 0;
+    for (int w = 0; w < windows && !focused && budget.limitNextCall(); ++w) {
         AtspiAccessible *window = atspi_accessible_get_child_at_index(application, w, nullptr);
         if (!window)
             continue;
@@ -541,7 +541,8 @@ void AtspiAccessibilityProvider::handleWindowActivation(void *source)
     {
         const AtspiCallScope call;
         const AtspiLookUpBudget budget(focusLookUpLimit);
-        if (AtspiCollection *collection = budget.mayCall() ? atspi_accessible_get_collection_iface(window) : nullptr) {
+        if (AtspiCollection *collection
+            = budget.limitNextCall() ? atspi_accessible_get_collection_iface(window) : nullptr) {
             g_object_unref(collection);
             stopActivatedWindowLook();
             return;
@@ -612,7 +613,7 @@ void AtspiAccessibilityProvider::lookUpStartingFocus()
     if (!desktop)
         return;
     const int applications = atspi_accessible_get_child_count(desktop, nullptr);
-    for (int a = 0; a < applications && budget.mayCall(); ++a) {
+    for (int a = 0; a < applications && budget.limitNextCall(); ++a) {
         AtspiAccessible *application = atspi_accessible_get_child_at_index(desktop, a, nullptr);
         if (!application)
             continue;
@@ -639,7 +640,7 @@ AccessibilityProvider::FocusLookUp AtspiAccessibilityProvider::lookUpFocusedElem
     // The desktop's children are kept by libatspi: finding the application
     // asks nobody.
     const int applications = desktop ? atspi_accessible_get_child_count(desktop, nullptr) : 0;
-    for (int a = 0; a < applications && budget.mayCall(); ++a) {
+    for (int a = 0; a < applications && budget.limitNextCall(); ++a) {
         AtspiAccessible *application = atspi_accessible_get_child_at_index(desktop, a, nullptr);
         if (!application)
             continue;
@@ -663,7 +664,7 @@ AccessibilityProvider::FocusLookUp AtspiAccessibilityProvider::lookUpFocusedElem
     const std::optional<KnownFocus> known = knownFocusOf(processId);
     AtspiAccessible *accessible = known ? accessibleOf(known->element) : nullptr;
     if (!unsupported || !accessible || !atspiHasFreshState(accessible, ATSPI_STATE_FOCUSED, budget))
-        return {std::nullopt, !budget.mayCall()};
+        return {std::nullopt, !budget.limitNextCall()};
     takeLookedUpFocus(known->element);
     return {known->element, false};
 }

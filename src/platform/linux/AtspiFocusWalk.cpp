@@ -22,14 +22,14 @@ AtspiAccessible *AtspiFocusWalk::walkOn(const AtspiLookUpBudget &time)
         m_elementsLeft = m_elementLimit;
         m_path.push_back({ATSPI_ACCESSIBLE(g_object_ref(m_window))});
     }
-    while (!m_path.empty() && time.mayCall()) {
+    while (!m_path.empty() && time.limitNextCall()) {
         Step &step = m_path.back();
         if (!step.isRead) {
             const bool focused = atspiHasState(step.element, ATSPI_STATE_FOCUSED);
             const int children = atspi_accessible_get_child_count(step.element, nullptr);
             // Cut short by the time limit, the reads tell nothing: they are
             // made again at the next call.
-            if (!time.mayCall())
+            if (!time.limitNextCall())
                 break;
             --m_elementsLeft;
             if (focused) {
@@ -47,7 +47,7 @@ AtspiAccessible *AtspiFocusWalk::walkOn(const AtspiLookUpBudget &time)
             continue;
         }
         AtspiAccessible *child = atspi_accessible_get_child_at_index(step.element, step.nextChild, nullptr);
-        if (!time.mayCall()) {
+        if (!time.limitNextCall()) {
             if (child)
                 g_object_unref(child);
             break;

@@ -14,7 +14,7 @@ bool atspiHasState(AtspiAccessible *accessible, AtspiStateType state)
 
 bool atspiHasFreshState(AtspiAccessible *accessible, AtspiStateType state, const AtspiLookUpBudget &budget)
 {
-    if (!budget.mayCall())
+    if (!budget.limitNextCall())
         return false;
     atspi_accessible_clear_cache(accessible);
     return atspiHasState(accessible, state);

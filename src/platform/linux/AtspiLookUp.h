@@ -23,8 +23,9 @@ public:
     AtspiLookUpBudget(const AtspiLookUpBudget &) = delete;
     AtspiLookUpBudget &operator=(const AtspiLookUpBudget &) = delete;
 
-    // Gives the next call the time left; false when none is.
-    bool mayCall() const
+    // Sets libatspi's time-out, which holds for every call after, to the
+    // time left, for the call about to be made; false when none is left.
+    bool limitNextCall() const
     {
         const auto left
             = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - std::chrono::steady_clock::now());
