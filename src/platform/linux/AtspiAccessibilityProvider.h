@@ -2,12 +2,7 @@
 
 #include "platform/AccessibilityProvider.h"
 
-#include <QStringList>
-#include <QVariantMap>
-
 #include <memory>
-
-class QDBusMessage;
 
 // Accessibility of an X11 session through AT-SPI 2.
 //
@@ -43,40 +38,14 @@ public:
     bool isSingleLine(const AccessibleElement &element) override;
     FocusLookUp lookUpFocusedElement(qint64 processId) override;
 
-private Q_SLOTS:
-    void handleStatusChange(const QString &interface, const QVariantMap &changed, const QStringList &invalidated);
-    void handleRegistryChange(const QDBusMessage &message);
-    void handleNameOwnerChange(const QString &name, const QString &oldOwner, const QString &newOwner);
-
 private:
     struct Private;
-    // The session's accessibility as the bus launcher tells it.
-    enum class BusState { Enabled, Disabled, Missing };
-
-    // The state that the launcher's answer tells; no session bus and no
-    // launcher on it are alike.
-    static BusState busStateOf(const QDBusMessage &reply);
-    // The state last heard, asked again in the background; the first use
-    // waits for the launcher's answer.
-    BusState knownBusState();
-    void askBusState();
-    // Tells of a change, so that the trust is asked for again.
-    void learnBusState(BusState state);
 
     void startFocusTracking();
     void handleFocusChange(void *accessible, bool focused);
     void handleWindowActivation(void *window);
-    void lookInActivatedWindow();
-    // Ends the search and tells that it ended.
-    void stopActivatedWindowLook();
-    // Ends the walk only, for a search that goes on in another window or ends later.
-    void dropActivatedWindowWalk();
     void lookUpStartingFocus();
     qint64 processOf(void *accessible) const;
-    void startRegistryTracking();
-    void addApplication(const QString &busName, const QString &rootPath);
-    void removeApplication(const QString &busName);
-    void publishRegisteredProcesses();
 
     std::unique_ptr<Private> d;
 };

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/AccessibleElement.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class AtspiFocusWalk;
+typedef struct _AtspiAccessible AtspiAccessible;
+
+// Searches a window just activated for its focused element, for a toolkit
+// that announces no focus when its window opens. Such a window may not have
+// published its elements yet (GTK 4.8 takes about a second on a busy
+// desktop, and over three when every core is busy): it is walked in slices
+// short enough that keys and every other event get the main thread in
+// between, a short pause apart, for at most ten seconds. One search at a
+// time; lives on the main thread.
+class AtspiActivatedWindowLook final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `found` takes the focused element when the search finds it.
+    explicit AtspiActivatedWindowLook(std::function<void(const AccessibleElement &)> found, QObject *parent = nullptr);
+    ~AtspiActivatedWindowLook() override;
+
+    // Starts searching the window of the process, replacing any search; the
+    // first slice runs after a pause, so that it gets a turn of its own.
+    void start(AtspiAccessible *window, qint64 processId);
+    // Ends the search and tells that it ended; safe when none runs.
+    void stop();
+    // Ends the search only, for one that goes on in another window or ends later.
+    void drop();
+    // The process whose window is searched; 0 when none is.
+    qint64 process() const { return m_process; }
+
+Q_SIGNALS:
+    // The search gave up, found the focus or was stopped.
+    void ended();
+
+private:
+    void lookOn();
+
+    std::function<void(const AccessibleElement &)> m_found;
+    std::unique_ptr<AtspiFocusWalk> m_walk;
+    qint64 m_process = 0;
+    std::chrono::steady_clock::time_point m_activatedAt;
+    QTimer m_pause;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+class QDBusMessage;
+
+// The applications registered on the accessibility bus, by bus name, with
+// their processes, kept from the registry's events over a connection of our
+// own. Lives on the main thread.
+class AtspiApplicationRegistry final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit AtspiApplicationRegistry(QObject *parent = nullptr);
+
+    // Connects to the accessibility bus and reads the applications already
+    // registered; waits for the bus's answers (each at most a second).
+    void startTracking();
+    // The process of the application with that bus name; 0 while unknown.
+    qint64 processOf(const QString &busName) const { return m_applications.value(busName); }
+    QSet<qint64> processes() const;
+
+Q_SIGNALS:
+    // The set of registered processes changed.
+    void processesChanged();
+    // An application left the bus.
+    void processLeft(qint64 processId);
+
+private Q_SLOTS:
+    void handleRegistryChange(const QDBusMessage &message);
+    void handleNameOwnerChange(const QString &name, const QString &oldOwner, const QString &newOwner);
+
+private:
+    void addApplication(const QString &busName, const QString &rootPath);
+    void removeApplication(const QString &busName);
+
+    std::optional<QDBusConnection> m_bus;
+    // Bus name -> process of every application registered on the bus.
+    QHash<QString, qint64> m_applications;
+};
