@@ -103,7 +103,7 @@ RunOutcome runWithAClipboardManagerAndALateTerminal(
     run.got = xterm.finalText([&](const QString &text) { return text == run.expected; });
     // The terminal goes on in any case.
     ::kill(pid_t(terminal), SIGCONT);
-    run.clipboardRestored = waitUntil([&] { return clipboard->text(QClipboard::Clipboard) == oldContent; }, 3s);
+    run.clipboardRestored = waitUntil([&] { return clipboard->text(QClipboard::Clipboard) == oldContent; }, restoreCeiling);
     run.exact = terminal != 0 && run.got == run.expected && run.clipboardRestored;
     return run;
 }

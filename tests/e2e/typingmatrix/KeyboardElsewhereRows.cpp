@@ -98,7 +98,7 @@ ElsewhereOutcome runKeyboardElsewhere(
     clipboard->setText(usersClipboard);
     const QString earlier = typedIn.earlierText();
     const QString untouched = other.earlierText();
-    if (!waitUntil([&] { return clipboard->text() == usersClipboard; }, 3s) || !other.prepare(untouched)
+    if (!waitUntil([&] { return clipboard->text() == usersClipboard; }, restoreCeiling) || !other.prepare(untouched)
         || !typedIn.prepare(earlier)) {
         outcome.miss = QStringLiteral("the run could not be prepared");
         return outcome;

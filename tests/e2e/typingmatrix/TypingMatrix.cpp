@@ -273,7 +273,7 @@ bool prepareRun(Target &target, RunOutcome &run)
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->setText(usersClipboard);
-    if (waitUntil([&] { return clipboard->text() == usersClipboard; }, 3s) && target.prepare(target.earlierText()))
+    if (waitUntil([&] { return clipboard->text() == usersClipboard; }, restoreCeiling) && target.prepare(target.earlierText()))
         return true;
     run.got = QStringLiteral("(the run could not be prepared)");
     return false;
@@ -617,7 +617,7 @@ RunOutcome runBackToBack(ApplicationServices &services, Typist &typist, Target &
             return engineIsIdle(services);
         },
         30s);
-    run.clipboardRestored = waitUntil([&] { return clipboard->text() == usersClipboard; }, 5s);
+    run.clipboardRestored = waitUntil([&] { return clipboard->text() == usersClipboard; }, restoreCeiling);
     run.expected = earlier + expanded.join(u' ') + end;
     run.got = target.finalText([&](const QString &text) { return text == run.expected; });
     run.exact = run.got == run.expected && run.clipboardRestored;
@@ -654,7 +654,7 @@ RunOutcome runCase(
         typist.press(QStringLiteral("ctrl+Return"));
     }
     waitForUse(services, abbreviation, usesBefore);
-    run.clipboardRestored = waitUntil([&] { return clipboard->text() == usersClipboard; }, 3s);
+    run.clipboardRestored = waitUntil([&] { return clipboard->text() == usersClipboard; }, restoreCeiling);
     run.expected = earlier + expansionOf(matrixCase) + filledIn + typedOnAfter + matrixCase.afterCaret;
     run.got = target.finalText([&](const QString &text) { return text == run.expected; });
     run.exact = run.got == run.expected && run.clipboardRestored;

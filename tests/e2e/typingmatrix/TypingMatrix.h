@@ -60,6 +60,11 @@ inline const QString yearAbbreviation = QStringLiteral(";year");
 // A Rich Text snippet ("bold" in bold, then " text") in the library but not
 // in the matrix: for the fields that take rich pastes.
 const Case &richTextCase();
+// How long a row waits for the user's clipboard to come back: longer than
+// the inserter's own limit for an application still taking the paste (5 s),
+// which a loaded machine can reach, so such a paste is not taken for a
+// restore that never came.
+inline constexpr milliseconds restoreCeiling {10000};
 // Abbreviations typed back to back, ";q1" to ";q12", each ended by a
 // space; each expands to its number in brackets. (";q1" is no abbreviation
 // inside ";q12": only a delimiter ends one.)
