@@ -7,6 +7,9 @@
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/TestTimeScale.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 namespace TypingMatrix {
 
 using namespace std::chrono_literals;
@@ -96,6 +99,39 @@ bool ProgramTarget::focusAndType(const QString &text)
         return false;
     m_typist.type(text, 5ms);
     return true;
+}
+
+bool ProgramTarget::replaceText(const QString &text)
+{
+    if (!focus())
+        return false;
+    // Selected, then replaced by what is typed.
+    m_typist.press(QStringLiteral("ctrl+a"));
+    const QStringList lines = text.split(u'\n');
+    for (qsizetype line = 0; line < lines.size(); ++line) {
+        if (line > 0)
+            m_typist.press(QStringLiteral("Return"));
+        m_typist.type(lines[line], 5ms);
+    }
+    return true;
+}
+
+QString ProgramTarget::copiedText(const std::function<bool(const QString &)> &isExpected)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    QString text;
+    waitUntil(
+        [&] {
+            const QString before = clipboard->text();
+            m_typist.press(QStringLiteral("ctrl+a"));
+            m_typist.press(QStringLiteral("ctrl+c"));
+            waitUntil([&] { return clipboard->text() != before; }, 3s);
+            // GTK copies line ends as CR LF.
+            text = clipboard->text().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            return isExpected(text);
+        },
+        10s);
+    return text;
 }
 
 } // namespace TypingMatrix

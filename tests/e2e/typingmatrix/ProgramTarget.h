@@ -34,6 +34,13 @@ protected:
     bool focus();
     // Focuses the window and types the text into it, quickly.
     bool focusAndType(const QString &text);
+    // Focuses the field and replaces all its text with the text, typed.
+    bool replaceText(const QString &text);
+    // The field's text, copied. On a busy machine the application may still
+    // be taking in the paste, and the run puts the user's clipboard back once
+    // the paste is fetched, which can replace a copy made meanwhile: so it
+    // copies again until the text is the expected one or the ceiling passes.
+    QString copiedText(const std::function<bool(const QString &)> &isExpected);
 
     const DesktopSession &m_session;
     ApplicationServices &m_services;

@@ -154,49 +154,14 @@ public:
         return m_textView ? QStringLiteral("a line before\nand then ") : QStringLiteral("earlier ");
     }
 
-    bool prepare(const QString &earlierText) override
-    {
-        if (!focus())
-            return false;
-        // Selected, then replaced by what is typed.
-        m_typist.press(QStringLiteral("ctrl+a"));
-        const QStringList lines = earlierText.split(u'\n');
-        for (qsizetype line = 0; line < lines.size(); ++line) {
-            if (line > 0)
-                m_typist.press(QStringLiteral("Return"));
-            m_typist.type(lines[line], 5ms);
-        }
-        return true;
-    }
+    bool prepare(const QString &earlierText) override { return replaceText(earlierText); }
 
-    // The field's text, copied. On a busy machine the application may still
-    // be taking in the paste, and the run puts the user's clipboard back once
-    // the paste is fetched, which can replace a copy made meanwhile: so it
-    // copies again until the text is the expected one or the ceiling passes.
     QString finalText(const std::function<bool(const QString &)> &isExpected) override
     {
-        QString text;
-        waitUntil(
-            [&] {
-                text = copiedText();
-                return isExpected(text);
-            },
-            10s);
-        return text;
+        return copiedText(isExpected);
     }
 
 private:
-    QString copiedText()
-    {
-        QClipboard *clipboard = QGuiApplication::clipboard();
-        const QString before = clipboard->text();
-        m_typist.press(QStringLiteral("ctrl+a"));
-        m_typist.press(QStringLiteral("ctrl+c"));
-        waitUntil([&] { return clipboard->text() != before; }, 3s);
-        // GTK copies line ends as CR LF.
-        return clipboard->text().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    }
-
     QTemporaryDir m_folder;
     TargetKind m_kind;
     bool m_textView;
