@@ -1,5 +1,6 @@
 #include "TypingMatrix.h"
 
+#include "FirefoxTarget.h"
 #include "LinuxBackends.h"
 #include "ProgramTarget.h"
 #include "app/ApplicationServices.h"
@@ -276,8 +277,7 @@ const Case &richTextCase()
 
 const Case &slowCase()
 {
-    static const Case slow {"slowScript", ";slow", "SLOW", false, false, QString(),
-        QStringLiteral(" abc then more")};
+    static const Case slow {"slowScript", ";slow", "SLOW", false, false, QString(), QStringLiteral(" abc then more")};
     return slow;
 }
 
@@ -353,6 +353,8 @@ QString nameOf(TargetKind kind)
         return QStringLiteral("gedit");
     case TargetKind::Xterm:
         return QStringLiteral("xterm");
+    case TargetKind::FirefoxTextarea:
+        return QStringLiteral("Firefox textarea");
     }
     return {};
 }
@@ -370,6 +372,8 @@ std::unique_ptr<Target> makeTarget(
         return std::make_unique<GtkTarget>(session, services, typist, kind);
     case TargetKind::Xterm:
         return std::make_unique<XtermTarget>(session, services, typist);
+    case TargetKind::FirefoxTextarea:
+        return std::make_unique<FirefoxTarget>(session, services, typist);
     }
     return nullptr;
 }

@@ -112,9 +112,9 @@ bool canType(const Case &matrixCase, const Target &target);
 
 class Typist;
 
-enum class TargetKind { QtLineEdit, QtEditor, GtkEntry, GtkTextView, Gedit, Xterm };
+enum class TargetKind { QtLineEdit, QtEditor, GtkEntry, GtkTextView, Gedit, Xterm, FirefoxTextarea };
 QString nameOf(TargetKind kind);
-// The GTK fields, gedit and xterm are typed into through the typist.
+// The GTK fields, gedit, xterm and Firefox are typed into through the typist.
 std::unique_ptr<Target> makeTarget(
     TargetKind kind, const DesktopSession &session, ApplicationServices &services, Typist &typist);
 

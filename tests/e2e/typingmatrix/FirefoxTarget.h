@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ProgramTarget.h"
+
+#include <QTemporaryDir>
+
+namespace TypingMatrix {
+
+// A textarea on a page of the test's own (FirefoxTextarea.html) in Firefox
+// ESR as a user starts it, headful, with a throwaway profile that opens no
+// first-run page and reaches no network.
+class FirefoxTarget final : public ProgramTarget
+{
+public:
+    FirefoxTarget(const DesktopSession &session, ApplicationServices &services, Typist &typist);
+
+    QString name() const override { return nameOf(TargetKind::FirefoxTextarea); }
+    bool isMultiLine() const override { return true; }
+    QString earlierText() const override { return QStringLiteral("earlier "); }
+    bool prepare(const QString &earlierText) override { return replaceText(earlierText); }
+    QString finalText(const std::function<bool(const QString &)> &isExpected) override
+    {
+        return copiedText(isExpected);
+    }
+
+private:
+    QTemporaryDir m_profile;
+};
+
+} // namespace TypingMatrix
