@@ -63,17 +63,19 @@ protected:
 
     // A few runs per cell of the cases named; bench/TypingMatrixBench.cpp
     // runs fifty, at 15 and 120 ms too.
-    void runMatrix(const QStringList &caseNames)
+    void runMatrix(const QStringList &caseNames,
+        const QList<TargetKind> &kinds = {TargetKind::QtLineEdit, TargetKind::QtEditor, TargetKind::GtkEntry,
+            TargetKind::GtkTextView, TargetKind::Gedit, TargetKind::Xterm},
+        const QList<milliseconds> &gaps = {30ms, 60ms})
     {
-        for (const TargetKind kind : {TargetKind::QtLineEdit, TargetKind::QtEditor, TargetKind::GtkEntry,
-                 TargetKind::GtkTextView, TargetKind::Gedit, TargetKind::Xterm}) {
+        for (const TargetKind kind : kinds) {
             const std::unique_ptr<Target> target = startTarget(kind);
             if (!target->startFailure().isEmpty())
                 continue;
             for (const Case &matrixCase : cases()) {
                 if (!canType(matrixCase, *target) || !caseNames.contains(QString::fromUtf8(matrixCase.name)))
                     continue;
-                for (const milliseconds gap : {30ms, 60ms}) {
+                for (const milliseconds gap : gaps) {
                     const RunOutcome run = runCase(rig->services(), rig->typist(), *target, matrixCase, gap);
                     EXPECT_TRUE(run.exact)
                         << target->name().toStdString() << ", " << matrixCase.name << ", " << gap.count()
@@ -105,6 +107,7 @@ TEST_F(TypingMatrixTest, WhatIsTypedOnFollowsTheExpansionInEveryApplication)
 TEST_F(TypingMatrixTest, RichTextAndFillInAtSpeed)
 {
     runMatrix({QStringLiteral("markdown"), QStringLiteral("fillIn")});
+    runMatrix({QStringLiteral("fillIn")}, {TargetKind::FirefoxTextarea}, {30ms});
 }
 
 // Three words typed on during a slow script, at a brisk pace (all before
@@ -112,7 +115,8 @@ TEST_F(TypingMatrixTest, RichTextAndFillInAtSpeed)
 // after): every key once, in order, after the expansion.
 TEST_F(TypingMatrixTest, WordsTypedOnDuringASlowSnippetFollowItWhole)
 {
-    for (const TargetKind kind : {TargetKind::QtLineEdit, TargetKind::Gedit, TargetKind::Xterm}) {
+    for (const TargetKind kind :
+        {TargetKind::QtLineEdit, TargetKind::Gedit, TargetKind::Xterm, TargetKind::FirefoxTextarea}) {
         const std::unique_ptr<Target> target = startTarget(kind);
         if (!target->startFailure().isEmpty())
             continue;
@@ -202,7 +206,7 @@ TEST_F(TypingMatrixTest, ReturnAfterAnAbbreviationAtAShellsPromptRunsTheLineAsTy
 // The second abbreviation is completed while the first expansion is still
 // finishing: both expand, and the clipboard comes back once, at the end. So
 // do twelve typed back to back at a brisk typist's pace, in a multi-line
-// field of each toolkit and in a terminal.
+// field of each toolkit, in a terminal and in Firefox.
 TEST_F(TypingMatrixTest, AnAbbreviationCompletedWhileTheLastOneFinishesExpandsToo)
 {
     const std::unique_ptr<Target> target = startTarget(TargetKind::QtLineEdit);
@@ -226,7 +230,8 @@ TEST_F(TypingMatrixTest, AnAbbreviationCompletedWhileTheLastOneFinishesExpandsTo
             },
             5s));
     }
-    for (const TargetKind kind : {TargetKind::QtEditor, TargetKind::GtkTextView, TargetKind::Xterm}) {
+    for (const TargetKind kind :
+        {TargetKind::QtEditor, TargetKind::GtkTextView, TargetKind::Xterm, TargetKind::FirefoxTextarea}) {
         const std::unique_ptr<Target> typedIn = startTarget(kind);
         if (!typedIn->startFailure().isEmpty())
             continue;
