@@ -12,6 +12,10 @@
 // key: what 1,000 bare wake-ups of a thread at the same pace cost on this
 // machine under its present load (tens of milliseconds on a busy virtual
 // machine).
+// Beside it, the main thread's wake-ups and the CPU per 1,000 keys typed a
+// key every 12 ms and every 120 ms, against a minimal Qt program woken by
+// the same recorded keys at the same time (the floor): how often each went
+// to sleep and was woken (its voluntary context switches), per key.
 
 #include "GeneratedLibrary.h"
 #include "RunFigures.h"
@@ -30,6 +34,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <string>
@@ -299,5 +304,142 @@ void BM_ProgramCpuPerThousandKeys(benchmark::State &state)
     state.counters["idle_cpu_ms_per_s"] = idlePerSecond;
 }
 BENCHMARK(BM_ProgramCpuPerThousandKeys)->Iterations(1)->Unit(benchmark::kSecond);
+
+// How often a process's main thread has gone to sleep and been woken again.
+qint64 mainThreadWakes(qint64 processId)
+{
+    QFile status(QStringLiteral("/proc/%1/task/%1/status").arg(processId));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray label = "voluntary_ctxt_switches:";
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(label))
+            return line.mid(label.size()).trimmed().toLongLong();
+    }
+    return 0;
+}
+
+// The floor program, running until the rig ends.
+class FloorProgram
+{
+public:
+    // Empty once it records the display's keys; else why not.
+    QString start(const DesktopSession &session)
+    {
+        m_program.setProcessEnvironment(session.environment());
+        m_program.start(QStringLiteral(VERBATIX_FLOOR_PROGRAM), {});
+        const bool recording = waitUntil(
+            [&] { return m_program.canReadLine() || m_program.state() == QProcess::NotRunning; }, 30s);
+        if (!recording || !m_program.readLine().startsWith("recording"))
+            return QStringLiteral("the floor program did not record the keys");
+        return QString();
+    }
+
+    ~FloorProgram()
+    {
+        m_program.terminate();
+        m_program.waitForFinished(20000);
+    }
+
+    qint64 processId() const { return m_program.processId(); }
+
+private:
+    QProcess m_program;
+};
+
+// The CPU and wake-ups of one process over a stretch of typing.
+struct Spending
+{
+    double cpuMilliseconds = 0;
+    qint64 wakes = 0;
+};
+
+class SpendingMeter
+{
+public:
+    explicit SpendingMeter(qint64 processId)
+        : m_processId(processId)
+        , m_clock(processId)
+    { }
+
+    bool isValid() const { return m_clock.isValid(); }
+    const ProcessClock &clock() const { return m_clock; }
+    Spending now() const { return {m_clock.milliseconds(), mainThreadWakes(m_processId)}; }
+
+private:
+    qint64 m_processId;
+    ProcessClock m_clock;
+};
+
+void BM_WakesAndCpuAgainstFloor(benchmark::State &state)
+{
+    const std::chrono::milliseconds gap(state.range(0));
+    // Fewer keys at the slow pace, so that a round takes well under a minute.
+    const int keyCount = gap >= 100ms ? 300 : keys;
+    DesktopSession &session = DesktopSession::shared();
+    const OpenboxDesktop desktop(session);
+    if (!desktop.isRunningOrSkip(state))
+        return;
+    Rig rig;
+    FloorProgram floor;
+    QString failure = rig.start(session);
+    if (failure.isEmpty())
+        failure = floor.start(session);
+    if (!failure.isEmpty()) {
+        state.SkipWithError(failure.toStdString().c_str());
+        return;
+    }
+    const SpendingMeter program(rig.processId());
+    const SpendingMeter floorMeter(floor.processId());
+    if (!program.isValid() || !floorMeter.isValid()) {
+        state.SkipWithError("a CPU clock cannot be read");
+        return;
+    }
+    TypingMatrix::Typist typist;
+    const QString text = prose().left(keyCount);
+
+    waitUntilQuiet(program.clock(), 8);
+    const Spending idleBefore = program.now();
+    runEventLoop(2s);
+    const Spending idleAfter = program.now();
+    const double idlePerSecond = (idleAfter.cpuMilliseconds - idleBefore.cpuMilliseconds) / 2;
+
+    std::map<std::string, std::vector<double>> rounds;
+    for (auto _ : state) {
+        for (int round = 0; round < roundCount; ++round) {
+            if (!rig.target().setText(field, QString())) {
+                state.SkipWithError("the typing target's field could not be emptied");
+                return;
+            }
+            const Spending programBefore = program.now();
+            const Spending floorBefore = floorMeter.now();
+            typist.type(text, gap);
+            if (!rig.target().waitForText(field, text)) {
+                state.SkipWithError("the target did not show the typed prose");
+                return;
+            }
+            if (!waitUntilQuiet(program.clock(), std::max(2 * idlePerSecond, 2.0))) {
+                state.SkipWithError("the program did not go quiet after the keys");
+                return;
+            }
+            const Spending programAfter = program.now();
+            const Spending floorAfter = floorMeter.now();
+            const double programCpu = (programAfter.cpuMilliseconds - programBefore.cpuMilliseconds) * 1000 / keyCount;
+            const double floorCpu = (floorAfter.cpuMilliseconds - floorBefore.cpuMilliseconds) * 1000 / keyCount;
+            rounds["program_wakes_per_key"].push_back(double(programAfter.wakes - programBefore.wakes) / keyCount);
+            rounds["floor_wakes_per_key"].push_back(double(floorAfter.wakes - floorBefore.wakes) / keyCount);
+            rounds["program_cpu_ms_per_1000_keys"].push_back(programCpu);
+            rounds["floor_cpu_ms_per_1000_keys"].push_back(floorCpu);
+            rounds["cpu_above_floor_percent"].push_back(floorCpu > 0 ? (programCpu / floorCpu - 1) * 100 : 0);
+        }
+    }
+    for (const auto &[name, values] : rounds)
+        state.counters[name] = RunFigures::percentile(values, 0.5);
+    state.counters["idle_wakes_per_s"] = double(idleAfter.wakes - idleBefore.wakes) / 2;
+    double load[1] {};
+    if (getloadavg(load, 1) == 1)
+        state.counters["load_average_1min"] = load[0];
+}
+BENCHMARK(BM_WakesAndCpuAgainstFloor)->Arg(12)->Arg(120)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
