@@ -6,9 +6,9 @@ LinuxApplication::LinuxApplication(int &argc, char **argv)
 
 bool LinuxApplication::notify(QObject *receiver, QEvent *event)
 {
-    if (!m_heldKeys.beforeDelivery(receiver, event))
+    if (!m_heldBackKeys.beforeDelivery(receiver, event))
         return true;
     const bool result = QApplication::notify(receiver, event);
-    m_heldKeys.afterDelivery(receiver, event);
+    m_heldBackKeys.afterDelivery(receiver, event);
     return result;
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/linux/HeldKeyFlush.h"
+#include "platform/linux/HeldBackKeyFlush.h"
 
 #include <QApplication>
 
 // The QApplication of our programs on an X11 desktop. Typed keys reach the
 // control they were typed into, in order, also while Qt's AT-SPI bridge
-// holds them for the desktop's assistive tools (see HeldKeyFlush).
+// holds them back for the desktop's assistive tools (see HeldBackKeyFlush).
 class LinuxApplication final : public QApplication
 {
     Q_OBJECT
@@ -17,5 +17,5 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 
 private:
-    HeldKeyFlush m_heldKeys;
+    HeldBackKeyFlush m_heldBackKeys;
 };

@@ -1,4 +1,4 @@
-#include "platform/linux/HeldKeyFlush.h"
+#include "platform/linux/HeldBackKeyFlush.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -62,7 +62,7 @@ public:
         if (!event->spontaneous() || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
             return false;
         const auto &key = static_cast<const QKeyEvent &>(*event);
-        m_held.emplace_back(target,
+        m_heldBack.emplace_back(target,
             std::make_unique<QKeyEvent>(key.type(), key.key(), key.modifiers(), key.nativeScanCode(),
                 key.nativeVirtualKey(), key.nativeModifiers(), key.text(), key.isAutoRepeat(), key.count()));
         return true;
@@ -71,17 +71,17 @@ public:
     // What the registry's answers release, in the order asked.
     std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QKeyEvent>>> takeAnswers()
     {
-        return std::exchange(m_held, {});
+        return std::exchange(m_heldBack, {});
     }
 
 private:
-    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QKeyEvent>>> m_held;
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QKeyEvent>>> m_heldBack;
 };
 
 // Events go through Qt's real delivery, wrapped the way the application's
 // notify() wraps it; the flush's own filter is installed first, as in the
 // application, and every other filter after it.
-class HeldKeyFlushTest : public ::testing::Test
+class HeldBackKeyFlushTest : public ::testing::Test
 {
 public:
     void SetUp() override
@@ -130,15 +130,15 @@ public:
         EXPECT_TRUE(flush.beforeDelivery(window, &press));
     }
 
-    HeldKeyFlush flush;
+    HeldBackKeyFlush flush;
     QLineEdit field;
     QWindow *window = nullptr;
     std::unique_ptr<FakeBridge> bridge = std::make_unique<FakeBridge>();
 };
 
-// What comes before the bridge has answered delivers the held keys to their
+// What comes before the bridge has answered delivers the held-back keys to their
 // field first; the bridge's copies, coming back later, are dropped.
-TEST_F(HeldKeyFlushTest, HeldKeysReachTheirFieldBeforeAClickOrAShortcut)
+TEST_F(HeldBackKeyFlushTest, HeldBackKeysReachTheirFieldBeforeAClickOrAShortcut)
 {
     typeThroughTheBridge();
     struct Case
@@ -167,20 +167,21 @@ TEST_F(HeldKeyFlushTest, HeldKeysReachTheirFieldBeforeAClickOrAShortcut)
     }
 }
 
-struct NotHeldCase
+struct NotHeldBackCase
 {
     const char *name;
     // Makes the bridge and the filters as the case needs them.
-    std::function<std::unique_ptr<QObject>(HeldKeyFlushTest &)> arrange;
+    std::function<std::unique_ptr<QObject>(HeldBackKeyFlushTest &)> arrange;
     QString expected;
 };
 
-class HeldKeyFlushNotHeldTest : public HeldKeyFlushTest, public ::testing::WithParamInterface<NotHeldCase>
+class HeldBackKeyFlushNotHeldBackTest : public HeldBackKeyFlushTest,
+                                        public ::testing::WithParamInterface<NotHeldBackCase>
 { };
 
-// A key that the bridge did not hold is never typed again by a click: not
+// A key that the bridge did not hold back is never typed again by a click: not
 // one that reached the field, nor one a filter took for itself.
-TEST_P(HeldKeyFlushNotHeldTest, IsNeverTypedAgainByAClick)
+TEST_P(HeldBackKeyFlushNotHeldBackTest, IsNeverTypedAgainByAClick)
 {
     const std::unique_ptr<QObject> filter = GetParam().arrange(*this);
     type(QStringLiteral("a"));
@@ -192,16 +193,16 @@ TEST_P(HeldKeyFlushNotHeldTest, IsNeverTypedAgainByAClick)
 
 const std::vector<QEvent::Type> pressAndRelease {QEvent::KeyPress, QEvent::KeyRelease};
 
-INSTANTIATE_TEST_SUITE_P(Keys, HeldKeyFlushNotHeldTest,
-    ::testing::Values(NotHeldCase {"ReachedTheField",
-                          [](HeldKeyFlushTest &test) -> std::unique_ptr<QObject> {
+INSTANTIATE_TEST_SUITE_P(Keys, HeldBackKeyFlushNotHeldBackTest,
+    ::testing::Values(NotHeldBackCase {"ReachedTheField",
+                          [](HeldBackKeyFlushTest &test) -> std::unique_ptr<QObject> {
                               test.typeThroughTheBridge();
                               test.bridge.reset();
                               return nullptr;
                           },
                           QStringLiteral("xa")},
-        NotHeldCase {"TakenByAFilterOfTheWindow",
-            [](HeldKeyFlushTest &test) -> std::unique_ptr<QObject> {
+        NotHeldBackCase {"TakenByAFilterOfTheWindow",
+            [](HeldBackKeyFlushTest &test) -> std::unique_ptr<QObject> {
                 test.typeThroughTheBridge();
                 test.bridge.reset();
                 return std::make_unique<Swallower>(test.window, pressAndRelease);
@@ -210,14 +211,14 @@ INSTANTIATE_TEST_SUITE_P(Keys, HeldKeyFlushNotHeldTest,
         // The shortcut recorder's way: its application filter, installed
         // after the bridge's, takes the press; the release goes on to the
         // bridge, which gives it back.
-        NotHeldCase {"TakenByAnApplicationFilterBeforeTheBridge",
-            [](HeldKeyFlushTest &test) -> std::unique_ptr<QObject> {
+        NotHeldBackCase {"TakenByAnApplicationFilterBeforeTheBridge",
+            [](HeldBackKeyFlushTest &test) -> std::unique_ptr<QObject> {
                 test.typeThroughTheBridge();
                 return std::make_unique<Swallower>(qApp, std::vector {QEvent::KeyPress});
             },
             QStringLiteral("x")},
-        NotHeldCase {"TakenByAnApplicationFilterWithoutABridge",
-            [](HeldKeyFlushTest &test) -> std::unique_ptr<QObject> {
+        NotHeldBackCase {"TakenByAnApplicationFilterWithoutABridge",
+            [](HeldBackKeyFlushTest &test) -> std::unique_ptr<QObject> {
                 test.bridge.reset();
                 return std::make_unique<Swallower>(qApp, pressAndRelease);
             },

@@ -1,4 +1,4 @@
-#include "platform/linux/HeldKeyFlush.h"
+#include "platform/linux/HeldBackKeyFlush.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -38,10 +38,10 @@ std::unique_ptr<QKeyEvent> copyOf(const QKeyEvent &event)
 
 // Sees a key once no application filter has taken it: installed first, it
 // runs after every application filter installed later.
-class HeldKeyFlush::Passage final : public QObject
+class HeldBackKeyFlush::Passage final : public QObject
 {
 public:
-    explicit Passage(HeldKeyFlush &flush)
+    explicit Passage(HeldBackKeyFlush &flush)
         : m_flush(flush)
     {
         QCoreApplication::instance()->installEventFilter(this);
@@ -55,16 +55,16 @@ public:
     }
 
 private:
-    HeldKeyFlush &m_flush;
+    HeldBackKeyFlush &m_flush;
 };
 
-HeldKeyFlush::HeldKeyFlush()
+HeldBackKeyFlush::HeldBackKeyFlush()
     : m_passage(std::make_unique<Passage>(*this))
 { }
 
-HeldKeyFlush::~HeldKeyFlush() = default;
+HeldBackKeyFlush::~HeldBackKeyFlush() = default;
 
-bool HeldKeyFlush::beforeDelivery(QObject *receiver, QEvent *event)
+bool HeldBackKeyFlush::beforeDelivery(QObject *receiver, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
@@ -88,57 +88,57 @@ bool HeldKeyFlush::beforeDelivery(QObject *receiver, QEvent *event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         if (event->spontaneous() && receiver->isWindowType())
-            deliverHeldKeys();
+            deliverHeldBackKeys();
         return true;
     // Qt matches shortcuts before the bridge sees the key.
     case QEvent::Shortcut:
-        deliverHeldKeys();
+        deliverHeldBackKeys();
         return true;
     default:
         return true;
     }
 }
 
-void HeldKeyFlush::afterDelivery(QObject *receiver, QEvent *event)
+void HeldBackKeyFlush::afterDelivery(QObject *receiver, QEvent *event)
 {
     // Pointers compared only: the delivery may have deleted the receiver.
     if (event != m_dispatched || receiver != m_dispatchWindow)
         return;
     if (!m_passedFilters)
-        hold(*static_cast<QWindow *>(receiver), static_cast<const QKeyEvent &>(*event));
+        holdBack(*static_cast<QWindow *>(receiver), static_cast<const QKeyEvent &>(*event));
     m_dispatched = nullptr;
     m_dispatchWindow = nullptr;
 }
 
-HeldKeyFlush::Imprint HeldKeyFlush::imprintOf(const QKeyEvent &event)
+HeldBackKeyFlush::Imprint HeldBackKeyFlush::imprintOf(const QKeyEvent &event)
 {
     return {event.type(), event.key(), event.modifiers().toInt(), event.nativeScanCode(), event.nativeVirtualKey(),
         event.nativeModifiers(), event.text(), event.isAutoRepeat()};
 }
 
-void HeldKeyFlush::hold(QWindow &window, const QKeyEvent &event)
+void HeldBackKeyFlush::holdBack(QWindow &window, const QKeyEvent &event)
 {
     forgetStale();
-    m_held.push_back({&window, imprintOf(event), copyOf(event), std::chrono::steady_clock::now()});
+    m_heldBack.push_back({&window, imprintOf(event), copyOf(event), std::chrono::steady_clock::now()});
 }
 
 // The bridge answers in the order it asked: a copy coming back settles the
-// keys held before it too, which an assistive tool consumed.
-bool HeldKeyFlush::isDeliveredCopy(QWindow &window, const QKeyEvent &event)
+// keys held back before it too, which an assistive tool consumed.
+bool HeldBackKeyFlush::isDeliveredCopy(QWindow &window, const QKeyEvent &event)
 {
     forgetStale();
     const Imprint imprint = imprintOf(event);
-    const auto match = std::find_if(m_held.begin(), m_held.end(),
-        [&](const HeldKey &held) { return held.window == &window && held.imprint == imprint; });
-    if (match == m_held.end())
+    const auto match = std::find_if(m_heldBack.begin(), m_heldBack.end(),
+        [&](const HeldBackKey &held) { return held.window == &window && held.imprint == imprint; });
+    if (match == m_heldBack.end())
         return false;
     m_bridgeAnswers = true;
     const bool delivered = match->delivered;
-    m_held.erase(m_held.begin(), std::next(match));
+    m_heldBack.erase(m_heldBack.begin(), std::next(match));
     return delivered;
 }
 
-void HeldKeyFlush::deliverHeldKeys()
+void HeldBackKeyFlush::deliverHeldBackKeys()
 {
     forgetStale();
     if (!m_bridgeAnswers)
@@ -146,7 +146,7 @@ void HeldKeyFlush::deliverHeldKeys()
     // Copied out first: a delivered key may open a dialog whose own event
     // loop comes back here.
     std::vector<std::pair<QPointer<QWindow>, std::unique_ptr<QKeyEvent>>> due;
-    for (HeldKey &held : m_held) {
+    for (HeldBackKey &held : m_heldBack) {
         if (held.delivered || !held.window)
             continue;
         held.delivered = true;
@@ -161,13 +161,13 @@ void HeldKeyFlush::deliverHeldKeys()
     }
 }
 
-void HeldKeyFlush::forgetStale()
+void HeldBackKeyFlush::forgetStale()
 {
     const auto now = std::chrono::steady_clock::now();
-    while (!m_held.empty() && now - m_held.front().arrived > staleAfter) {
+    while (!m_heldBack.empty() && now - m_heldBack.front().arrived > staleAfter) {
         // Never given back: the bridge may have stopped holding keys.
-        if (!m_held.front().delivered)
+        if (!m_heldBack.front().delivered)
             m_bridgeAnswers = false;
-        m_held.pop_front();
+        m_heldBack.pop_front();
     }
 }
