@@ -38,8 +38,8 @@ AbbreviationDetector::AbbreviationDetector(
     , m_collaborators(collaborators)
     , m_prefixCollisionDelay(prefixCollisionDelay)
 {
-    m_holdTimer.setSingleShot(true);
-    connect(&m_holdTimer, &QTimer::timeout, this, &AbbreviationDetector::expireHold);
+    m_ambiguityDelay.setSingleShot(true);
+    connect(&m_ambiguityDelay, &QTimer::timeout, this, &AbbreviationDetector::expireAmbiguityDelay);
     // What was typed elsewhere must not combine with keys typed after a visit
     // to our windows, nor with keys typed into another of their fields.
     connect(&m_collaborators.workspace, &Workspace::frontmostApplicationChanged, this, [this] {

@@ -73,18 +73,21 @@ public:
 
     void setOnAbbreviationDetected(DetectedCallback callback) { m_onDetected = std::move(callback); }
     void setOnPendingExpansionFlushed(FlushedCallback callback) { m_onFlushed = std::move(callback); }
-    // True when a hold starts, false when it ends.
+    // True when an ambiguity delay starts, false when it ends.
     void setOnPendingExpansionChanged(std::function<void(bool)> callback) { m_onPendingChanged = std::move(callback); }
-    // Called when a hold's moment is up, before it expands: hands over the
+    // Called when an ambiguity delay is up, before it expands: hands over the
     // keys and clicks the user made before then that the process has not
-    // read yet, so that they still end or continue the hold.
-    void setOnHoldExpiring(std::function<void()> callback) { m_onHoldExpiring = std::move(callback); }
+    // read yet, so that they still end or continue the delay.
+    void setOnAmbiguityDelayExpiring(std::function<void()> callback)
+    {
+        m_onAmbiguityDelayExpiring = std::move(callback);
+    }
 
     void handleTypedText(const QString &text);
     void handleSpecialKey(KeyboardMonitor::SpecialKey key);
-    // The bundle identifier of the frontmost application; drops a hold.
+    // The bundle identifier of the frontmost application; drops a delayed match.
     void updateCurrentApp(const std::optional<QString> &bundleId);
-    // Ends a hold without expanding; the buffer stays.
+    // Ends an ambiguity delay without expanding; the buffer stays.
     void cancelPendingExpansion();
     void clearBuffer() { m_buffer.clear(); }
 
@@ -113,7 +116,7 @@ private:
 
     // Whether one of the program's own windows is the active one.
     bool isOwnWindowFocused() const;
-    // Ends a hold and empties the buffer.
+    // Ends an ambiguity delay and empties the buffer.
     void forgetTyping();
     // Whether typing goes into a password field or a field that cannot be
     // seen; the latter is told once per window, unless a keyboard grab is
@@ -138,14 +141,14 @@ private:
     void acceptMatch(
         const Snippet &snippet, const QString &typed, const QStringList &arguments, const QString &delimiter = {});
 
-    // The ambiguity hold.
+    // The ambiguity delay.
     void schedulePendingExpansion(const Snippet &snippet, const QString &abbreviation);
     bool hasLongerCandidate(
         const QString &abbreviation, const std::optional<QString> &typedSoFar, const Snippet &matched) const;
     bool canContinuePendingExpansion(const PendingExpansion &pending, const QString &text) const;
     std::optional<PendingExpansion> takePendingExpansion();
     void flushPendingExpansion(const QString &delimiter = {});
-    void expireHold();
+    void expireAmbiguityDelay();
     std::optional<quint64> focusIdentity() const;
 
     Collaborators m_collaborators;
@@ -153,10 +156,10 @@ private:
     QString m_buffer;
     std::optional<QString> m_currentAppBundleId;
     std::optional<PendingExpansion> m_pending;
-    QTimer m_holdTimer;
+    QTimer m_ambiguityDelay;
     RegexMatchCache m_regexCache;
     DetectedCallback m_onDetected;
     FlushedCallback m_onFlushed;
     std::function<void(bool)> m_onPendingChanged;
-    std::function<void()> m_onHoldExpiring;
+    std::function<void()> m_onAmbiguityDelayExpiring;
 };

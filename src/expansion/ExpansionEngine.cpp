@@ -88,11 +88,11 @@ void ExpansionEngine::setupCallbacks()
             if (self)
                 self->performExpansion(snippet, abbreviation, noCaptures, trailing);
         });
-    detector.setOnPendingExpansionChanged([self](bool held) {
+    detector.setOnPendingExpansionChanged([self](bool delayed) {
         if (self)
-            self->setPendingInteractionMonitor(held);
+            self->setPendingInteractionMonitor(delayed);
     });
-    detector.setOnHoldExpiring([self] {
+    detector.setOnAmbiguityDelayExpiring([self] {
         if (self)
             self->m_collaborators.keyboardMonitor.drain();
     });
@@ -116,15 +116,15 @@ void ExpansionEngine::followFrontmostApplication()
     pass();
 }
 
-void ExpansionEngine::setPendingInteractionMonitor(bool held)
+void ExpansionEngine::setPendingInteractionMonitor(bool delayed)
 {
-    if (!held) {
+    if (!delayed) {
         m_pendingInteractionMonitor.reset();
         return;
     }
     if (m_pendingInteractionMonitor || !m_collaborators.pointerClicks)
         return;
-    // A click elsewhere drops the held match; the detector's change then
+    // A click elsewhere drops the delayed match; the detector's change then
     // removes the monitor.
     const QPointer<ExpansionEngine> self(this);
     m_pendingInteractionMonitor = m_collaborators.pointerClicks([self] {

@@ -108,7 +108,7 @@ public:
     // Switches expansion on; the keyboard is watched only with the
     // accessibility grant, but the engine counts as running either way.
     void start();
-    // Switches expansion off and drops a held match; an expansion under way
+    // Switches expansion off and drops a delayed match; an expansion under way
     // runs to its end.
     void stop();
     bool isRunning() const { return m_isRunning; }
@@ -123,7 +123,7 @@ public:
 
     // One expansion of a typed abbreviation: the typed text as the detector
     // matched it, regular-expression captures, what was typed after the
-    // abbreviation while it was held, and the delimiter that ended it.
+    // abbreviation while it was delayed, and the delimiter that ended it.
     QCoro::Task<> performExpansion(Snippet snippet, QString typedAbbreviation, QStringList arguments,
         QString trailingText = {}, QString delimiter = {});
 
@@ -143,7 +143,7 @@ signals:
 private:
     // What an insertion replaces: the text typed for the abbreviation (empty
     // for a chosen snippet), whether the delimiter after it goes too, and the
-    // text typed after it while it was held. The user's keys are kept: the
+    // text typed after it while it was delayed. The user's keys are kept: the
     // delimiter and that text are typed again after the expansion.
     struct TypedRoad
     {
@@ -159,7 +159,7 @@ private:
 
     void setupCallbacks();
     void followFrontmostApplication();
-    void setPendingInteractionMonitor(bool held);
+    void setPendingInteractionMonitor(bool delayed);
     void setRunning(bool running);
 
     // Expansion bookkeeping.

@@ -80,7 +80,7 @@ QList<Snippet> library()
         inGroup(QStringLiteral(";off"), disabledGroup),
         withTrigger(snippet(QStringLiteral("par")), TriggerMode::Immediate),
         inGroup(QStringLiteral(";par"), enabledChild),
-        // Makes ";par" ambiguous, so that it is held when the delay is on.
+        // Makes ";par" ambiguous, so that it waits out the delay when the delay is on.
         withTrigger(snippet(QStringLiteral(";part")), TriggerMode::Immediate),
         withTrigger(snippet(filler(101)), TriggerMode::Immediate),
     };
@@ -135,13 +135,13 @@ const DetectionCase detectionCases[] = {
     {"shorter immediate wins", QStringLiteral("abc"), {QStringLiteral("ab: ab")}, QStringLiteral("c")},
     {"case insensitive index", QStringLiteral("SIG"), {QStringLiteral("sig: SIG")}},
     {"exact case first", QStringLiteral("Sig"), {QStringLiteral("Sig: Sig")}},
-    {"hold released by time", QStringLiteral("ab\u231B"), {QStringLiteral("ab: ab")}, QString(), Focus::TextField,
+    {"delay released by time", QStringLiteral("ab\u231B"), {QStringLiteral("ab: ab")}, QString(), Focus::TextField,
         true},
-    {"hold dropped for the longer", QStringLiteral("abc"), {QStringLiteral("abc: abc")}, QString(), Focus::TextField,
+    {"delay dropped for the longer", QStringLiteral("abc"), {QStringLiteral("abc: abc")}, QString(), Focus::TextField,
         true},
-    {"hold released by a key", QStringLiteral("abx"), {QStringLiteral("flushed ab: ab + x")}, QString(),
+    {"delay released by a key", QStringLiteral("abx"), {QStringLiteral("flushed ab: ab + x")}, QString(),
         Focus::TextField, true},
-    {"hold dropped by return", QStringLiteral("ab\u23CE\u231B"), {}, QString(), Focus::TextField, true},
+    {"delay dropped by return", QStringLiteral("ab\u23CE\u231B"), {}, QString(), Focus::TextField, true},
     {"typed arguments closed", QStringLiteral("greet<Ann<"), {QStringLiteral("greet: greet<Ann< [Ann]")}},
     {"typed arguments by delimiter", QStringLiteral("greet<Ann "), {QStringLiteral("greet: greet<Ann [Ann] before  ")}},
     {"typed arguments no delimiter", QStringLiteral("greet<Ann-"), {}},
@@ -246,12 +246,12 @@ INSTANTIATE_TEST_SUITE_P(Typing, AbbreviationDetectionTest, ::testing::ValuesIn(
 class AbbreviationDetectorTest : public DetectorFixture
 { };
 
-TEST_F(AbbreviationDetectorTest, AHoldWhoseFocusMovedExpandsNothing)
+TEST_F(AbbreviationDetectorTest, ADelayedMatchWhoseFocusMovedExpandsNothing)
 {
     createDetector(library());
     changeSettings([](AppSettings &s) { s.delayAmbiguousExpansions = true; });
-    QList<bool> holdChanges;
-    detector->setOnPendingExpansionChanged([&](bool holding) { holdChanges << holding; });
+    QList<bool> delayChanges;
+    detector->setOnPendingExpansionChanged([&](bool delaying) { delayChanges << delaying; });
 
     type(QStringLiteral("ab"));
     provider.focus(FakeAccessibilityProvider::textField(7, editorProcess));
@@ -259,7 +259,7 @@ TEST_F(AbbreviationDetectorTest, AHoldWhoseFocusMovedExpandsNothing)
 
     EXPECT_TRUE(lines().isEmpty());
     EXPECT_TRUE(detector->typedBuffer().isEmpty());
-    EXPECT_EQ(holdChanges, (QList<bool> {true, false}));
+    EXPECT_EQ(delayChanges, (QList<bool> {true, false}));
 }
 
 // Keys typed before a visit to our windows never join the keys typed after it.
@@ -283,28 +283,28 @@ TEST_F(AbbreviationDetectorTest, AVisitToOurWindowsForgetsWhatWasTypedBefore)
     EXPECT_TRUE(lines().isEmpty());
 }
 
-// When a hold's moment is up, what the user did before then is read first.
-struct HoldExpiryCase
+// When an ambiguity delay is up, what the user did before then is read first.
+struct AmbiguityDelayExpiryCase
 {
     const char *name;
     // What the process reads at the end of the moment, typed as by type().
     QString readLate;
     bool clickedLate;
     QStringList expected;
-    // A hold begun by what was read waits a moment of its own.
+    // A delay begun by what was read waits a moment of its own.
     int moments = 1;
 };
 
-class HoldExpiryTest : public DetectorFixture, public ::testing::WithParamInterface<HoldExpiryCase>
+class AmbiguityDelayExpiryTest : public DetectorFixture, public ::testing::WithParamInterface<AmbiguityDelayExpiryCase>
 { };
 
-TEST_P(HoldExpiryTest, KeysAndClicksReadLateStillCount)
+TEST_P(AmbiguityDelayExpiryTest, KeysAndClicksReadLateStillCount)
 {
-    const HoldExpiryCase &c = GetParam();
+    const AmbiguityDelayExpiryCase &c = GetParam();
     createDetector(library());
     changeSettings([](AppSettings &s) { s.delayAmbiguousExpansions = true; });
     int expiries = 0;
-    detector->setOnHoldExpiring([&] {
+    detector->setOnAmbiguityDelayExpiring([&] {
         if (++expiries > 1)
             return;
         if (c.clickedLate)
@@ -318,13 +318,14 @@ TEST_P(HoldExpiryTest, KeysAndClicksReadLateStillCount)
     EXPECT_EQ(expiries, c.moments);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HoldExpiryTest,
-    ::testing::Values(HoldExpiryCase {"Nothing", QString(), false, {QStringLiteral("ab: ab")}},
-        HoldExpiryCase {"AClick", QString(), true, {}},
-        HoldExpiryCase {"AKeyThatReleasesIt", QStringLiteral("x"), false, {QStringLiteral("flushed ab: ab + x")}},
-        HoldExpiryCase {"TheLongerAbbreviation", QStringLiteral("c"), false, {QStringLiteral("abc: abc")}},
-        HoldExpiryCase {
-            "AClickThenTheHeldAbbreviationAgain", QStringLiteral(" ab"), true, {QStringLiteral("ab: ab")}, 2}),
+INSTANTIATE_TEST_SUITE_P(Table, AmbiguityDelayExpiryTest,
+    ::testing::Values(AmbiguityDelayExpiryCase {"Nothing", QString(), false, {QStringLiteral("ab: ab")}},
+        AmbiguityDelayExpiryCase {"AClick", QString(), true, {}},
+        AmbiguityDelayExpiryCase {
+            "AKeyThatReleasesIt", QStringLiteral("x"), false, {QStringLiteral("flushed ab: ab + x")}},
+        AmbiguityDelayExpiryCase {"TheLongerAbbreviation", QStringLiteral("c"), false, {QStringLiteral("abc: abc")}},
+        AmbiguityDelayExpiryCase {
+            "AClickThenTheDelayedAbbreviationAgain", QStringLiteral(" ab"), true, {QStringLiteral("ab: ab")}, 2}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The runaway pattern comes first, so it runs on every delimiter before the

@@ -11,7 +11,7 @@
 
 // A detector stack with a scripted accessibility layer and workspace. The
 // frontmost application is the editor, process 100, on the accessibility
-// bus, its text field focused. The hold lasts 20 ms.
+// bus, its text field focused. The ambiguity delay lasts 20 ms.
 class DetectorFixture : public IsolatedDataTest
 {
 protected:
@@ -25,7 +25,7 @@ protected:
         provider.focus(FakeAccessibilityProvider::textField(1, editorProcess));
         workspace.activate(RunningApplication {editorBundleId, QStringLiteral("Editor"), editorProcess});
         accessibility = std::make_unique<AccessibilityService>(provider);
-        stack = std::make_unique<DetectorStack>(*accessibility, workspace, snippets, groups, holdDelay);
+        stack = std::make_unique<DetectorStack>(*accessibility, workspace, snippets, groups, ambiguityDelay);
         ASSERT_TRUE(stack->loaded);
         detector = stack->detector.get();
         settings = stack->settings.get();
@@ -44,7 +44,7 @@ protected:
 
     // Types keys the way the keyboard monitor reports them: a space as the
     // space key, "⌫" Backspace, "⏎" Return, "⎋" a reset (Escape, or any
-    // Control chord such as Ctrl+V), "⌛" waits until a hold has ended;
+    // Control chord such as Ctrl+V), "⌛" waits until an ambiguity delay has ended;
     // every other character is typed text.
     void type(const QString &keys)
     {
@@ -72,7 +72,7 @@ protected:
         }
     }
 
-    static constexpr std::chrono::milliseconds holdDelay {20};
+    static constexpr std::chrono::milliseconds ambiguityDelay {20};
 
     FakeAccessibilityProvider provider;
     FakeWorkspace workspace;

@@ -25,7 +25,8 @@ class DetectorStack
 {
 public:
     DetectorStack(AccessibilityService &accessibility, Workspace &workspace, const QList<Snippet> &snippets,
-        const QList<SnippetGroup> &groups = {}, std::chrono::milliseconds holdDelay = std::chrono::milliseconds(20))
+        const QList<SnippetGroup> &groups = {},
+        std::chrono::milliseconds ambiguityDelay = std::chrono::milliseconds(20))
     {
         UserDefaults::shared().setValue(QStringLiteral("dateTimeGroupCreated"), true);
         rebuildQueue.setMaxThreadCount(1);
@@ -42,7 +43,7 @@ public:
                     m_unwarmed = all;
             }});
         detector = std::make_unique<AbbreviationDetector>(
-            AbbreviationDetector::Collaborators {*store, *settings, accessibility, workspace, *cache}, holdDelay);
+            AbbreviationDetector::Collaborators {*store, *settings, accessibility, workspace, *cache}, ambiguityDelay);
         // A load that ended before the detector existed warms it now.
         if (m_unwarmed)
             detector->prewarmRegexCache(*m_unwarmed);
@@ -86,7 +87,7 @@ public:
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<SnippetStore> store;
     std::unique_ptr<AbbreviationDetector> detector;
-    // "abbreviation: typed [arguments]", or "flushed abbreviation: held + key".
+    // "abbreviation: typed [arguments]", or "flushed abbreviation: delayed + key".
     QStringList lines;
 
 private:

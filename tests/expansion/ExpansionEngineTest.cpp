@@ -33,8 +33,8 @@ protected:
         engine->start();
     }
 
-    // ";sig" is held while ";sig2" may still come.
-    void holdSignatureWhileTheLongerMayCome()
+    // ";sig" waits out the ambiguity delay while ";sig2" may still come.
+    void delaySignatureWhileTheLongerMayCome()
     {
         changeSettings([](AppSettings &s) { s.delayAmbiguousExpansions = true; });
         store->addSnippet(withTrigger(snippet(QStringLiteral(";sig2"), QStringLiteral("two")), TriggerMode::Immediate));
@@ -336,9 +336,9 @@ TEST_F(ExpansionEngineTest, StartsWithoutTheGrantAndWatchesKeysOnlyOnceGranted)
     EXPECT_EQ(taps.createdCount, tapsBefore + 1);
 }
 
-TEST_F(ExpansionEngineTest, AClickDropsAHeldMatchAndStoppingRemovesTheWatch)
+TEST_F(ExpansionEngineTest, AClickDropsADelayedMatchAndStoppingRemovesTheWatch)
 {
-    holdSignatureWhileTheLongerMayCome();
+    delaySignatureWhileTheLongerMayCome();
 
     type(QStringLiteral(";sig"));
     ASSERT_TRUE(detector->hasPendingExpansion());
@@ -351,15 +351,15 @@ TEST_F(ExpansionEngineTest, AClickDropsAHeldMatchAndStoppingRemovesTheWatch)
     ASSERT_EQ(clicks.liveCount, 1);
     engine->stop();
     EXPECT_EQ(clicks.liveCount, 0);
-    waitPastTimersDue(holdDelay);
+    waitPastTimersDue(ambiguityDelay);
     EXPECT_EQ(log.line(), QString());
 }
 
-// The hold's moment runs on this process's clock: a key the user typed
+// The ambiguity delay runs on this process's clock: a key the user typed
 // within it that the tap has not handed over yet still counts.
-TEST_F(ExpansionEngineTest, AnExpiringHoldFirstReadsTheKeysTheTapStillHolds)
+TEST_F(ExpansionEngineTest, AnExpiringAmbiguityDelayFirstReadsTheKeysTheTapStillQueues)
 {
-    holdSignatureWhileTheLongerMayCome();
+    delaySignatureWhileTheLongerMayCome();
 
     type(QStringLiteral(";sig"));
     ASSERT_TRUE(detector->hasPendingExpansion());

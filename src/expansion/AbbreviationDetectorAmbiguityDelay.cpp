@@ -1,4 +1,4 @@
-// The ambiguity hold: an immediate match that a longer abbreviation, or
+// The ambiguity delay: an immediate match that a longer abbreviation, or
 // typed arguments, could still follow waits a moment before it expands.
 
 #include "expansion/AbbreviationDetector.h"
@@ -12,9 +12,9 @@
 
 void AbbreviationDetector::schedulePendingExpansion(const Snippet &snippet, const QString &abbreviation)
 {
-    const bool mayHold = m_collaborators.settings.settings().delayAmbiguousExpansions
+    const bool mayDelay = m_collaborators.settings.settings().delayAmbiguousExpansions
         && m_prefixCollisionDelay > std::chrono::milliseconds::zero();
-    if (!mayHold || (!hasLongerCandidate(abbreviation, std::nullopt, snippet) && parameterSlots(snippet) < 1)) {
+    if (!mayDelay || (!hasLongerCandidate(abbreviation, std::nullopt, snippet) && parameterSlots(snippet) < 1)) {
         acceptMatch(snippet, abbreviation, {});
         return;
     }
@@ -22,7 +22,7 @@ void AbbreviationDetector::schedulePendingExpansion(const Snippet &snippet, cons
     m_pending = PendingExpansion {snippet, abbreviation, focusIdentity()};
     if (m_onPendingChanged)
         m_onPendingChanged(true);
-    m_holdTimer.start(m_prefixCollisionDelay);
+    m_ambiguityDelay.start(m_prefixCollisionDelay);
 }
 
 // Whether an active, typeable abbreviation allowed here begins with the
@@ -68,7 +68,7 @@ std::optional<AbbreviationDetector::PendingExpansion> AbbreviationDetector::take
 {
     if (!m_pending)
         return std::nullopt;
-    m_holdTimer.stop();
+    m_ambiguityDelay.stop();
     std::optional<PendingExpansion> pending = std::exchange(m_pending, std::nullopt);
     if (m_onPendingChanged)
         m_onPendingChanged(false);
@@ -76,15 +76,15 @@ std::optional<AbbreviationDetector::PendingExpansion> AbbreviationDetector::take
 }
 
 // The moment is measured on this process's clock, which a busy machine may
-// hold back while the user's next key or click already waits to be read.
-void AbbreviationDetector::expireHold()
+// stall while the user's next key or click already waits to be read.
+void AbbreviationDetector::expireAmbiguityDelay()
 {
-    if (m_onHoldExpiring) {
+    if (m_onAmbiguityDelayExpiring) {
         const QPointer<AbbreviationDetector> alive(this);
-        m_onHoldExpiring();
-        // What was read ended the hold, or began another with a moment of
+        m_onAmbiguityDelayExpiring();
+        // What was read ended the delay, or began another with a moment of
         // its own.
-        if (!alive || m_holdTimer.isActive())
+        if (!alive || m_ambiguityDelay.isActive())
             return;
     }
     flushPendingExpansion();
