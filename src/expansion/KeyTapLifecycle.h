@@ -4,7 +4,7 @@
 
 #include <memory>
 
-// Holds one installed key event tap for its owner (the keyboard monitor, the
+// Keeps one installed key event tap for its owner (the keyboard monitor, the
 // shortcut monitors each own one). The tap carries its own connection to the
 // display and the notifier that feeds it into the main event loop, so the one
 // field stands for the tap, its event source and the loop it was added to.
@@ -19,10 +19,10 @@ public:
     // The installed tap, or null while none is installed.
     KeyEventTap *eventTap() const { return m_eventTap.get(); }
 
-    void hold(std::unique_ptr<KeyEventTap> tap) { m_eventTap = std::move(tap); }
+    void adopt(std::unique_ptr<KeyEventTap> tap) { m_eventTap = std::move(tap); }
 
-    // Disables the held tap and releases it, which closes its connection to
-    // the display. Safe on an empty holder.
+    // Disables the adopted tap and releases it, which closes its connection to
+    // the display. Safe with no tap.
     void teardown();
 
 private:

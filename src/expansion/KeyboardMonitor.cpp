@@ -67,7 +67,7 @@ bool KeyboardMonitor::installTap()
     tap->setKeyHandler([this](const KeyEvent &event) { handleTapEvent(event); });
     tap->setFocusHandler([this](quint64 window) { emit keyboardFocusMoved(window); });
     connect(tap.get(), &KeyEventTap::disabledBySource, this, &KeyboardMonitor::handleTapDisabled);
-    m_tapLifecycle.hold(std::move(tap));
+    m_tapLifecycle.adopt(std::move(tap));
     if (!m_tapLifecycle.eventTap()->setEnabled(true)) {
         m_tapLifecycle.teardown();
         return false;
