@@ -14,7 +14,7 @@ class HotkeyCollisionRegistry;
 class KeyboardLayout;
 class QWidget;
 
-// One shortcut recorder's hold on the keyboard. While recording, every key
+// One shortcut recorder's grab of the application's keys. While recording, every key
 // press that reaches this application goes to the handler first, which may
 // swallow it; the global shortcut monitors give up their grabs, so that even
 // an existing shortcut reaches the recorder instead of firing. Recording ends

@@ -29,7 +29,7 @@ public:
     {
         // Asked which other snippet holds the shortcut.
         const SnippetStore &store;
-        // Holds the keyboard while recording, so that no shortcut fires
+        // Grabs the application's keys while recording, so that no shortcut fires
         // meanwhile.
         ShortcutRecording::Factory makeRecording;
     };

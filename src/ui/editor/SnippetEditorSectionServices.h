@@ -10,7 +10,7 @@ class Workspace;
 // What the editor's preview, options and version history work with beyond
 // the snippet's binding and the settings: the application's script runner
 // and macro evaluator for the preview, the workspace for the application
-// picker, the keyboard hold for the shortcut recorder, and the saved
+// picker, the recorder grab for the shortcut recorder, and the saved
 // versions.
 struct SnippetEditorSectionServices
 {

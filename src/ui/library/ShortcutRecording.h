@@ -8,9 +8,9 @@
 
 class QWidget;
 
-// A recorder's hold on the keyboard while it waits for a key press: every
-// key press of the application goes to the handler first, and the global
-// shortcuts stand aside. The shell's ShortcutRecordingSession is the real
+// A recorder's grab of the application's keys while it waits for a key
+// press: every key press of the application goes to the handler first, and
+// the global shortcuts stand aside. The shell's ShortcutRecordingSession is the real
 // one; the recorders only need this much of it, and take a Factory so that
 // the views never depend on the shell.
 class ShortcutRecording
@@ -18,7 +18,7 @@ class ShortcutRecording
 public:
     // Returns the event to pass on, or none to swallow it.
     using Handler = std::function<std::optional<KeyEvent>(const KeyEvent &event)>;
-    // Makes one recorder's hold; each recorder makes its own.
+    // Makes one recorder grab; each recorder makes its own.
     using Factory = std::function<std::unique_ptr<ShortcutRecording>()>;
 
     virtual ~ShortcutRecording() = default;

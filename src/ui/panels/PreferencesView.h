@@ -37,7 +37,7 @@ public:
         LoginItem &loginItem;
         Updater &updater;
         SyncService *sync = nullptr;
-        // The Quick Search recorder's hold on the keyboard.
+        // The Quick Search recorder's grab of the application's keys.
         std::function<std::unique_ptr<ShortcutRecording>()> makeRecording;
         // Tells when the desktop refuses the Quick Search shortcut; none: never.
         const GlobalShortcutGrab *shortcutGrab = nullptr;
