@@ -26,7 +26,7 @@
 #include <X11/extensions/XTest.h>
 
 namespace {
-VERBATIX_LOGGING_CATEGORY(lcKeyboardHold, "KeySynthesizer")
+VERBATIX_LOGGING_CATEGORY(lcKeyboardHold, "KeyboardHold")
 
 using Clock = std::chrono::steady_clock;
 
