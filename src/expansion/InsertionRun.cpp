@@ -21,11 +21,11 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr milliseconds keyHold {5};
+constexpr milliseconds keyDownTime {5};
 constexpr milliseconds afterKey {1};
 // One key of a run of keys at the usual pace; a run sent at once is
 // reckoned to take at most this.
-constexpr milliseconds keyPace = keyHold + afterKey;
+constexpr milliseconds keyPace = keyDownTime + afterKey;
 constexpr milliseconds runAtOnce {100};
 constexpr milliseconds beforePasteKey {5};
 constexpr milliseconds afterPasteKey {30};
@@ -579,7 +579,7 @@ bool InsertionRun::pressKey(SyntheticKey key)
 {
     m_ownKeys.noteSent(reportedAs(key));
     const bool down = m_keys->send(key, true);
-    m_pacer.pause(keyHold);
+    m_pacer.pause(keyDownTime);
     const bool up = m_keys->send(key, false);
     m_pacer.pause(afterKey);
     return down && up;
