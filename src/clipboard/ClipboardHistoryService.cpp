@@ -20,14 +20,6 @@ ClipboardHistoryService::ClipboardHistoryService(Collaborators collaborators, Ti
     , m_collaborators(std::move(collaborators))
     , m_timing(timing)
 {
-    m_pollTimer.setInterval(m_timing.pollInterval);
-    connect(&m_pollTimer, &QTimer::timeout, this, [this] {
-        if (m_pollInFlight)
-            return;
-        m_pollInFlight = true;
-        pollPasteboard();
-        m_pollInFlight = false;
-    });
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(m_timing.saveDelay);
     connect(&m_saveTimer, &QTimer::timeout, this, [this] { persistHistory(m_pendingSaveGeneration); });
@@ -36,6 +28,10 @@ ClipboardHistoryService::ClipboardHistoryService(Collaborators collaborators, Ti
     connect(&m_pasteTimer, &QTimer::timeout, this, &ClipboardHistoryService::pressPasteChord);
     // What the clipboard holds at launch was copied before; it is not recorded.
     m_lastChangeCount = m_collaborators.pasteboard.changeCount();
+    m_collaborators.pasteboard.watchChanges([self = QPointer(this)] {
+        if (self)
+            self->lookSoon();
+    });
     if (m_collaborators.keyring) {
         m_collaborators.keyring->watchUnlocks([self = QPointer(this)] {
             if (self)
@@ -48,6 +44,7 @@ ClipboardHistoryService::ClipboardHistoryService(Collaborators collaborators, Ti
 
 ClipboardHistoryService::~ClipboardHistoryService()
 {
+    m_collaborators.pasteboard.watchChanges({});
     // Background reads and writes use the collaborators.
     m_background.waitForDone();
     if (sharedService == this)
@@ -84,15 +81,37 @@ void ClipboardHistoryService::setEnabled(bool enabled)
 
 void ClipboardHistoryService::startMonitoring()
 {
-    if (m_pollTimer.isActive() || !m_isEnabled)
+    if (m_isMonitoring || !m_isEnabled)
         return;
     m_lastChangeCount = m_collaborators.pasteboard.changeCount();
-    m_pollTimer.start();
+    m_isMonitoring = true;
 }
 
 void ClipboardHistoryService::stopMonitoring()
 {
-    m_pollTimer.stop();
+    m_isMonitoring = false;
+}
+
+void ClipboardHistoryService::lookSoon()
+{
+    // Queued: the change is announced from inside the clipboard's own
+    // handling (or another thread), where reading the new owner cannot wait.
+    QMetaObject::invokeMethod(this, &ClipboardHistoryService::look, Qt::QueuedConnection);
+}
+
+void ClipboardHistoryService::look()
+{
+    if (!m_isMonitoring)
+        return;
+    if (m_pollInFlight) {
+        m_lookAgain = true;
+        return;
+    }
+    m_pollInFlight = true;
+    pollPasteboard();
+    m_pollInFlight = false;
+    if (std::exchange(m_lookAgain, false))
+        lookSoon();
 }
 
 void ClipboardHistoryService::suspendRecording()
@@ -103,8 +122,11 @@ void ClipboardHistoryService::suspendRecording()
 void ClipboardHistoryService::resumeRecording(const std::optional<QString> &suppressing)
 {
     m_suspensionCount = std::max(0, m_suspensionCount - 1);
-    if (m_suspensionCount == 0)
-        m_contentToSuppressOnNextPoll = suppressing;
+    if (m_suspensionCount > 0)
+        return;
+    m_contentToSuppressOnNextPoll = suppressing;
+    // A copy made while recording paused announced itself unheard.
+    lookSoon();
 }
 
 void ClipboardHistoryService::pollPasteboard()

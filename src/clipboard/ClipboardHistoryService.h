@@ -31,7 +31,6 @@ class Workspace;
 
 struct ClipboardHistoryTiming
 {
-    std::chrono::milliseconds pollInterval {500};
     // A burst of changes is written once, this long after the last.
     std::chrono::milliseconds saveDelay {250};
     // From the focus being back in the application to the paste chord.
@@ -45,9 +44,10 @@ struct ClipboardHistoryTiming
 };
 
 // Records the texts the user copies in any application and offers them again:
-// polls the clipboard's change count, captures a changed text, leaves out the
-// program's own writes, and keeps at most 50 distinct texts, newest first, in
-// a sealed file that it loads at creation and saves after every change.
+// looks at the clipboard each time it changes (no timer wakes an idle
+// program), captures a changed text, leaves out the program's own writes, and
+// keeps at most 50 distinct texts, newest first, in a sealed file that it
+// loads at creation and saves after every change.
 //
 // Lives on the main thread; file work runs on its own background threads.
 // Failures of the file are one sentence in persistenceErrorMessage (which no
@@ -102,7 +102,7 @@ public:
     quint64 historyRevision() const { return m_historyRevision; }
     const std::optional<QString> &persistenceErrorMessage() const { return m_persistenceErrorMessage; }
     int maxItems() const { return m_maxItems; }
-    bool isMonitoring() const { return m_pollTimer.isActive(); }
+    bool isMonitoring() const { return m_isMonitoring; }
     bool isHydrated() const { return m_isHydrated; }
     // The keyring was locked when a write or the load needed the key.
     bool isWaitingForKeyring() const { return m_saveWaitsForUnlock || m_loadWaitsForUnlock; }
@@ -118,7 +118,7 @@ public:
     int suspensionCount() const { return m_suspensionCount; }
     void suspendRecording() override;
     // Lowers the count (never below 0); at 0 the text is the one that the
-    // next capturing poll skips once (none disarms it).
+    // next capturing look skips once (none disarms it).
     void resumeRecording(const std::optional<QString> &suppressing) override;
 
     void deleteItem(const ClipboardHistoryItem &item);
@@ -133,7 +133,8 @@ public:
     void sendPasteKeystroke();
     QList<ClipboardHistoryItem> search(const QString &query);
 
-    // One look at the clipboard; the poll timer calls it.
+    // One look at the clipboard; each change of it while monitoring asks
+    // for one, after the change's own handling has returned.
     void pollPasteboard();
 
     // The debounced save after every change; before the load has merged, it
@@ -165,6 +166,9 @@ private:
     void reportWrite(
         const std::optional<ClipboardHistoryWriteFailure> &failure, const QString &message, const char *logText);
     void keyringMayHaveUnlocked();
+    // Queues one look at the clipboard; safe from any thread.
+    void lookSoon();
+    void look();
     void pressPasteChord();
 
     QCoro::Task<> persistHistory(qint64 generation);
@@ -197,7 +201,7 @@ private:
     std::optional<QString> m_contentToSuppressOnNextPoll;
     bool m_isEnabled = true;
     int m_maxItems = 50;
-    QTimer m_pollTimer;
+    bool m_isMonitoring = false;
     quint64 m_lastChangeCount = 0;
     QTimer m_saveTimer;
     qint64 m_saveGeneration = 0;
@@ -216,7 +220,10 @@ private:
     // A change since the last write that reached the disk: the flush at quit
     // has something to write (and only then asks the keyring for the key).
     bool m_hasUnsavedChanges = false;
+    // Reading the owner's content waits for its answer, and a change that
+    // comes meanwhile is looked at once that read is over.
     bool m_pollInFlight = false;
+    bool m_lookAgain = false;
     QTimer m_pasteTimer;
     // What the last paste() put on the clipboard.
     QString m_pastedText;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // One format of a selection's content and its bytes ("text/plain", UTF-8).
@@ -73,6 +74,10 @@ public:
     // selection), another program's copy or a write of ours alike, and at
     // once with our own writes. Asking costs no request to the display.
     virtual quint64 changeCount() const = 0;
+    // Calls `onChange` after each rise of the count, from the thread that
+    // changed it, so that a watcher can sleep instead of polling the count.
+    // One watcher: a later call replaces it; an empty function stops it.
+    virtual void watchChanges(std::function<void()> onChange) = 0;
     // The formats the selection's owner offers, without fetching any of
     // their bytes. Empty when nobody owns the selection.
     virtual QStringList formats(Selection selection) = 0;

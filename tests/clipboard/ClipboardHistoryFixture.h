@@ -48,8 +48,7 @@ protected:
                 .historyFile = historyFile(),
                 .now = [this] { return now; },
             },
-            ClipboardHistoryTiming {.pollInterval = std::chrono::milliseconds(1),
-                .saveDelay = saveDelay,
+            ClipboardHistoryTiming {.saveDelay = saveDelay,
                 .pasteDelay = std::chrono::milliseconds(1),
                 .longestWaitForKeysUp = std::chrono::milliseconds(1)});
         return *service;

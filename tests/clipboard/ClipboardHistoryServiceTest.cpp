@@ -188,14 +188,26 @@ TEST_F(ClipboardHistoryServiceTest, deletesAndClearsWithASaveEvenWhenNothingChan
     EXPECT_TRUE(storedItems().isEmpty());
 }
 
-TEST_F(ClipboardHistoryServiceTest, followsTheClipboardOnItsTimerWhileEnabled)
+TEST_F(ClipboardHistoryServiceTest, followsTheClipboardsChangesWhileEnabled)
 {
-    start();
+    startHydrated();
     service->startMonitoring();
-    pasteboard.copyByAnotherProgram(Selection::clipboard, plainTextContent(QStringLiteral("ticked")));
-    EXPECT_TRUE(waitUntil([this] { return !service->history().isEmpty(); }));
+    pasteboard.copyByAnotherProgram(Selection::clipboard, plainTextContent(QStringLiteral("announced")));
+    EXPECT_TRUE(waitUntil([this] { return contents() == QStringList {QStringLiteral("announced")}; }));
+
+    // A copy made while an insertion paused recording is taken up when it
+    // resumes: its change was announced while nothing could record it.
+    service->suspendRecording();
+    pasteboard.copyByAnotherProgram(Selection::clipboard, plainTextContent(QStringLiteral("during")));
+    QCoreApplication::processEvents();
+    service->resumeRecording(std::nullopt);
+    EXPECT_TRUE(waitUntil([this] { return contents().first() == QStringLiteral("during"); }));
+
     service->setEnabled(false);
     EXPECT_FALSE(service->isMonitoring());
+    pasteboard.copyByAnotherProgram(Selection::clipboard, plainTextContent(QStringLiteral("while off")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(contents().first(), QStringLiteral("during"));
     service->setEnabled(true);
     EXPECT_TRUE(service->isMonitoring());
 }

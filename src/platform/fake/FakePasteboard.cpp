@@ -134,6 +134,9 @@ QByteArray FakePasteboard::data(Selection selection, const QString &format)
 
 void FakePasteboard::noteChange(Selection selection)
 {
-    if (selection == Selection::clipboard)
-        ++m_changeCount;
+    if (selection != Selection::clipboard)
+        return;
+    ++m_changeCount;
+    if (m_onChange)
+        m_onChange();
 }

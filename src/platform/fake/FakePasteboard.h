@@ -22,6 +22,7 @@ public:
     Fetches fetches(Selection selection) const override;
     void countFetchesBy(Selection selection, quint64 window) override;
     quint64 changeCount() const override { return m_changeCount; }
+    void watchChanges(std::function<void()> onChange) override { m_onChange = std::move(onChange); }
     QStringList formats(Selection selection) override;
     QByteArray data(Selection selection, const QString &format) override;
 
@@ -69,4 +70,5 @@ private:
     FakeEventLog &m_log;
     State m_selections[2];
     quint64 m_changeCount = 0;
+    std::function<void()> m_onChange;
 };

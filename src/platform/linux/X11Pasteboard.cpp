@@ -161,6 +161,7 @@ struct X11Pasteboard::Private
     RequestAtoms atoms;
     std::unique_ptr<X11SelectionReader> reader;
     quint64 clipboardChanges = 0;
+    std::function<void()> onChange;
     QMetaObject::Connection changeNotices;
 };
 
@@ -190,8 +191,11 @@ X11Pasteboard::X11Pasteboard(std::unique_ptr<Private> d)
     Private *state = this->d.get();
     state->changeNotices
         = QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, [state](QClipboard::Mode mode) {
-              if (mode == QClipboard::Clipboard)
-                  ++state->clipboardChanges;
+              if (mode != QClipboard::Clipboard)
+                  return;
+              ++state->clipboardChanges;
+              if (state->onChange)
+                  state->onChange();
           });
 }
 
@@ -277,6 +281,11 @@ void X11Pasteboard::countFetchesBy(Selection selection, quint64 window)
 quint64 X11Pasteboard::changeCount() const
 {
     return d->clipboardChanges;
+}
+
+void X11Pasteboard::watchChanges(std::function<void()> onChange)
+{
+    d->onChange = std::move(onChange);
 }
 
 QStringList X11Pasteboard::formats(Selection selection)

@@ -26,6 +26,7 @@ public:
     Fetches fetches(Selection selection) const override;
     void countFetchesBy(Selection selection, quint64 window) override;
     quint64 changeCount() const override;
+    void watchChanges(std::function<void()> onChange) override;
     QStringList formats(Selection selection) override;
     QByteArray data(Selection selection, const QString &format) override;
 

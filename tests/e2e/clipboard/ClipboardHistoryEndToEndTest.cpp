@@ -97,10 +97,16 @@ protected:
         return true;
     }
 
-    // xclip owns the clipboard with the text in one format.
+    // xclip owns the clipboard with the text in one format; the service
+    // looks when the test polls.
     bool copyWithXclip(const QByteArray &bytes, const QString &format = {})
     {
         const quint64 before = pasteboard->changeCount();
+        startXclip(bytes, format);
+        return pollAfterChange(before);
+    }
+    void startXclip(const QByteArray &bytes, const QString &format = {})
+    {
         auto xclip = std::make_unique<QProcess>();
         xclip->setProcessEnvironment(session.environment());
         QStringList arguments {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard")};
@@ -110,7 +116,6 @@ protected:
         xclip->write(bytes);
         xclip->closeWriteChannel();
         xclipProcesses.push_back(std::move(xclip));
-        return pollAfterChange(before);
     }
 
     // Our small Qt client owns the clipboard with text, HTML and the formats.
@@ -179,6 +184,14 @@ TEST_F(ClipboardHistoryEndToEndTest, recordsTextOfOtherProgramsWithTheFrontmostA
 
     ASSERT_TRUE(copyWithOwner(QStringLiteral("plain from Qt")));
     EXPECT_EQ(contents().first(), QStringLiteral("plain from Qt"));
+}
+
+TEST_F(ClipboardHistoryEndToEndTest, recordsACopyAsTheDisplayAnnouncesIt)
+{
+    service->startMonitoring();
+    startXclip("announced by the display");
+    EXPECT_TRUE(waitUntil([this] { return contents() == QStringList {QStringLiteral("announced by the display")}; }))
+        << contents().join(u'|').toStdString();
 }
 
 TEST_F(ClipboardHistoryEndToEndTest, recordsNothingWithoutTextOrBesideAMarker)

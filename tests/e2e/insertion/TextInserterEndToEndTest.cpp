@@ -57,6 +57,7 @@ public:
         m_pasteboard.countFetchesBy(selection, window);
     }
     quint64 changeCount() const override { return m_pasteboard.changeCount(); }
+    void watchChanges(std::function<void()> onChange) override { m_pasteboard.watchChanges(std::move(onChange)); }
     QStringList formats(Selection selection) override { return m_pasteboard.formats(selection); }
     QByteArray data(Selection selection, const QString &format) override
     {
