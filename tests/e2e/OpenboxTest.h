@@ -5,6 +5,8 @@
 #include "testsupport/HelperProcess.h"
 #include "testsupport/TypingTarget.h"
 
+#include <string>
+
 // A test on the program's own desktop run by openbox: focus hand-back and
 // focus-stealing prevention are the window manager's, so they are tested
 // against a real one.
@@ -19,7 +21,10 @@ protected:
         display = XOpenDisplay(nullptr);
         ASSERT_TRUE(display);
         ASSERT_TRUE(startOpenbox(m_windowManager, this->session.environment(), display))
-            << "openbox did not start (scripts/install-deps installs it)";
+            << "openbox did not start (scripts/install-deps installs it): "
+            << (m_windowManager.state() == QProcess::NotRunning
+                       ? "it exited with " + std::to_string(m_windowManager.exitCode())
+                       : std::string("it runs but has not marked the root window"));
     }
 
     void TearDown() override
