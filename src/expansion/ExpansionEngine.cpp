@@ -13,6 +13,7 @@
 #include "storage/SnippetStore.h"
 
 #include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QPointer>
 
 namespace {
@@ -95,6 +96,11 @@ void ExpansionEngine::setupCallbacks()
     detector.setOnAmbiguityDelayExpiring([self] {
         if (self)
             self->m_collaborators.keyboardMonitor.drain();
+    });
+    m_fieldSearchWake.setSingleShot(true);
+    connect(&m_collaborators.accessibility.provider(), &AccessibilityProvider::focusSearchEnded, this, [this] {
+        if (m_fieldSearchWake.isActive())
+            m_fieldSearchWake.start(0);
     });
     connect(&m_collaborators.accessibility, &AccessibilityService::unreadableFocusRefused, this,
         [this](const QString &applicationName) { m_collaborators.notifier->showUnseenField(applicationName); });
@@ -192,7 +198,11 @@ QCoro::Task<bool> ExpansionEngine::isTypingGuardedOnceFieldFound()
     // no longer than a window's grace.
     const auto deadline = std::chrono::steady_clock::now() + AccessibilityService::fieldSearchGrace;
     while (focus.isBeingSearched && std::chrono::steady_clock::now() < deadline) {
-        co_await qCoro(&accessibility.provider(), &AccessibilityProvider::focusSearchEnded, fieldSearchLook);
+        // A timer's time-out resumes its waiters at once; a signal awaited
+        // with a time-out may still resume a wait that timed out and went.
+        if (!m_fieldSearchWake.isActive())
+            m_fieldSearchWake.start(fieldSearchLook);
+        co_await m_fieldSearchWake;
         focus = accessibility.typingFocus(workspace);
     }
     // The keys of the window were kept while its field was searched for: the

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QUuid>
 
 #include <QCoro/QCoroTask>
@@ -226,4 +227,7 @@ private:
     std::optional<int> m_typedDecision;
     std::unique_ptr<PointerClickMonitor> m_pendingInteractionMonitor;
     InsertionPool m_insertions;
+    // Wakes the expansions that wait for a field searched for: at the end of
+    // the search, or a look's time after it was started.
+    QTimer m_fieldSearchWake;
 };
