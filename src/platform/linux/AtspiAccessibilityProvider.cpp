@@ -64,6 +64,9 @@ AtspiAccessibilityProvider::AtspiAccessibilityProvider(QObject *parent)
     connect(&d->registry, &AtspiApplicationRegistry::processLeft, this, [this](qint64 processId) {
         if (!isRegisteredProcess(processId))
             forgetProcess(processId);
+        // A window whose application has gone has no focus to find.
+        if (processId == d->activatedWindowLook.process())
+            d->activatedWindowLook.stop();
     });
     connect(&d->activatedWindowLook, &AtspiActivatedWindowLook::ended, this, [this] { setSearchedProcess(0); });
 }
