@@ -127,6 +127,8 @@ AccessibilityService::TypingFocus AccessibilityService::frontmostTypingFocus(
         return m_verdict->focus;
     const TypingFocus focus = frontmostFocus(frontmostProcess);
     m_verdict = Verdict {frontmostProcess, windowId, m_provider.focusSequence(), focus, now};
+    if (focus.kind != Kind::Unreadable)
+        m_toldUnreadable.remove({frontmost->bundleId, windowId});
     return focus;
 }
 

@@ -110,8 +110,9 @@ public:
     // element there, in a password field, or when the element does not answer.
     QCoro::Task<std::optional<QString>> selectedText(std::optional<RunningApplication> frontmost);
     // Whether expansion refused to type because the focus of the application
-    // could not be read: said once per window of the application (a log line
-    // and unreadableFocusRefused()), not on every refused key.
+    // could not be read: said at the first refusal of a row in a window of
+    // the application (a log line and unreadableFocusRefused()), not on
+    // every refused key. The row ends when that window's field is seen.
     void noteUnreadableRefusal(const RunningApplication &application);
 
     // Probes the grant again and applies what changed.
@@ -178,6 +179,7 @@ private:
         std::chrono::steady_clock::time_point at;
     };
     mutable std::optional<Verdict> m_verdict;
-    // The windows told of, by application id and window id.
-    QSet<std::pair<QString, quint64>> m_toldUnreadable;
+    // The windows told of since their field was last seen, by application
+    // id and window id.
+    mutable QSet<std::pair<QString, quint64>> m_toldUnreadable;
 };

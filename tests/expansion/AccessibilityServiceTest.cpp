@@ -427,6 +427,27 @@ TEST(UnreadableRefusalTest, IsToldOncePerWindow)
     EXPECT_TRUE(lines.at(0).contains(QStringLiteral("Chromium")));
 }
 
+// A window whose field was seen between two refusals is told of again: the
+// second refusal starts a new row.
+TEST_F(TypingFocusTrackingTest, ARefusalAfterTheFieldWasSeenIsToldAgain)
+{
+    QSignalSpy told(service.get(), &AccessibilityService::unreadableFocusRefused);
+    const RunningApplication app {QStringLiteral("app"), QStringLiteral("App"), onBus, false, 1};
+    ASSERT_EQ(kindInFront(), FocusKind::Field);
+    provider.focus(FakeAccessibilityProvider::textField(2, prompt));
+    ASSERT_EQ(kindInFront(), FocusKind::Unreadable);
+    service->noteUnreadableRefusal(app);
+    service->noteUnreadableRefusal(app);
+    EXPECT_EQ(told.count(), 1);
+
+    provider.focus(FakeAccessibilityProvider::textField(3, onBus));
+    ASSERT_EQ(kindInFront(), FocusKind::Field);
+    provider.focus(FakeAccessibilityProvider::textField(4, prompt));
+    ASSERT_EQ(kindInFront(), FocusKind::Unreadable);
+    service->noteUnreadableRefusal(app);
+    EXPECT_EQ(told.count(), 2);
+}
+
 TEST(TypingFocusBusTest, WithoutTheGrantTheFocusIsUnreadable)
 {
     FakeAccessibilityProvider provider;
