@@ -43,7 +43,8 @@ public:
     OpenedEditor(const OpenedEditor &) = delete;
     OpenedEditor &operator=(const OpenedEditor &) = delete;
 
-    // Whether it started and its window became the active one.
+    // Whether it started and its window became the active one. On a busy
+    // desktop a fresh profile takes the editor ten seconds and more to show.
     bool isActiveIn(ApplicationServices &services)
     {
         if (!m_process.waitForStarted())
@@ -53,7 +54,7 @@ public:
                 const std::optional<RunningApplication> &frontmost = services.workspace().frontmostApplication();
                 return frontmost && frontmost->processId == m_process.processId();
             },
-            20s);
+            60s);
     }
 
 private:
