@@ -279,18 +279,20 @@ AccessibilityProvider::FocusLookUp AtspiAccessibilityProvider::lookUpFocusedElem
     return {known->element, false};
 }
 
-qint64 AtspiAccessibilityProvider::processOf(void *source) const
+qint64 AtspiAccessibilityProvider::processOf(void *source)
 {
     auto *accessible = static_cast<AtspiAccessible *>(source);
-    if (const qint64 known = d->registry.processOf(atspiBusNameOf(accessible)))
+    const QString busName = atspiBusNameOf(accessible);
+    if (const qint64 known = d->registry.processOf(busName))
         return known;
-    // The focus event came before the registry's news of the application.
+    // The event came before the registry's news of the application.
     GError *error = nullptr;
     const guint processId = atspi_accessible_get_process_id(accessible, &error);
     if (error) {
         g_clear_error(&error);
         return 0;
     }
+    d->registry.noteEventSender(busName, processId);
     return processId;
 }
 

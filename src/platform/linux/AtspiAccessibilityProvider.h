@@ -45,7 +45,7 @@ private:
     void handleFocusChange(void *accessible, bool focused);
     void handleWindowActivation(void *window);
     void lookUpStartingFocus();
-    qint64 processOf(void *accessible) const;
+    qint64 processOf(void *accessible);
 
     std::unique_ptr<Private> d;
 };

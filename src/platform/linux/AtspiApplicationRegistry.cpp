@@ -30,6 +30,14 @@ QSet<qint64> AtspiApplicationRegistry::processes() const
     return processes;
 }
 
+void AtspiApplicationRegistry::noteEventSender(const QString &busName, qint64 processId)
+{
+    if (busName.isEmpty() || processId == 0 || m_applications.contains(busName))
+        return;
+    m_applications.insert(busName, processId);
+    emit processesChanged();
+}
+
 void AtspiApplicationRegistry::startTracking()
 {
     const QDBusMessage reply = QDBusConnection::sessionBus().call(

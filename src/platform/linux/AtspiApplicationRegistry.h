@@ -26,6 +26,10 @@ public:
     // The process of the application with that bus name; 0 while unknown.
     qint64 processOf(const QString &busName) const { return m_applications.value(busName); }
     QSet<qint64> processes() const;
+    // An application told an event before the registry told of it: it is
+    // on the bus already (GTK 4 announces its first window about a second
+    // before it registers, and publishes the window's elements only then).
+    void noteEventSender(const QString &busName, qint64 processId);
 
 Q_SIGNALS:
     // The set of registered processes changed.
