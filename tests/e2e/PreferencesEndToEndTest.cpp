@@ -217,17 +217,31 @@ protected:
         key(keys);
     }
 
-    // Opens Quick Search by `keys` and goes back to the preferences.
+    // Opens Quick Search by `keys` and goes back to the preferences, as a
+    // click on them would: the panel closes once it loses the focus. (Escape
+    // would race the panel on a busy desktop, where it may lose the focus
+    // and close by itself first; the press then closes the preferences.)
     bool opensQuickSearch(const QString &keys)
     {
         host->discard(QStringLiteral("shown "));
         key(keys);
         const bool opened = !host->take(QStringLiteral("quick-search")).isEmpty();
-        key(QStringLiteral("Escape"));
+        EXPECT_FALSE(host->take(QStringLiteral("shown quick-search-panel ")).isEmpty())
+            << host->reports().join(u" | ").toStdString();
+        activate(window);
         // The preferences come back with the focus where it was, on the recorder.
         EXPECT_FALSE(host->take(QStringLiteral("shown preferences ")).isEmpty())
             << host->reports().join(u" | ").toStdString();
+        EXPECT_TRUE(waitUntil([&] { return inputFocus() == window; })) << "the keyboard is back in the preferences";
         return opened;
+    }
+
+    unsigned long inputFocus()
+    {
+        Window focus = None;
+        int revertTo = RevertToNone;
+        XGetInputFocus(display, &focus, &revertTo);
+        return focus;
     }
 };
 
