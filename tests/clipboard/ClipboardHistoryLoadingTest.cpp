@@ -59,7 +59,10 @@ TEST_F(ClipboardHistoryLoadingTest, keepsCopiesOfTheLoadOnTopAndDropsWhatIsTooLa
     storeSealed(stored);
     start();
     copy(QStringLiteral("item 1"));
-    EXPECT_TRUE(waitUntil([this] { return service->isHydrated(); }));
+    // Nothing here waits: decoding megabytes is all processor time (about
+    // half a second of one core in a debug build), which a loaded machine
+    // stretches many times over, so the ceiling is a minute.
+    EXPECT_TRUE(waitUntil([this] { return service->isHydrated(); }, std::chrono::minutes(1)));
     EXPECT_EQ(contents(), (QStringList {QStringLiteral("item 1"), QStringLiteral("item 0")}));
 }
 
