@@ -228,11 +228,18 @@ protected:
         const bool opened = !host->take(QStringLiteral("quick-search")).isEmpty();
         EXPECT_FALSE(host->take(QStringLiteral("shown quick-search-panel ")).isEmpty())
             << host->reports().join(u" | ").toStdString();
-        activate(window);
+        // Asked for until the display's input focus is there: the window
+        // manager may still call the preferences active while the panel
+        // has the keyboard.
+        EXPECT_TRUE(waitUntil([&] {
+            if (inputFocus() == window)
+                return true;
+            run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(window)});
+            return false;
+        })) << "the keyboard is back in the preferences";
         // The preferences come back with the focus where it was, on the recorder.
         EXPECT_FALSE(host->take(QStringLiteral("shown preferences ")).isEmpty())
             << host->reports().join(u" | ").toStdString();
-        EXPECT_TRUE(waitUntil([&] { return inputFocus() == window; })) << "the keyboard is back in the preferences";
         return opened;
     }
 
