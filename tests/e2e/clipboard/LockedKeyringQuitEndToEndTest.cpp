@@ -131,10 +131,16 @@ protected:
     void startProgram()
     {
         launchProgram();
-        ASSERT_TRUE(waitUntil([&] {
-            return output().contains(QStringLiteral("launch task finished"))
-                || m_program.state() == QProcess::NotRunning;
-        }));
+        // A start of the whole program is processor work that a busy machine
+        // stretches well past ten seconds; until it has finished, a copy
+        // would count as made before the launch and go unrecorded.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return output().contains(QStringLiteral("launch task finished"))
+                    || m_program.state() == QProcess::NotRunning;
+            },
+            60s))
+            << output().toStdString();
         ASSERT_EQ(m_program.state(), QProcess::Running) << output().toStdString();
     }
 
