@@ -189,6 +189,7 @@ bool InsertionRun::perform()
         }
     }
     m_keys->releaseHeldModifiers();
+    qCDebug(lcTextInserter) << "the Backspaces start at" << m_pacer.elapsed().count() << "ms";
     bool result
         = pressBackspaces(Graphemes::count(m_plan.typedText) + (m_plan.deletesDelimiter ? 1 : 0) + trailingDeletes);
     m_pacer.pause(m_plan.pauseAfterDeletion);
@@ -264,6 +265,7 @@ bool InsertionRun::pastePiece(qsizetype piece, bool written)
             }
             pasteKeyAt = m_pacer.elapsed();
             sent = sendPasteChord();
+            qCDebug(lcTextInserter) << "the paste key goes out at" << pasteKeyAt.count() << "ms";
         };
         do {
             holdEnded = false;
@@ -404,6 +406,10 @@ void InsertionRun::holdUserKeys()
         = hold ? hold->take(TextInserter::longestHold) : UserKeyboardHold::Taken::unavailable;
     m_holdsUserKeys = taken == UserKeyboardHold::Taken::held;
     m_keyboardGrabbedElsewhere = taken == UserKeyboardHold::Taken::grabbedElsewhere;
+    if (m_holdsUserKeys)
+        qCDebug(lcTextInserter) << "the user's keyboards are held from"
+                                << (m_holdEndsAt - TextInserter::longestHold).count() << "ms to"
+                                << m_pacer.elapsed().count() << "ms";
     if (m_holdsUserKeys && m_inserter.m_afterKeyboardsHeld)
         m_inserter.m_afterKeyboardsHeld();
 }
@@ -504,8 +510,12 @@ bool InsertionRun::holdLastsFor(milliseconds span) const
 
 void InsertionRun::letUserKeysGo()
 {
-    if (std::exchange(m_holdsUserKeys, false))
-        m_inserter.m_collaborators.keyboardHold->release();
+    if (!std::exchange(m_holdsUserKeys, false))
+        return;
+    const milliseconds asked = m_pacer.elapsed();
+    m_inserter.m_collaborators.keyboardHold->release();
+    qCDebug(lcTextInserter) << "the user's keyboards are let go from" << asked.count() << "ms to"
+                            << m_pacer.elapsed().count() << "ms";
 }
 
 // Another program's content that arrived between two pieces is what the
