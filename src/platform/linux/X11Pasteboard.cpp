@@ -7,8 +7,10 @@
 #include <QAbstractNativeEventFilter>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHash>
 #include <QMimeData>
 #include <QPointer>
+#include <QSet>
 
 #include <array>
 #include <atomic>
@@ -58,14 +60,18 @@ struct RequestCounter
     std::atomic<quint64> answered = 0;
     std::atomic<quint64> countedClient = countsNobody;
     quint64 write = 0;
+    // The targets Qt serves for the offer (main thread only); a request for
+    // any other is refused and takes nothing.
+    QSet<xcb_atom_t> served;
 };
 
 // The atoms the filter tells requests by.
 struct RequestAtoms
 {
     xcb_atom_t clipboard = XCB_ATOM_NONE;
-    xcb_atom_t targets = XCB_ATOM_NONE;
-    xcb_atom_t timestamp = XCB_ATOM_NONE;
+    // Qt serves plain text under these names too.
+    xcb_atom_t utf8String = XCB_ATOM_NONE;
+    xcb_atom_t text = XCB_ATOM_NONE;
     // The bits of a resource id that a client chooses; the rest name it.
     quint32 resourceIdMask = 0;
 };
@@ -81,15 +87,22 @@ quint64 clientOf(quint32 resource, const RequestAtoms &atoms)
 // count, told by the client that owns the requesting window (toolkits ask
 // through a hidden window of their own, never the focused one); a clipboard
 // manager's never do. Asking which forms there are (or since when) takes
-// nothing: an application asks that first and the content after, so only
-// requests for a form count. Our own process reads our offers without any
-// request, so its reads (a clipboard capture for the next expansion) do not
-// count.
+// nothing, and neither does asking for a form we do not offer: an
+// application asks for those first and for the content after (a GTK text
+// view asks for its own buffer format, then the forms, then the text), and
+// handles keys in between, so only a request for a form served counts. Our
+// own process reads our offers without any request, so its reads (a
+// clipboard capture for the next expansion) do not count.
+//
+// A request counts as answered once the server has our answer: a round trip
+// on Qt's connection after Qt's turn. The application gets the answer ahead
+// of any key sent after that.
 class SelectionRequestFilter final : public QAbstractNativeEventFilter
 {
 public:
-    SelectionRequestFilter(std::array<RequestCounter, 2> &counters, RequestAtoms atoms)
-        : m_counters(counters)
+    SelectionRequestFilter(xcb_connection_t *connection, std::array<RequestCounter, 2> &counters, RequestAtoms atoms)
+        : m_connection(connection)
+        , m_counters(counters)
         , m_atoms(atoms)
     { }
 
@@ -102,16 +115,22 @@ public:
             return false;
         const auto *request = reinterpret_cast<const xcb_selection_request_event_t *>(event);
         const int index = request->selection == m_atoms.clipboard ? 0 : request->selection == XCB_ATOM_PRIMARY ? 1 : -1;
-        if (index < 0 || request->target == m_atoms.targets || request->target == m_atoms.timestamp)
+        if (index < 0)
             return false;
         RequestCounter &counter = m_counters[index];
         const quint64 counted = counter.countedClient;
-        if (counted == countsNobody || (counted != countsAnybody && counted != clientOf(request->requestor, m_atoms)))
+        const bool counts = counter.served.contains(request->target) && counted != countsNobody
+            && (counted == countsAnybody || counted == clientOf(request->requestor, m_atoms));
+        if (lcPasteboard().isDebugEnabled())
+            qCDebug(lcPasteboard).noquote() << "a request for" << atomName(request->target) << "from window" << Qt::hex
+                                            << request->requestor << (counts ? "counts" : "does not count");
+        if (!counts)
             return false;
         ++counter.begun;
         QMetaObject::invokeMethod(
             &m_context,
-            [&counter, write = counter.write] {
+            [this, &counter, write = counter.write] {
+                std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
                 if (counter.write == write)
                     ++counter.answered;
             },
@@ -120,6 +139,15 @@ public:
     }
 
 private:
+    QByteArray atomName(xcb_atom_t atom) const
+    {
+        std::unique_ptr<xcb_get_atom_name_reply_t, decltype(&std::free)> reply(
+            xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, atom), nullptr), &std::free);
+        return reply ? QByteArray(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()))
+                     : QByteArray::number(atom);
+    }
+
+    xcb_connection_t *m_connection;
     std::array<RequestCounter, 2> &m_counters;
     RequestAtoms m_atoms;
     // Drops the queued counts when the filter goes.
@@ -158,7 +186,26 @@ struct X11Pasteboard::Private
     QPointer<QMimeData> offers[2];
     std::array<RequestCounter, 2> requests;
     std::unique_ptr<SelectionRequestFilter> requestFilter;
+    xcb_connection_t *connection = nullptr;
     RequestAtoms atoms;
+    QHash<QString, xcb_atom_t> formatAtoms;
+
+    // The targets Qt serves for the content: each format by its name, plain
+    // text under the text names too.
+    QSet<xcb_atom_t> servedTargets(const PasteboardContent &content)
+    {
+        QSet<xcb_atom_t> served;
+        for (const PasteboardItem &item : content) {
+            auto known = formatAtoms.constFind(item.format);
+            if (known == formatAtoms.cend())
+                known = formatAtoms.insert(item.format, internAtom(connection, item.format.toLatin1()));
+            served.insert(*known);
+            if (item.format == u"text/plain")
+                served.unite({atoms.utf8String, XCB_ATOM_STRING, atoms.text});
+        }
+        served.remove(XCB_ATOM_NONE);
+        return served;
+    }
     std::unique_ptr<X11SelectionReader> reader;
     quint64 clipboardChanges = 0;
     std::function<void()> onChange;
@@ -171,16 +218,17 @@ std::unique_ptr<X11Pasteboard> X11Pasteboard::create()
     if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11)
         return nullptr;
     xcb_connection_t *connection = x11->connection();
-    const RequestAtoms atoms {internAtom(connection, "CLIPBOARD"), internAtom(connection, "TARGETS"),
-        internAtom(connection, "TIMESTAMP"), xcb_get_setup(connection)->resource_id_mask};
-    if (atoms.clipboard == XCB_ATOM_NONE || atoms.targets == XCB_ATOM_NONE || atoms.timestamp == XCB_ATOM_NONE)
+    const RequestAtoms atoms {internAtom(connection, "CLIPBOARD"), internAtom(connection, "UTF8_STRING"),
+        internAtom(connection, "TEXT"), xcb_get_setup(connection)->resource_id_mask};
+    if (atoms.clipboard == XCB_ATOM_NONE || atoms.utf8String == XCB_ATOM_NONE || atoms.text == XCB_ATOM_NONE)
         return nullptr;
     auto d = std::make_unique<Private>();
     d->reader = X11SelectionReader::create();
     if (!d->reader)
         return nullptr;
+    d->connection = connection;
     d->atoms = atoms;
-    d->requestFilter = std::make_unique<SelectionRequestFilter>(d->requests, atoms);
+    d->requestFilter = std::make_unique<SelectionRequestFilter>(connection, d->requests, atoms);
     QCoreApplication::instance()->installNativeEventFilter(d->requestFilter.get());
     return std::unique_ptr<X11Pasteboard>(new X11Pasteboard(std::move(d)));
 }
@@ -235,6 +283,7 @@ bool X11Pasteboard::write(Selection selection, const PasteboardContent &content)
     requests.countedClient = countsNobody;
     requests.begun = 0;
     requests.answered = 0;
+    requests.served = d->servedTargets(content);
     if (content.isEmpty()) {
         d->offers[index] = nullptr;
         QGuiApplication::clipboard()->clear(mode);
