@@ -7,6 +7,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <bitset>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -306,6 +307,8 @@ struct X11UserKeyboardHold::Private
     {
         deadline.reset();
         if (!heldDevices.isEmpty()) {
+            collect();
+            pressModifiersStillDown();
             do {
                 collect();
             } while (typeHeldKeys());
@@ -411,20 +414,23 @@ struct X11UserKeyboardHold::Private
         return !std::exchange(heldKeys, {}).isEmpty();
     }
 
-    // Whether the key is down on one of the user's keyboards.
-    bool isDownOnUserKeyboard(KeyCode code)
+    // The keys down on any of the user's keyboards.
+    std::bitset<256> keysDownOnUserKeyboards()
     {
+        std::bitset<256> down;
         for (const int keyboard : userKeyboards()) {
             XDevice *device = XOpenDevice(display.get(), XID(keyboard));
             if (!device)
                 continue;
-            bool down = false;
             if (XDeviceState *state = XQueryDeviceState(display.get(), device)) {
                 const XInputClass *input = state->data;
                 for (int index = 0; index < state->num_classes; ++index) {
                     if (input->c_class == KeyClass) {
                         const auto *keys = reinterpret_cast<const XKeyState *>(input);
-                        down = keys->keys[code / 8] & (1 << (code % 8));
+                        for (int code = 0; code < 256; ++code) {
+                            if (keys->keys[code / 8] & (1 << (code % 8)))
+                                down.set(code);
+                        }
                     }
                     input
                         = reinterpret_cast<const XInputClass *>(reinterpret_cast<const char *>(input) + input->length);
@@ -432,10 +438,26 @@ struct X11UserKeyboardHold::Private
                 XFreeDeviceState(state);
             }
             XCloseDevice(display.get(), device);
-            if (down)
-                return true;
         }
-        return false;
+        return down;
+    }
+
+    bool isDownOnUserKeyboard(KeyCode code) { return keysDownOnUserKeyboards().test(code); }
+
+    // A modifier the user pressed before the hold and still holds was let
+    // go on the core keyboard, so that our keys came without it; the keys
+    // held were typed under it. It goes down again before them, and up once
+    // the user lets it go.
+    void pressModifiersStillDown()
+    {
+        const X11PressedKeys pressed(display.get());
+        const X11ModifierKeys modifiers(display.get());
+        const std::bitset<256> down = keysDownOnUserKeyboards();
+        for (int code = 8; code < 256; ++code) {
+            const auto key = KeyCode(code);
+            if (down.test(code) && modifiers.contains(key) && !pressed.isDown(key) && isPressedBeforeTheHold(key))
+                type({key, true});
+        }
     }
 
     // A key whose press we typed goes up on our keyboard once it is up on

@@ -189,6 +189,25 @@ TEST_F(X11UserKeyboardHoldEndToEndTest, AModifierLetGoDuringTheHoldStillAppliesT
     EXPECT_TRUE(untilNoKeyIsDown());
 }
 
+// Shift is down when the hold starts, and the inserter lets it go on the
+// core keyboard so that its own keys come without it; the user still holds
+// it when the hold ends: "z", typed under it, reaches the window with Shift,
+// and Shift goes up once the user lets it go.
+TEST_F(X11UserKeyboardHoldEndToEndTest, AModifierStillHeldAtTheEndAppliesToTheKeysTypedUnderIt)
+{
+    keyboard->send(code(XK_Shift_L), true);
+    ASSERT_TRUE(receivedPress(XK_Shift_L));
+    ASSERT_EQ(hold->take(5s), Taken::held);
+    XTestFakeKeyEvent(display, code(XK_Shift_L), False, CurrentTime);
+    XSync(display, False);
+    tap(XK_z);
+    hold->release();
+    ASSERT_TRUE(receivedPress(XK_z));
+    EXPECT_TRUE(modifiersAtPress.value(code(XK_z)) & ShiftMask) << "z came without Shift";
+    keyboard->send(code(XK_Shift_L), false);
+    EXPECT_TRUE(untilNoKeyIsDown());
+}
+
 // Another program holds the user's keyboard device itself.
 TEST_F(X11UserKeyboardHoldEndToEndTest, AnotherProgramsGrabIsReported)
 {
