@@ -195,6 +195,7 @@ bool InsertionRun::perform()
     m_pacer.pause(m_plan.pauseAfterDeletion);
 
     const qsizetype lastPiece = m_plan.contents.size() - 1;
+    const qsizetype lastPasted = lastPieceToPaste();
     for (qsizetype piece = 0; result && piece <= lastPiece; ++piece) {
         if (piece > 0 && !keysStillGoWhereTyped()) {
             result = false;
@@ -205,6 +206,10 @@ bool InsertionRun::perform()
                 result = false;
                 break;
             }
+            // The application has taken the last of what our keys insert:
+            // the user's keys go now, not after the settle and the restore.
+            if (piece == lastPasted && !typesAfter(piece))
+                letUserKeysGo();
             m_pacer.pause(afterPasteKey);
             const milliseconds settle = piece == lastPiece ? m_plan.settleAfterLastPiece : m_plan.settleBetweenPieces;
             if (settle.count() > 0)
@@ -325,6 +330,20 @@ qsizetype InsertionRun::firstPieceToPaste() const
             return piece;
     }
     return -1;
+}
+
+qsizetype InsertionRun::lastPieceToPaste() const
+{
+    for (qsizetype piece = m_plan.contents.size() - 1; piece >= 0; --piece) {
+        if (hasContent(piece))
+            return piece;
+    }
+    return -1;
+}
+
+bool InsertionRun::typesAfter(qsizetype piece) const
+{
+    return piece < m_plan.keystrokes.size() || caretGoesBack();
 }
 
 bool InsertionRun::hasContent(qsizetype piece) const

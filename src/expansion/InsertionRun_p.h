@@ -61,6 +61,10 @@ private:
     bool hop(const std::function<void()> &work);
     QList<SyntheticKey> requiredKeys() const;
     qsizetype firstPieceToPaste() const;
+    qsizetype lastPieceToPaste() const;
+    // Whether keys of ours go out after the piece is pasted (a keystroke,
+    // the caret's move back to its mark).
+    bool typesAfter(qsizetype piece) const;
     bool hasContent(qsizetype piece) const;
     PasteboardContent contentOf(qsizetype piece) const;
     QString textPastedBy(qsizetype piece) const;

@@ -363,7 +363,8 @@ class FetchWaitTest : public TextInserterTest, public ::testing::WithParamInterf
 // The clipboard is put back once the application the paste key went to has
 // taken the content and then been quiet for 200 ms, never while one of its
 // requests is being served; the insertion waits for that a second at most.
-// The user's keys go at the insertion's end, after the restore.
+// The user's keys go as soon as the application has taken the content,
+// ahead of the quiet time and the restore.
 TEST_P(FetchWaitTest, TheClipboardStaysUntilTheApplicationIsQuiet)
 {
     const FetchWaitCase &c = GetParam();
@@ -431,23 +432,22 @@ const QString restored = QStringLiteral(" · restore \"mine\" text/html");
 
 INSTANTIATE_TEST_SUITE_P(Reads, FetchWaitTest,
     ::testing::Values(
-        FetchWaitCase {"OneRead", false, {{10, 10}}, wroteAndPasted + " · taken" + restored + " · keys go", true},
+        FetchWaitCase {"OneRead", false, {{10, 10}}, wroteAndPasted + " · taken · keys go" + restored, true},
         // Chromium asks for the HTML after the plain text.
         FetchWaitCase {"ALaterReadOfAnotherForm", false, {{10, 10}, {80, 80}},
-            wroteAndPasted + " · taken×2" + restored + " · keys go", true},
-        FetchWaitCase {
-            "AReadServedSlowly", false, {{10, 400}}, wroteAndPasted + " · taken" + restored + " · keys go", true},
+            wroteAndPasted + " · taken · keys go · taken" + restored, true},
+        FetchWaitCase {"AReadServedSlowly", false, {{10, 400}}, wroteAndPasted + " · taken · keys go" + restored, true},
         // Clipboard managers fetch every new offer at once; a busy
         // application fetches late.
         FetchWaitCase {"AClipboardManagersReadOnly", true, {{20, 20, true}}, wroteAndPasted + " · keys go", false},
         FetchWaitCase {"AClipboardManagerAndALateApplication", true, {{20, 20, true}, {300, 300}},
-            wroteAndPasted + " · taken" + restored + " · keys go", true},
+            wroteAndPasted + " · taken · keys go" + restored, true},
         FetchWaitCase {"NoRead", false, {}, wroteAndPasted + " · keys go", false},
         FetchWaitCase {
             "AReadServedAtTheLimit", false, {{10, 10}, {150, -1}}, wroteAndPasted + " · taken · keys go", false},
         FetchWaitCase {"ReadsUntilTheLimit", false,
             {{10, 10}, {160, 160}, {310, 310}, {460, 460}, {610, 610}, {760, 760}, {910, 910}},
-            wroteAndPasted + " · taken×7 · keys go", false}),
+            wroteAndPasted + " · taken · keys go · taken×6", false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(TextInserterTest, RichTextAndImagesGoOutInTheirFormats)
@@ -741,9 +741,10 @@ TEST_F(TextInserterTest, KeysTypedBeforeThePanelHadTheKeyboardFollowTheExpansion
 
 // Nothing is held while the snippet is evaluated: what the user typed
 // meanwhile reached the application and is deleted and pasted again. From
-// the first write on, the keys wait and are typed after the insertion, its
-// restore included, and are nobody's trailing text.
-TEST_F(TextInserterTest, KeysAreHeldFromTheFirstWriteUntilAfterTheRestore)
+// the first write on, the keys wait until the application has taken the
+// last piece, ahead of the settle and the restore, and are nobody's
+// trailing text.
+TEST_F(TextInserterTest, KeysAreHeldFromTheFirstWriteUntilTheLastPieceIsTaken)
 {
     hold.answer = UserKeyboardHold::Taken::held;
     echoOwnKeys();
@@ -756,10 +757,45 @@ TEST_F(TextInserterTest, KeysAreHeldFromTheFirstWriteUntilAfterTheRestore)
         tap().queueKey(0, QStringLiteral("b"));
     };
     EXPECT_TRUE(insert({QStringLiteral(";x"), true, {QStringLiteral("Hello")}, {}, {}}));
-    EXPECT_EQ(log.line(), QStringLiteral("hold · write \"Helloa\" · BS×4 · ^V · restore \"mine\" text/html · let go"));
+    EXPECT_EQ(log.line(), QStringLiteral("hold · write \"Helloa\" · BS×4 · ^V · let go · restore \"mine\" text/html"));
     EXPECT_FALSE(hold.isHeld);
     EXPECT_EQ(keys.unwaitedChords, 1) << "no key of the user's can fall into the chord while held";
 }
+
+// Keys of ours after the last piece (a keystroke, the caret's way back to
+// its mark) go out before the user's: the hold lasts until the run's end.
+struct HoldEndCase
+{
+    const char *name;
+    QStringList segments;
+    QList<KeystrokeAction> keystrokes;
+    std::optional<qsizetype> cursorPosition;
+    QString expectedLog;
+};
+
+class HoldEndTest : public TextInserterTest, public ::testing::WithParamInterface<HoldEndCase>
+{ };
+
+TEST_P(HoldEndTest, TheHoldEndsAfterOurLastKey)
+{
+    const HoldEndCase &c = GetParam();
+    hold.answer = UserKeyboardHold::Taken::held;
+    hold.onTaken = [&] { log.append(QStringLiteral("hold")); };
+    hold.onReleased = [&] { log.append(QStringLiteral("let go")); };
+    EXPECT_TRUE(insert({QStringLiteral(";x"), false, c.segments, c.keystrokes, c.cursorPosition}));
+    EXPECT_EQ(log.line(), c.expectedLog);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HoldEndTest,
+    ::testing::Values(
+        HoldEndCase {"KeyAfterTheLastPiece", {QStringLiteral("Hi"), {}}, {{2, Key::Enter}}, {},
+            QStringLiteral("hold · write \"Hi\" · BS×2 · ^V · Return · restore \"mine\" text/html · let go")},
+        HoldEndCase {"CaretBackToItsMark", {QStringLiteral("abc")}, {}, 1,
+            QStringLiteral("hold · write \"abc\" · BS×2 · ^V · Left×2 · restore \"mine\" text/html · let go")},
+        HoldEndCase {"KeyBetweenPieces", {QStringLiteral("A"), QStringLiteral("B")}, {{1, Key::Tab}}, {},
+            QStringLiteral(
+                "hold · write \"A\" · BS×2 · ^V · Tab · write \"B\" · ^V · let go · restore \"mine\" text/html")}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // An owner of the clipboard that does not answer keeps nobody waiting: the
 // snippet lands, and what the owner held, never read, is not put back.
