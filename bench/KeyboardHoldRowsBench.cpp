@@ -11,7 +11,8 @@
 // grab (an expansion copied because the chord's grab held the keyboard is
 // exact). Prints exact/runs per row, how many were copied, and the slowest
 // arrival of the keys typed on; VERBATIX_MATRIX_RUNS sets the runs
-// per row (30).
+// per row (30). A last row types on 50 ms after the snippet shows and gives
+// the keys' delay in reaching the application.
 
 #include "MatrixRuns.h"
 #include "e2e/typingmatrix/KeyboardHoldRows.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <functional>
 #include <iostream>
+#include <vector>
 
 namespace {
 
@@ -119,5 +121,44 @@ BENCHMARK(BM_ChordAfterAnExpansion)
         {{int(ChordOwner::quickSearch), int(ChordOwner::otherProgram), int(ChordOwner::application)}, {0, 50, 100}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
+
+// Keys typed 50 ms after the snippet shows, as a person goes on typing: the
+// delay from the space's press to the application showing it, p50 and
+// slowest, over the runs.
+void BM_KeysTypedAfterTheSnippetShows(benchmark::State &state)
+{
+    if (!rows().failure().isEmpty()) {
+        state.SkipWithError(rows().failure().toStdString().c_str());
+        return;
+    }
+    const milliseconds after(state.range(0));
+    const int runs = matrixRunsOr(30);
+    int exact = 0;
+    std::vector<qint64> delays;
+    std::string firstMiss;
+    for (auto _ : state) {
+        for (int run = 0; run < runs; ++run) {
+            const TypedAfterOutcome outcome = rows().runTypedAfterTheSnippet(after);
+            exact += outcome.isGood() ? 1 : 0;
+            if (outcome.reachedAfterMs >= 0)
+                delays.push_back(outcome.reachedAfterMs);
+            if (!outcome.isGood() && firstMiss.empty())
+                firstMiss = "got \"" + outcome.got.toStdString() + "\"";
+        }
+    }
+    std::sort(delays.begin(), delays.end());
+    const qint64 median = delays.empty() ? -1 : delays[delays.size() / 2];
+    const qint64 slowest = delays.empty() ? -1 : delays.back();
+    std::cout << "keys typed " << after.count() << " ms after the snippet shows: " << exact << '/' << runs
+              << " exact, reached the application after " << median << " ms (p50), " << slowest << " ms (slowest)"
+              << std::endl;
+    if (!firstMiss.empty())
+        std::cerr << "keys typed after the snippet, first miss: " << firstMiss << '\n';
+    state.counters["exact"] = exact;
+    state.counters["runs"] = runs;
+    state.counters["p50_ms"] = double(median);
+    state.counters["max_ms"] = double(slowest);
+}
+BENCHMARK(BM_KeysTypedAfterTheSnippetShows)->ArgName("afterMs")->Arg(50)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

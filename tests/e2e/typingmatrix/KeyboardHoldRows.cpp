@@ -280,6 +280,17 @@ struct KeyboardHoldRows::Private
         return start + (abbreviation.size() + typedOn.size() - 1) * gap;
     }
 
+    // "mine" on the clipboard, the target's earlier text in its field and
+    // the caret at its end; else false, and why in `got`.
+    bool prepareWithOwnClipboard(QString &got)
+    {
+        QGuiApplication::clipboard()->setText(QStringLiteral("mine"));
+        if (target->prepare(target->earlierText()))
+            return true;
+        got = QStringLiteral("(the field could not be focused)");
+        return false;
+    }
+
     bool pickInQuickSearch(const QString &query)
     {
         QuickSearchWindowController &quickSearch = services().quickSearch();
@@ -446,11 +457,8 @@ ChordOutcome KeyboardHoldRows::runChord(ChordOwner owner, milliseconds after)
     ApplicationServices &services = d->services();
     Target &target = *d->target;
     const QString earlier = target.earlierText();
-    QGuiApplication::clipboard()->setText(QStringLiteral("mine"));
-    if (!target.prepare(earlier)) {
-        outcome.got = QStringLiteral("(the field could not be focused)");
+    if (!d->prepareWithOwnClipboard(outcome.got))
         return outcome;
-    }
     const Clock::time_point since = Clock::now();
     OtherProgramsShortcut otherProgram;
     const QList<const char *> keys = owner == ChordOwner::quickSearch ? QList<const char *> {"Super_L", "Shift_L", "t"}
@@ -507,6 +515,45 @@ ChordOutcome KeyboardHoldRows::runChord(ChordOwner owner, milliseconds after)
             return outcome.copied ? clipboard.startsWith(QStringLiteral("delimited")) : clipboard == u"mine";
         },
         5s);
+    return outcome;
+}
+
+TypedAfterOutcome KeyboardHoldRows::runTypedAfterTheSnippet(milliseconds after)
+{
+    TypedAfterOutcome outcome;
+    ApplicationServices &services = d->services();
+    Target &target = *d->target;
+    const QString earlier = target.earlierText();
+    if (!d->prepareWithOwnClipboard(outcome.got))
+        return outcome;
+    outcome.expected = earlier + signature + typedOnAbc;
+    // A person's pace: a key every 120 ms.
+    constexpr milliseconds gap = 120ms;
+    const Clock::time_point since = Clock::now();
+    d->player.play(tapped({"semicolon", "s", "i", "g"}, gap), since);
+    std::optional<Clock::time_point> snippetShown;
+    waitUntil(
+        [&] {
+            snippetShown = target.firstShowing(signature, since);
+            return snippetShown.has_value();
+        },
+        10s);
+    if (snippetShown) {
+        const Clock::time_point spaceAt = std::max(*snippetShown + after, Clock::now());
+        d->player.play(tapped({"space", "a", "b", "c"}, gap), spaceAt);
+        std::optional<Clock::time_point> spaceShown;
+        waitUntil(
+            [&] {
+                spaceShown = target.firstShowing(signature + QLatin1Char(' '), since);
+                return spaceShown.has_value();
+            },
+            promisedReach);
+        if (spaceShown)
+            outcome.reachedAfterMs = std::chrono::duration_cast<milliseconds>(*spaceShown - spaceAt).count();
+        d->player.finish();
+    }
+    waitUntil([&] { return engineIsIdle(services); }, 20s);
+    outcome.got = target.finalText([&](const QString &text) { return text == outcome.expected; });
     return outcome;
 }
 

@@ -77,6 +77,19 @@ struct ChordOutcome
     bool isGood() const { return reached && got == expected && clipboardRight && strayKeys == 0 && keysDown.isEmpty(); }
 };
 
+// ";sig" typed at a person's pace, then " abc" from a moment after the
+// snippet first shows: how long the keys typed on take to reach the
+// application once the snippet is there.
+struct TypedAfterOutcome
+{
+    QString expected;
+    QString got;
+    // From the space's press to the application first showing it.
+    qint64 reachedAfterMs = -1;
+
+    bool isGood() const { return got == expected && reachedAfterMs >= 0; }
+};
+
 class KeyboardHoldRows
 {
 public:
@@ -96,6 +109,9 @@ public:
     // " dlmx " (a delimiter snippet) and the owner's chord `after` the
     // delimiter went down.
     ChordOutcome runChord(ChordOwner owner, std::chrono::milliseconds after);
+    // The space of " abc" goes down `after` the application first showed
+    // the snippet (or as soon as the rig has seen it show, if later).
+    TypedAfterOutcome runTypedAfterTheSnippet(std::chrono::milliseconds after);
 
 private:
     struct Private;
