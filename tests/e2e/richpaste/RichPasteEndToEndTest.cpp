@@ -66,6 +66,24 @@ TEST_F(RichPasteTest, RichSnippetsLandBoldInChromiumsRichFieldAndPlainInItsTexta
     }
 }
 
+// Twelve abbreviations typed back to back at fifteen keys a second into the
+// textarea: each expands where it was typed, no Backspace reaches an
+// expansion already in place, and the clipboard comes back at the end.
+TEST_F(RichPasteTest, AbbreviationsTypedBackToBackInChromiumsTextareaAllExpand)
+{
+    if (!ChromiumPage::isInstalled())
+        GTEST_SKIP() << "Chromium is not installed (the package chromium; scripts/install-deps installs it)";
+    ChromiumPage page(DesktopSession::shared());
+    ASSERT_TRUE(page.startFailure().isEmpty()) << page.startFailure().toStdString();
+    ChromiumField field(page, Field::plainBox, rig->services(), rig->typist());
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        const RunOutcome run = runBackToBack(rig->services(), rig->typist(), field, backToBackGap);
+        EXPECT_TRUE(run.exact) << "run " << attempt << ": expected \"" << run.expected.toStdString() << "\", got \""
+                               << run.got.toStdString() << "\""
+                               << (run.clipboardRestored ? "" : ", the clipboard was not restored");
+    }
+}
+
 // Markdown leaves the font to the document; a Rich Text snippet brings its
 // bold as HTML, which a Qt field takes (it reads no RTF).
 TEST_F(RichPasteTest, RichSnippetsInAQtRichFieldLandBold)
