@@ -1,5 +1,6 @@
 #include "TypingMatrix.h"
 
+#include "ClipboardOwnerChanges.h"
 #include "FirefoxTarget.h"
 #include "LinuxBackends.h"
 #include "ProgramTarget.h"
@@ -383,6 +384,7 @@ struct Typist::Private
     Display *display = XOpenDisplay(nullptr);
     DisplayKeyboard keyboard {display};
     std::mt19937 random {std::random_device {}()};
+    Clock::time_point lastPress;
 
     KeyCode code(KeySym symbol) const { return XKeysymToKeycode(display, symbol); }
     void send(KeyCode code, bool down) { keyboard.send(code, down); }
@@ -451,10 +453,17 @@ QList<double> Typist::type(const QString &text, milliseconds gap, milliseconds s
     });
     waitUntil([&] { return done.load(); }, 60s);
     worker.join();
+    if (!pressedAt.isEmpty())
+        d->lastPress = pressedAt.constLast();
     QList<double> gaps;
     for (qsizetype index = 1; index < pressedAt.size(); ++index)
         gaps.append(std::chrono::duration<double, std::milli>(pressedAt[index] - pressedAt[index - 1]).count());
     return gaps;
+}
+
+Clock::time_point Typist::lastPressAt() const
+{
+    return d->lastPress;
 }
 
 void Typist::press(const QString &chord)
@@ -576,8 +585,9 @@ RunOutcome runBackToBack(ApplicationServices &services, Typist &typist, Target &
         expanded.append(backToBackExpansion(number));
     }
     const QString end = QStringLiteral(" end");
+    ClipboardOwnerChanges owners;
     run.gaps = typist.type(typed.join(u' ') + end, gap);
-    waitUntil(
+    const bool allUsed = waitUntil(
         [&] {
             for (int number = 1; number <= backToBackCount; ++number) {
                 if (useCount(services, backToBackAbbreviation(number)) <= usesBefore[number - 1])
@@ -587,10 +597,25 @@ RunOutcome runBackToBack(ApplicationServices &services, Typist &typist, Target &
         },
         30s);
     run.clipboardRestored = waitUntil([&] { return clipboard->text() == usersClipboard; }, restoreCeiling);
+    if (allUsed && run.clipboardRestored)
+        run.doneAfterLastKey = std::chrono::duration_cast<milliseconds>(Clock::now() - typist.lastPressAt());
+    // Before the field's text is read, which may copy it.
+    run.clipboardOwners = owners.count();
     run.expected = earlier + expanded.join(u' ') + end;
     run.got = target.finalText([&](const QString &text) { return text == run.expected; });
-    run.exact = run.got == run.expected && run.clipboardRestored;
+    run.exact = run.got == run.expected && run.clipboardRestored && run.clipboardOwners == backToBackCount + 1;
     return run;
+}
+
+QString backToBackFigures(const RunOutcome &run)
+{
+    const QString done = run.doneAfterLastKey
+        ? QStringLiteral("done %1 ms after the last key").arg(run.doneAfterLastKey->count())
+        : QStringLiteral("not done");
+    return QStringLiteral("%1, the clipboard got an owner %2 times (a write for each of %3 and one restore)")
+        .arg(done)
+        .arg(run.clipboardOwners)
+        .arg(backToBackCount);
 }
 
 RunOutcome runCase(

@@ -136,6 +136,8 @@ public:
     // is let go first. Returns the gaps between presses as measured, in
     // milliseconds.
     QList<double> type(const QString &text, milliseconds gap, milliseconds startAfter = milliseconds(0));
+    // When the last key that type() typed went down.
+    std::chrono::steady_clock::time_point lastPressAt() const;
     // A chord such as "ctrl+Return" or "ctrl+a", pressed and released.
     void press(const QString &chord);
     // Moves the pointer there and clicks its first button, through XTest's
@@ -190,6 +192,12 @@ struct RunOutcome
     bool copiedInstead = false;
     // The gaps between the presses, as measured.
     QList<double> gaps;
+    // Back to back: the times the clipboard got an owner from the first key
+    // until it was the user's again (a write for each expansion and one
+    // restore after the last, where all went well), and how long after the
+    // last key the last expansion had landed and the clipboard was back.
+    int clipboardOwners = 0;
+    std::optional<milliseconds> doneAfterLastKey;
 };
 
 // Types one case into the target at the gap: the abbreviation and " and
@@ -201,8 +209,10 @@ RunOutcome runCase(
 // Types the back-to-back abbreviations and " end" in one stream at the gap,
 // each completed while the one before is still being inserted: all expand,
 // in order, where they were typed, and the clipboard holds the test's text
-// again at the end.
+// again at the end, put back once.
 RunOutcome runBackToBack(ApplicationServices &services, Typist &typist, Target &target, milliseconds gap);
+// A back-to-back run's owners of the clipboard and time to be done, in words.
+QString backToBackFigures(const RunOutcome &run);
 
 // No expansion is under way.
 bool engineIsIdle(ApplicationServices &services);

@@ -230,16 +230,17 @@ TEST_F(TypingMatrixTest, AnAbbreviationCompletedWhileTheLastOneFinishesExpandsTo
             },
             5s));
     }
-    for (const TargetKind kind :
-        {TargetKind::QtEditor, TargetKind::GtkTextView, TargetKind::Xterm, TargetKind::FirefoxTextarea}) {
+    for (const TargetKind kind : {TargetKind::QtEditor, TargetKind::GtkTextView, TargetKind::Gedit, TargetKind::Xterm,
+             TargetKind::FirefoxTextarea}) {
         const std::unique_ptr<Target> typedIn = startTarget(kind);
         if (!typedIn->startFailure().isEmpty())
             continue;
         const RunOutcome run = runBackToBack(rig->services(), rig->typist(), *typedIn, backToBackGap);
-        EXPECT_TRUE(run.exact) << typedIn->name().toStdString() << ", back to back: expected \""
-                               << escaped(run.expected) << "\", got \"" << escaped(run.got) << "\""
-                               << (run.clipboardRestored ? "" : ", the clipboard was not restored") << "; gaps "
-                               << gapsOf(run).toStdString();
+        const std::string name = typedIn->name().toStdString() + ", back to back: ";
+        std::cout << name << backToBackFigures(run).toStdString() << std::endl;
+        EXPECT_TRUE(run.exact) << name << "expected \"" << escaped(run.expected) << "\", got \"" << escaped(run.got)
+                               << "\"" << (run.clipboardRestored ? "" : ", the clipboard was not restored") << "; "
+                               << backToBackFigures(run).toStdString() << "; gaps " << gapsOf(run).toStdString();
     }
 }
 
