@@ -38,6 +38,24 @@ int clickHeight(Field field)
     return field == Field::richBox ? 140 : 420;
 }
 
+// Chromium writes a console message as
+// [...:INFO:CONSOLE:6] "report %7B...%7D", source: file:///... (6)
+std::optional<QJsonObject> pageMessage(const QByteArray &line, const char *kind)
+{
+    const QByteArray prefix = QByteArray("\"") + kind + ' ';
+    const qsizetype start = line.indexOf(prefix);
+    if (start < 0)
+        return std::nullopt;
+    const qsizetype from = start + prefix.size();
+    const QByteArray encoded = line.mid(from, line.indexOf('"', from) - from);
+    return QJsonDocument::fromJson(QByteArray::fromPercentEncoding(encoded)).object();
+}
+
+Field fieldOf(const QJsonObject &message)
+{
+    return message.value(u"field").toString() == u"richBox" ? Field::richBox : Field::plainBox;
+}
+
 } // namespace
 
 bool ChromiumPage::isInstalled()
@@ -90,6 +108,11 @@ FieldReport ChromiumPage::report(Field field) const
     return m_reports[indexOf(field)];
 }
 
+QStringList ChromiumPage::takeEdits(Field field)
+{
+    return std::exchange(m_edits[indexOf(field)], {});
+}
+
 bool ChromiumPage::click(Field field)
 {
     const QString failure = m_session.run(QStringLiteral("xdotool"),
@@ -100,8 +123,6 @@ bool ChromiumPage::click(Field field)
     return failure.isEmpty() && waitUntil([&] { return m_focusedField == field; });
 }
 
-// Chromium writes a console message as
-// [...:INFO:CONSOLE:6] "report %7B...%7D", source: file:///... (6)
 void ChromiumPage::readLog()
 {
     m_log += m_process.readAllStandardError();
@@ -109,13 +130,17 @@ void ChromiumPage::readLog()
     while ((end = m_log.indexOf('\n')) >= 0) {
         const QByteArray line = m_log.left(end);
         m_log.remove(0, end + 1);
-        const qsizetype start = line.indexOf("\"report ");
-        if (start < 0)
+        if (const std::optional<QJsonObject> edit = pageMessage(line, "edit")) {
+            m_edits[indexOf(fieldOf(*edit))].append(QStringLiteral("%1 \"%2\" on \"%3\"")
+                    .arg(edit->value(u"type").toString(), edit->value(u"data").toString(),
+                        edit->value(u"before").toString()));
             continue;
-        const qsizetype from = start + qstrlen("\"report ");
-        const QByteArray encoded = line.mid(from, line.indexOf('"', from) - from);
-        const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromPercentEncoding(encoded)).object();
-        const Field field = report.value(u"field").toString() == u"richBox" ? Field::richBox : Field::plainBox;
+        }
+        const std::optional<QJsonObject> message = pageMessage(line, "report");
+        if (!message)
+            continue;
+        const QJsonObject &report = *message;
+        const Field field = fieldOf(report);
         FieldReport &kept = m_reports[indexOf(field)];
         kept.focused = report.value(u"focused").toBool();
         kept.text = report.value(u"text").toString();
@@ -168,8 +193,11 @@ bool ChromiumField::prepare(const QString &earlierText)
         m_typist.press(QStringLiteral("ctrl+a"));
         m_typist.press(QStringLiteral("BackSpace"));
         m_typist.type(earlierText, 5ms);
-        if (waitUntil([&] { return report().text == earlierText; }))
+        if (waitUntil([&] { return report().text == earlierText; })) {
+            // The run's edits are told from here on.
+            takeEdits();
             return true;
+        }
     }
     return false;
 }

@@ -47,6 +47,9 @@ public:
     const QString &startFailure() const { return m_startFailure; }
     qint64 processId() const { return m_process.processId(); }
     FieldReport report(Field field) const;
+    // The edits the page reported for the field since the last call, one
+    // line each: the kind of edit, the text it types and the text before it.
+    QStringList takeEdits(Field field);
     // Activates the window and clicks into the field; true once the page
     // says that the field has the focus.
     bool click(Field field);
@@ -60,6 +63,7 @@ private:
     QString m_startFailure;
     QByteArray m_log;
     FieldReport m_reports[2];
+    QStringList m_edits[2];
     int m_reportCount = 0;
     std::optional<Field> m_focusedField;
 };
@@ -85,6 +89,7 @@ public:
     // rich field's text is in the page's font then.
     bool showsFormatted(const TypingMatrix::Case &snippet) const;
     FieldReport report() const { return m_page.report(m_field); }
+    QStringList takeEdits() { return m_page.takeEdits(m_field); }
 
 private:
     ChromiumPage &m_page;

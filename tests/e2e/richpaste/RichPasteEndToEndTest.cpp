@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -68,7 +70,7 @@ TEST_F(RichPasteTest, RichSnippetsLandBoldInChromiumsRichFieldAndPlainInItsTexta
 
 // Twelve abbreviations typed back to back at fifteen keys a second into the
 // textarea: each expands where it was typed, no Backspace reaches an
-// expansion already in place, and the clipboard comes back at the end.
+// expansion already in place, and the clipboard comes back once, at the end.
 TEST_F(RichPasteTest, AbbreviationsTypedBackToBackInChromiumsTextareaAllExpand)
 {
     if (!ChromiumPage::isInstalled())
@@ -76,11 +78,14 @@ TEST_F(RichPasteTest, AbbreviationsTypedBackToBackInChromiumsTextareaAllExpand)
     ChromiumPage page(DesktopSession::shared());
     ASSERT_TRUE(page.startFailure().isEmpty()) << page.startFailure().toStdString();
     ChromiumField field(page, Field::plainBox, rig->services(), rig->typist());
-    for (int attempt = 1; attempt <= 3; ++attempt) {
+    for (int round = 1; round <= 3; ++round) {
         const RunOutcome run = runBackToBack(rig->services(), rig->typist(), field, backToBackGap);
-        EXPECT_TRUE(run.exact) << "run " << attempt << ": expected \"" << run.expected.toStdString() << "\", got \""
+        std::cout << "run " << round << ": " << backToBackFigures(run).toStdString() << std::endl;
+        EXPECT_TRUE(run.exact) << "run " << round << ": expected \"" << run.expected.toStdString() << "\", got \""
                                << run.got.toStdString() << "\""
-                               << (run.clipboardRestored ? "" : ", the clipboard was not restored");
+                               << (run.clipboardRestored ? "" : ", the clipboard was not restored") << "; "
+                               << backToBackFigures(run).toStdString() << "; the page's edits:\n"
+                               << field.takeEdits().join(u'\n').toStdString();
     }
 }
 
