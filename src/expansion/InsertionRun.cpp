@@ -213,7 +213,7 @@ bool InsertionRun::perform()
             m_pacer.pause(afterPasteKey);
             const milliseconds settle = piece == lastPiece ? m_plan.settleAfterLastPiece : m_plan.settleBetweenPieces;
             if (settle.count() > 0)
-                m_pacer.pause(settle);
+                pauseWatchingTheFetch(settle);
         }
         // What the user typed before the key goes after the expansion; what
         // comes after the key lands where it left the caret, as the next
@@ -745,6 +745,20 @@ void InsertionRun::waitUntilFetched(milliseconds pasteKeyAt)
     // The bytes are handed out on the main thread; once it has ended that
     // turn, a request under way has been answered, ahead of any key let go.
     hop([] {});
+}
+
+// A request for another form that came during the pause counts from when it
+// came, not from when the insertion next looks: the quiet before the next
+// write or the restore then ends when it should.
+void InsertionRun::pauseWatchingTheFetch(milliseconds duration)
+{
+    const milliseconds until = m_pacer.elapsed() + duration;
+    while (m_pasteAwaitsFetch && m_pacer.elapsed() < until) {
+        m_pacer.pause(std::min(fetchPoll, until - m_pacer.elapsed()));
+        m_pasteAwaitsFetch = !m_lastPasteFetches->isDone(m_pacer.elapsed());
+    }
+    if (m_pacer.elapsed() < until)
+        m_pacer.pause(until - m_pacer.elapsed());
 }
 
 void InsertionRun::waitForTheLastPaste()

@@ -94,6 +94,9 @@ private:
     bool waitUntilDone(std::chrono::milliseconds until);
     // Before the restore: the rest of the fetch limit for the last paste.
     void waitForTheLastPaste();
+    // A pause after a paste key that keeps looking at the application's
+    // requests while the paste is not done.
+    void pauseWatchingTheFetch(std::chrono::milliseconds duration);
     // Whether the caret goes back to a mark after the last piece.
     bool caretGoesBack() const;
     void placeCaret();

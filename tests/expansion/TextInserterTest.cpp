@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <future>
+#include <numeric>
 #include <stop_token>
 
 namespace {
@@ -146,9 +147,10 @@ TEST_F(TextInserterTest, PastesEachSegmentWithTheKeyBetweenAndRestoresTheClipboa
     // after it, and the settling pause (longer after the last). The
     // application took the first piece at once; the second is written once
     // it has asked for nothing more for 200 ms (1 ms after the Tab key, and
-    // 64 ms more). Each paste key is one batch with its modifier, with no
-    // pause inside.
-    EXPECT_EQ(pacer->pauses, QList<int>({5, 1, 5, 1, 5, 1, 5, 5, 30, 100, 5, 65, 5, 30, 250}));
+    // 64 ms more). The last settle watches the requests until the paste is
+    // done (170 ms into it) and then just waits. Each paste key is one batch
+    // with its modifier, with no pause inside.
+    EXPECT_EQ(pacer->pauses, QList<int>({5, 1, 5, 1, 5, 1, 5, 5, 30, 100, 5, 65, 5, 30, 170, 80}));
     EXPECT_EQ(keys.chordCount, 2);
     EXPECT_EQ(keys.unwaitedChords, 0) << "a key the user is pressing is let go before each chord";
     EXPECT_EQ(pasteboard.content(Selection::clipboard), usersClipboard);
@@ -163,9 +165,11 @@ struct SegmentCase
     QList<KeystrokeAction> keystrokes;
     std::optional<qsizetype> cursorPosition;
     QString expectedLog;
-    // The settling pause after the last paste key: 250 ms when the last
-    // segment was pasted, 100 ms when an empty one follows; 0 without paste.
-    int settleAfterLastPaste;
+    // The pauses after the last paste key's first 30 ms: the settle (250 ms
+    // when the last segment was pasted, 100 ms when an empty one follows),
+    // the keys sent after it (6 ms each) and what is left of the 200 ms the
+    // application must be quiet before the restore; 0 without paste.
+    int afterLastPaste;
 };
 
 // With an empty clipboard, which the restore leaves empty.
@@ -181,23 +185,26 @@ TEST_P(SegmentedInsertionTest, SendsThePiecesKeysAndCaretMoves)
     EXPECT_TRUE(insert({c.typedText, false, c.segments, c.keystrokes, c.cursorPosition}));
     EXPECT_EQ(log.line(), c.expectedLog);
     const qsizetype afterLastPasteKey = pacer->pauses.lastIndexOf(30);
-    EXPECT_EQ(afterLastPasteKey < 0 ? 0 : pacer->pauses.value(afterLastPasteKey + 1), c.settleAfterLastPaste);
+    const int pausedAfter = afterLastPasteKey < 0
+        ? 0
+        : std::accumulate(pacer->pauses.cbegin() + afterLastPasteKey + 1, pacer->pauses.cend(), 0);
+    EXPECT_EQ(pausedAfter, c.afterLastPaste);
 }
 
 const QString twentyCharacters = QStringLiteral("abcdefghijklmnopqrst");
 
 INSTANTIATE_TEST_SUITE_P(Cases, SegmentedInsertionTest,
     ::testing::Values(SegmentCase {"EnterAtTheEnd", {}, {QStringLiteral("Hi"), {}}, {{2, Key::Enter}}, {},
-                          QStringLiteral("write \"Hi\" · ^V · Return · restore"), 100},
+                          QStringLiteral("write \"Hi\" · ^V · Return · restore"), 170},
         SegmentCase {"CaretThreeBeforeTheEnd", {}, {twentyCharacters}, {}, 17,
-            QStringLiteral("write \"abcdefghijklmnopqrst\" · ^V · Left×3 · restore"), 250},
+            QStringLiteral("write \"abcdefghijklmnopqrst\" · ^V · Left×3 · restore"), 268},
         SegmentCase {"CaretAtTheEnd", {}, {twentyCharacters}, {}, 20,
             QStringLiteral("write \"abcdefghijklmnopqrst\" · ^V · restore"), 250},
         // Moving the caret before the key would type the rest into the middle.
         SegmentCase {"KeyAfterTheCaretMark", {}, {QStringLiteral("AB"), QStringLiteral("C")}, {{2, Key::Tab}}, 1,
             QStringLiteral("write \"AB\" · ^V · Tab · write \"C\" · ^V · restore"), 250},
         SegmentCase {"CaretMarkAfterTheLastKey", {}, {QStringLiteral("A"), QStringLiteral("BC")}, {{1, Key::Tab}}, 2,
-            QStringLiteral("write \"A\" · ^V · Tab · write \"BC\" · ^V · Left · restore"), 250},
+            QStringLiteral("write \"A\" · ^V · Tab · write \"BC\" · ^V · Left · restore"), 256},
         SegmentCase {
             "AllSegmentsEmpty", QStringLiteral("ab"), {{}, {}}, {{0, Key::Tab}}, {}, QStringLiteral("BS×2 · Tab"), 0},
         SegmentCase {"CharactersCountAsGraphemes", QStringLiteral("e\u0301🇫🇷"), {QStringLiteral("x")}, {}, {},
@@ -330,6 +337,33 @@ TEST_F(TextInserterTest, AFailedPasteKeyPutsTheClipboardBack)
     keys.failingKeys = {SyntheticKey::v};
     EXPECT_FALSE(insert({QStringLiteral(";x"), true, {QStringLiteral("He")}, {}, {}}));
     EXPECT_EQ(log.line(), QStringLiteral("write \"He\" · BS×3 · restore \"mine\" text/html"));
+    EXPECT_EQ(pasteboard.content(Selection::clipboard), usersClipboard);
+}
+
+// A form asked for during the settle counts from when it was asked for, as
+// a browser asks for one more some 70 ms after the text: the user's
+// clipboard comes back when the settle ends, not 200 ms after the insertion
+// next looked at the requests.
+TEST_F(TextInserterTest, ARequestDuringTheSettleCountsFromWhenItCame)
+{
+    pasteboard.fetchesAtOnce = false;
+    std::atomic<int> pasteKeyAt = -1;
+    keys.onKeyDown = [&](SyntheticKey key) {
+        if (key == SyntheticKey::v)
+            pasteKeyAt = int(pacer->elapsed().count());
+    };
+    int requests = 0;
+    pacer->afterPause = [&](std::chrono::milliseconds elapsed) {
+        const int sinceKey = int(elapsed.count()) - pasteKeyAt;
+        if (pasteKeyAt < 0 || requests == 2 || sinceKey < (requests == 0 ? 1 : 70))
+            return;
+        ++requests;
+        pasteboard.beginFetch(Selection::clipboard);
+        pasteboard.answerFetch(Selection::clipboard);
+    };
+    EXPECT_TRUE(insert({QStringLiteral(";x"), true, {QStringLiteral("He")}, {}, {}}));
+    EXPECT_EQ(requests, 2);
+    EXPECT_EQ(int(pacer->elapsed().count()) - pasteKeyAt, 1 + 30 + 250) << "the fetch, the pause after it, the settle";
     EXPECT_EQ(pasteboard.content(Selection::clipboard), usersClipboard);
 }
 
