@@ -421,6 +421,7 @@ void InsertionRun::holdUserKeys()
     // Read before the hold starts its own clock: the run's reckoning of the
     // ceiling comes no later than the hold's.
     m_holdEndsAt = m_pacer.elapsed() + TextInserter::longestHold;
+    m_holdTakenAt = m_inserter.sinceStart();
     const UserKeyboardHold::Taken taken
         = hold ? hold->take(TextInserter::longestHold) : UserKeyboardHold::Taken::unavailable;
     m_holdsUserKeys = taken == UserKeyboardHold::Taken::held;
@@ -552,24 +553,29 @@ bool InsertionRun::writePiece(qsizetype piece)
 }
 
 // An abbreviation completed meanwhile expands next: the selections are put
-// back once, after its insertion.
+// back once, after its insertion. While the user types on, one may still be
+// completed: the restore waits for a pause in the typing.
 void InsertionRun::restore()
 {
     TrailingKeyWatcher &watcher = *m_inserter.m_trailingKeys;
     watcher.catchUp();
     const bool handOver = m_decision && watcher.currentDecision() == m_decision && watcher.hasWaitingDecision();
+    const bool untilTypingPauses = !handOver && !m_pasteAwaitsFetch && m_holdsUserKeys
+        && m_inserter.typedSince(m_holdTakenAt - TextInserter::typingPause);
     for (const Pasteboard::Selection selection : std::as_const(m_chord.selections)) {
         const int index = indexOf(selection);
         if (m_unreadable[index] || m_pasteboard.changedSinceOurWrite(selection))
             continue;
         const PasteboardContent &before = m_secondSnapshots[index].value_or(m_firstSnapshots[index]);
-        if (handOver)
+        if (handOver || untilTypingPauses)
             m_inserter.m_handedOver[index] = before;
         else if (m_pasteAwaitsFetch)
             m_inserter.restoreOnceFetched(selection, before);
         else
             m_pasteboard.restore(selection, before);
     }
+    if (untilTypingPauses)
+        m_inserter.restoreWhenTypingPauses();
     // Last: the keys held back since the decision go to the application
     // once the clipboard is its own again.
     if (m_decision)

@@ -144,6 +144,8 @@ private:
     bool m_holdsUserKeys = false;
     // When the hold reaches its ceiling, on the pacer's clock.
     std::chrono::milliseconds m_holdEndsAt {};
+    // When the hold began, on the inserter's clock.
+    std::chrono::milliseconds m_holdTakenAt {};
     bool m_keyboardGrabbedElsewhere = false;
     bool m_copiedInstead = false;
     // A paste key went out and the application is not done with its content

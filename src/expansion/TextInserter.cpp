@@ -81,9 +81,23 @@ TextInserter::TextInserter(Collaborators collaborators, std::unique_ptr<Insertio
     m_clock.start();
     m_lateFetchPoll.setInterval(lateFetchPollInterval);
     connect(&m_lateFetchPoll, &QTimer::timeout, this, &TextInserter::restoreFetched);
+    m_typingPauseTimer.setSingleShot(true);
+    connect(&m_typingPauseTimer, &QTimer::timeout, this, &TextInserter::restoreIfTypingPaused);
+    if (!collaborators.monitor)
+        return;
+    connect(collaborators.monitor, &KeyboardMonitor::keyPressed, this, [this] { m_lastTypedAt = sinceStart(); });
+    connect(collaborators.monitor, &KeyboardMonitor::specialKeyPressed, this, [this](KeyboardMonitor::SpecialKey key) {
+        if (key == KeyboardMonitor::SpecialKey::space)
+            m_lastTypedAt = sinceStart();
+    });
 }
 
-TextInserter::~TextInserter() = default;
+// The user's clipboard does not wait for a pause that will not come.
+TextInserter::~TextInserter()
+{
+    if (m_typingPauseTimer.isActive())
+        restoreHandedOver();
+}
 
 TextInserter &TextInserter::shared()
 {
@@ -110,8 +124,35 @@ void TextInserter::dropDecision(int decision)
 {
     m_decisions.remove(decision);
     m_trailingKeys->stop(decision);
-    if (!m_trailingKeys->currentDecision())
+    if (!m_trailingKeys->currentDecision() && !m_typingPauseTimer.isActive())
         restoreHandedOver();
+}
+
+bool TextInserter::typedSince(milliseconds since) const
+{
+    return m_lastTypedAt && *m_lastTypedAt >= since;
+}
+
+void TextInserter::restoreWhenTypingPauses()
+{
+    m_restoreDeferredAt = sinceStart();
+    m_restoreBy = m_restoreDeferredAt + longestRestoreDelay;
+    restoreIfTypingPaused();
+}
+
+void TextInserter::restoreIfTypingPaused()
+{
+    const milliseconds now = sinceStart();
+    // Keys typed before were held: they are let go after the insertion, so
+    // the pause counts from its end at the earliest.
+    const milliseconds lastKey = std::max(m_lastTypedAt.value_or(m_restoreDeferredAt), m_restoreDeferredAt);
+    const milliseconds quietFrom = lastKey + typingPause;
+    if (now >= quietFrom || now >= m_restoreBy) {
+        m_typingPauseTimer.stop();
+        restoreHandedOver();
+        return;
+    }
+    m_typingPauseTimer.start(std::min(quietFrom, m_restoreBy) - now);
 }
 
 void TextInserter::restoreHandedOver()

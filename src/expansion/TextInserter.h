@@ -112,6 +112,13 @@ public:
     static constexpr std::chrono::milliseconds defaultLateStartLimit {250};
     // The longest wait, from the paste key, for the application to fetch.
     static constexpr std::chrono::milliseconds fetchLimit {1000};
+    // After an insertion that held the keys of a user who was typing, the
+    // user's clipboard comes back once nothing has been typed for this long
+    // (the keys held are let go after the insertion): a brisk typist's next
+    // key comes sooner, so abbreviations typed one after another share one
+    // restore. It comes back at the longest delay whatever is typed.
+    static constexpr std::chrono::milliseconds typingPause {300};
+    static constexpr std::chrono::milliseconds longestRestoreDelay {1000};
     // The longest the clipboard keeps a paste the application has not
     // finished taking by the fetch limit (a starved application, a busy
     // machine, a browser asking for one more form):
@@ -195,6 +202,12 @@ private:
         const QString &typedText, bool deletesDelimiter, const PasteboardContent &content, const QString &textAfter);
     // Puts back what an insertion handed over when no insertion takes it.
     void restoreHandedOver();
+    // Main thread: whether a character or space was typed since then.
+    bool typedSince(std::chrono::milliseconds since) const;
+    // Main thread: what an insertion handed over goes back once typing
+    // pauses, unless an insertion takes it first.
+    void restoreWhenTypingPauses();
+    void restoreIfTypingPaused();
     // Main thread: the application has not finished taking the last paste;
     // what the selection held before goes back once it has, or at the late
     // limit, unless another program has written meanwhile.
@@ -213,6 +226,12 @@ private:
     // What the selections held before an insertion whose restore was left to
     // the one expanding next, by selection. Main thread only.
     std::array<std::optional<PasteboardContent>, 2> m_handedOver;
+    // When the user last typed a character or space, and when what was
+    // handed over goes back at the latest. Main thread only.
+    std::optional<std::chrono::milliseconds> m_lastTypedAt;
+    std::chrono::milliseconds m_restoreDeferredAt {};
+    std::chrono::milliseconds m_restoreBy {};
+    QTimer m_typingPauseTimer;
     // What the selections held before a paste not yet fetched, by selection,
     // and when it goes back regardless. Main thread only.
     std::array<std::optional<PasteboardContent>, 2> m_awaitingFetch;

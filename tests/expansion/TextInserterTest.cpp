@@ -743,6 +743,26 @@ TEST_F(TextInserterTest, AbbreviationsCompletedMeanwhileWaitInLine)
     EXPECT_EQ(pasteboard.content(Selection::clipboard), usersClipboard);
 }
 
+// A user typing when the keyboards were held may be completing the next
+// abbreviation: the clipboard comes back once the typing pauses, and an
+// insertion that starts before takes it over, so that the two restore once.
+TEST_F(TextInserterTest, WhileTheUserTypesOnTheRestoreWaitsForAPause)
+{
+    hold.answer = UserKeyboardHold::Taken::held;
+    echoOwnKeys();
+    const std::optional<int> first = inserter->noteDecision();
+    tap().queueKey(0, QStringLiteral("a"));
+    EXPECT_TRUE(insert({QStringLiteral(";x"), true, {QStringLiteral("A")}, {}, {}}));
+    inserter->dropDecision(*first);
+    EXPECT_NE(pasteboard.content(Selection::clipboard), usersClipboard) << "back while the user types";
+    const std::optional<int> second = inserter->noteDecision();
+    EXPECT_TRUE(insert({QStringLiteral(";y"), true, {QStringLiteral("B")}, {}, {}}));
+    inserter->dropDecision(*second);
+    EXPECT_TRUE(waitUntil([&] { return pasteboard.content(Selection::clipboard) == usersClipboard; }));
+    EXPECT_EQ(
+        log.line(), QStringLiteral("write \"Aa\" · BS×4 · ^V · write \"B\" · BS×3 · ^V · restore \"mine\" text/html"));
+}
+
 TEST_F(TextInserterTest, WhatTheNextExpansionDoesNotTakeIsPutBack)
 {
     std::optional<int> second;
@@ -777,7 +797,8 @@ TEST_F(TextInserterTest, KeysTypedBeforeThePanelHadTheKeyboardFollowTheExpansion
 // meanwhile reached the application and is deleted and pasted again. From
 // the first write on, the keys wait until the application has taken the
 // last piece, ahead of the settle and the restore, and are nobody's
-// trailing text.
+// trailing text. The user was typing: the clipboard comes back once the
+// typing pauses, after the keys held meanwhile are let go.
 TEST_F(TextInserterTest, KeysAreHeldFromTheFirstWriteUntilTheLastPieceIsTaken)
 {
     hold.answer = UserKeyboardHold::Taken::held;
@@ -791,6 +812,7 @@ TEST_F(TextInserterTest, KeysAreHeldFromTheFirstWriteUntilTheLastPieceIsTaken)
         tap().queueKey(0, QStringLiteral("b"));
     };
     EXPECT_TRUE(insert({QStringLiteral(";x"), true, {QStringLiteral("Hello")}, {}, {}}));
+    EXPECT_TRUE(waitUntil([&] { return pasteboard.content(Selection::clipboard) == usersClipboard; }));
     EXPECT_EQ(log.line(), QStringLiteral("hold · write \"Helloa\" · BS×4 · ^V · let go · restore \"mine\" text/html"));
     EXPECT_FALSE(hold.isHeld);
     EXPECT_EQ(keys.unwaitedChords, 1) << "no key of the user's can fall into the chord while held";
@@ -933,8 +955,10 @@ TEST_F(TextInserterTest, KeysTypedOnLandAtTheCaretMark)
         const std::optional<int> decision = inserter->noteDecision();
         tap().queueKey(0, QStringLiteral("x"));
         EXPECT_TRUE(insert({QStringLiteral(";cq"), false, {QStringLiteral("START") + c.afterMark}, {}, 5})) << c.name;
+        // The user was typing: the clipboard comes back once the typing pauses.
+        EXPECT_TRUE(waitUntil([&] { return pasteboard.content(Selection::clipboard) == usersClipboard; }));
         EXPECT_EQ(log.line(),
-            QStringLiteral("write \"STARTx%1\" · BS×4 · ^V · Left×%2 · restore \"mine\" text/html · let go")
+            QStringLiteral("write \"STARTx%1\" · BS×4 · ^V · Left×%2 · let go · restore \"mine\" text/html")
                 .arg(c.afterMark)
                 .arg(c.afterMark.size()))
             << c.name;
