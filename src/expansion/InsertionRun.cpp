@@ -421,10 +421,12 @@ void InsertionRun::holdUserKeys()
     // Read before the hold starts its own clock: the run's reckoning of the
     // ceiling comes no later than the hold's.
     m_holdEndsAt = m_pacer.elapsed() + TextInserter::longestHold;
-    m_holdTakenAt = m_inserter.sinceStart();
+    const std::chrono::milliseconds takenAt = m_inserter.sinceStart();
     const UserKeyboardHold::Taken taken
         = hold ? hold->take(TextInserter::longestHold) : UserKeyboardHold::Taken::unavailable;
     m_holdsUserKeys = taken == UserKeyboardHold::Taken::held;
+    if (m_holdsUserKeys)
+        m_heldUserKeysFrom = takenAt;
     m_keyboardGrabbedElsewhere = taken == UserKeyboardHold::Taken::grabbedElsewhere;
     if (m_holdsUserKeys)
         qCDebug(lcTextInserter) << "the user's keyboards are held from"
@@ -560,8 +562,8 @@ void InsertionRun::restore()
     TrailingKeyWatcher &watcher = *m_inserter.m_trailingKeys;
     watcher.catchUp();
     const bool handOver = m_decision && watcher.currentDecision() == m_decision && watcher.hasWaitingDecision();
-    const bool untilTypingPauses = !handOver && !m_pasteAwaitsFetch && m_holdsUserKeys
-        && m_inserter.typedSince(m_holdTakenAt - TextInserter::typingPause);
+    const bool untilTypingPauses = !handOver && !m_pasteAwaitsFetch && m_heldUserKeysFrom
+        && m_inserter.typedSince(*m_heldUserKeysFrom - TextInserter::typingPause);
     for (const Pasteboard::Selection selection : std::as_const(m_chord.selections)) {
         const int index = indexOf(selection);
         if (m_unreadable[index] || m_pasteboard.changedSinceOurWrite(selection))

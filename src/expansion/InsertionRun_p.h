@@ -144,8 +144,9 @@ private:
     bool m_holdsUserKeys = false;
     // When the hold reaches its ceiling, on the pacer's clock.
     std::chrono::milliseconds m_holdEndsAt {};
-    // When the hold began, on the inserter's clock.
-    std::chrono::milliseconds m_holdTakenAt {};
+    // When the hold began, on the inserter's clock; none when the user's
+    // keys were not held. Kept after the hold has let them go.
+    std::optional<std::chrono::milliseconds> m_heldUserKeysFrom;
     bool m_keyboardGrabbedElsewhere = false;
     bool m_copiedInstead = false;
     // A paste key went out and the application is not done with its content
