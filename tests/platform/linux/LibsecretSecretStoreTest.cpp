@@ -196,8 +196,11 @@ TEST(DISABLED_InPrivateSession, FindsTheItemTheReadmeCommandStores)
 // abandoning the calls ends one under way at once.
 TEST(DISABLED_InPrivateSession, AKeyringThatStopsAnsweringCostsACallOnlyItsLimit)
 {
+    // The setup's write is not what is measured: a keyring that syncs its
+    // file to a busy disk may take longer than a call's limit to answer it.
+    LibsecretSecretStore patient(std::chrono::minutes(10));
+    ASSERT_FALSE(patient.write(service, QStringLiteral("key"), "secret"));
     LibsecretSecretStore store;
-    ASSERT_FALSE(store.write(service, QStringLiteral("key"), "secret"));
     const pid_t keyring = pid_t(qEnvironmentVariableIntValue("VERBATIX_TEST_KEYRING_PID"));
     ASSERT_GT(keyring, 0);
     ASSERT_EQ(::kill(keyring, SIGSTOP), 0);
@@ -210,7 +213,6 @@ TEST(DISABLED_InPrivateSession, AKeyringThatStopsAnsweringCostsACallOnlyItsLimit
     EXPECT_TRUE(std::get<SecretStore::Failure>(timedOut).message.contains(QStringLiteral("did not answer")));
     EXPECT_LT(clock.elapsed(), scaledCeilingMs(20000));
 
-    LibsecretSecretStore patient(std::chrono::minutes(10));
     std::future<SecretStore::ReadResult> waiting
         = std::async(std::launch::async, [&patient] { return patient.read(service, QStringLiteral("key")); });
     ASSERT_EQ(waiting.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
