@@ -7,13 +7,11 @@
 #include "testsupport/TestTimeScale.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <csignal>
-#include <iostream>
 #include <memory>
 #include <utility>
 
@@ -232,21 +230,14 @@ protected:
         return false;
     }
 
-    // Milliseconds from `told` until the program has done its own quit: it
-    // lets go of the instance lock as the last of its objects goes, before
-    // Qt's teardown. Under the sanitizers the exit then scans the heap for
-    // leaks, seconds that no user's build spends, so the process's end is
-    // waited for with a ceiling of its own.
-    qint64 quitTook(const QElapsedTimer &told)
+    // Whether the program, once told to quit, ends by itself. How fast it
+    // does is the quit benchmark's figure; a busy machine, or the sanitizers'
+    // leak scan at exit, gets a minute here.
+    bool endsByItself()
     {
-        const QString lock = m_program.processEnvironment().value(QStringLiteral("XDG_RUNTIME_DIR"))
-            + QStringLiteral("/verbatix.lock");
-        EXPECT_TRUE(waitUntil([&] { return !QFile::exists(lock) || m_program.state() == QProcess::NotRunning; }, 30s));
-        const qint64 took = told.elapsed();
-        std::cout << "the program ended its quit " << took << " ms after it was told to" << std::endl;
-        EXPECT_TRUE(m_program.state() == QProcess::NotRunning || m_program.waitForFinished(scaledCeilingMs(30000)))
-            << "still running 30 s later: " << output().toStdString();
-        return took;
+        const bool ended = m_program.waitForFinished(scaledCeilingMs(60000));
+        output();
+        return ended;
     }
 
     qint64 useCountOnDisk()
@@ -274,15 +265,13 @@ protected:
 class LockedKeyringQuitTest : public LockedKeyringTest, public ::testing::WithParamInterface<Ending>
 { };
 
-TEST_P(LockedKeyringQuitTest, EndsWithinTwoSecondsWithTheUseCountOnDisk)
+TEST_P(LockedKeyringQuitTest, EndsByItselfWithTheUseCountOnDisk)
 {
     startProgram();
     copyUntilTheHistoryWaitsForTheKeyring();
     const int expanded = expandInATerminal();
     ASSERT_GT(expanded, 0);
 
-    QElapsedTimer ending;
-    ending.start();
     switch (GetParam()) {
     case Ending::terminatedWhileTheKeyringHangs:
         ASSERT_EQ(::kill(pid_t(m_keyring->keyringProcessId()), SIGSTOP), 0);
@@ -298,8 +287,7 @@ TEST_P(LockedKeyringQuitTest, EndsWithinTwoSecondsWithTheUseCountOnDisk)
         m_server.waitForFinished();
         break;
     }
-    EXPECT_LT(quitTook(ending), 2000) << output().toStdString();
-    ASSERT_EQ(m_program.state(), QProcess::NotRunning);
+    ASSERT_TRUE(endsByItself()) << "still running a minute later: " << output().toStdString();
     EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit) << output().toStdString();
     // Losing the display always ends with status 1, so a sanitizer's report
     // shows only in what the program printed.
@@ -324,20 +312,17 @@ INSTANTIATE_TEST_SUITE_P(Endings, LockedKeyringQuitTest,
 
 // SIGTERM as early as the program handles it, while its stores load, the
 // history asks the locked keyring for its key and the launch task waits for
-// the settings: what the start left waiting ends with the program, within the
-// same two seconds, and the library is kept.
-TEST_F(LockedKeyringTest, ASigtermWhileStartingEndsPromptlyAndCleanly)
+// the settings: what the start left waiting ends with the program, and the
+// library is kept.
+TEST_F(LockedKeyringTest, ASigtermWhileStartingEndsCleanly)
 {
     launchProgram();
     ASSERT_TRUE(waitUntil([&] { return catchesSigterm() || m_program.state() == QProcess::NotRunning; }, 60s))
         << output().toStdString();
     ASSERT_EQ(m_program.state(), QProcess::Running) << output().toStdString();
 
-    QElapsedTimer ending;
-    ending.start();
     ::kill(pid_t(m_program.processId()), SIGTERM);
-    EXPECT_LT(quitTook(ending), 2000) << output().toStdString();
-    ASSERT_EQ(m_program.state(), QProcess::NotRunning);
+    ASSERT_TRUE(endsByItself()) << "still running a minute later: " << output().toStdString();
     EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit) << output().toStdString();
     EXPECT_EQ(m_program.exitCode(), 0) << output().toStdString();
     EXPECT_FALSE(output().contains(QStringLiteral("Sanitizer"))) << output().toStdString();
