@@ -1,4 +1,5 @@
 #include "PrivateSecretService.h"
+#include "QuitEnding.h"
 #include "storage/PersistenceService.h"
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/HelperProcess.h"
@@ -22,14 +23,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// How the program is made to end.
-enum class Ending {
-    terminated,
-    displayLost,
-    // SIGTERM while the keyring answers nothing at all (a daemon that hangs).
-    terminatedWhileTheKeyringHangs,
-};
 
 // The program itself on a desktop of the test's own whose login keyring is
 // locked, as after an automatic login: Xvfb, openbox, and a session bus on
@@ -262,7 +255,7 @@ protected:
     QProcess m_xterm;
 };
 
-class LockedKeyringQuitTest : public LockedKeyringTest, public ::testing::WithParamInterface<Ending>
+class LockedKeyringQuitTest : public LockedKeyringTest, public ::testing::WithParamInterface<QuitEnding>
 { };
 
 TEST_P(LockedKeyringQuitTest, EndsByItselfWithTheUseCountOnDisk)
@@ -273,13 +266,13 @@ TEST_P(LockedKeyringQuitTest, EndsByItselfWithTheUseCountOnDisk)
     ASSERT_GT(expanded, 0);
 
     switch (GetParam()) {
-    case Ending::terminatedWhileTheKeyringHangs:
+    case QuitEnding::terminatedWhileTheKeyringHangs:
         ASSERT_EQ(::kill(pid_t(m_keyring->keyringProcessId()), SIGSTOP), 0);
         [[fallthrough]];
-    case Ending::terminated:
+    case QuitEnding::terminated:
         ::kill(pid_t(m_program.processId()), SIGTERM);
         break;
-    case Ending::displayLost:
+    case QuitEnding::displayLost:
         // The test's own connection goes first: Xlib cannot close one whose
         // server is gone.
         XCloseDisplay(std::exchange(m_display, nullptr));
@@ -291,20 +284,20 @@ TEST_P(LockedKeyringQuitTest, EndsByItselfWithTheUseCountOnDisk)
     EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit) << output().toStdString();
     // Losing the display always ends with status 1, so a sanitizer's report
     // shows only in what the program printed.
-    EXPECT_EQ(m_program.exitCode(), GetParam() == Ending::displayLost ? 1 : 0) << output().toStdString();
+    EXPECT_EQ(m_program.exitCode(), GetParam() == QuitEnding::displayLost ? 1 : 0) << output().toStdString();
     EXPECT_FALSE(output().contains(QStringLiteral("Sanitizer"))) << output().toStdString();
     EXPECT_EQ(useCountOnDisk(), expanded);
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, LockedKeyringQuitTest,
-    ::testing::Values(Ending::terminated, Ending::displayLost, Ending::terminatedWhileTheKeyringHangs),
+    ::testing::Values(QuitEnding::terminated, QuitEnding::displayLost, QuitEnding::terminatedWhileTheKeyringHangs),
     [](const auto &info) {
         switch (info.param) {
-        case Ending::terminated:
+        case QuitEnding::terminated:
             return std::string("Sigterm");
-        case Ending::displayLost:
+        case QuitEnding::displayLost:
             return std::string("XServerKilled");
-        case Ending::terminatedWhileTheKeyringHangs:
+        case QuitEnding::terminatedWhileTheKeyringHangs:
             return std::string("SigtermWhileTheKeyringHangs");
         }
         return std::string();
