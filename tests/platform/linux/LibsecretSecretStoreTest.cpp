@@ -210,7 +210,8 @@ TEST(DISABLED_InPrivateSession, AKeyringThatStopsAnsweringCostsACallOnlyItsLimit
     clock.start();
     const SecretStore::ReadResult timedOut = store.read(service, QStringLiteral("key"));
     ASSERT_TRUE(std::holds_alternative<SecretStore::Failure>(timedOut));
-    EXPECT_TRUE(std::get<SecretStore::Failure>(timedOut).message.contains(QStringLiteral("did not answer")));
+    const QString timedOutMessage = std::get<SecretStore::Failure>(timedOut).message;
+    EXPECT_TRUE(timedOutMessage.contains(QStringLiteral("did not answer"))) << timedOutMessage.toStdString();
     EXPECT_LT(clock.elapsed(), scaledCeilingMs(20000));
 
     std::future<SecretStore::ReadResult> waiting
