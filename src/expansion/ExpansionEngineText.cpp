@@ -13,9 +13,9 @@
 
 #include <QFuture>
 #include <QPromise>
+#include <QTimer>
 
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroSignal>
 
 #include <memory>
 #include <utility>
@@ -72,10 +72,19 @@ QCoro::Task<std::optional<MacroEvaluationResult>> ExpansionEngine::resolveEvalua
     QFuture<std::optional<QHash<QString, QString>>> answers = answered->future();
     answered->start();
     // The answer arrives before the panel has closed; the panel says when it
-    // is gone and the application typed into is active again.
-    auto panelClosed = std::make_shared<bool>(false);
+    // is gone and the application typed into is active again. Settled once:
+    // true when the panel closed, false when its limit passed first.
+    auto closing = std::make_shared<QPromise<bool>>();
+    QFuture<bool> closed = closing->future();
+    closing->start();
+    const auto settleClosing = [closing](bool panelClosed) {
+        if (closing->future().isFinished())
+            return;
+        closing->addResult(panelClosed);
+        closing->finish();
+    };
     QObject watch;
-    connect(&m_fillInViewModel, &FillInViewModel::panelClosed, &watch, [panelClosed] { *panelClosed = true; });
+    connect(&m_fillInViewModel, &FillInViewModel::panelClosed, &watch, [settleClosing] { settleClosing(true); });
     // What is typed until the panel has the keyboard follows the expansion.
     connect(&m_fillInViewModel, &FillInViewModel::panelHasKeyboard, &watch, [this](quint64 window) {
         if (m_typedDecision)
@@ -114,14 +123,13 @@ QCoro::Task<std::optional<MacroEvaluationResult>> ExpansionEngine::resolveEvalua
     context.fillInValues = byKeyAndName;
     MacroEvaluationResult finalResult = co_await m_collaborators.evaluator.evaluate(std::move(rawContent), context);
 
-    // Keys sent before the panel is gone would reach the panel itself.
-    if (!*panelClosed) {
-        const std::optional<std::tuple<>> closed
-            = co_await qCoro(&m_fillInViewModel, &FillInViewModel::panelClosed, m_timing.panelCloseLimit);
-        if (!closed) {
-            qCWarning(lcEngine) << "the fill-in panel did not give the focus back in time; nothing is inserted";
-            co_return std::nullopt;
-        }
+    // Keys sent before the panel is gone would reach the panel itself. The
+    // limit settles the same promise as the close, so a panel that closes
+    // after it finds nothing left waiting.
+    QTimer::singleShot(m_timing.panelCloseLimit, &watch, [settleClosing] { settleClosing(false); });
+    if (!co_await closed) {
+        qCWarning(lcEngine) << "the fill-in panel did not give the focus back in time; nothing is inserted";
+        co_return std::nullopt;
     }
     co_await inserter.untilKeysReachFrontmost(m_timing.panelCloseLimit);
     if (typed)

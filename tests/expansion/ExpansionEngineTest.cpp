@@ -312,9 +312,14 @@ TEST_F(ExpansionEngineTest, AFillInInsertsNothingWhenCancelledOrWhenThePanelDoes
     ASSERT_TRUE(waitUntil([&] { return fillIn.isPresented(); }));
     fillIn.submit();
     waitUntilIdle();
+    // Closed after its limit: no wait is left for it to resume.
+    fillIn.reportPanelClosed();
+    QCoreApplication::processEvents();
 
     EXPECT_EQ(log.line(), QString());
     EXPECT_EQ(useCount(mail), 0);
+    typeAndSettle(QStringLiteral(";sig"));
+    EXPECT_EQ(useCount(sig), 1);
 }
 
 TEST_F(ExpansionEngineTest, StartsWithoutTheGrantAndWatchesKeysOnlyOnceGranted)
