@@ -23,11 +23,12 @@ class ActionsBusForwarder;
 // they are done (the library may still be loading, a script may run); see
 // ActionsBusReplies for the answers' form.
 //
-// A refused call's arguments are freed on the bus threads, in the arenas
-// where they were decoded: a call of a million ids is a million small texts,
-// which glibc would keep. Once a burst of refusals is over, this thread hands
-// them back to the system; the main thread, whose own arena is walked only
-// briefly, goes on meanwhile.
+// A call too large to decode never reaches it (ActionsBusGate refuses it
+// first). A refused call's arguments are freed on the bus threads, in the
+// arenas where they were decoded: many ids are many small texts, which glibc
+// would keep. Once a burst of refusals is over, this thread hands them back
+// to the system; the main thread, whose own arena is walked only briefly,
+// goes on meanwhile.
 //
 // The session bus admits only the user's own processes, which can read the
 // library files anyway: the methods check no caller.

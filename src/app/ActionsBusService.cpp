@@ -1,9 +1,9 @@
 #include "app/ActionsBusService.h"
 
 #include "app/ActionsBusAdaptor.h"
+#include "app/ActionsBusGate.h"
 #include "base/Logging.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusMetaType>
 
 namespace {
@@ -27,8 +27,7 @@ ActionsBusService::ActionsBusService(VerbatixActions &actions, QDBusConnection c
 
 ActionsBusService::~ActionsBusService()
 {
-    if (m_ownsName)
-        m_connection.unregisterService(serviceName);
+    m_gate.reset();
     m_connection.unregisterObject(objectPath);
     m_busThread.quit();
     m_busThread.wait();
@@ -45,13 +44,11 @@ bool ActionsBusService::start()
         qCWarning(lcActions) << "the object" << objectPath << "could not be exported; the actions are not offered";
         return false;
     }
-    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = m_connection.interface()->registerService(
-        serviceName, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
-    m_ownsName = reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered;
-    if (!m_ownsName) {
-        qCWarning(lcActions) << "another program owns" << serviceName
-                             << "on the session bus; the actions are not offered";
+    m_gate = std::make_unique<ActionsBusGate>(m_connection.baseService());
+    if (!m_gate->start(serviceName)) {
+        m_gate.reset();
         m_connection.unregisterObject(objectPath);
+        return false;
     }
-    return m_ownsName;
+    return true;
 }

@@ -7,14 +7,20 @@
 #include <QString>
 #include <QThread>
 
+#include <memory>
+
+class ActionsBusGate;
 class VerbatixActions;
 
-// Offers the actions to the user's other programs on the session bus: owns
-// the name "com.corvenhale.Verbatix" (never queued behind another owner) and
-// exports /com/corvenhale/Verbatix with the actions interface, which the bus
-// can introspect (gdbus, busctl). The exported object lives on a thread of
-// its own, so that the bus converts and checks calls of any size there and
-// the main thread sees only the calls that passed. Main thread.
+// Offers the actions to the user's other programs on the session bus: the
+// name "com.corvenhale.Verbatix" (never queued behind another owner) is held
+// by a gate of our own that refuses calls too large to decode before QtDBus
+// decodes them (ActionsBusGate), and passes the rest on to
+// /com/corvenhale/Verbatix with the actions interface, exported on
+// `connection`, which the bus can introspect (gdbus, busctl). The exported
+// object lives on a thread of its own, so that the exact checks of a call
+// run there and the main thread sees only the calls that passed. Main
+// thread.
 class ActionsBusService final : public QObject
 {
     Q_OBJECT
@@ -37,5 +43,5 @@ private:
     QThread m_busThread;
     // Lives on the bus thread, which deletes it as it ends.
     QObject *m_exported;
-    bool m_ownsName = false;
+    std::unique_ptr<ActionsBusGate> m_gate;
 };

@@ -326,6 +326,45 @@ TEST_F(ActionsBusTest, GivesBackTheMemoryOfARefusedMillionIds)
     QDBusConnection::disconnectFromBus(QStringLiteral("actions-test-million"));
 }
 
+// The most this process has held since the peak was last reset, in megabytes.
+double peakResidentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    return 0;
+}
+
+// A million ids are refused from the message's size, without being decoded
+// into a million texts: 171 MB more at the peak when they were. This process
+// sends the call too, and its own marshalling and the received message take
+// 95-116 MB of that peak (the least alone, the most after the suite's other
+// calls): the bound lies between.
+TEST_F(ActionsBusTest, RefusesAMillionIdsWithoutDecodingThem)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator holds freed blocks in its quarantine";
+#endif
+    QFile peakReset(QStringLiteral("/proc/self/clear_refs"));
+    ASSERT_TRUE(peakReset.open(QIODevice::WriteOnly));
+    const QString address = DesktopSession::shared().environment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    QDBusConnection client = QDBusConnection::connectToBus(address, QStringLiteral("actions-test-undecoded"));
+    const QDBusMessage request = actionCall(QStringLiteral("EntitiesForIds"), {QStringList(1000000, sigId)});
+    const double before = residentMegabytes();
+    peakReset.write("5");
+    peakReset.close();
+    QDBusPendingCallWatcher watcher(client.asyncCall(request, scaledCeilingMs(120000)));
+    ASSERT_TRUE(waitUntil([&] { return watcher.isFinished(); }, std::chrono::seconds(120)));
+    EXPECT_EQ(watcher.reply().errorMessage(), QStringLiteral("Parameter 'ids' exceeds maximum length"));
+    const double peak = peakResidentMegabytes() - before;
+    EXPECT_LT(peak, 140) << peak << " MB more at the peak";
+    QDBusConnection::disconnectFromBus(QStringLiteral("actions-test-undecoded"));
+}
+
 TEST_F(ActionsBusTest, TwoScriptExpansionsRunTogetherAndBothAreAnswered)
 {
     scripts.setHandler(
