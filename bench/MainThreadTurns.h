@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 
@@ -14,12 +15,19 @@
 // to). Construct and read it on the main thread; call endTurn() after work
 // started outside the event loop. Every turn's wall time is also counted, to
 // a twelfth of its size, for the median and the tail beside the longest.
+//
+// By default a turn ends as soon as the loop comes round, which keeps the
+// loop spinning: GLib then dispatches only its most urgent ready sources,
+// and libatspi's bus events never arrive. Where the measured work waits for
+// them, give the turns an interval of a millisecond; the loop then sleeps
+// in between, and a turn is counted that much longer.
 class MainThreadTurns final
 {
 public:
-    MainThreadTurns()
+    explicit MainThreadTurns(std::chrono::milliseconds interval = std::chrono::milliseconds(0))
     {
-        m_turns.setInterval(0);
+        m_turns.setTimerType(Qt::PreciseTimer);
+        m_turns.setInterval(interval);
         QObject::connect(&m_turns, &QTimer::timeout, [this] { endTurn(); });
         m_wall.start();
         m_cpuTurnStart = threadCpuNanoseconds();
