@@ -180,11 +180,13 @@ void BM_Gtk4EditorJustActivated(benchmark::State &state)
                 for (const char *folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
                     environment.insert(QString::fromLatin1(folder), profile.filePath(QString::fromLatin1(folder)));
                 environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
-                // Turns a millisecond apart: the walk waits for libatspi's events.
-                MainThreadTurns turns(std::chrono::milliseconds(1));
                 const auto start = std::chrono::steady_clock::now();
                 const ForeignProgram editor(
                     path, {QStringLiteral("--standalone"), QStringLiteral("--new-window")}, environment);
+                // From the launch on, which waits for the editor's exec and
+                // is the benchmark's own work; a millisecond apart, since the
+                // walk waits for libatspi's events.
+                MainThreadTurns turns(std::chrono::milliseconds(1));
                 const bool found
                     = waitUntil([&] { return focusIsKnown(provider, editor.processId()); }, std::chrono::seconds(60));
                 state.counters["found_after_ms"] = milliseconds(std::chrono::steady_clock::now() - start);
