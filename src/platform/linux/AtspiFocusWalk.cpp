@@ -25,10 +25,13 @@ AtspiAccessible *AtspiFocusWalk::walkOn(const AtspiLookUpBudget &time)
     while (!m_path.empty() && time.limitNextCall()) {
         Step &step = m_path.back();
         if (!step.isRead) {
+            // Each read gets only the time left, so that two slow answers
+            // cannot hold the caller twice the limit. Cut short by it, the
+            // reads tell nothing: they are made again at the next call.
             const bool focused = atspiHasState(step.element, ATSPI_STATE_FOCUSED);
+            if (!time.limitNextCall())
+                break;
             const int children = atspi_accessible_get_child_count(step.element, nullptr);
-            // Cut short by the time limit, the reads tell nothing: they are
-            // made again at the next call.
             if (!time.limitNextCall())
                 break;
             --m_elementsLeft;
