@@ -294,7 +294,8 @@ struct TurnFigures
 // is the longest turn of the main thread while it serves them (`held_cpu_ms`
 // in its own CPU time), `p99_ms` and `median_ms` the tail and middle of its
 // turns, each the largest over the runs, and `turns_over_50ms` how many took
-// longer than 50 ms in all; the `idle_` figures are the same
+// longer than 50 ms in all; `answer_ms` is the longest time from sending
+// the requests to their last answer; the `idle_` figures are the same
 // over two seconds with no request just before each run, what a busy machine
 // alone makes a turn take. A run lasts until the process's memory has
 // settled, since the bus thread frees a refused call's texts after its
@@ -318,6 +319,7 @@ void BM_BusHostileRequests(benchmark::State &state)
         for (const HostileBusRequests::Request &request : all)
             burst << QLatin1StringView(request.name);
     }
+    std::vector<double> answers;
     const auto sendOnce = [&](TurnFigures *idle, TurnFigures *served) {
         BusRequestSender sender(burst);
         if (!sender.waitUntilReady())
@@ -330,7 +332,11 @@ void BM_BusHostileRequests(benchmark::State &state)
             idle->add(turns);
         }
         MainThreadTurns turns;
+        QElapsedTimer answering;
+        answering.start();
         const bool answered = sender.send();
+        if (served)
+            answers.push_back(double(answering.nsecsElapsed()) / 1e6);
         settledResidentKilobytes();
         turns.endTurn();
         if (served)
@@ -357,6 +363,7 @@ void BM_BusHostileRequests(benchmark::State &state)
     }
     state.SetLabel(label);
     state.counters["rss_growth_MB"] = largestGrowth;
+    state.counters["answer_ms"] = RunFigures::percentile(answers, 1);
     served.report(state, "");
     idle.report(state, "idle_");
 }
