@@ -47,9 +47,17 @@ bool textListExceeds(DBusMessageIter *arguments)
     return false;
 }
 
-// The position of the first text argument too large to decode, from the
-// message as it came: no text is copied.
-std::optional<int> oversizedArgument(DBusMessage *call)
+// Why a call is answered before it is decoded.
+struct Refusal
+{
+    int argument;
+    bool isTooLong;
+};
+
+// The first argument too large to decode, or of a type that no action
+// takes (lists other than of texts, structures, variants), from the message
+// as it came: no text is copied.
+std::optional<Refusal> refusalOf(DBusMessage *call)
 {
     DBusMessageIter arguments;
     if (!dbus_message_iter_init(call, &arguments))
@@ -58,10 +66,15 @@ std::optional<int> oversizedArgument(DBusMessage *call)
     do {
         const int type = dbus_message_iter_get_arg_type(&arguments);
         size_t length = 0;
-        if ((type == DBUS_TYPE_STRING && textExceeds(&arguments, maxTextBytes, &length))
-            || (type == DBUS_TYPE_ARRAY && dbus_message_iter_get_element_type(&arguments) == DBUS_TYPE_STRING
-                && textListExceeds(&arguments)))
-            return index;
+        if (type == DBUS_TYPE_ARRAY && dbus_message_iter_get_element_type(&arguments) == DBUS_TYPE_STRING) {
+            if (textListExceeds(&arguments))
+                return Refusal {index, true};
+        } else if (!dbus_type_is_basic(type)) {
+            return Refusal {index, false};
+        } else if ((type == DBUS_TYPE_STRING || type == DBUS_TYPE_OBJECT_PATH)
+            && textExceeds(&arguments, maxTextBytes, &length)) {
+            return Refusal {index, true};
+        }
         ++index;
     } while (dbus_message_iter_next(&arguments));
     return std::nullopt;
@@ -148,10 +161,10 @@ DBusHandlerResult ActionsBusGate::filter(DBusConnection *connection, DBusMessage
 {
     if (dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_METHOD_CALL)
         return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
-    if (const std::optional<int> oversized = oversizedArgument(message)) {
-        // The error names the argument, never its text: that is what was too long.
-        const QByteArray text
-            = "Parameter '" + argumentName(dbus_message_get_member(message), *oversized) + "' exceeds maximum length";
+    if (const std::optional<Refusal> refusal = refusalOf(message)) {
+        // The error names the argument, never its text.
+        const QByteArray text = "Parameter '" + argumentName(dbus_message_get_member(message), refusal->argument)
+            + (refusal->isTooLong ? "' exceeds maximum length" : "' is of a type that no action takes");
         if (!dbus_message_get_no_reply(message))
             sendAndDrop(connection, dbus_message_new_error(message, DBUS_ERROR_INVALID_ARGS, text.constData()));
         return DBUS_HANDLER_RESULT_HANDLED;

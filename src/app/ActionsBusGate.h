@@ -14,9 +14,10 @@
 // conversation of the program for seconds and filled the heap with a million
 // texts. This connection of our own, on a thread of its own, looks at a
 // call's undecoded arguments first: a text, or a list of texts, larger in
-// bytes than any text within the links' bound can be is refused at once as
-// org.freedesktop.DBus.Error.InvalidArgs naming the argument, never its
-// text; every other message to the name is passed on unchanged to the
+// bytes than any text within the links' bound can be, or an argument of a
+// type that no action takes (other lists, structures, variants), is refused
+// at once as org.freedesktop.DBus.Error.InvalidArgs naming the argument,
+// never its text; every other message to the name is passed on unchanged to the
 // object's own connection (`receiver`, its unique name), whose checks and
 // answers stay as they are, and each answer is relayed back to the caller.
 class ActionsBusGate final

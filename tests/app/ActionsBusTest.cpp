@@ -9,6 +9,7 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QFile>
 #include <QProcess>
@@ -249,6 +250,36 @@ INSTANTIATE_TEST_SUITE_P(Arguments, ActionsBusOversizedTest,
         OversizedCase {"EntitiesForIds", "EntitiesForIds", {QStringList()}, 0, "ids"},
         OversizedCase {"EntitiesMatching", "EntitiesMatching", {QString()}, 0, "text"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// An argument of a type that no action takes is refused before it is
+// decoded, naming the argument: ten megabytes in a variant where a text is
+// expected, and a list of lists of texts where a list of texts is.
+TEST_F(ActionsBusTest, RefusesAnArgumentOfAnUntakenTypeByName)
+{
+    const QString address = DesktopSession::shared().environment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    QDBusConnection client = QDBusConnection::connectToBus(address, QStringLiteral("actions-test-untaken"));
+    qDBusRegisterMetaType<QList<QStringList>>();
+    const struct
+    {
+        QDBusMessage request;
+        QString argumentName;
+    } cases[] = {
+        {actionCall(QStringLiteral("ExpandSnippet"),
+             {QVariant::fromValue(QDBusVariant(QString(10 * 1024 * 1024, u'x'))), QString(), false}),
+            QStringLiteral("snippetId")},
+        {actionCall(QStringLiteral("EntitiesForIds"),
+             {QVariant::fromValue(QList<QStringList>(1000, QStringList(100, sigId)))}),
+            QStringLiteral("ids")},
+    };
+    for (const auto &call : cases) {
+        QDBusPendingCallWatcher watcher(client.asyncCall(call.request, scaledCeilingMs(120000)));
+        ASSERT_TRUE(waitUntil([&] { return watcher.isFinished(); }, std::chrono::seconds(120)));
+        EXPECT_EQ(watcher.reply().errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+        EXPECT_EQ(watcher.reply().errorMessage(),
+            QStringLiteral("Parameter '%1' is of a type that no action takes").arg(call.argumentName));
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("actions-test-untaken"));
+}
 
 // The bus thread answers a refusal alone: a ten-megabyte call sent from
 // another program is refused while the main thread does not turn at all,
