@@ -102,11 +102,11 @@ void laterNotificationShow(benchmark::State &state)
     FakeWorkspace workspace;
     ExpansionNotificationWindowController notifications(workspace);
     const Snippet snippet = generatedLibrary(1).constFirst();
-    notifications.show(snippet, NotificationStyle::Popup, false, std::nullopt);
+    notifications.show(snippet, NotificationStyle::Popup, std::nullopt, std::nullopt);
     bool copied = false;
     for (auto _ : state) {
-        notifications.show(
-            snippet, copied ? NotificationStyle::Subtle : NotificationStyle::Popup, copied, std::nullopt);
+        notifications.show(snippet, copied ? NotificationStyle::Subtle : NotificationStyle::Popup,
+            copied ? std::optional(CopyReason::chosen) : std::nullopt, std::nullopt);
         copied = !copied;
     }
 }
