@@ -4,6 +4,8 @@
 #include "model/Snippet.h"
 #include "storage/PersistenceService.h"
 
+#include <QBuffer>
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -28,7 +30,10 @@ BENCHMARK(BM_EncodeSnippets)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillis
 // As the store reads the library file.
 QList<Snippet> decoded(const QByteArray &file)
 {
-    return PersistenceService::readSnippets(file).records;
+    QBuffer source;
+    source.setData(file);
+    source.open(QIODevice::ReadOnly);
+    return PersistenceService::readSnippets(source).records;
 }
 
 void BM_DecodeSnippets(benchmark::State &state)

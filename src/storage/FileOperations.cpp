@@ -38,6 +38,14 @@ std::variant<QByteArray, FileError> FileOperations::read(const QString &path)
     return bytes;
 }
 
+std::variant<std::unique_ptr<QFile>, FileError> FileOperations::openForReading(const QString &path)
+{
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly))
+        return FileError{path, file->errorString()};
+    return file;
+}
+
 std::optional<FileError> FileOperations::writeAtomically(const QString &path, const QByteArray &bytes)
 {
     return AtomicFile::write(path, bytes);

@@ -3,8 +3,10 @@
 #include "base/AtomicFile.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -26,6 +28,8 @@ public:
     // Creates one folder whose parent exists; fails when it exists already.
     virtual std::optional<FileError> makeFolder(const QString &path);
     virtual std::variant<QByteArray, FileError> read(const QString &path);
+    // The file opened for reading piece by piece.
+    virtual std::variant<std::unique_ptr<QFile>, FileError> openForReading(const QString &path);
     virtual std::optional<FileError> writeAtomically(const QString &path, const QByteArray &bytes);
     // Renames a file; fails when something exists at `to`.
     virtual std::optional<FileError> move(const QString &from, const QString &to);

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "base/Json.h"
+#include "storage/RecordArrayReader.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 
 #include <exception>
+#include <optional>
 
 // A record of a library list file that this version cannot read: a bad id,
 // an unknown option, a missing or mistyped value, or a record from a newer
@@ -32,35 +35,42 @@ template <typename T> struct ReadRecords
 
 namespace LibraryRecords {
 
-// The exact text of each element of the file's top-level array, without the
-// whitespace around it. Throws JsonDecodeError when the file is not one
-// array; whether each element is valid JSON is left to its own parse.
-QList<QByteArrayView> elementTexts(QByteArrayView file);
-
 // One element's JSON value; throws JsonDecodeError when it is not valid JSON.
 Json parseElement(QByteArrayView element);
 
 // How the user knows an element that cannot be read; `position` counts from 0.
 QString nameOf(const Json &element, qsizetype position);
 
-// Reads every element with `decode`, which throws for a record it cannot
-// read; such a record is kept as written instead of failing the file. An
-// element that is not valid JSON fails the whole file (JsonDecodeError): a
-// file written back with it would no longer be JSON.
-template <typename T, typename Decode> ReadRecords<T> read(QByteArrayView file, Decode decode)
+// Reads every element of the file's top-level array with `decode`, which
+// throws for a record it cannot read; such a record is kept as written
+// instead of failing the file. An element that is not valid JSON fails the
+// whole file (JsonDecodeError): a file written back with it would no longer
+// be JSON. The file's shape is checked to its end first, so a file that is
+// no array says so whatever its elements hold. A failing device throws
+// SourceReadError.
+template <typename T, typename Decode> ReadRecords<T> read(QIODevice &source, Decode decode)
 {
-    const QList<QByteArrayView> elements = elementTexts(file);
+    RecordArrayReader elements(source);
     ReadRecords<T> read;
-    read.records.reserve(elements.size());
-    for (qsizetype position = 0; position < elements.size(); ++position) {
-        const QByteArrayView element = elements.at(position);
-        const Json json = parseElement(element);
+    std::optional<JsonDecodeError> brokenElement;
+    for (qsizetype position = 0; const std::optional<QByteArrayView> element = elements.next(); ++position) {
+        if (brokenElement)
+            continue;
+        Json json;
+        try {
+            json = parseElement(*element);
+        } catch (const JsonDecodeError &error) {
+            brokenElement = error;
+            continue;
+        }
         try {
             read.records.append(decode(json));
         } catch (const std::exception &error) {
-            read.unread.append({element.toByteArray(), nameOf(json, position), error.what()});
+            read.unread.append({element->toByteArray(), nameOf(json, position), error.what()});
         }
     }
+    if (brokenElement)
+        throw *brokenElement;
     return read;
 }
 

@@ -182,15 +182,23 @@ std::optional<StorageError> PersistenceService::writeIfCurrent(
     return outcome;
 }
 
-std::variant<std::monostate, QByteArray, StorageError> PersistenceService::readExisting(LibraryFile file)
+std::variant<std::monostate, std::unique_ptr<QFile>, StorageError> PersistenceService::openExisting(LibraryFile file)
 {
     const QString path = filePath(file);
     if (!m_files.exists(path))
         return std::monostate {};
-    auto read = m_files.read(path);
-    if (const auto *error = std::get_if<FileError>(&read))
+    auto opened = m_files.openForReading(path);
+    if (const auto *error = std::get_if<FileError>(&opened))
         return StorageError::reading(*error);
-    return std::get<QByteArray>(std::move(read));
+    return std::get<std::unique_ptr<QFile>>(std::move(opened));
+}
+
+QByteArray PersistenceService::wholeFile(QFile &file)
+{
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw SourceReadError(file.errorString());
+    return bytes;
 }
 
 StorageError PersistenceService::keepUnusableFile(LibraryFile file, qint64 epochOfRead, const StorageError &cause)
@@ -237,16 +245,16 @@ QList<Snippet> PersistenceService::loadSnippets(const QByteArray &bytes)
     return snippets;
 }
 
-ReadRecords<Snippet> PersistenceService::readSnippets(const QByteArray &bytes)
+ReadRecords<Snippet> PersistenceService::readSnippets(QIODevice &file)
 {
     // One time for the records without a date; the clock costs more than
     // a record's other values.
     const QDateTime now = QDateTime::currentDateTimeUtc();
     return LibraryRecords::read<Snippet>(
-        bytes, [&now](const Json &json) { return snippetFromJson(json, now, UnreadableValue::Refuse); });
+        file, [&now](const Json &json) { return snippetFromJson(json, now, UnreadableValue::Refuse); });
 }
 
-ReadRecords<SnippetVersion> PersistenceService::readVersions(const QByteArray &bytes)
+ReadRecords<SnippetVersion> PersistenceService::readVersions(QIODevice &file)
 {
-    return LibraryRecords::read<SnippetVersion>(bytes, [](const Json &json) { return json.get<SnippetVersion>(); });
+    return LibraryRecords::read<SnippetVersion>(file, [](const Json &json) { return json.get<SnippetVersion>(); });
 }

@@ -13,15 +13,24 @@
 #include "storage/StorageError.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <type_traits>
 #include <variant>
+
+// What a load's decode gives: it takes the file opened for reading, or its
+// whole text.
+template <typename Decode>
+using Decoded = typename std::conditional_t<std::is_invocable_v<Decode, QIODevice &>,
+    std::invoke_result<Decode, QIODevice &>, std::invoke_result<Decode, const QByteArray &>>::type;
 
 // The one place that knows where the library lives and how its files are
 // written: the data folder, the JSON form of every library file and backup,
@@ -83,13 +92,14 @@ public:
         LibraryFile file, SaveTicket ticket, const QByteArray &bytes);
 
     // Reads a library file for a store's load and decodes it with `decode`,
-    // which throws JsonDecodeError. A file that exists but cannot be read or
-    // decoded is never lost to a later save: it is renamed
-    // "<name>-unreadable-<UUID>.json" beside the others, or, when even that
-    // fails, saves of it are refused for the rest of the run. The error says
-    // which happened. A file that a backup restore replaced after the read
+    // which takes the file opened for reading, or its whole text, and throws
+    // JsonDecodeError (SourceReadError when the file fails while it is read).
+    // A file that exists but cannot be read or decoded is never lost to a
+    // later save: it is renamed "<name>-unreadable-<UUID>.json" beside the
+    // others, or, when even that fails, saves of it are refused for the rest
+    // of the run. The error says which happened. A file that a backup restore replaced after the read
     // began is left alone: it is not the one that failed.
-    template <typename Decode> auto load(LibraryFile file, Decode decode) -> Loaded<decltype(decode(QByteArray()))>;
+    template <typename Decode> auto load(LibraryFile file, Decode decode) -> Loaded<Decoded<Decode>>;
 
     // The snippet list, skipping malformed records one by one with a log
     // line each (category "PersistenceService.load"). Throws JsonDecodeError
@@ -97,10 +107,10 @@ public:
     static QList<Snippet> loadSnippets(const QByteArray &bytes);
     // How the stores read "snippets.json" and "versions.json": a record that
     // cannot be read whole, a value that would read as a default included,
-    // is kept as written instead. Throws JsonDecodeError when the bytes are
-    // no JSON array.
-    static ReadRecords<Snippet> readSnippets(const QByteArray &bytes);
-    static ReadRecords<SnippetVersion> readVersions(const QByteArray &bytes);
+    // is kept as written instead. Throws JsonDecodeError when the file is no
+    // JSON array. The file is read piece by piece, never whole.
+    static ReadRecords<Snippet> readSnippets(QIODevice &file);
+    static ReadRecords<SnippetVersion> readVersions(QIODevice &file);
 
     // The records of a file that its load could not read, each logged; they
     // replace the file's earlier ones. Every save of "snippets.json" and
@@ -158,7 +168,9 @@ private:
     template <typename T> std::optional<StorageError> save(LibraryFile file, const T &value);
     enum class WriteTurn { Write, Superseded, StaleEpoch };
     WriteTurn writeTurn(LibraryFile file, SaveTicket ticket);
-    std::variant<std::monostate, QByteArray, StorageError> readExisting(LibraryFile file);
+    std::variant<std::monostate, std::unique_ptr<QFile>, StorageError> openExisting(LibraryFile file);
+    // The rest of an opened file; throws SourceReadError.
+    static QByteArray wholeFile(QFile &file);
     // The write epoch, or -1 while a restore is moving files into place.
     qint64 currentEpoch();
     StorageError keepUnusableFile(LibraryFile file, qint64 epochOfRead, const StorageError &cause);
@@ -258,16 +270,23 @@ QList<T> PersistenceService::decodeList(const QByteArray &bytes)
 }
 
 template <typename Decode>
-auto PersistenceService::load(LibraryFile file, Decode decode) -> Loaded<decltype(decode(QByteArray()))>
+auto PersistenceService::load(LibraryFile file, Decode decode) -> Loaded<Decoded<Decode>>
 {
     const qint64 epochOfRead = currentEpoch();
-    auto read = readExisting(file);
-    if (std::holds_alternative<std::monostate>(read))
+    auto opened = openExisting(file);
+    if (std::holds_alternative<std::monostate>(opened))
         return {};
-    if (const auto *error = std::get_if<StorageError>(&read))
+    if (const auto *error = std::get_if<StorageError>(&opened))
         return {std::nullopt, keepUnusableFile(file, epochOfRead, *error)};
+    QFile &source = *std::get<std::unique_ptr<QFile>>(opened);
     try {
-        return {decode(std::get<QByteArray>(read)), std::nullopt};
+        if constexpr (std::is_invocable_v<Decode, QIODevice &>)
+            return {decode(source), std::nullopt};
+        else
+            return {decode(wholeFile(source)), std::nullopt};
+    } catch (const SourceReadError &error) {
+        return {std::nullopt,
+            keepUnusableFile(file, epochOfRead, StorageError::reading(FileError {filePath(file), error.reason()}))};
     } catch (const JsonDecodeError &error) {
         return {
             std::nullopt, keepUnusableFile(file, epochOfRead, StorageError::decoding(filePath(file), error.message()))};

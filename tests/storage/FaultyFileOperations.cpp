@@ -55,6 +55,13 @@ std::variant<QByteArray, FileError> FaultyFileOperations::read(const QString &pa
     return FileOperations::read(path);
 }
 
+std::variant<std::unique_ptr<QFile>, FileError> FaultyFileOperations::openForReading(const QString &path)
+{
+    if (auto failure = nextCall(Step::Read, path))
+        return *failure;
+    return FileOperations::openForReading(path);
+}
+
 std::optional<FileError> FaultyFileOperations::writeAtomically(const QString &path, const QByteArray &bytes)
 {
     if (auto failure = nextCall(Step::Write, path))

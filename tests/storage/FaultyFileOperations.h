@@ -25,6 +25,8 @@ public:
 
     std::optional<FileError> makeFolder(const QString &path) override;
     std::variant<QByteArray, FileError> read(const QString &path) override;
+    // Counts as a read.
+    std::variant<std::unique_ptr<QFile>, FileError> openForReading(const QString &path) override;
     std::optional<FileError> writeAtomically(const QString &path, const QByteArray &bytes) override;
     std::optional<FileError> move(const QString &from, const QString &to) override;
     std::optional<FileError> remove(const QString &path) override;

@@ -6,6 +6,7 @@
 #include "testsupport/IsolatedDataTest.h"
 #include "testsupport/LogCapture.h"
 
+#include <QBuffer>
 #include <QDir>
 
 #include <sys/resource.h>
@@ -179,9 +180,12 @@ TEST_F(PersistenceServiceTest, EverySaveOfAListFilePutsBackTheRecordsItsLoadKept
         }
         const QByteArray written = readFile(dataPath(fileNameOf(file)));
         EXPECT_EQ(written.count(unread), 1) << written.toStdString();
+        QBuffer writtenFile;
+        writtenFile.setData(written);
+        writtenFile.open(QIODevice::ReadOnly);
         const QList<UnreadRecord> readBack = file == LibraryFile::Snippets
-            ? PersistenceService::readSnippets(written).unread
-            : PersistenceService::readVersions(written).unread;
+            ? PersistenceService::readSnippets(writtenFile).unread
+            : PersistenceService::readVersions(writtenFile).unread;
         ASSERT_EQ(readBack.size(), 1);
         EXPECT_EQ(readBack.first().text, unread);
         EXPECT_EQ(persistence.unreadEntries(file), QStringList {QStringLiteral(";bad")});
