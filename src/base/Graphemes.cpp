@@ -83,7 +83,10 @@ qsizetype count(QStringView text)
 
 QList<qsizetype> boundaries(QStringView text)
 {
+    // At most one per UTF-16 unit and the end: the detector asks on every
+    // key, and growing the list step by step cost more than the walk.
     QList<qsizetype> result;
+    result.reserve(text.size() + 1);
     forEachBoundary(text, [&](qsizetype index) {
         result.append(index);
         return true;
