@@ -1,5 +1,7 @@
 #include "platform/linux/X11InputRecording.h"
 
+#include <QVarLengthArray>
+
 #include <vector>
 
 // Xlib's macros clash with Qt's names: X11 comes last.
@@ -78,7 +80,9 @@ void X11InputRecording::handOver(const std::vector<WireEvent> &presses)
     // A handler may drop the last owner of this recording.
     const std::shared_ptr<X11InputRecording> alive = shared_from_this();
     for (const WireEvent &press : presses) {
-        std::vector<const void *> listeners;
+        // On the stack: a key reaches one or two listeners, and allocating
+        // for them on every key showed in its cost.
+        QVarLengthArray<const void *, 4> listeners;
         for (const auto &[listener, handler] : d->listeners)
             listeners.push_back(listener);
         // Each listener is looked up again: an earlier handler may have
