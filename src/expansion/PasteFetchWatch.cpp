@@ -24,6 +24,7 @@ Pasteboard::Fetches PasteFetchWatch::fetchesNow() const
         const Pasteboard::Fetches fetches = m_pasteboard.fetches(selection);
         total.begun += fetches.begun;
         total.answered += fetches.answered;
+        total.asked += fetches.asked;
     }
     return total;
 }

@@ -123,6 +123,28 @@ protected:
         };
     }
 
+    // The application the paste key went to makes each request once, in
+    // order, the given ms after that key (or when the insertion next looks).
+    struct Request
+    {
+        int afterPasteKey;
+        std::function<void()> make;
+    };
+    void requestAfterThePasteKey(QList<Request> requests)
+    {
+        pasteboard.fetchesAtOnce = false;
+        keys.onKeyDown = [this](SyntheticKey key) {
+            if (key == SyntheticKey::v)
+                pasteKeyAt = int(pacer->elapsed().count());
+        };
+        pacer->afterPause = [this, requests = std::move(requests)](std::chrono::milliseconds) {
+            if (pasteKeyAt >= 0 && requestsMade < requests.size()
+                && sinceThePasteKey() >= requests[requestsMade].afterPasteKey)
+                requests[requestsMade++].make();
+        };
+    }
+    int sinceThePasteKey() const { return int(pacer->elapsed().count()) - pasteKeyAt; }
+
     FakeEventLog log;
     FakePasteboard pasteboard {log};
     FakeKeySynthesizer keys {log};
@@ -134,6 +156,8 @@ protected:
     std::unique_ptr<KeyboardMonitor> monitor;
     RecordingPacer *pacer = nullptr;
     std::unique_ptr<TextInserter> inserter;
+    std::atomic<int> pasteKeyAt = -1;
+    std::atomic<qsizetype> requestsMade = 0;
 };
 
 TEST_F(TextInserterTest, PastesEachSegmentWithTheKeyBetweenAndRestoresTheClipboard)
@@ -346,24 +370,24 @@ TEST_F(TextInserterTest, AFailedPasteKeyPutsTheClipboardBack)
 // next looked at the requests.
 TEST_F(TextInserterTest, ARequestDuringTheSettleCountsFromWhenItCame)
 {
-    pasteboard.fetchesAtOnce = false;
-    std::atomic<int> pasteKeyAt = -1;
-    keys.onKeyDown = [&](SyntheticKey key) {
-        if (key == SyntheticKey::v)
-            pasteKeyAt = int(pacer->elapsed().count());
-    };
-    int requests = 0;
-    pacer->afterPause = [&](std::chrono::milliseconds elapsed) {
-        const int sinceKey = int(elapsed.count()) - pasteKeyAt;
-        if (pasteKeyAt < 0 || requests == 2 || sinceKey < (requests == 0 ? 1 : 70))
-            return;
-        ++requests;
-        pasteboard.beginFetch(Selection::clipboard);
-        pasteboard.answerFetch(Selection::clipboard);
-    };
+    const auto read = [this] { pasteboard.fetch(Selection::clipboard); };
+    requestAfterThePasteKey({{1, read}, {70, read}});
     EXPECT_TRUE(insert({QStringLiteral(";x"), true, {QStringLiteral("He")}, {}, {}}));
-    EXPECT_EQ(requests, 2);
-    EXPECT_EQ(int(pacer->elapsed().count()) - pasteKeyAt, 1 + 30 + 250) << "the fetch, the pause after it, the settle";
+    EXPECT_EQ(requestsMade, 2);
+    EXPECT_EQ(sinceThePasteKey(), 1 + 30 + 250) << "the fetch, the pause after it, the settle";
+    EXPECT_EQ(pasteboard.content(Selection::clipboard), usersClipboard);
+}
+
+// A browser asks for the list of forms again and again until its paste is
+// through, and pastes nothing when the clipboard changes before: such a
+// request keeps the paste on the clipboard as a read does.
+TEST_F(TextInserterTest, AnApplicationStillAskingForTheFormsKeepsThePaste)
+{
+    requestAfterThePasteKey({{10, [this] { pasteboard.fetch(Selection::clipboard); }},
+        {150, [this] { pasteboard.askForForms(Selection::clipboard); }}});
+    EXPECT_TRUE(run([&] { return inserter->insertRichText({}, false, {"{\\rtf1 Hi}", {}, QStringLiteral("Hi")}); }));
+    EXPECT_EQ(sinceThePasteKey(), 150 + int(PasteFetchWatch::quiet.count()))
+        << "the clipboard comes back once the browser has been quiet after its last request";
     EXPECT_EQ(pasteboard.content(Selection::clipboard), usersClipboard);
 }
 

@@ -49,6 +49,7 @@ bool FakePasteboard::offer(Selection selection, const PasteboardContent &content
     state.counting = false;
     state.begun = 0;
     state.answered = 0;
+    state.asked = 0;
     noteChange(selection);
     m_log.append(entry);
     if (managerFetchesEachOffer)
@@ -65,7 +66,7 @@ Pasteboard::Fetches FakePasteboard::fetches(Selection selection) const
 {
     const State &state = m_selections[index(selection)];
     const quint64 answered = state.answered;
-    return {state.begun, answered};
+    return {state.begun, answered, state.asked};
 }
 
 void FakePasteboard::countFetchesBy(Selection selection, quint64 window)
@@ -95,8 +96,10 @@ void FakePasteboard::fetch(Selection selection)
 void FakePasteboard::beginFetch(Selection selection)
 {
     State &state = m_selections[index(selection)];
-    if (state.counting)
-        ++state.begun;
+    if (!state.counting)
+        return;
+    ++state.asked;
+    ++state.begun;
 }
 
 void FakePasteboard::answerFetch(Selection selection)
@@ -106,10 +109,18 @@ void FakePasteboard::answerFetch(Selection selection)
         ++state.answered;
 }
 
+void FakePasteboard::askForForms(Selection selection)
+{
+    State &state = m_selections[index(selection)];
+    if (state.counting)
+        ++state.asked;
+}
+
 void FakePasteboard::fetchByAnotherProgram(Selection selection)
 {
     State &state = m_selections[index(selection)];
     if (state.counting && state.countedWindow == 0) {
+        ++state.asked;
         ++state.begun;
         ++state.answered;
     }

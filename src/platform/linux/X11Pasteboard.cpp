@@ -58,6 +58,7 @@ struct RequestCounter
 {
     std::atomic<quint64> begun = 0;
     std::atomic<quint64> answered = 0;
+    std::atomic<quint64> asked = 0;
     std::atomic<quint64> countedClient = countsNobody;
     quint64 write = 0;
     // The targets Qt serves for the offer (main thread only); a request for
@@ -119,11 +120,17 @@ public:
             return false;
         RequestCounter &counter = m_counters[index];
         const quint64 counted = counter.countedClient;
-        const bool counts = counter.served.contains(request->target) && counted != countsNobody
-            && (counted == countsAnybody || counted == clientOf(request->requestor, m_atoms));
+        const bool byPaster
+            = counted != countsNobody && (counted == countsAnybody || counted == clientOf(request->requestor, m_atoms));
+        const bool counts = byPaster && counter.served.contains(request->target);
         if (lcPasteboard().isDebugEnabled())
-            qCDebug(lcPasteboard).noquote() << "a request for" << atomName(request->target) << "from window" << Qt::hex
-                                            << request->requestor << (counts ? "counts" : "does not count");
+            qCDebug(lcPasteboard).noquote()
+                << "a request for" << atomName(request->target) << "from window" << Qt::hex << request->requestor
+                << (counts            ? "counts"
+                           : byPaster ? "is asked"
+                                      : "does not count");
+        if (byPaster)
+            ++counter.asked;
         if (!counts)
             return false;
         ++counter.begun;
@@ -283,6 +290,7 @@ bool X11Pasteboard::write(Selection selection, const PasteboardContent &content)
     requests.countedClient = countsNobody;
     requests.begun = 0;
     requests.answered = 0;
+    requests.asked = 0;
     requests.served = d->servedTargets(content);
     if (content.isEmpty()) {
         d->offers[index] = nullptr;
@@ -319,7 +327,7 @@ Pasteboard::Fetches X11Pasteboard::fetches(Selection selection) const
     // Answered first: a request that begins in between counts as being
     // served.
     const quint64 answered = requests.answered;
-    return {requests.begun, answered};
+    return {requests.begun, answered, requests.asked};
 }
 
 void X11Pasteboard::countFetchesBy(Selection selection, quint64 window)
