@@ -146,6 +146,7 @@ bool InsertionRun::perform()
     const qsizetype firstPiece = firstPieceToPaste();
     qsizetype trailingDeletes = 0;
     if (firstPiece >= 0) {
+        waitForTheEarlierPaste();
         bool written = false;
         const bool ran = hop([&] {
             snapshotSelections();
@@ -173,6 +174,10 @@ bool InsertionRun::perform()
             }
             if (const std::optional<Refusal> unaccounted = whyKeysCannotBeAccountedFor()) {
                 copyInstead(*unaccounted);
+                return;
+            }
+            if (const std::optional<Refusal> untaken = whyTheEarlierPasteLeavesKeysUnaccounted()) {
+                copyInstead(*untaken);
                 return;
             }
             insertTrailingText(trailing);
@@ -232,6 +237,7 @@ bool InsertionRun::perform()
         endWatch();
     else {
         waitForTheLastPaste();
+        noteTheLastPaste();
         if (!hop([&] { restore(); }))
             result = false;
     }
@@ -499,6 +505,20 @@ std::optional<InsertionRun::Refusal> InsertionRun::whyKeysCannotBeAccountedFor()
             .arg(late.count())};
 }
 
+// Our Backspaces before the last insertion's paste deleted what the user had
+// typed on, this abbreviation's keys among them, for the paste to put back:
+// an application that never took that paste left them deleted.
+std::optional<InsertionRun::Refusal> InsertionRun::whyTheEarlierPasteLeavesKeysUnaccounted() const
+{
+    const TextInserter::LastPaste &earlier = m_inserter.m_lastPaste;
+    const auto decided = m_decision ? m_inserter.m_decisions.constFind(*m_decision) : m_inserter.m_decisions.cend();
+    if (!earlier.untaken || earlier.window != m_pasteTarget || decided == m_inserter.m_decisions.cend()
+        || decided->at > earlier.endedAt)
+        return std::nullopt;
+    return Refusal {CopyReason::keysUnaccounted,
+        QStringLiteral("the application never took the paste of the expansion before, which held keys typed since")};
+}
+
 // The expansion as it would have landed, richest piece first.
 void InsertionRun::copyInstead(const Refusal &refusal)
 {
@@ -753,6 +773,29 @@ void InsertionRun::waitUntilFetched(milliseconds pasteKeyAt)
     // The bytes are handed out on the main thread; once it has ended that
     // turn, a request under way has been answered, ahead of any key let go.
     hop([] {});
+}
+
+// The application may still be pasting what the last insertion offered: a
+// write now would change what it pastes, or make it paste nothing. A write
+// since (the restore, another program's copy) has settled it.
+void InsertionRun::waitForTheEarlierPaste()
+{
+    TextInserter::LastPaste &earlier = m_inserter.m_lastPaste;
+    if (!std::exchange(earlier.unfinished, false))
+        return;
+    PasteFetchWatch watch(m_pasteboard, earlier.selections, m_pacer.elapsed());
+    while (watch.wasFetched() && !watch.isDone(m_pacer.elapsed()) && m_pacer.elapsed() < TextInserter::lateFetchLimit)
+        m_pacer.pause(fetchPoll);
+}
+
+void InsertionRun::noteTheLastPaste()
+{
+    TextInserter::LastPaste &last = m_inserter.m_lastPaste;
+    last.window = m_pasteTarget;
+    last.selections = m_chord.selections;
+    last.endedAt = m_inserter.sinceStart();
+    last.untaken = !m_lastPasteFetches || !m_lastPasteFetches->wasFetched();
+    last.unfinished = m_pasteAwaitsFetch && !last.untaken;
 }
 
 // A request for another form that came during the pause counts from when it

@@ -88,6 +88,10 @@ private:
     bool pastePiece(qsizetype piece, bool written);
     bool absorbTrailingText(const std::function<void()> &atOnce = {});
     void waitUntilFetched(std::chrono::milliseconds pasteKeyAt);
+    // Before anything is written: the rest of the last insertion's paste.
+    void waitForTheEarlierPaste();
+    // After the last paste, for the next insertion.
+    void noteTheLastPaste();
     // Before a write over the last paste: false when it was never taken.
     bool lateFetchCame();
     // Whether the watch found the paste done before the time.
@@ -120,6 +124,10 @@ private:
     // Main thread. None unless the insertion started late and a key typed
     // meanwhile did more than add text; else why nothing may be typed.
     std::optional<Refusal> whyKeysCannotBeAccountedFor() const;
+    // Main thread. None unless the insertion before, in this window, ended
+    // with its paste never taken after this abbreviation was typed; else
+    // why nothing may be typed.
+    std::optional<Refusal> whyTheEarlierPasteLeavesKeysUnaccounted() const;
     // Main thread: the whole expansion goes on the clipboard, no key is sent.
     void copyInstead(const Refusal &refusal);
     // Before each piece after the first.

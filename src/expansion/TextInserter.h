@@ -247,6 +247,20 @@ private:
         std::chrono::milliseconds at {};
     };
     QHash<int, Decided> m_decisions;
+    // The last insertion's last paste, for the insertion after it.
+    // Insertion thread, under the lock.
+    struct LastPaste
+    {
+        quint64 window = 0;
+        QList<Pasteboard::Selection> selections;
+        // On the clock of sinceStart().
+        std::chrono::milliseconds endedAt {};
+        // The application never read it, or had not finished when the
+        // insertion ended.
+        bool untaken = false;
+        bool unfinished = false;
+    };
+    LastPaste m_lastPaste;
     std::mutex m_runningLedgerMutex;
     OwnKeyLedger *m_runningLedger = nullptr;
     mutable std::mutex m_inFlightMutex;

@@ -132,6 +132,8 @@ protected:
     };
     void requestAfterThePasteKey(QList<Request> requests)
     {
+        pasteKeyAt = -1;
+        requestsMade = 0;
         pasteboard.fetchesAtOnce = false;
         keys.onKeyDown = [this](SyntheticKey key) {
             if (key == SyntheticKey::v)
@@ -730,6 +732,32 @@ TEST_F(TextInserterTest, AnAbbreviationCompletedMeanwhileTakesOverTheRestore)
     EXPECT_EQ(
         log.line(), QStringLiteral("write \"A\" · BS · ^V · write \"Janeh\" · BS×5 · ^V · restore \"mine\" text/html"));
     EXPECT_EQ(pasteboard.content(Selection::clipboard), usersClipboard);
+}
+
+// The user typed on during the first insertion: its Backspaces deleted ";y"
+// for its paste to put back, and the application never took that paste.
+// The next abbreviation's keys are not where it would delete them: it types
+// nothing and copies its expansion.
+TEST_F(TextInserterTest, AfterAPasteNeverTakenTheNextAbbreviationTypesNothing)
+{
+    pasteboard.fetchesAtOnce = false;
+    echoOwnKeys();
+    std::optional<int> second;
+    monitor->setOnKeyPress([&](const QString &text) {
+        if (text == u"y")
+            second = inserter->noteDecision();
+    });
+    const std::optional<int> first = inserter->noteDecision();
+    tap().queueKey(0, QStringLiteral(";"));
+    tap().queueKey(0, QStringLiteral("y"));
+    EXPECT_TRUE(insert({QStringLiteral("x"), false, {QStringLiteral("A")}, {}, {}}));
+    inserter->dropDecision(*first);
+    ASSERT_TRUE(second);
+    log.clear();
+    EXPECT_FALSE(insert({QStringLiteral(";y"), false, {QStringLiteral("B")}, {}, {}}));
+    inserter->dropDecision(*second);
+    EXPECT_EQ(log.line(), QStringLiteral("write \"B\"")) << "no key is sent";
+    EXPECT_EQ(inserter->takeCopiedInstead(), CopyReason::keysUnaccounted);
 }
 
 // "a" and "b", typed after the first paste key, each complete an
