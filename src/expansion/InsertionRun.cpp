@@ -755,7 +755,9 @@ bool InsertionRun::waitUntilDone(milliseconds until)
 // quiet time, and the next write or the restore waits for the rest.
 void InsertionRun::waitUntilFetched(milliseconds pasteKeyAt)
 {
-    PasteFetchWatch &watch = m_lastPasteFetches.emplace(m_pasteboard, m_chord.selections, pasteKeyAt);
+    const TextInserter::LastPaste &last = m_inserter.m_lastPaste;
+    PasteFetchWatch &watch = m_lastPasteFetches.emplace(
+        m_pasteboard, m_chord.selections, pasteKeyAt, last.window == m_pasteTarget ? last.reads : 1);
     const auto taken = [&] {
         m_pasteAwaitsFetch = !watch.isDone(m_pacer.elapsed());
         return watch.wasFetched() && !watch.isServing();
@@ -796,6 +798,8 @@ void InsertionRun::noteTheLastPaste()
     last.endedAt = m_inserter.sinceStart();
     last.untaken = !m_lastPasteFetches || !m_lastPasteFetches->wasFetched();
     last.unfinished = m_pasteAwaitsFetch && !last.untaken;
+    if (!last.untaken)
+        last.reads = m_lastPasteFetches->answered();
 }
 
 // A request for another form that came during the pause counts from when it

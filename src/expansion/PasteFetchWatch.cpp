@@ -1,11 +1,13 @@
 #include "expansion/PasteFetchWatch.h"
 
-PasteFetchWatch::PasteFetchWatch(
-    const Pasteboard &pasteboard, QList<Pasteboard::Selection> selections, std::chrono::milliseconds now)
+PasteFetchWatch::PasteFetchWatch(const Pasteboard &pasteboard, QList<Pasteboard::Selection> selections,
+    std::chrono::milliseconds now, quint64 expectedReads)
     : m_pasteboard(pasteboard)
     , m_selections(std::move(selections))
     , m_seen(fetchesNow())
     , m_lastRequestAt(now)
+    , m_startedAt(now)
+    , m_expectedReads(expectedReads)
 { }
 
 bool PasteFetchWatch::isDone(std::chrono::milliseconds now)
@@ -14,7 +16,8 @@ bool PasteFetchWatch::isDone(std::chrono::milliseconds now)
         m_seen = fetches;
         m_lastRequestAt = now;
     }
-    return wasFetched() && !isServing() && now - m_lastRequestAt >= quiet;
+    const bool readAsOften = m_seen.answered >= m_expectedReads || now - m_startedAt >= expectedReadsWithin;
+    return wasFetched() && !isServing() && readAsOften && now - m_lastRequestAt >= quiet;
 }
 
 Pasteboard::Fetches PasteFetchWatch::fetchesNow() const

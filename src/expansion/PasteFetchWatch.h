@@ -25,10 +25,15 @@ public:
     // its later forms.
     static constexpr std::chrono::milliseconds quiet {200};
 
+    // An application that read its last paste more than once (a browser
+    // reads the text twice, and may pause for longer than `quiet` in
+    // between) is waited for as many reads, for this long at most.
+    static constexpr std::chrono::milliseconds expectedReadsWithin {1000};
+
     // Times are on any one clock the caller keeps to. Requests counted
     // before `now` count as made at `now`.
-    PasteFetchWatch(
-        const Pasteboard &pasteboard, QList<Pasteboard::Selection> selections, std::chrono::milliseconds now);
+    PasteFetchWatch(const Pasteboard &pasteboard, QList<Pasteboard::Selection> selections,
+        std::chrono::milliseconds now, quint64 expectedReads = 1);
 
     // Takes a look at the requests: whether the paste is done at `now`.
     bool isDone(std::chrono::milliseconds now);
@@ -45,4 +50,6 @@ private:
     QList<Pasteboard::Selection> m_selections;
     Pasteboard::Fetches m_seen;
     std::chrono::milliseconds m_lastRequestAt;
+    std::chrono::milliseconds m_startedAt;
+    quint64 m_expectedReads;
 };

@@ -253,6 +253,8 @@ private:
     {
         quint64 window = 0;
         QList<Pasteboard::Selection> selections;
+        // How often the application read it.
+        quint64 reads = 1;
         // On the clock of sinceStart().
         std::chrono::milliseconds endedAt {};
         // The application never read it, or had not finished when the

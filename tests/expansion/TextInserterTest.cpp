@@ -760,6 +760,22 @@ TEST_F(TextInserterTest, AfterAPasteNeverTakenTheNextAbbreviationTypesNothing)
     EXPECT_EQ(inserter->takeCopiedInstead(), CopyReason::keysUnaccounted);
 }
 
+// A browser reads the text twice for each paste and, on a busy machine,
+// pauses for longer than the quiet time between the two reads: once it has
+// read a paste twice, the next paste stays on the clipboard until its
+// second read.
+TEST_F(TextInserterTest, AnApplicationThatReadsTwiceIsWaitedForTheSecondRead)
+{
+    const auto read = [this] { pasteboard.fetch(Selection::clipboard); };
+    requestAfterThePasteKey({{10, read}, {50, read}});
+    EXPECT_TRUE(insert({QStringLiteral(";x"), false, {QStringLiteral("A")}, {}, {}}));
+    requestAfterThePasteKey({{10, read}, {400, read}});
+    EXPECT_TRUE(insert({QStringLiteral(";y"), false, {QStringLiteral("B")}, {}, {}}));
+    EXPECT_EQ(requestsMade, 2);
+    EXPECT_EQ(sinceThePasteKey(), 400 + int(PasteFetchWatch::quiet.count()));
+    EXPECT_EQ(pasteboard.content(Selection::clipboard), usersClipboard);
+}
+
 // "a" and "b", typed after the first paste key, each complete an
 // abbreviation: both wait in line and take over in turn, each with what was
 // typed after it, and the clipboard comes back once, after the last.
