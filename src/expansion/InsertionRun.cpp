@@ -216,7 +216,7 @@ bool InsertionRun::perform()
             if (piece == lastPasted && !typesAfter(piece))
                 letUserKeysGo();
             m_pacer.pause(afterPasteKey);
-            const milliseconds settle = piece == lastPiece ? m_plan.settleAfterLastPiece : m_plan.settleBetweenPieces;
+            const milliseconds settle = piece == lastPiece ? settleAfterTheLastPiece() : m_plan.settleBetweenPieces;
             if (settle.count() > 0)
                 pauseWatchingTheFetch(settle);
         }
@@ -800,6 +800,21 @@ void InsertionRun::noteTheLastPaste()
     last.unfinished = m_pasteAwaitsFetch && !last.untaken;
     if (!last.untaken)
         last.reads = m_lastPasteFetches->answered();
+}
+
+// The restore is the next insertion's, and it writes once the application
+// has been quiet after this paste.
+milliseconds InsertionRun::settleAfterTheLastPiece()
+{
+    bool expandsNext = false;
+    if (m_plan.settleAfterLastPiece.count() > 0 && m_decision) {
+        hop([&] {
+            TrailingKeyWatcher &watcher = *m_inserter.m_trailingKeys;
+            watcher.catchUp();
+            expandsNext = watcher.currentDecision() == m_decision && watcher.hasWaitingDecision();
+        });
+    }
+    return expandsNext ? milliseconds(0) : m_plan.settleAfterLastPiece;
 }
 
 // A request for another form that came during the pause counts from when it

@@ -92,6 +92,8 @@ private:
     void waitForTheEarlierPaste();
     // After the last paste, for the next insertion.
     void noteTheLastPaste();
+    // None when an abbreviation completed meanwhile expands next.
+    std::chrono::milliseconds settleAfterTheLastPiece();
     // Before a write over the last paste: false when it was never taken.
     bool lateFetchCame();
     // Whether the watch found the paste done before the time.

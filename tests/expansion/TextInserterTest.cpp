@@ -723,10 +723,17 @@ TEST_F(TextInserterTest, AnAbbreviationCompletedMeanwhileTakesOverTheRestore)
 {
     std::optional<int> second;
     const std::optional<int> first = typeAfterThePasteKey({";", "s", "i", "g", "h"}, second);
+    keys.onKeyDown = [this, typeOn = keys.onKeyDown](SyntheticKey key) {
+        if (key == SyntheticKey::v && pasteKeyAt < 0)
+            pasteKeyAt = int(pacer->elapsed().count());
+        typeOn(key);
+    };
     EXPECT_TRUE(insert({QStringLiteral("x"), false, {QStringLiteral("A")}, {}, {}}));
     ASSERT_TRUE(second);
     inserter->dropDecision(*first);
     EXPECT_EQ(log.line(), QStringLiteral("write \"A\" · BS · ^V"));
+    EXPECT_EQ(sinceThePasteKey(), int(PasteFetchWatch::quiet.count()))
+        << "no settle: the application's quiet after its read is all the next write waits for";
     EXPECT_TRUE(insert({QStringLiteral(";sig"), false, {QStringLiteral("Jane")}, {}, {}}));
     inserter->dropDecision(*second);
     EXPECT_EQ(
