@@ -29,8 +29,6 @@
 #include "e2e/typingmatrix/TerminalRows.h"
 #include "e2e/typingmatrix/TypingMatrix.h"
 
-#include <QFile>
-
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -143,13 +141,6 @@ RowRun rowRunOf(const RunOutcome &outcome)
         QStringLiteral("got \"%1\"%2")
             .arg(outcome.got, outcome.clipboardRestored ? QString() : QStringLiteral(" (clipboard)")),
         outcome.copiedInstead};
-}
-
-// The system's load over the last minute, as the table reports it.
-QString loadAverage()
-{
-    QFile load(QStringLiteral("/proc/loadavg"));
-    return load.open(QIODevice::ReadOnly) ? QString::fromLatin1(load.readAll()).section(u' ', 0, 0) : QString();
 }
 
 // Runs the row `runs` times; prints exact/runs with the load, how many of
