@@ -6,8 +6,10 @@
 // text, "bold text" and " and more" and the clipboard holds what it held
 // before; the contenteditable's runs are formatted when "bold" alone is bold
 // (and, for Markdown, all of its text is in the page's font). Prints exact
-// and formatted per cell; VERBATIX_MATRIX_RUNS sets the runs per cell (30).
+// and formatted per cell. Then the typing matrix's back-to-back row in the
+// textarea. VERBATIX_MATRIX_RUNS sets the runs per cell and row (30).
 
+#include "BackToBackRow.h"
 #include "MatrixRuns.h"
 #include "e2e/richpaste/ChromiumPage.h"
 
@@ -16,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <iostream>
+#include <memory>
 
 namespace {
 
@@ -31,20 +34,30 @@ Rig &rig()
     return *shared;
 }
 
+// Chromium showing the page; none when it or the rig could not start, and
+// the benchmark then says why.
+std::unique_ptr<ChromiumPage> startedPage(benchmark::State &state)
+{
+    if (!rig().failure().isEmpty()) {
+        state.SkipWithError(rig().failure().toStdString().c_str());
+        return nullptr;
+    }
+    auto page = std::make_unique<ChromiumPage>(DesktopSession::shared());
+    if (!page->startFailure().isEmpty()) {
+        state.SkipWithError(page->startFailure().toStdString().c_str());
+        return nullptr;
+    }
+    return page;
+}
+
 void BM_RichSnippetPastedIntoChromium(benchmark::State &state)
 {
     const auto kind = Field(state.range(0));
     const Case snippet = richCases().value(state.range(1));
-    if (!rig().failure().isEmpty()) {
-        state.SkipWithError(rig().failure().toStdString().c_str());
+    const std::unique_ptr<ChromiumPage> page = startedPage(state);
+    if (!page)
         return;
-    }
-    ChromiumPage page(DesktopSession::shared());
-    if (!page.startFailure().isEmpty()) {
-        state.SkipWithError(page.startFailure().toStdString().c_str());
-        return;
-    }
-    ChromiumField field(page, kind, rig().services(), rig().typist());
+    ChromiumField field(*page, kind, rig().services(), rig().typist());
     const int runs = matrixRunsOr(30);
     int exact = 0;
     int formatted = 0;
@@ -83,5 +96,17 @@ BENCHMARK(BM_RichSnippetPastedIntoChromium)
     ->ArgsProduct({{int(Field::richBox), int(Field::plainBox)}, {0, 1}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
+
+// The typing matrix's back-to-back row in the page's textarea.
+void BM_AbbreviationsTypedBackToBackInChromium(benchmark::State &state)
+{
+    const std::unique_ptr<ChromiumPage> page = startedPage(state);
+    if (!page)
+        return;
+    ChromiumField field(*page, Field::plainBox, rig().services(), rig().typist());
+    measureBackToBack(state, field.name() + QStringLiteral(" | back to back | %1 ms").arg(backToBackGap.count()),
+        matrixRunsOr(30), [&] { return runBackToBack(rig().services(), rig().typist(), field, backToBackGap); });
+}
+BENCHMARK(BM_AbbreviationsTypedBackToBackInChromium)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

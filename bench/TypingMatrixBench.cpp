@@ -10,8 +10,10 @@
 // the cases by name (all; "signature,date"), --benchmark_filter the
 // applications. The back-to-back rows type twelve delimiter abbreviations
 // and " end" in one stream at 66 ms between presses into the editor, the
-// GTK text view and xterm: exact when all expanded in order and the
-// clipboard came back. Then the rows where the expansion must not land
+// GTK text view, gedit, xterm and Firefox's textarea: exact when all
+// expanded in order and the clipboard came back once, after the last; they
+// print the counts of clipboard owners and the time from the last key until
+// the text was complete (bench/RichPasteBench.cpp has Chromium's). Then the rows where the expansion must not land
 // (30 runs each): a 1.5 s script snippet typed into the line edit while the
 // user clicks into the editor of a second typing target, or while another
 // program grabs the keyboard (exact when the abbreviation stays as typed,
@@ -23,6 +25,7 @@
 // held, when the line stays as typed and the expansion is copied, counted
 // apart). Each row prints exact/runs and the load average.
 
+#include "BackToBackRow.h"
 #include "MatrixRuns.h"
 #include "e2e/typingmatrix/ClipboardRows.h"
 #include "e2e/typingmatrix/KeyboardElsewhereRows.h"
@@ -174,15 +177,16 @@ void BM_AbbreviationsTypedBackToBack(benchmark::State &state)
     const std::unique_ptr<Target> target = startedTarget(state, TargetKind(state.range(0)));
     if (!target)
         return;
-    measureRow(state, target->name() + QStringLiteral(" | back to back | %1 ms").arg(backToBackGap.count()),
-        matrixRunsOr(50),
-        [&] { return rowRunOf(runBackToBack(rig().services(), rig().typist(), *target, backToBackGap)); });
+    measureBackToBack(state, target->name() + QStringLiteral(" | back to back | %1 ms").arg(backToBackGap.count()),
+        matrixRunsOr(50), [&] { return runBackToBack(rig().services(), rig().typist(), *target, backToBackGap); });
 }
 BENCHMARK(BM_AbbreviationsTypedBackToBack)
     ->ArgName("application")
     ->Arg(int(TargetKind::QtEditor))
     ->Arg(int(TargetKind::GtkTextView))
+    ->Arg(int(TargetKind::Gedit))
     ->Arg(int(TargetKind::Xterm))
+    ->Arg(int(TargetKind::FirefoxTextarea))
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

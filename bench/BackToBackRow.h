@@ -1,0 +1,57 @@
+#pragma once
+
+#include "MatrixRuns.h"
+#include "e2e/typingmatrix/TypingMatrix.h"
+
+#include <QMap>
+#include <QStringList>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <functional>
+#include <iostream>
+
+// Runs the back-to-back row `runs` times. Prints exact/runs; how often the
+// clipboard got each count of owners (one per abbreviation and one restore
+// is right); the time from the last key until the text was complete and
+// the clipboard back, median and slowest; the load before and after; and
+// the first miss.
+inline void measureBackToBack(
+    benchmark::State &state, const QString &name, int runs, const std::function<TypingMatrix::RunOutcome()> &runOnce)
+{
+    const QString loadBefore = loadAverage();
+    int exact = 0;
+    QMap<int, int> ownerCounts;
+    QList<qint64> done;
+    QString firstMiss;
+    for (auto _ : state) {
+        for (int run = 0; run < runs; ++run) {
+            const TypingMatrix::RunOutcome outcome = runOnce();
+            exact += outcome.exact ? 1 : 0;
+            ++ownerCounts[outcome.clipboardOwners];
+            if (outcome.doneAfterLastKey)
+                done.append(outcome.doneAfterLastKey->count());
+            if (!outcome.exact && firstMiss.isEmpty())
+                firstMiss = QStringLiteral("got \"%1\"; %2").arg(outcome.got, TypingMatrix::backToBackFigures(outcome));
+        }
+    }
+    std::sort(done.begin(), done.end());
+    QStringList owners;
+    for (auto count = ownerCounts.cbegin(); count != ownerCounts.cend(); ++count)
+        owners.append(QStringLiteral("%1 owners ×%2").arg(count.key()).arg(count.value()));
+    std::cout << name.toStdString() << ": " << exact << '/' << runs << "; " << owners.join(u", ").toStdString()
+              << "; done after the last key: ";
+    if (done.isEmpty())
+        std::cout << "never";
+    else
+        std::cout << "median " << done[done.size() / 2] << " ms, slowest " << done.last() << " ms";
+    std::cout << " (load " << loadBefore.toStdString() << "–" << loadAverage().toStdString() << ")" << std::endl;
+    if (!firstMiss.isEmpty())
+        std::cerr << name.toStdString() << ", first miss: " << firstMiss.toStdString() << '\n';
+    state.counters["exact"] = exact;
+    state.counters["runs"] = runs;
+    state.counters["oneRestore"] = ownerCounts.value(TypingMatrix::backToBackCount + 1);
+    if (!done.isEmpty())
+        state.counters["slowestDoneMs"] = double(done.last());
+}
