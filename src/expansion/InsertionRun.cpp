@@ -777,17 +777,22 @@ void InsertionRun::waitUntilFetched(milliseconds pasteKeyAt)
     hop([] {});
 }
 
-// The application may still be pasting what the last insertion offered: a
-// write now would change what it pastes, or make it paste nothing. A write
-// since (the restore, another program's copy) has settled it.
+// The application may still be pasting what the last insertion offered, or
+// not have taken it yet: a write now would change what it pastes, or make it
+// paste nothing, and our Backspaces could land before the paste. It is
+// waited for until the restore at the late limit settles it.
 void InsertionRun::waitForTheEarlierPaste()
 {
     TextInserter::LastPaste &earlier = m_inserter.m_lastPaste;
     if (!std::exchange(earlier.unfinished, false))
         return;
     PasteFetchWatch watch(m_pasteboard, earlier.selections, m_pacer.elapsed());
-    while (watch.wasFetched() && !watch.isDone(m_pacer.elapsed()) && m_pacer.elapsed() < TextInserter::lateFetchLimit)
+    const milliseconds until
+        = m_pacer.elapsed() + std::max(milliseconds(0), earlier.settledAt - m_inserter.sinceStart());
+    while (!watch.isDone(m_pacer.elapsed()) && m_pacer.elapsed() < until)
         m_pacer.pause(fetchPoll);
+    if (watch.wasFetched())
+        earlier.untaken = false;
 }
 
 void InsertionRun::noteTheLastPaste()
@@ -797,7 +802,8 @@ void InsertionRun::noteTheLastPaste()
     last.selections = m_chord.selections;
     last.endedAt = m_inserter.sinceStart();
     last.untaken = !m_lastPasteFetches || !m_lastPasteFetches->wasFetched();
-    last.unfinished = m_pasteAwaitsFetch && !last.untaken;
+    last.unfinished = m_pasteAwaitsFetch;
+    last.settledAt = last.endedAt + TextInserter::lateFetchLimit - (m_pacer.elapsed() - m_lastPasteKeyAt);
     if (!last.untaken)
         last.reads = m_lastPasteFetches->answered();
 }

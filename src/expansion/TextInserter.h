@@ -255,8 +255,11 @@ private:
         QList<Pasteboard::Selection> selections;
         // How often the application read it.
         quint64 reads = 1;
-        // On the clock of sinceStart().
+        // On the clock of sinceStart(): when the insertion ended, and when
+        // the restore at the late limit puts the selections back whatever
+        // the application did.
         std::chrono::milliseconds endedAt {};
+        std::chrono::milliseconds settledAt {};
         // The application never read it, or had not finished when the
         // insertion ended.
         bool untaken = false;

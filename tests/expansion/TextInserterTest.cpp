@@ -105,6 +105,23 @@ protected:
 
     std::optional<int> typeAfterThePasteKey(const QStringList &typed, std::optional<int> &second);
 
+    // "x" expands to "A" in an application that takes no paste by itself,
+    // while the user types ";y" on, completing the next abbreviation.
+    void insertWhileTheNextIsTyped(std::optional<int> &second)
+    {
+        pasteboard.fetchesAtOnce = false;
+        echoOwnKeys();
+        monitor->setOnKeyPress([&](const QString &text) {
+            if (text == u"y")
+                second = inserter->noteDecision();
+        });
+        const std::optional<int> first = inserter->noteDecision();
+        tap().queueKey(0, QStringLiteral(";"));
+        tap().queueKey(0, QStringLiteral("y"));
+        EXPECT_TRUE(insert({QStringLiteral("x"), false, {QStringLiteral("A")}, {}, {}}));
+        inserter->dropDecision(*first);
+    }
+
     // A decision is watched, and the user types the text right after one of
     // our keys first goes down.
     void watchAndTypeAfter(SyntheticKey ours, const QString &typed)
@@ -747,24 +764,32 @@ TEST_F(TextInserterTest, AnAbbreviationCompletedMeanwhileTakesOverTheRestore)
 // nothing and copies its expansion.
 TEST_F(TextInserterTest, AfterAPasteNeverTakenTheNextAbbreviationTypesNothing)
 {
-    pasteboard.fetchesAtOnce = false;
-    echoOwnKeys();
     std::optional<int> second;
-    monitor->setOnKeyPress([&](const QString &text) {
-        if (text == u"y")
-            second = inserter->noteDecision();
-    });
-    const std::optional<int> first = inserter->noteDecision();
-    tap().queueKey(0, QStringLiteral(";"));
-    tap().queueKey(0, QStringLiteral("y"));
-    EXPECT_TRUE(insert({QStringLiteral("x"), false, {QStringLiteral("A")}, {}, {}}));
-    inserter->dropDecision(*first);
+    insertWhileTheNextIsTyped(second);
     ASSERT_TRUE(second);
     log.clear();
     EXPECT_FALSE(insert({QStringLiteral(";y"), false, {QStringLiteral("B")}, {}, {}}));
     inserter->dropDecision(*second);
     EXPECT_EQ(log.line(), QStringLiteral("write \"B\"")) << "no key is sent";
     EXPECT_EQ(inserter->takeCopiedInstead(), CopyReason::keysUnaccounted);
+}
+
+// A busy application takes the paste after its insertion has ended: the
+// next abbreviation waits for that, and then expands.
+TEST_F(TextInserterTest, APasteTakenLateLetsTheNextAbbreviationExpand)
+{
+    std::optional<int> second;
+    insertWhileTheNextIsTyped(second);
+    ASSERT_TRUE(second);
+    pacer->afterPause = [this, read = false](std::chrono::milliseconds elapsed) mutable {
+        if (elapsed.count() >= 100 && !std::exchange(read, true))
+            pasteboard.fetch(Selection::clipboard);
+    };
+    log.clear();
+    EXPECT_TRUE(insert({QStringLiteral(";y"), false, {QStringLiteral("B")}, {}, {}}));
+    inserter->dropDecision(*second);
+    EXPECT_EQ(inserter->takeCopiedInstead(), std::nullopt);
+    EXPECT_TRUE(log.line().startsWith(QStringLiteral("write \"B\" · BS×2 · ^V"))) << log.line().toStdString();
 }
 
 // A browser reads the text twice for each paste and, on a busy machine,
