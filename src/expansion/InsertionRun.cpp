@@ -707,6 +707,14 @@ bool InsertionRun::absorbTrailingText(const std::function<void()> &atOnce)
             else if (typed.isEmpty() && atOnce)
                 atOnce();
         });
+        // Our Backspaces have deleted what the piece on the clipboard puts
+        // back: a main thread too busy to look again does not keep it out.
+        if (!ran && atOnce) {
+            qCWarning(lcTextInserter) << "the main thread was too busy for a last look at the keys typed on; the "
+                                         "piece is pasted as it is";
+            atOnce();
+            return true;
+        }
         if (!ran || !written)
             return false;
         if (typed.isEmpty())

@@ -21,6 +21,7 @@
 #include <future>
 #include <numeric>
 #include <stop_token>
+#include <thread>
 
 namespace {
 
@@ -336,6 +337,20 @@ TEST_F(TextInserterTest, ADroppedHopWritesAndTypesNothing)
     QCoreApplication::processEvents();
     EXPECT_EQ(log.line(), QString());
     EXPECT_EQ(pasteboard.content(Selection::clipboard), usersClipboard);
+}
+
+// The main thread stalls after our Backspaces, past the gate limit: the
+// paste key still goes, or what the Backspaces deleted would be lost.
+TEST_F(TextInserterTest, AMainThreadBusyAfterTheBackspacesStillGetsThePaste)
+{
+    makeInserter(&keys, 20ms);
+    inserter->noteDecision();
+    keys.onKeyDown = [once = false](SyntheticKey key) mutable {
+        if (key == SyntheticKey::backspace && !std::exchange(once, true))
+            QMetaObject::invokeMethod(qApp, [] { std::this_thread::sleep_for(scaledCeiling(100ms)); });
+    };
+    run([&] { return inserter->insertTextSegments({QStringLiteral(";x"), false, {QStringLiteral("Hi")}, {}, {}}); });
+    EXPECT_TRUE(log.line().startsWith(QStringLiteral("write \"Hi\" · BS×2 · ^V"))) << log.line().toStdString();
 }
 
 TEST_F(TextInserterTest, AHopThatStartedInTimeRunsToItsEnd)
