@@ -27,7 +27,6 @@ Pasteboard::Fetches PasteFetchWatch::fetchesNow() const
         const Pasteboard::Fetches fetches = m_pasteboard.fetches(selection);
         total.begun += fetches.begun;
         total.answered += fetches.answered;
-        total.asked += fetches.asked;
     }
     return total;
 }

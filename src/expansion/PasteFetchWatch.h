@@ -8,15 +8,13 @@
 
 // Tells when the application sent a paste key has finished taking the
 // pasted content, from the requests it makes for it (the pasteboard counts
-// only that application's, from the paste key on). An application may ask
-// for one form and then another (a browser asks for the HTML up to some 70 ms
-// after the plain text), so a first request is not the end: the paste is
-// done once the content was asked for, no request is being served and none
-// has come for `quiet`, not even for the list of forms (a browser still
-// pasting asks for it between its reads, and pastes nothing when the
-// selection changes before it is through). The insertion waits by this rule,
-// and the restore of a paste still being taken when the insertion ends goes
-// by it too.
+// only that application's, from the paste key on). An
+// application may ask for one form and then another (a browser asks for
+// the HTML up to some 70 ms after the plain text), so a first request is not
+// the end: the paste is done once the content was asked for, no request is
+// being served and none has come for `quiet`. The insertion waits by this
+// rule, and the restore of a paste still being taken when the insertion
+// ends goes by it too.
 class PasteFetchWatch
 {
 public:

@@ -52,16 +52,12 @@ public:
     // served. An application may ask for one form and then another (a
     // browser asks for HTML after the plain text), so a request says that the
     // application is pasting, not that it has finished. Asking which forms
-    // there are takes no content and is no fetch, but it is asked: a browser
-    // asks for the forms again and again until its paste is through, and a
-    // change of the selection meanwhile makes it paste nothing. Reads by
-    // this process are no requests.
+    // there are takes no content and is not counted; reads by this process
+    // are no requests.
     struct Fetches
     {
         quint64 begun = 0;
         quint64 answered = 0;
-        // Every request of that program, whatever it asked for.
-        quint64 asked = 0;
 
         friend bool operator==(const Fetches &, const Fetches &) = default;
     };

@@ -412,19 +412,6 @@ TEST_F(TextInserterTest, ARequestDuringTheSettleCountsFromWhenItCame)
     EXPECT_EQ(pasteboard.content(Selection::clipboard), usersClipboard);
 }
 
-// A browser asks for the list of forms again and again until its paste is
-// through, and pastes nothing when the clipboard changes before: such a
-// request keeps the paste on the clipboard as a read does.
-TEST_F(TextInserterTest, AnApplicationStillAskingForTheFormsKeepsThePaste)
-{
-    requestAfterThePasteKey({{10, [this] { pasteboard.fetch(Selection::clipboard); }},
-        {150, [this] { pasteboard.askForForms(Selection::clipboard); }}});
-    EXPECT_TRUE(run([&] { return inserter->insertRichText({}, false, {"{\\rtf1 Hi}", {}, QStringLiteral("Hi")}); }));
-    EXPECT_EQ(sinceThePasteKey(), 150 + int(PasteFetchWatch::quiet.count()))
-        << "the clipboard comes back once the browser has been quiet after its last request";
-    EXPECT_EQ(pasteboard.content(Selection::clipboard), usersClipboard);
-}
-
 // Requests for the pasted content, in ms after the paste key: each begins at
 // `begin` and is answered at `answer` (never when -1), by the application
 // the key went to unless a clipboard manager asks.

@@ -49,7 +49,6 @@ bool FakePasteboard::offer(Selection selection, const PasteboardContent &content
     state.counting = false;
     state.begun = 0;
     state.answered = 0;
-    state.asked = 0;
     noteChange(selection);
     m_log.append(entry);
     if (managerFetchesEachOffer)
@@ -66,7 +65,7 @@ Pasteboard::Fetches FakePasteboard::fetches(Selection selection) const
 {
     const State &state = m_selections[index(selection)];
     const quint64 answered = state.answered;
-    return {state.begun, answered, state.asked};
+    return {state.begun, answered};
 }
 
 void FakePasteboard::countFetchesBy(Selection selection, quint64 window)
@@ -96,10 +95,8 @@ void FakePasteboard::fetch(Selection selection)
 void FakePasteboard::beginFetch(Selection selection)
 {
     State &state = m_selections[index(selection)];
-    if (!state.counting)
-        return;
-    ++state.asked;
-    ++state.begun;
+    if (state.counting)
+        ++state.begun;
 }
 
 void FakePasteboard::answerFetch(Selection selection)
@@ -109,18 +106,10 @@ void FakePasteboard::answerFetch(Selection selection)
         ++state.answered;
 }
 
-void FakePasteboard::askForForms(Selection selection)
-{
-    State &state = m_selections[index(selection)];
-    if (state.counting)
-        ++state.asked;
-}
-
 void FakePasteboard::fetchByAnotherProgram(Selection selection)
 {
     State &state = m_selections[index(selection)];
     if (state.counting && state.countedWindow == 0) {
-        ++state.asked;
         ++state.begun;
         ++state.answered;
     }

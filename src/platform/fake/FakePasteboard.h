@@ -34,9 +34,6 @@ public:
     void fetch(Selection selection);
     void beginFetch(Selection selection);
     void answerFetch(Selection selection);
-    // The application asks which forms the offer has: no fetch, but a sign
-    // that it is still pasting.
-    void askForForms(Selection selection);
     // Another program (a clipboard manager) reads our offer: it counts only
     // where anybody's reads count.
     void fetchByAnotherProgram(Selection selection);
@@ -61,7 +58,6 @@ private:
         // an insertion waits.
         std::atomic<quint64> begun = 0;
         std::atomic<quint64> answered = 0;
-        std::atomic<quint64> asked = 0;
         // Written by the insertion's thread, read by the test's.
         std::atomic<bool> counting = false;
         std::atomic<quint64> countedWindow = 0;

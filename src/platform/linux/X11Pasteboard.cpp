@@ -58,7 +58,6 @@ struct RequestCounter
 {
     std::atomic<quint64> begun = 0;
     std::atomic<quint64> answered = 0;
-    std::atomic<quint64> asked = 0;
     std::atomic<quint64> countedClient = countsNobody;
     quint64 write = 0;
     // The targets Qt serves for the offer (main thread only); a request for
@@ -120,17 +119,11 @@ public:
             return false;
         RequestCounter &counter = m_counters[index];
         const quint64 counted = counter.countedClient;
-        const bool byPaster
-            = counted != countsNobody && (counted == countsAnybody || counted == clientOf(request->requestor, m_atoms));
-        const bool counts = byPaster && counter.served.contains(request->target);
+        const bool counts = counter.served.contains(request->target) && counted != countsNobody
+            && (counted == countsAnybody || counted == clientOf(request->requestor, m_atoms));
         if (lcPasteboard().isDebugEnabled())
-            qCDebug(lcPasteboard).noquote()
-                << "a request for" << atomName(request->target) << "from window" << Qt::hex << request->requestor
-                << (counts            ? "counts"
-                           : byPaster ? "is asked"
-                                      : "does not count");
-        if (byPaster)
-            ++counter.asked;
+            qCDebug(lcPasteboard).noquote() << "a request for" << atomName(request->target) << "from window" << Qt::hex
+                                            << request->requestor << (counts ? "counts" : "does not count");
         if (!counts)
             return false;
         ++counter.begun;
@@ -290,7 +283,6 @@ bool X11Pasteboard::write(Selection selection, const PasteboardContent &content)
     requests.countedClient = countsNobody;
     requests.begun = 0;
     requests.answered = 0;
-    requests.asked = 0;
     requests.served = d->servedTargets(content);
     if (content.isEmpty()) {
         d->offers[index] = nullptr;
@@ -327,7 +319,7 @@ Pasteboard::Fetches X11Pasteboard::fetches(Selection selection) const
     // Answered first: a request that begins in between counts as being
     // served.
     const quint64 answered = requests.answered;
-    return {requests.begun, answered, requests.asked};
+    return {requests.begun, answered};
 }
 
 void X11Pasteboard::countFetchesBy(Selection selection, quint64 window)

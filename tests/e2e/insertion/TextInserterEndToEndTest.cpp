@@ -254,10 +254,9 @@ TEST_F(TextInserterEndToEndTest, AnOwnerThatDoesNotAnswerIsNotWaitedFor)
 
 // The inserter keeps the clipboard while the application the paste key went
 // to asks for one form after another: its requests for a form count from the
-// paste key on; asking which forms there are or for a form not offered
-// fetches nothing but says that it is still pasting; reads by this process
-// (a clipboard capture for the next expansion) and other programs' requests
-// (a clipboard manager's) count for nothing.
+// paste key on; asking which forms there are or for a form not offered,
+// reads by this process (a clipboard capture for the next expansion) and
+// other programs' requests (a clipboard manager's) do not.
 TEST_F(TextInserterEndToEndTest, OnlyThePastingProgramsRequestsForTheOfferAreCounted)
 {
     const PasteboardContent rich {
@@ -271,12 +270,11 @@ TEST_F(TextInserterEndToEndTest, OnlyThePastingProgramsRequestsForTheOfferAreCou
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("plain"));
     EXPECT_EQ(pasteboard->fetches(Selection::clipboard), Pasteboard::Fetches()) << "our own read is no request";
     ASSERT_TRUE(clipboardTargets().contains(QStringLiteral("text/html")));
-    EXPECT_EQ(pasteboard->fetches(Selection::clipboard), (Pasteboard::Fetches {0, 0, 1})) << "the forms are no content";
+    EXPECT_EQ(pasteboard->fetches(Selection::clipboard), Pasteboard::Fetches()) << "the forms are no content";
     // A GTK text view asks for its own buffer format first and handles keys
     // before it asks for the text.
     EXPECT_EQ(readClipboard(QStringLiteral("GTK_TEXT_BUFFER_CONTENTS")).value_or("none"), QByteArray());
-    EXPECT_EQ(pasteboard->fetches(Selection::clipboard), (Pasteboard::Fetches {0, 0, 2}))
-        << "a form not offered is no content";
+    EXPECT_EQ(pasteboard->fetches(Selection::clipboard), Pasteboard::Fetches()) << "a form not offered is no content";
     const auto answered = [&](quint64 atLeast) {
         return waitUntil([&] {
             const Pasteboard::Fetches fetches = pasteboard->fetches(Selection::clipboard);
