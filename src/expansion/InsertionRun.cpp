@@ -217,6 +217,8 @@ bool InsertionRun::perform()
                 letUserKeysGo();
             m_pacer.pause(afterPasteKey);
             const milliseconds settle = piece == lastPiece ? settleAfterTheLastPiece() : m_plan.settleBetweenPieces;
+            if (piece == lastPiece && caretGoesBack())
+                letGoUnlessHeldFor(settle + runAtOnce + holdLeftForPasteKey, "the settle before the caret goes back");
             if (settle.count() > 0)
                 pauseWatchingTheFetch(settle);
         }
@@ -231,8 +233,14 @@ bool InsertionRun::perform()
             pressKey(syntheticKeyOf(m_plan.keystrokes[piece].key));
         }
     }
+    // After the settle: an application that inserts a paste a moment after
+    // it has taken it (Firefox) would move the caret first.
     if (result)
         placeCaret();
+    // Our last key has gone: the keys held meanwhile follow it now, at the
+    // caret mark where there is one. The run, not the hold's ceiling, ends
+    // the hold; the restore needs no held keys.
+    letUserKeysGo();
     if (!m_wroteAny)
         endWatch();
     else {
@@ -550,6 +558,14 @@ bool InsertionRun::holdLastsFor(milliseconds span) const
     return m_holdsUserKeys && m_pacer.elapsed() + span < m_holdEndsAt;
 }
 
+void InsertionRun::letGoUnlessHeldFor(milliseconds span, const char *before)
+{
+    if (!m_holdsUserKeys || holdLastsFor(span))
+        return;
+    qCInfo(lcTextInserter).noquote() << "the hold of the user's keys ends before" << before << "- near its ceiling";
+    letUserKeysGo();
+}
+
 void InsertionRun::letUserKeysGo()
 {
     if (!std::exchange(m_holdsUserKeys, false))
@@ -646,11 +662,11 @@ bool InsertionRun::pressKey(SyntheticKey key)
 // the server has had first, whatever the pace. A run the hold would not
 // outlast at the usual pace goes out at once, so that the run, not the
 // hold's ceiling, decides where the user's keys land; where even that has
-// no time left, the hold ends before the run.
-bool InsertionRun::pressKeys(SyntheticKey key, qsizetype count)
+// no time left, the hold ends before the run. A run asked for at once goes
+// at once.
+bool InsertionRun::pressKeys(SyntheticKey key, qsizetype count, Pace pace)
 {
-    Pace pace = Pace::usual;
-    if (m_holdsUserKeys && !holdLastsFor(count * keyPace + holdLeftForPasteKey)) {
+    if (pace == Pace::usual && m_holdsUserKeys && !holdLastsFor(count * keyPace + holdLeftForPasteKey)) {
         if (holdLastsFor(runAtOnce + holdLeftForPasteKey)) {
             pace = Pace::atOnce;
         } else {
@@ -870,6 +886,10 @@ void InsertionRun::placeCaret()
 {
     if (!caretGoesBack())
         return;
+    // A hold too near its ceiling for the whole move ends before it, not
+    // during it: the keys it lets go land after the text, where the look
+    // below finds them.
+    letGoUnlessHeldFor(runAtOnce + holdLeftForPasteKey, "the caret goes back");
     // What reached the application after the last paste key, where the
     // keyboards were not held, is in place after the text; the caret goes
     // back over it too.
@@ -881,7 +901,10 @@ void InsertionRun::placeCaret()
         return;
     if (back > longestArrowMove && moveCaretThroughAccessibility(back, typedAfter))
         return;
-    pressKeys(SyntheticKey::left, back);
+    // Keys the user types on once the hold has ended would fall into a move
+    // at the usual pace; at once, they follow it.
+    const bool letGoEarly = m_heldUserKeysFrom && !m_holdsUserKeys;
+    pressKeys(SyntheticKey::left, back, letGoEarly ? Pace::atOnce : Pace::usual);
 }
 
 bool InsertionRun::moveCaretThroughAccessibility(qsizetype back, const QString &typedAfter)

@@ -82,7 +82,7 @@ private:
     // the display has already recorded have come back.
     void endOwnKeys();
     bool pressKey(SyntheticKey key);
-    bool pressKeys(SyntheticKey key, qsizetype count);
+    bool pressKeys(SyntheticKey key, qsizetype count, Pace pace = Pace::usual);
     bool pressBackspaces(qsizetype count);
     bool sendPasteChord();
     bool pastePiece(qsizetype piece, bool written);
@@ -114,6 +114,9 @@ private:
     void holdUserKeys();
     // Whether the hold will still hold the user's keys after the span.
     bool holdLastsFor(std::chrono::milliseconds span) const;
+    // The run ends the hold before a span it would not outlast, so that its
+    // ceiling never falls inside one.
+    void letGoUnlessHeldFor(std::chrono::milliseconds span, const char *before);
     void letUserKeysGo();
     // Main thread.
     quint64 pasteTarget() const;

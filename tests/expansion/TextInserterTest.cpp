@@ -921,7 +921,8 @@ TEST_F(TextInserterTest, KeysAreHeldFromTheFirstWriteUntilTheLastPieceIsTaken)
 }
 
 // Keys of ours after the last piece (a keystroke, the caret's way back to
-// its mark) go out before the user's: the hold lasts until the run's end.
+// its mark) go out before the user's: the hold lasts until our last key,
+// and the restore goes on without it.
 struct HoldEndCase
 {
     const char *name;
@@ -947,9 +948,9 @@ TEST_P(HoldEndTest, TheHoldEndsAfterOurLastKey)
 INSTANTIATE_TEST_SUITE_P(Cases, HoldEndTest,
     ::testing::Values(
         HoldEndCase {"KeyAfterTheLastPiece", {QStringLiteral("Hi"), {}}, {{2, Key::Enter}}, {},
-            QStringLiteral("hold · write \"Hi\" · BS×2 · ^V · Return · restore \"mine\" text/html · let go")},
+            QStringLiteral("hold · write \"Hi\" · BS×2 · ^V · Return · let go · restore \"mine\" text/html")},
         HoldEndCase {"CaretBackToItsMark", {QStringLiteral("abc")}, {}, 1,
-            QStringLiteral("hold · write \"abc\" · BS×2 · ^V · Left×2 · restore \"mine\" text/html · let go")},
+            QStringLiteral("hold · write \"abc\" · BS×2 · ^V · Left×2 · let go · restore \"mine\" text/html")},
         HoldEndCase {"KeyBetweenPieces", {QStringLiteral("A"), QStringLiteral("B")}, {{1, Key::Tab}}, {},
             QStringLiteral(
                 "hold · write \"A\" · BS×2 · ^V · Tab · write \"B\" · ^V · let go · restore \"mine\" text/html")}),
@@ -1037,32 +1038,67 @@ TEST_F(TextInserterTest, NoKeyOfAnInsertionOutlivesItPausedOrNot)
 // keys held meanwhile are let go once the caret is back there. The hold
 // has a ceiling of its own, as the real one: the caret move 403 characters
 // back would outlast it at the usual pace, and the run, not the ceiling,
-// decides where the held keys land.
+// decides where the held keys land. A busy application takes the paste
+// late: the caret still goes back before the hold ends. Where it takes it so late
+// that the hold has no time left for the move, the hold ends first, and
+// the caret goes back over the key it let go ("y"), at once.
 TEST_F(TextInserterTest, KeysTypedOnLandAtTheCaretMark)
 {
+    const QString farTail = QString(400, QLatin1Char('-')) + QStringLiteral("END");
     struct Case
     {
         const char *name;
         QString afterMark;
+        // From the paste key to the application's fetch.
+        std::chrono::milliseconds fetchedAfter;
+        // What the keys held type when let go.
+        QString held;
+        // The log from the paste key on.
+        QString expectedEnd;
     };
     const QList<Case> cases {
-        {"near", QStringLiteral("abc")}, {"400 back", QString(400, QLatin1Char('-')) + QStringLiteral("END")}};
+        {"near", QStringLiteral("abc"), 0ms, {}, QStringLiteral("Left×3 · let go")},
+        {"400 back", farTail, 0ms, {}, QStringLiteral("Left×403 · let go")},
+        {"400 back, fetched late", farTail, 400ms, {}, QStringLiteral("Left×403 · let go")},
+        {"400 back, fetched near the ceiling", farTail, 850ms, QStringLiteral("y"),
+            QStringLiteral("let go · Left×404")},
+    };
     hold.answer = UserKeyboardHold::Taken::held;
     hold.clock = [this] { return pacer->elapsed(); };
-    hold.onReleased = [&] { log.append(QStringLiteral("let go")); };
+    QString held;
+    hold.onReleased = [&] {
+        log.append(QStringLiteral("let go"));
+        if (!held.isEmpty())
+            tap().queueKey(0, std::exchange(held, {}));
+    };
     echoOwnKeys();
+    const auto echo = keys.onKeyDown;
+    std::optional<std::chrono::milliseconds> pasteKeyAt;
+    keys.onKeyDown = [&](SyntheticKey key) {
+        if (key == SyntheticKey::v)
+            pasteKeyAt = pacer->elapsed();
+        echo(key);
+    };
     for (const Case &c : cases) {
         log.clear();
-        pacer->afterPause = [this](std::chrono::milliseconds now) { hold.timePasses(now); };
+        pasteboard.fetchesAtOnce = c.fetchedAfter == 0ms;
+        pasteKeyAt.reset();
+        held = c.held;
+        pacer->afterPause = [&, fetchedAfter = c.fetchedAfter](std::chrono::milliseconds now) {
+            if (pasteKeyAt && now >= *pasteKeyAt + fetchedAfter && !pasteboard.fetchesAtOnce) {
+                pasteboard.fetch(Selection::clipboard);
+                pasteboard.fetchesAtOnce = true;
+            }
+            hold.timePasses(now);
+        };
         const std::optional<int> decision = inserter->noteDecision();
         tap().queueKey(0, QStringLiteral("x"));
         EXPECT_TRUE(insert({QStringLiteral(";cq"), false, {QStringLiteral("START") + c.afterMark}, {}, 5})) << c.name;
         // The user was typing: the clipboard comes back once the typing pauses.
         EXPECT_TRUE(waitUntil([&] { return pasteboard.content(Selection::clipboard) == usersClipboard; }));
         EXPECT_EQ(log.line(),
-            QStringLiteral("write \"STARTx%1\" · BS×4 · ^V · Left×%2 · let go · restore \"mine\" text/html")
-                .arg(c.afterMark)
-                .arg(c.afterMark.size()))
+            QStringLiteral("write \"STARTx%1\" · BS×4 · ^V · %2 · restore \"mine\" text/html")
+                .arg(c.afterMark, c.expectedEnd))
             << c.name;
         EXPECT_EQ(hold.ceilingsReached, 0) << c.name;
         inserter->dropDecision(*decision);
