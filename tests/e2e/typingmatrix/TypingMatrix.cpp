@@ -258,8 +258,9 @@ const QList<Case> &cases()
         {"markdown", ";md", "bold text"},
         {"fillIn", ";fill", "Hi ", true},
         // The caret goes back 400 characters, longer than the keyboards
-        // are held at the usual pace of its keys.
-        {"farCursor", ";cq", "START", false, false, farCaretTail()},
+        // are held at the usual pace of its keys; three words typed on
+        // land at the mark.
+        {"farCursor", ";cq", "START", false, false, farCaretTail(), QStringLiteral(" abc then more")},
     };
     return all;
 }
