@@ -23,7 +23,12 @@
 // "z" into xterm at 30, 60 and 120 ms (exact when the line ends after the
 // expansion, or, where the Return went down before the keyboards were
 // held, when the line stays as typed and the expansion is copied, counted
-// apart). Each row prints exact/runs and the load average.
+// apart). Each row prints exact/runs and the load average. The rows of one
+// expansion typed straight on (30 runs each) go into the Qt line edit,
+// gedit, xterm running bash and the Firefox textarea: ";slow" and three
+// words at 150 ms, the fill-in typed on at 30 and 60 ms and then filled in
+// with Ctrl+Return, and the snippet whose caret mark lies 400 characters
+// back with three words typed on at 30 and 60 ms.
 
 #include "BackToBackRow.h"
 #include "MatrixRuns.h"
@@ -34,6 +39,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 
@@ -129,6 +135,41 @@ BENCHMARK(BM_TypingOnWhileAnExpansionLands)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
+// The rows of one expansion typed straight on, each where the keys meet it
+// hardest: three words during a 1.5 s script, a fill-in typed on and then
+// filled in, and three words after a snippet whose caret mark lies 400
+// characters back.
+enum class TypedOnRow { slowScript, fillIn30, fillIn60, farCursor30, farCursor60 };
+
+struct TypedOnCell
+{
+    const char *name;
+    const Case &matrixCase;
+    milliseconds gap;
+};
+
+TypedOnCell cellOf(TypedOnRow row)
+{
+    const auto matrixCase = [](const char *name) -> const Case & {
+        const QList<Case> &all = cases();
+        return *std::find_if(
+            all.cbegin(), all.cend(), [name](const Case &candidate) { return qstrcmp(candidate.name, name) == 0; });
+    };
+    switch (row) {
+    case TypedOnRow::slowScript:
+        return {"slow script + three words", slowCase(), 150ms};
+    case TypedOnRow::fillIn30:
+        return {"fill-in typed on", matrixCase("fillIn"), 30ms};
+    case TypedOnRow::fillIn60:
+        return {"fill-in typed on", matrixCase("fillIn"), 60ms};
+    case TypedOnRow::farCursor30:
+        return {"cursor 400 back + three words", matrixCase("farCursor"), 30ms};
+    case TypedOnRow::farCursor60:
+        return {"cursor 400 back + three words", matrixCase("farCursor"), 60ms};
+    }
+    Q_UNREACHABLE();
+}
+
 // One run of a row: whether it was exact and, when not, what went wrong;
 // whether the expansion was rightly copied instead of typed.
 struct RowRun
@@ -171,6 +212,32 @@ void measureRow(benchmark::State &state, const QString &name, int runs, const st
     state.counters["exact"] = exact;
     state.counters["runs"] = runs;
 }
+
+// Where bash reads the line, a terminal's caret moves too.
+std::unique_ptr<Target> startedTypedOnTarget(benchmark::State &state, TargetKind kind)
+{
+    if (kind == TargetKind::Xterm)
+        return started(state, [] { return makeShellTarget(rig()); });
+    return startedTarget(state, kind);
+}
+
+void BM_OneExpansionTypedStraightOn(benchmark::State &state)
+{
+    const std::unique_ptr<Target> target = startedTypedOnTarget(state, TargetKind(state.range(0)));
+    if (!target)
+        return;
+    const TypedOnCell cell = cellOf(TypedOnRow(state.range(1)));
+    measureRow(state, target->name() + QStringLiteral(" | %1 | %2 ms").arg(cell.name).arg(cell.gap.count()),
+        matrixRunsOr(30),
+        [&] { return rowRunOf(runCase(rig().services(), rig().typist(), *target, cell.matrixCase, cell.gap)); });
+}
+BENCHMARK(BM_OneExpansionTypedStraightOn)
+    ->ArgNames({"application", "row"})
+    ->ArgsProduct({{int(TargetKind::QtLineEdit), int(TargetKind::Gedit), int(TargetKind::Xterm),
+                      int(TargetKind::FirefoxTextarea)},
+        benchmark::CreateDenseRange(int(TypedOnRow::slowScript), int(TypedOnRow::farCursor60), 1)})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 void BM_AbbreviationsTypedBackToBack(benchmark::State &state)
 {
