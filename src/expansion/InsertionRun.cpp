@@ -106,11 +106,6 @@ KeyboardMonitor::SpecialKey reportedAs(SyntheticKey key)
 
 } // namespace
 
-int InsertionRun::indexOf(Pasteboard::Selection selection)
-{
-    return selection == Pasteboard::Selection::clipboard ? 0 : 1;
-}
-
 InsertionRun::InsertionRun(TextInserter &inserter, InsertionPlan plan)
     : m_inserter(inserter)
     , m_plan(std::move(plan))
@@ -391,18 +386,13 @@ void InsertionRun::snapshotSelections()
     // What the insertion before this one handed over is what the
     // selections held before either, unless another program wrote since.
     for (const Pasteboard::Selection selection : std::as_const(m_chord.selections)) {
-        std::optional<PasteboardContent> handedOver = std::exchange(m_inserter.m_handedOver[indexOf(selection)], {});
-        // A paste not yet fetched holds the selection, not what the user had.
-        std::optional<PasteboardContent> awaitingFetch
-            = std::exchange(m_inserter.m_awaitingFetch[indexOf(selection)], {});
-        if (!handedOver)
-            handedOver = std::move(awaitingFetch);
-        if (handedOver && !m_pasteboard.changedSinceOurWrite(selection))
-            m_firstSnapshots[indexOf(selection)] = *std::move(handedOver);
+        std::optional<PasteboardContent> waiting = m_inserter.m_restore.takeWaiting(selection);
+        if (waiting && !m_pasteboard.changedSinceOurWrite(selection))
+            m_firstSnapshots[SelectionRestore::indexOf(selection)] = *std::move(waiting);
         else
-            keepSnapshot(selection, m_firstSnapshots[indexOf(selection)]);
+            keepSnapshot(selection, m_firstSnapshots[SelectionRestore::indexOf(selection)]);
     }
-    m_inserter.restoreHandedOver();
+    m_inserter.m_restore.restoreHandedOver();
 }
 
 // An owner that does not answer in time keeps nobody waiting: what it held
@@ -410,7 +400,7 @@ void InsertionRun::snapshotSelections()
 void InsertionRun::keepSnapshot(Pasteboard::Selection selection, PasteboardContent &snapshot)
 {
     std::optional<PasteboardContent> read = m_pasteboard.snapshot(selection);
-    m_unreadable[indexOf(selection)] = !read;
+    m_unreadable[SelectionRestore::indexOf(selection)] = !read;
     if (read)
         snapshot = *std::move(read);
     else
@@ -518,7 +508,7 @@ std::optional<InsertionRun::Refusal> InsertionRun::whyKeysCannotBeAccountedFor()
 // an application that never took that paste left them deleted.
 std::optional<InsertionRun::Refusal> InsertionRun::whyTheEarlierPasteLeavesKeysUnaccounted() const
 {
-    const TextInserter::LastPaste &earlier = m_inserter.m_lastPaste;
+    const SelectionRestore::LastPaste &earlier = m_inserter.m_restore.lastPaste();
     const auto decided = m_decision ? m_inserter.m_decisions.constFind(*m_decision) : m_inserter.m_decisions.cend();
     if (!earlier.untaken || earlier.window != m_pasteTarget || decided == m_inserter.m_decisions.cend()
         || decided->at > earlier.endedAt)
@@ -584,7 +574,7 @@ bool InsertionRun::writePiece(qsizetype piece)
     bool written = true;
     for (const Pasteboard::Selection selection : std::as_const(m_chord.selections)) {
         if (m_pasteboard.changedSinceOurWrite(selection))
-            keepSnapshot(selection, m_secondSnapshots[indexOf(selection)].emplace());
+            keepSnapshot(selection, m_secondSnapshots[SelectionRestore::indexOf(selection)].emplace());
         written = m_pasteboard.write(selection, contentOf(piece)) && written;
     }
     return written;
@@ -599,21 +589,21 @@ void InsertionRun::restore()
     watcher.catchUp();
     const bool handOver = m_decision && watcher.currentDecision() == m_decision && watcher.hasWaitingDecision();
     const bool untilTypingPauses = !handOver && !m_pasteAwaitsFetch && m_heldUserKeysFrom
-        && m_inserter.typedSince(*m_heldUserKeysFrom - TextInserter::typingPause);
+        && m_inserter.m_restore.typedSince(*m_heldUserKeysFrom - SelectionRestore::typingPause);
     for (const Pasteboard::Selection selection : std::as_const(m_chord.selections)) {
-        const int index = indexOf(selection);
+        const int index = SelectionRestore::indexOf(selection);
         if (m_unreadable[index] || m_pasteboard.changedSinceOurWrite(selection))
             continue;
         const PasteboardContent &before = m_secondSnapshots[index].value_or(m_firstSnapshots[index]);
         if (handOver || untilTypingPauses)
-            m_inserter.m_handedOver[index] = before;
+            m_inserter.m_restore.handOver(selection, before);
         else if (m_pasteAwaitsFetch)
-            m_inserter.restoreOnceFetched(selection, before);
+            m_inserter.m_restore.restoreOnceFetched(selection, before);
         else
             m_pasteboard.restore(selection, before);
     }
     if (untilTypingPauses)
-        m_inserter.restoreWhenTypingPauses();
+        m_inserter.m_restore.restoreWhenTypingPauses();
     // Last: the keys held back since the decision go to the application
     // once the clipboard is its own again.
     if (m_decision)
@@ -747,9 +737,9 @@ bool InsertionRun::lateFetchCame()
 {
     if (!m_pasteAwaitsFetch)
         return true;
-    if (!waitUntilDone(m_lastPasteKeyAt + TextInserter::lateFetchLimit)) {
+    if (!waitUntilDone(m_lastPasteKeyAt + SelectionRestore::lateFetchLimit)) {
         qCWarning(lcTextInserter) << "the insertion stops: the application did not take the pasted text within"
-                                  << TextInserter::lateFetchLimit.count() << "ms";
+                                  << SelectionRestore::lateFetchLimit.count() << "ms";
         return false;
     }
     qCDebug(lcTextInserter) << "the application was done with the pasted text by"
@@ -779,7 +769,7 @@ bool InsertionRun::waitUntilDone(milliseconds until)
 // quiet time, and the next write or the restore waits for the rest.
 void InsertionRun::waitUntilFetched(milliseconds pasteKeyAt)
 {
-    const TextInserter::LastPaste &last = m_inserter.m_lastPaste;
+    const SelectionRestore::LastPaste &last = m_inserter.m_restore.lastPaste();
     PasteFetchWatch &watch = m_lastPasteFetches.emplace(
         m_pasteboard, m_chord.selections, pasteKeyAt, last.window == m_pasteTarget ? last.reads : 1);
     const auto taken = [&] {
@@ -807,7 +797,7 @@ void InsertionRun::waitUntilFetched(milliseconds pasteKeyAt)
 // waited for until the restore at the late limit settles it.
 void InsertionRun::waitForTheEarlierPaste()
 {
-    TextInserter::LastPaste &earlier = m_inserter.m_lastPaste;
+    SelectionRestore::LastPaste &earlier = m_inserter.m_restore.lastPaste();
     if (!std::exchange(earlier.unfinished, false))
         return;
     PasteFetchWatch watch(m_pasteboard, earlier.selections, m_pacer.elapsed());
@@ -821,13 +811,13 @@ void InsertionRun::waitForTheEarlierPaste()
 
 void InsertionRun::noteTheLastPaste()
 {
-    TextInserter::LastPaste &last = m_inserter.m_lastPaste;
+    SelectionRestore::LastPaste &last = m_inserter.m_restore.lastPaste();
     last.window = m_pasteTarget;
     last.selections = m_chord.selections;
     last.endedAt = m_inserter.sinceStart();
     last.untaken = !m_lastPasteFetches || !m_lastPasteFetches->wasFetched();
     last.unfinished = m_pasteAwaitsFetch;
-    last.settledAt = last.endedAt + TextInserter::lateFetchLimit - (m_pacer.elapsed() - m_lastPasteKeyAt);
+    last.settledAt = last.endedAt + SelectionRestore::lateFetchLimit - (m_pacer.elapsed() - m_lastPasteKeyAt);
     if (!last.untaken)
         last.reads = m_lastPasteFetches->answered();
 }

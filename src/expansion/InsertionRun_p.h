@@ -1,6 +1,7 @@
 #pragma once
 
 #include "expansion/OwnKeyLedger.h"
+#include "expansion/SelectionRestore.h"
 #include "expansion/TextInserter.h"
 #include "expansion/TrailingKeyWatcher.h"
 #include "platform/KeySynthesizer.h"
@@ -44,9 +45,6 @@ public:
     InsertionRun(TextInserter &inserter, InsertionPlan plan);
 
     bool perform();
-
-    static constexpr int selectionCount = 2;
-    static int indexOf(Pasteboard::Selection selection);
 
 private:
     enum class Typed { untilNow, beforeOurLastKey };
@@ -150,10 +148,10 @@ private:
     quint64 m_pasteTarget = 0;
     bool m_wroteAny = false;
     qsizetype m_pieceOnClipboard = -1;
-    std::array<PasteboardContent, selectionCount> m_firstSnapshots;
-    std::array<std::optional<PasteboardContent>, selectionCount> m_secondSnapshots;
+    std::array<PasteboardContent, SelectionRestore::selectionCount> m_firstSnapshots;
+    std::array<std::optional<PasteboardContent>, SelectionRestore::selectionCount> m_secondSnapshots;
     // The content to put back could not be read: nothing is.
-    std::array<bool, selectionCount> m_unreadable {};
+    std::array<bool, SelectionRestore::selectionCount> m_unreadable {};
     bool m_holdsUserKeys = false;
     // When the hold reaches its ceiling, on the pacer's clock.
     std::chrono::milliseconds m_holdEndsAt {};

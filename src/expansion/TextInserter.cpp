@@ -26,7 +26,6 @@ constexpr milliseconds settleAfterLastSegment {250};
 constexpr milliseconds pasteAtCaretPause {0};
 // The server moves the focus within a few milliseconds of the toolkit's report.
 constexpr milliseconds focusLookInterval {2};
-constexpr milliseconds lateFetchPollInterval {10};
 
 bool onMainThread()
 {
@@ -77,26 +76,9 @@ TextInserter::TextInserter(Collaborators collaborators, std::unique_ptr<Insertio
     , m_gateLimit(gateLimit)
     , m_lateStartLimit(lateStartLimit)
     , m_trailingKeys(new TrailingKeyWatcher(collaborators.monitor, this))
+    , m_restore(collaborators.pasteboard, collaborators.monitor, m_clock)
 {
     m_clock.start();
-    m_lateFetchPoll.setInterval(lateFetchPollInterval);
-    connect(&m_lateFetchPoll, &QTimer::timeout, this, &TextInserter::restoreFetched);
-    m_typingPauseTimer.setSingleShot(true);
-    connect(&m_typingPauseTimer, &QTimer::timeout, this, &TextInserter::restoreIfTypingPaused);
-    if (!collaborators.monitor)
-        return;
-    connect(collaborators.monitor, &KeyboardMonitor::keyPressed, this, [this] { m_lastTypedAt = sinceStart(); });
-    connect(collaborators.monitor, &KeyboardMonitor::specialKeyPressed, this, [this](KeyboardMonitor::SpecialKey key) {
-        if (key == KeyboardMonitor::SpecialKey::space)
-            m_lastTypedAt = sinceStart();
-    });
-}
-
-// The user's clipboard does not wait for a pause that will not come.
-TextInserter::~TextInserter()
-{
-    if (m_typingPauseTimer.isActive())
-        restoreHandedOver();
 }
 
 TextInserter &TextInserter::shared()
@@ -124,84 +106,8 @@ void TextInserter::dropDecision(int decision)
 {
     m_decisions.remove(decision);
     m_trailingKeys->stop(decision);
-    if (!m_trailingKeys->currentDecision() && !m_typingPauseTimer.isActive())
-        restoreHandedOver();
-}
-
-bool TextInserter::typedSince(milliseconds since) const
-{
-    return m_lastTypedAt && *m_lastTypedAt >= since;
-}
-
-void TextInserter::restoreWhenTypingPauses()
-{
-    m_restoreDeferredAt = sinceStart();
-    m_restoreBy = m_restoreDeferredAt + longestRestoreDelay;
-    restoreIfTypingPaused();
-}
-
-void TextInserter::restoreIfTypingPaused()
-{
-    const milliseconds now = sinceStart();
-    // Keys typed before were held: they are let go after the insertion, so
-    // the pause counts from its end at the earliest.
-    const milliseconds lastKey = std::max(m_lastTypedAt.value_or(m_restoreDeferredAt), m_restoreDeferredAt);
-    const milliseconds quietFrom = lastKey + typingPause;
-    if (now >= quietFrom || now >= m_restoreBy) {
-        m_typingPauseTimer.stop();
-        restoreHandedOver();
-        return;
-    }
-    m_typingPauseTimer.start(std::min(quietFrom, m_restoreBy) - now);
-}
-
-void TextInserter::restoreHandedOver()
-{
-    for (const Pasteboard::Selection selection : {Pasteboard::Selection::clipboard, Pasteboard::Selection::primary}) {
-        std::optional<PasteboardContent> &handedOver = m_handedOver[InsertionRun::indexOf(selection)];
-        if (handedOver && !m_collaborators.pasteboard.changedSinceOurWrite(selection))
-            m_collaborators.pasteboard.restore(selection, *handedOver);
-        handedOver.reset();
-    }
-}
-
-void TextInserter::restoreOnceFetched(Pasteboard::Selection selection, const PasteboardContent &before)
-{
-    m_awaitingFetch[InsertionRun::indexOf(selection)] = before;
-    QList<Pasteboard::Selection> awaiting;
-    for (const Pasteboard::Selection each : {Pasteboard::Selection::clipboard, Pasteboard::Selection::primary}) {
-        if (m_awaitingFetch[InsertionRun::indexOf(each)])
-            awaiting.append(each);
-    }
-    const milliseconds now = sinceStart();
-    m_lateFetches.emplace(m_collaborators.pasteboard, awaiting, now);
-    m_lateFetchDeadline = now + lateFetchLimit;
-    m_lateFetchPoll.start();
-}
-
-// The same rule as the insertion's wait; at the late limit the content goes
-// back unless a request is being served. An insertion that took the
-// selections over has emptied the slots.
-void TextInserter::restoreFetched()
-{
-    const bool awaiting = std::any_of(
-        m_awaitingFetch.begin(), m_awaitingFetch.end(), [](const auto &before) { return before.has_value(); });
-    const milliseconds now = sinceStart();
-    const bool done = m_lateFetches && m_lateFetches->isDone(now);
-    const bool late = now >= m_lateFetchDeadline && !(m_lateFetches && m_lateFetches->isServing());
-    if (awaiting && !done && !late)
-        return;
-    m_lateFetchPoll.stop();
-    if (awaiting && !done)
-        qCWarning(lcTextInserter) << "the application did not finish fetching the pasted text within"
-                                  << lateFetchLimit.count() << "ms; the clipboard is put back";
-    m_lateFetches.reset();
-    Pasteboard &pasteboard = m_collaborators.pasteboard;
-    for (const Pasteboard::Selection selection : {Pasteboard::Selection::clipboard, Pasteboard::Selection::primary}) {
-        std::optional<PasteboardContent> before = std::exchange(m_awaitingFetch[InsertionRun::indexOf(selection)], {});
-        if (before && !pasteboard.changedSinceOurWrite(selection))
-            pasteboard.restore(selection, *before);
-    }
+    if (!m_trailingKeys->currentDecision() && !m_restore.waitsForTypingPause())
+        m_restore.restoreHandedOver();
 }
 
 milliseconds TextInserter::sinceStart() const

@@ -3,7 +3,7 @@
 #include "expansion/CopyReason.h"
 #include "expansion/InsertionPacer.h"
 #include "expansion/KeyboardMonitor.h"
-#include "expansion/PasteFetchWatch.h"
+#include "expansion/SelectionRestore.h"
 #include "macros/KeystrokeAction.h"
 #include "platform/Pasteboard.h"
 
@@ -13,11 +13,9 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include <QCoro/QCoroTask>
 
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -112,24 +110,10 @@ public:
     static constexpr std::chrono::milliseconds defaultLateStartLimit {250};
     // The longest wait, from the paste key, for the application to fetch.
     static constexpr std::chrono::milliseconds fetchLimit {1000};
-    // After an insertion that held the keys of a user who was typing, the
-    // user's clipboard comes back once nothing has been typed for this long
-    // (the keys held are let go after the insertion): a brisk typist's next
-    // key comes sooner, so abbreviations typed one after another share one
-    // restore. It comes back at the longest delay whatever is typed.
-    static constexpr std::chrono::milliseconds typingPause {300};
-    static constexpr std::chrono::milliseconds longestRestoreDelay {1000};
-    // The longest the clipboard keeps a paste the application has not
-    // finished taking by the fetch limit (a starved application, a busy
-    // machine, a browser asking for one more form):
-    // its late request would be refused by the content put back, as older
-    // than that content, and paste nothing.
-    static constexpr std::chrono::milliseconds lateFetchLimit {5000};
 
     TextInserter(Collaborators collaborators, std::unique_ptr<InsertionPacer> pacer,
         std::chrono::milliseconds gateLimit = defaultGateLimit,
         std::chrono::milliseconds lateStartLimit = defaultLateStartLimit, QObject *parent = nullptr);
-    ~TextInserter() override;
 
     // The instance the application wires at start.
     static TextInserter &shared();
@@ -200,19 +184,6 @@ private:
     static std::optional<PasteboardContent> imageContent(const QByteArray &image);
     bool insertSinglePiece(
         const QString &typedText, bool deletesDelimiter, const PasteboardContent &content, const QString &textAfter);
-    // Puts back what an insertion handed over when no insertion takes it.
-    void restoreHandedOver();
-    // Main thread: whether a character or space was typed since then.
-    bool typedSince(std::chrono::milliseconds since) const;
-    // Main thread: what an insertion handed over goes back once typing
-    // pauses, unless an insertion takes it first.
-    void restoreWhenTypingPauses();
-    void restoreIfTypingPaused();
-    // Main thread: the application has not finished taking the last paste;
-    // what the selection held before goes back once it has, or at the late
-    // limit, unless another program has written meanwhile.
-    void restoreOnceFetched(Pasteboard::Selection selection, const PasteboardContent &before);
-    void restoreFetched();
     std::chrono::milliseconds sinceStart() const;
     // The running insertion's keys; none between insertions.
     void setRunningLedger(OwnKeyLedger *ledger);
@@ -223,22 +194,10 @@ private:
     std::chrono::milliseconds m_lateStartLimit;
     TrailingKeyWatcher *m_trailingKeys;
     std::recursive_mutex m_expansionLock;
-    // What the selections held before an insertion whose restore was left to
-    // the one expanding next, by selection. Main thread only.
-    std::array<std::optional<PasteboardContent>, 2> m_handedOver;
-    // When the user last typed a character or space, and when what was
-    // handed over goes back at the latest. Main thread only.
-    std::optional<std::chrono::milliseconds> m_lastTypedAt;
-    std::chrono::milliseconds m_restoreDeferredAt {};
-    std::chrono::milliseconds m_restoreBy {};
-    QTimer m_typingPauseTimer;
-    // What the selections held before a paste not yet fetched, by selection,
-    // and when it goes back regardless. Main thread only.
-    std::array<std::optional<PasteboardContent>, 2> m_awaitingFetch;
-    std::optional<PasteFetchWatch> m_lateFetches;
+    // Decisions, the hold and the restore are timed on it; read on any thread.
     QElapsedTimer m_clock;
-    std::chrono::milliseconds m_lateFetchDeadline {};
-    QTimer m_lateFetchPoll;
+    // After the watcher: the user's keys reach it first.
+    SelectionRestore m_restore;
     // Where and when each decision's abbreviation was typed. Main thread only.
     struct Decided
     {
@@ -247,25 +206,6 @@ private:
         std::chrono::milliseconds at {};
     };
     QHash<int, Decided> m_decisions;
-    // The last insertion's last paste, for the insertion after it.
-    // Insertion thread, under the lock.
-    struct LastPaste
-    {
-        quint64 window = 0;
-        QList<Pasteboard::Selection> selections;
-        // How often the application read it.
-        quint64 reads = 1;
-        // On the clock of sinceStart(): when the insertion ended, and when
-        // the restore at the late limit puts the selections back whatever
-        // the application did.
-        std::chrono::milliseconds endedAt {};
-        std::chrono::milliseconds settledAt {};
-        // The application never read it, or had not finished when the
-        // insertion ended.
-        bool untaken = false;
-        bool unfinished = false;
-    };
-    LastPaste m_lastPaste;
     std::mutex m_runningLedgerMutex;
     OwnKeyLedger *m_runningLedger = nullptr;
     mutable std::mutex m_inFlightMutex;

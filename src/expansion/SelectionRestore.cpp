@@ -1,0 +1,146 @@
+#include "expansion/SelectionRestore.h"
+
+#include "expansion/KeyboardMonitor.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+// The restore logs as part of the inserter, under its category.
+Q_DECLARE_LOGGING_CATEGORY(lcTextInserter)
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr milliseconds lateFetchPollInterval {10};
+
+constexpr std::array bothSelections {Pasteboard::Selection::clipboard, Pasteboard::Selection::primary};
+
+} // namespace
+
+int SelectionRestore::indexOf(Pasteboard::Selection selection)
+{
+    return selection == Pasteboard::Selection::clipboard ? 0 : 1;
+}
+
+SelectionRestore::SelectionRestore(Pasteboard &pasteboard, KeyboardMonitor *monitor, const QElapsedTimer &clock)
+    : m_pasteboard(pasteboard)
+    , m_clock(clock)
+{
+    m_lateFetchPoll.setInterval(lateFetchPollInterval);
+    connect(&m_lateFetchPoll, &QTimer::timeout, this, &SelectionRestore::restoreFetched);
+    m_typingPauseTimer.setSingleShot(true);
+    connect(&m_typingPauseTimer, &QTimer::timeout, this, &SelectionRestore::restoreIfTypingPaused);
+    if (!monitor)
+        return;
+    connect(monitor, &KeyboardMonitor::keyPressed, this, [this] { m_lastTypedAt = sinceStart(); });
+    connect(monitor, &KeyboardMonitor::specialKeyPressed, this, [this](KeyboardMonitor::SpecialKey key) {
+        if (key == KeyboardMonitor::SpecialKey::space)
+            m_lastTypedAt = sinceStart();
+    });
+}
+
+SelectionRestore::~SelectionRestore()
+{
+    if (m_typingPauseTimer.isActive())
+        restoreHandedOver();
+}
+
+std::optional<PasteboardContent> SelectionRestore::takeWaiting(Pasteboard::Selection selection)
+{
+    std::optional<PasteboardContent> handedOver = std::exchange(m_handedOver[indexOf(selection)], {});
+    // A paste not yet fetched holds the selection, not what the user had.
+    std::optional<PasteboardContent> awaitingFetch = std::exchange(m_awaitingFetch[indexOf(selection)], {});
+    return handedOver ? handedOver : awaitingFetch;
+}
+
+void SelectionRestore::handOver(Pasteboard::Selection selection, const PasteboardContent &before)
+{
+    m_handedOver[indexOf(selection)] = before;
+}
+
+bool SelectionRestore::typedSince(milliseconds since) const
+{
+    return m_lastTypedAt && *m_lastTypedAt >= since;
+}
+
+bool SelectionRestore::waitsForTypingPause() const
+{
+    return m_typingPauseTimer.isActive();
+}
+
+void SelectionRestore::restoreWhenTypingPauses()
+{
+    m_restoreDeferredAt = sinceStart();
+    m_restoreBy = m_restoreDeferredAt + longestRestoreDelay;
+    restoreIfTypingPaused();
+}
+
+void SelectionRestore::restoreIfTypingPaused()
+{
+    const milliseconds now = sinceStart();
+    // Keys typed before were held: they are let go after the insertion, so
+    // the pause counts from its end at the earliest.
+    const milliseconds lastKey = std::max(m_lastTypedAt.value_or(m_restoreDeferredAt), m_restoreDeferredAt);
+    const milliseconds quietFrom = lastKey + typingPause;
+    if (now >= quietFrom || now >= m_restoreBy) {
+        m_typingPauseTimer.stop();
+        restoreHandedOver();
+        return;
+    }
+    m_typingPauseTimer.start(std::min(quietFrom, m_restoreBy) - now);
+}
+
+void SelectionRestore::restoreHandedOver()
+{
+    for (const Pasteboard::Selection selection : bothSelections) {
+        std::optional<PasteboardContent> &handedOver = m_handedOver[indexOf(selection)];
+        if (handedOver && !m_pasteboard.changedSinceOurWrite(selection))
+            m_pasteboard.restore(selection, *handedOver);
+        handedOver.reset();
+    }
+}
+
+void SelectionRestore::restoreOnceFetched(Pasteboard::Selection selection, const PasteboardContent &before)
+{
+    m_awaitingFetch[indexOf(selection)] = before;
+    QList<Pasteboard::Selection> awaiting;
+    for (const Pasteboard::Selection each : bothSelections) {
+        if (m_awaitingFetch[indexOf(each)])
+            awaiting.append(each);
+    }
+    const milliseconds now = sinceStart();
+    m_lateFetches.emplace(m_pasteboard, awaiting, now);
+    m_lateFetchDeadline = now + lateFetchLimit;
+    m_lateFetchPoll.start();
+}
+
+// The same rule as the insertion's wait; at the late limit the content goes
+// back unless a request is being served. An insertion that took the
+// selections over has emptied the slots.
+void SelectionRestore::restoreFetched()
+{
+    const bool awaiting = std::any_of(
+        m_awaitingFetch.begin(), m_awaitingFetch.end(), [](const auto &before) { return before.has_value(); });
+    const milliseconds now = sinceStart();
+    const bool done = m_lateFetches && m_lateFetches->isDone(now);
+    const bool late = now >= m_lateFetchDeadline && !(m_lateFetches && m_lateFetches->isServing());
+    if (awaiting && !done && !late)
+        return;
+    m_lateFetchPoll.stop();
+    if (awaiting && !done)
+        qCWarning(lcTextInserter) << "the application did not finish fetching the pasted text within"
+                                  << lateFetchLimit.count() << "ms; the clipboard is put back";
+    m_lateFetches.reset();
+    for (const Pasteboard::Selection selection : bothSelections) {
+        std::optional<PasteboardContent> before = std::exchange(m_awaitingFetch[indexOf(selection)], {});
+        if (before && !m_pasteboard.changedSinceOurWrite(selection))
+            m_pasteboard.restore(selection, *before);
+    }
+}
+
+milliseconds SelectionRestore::sinceStart() const
+{
+    return milliseconds(m_clock.elapsed());
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "expansion/PasteFetchWatch.h"
+#include "platform/Pasteboard.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+
+#include <array>
+#include <chrono>
+#include <optional>
+
+class KeyboardMonitor;
+
+// What the selections held before an insertion, while it is not theirs
+// again, and when it goes back: at once, to the insertion expanding next
+// (handed over), once the user's typing pauses, or once the application has
+// finished taking a paste it was still taking when its insertion ended. It
+// also keeps the record of the last insertion's paste for the insertion
+// after it. Content goes back only where no other program has written since.
+class SelectionRestore final : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int selectionCount = 2;
+    static int indexOf(Pasteboard::Selection selection);
+
+    // After an insertion that held the keys of a user who was typing, the
+    // user's clipboard comes back once nothing has been typed for this long
+    // (the keys held are let go after the insertion): a brisk typist's next
+    // key comes sooner, so abbreviations typed one after another share one
+    // restore. It comes back at the longest delay whatever is typed.
+    static constexpr std::chrono::milliseconds typingPause {300};
+    static constexpr std::chrono::milliseconds longestRestoreDelay {1000};
+    // The longest the clipboard keeps a paste the application has not
+    // finished taking by the fetch limit (a starved application, a busy
+    // machine, a browser asking for one more form):
+    // its late request would be refused by the content put back, as older
+    // than that content, and paste nothing.
+    static constexpr std::chrono::milliseconds lateFetchLimit {5000};
+
+    // The last insertion's last paste, for the insertion after it.
+    struct LastPaste
+    {
+        quint64 window = 0;
+        QList<Pasteboard::Selection> selections;
+        // How often the application read it.
+        quint64 reads = 1;
+        // On the inserter's clock: when the insertion ended, and when the
+        // restore at the late limit puts the selections back whatever the
+        // application did.
+        std::chrono::milliseconds endedAt {};
+        std::chrono::milliseconds settledAt {};
+        // The application never read it, or had not finished when the
+        // insertion ended.
+        bool untaken = false;
+        bool unfinished = false;
+    };
+
+    // Times are on `clock`, the inserter's. None for `monitor` counts no
+    // typing: nothing waits for a pause.
+    SelectionRestore(Pasteboard &pasteboard, KeyboardMonitor *monitor, const QElapsedTimer &clock);
+    // The user's clipboard does not wait for a pause that will not come.
+    ~SelectionRestore() override;
+
+    // Main thread, when an insertion starts: what the selection held before
+    // the insertions whose restore is still to come (handed over, else
+    // awaiting a late fetch), which the insertion now puts back in their
+    // place; none when nothing waits. Either way nothing waits any more.
+    std::optional<PasteboardContent> takeWaiting(Pasteboard::Selection selection);
+    // Main thread: the insertion expanding next, or a pause in the typing,
+    // puts the content back.
+    void handOver(Pasteboard::Selection selection, const PasteboardContent &before);
+    // Main thread: puts back what was handed over, unless an insertion has
+    // taken it.
+    void restoreHandedOver();
+    // Main thread: what was handed over goes back once typing pauses,
+    // unless an insertion takes it first.
+    void restoreWhenTypingPauses();
+    bool waitsForTypingPause() const;
+    // Main thread: whether a character or space was typed since then.
+    bool typedSince(std::chrono::milliseconds since) const;
+    // Main thread: the application has not finished taking the last paste;
+    // what the selection held before goes back once it has, or at the late
+    // limit, unless another program has written meanwhile.
+    void restoreOnceFetched(Pasteboard::Selection selection, const PasteboardContent &before);
+
+    // Insertion thread, under the inserter's lock: each insertion reads and
+    // writes it in turn.
+    LastPaste &lastPaste() { return m_lastPaste; }
+
+private:
+    void restoreIfTypingPaused();
+    void restoreFetched();
+    std::chrono::milliseconds sinceStart() const;
+
+    Pasteboard &m_pasteboard;
+    const QElapsedTimer &m_clock;
+    // What the selections held before an insertion whose restore was left to
+    // the one expanding next, by selection. Main thread only.
+    std::array<std::optional<PasteboardContent>, selectionCount> m_handedOver;
+    // When the user last typed a character or space, and when what was
+    // handed over goes back at the latest. Main thread only.
+    std::optional<std::chrono::milliseconds> m_lastTypedAt;
+    std::chrono::milliseconds m_restoreDeferredAt {};
+    std::chrono::milliseconds m_restoreBy {};
+    QTimer m_typingPauseTimer;
+    // What the selections held before a paste not yet fetched, by selection,
+    // and when it goes back regardless. Main thread only.
+    std::array<std::optional<PasteboardContent>, selectionCount> m_awaitingFetch;
+    std::optional<PasteFetchWatch> m_lateFetches;
+    std::chrono::milliseconds m_lateFetchDeadline {};
+    QTimer m_lateFetchPoll;
+    // Insertion thread, under the inserter's lock.
+    LastPaste m_lastPaste;
+};
