@@ -106,12 +106,12 @@ KeyboardMonitor::SpecialKey reportedAs(SyntheticKey key)
 
 } // namespace
 
-InsertionRun::InsertionRun(TextInserter &inserter, InsertionPlan plan)
-    : m_inserter(inserter)
+InsertionRun::InsertionRun(const InsertionRunContext &context, InsertionPlan plan)
+    : m_context(context)
     , m_plan(std::move(plan))
-    , m_keys(inserter.m_collaborators.keys)
-    , m_pasteboard(inserter.m_collaborators.pasteboard)
-    , m_pacer(*inserter.m_pacer)
+    , m_keys(context.collaborators.keys)
+    , m_pasteboard(context.collaborators.pasteboard)
+    , m_pacer(context.pacer)
 {
     if (caretGoesBack()) {
         const QString text = m_plan.texts.join(QString());
@@ -127,7 +127,7 @@ bool InsertionRun::perform()
         return false;
     // Whatever way the run ends, nothing of it outlives it: the keys held
     // meanwhile follow it, and then its own keys are forgotten.
-    m_inserter.setRunningLedger(&m_ownKeys);
+    m_context.runningLedger.set(&m_ownKeys);
     const struct EndOwnKeys
     {
         InsertionRun &run;
@@ -152,7 +152,7 @@ bool InsertionRun::perform()
             // abbreviation and follows the expansion, every key after it
             // waits for the insertion's end.
             holdUserKeys();
-            const TrailingKeyWatcher &watcher = *m_inserter.m_trailingKeys;
+            const TrailingKeyWatcher &watcher = m_context.trailingKeys;
             if (!m_plan.typedText.isEmpty()) {
                 m_decision = watcher.currentDecision();
                 m_watching = watcher.isWatching();
@@ -318,9 +318,14 @@ bool InsertionRun::pastePiece(qsizetype piece, bool written)
     }
 }
 
+milliseconds InsertionRun::sinceStart() const
+{
+    return milliseconds(m_context.clock.elapsed());
+}
+
 bool InsertionRun::hop(const std::function<void()> &work)
 {
-    return runOnMainWithTimeout(work, m_inserter.m_gateLimit);
+    return runOnMainWithTimeout(work, m_context.gateLimit);
 }
 
 QList<SyntheticKey> InsertionRun::requiredKeys() const
@@ -382,17 +387,17 @@ PasteboardContent InsertionRun::contentOf(qsizetype piece) const
 
 void InsertionRun::snapshotSelections()
 {
-    m_chord = PasteChord::ofFrontmost(m_inserter.m_collaborators.workspace);
+    m_chord = PasteChord::ofFrontmost(m_context.collaborators.workspace);
     // What the insertion before this one handed over is what the
     // selections held before either, unless another program wrote since.
     for (const Pasteboard::Selection selection : std::as_const(m_chord.selections)) {
-        std::optional<PasteboardContent> waiting = m_inserter.m_restore.takeWaiting(selection);
+        std::optional<PasteboardContent> waiting = m_context.restore.takeWaiting(selection);
         if (waiting && !m_pasteboard.changedSinceOurWrite(selection))
             m_firstSnapshots[SelectionRestore::indexOf(selection)] = *std::move(waiting);
         else
             keepSnapshot(selection, m_firstSnapshots[SelectionRestore::indexOf(selection)]);
     }
-    m_inserter.m_restore.restoreHandedOver();
+    m_context.restore.restoreHandedOver();
 }
 
 // An owner that does not answer in time keeps nobody waiting: what it held
@@ -421,11 +426,11 @@ bool InsertionRun::writeFirst(qsizetype piece)
 
 void InsertionRun::holdUserKeys()
 {
-    UserKeyboardHold *hold = m_inserter.m_collaborators.keyboardHold;
+    UserKeyboardHold *hold = m_context.collaborators.keyboardHold;
     // Read before the hold starts its own clock: the run's reckoning of the
     // ceiling comes no later than the hold's.
     m_holdEndsAt = m_pacer.elapsed() + TextInserter::longestHold;
-    const std::chrono::milliseconds takenAt = m_inserter.sinceStart();
+    const std::chrono::milliseconds takenAt = sinceStart();
     const UserKeyboardHold::Taken taken
         = hold ? hold->take(TextInserter::longestHold) : UserKeyboardHold::Taken::unavailable;
     m_holdsUserKeys = taken == UserKeyboardHold::Taken::held;
@@ -436,17 +441,17 @@ void InsertionRun::holdUserKeys()
         qCDebug(lcTextInserter) << "the user's keyboards are held from"
                                 << (m_holdEndsAt - TextInserter::longestHold).count() << "ms to"
                                 << m_pacer.elapsed().count() << "ms";
-    if (m_holdsUserKeys && m_inserter.m_afterKeyboardsHeld)
-        m_inserter.m_afterKeyboardsHeld();
+    if (m_holdsUserKeys && m_context.afterKeyboardsHeld)
+        m_context.afterKeyboardsHeld();
 }
 
 // The window the abbreviation was typed in (keys go out only while it has
 // the focus), else the frontmost one.
 quint64 InsertionRun::pasteTarget() const
 {
-    if (const quint64 window = m_decision ? m_inserter.m_decisions.value(*m_decision).window : 0; window != 0)
+    if (const quint64 window = m_decision ? m_context.decisions.value(*m_decision).window : 0; window != 0)
         return window;
-    const Workspace *workspace = m_inserter.m_collaborators.workspace;
+    const Workspace *workspace = m_context.collaborators.workspace;
     const std::optional<RunningApplication> frontmost = workspace ? workspace->frontmostApplication() : std::nullopt;
     return frontmost ? frontmost->windowId : 0;
 }
@@ -456,10 +461,10 @@ quint64 InsertionRun::pasteTarget() const
 // abbreviation has a window of its own.
 std::optional<InsertionRun::Refusal> InsertionRun::whyKeysWouldGoElsewhere() const
 {
-    const quint64 window = m_decision ? m_inserter.m_decisions.value(*m_decision).window : 0;
+    const quint64 window = m_decision ? m_context.decisions.value(*m_decision).window : 0;
     if (window == 0)
         return {};
-    Workspace *workspace = m_inserter.m_collaborators.workspace;
+    Workspace *workspace = m_context.collaborators.workspace;
     // A shortcut pressed with the delimiter may have started another
     // program's grab a moment before the keyboards were held.
     if (workspace)
@@ -477,10 +482,10 @@ std::optional<InsertionRun::Refusal> InsertionRun::whyKeysWouldGoElsewhere() con
 // reach it any more, and the expansion would land at the next prompt.
 std::optional<InsertionRun::Refusal> InsertionRun::whyTheLineHasGone() const
 {
-    const Workspace *workspace = m_inserter.m_collaborators.workspace;
+    const Workspace *workspace = m_context.collaborators.workspace;
     const std::optional<RunningApplication> frontmost = workspace ? workspace->frontmostApplication() : std::nullopt;
     if (!m_decision || !frontmost || !frontmost->isTerminalEmulator
-        || m_inserter.m_trailingKeys->endedBy() != KeyboardMonitor::SpecialKey::returnKey)
+        || m_context.trailingKeys.endedBy() != KeyboardMonitor::SpecialKey::returnKey)
         return std::nullopt;
     return Refusal {CopyReason::keysUnaccounted,
         QStringLiteral("a Return typed after the abbreviation has sent the terminal's line")};
@@ -492,11 +497,11 @@ std::optional<InsertionRun::Refusal> InsertionRun::whyTheLineHasGone() const
 // never saw typed.
 std::optional<InsertionRun::Refusal> InsertionRun::whyKeysCannotBeAccountedFor() const
 {
-    const auto decided = m_decision ? m_inserter.m_decisions.constFind(*m_decision) : m_inserter.m_decisions.cend();
-    if (decided == m_inserter.m_decisions.cend() || !m_inserter.m_trailingKeys->endedBy())
+    const auto decided = m_decision ? m_context.decisions.constFind(*m_decision) : m_context.decisions.cend();
+    if (decided == m_context.decisions.cend() || !m_context.trailingKeys.endedBy())
         return std::nullopt;
-    const milliseconds late = m_inserter.sinceStart() - decided->at;
-    if (late < m_inserter.m_lateStartLimit)
+    const milliseconds late = sinceStart() - decided->at;
+    if (late < m_context.lateStartLimit)
         return std::nullopt;
     return Refusal {CopyReason::keysUnaccounted,
         QStringLiteral("the keys typed in the %1 ms since the abbreviation could not be accounted for")
@@ -508,9 +513,9 @@ std::optional<InsertionRun::Refusal> InsertionRun::whyKeysCannotBeAccountedFor()
 // an application that never took that paste left them deleted.
 std::optional<InsertionRun::Refusal> InsertionRun::whyTheEarlierPasteLeavesKeysUnaccounted() const
 {
-    const SelectionRestore::LastPaste &earlier = m_inserter.m_restore.lastPaste();
-    const auto decided = m_decision ? m_inserter.m_decisions.constFind(*m_decision) : m_inserter.m_decisions.cend();
-    if (!earlier.untaken || earlier.window != m_pasteTarget || decided == m_inserter.m_decisions.cend()
+    const SelectionRestore::LastPaste &earlier = m_context.restore.lastPaste();
+    const auto decided = m_decision ? m_context.decisions.constFind(*m_decision) : m_context.decisions.cend();
+    if (!earlier.untaken || earlier.window != m_pasteTarget || decided == m_context.decisions.cend()
         || decided->at > earlier.endedAt)
         return std::nullopt;
     return Refusal {CopyReason::keysUnaccounted,
@@ -530,7 +535,7 @@ void InsertionRun::copyInstead(const Refusal &refusal)
     }
     m_pasteboard.write(Pasteboard::Selection::clipboard, content);
     m_copiedInstead = true;
-    m_inserter.m_copiedInstead = int(refusal.reason);
+    m_context.copiedInstead = int(refusal.reason);
 }
 
 // What was typed so far stays; nothing more is typed.
@@ -561,7 +566,7 @@ void InsertionRun::letUserKeysGo()
     if (!std::exchange(m_holdsUserKeys, false))
         return;
     const milliseconds asked = m_pacer.elapsed();
-    m_inserter.m_collaborators.keyboardHold->release();
+    m_context.collaborators.keyboardHold->release();
     qCDebug(lcTextInserter) << "the user's keyboards are let go from" << asked.count() << "ms to"
                             << m_pacer.elapsed().count() << "ms";
 }
@@ -585,25 +590,25 @@ bool InsertionRun::writePiece(qsizetype piece)
 // completed: the restore waits for a pause in the typing.
 void InsertionRun::restore()
 {
-    TrailingKeyWatcher &watcher = *m_inserter.m_trailingKeys;
+    TrailingKeyWatcher &watcher = m_context.trailingKeys;
     watcher.catchUp();
     const bool handOver = m_decision && watcher.currentDecision() == m_decision && watcher.hasWaitingDecision();
     const bool untilTypingPauses = !handOver && !m_pasteAwaitsFetch && m_heldUserKeysFrom
-        && m_inserter.m_restore.typedSince(*m_heldUserKeysFrom - SelectionRestore::typingPause);
+        && m_context.restore.typedSince(*m_heldUserKeysFrom - SelectionRestore::typingPause);
     for (const Pasteboard::Selection selection : std::as_const(m_chord.selections)) {
         const int index = SelectionRestore::indexOf(selection);
         if (m_unreadable[index] || m_pasteboard.changedSinceOurWrite(selection))
             continue;
         const PasteboardContent &before = m_secondSnapshots[index].value_or(m_firstSnapshots[index]);
         if (handOver || untilTypingPauses)
-            m_inserter.m_restore.handOver(selection, before);
+            m_context.restore.handOver(selection, before);
         else if (m_pasteAwaitsFetch)
-            m_inserter.m_restore.restoreOnceFetched(selection, before);
+            m_context.restore.restoreOnceFetched(selection, before);
         else
             m_pasteboard.restore(selection, before);
     }
     if (untilTypingPauses)
-        m_inserter.m_restore.restoreWhenTypingPauses();
+        m_context.restore.restoreWhenTypingPauses();
     // Last: the keys held back since the decision go to the application
     // once the clipboard is its own again.
     if (m_decision)
@@ -614,7 +619,7 @@ QString InsertionRun::takeTrailingText(Typed typed)
 {
     if (!m_watching)
         return {};
-    TrailingKeyWatcher &watcher = *m_inserter.m_trailingKeys;
+    TrailingKeyWatcher &watcher = m_context.trailingKeys;
     const OwnKeyLedger::Counts sent = m_ownKeys.sent();
     const QString text
         = typed == Typed::beforeOurLastKey ? watcher.takeTextTypedBeforeOwnKeys(sent) : watcher.takeTrailingText(sent);
@@ -634,8 +639,8 @@ void InsertionRun::insertTrailingText(const QString &text)
 void InsertionRun::endOwnKeys()
 {
     if (m_ownKeys.awaitsEcho())
-        hop([&] { m_inserter.m_trailingKeys->catchUp(); });
-    m_inserter.setRunningLedger(nullptr);
+        hop([&] { m_context.trailingKeys.catchUp(); });
+    m_context.runningLedger.set(nullptr);
 }
 
 bool InsertionRun::pressKey(SyntheticKey key)
@@ -769,7 +774,7 @@ bool InsertionRun::waitUntilDone(milliseconds until)
 // quiet time, and the next write or the restore waits for the rest.
 void InsertionRun::waitUntilFetched(milliseconds pasteKeyAt)
 {
-    const SelectionRestore::LastPaste &last = m_inserter.m_restore.lastPaste();
+    const SelectionRestore::LastPaste &last = m_context.restore.lastPaste();
     PasteFetchWatch &watch = m_lastPasteFetches.emplace(
         m_pasteboard, m_chord.selections, pasteKeyAt, last.window == m_pasteTarget ? last.reads : 1);
     const auto taken = [&] {
@@ -797,12 +802,11 @@ void InsertionRun::waitUntilFetched(milliseconds pasteKeyAt)
 // waited for until the restore at the late limit settles it.
 void InsertionRun::waitForTheEarlierPaste()
 {
-    SelectionRestore::LastPaste &earlier = m_inserter.m_restore.lastPaste();
+    SelectionRestore::LastPaste &earlier = m_context.restore.lastPaste();
     if (!std::exchange(earlier.unfinished, false))
         return;
     PasteFetchWatch watch(m_pasteboard, earlier.selections, m_pacer.elapsed());
-    const milliseconds until
-        = m_pacer.elapsed() + std::max(milliseconds(0), earlier.settledAt - m_inserter.sinceStart());
+    const milliseconds until = m_pacer.elapsed() + std::max(milliseconds(0), earlier.settledAt - sinceStart());
     while (!watch.isDone(m_pacer.elapsed()) && m_pacer.elapsed() < until)
         m_pacer.pause(fetchPoll);
     if (watch.wasFetched())
@@ -811,10 +815,10 @@ void InsertionRun::waitForTheEarlierPaste()
 
 void InsertionRun::noteTheLastPaste()
 {
-    SelectionRestore::LastPaste &last = m_inserter.m_restore.lastPaste();
+    SelectionRestore::LastPaste &last = m_context.restore.lastPaste();
     last.window = m_pasteTarget;
     last.selections = m_chord.selections;
-    last.endedAt = m_inserter.sinceStart();
+    last.endedAt = sinceStart();
     last.untaken = !m_lastPasteFetches || !m_lastPasteFetches->wasFetched();
     last.unfinished = m_pasteAwaitsFetch;
     last.settledAt = last.endedAt + SelectionRestore::lateFetchLimit - (m_pacer.elapsed() - m_lastPasteKeyAt);
@@ -829,7 +833,7 @@ milliseconds InsertionRun::settleAfterTheLastPiece()
     bool expandsNext = false;
     if (m_plan.settleAfterLastPiece.count() > 0 && m_decision) {
         hop([&] {
-            TrailingKeyWatcher &watcher = *m_inserter.m_trailingKeys;
+            TrailingKeyWatcher &watcher = m_context.trailingKeys;
             watcher.catchUp();
             expandsNext = watcher.currentDecision() == m_decision && watcher.hasWaitingDecision();
         });
@@ -899,8 +903,8 @@ void InsertionRun::placeCaret()
 
 bool InsertionRun::moveCaretThroughAccessibility(qsizetype back, const QString &typedAfter)
 {
-    AccessibilityService *accessibility = m_inserter.m_collaborators.accessibility;
-    Workspace *workspace = m_inserter.m_collaborators.workspace;
+    AccessibilityService *accessibility = m_context.collaborators.accessibility;
+    Workspace *workspace = m_context.collaborators.workspace;
     if (!accessibility)
         return false;
     // The element counts its text in code points.
@@ -930,7 +934,7 @@ void InsertionRun::endWatch()
 {
     if (!m_decision)
         return;
-    TrailingKeyWatcher *watcher = m_inserter.m_trailingKeys;
+    TrailingKeyWatcher *watcher = &m_context.trailingKeys;
     QMetaObject::invokeMethod(
         watcher, [watcher, decision = *m_decision] { watcher->stop(decision); }, Qt::QueuedConnection);
 }

@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <functional>
 
@@ -37,12 +38,40 @@ struct InsertionPlan
     std::chrono::milliseconds settleAfterLastPiece {0};
 };
 
+// What the inserter lends one run for the run's length; the run reaches the
+// inserter through this alone. Each part says which thread may touch it.
+struct InsertionRunContext
+{
+    // The keys and the hold on the run's thread; the selections, the
+    // workspace and the accessibility service on the main thread only,
+    // through the gate.
+    const TextInserter::Collaborators &collaborators;
+    // The run's thread, under the inserter's lock.
+    InsertionPacer &pacer;
+    std::chrono::milliseconds gateLimit;
+    std::chrono::milliseconds lateStartLimit;
+    // Any thread: decisions, the hold and the restore are timed on it.
+    const QElapsedTimer &clock;
+    // Main thread only, through the gate.
+    TrailingKeyWatcher &trailingKeys;
+    const QHash<int, TextInserter::Decided> &decisions;
+    // Main thread through the gate, but for the last paste's record: the
+    // run's thread, under the inserter's lock.
+    SelectionRestore &restore;
+    // Guarded.
+    RunningKeyLedger &runningLedger;
+    // A CopyReason, or -1: written on the main thread, taken on any.
+    std::atomic<int> &copiedInstead;
+    // Tests only: called on the main thread.
+    const std::function<void()> &afterKeyboardsHeld;
+};
+
 // One insertion from its first write to its restore, on the inserter's
 // thread, holding the inserter's lock. It keeps its own snapshots.
 class InsertionRun
 {
 public:
-    InsertionRun(TextInserter &inserter, InsertionPlan plan);
+    InsertionRun(const InsertionRunContext &context, InsertionPlan plan);
 
     bool perform();
 
@@ -136,7 +165,10 @@ private:
     // Before each piece after the first.
     bool keysStillGoWhereTyped();
 
-    TextInserter &m_inserter;
+    // On the inserter's clock.
+    std::chrono::milliseconds sinceStart() const;
+
+    InsertionRunContext m_context;
     InsertionPlan m_plan;
     KeySynthesizer *m_keys;
     Pasteboard &m_pasteboard;

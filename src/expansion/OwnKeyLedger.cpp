@@ -30,3 +30,15 @@ OwnKeyLedger::Counts OwnKeyLedger::sent() const
     std::lock_guard lock(m_mutex);
     return m_sent;
 }
+
+void RunningKeyLedger::set(OwnKeyLedger *ledger)
+{
+    std::lock_guard lock(m_mutex);
+    m_ledger = ledger;
+}
+
+bool RunningKeyLedger::takeEcho(KeyboardMonitor::SpecialKey key)
+{
+    std::lock_guard lock(m_mutex);
+    return m_ledger && m_ledger->takeEcho(key);
+}

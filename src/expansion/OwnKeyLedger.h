@@ -32,3 +32,19 @@ private:
     Counts m_sent;
     Counts m_echoed;
 };
+
+// The running insertion's ledger, none between insertions: set by the
+// insertion's thread as the run starts and ends, looked up by the main
+// thread for each special key the monitor reports. Guarded.
+class RunningKeyLedger
+{
+public:
+    void set(OwnKeyLedger *ledger);
+    // Whether the key is one the running insertion sent and has not seen
+    // come back yet, which it then has.
+    bool takeEcho(KeyboardMonitor::SpecialKey key);
+
+private:
+    std::mutex m_mutex;
+    OwnKeyLedger *m_ledger = nullptr;
+};

@@ -141,16 +141,15 @@ QString TextInserter::takeTypedBeforePanel(int decision, qsizetype typedInPanel)
     return m_trailingKeys->takeTypedBefore(decision, typedInPanel);
 }
 
-void TextInserter::setRunningLedger(OwnKeyLedger *ledger)
-{
-    std::lock_guard lock(m_runningLedgerMutex);
-    m_runningLedger = ledger;
-}
-
 bool TextInserter::takeOwnKey(KeyboardMonitor::SpecialKey key)
 {
-    std::lock_guard lock(m_runningLedgerMutex);
-    return m_runningLedger && m_runningLedger->takeEcho(key);
+    return m_runningLedger.takeEcho(key);
+}
+
+InsertionRunContext TextInserter::runContext()
+{
+    return {m_collaborators, *m_pacer, m_gateLimit, m_lateStartLimit, m_clock, *m_trailingKeys, m_decisions, m_restore,
+        m_runningLedger, m_copiedInstead, m_afterKeyboardsHeld};
 }
 
 int TextInserter::inFlightDepth() const
@@ -184,7 +183,7 @@ bool TextInserter::insertTextSegments(const TextInsertion &insertion)
     plan.cursorPosition = insertion.cursorPosition;
     plan.settleBetweenPieces = settleBetweenSegments;
     plan.settleAfterLastPiece = settleAfterLastSegment;
-    return InsertionRun(*this, std::move(plan)).perform();
+    return InsertionRun(runContext(), std::move(plan)).perform();
 }
 
 bool TextInserter::pasteTextSegments(const QString &text)
@@ -198,7 +197,7 @@ bool TextInserter::insertSinglePiece(
     Q_ASSERT_X(!onMainThread(), "TextInserter::insertSinglePiece", "insertions block their thread");
     const InFlight inFlight(*this);
     const std::lock_guard lock(m_expansionLock);
-    return InsertionRun(*this, singlePiecePlan(typedText, deletesDelimiter, content, textAfter)).perform();
+    return InsertionRun(runContext(), singlePiecePlan(typedText, deletesDelimiter, content, textAfter)).perform();
 }
 
 bool TextInserter::insertImage(
@@ -231,7 +230,7 @@ bool TextInserter::paste(const PasteboardContent &content)
     const std::lock_guard lock(m_expansionLock);
     InsertionPlan plan = singlePiecePlan({}, false, content, {});
     plan.pauseAfterDeletion = pasteAtCaretPause;
-    return InsertionRun(*this, std::move(plan)).perform();
+    return InsertionRun(runContext(), std::move(plan)).perform();
 }
 
 bool TextInserter::pasteImage(const QByteArray &image)

@@ -3,6 +3,7 @@
 #include "expansion/CopyReason.h"
 #include "expansion/InsertionPacer.h"
 #include "expansion/KeyboardMonitor.h"
+#include "expansion/OwnKeyLedger.h"
 #include "expansion/SelectionRestore.h"
 #include "macros/KeystrokeAction.h"
 #include "platform/Pasteboard.h"
@@ -26,10 +27,10 @@
 class AccessibilityService;
 class KeyboardMonitor;
 class KeySynthesizer;
-class OwnKeyLedger;
 class TrailingKeyWatcher;
 class UserKeyboardHold;
 class Workspace;
+struct InsertionRunContext;
 
 // A text to insert in pieces: the typed abbreviation is deleted, each segment
 // is pasted with its own paste chord, keystroke i is pressed after segment i,
@@ -172,12 +173,20 @@ public:
     // insertion has ended, none of its keys is.
     bool takeOwnKey(KeyboardMonitor::SpecialKey key);
 
+    // Where and when a decision's abbreviation was typed: its insertion
+    // types only into that window, and checks the keys typed since.
+    struct Decided
+    {
+        // 0 when no window was frontmost.
+        quint64 window = 0;
+        std::chrono::milliseconds at {};
+    };
+
     // Tests only: runs on the main thread right after an insertion has taken
     // the user's keyboards, to stall it there as a slow call would.
     void setAfterKeyboardsHeldForTests(std::function<void()> hook) { m_afterKeyboardsHeld = std::move(hook); }
 
 private:
-    friend class InsertionRun;
     class InFlight;
 
     // The image as the selections offer it; none when the bytes are no image.
@@ -185,32 +194,30 @@ private:
     bool insertSinglePiece(
         const QString &typedText, bool deletesDelimiter, const PasteboardContent &content, const QString &textAfter);
     std::chrono::milliseconds sinceStart() const;
-    // The running insertion's keys; none between insertions.
-    void setRunningLedger(OwnKeyLedger *ledger);
+    // What the run is lent of the inserter, for its length.
+    InsertionRunContext runContext();
 
+    // Fixed at construction; each says on which thread it works.
     Collaborators m_collaborators;
+    // The insertion's thread, under the lock.
     std::unique_ptr<InsertionPacer> m_pacer;
     std::chrono::milliseconds m_gateLimit;
     std::chrono::milliseconds m_lateStartLimit;
+    // Main thread only; the run reaches it through the gate.
     TrailingKeyWatcher *m_trailingKeys;
     std::recursive_mutex m_expansionLock;
     // Decisions, the hold and the restore are timed on it; read on any thread.
     QElapsedTimer m_clock;
-    // After the watcher: the user's keys reach it first.
+    // Built after the watcher, so that the watcher sees each key first.
     SelectionRestore m_restore;
     // Where and when each decision's abbreviation was typed. Main thread only.
-    struct Decided
-    {
-        // 0 when no window was frontmost.
-        quint64 window = 0;
-        std::chrono::milliseconds at {};
-    };
     QHash<int, Decided> m_decisions;
-    std::mutex m_runningLedgerMutex;
-    OwnKeyLedger *m_runningLedger = nullptr;
+    // Guarded: set on the insertion's thread, looked up on the main thread.
+    RunningKeyLedger m_runningLedger;
     mutable std::mutex m_inFlightMutex;
     int m_inFlightDepth = 0;
-    // A CopyReason, or -1.
+    // A CopyReason, or -1: written on the main thread, taken on any.
     std::atomic<int> m_copiedInstead = -1;
+    // Tests only: set between insertions, called on the main thread.
     std::function<void()> m_afterKeyboardsHeld;
 };
