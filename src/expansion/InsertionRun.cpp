@@ -757,13 +757,17 @@ bool InsertionRun::lateFetchCame()
 
 bool InsertionRun::waitUntilDone(milliseconds until)
 {
-    PasteFetchWatch &watch = *m_lastPasteFetches;
+    m_pasteAwaitsFetch = !waitUntilDone(*m_lastPasteFetches, until);
+    return !m_pasteAwaitsFetch;
+}
+
+bool InsertionRun::waitUntilDone(PasteFetchWatch &watch, milliseconds until)
+{
     bool done = watch.isDone(m_pacer.elapsed());
     while (!done && m_pacer.elapsed() < until) {
         m_pacer.pause(fetchPoll);
         done = watch.isDone(m_pacer.elapsed());
     }
-    m_pasteAwaitsFetch = !done;
     return done;
 }
 
@@ -807,8 +811,7 @@ void InsertionRun::waitForTheEarlierPaste()
         return;
     PasteFetchWatch watch(m_pasteboard, earlier.selections, m_pacer.elapsed());
     const milliseconds until = m_pacer.elapsed() + std::max(milliseconds(0), earlier.settledAt - sinceStart());
-    while (!watch.isDone(m_pacer.elapsed()) && m_pacer.elapsed() < until)
-        m_pacer.pause(fetchPoll);
+    waitUntilDone(watch, until);
     if (watch.wasFetched())
         earlier.untaken = false;
 }

@@ -123,8 +123,11 @@ private:
     std::chrono::milliseconds settleAfterTheLastPiece();
     // Before a write over the last paste: false when it was never taken.
     bool lateFetchCame();
-    // Whether the watch found the paste done before the time.
+    // Whether the last paste's watch found it done before the time; notes
+    // whether it still awaits its fetch.
     bool waitUntilDone(std::chrono::milliseconds until);
+    // Whether `watch` found its paste done before the time.
+    bool waitUntilDone(PasteFetchWatch &watch, std::chrono::milliseconds until);
     // Before the restore: the rest of the fetch limit for the last paste.
     void waitForTheLastPaste();
     // A pause after a paste key that keeps looking at the application's
