@@ -53,20 +53,16 @@ public:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
             return QStringLiteral("Xvfb is not installed (scripts/install-deps installs it)");
-        // -noreset: the program's probe of the display is its only client for
-        // a moment, and a server that resets when it leaves refuses the next.
-        m_server.start(QStringLiteral("Xvfb"),
-            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-nolisten"),
-                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24")});
-        const QString display = readStartupLine(m_server, 20000);
+        QString failure;
+        const QString display = startXvfb(m_server, QStringLiteral("1024x768x24"), failure);
         if (display.isEmpty())
-            return QStringLiteral("Xvfb did not start");
+            return failure;
 
         QDir root(m_root.path());
         for (const char *folder : {"home", "data"})
             root.mkpath(QLatin1StringView(folder));
         QProcessEnvironment desktop = QProcessEnvironment::systemEnvironment();
-        desktop.insert(QStringLiteral("DISPLAY"), u':' + display);
+        desktop.insert(QStringLiteral("DISPLAY"), display);
         desktop.insert(QStringLiteral("HOME"), m_root.filePath(QStringLiteral("home")));
         desktop.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
         desktop.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));

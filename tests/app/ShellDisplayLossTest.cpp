@@ -22,14 +22,10 @@ TEST_F(ShellDisplayLossTest, WritesTheLibraryWhenTheXServerGoesAway)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         GTEST_SKIP() << "Xvfb is not installed (the package xvfb; scripts/install-deps installs it)";
-    // -noreset: the program's probe of the display is its only client for a
-    // moment, and a server that resets when it leaves refuses the next one.
     QProcess server;
-    server.start(QStringLiteral("Xvfb"),
-        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-nolisten"),
-            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24")});
-    const QString display = readStartupLine(server, 20000);
-    ASSERT_FALSE(display.isEmpty()) << "Xvfb did not start";
+    QString failure;
+    const QString display = startXvfb(server, QStringLiteral("1024x768x24"), failure);
+    ASSERT_FALSE(display.isEmpty()) << failure.toStdString();
 
     QTemporaryDir folders;
     QDir(folders.path()).mkpath(QStringLiteral("config"));
@@ -37,7 +33,7 @@ TEST_F(ShellDisplayLossTest, WritesTheLibraryWhenTheXServerGoesAway)
     QFile::setPermissions(
         folders.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), u':' + display);
+    environment.insert(QStringLiteral("DISPLAY"), display);
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folders.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folders.filePath(QStringLiteral("runtime")));
     environment.insert(QStringLiteral("VERBATIX_SAVE_DELAY_MS"), QStringLiteral("600000"));

@@ -49,19 +49,11 @@ QString DesktopSession::startDisplay()
         m_skipReason = QStringLiteral("Xvfb is not installed (the package xvfb; scripts/install-deps installs it)");
         return m_skipReason;
     }
-    // -displayfd picks a free display number and prints it once the server
-    // accepts connections. -noreset: by default the server resets when its
-    // last client leaves, as happens between two tests, and refuses every
-    // connection until it is done; on a busy machine the next test's
-    // programs (a window manager, a tray) then fail to start at all.
-    m_xvfb.start(QStringLiteral("Xvfb"),
-        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-            QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-            QStringLiteral("-noreset")});
-    const QString display = readStartupLine(m_xvfb, scaledCeilingMs(startupLimitMs));
+    QString failure;
+    const QString display = startXvfb(m_xvfb, QStringLiteral("1280x1024x24"), failure);
     if (display.isEmpty())
-        return QStringLiteral("Xvfb did not start: ") + QString::fromUtf8(m_xvfb.readAllStandardError());
-    m_environment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + display);
+        return failure;
+    m_environment.insert(QStringLiteral("DISPLAY"), display);
     m_environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     return {};
 }

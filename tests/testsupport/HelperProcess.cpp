@@ -1,9 +1,12 @@
 #include "testsupport/HelperProcess.h"
 
+#include "testsupport/TestTimeScale.h"
+
 #include <QDeadlineTimer>
 
 namespace {
 constexpr int stopLimitMs = 5000;
+constexpr int xvfbStartLimitMs = 20000;
 }
 
 QString readStartupLine(QProcess &process, int limitMs)
@@ -12,6 +15,23 @@ QString readStartupLine(QProcess &process, int limitMs)
     while (!process.canReadLine() && !deadline.hasExpired() && process.state() != QProcess::NotRunning)
         process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
     return QString::fromUtf8(process.readLine()).trimmed();
+}
+
+QString startXvfb(QProcess &server, const QString &screen, QString &failure)
+{
+    // -displayfd picks a free display number and prints it once the server
+    // accepts connections. -noreset: by default the server resets when its
+    // last client leaves (a probe of the display, the end of a test) and
+    // refuses every connection until it is done.
+    server.start(QStringLiteral("Xvfb"),
+        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-nolisten"),
+            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"), screen});
+    const QString number = readStartupLine(server, scaledCeilingMs(xvfbStartLimitMs));
+    if (number.isEmpty()) {
+        failure = QStringLiteral("Xvfb did not start: ") + QString::fromUtf8(server.readAllStandardError());
+        return {};
+    }
+    return u':' + number;
 }
 
 void stopHelperProcess(QProcess &process)

@@ -37,13 +37,9 @@ protected:
         IsolatedDataTest::SetUp();
         if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
             GTEST_SKIP() << "Xvfb is not installed (the package xvfb; scripts/install-deps installs it)";
-        // -noreset: the program's probe of the display is its only client for
-        // a moment, and a server that resets when it leaves refuses the next.
-        m_server.start(QStringLiteral("Xvfb"),
-            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-nolisten"),
-                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24")});
-        const QString display = u':' + readStartupLine(m_server, 20000);
-        ASSERT_NE(display, QStringLiteral(":")) << "Xvfb did not start";
+        QString failure;
+        const QString display = startXvfb(m_server, QStringLiteral("1024x768x24"), failure);
+        ASSERT_FALSE(display.isEmpty()) << failure.toStdString();
 
         m_keyring = std::make_unique<PrivateSecretService>(desktopEnvironment(display));
         ASSERT_TRUE(m_keyring->startFailure().isEmpty()) << m_keyring->startFailure().toStdString();

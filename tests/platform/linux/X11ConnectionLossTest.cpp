@@ -19,17 +19,15 @@ TEST(X11ConnectionLossTest, AMainThreadWaitingOnAThreadInXlibDoesNotKeepTheProce
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         << "Xvfb is not installed (scripts/install-deps installs it)";
     QProcess server;
-    server.start(QStringLiteral("Xvfb"),
-        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-nolisten"),
-            QStringLiteral("tcp")});
-    const QString display = readStartupLine(server, scaledCeilingMs(20000));
-    ASSERT_FALSE(display.isEmpty()) << "Xvfb did not start";
+    QString failure;
+    const QString display = startXvfb(server, QStringLiteral("1280x1024x24"), failure);
+    ASSERT_FALSE(display.isEmpty()) << failure.toStdString();
 
     QTemporaryDir folder;
     const QString marker = folder.filePath(QStringLiteral("marker"));
     QProcess probe;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), u':' + display);
+    environment.insert(QStringLiteral("DISPLAY"), display);
     probe.setProcessEnvironment(environment);
     probe.start(QStringLiteral(VERBATIX_DISPLAY_LOSS_PROBE), {marker});
     ASSERT_EQ(readStartupLine(probe, scaledCeilingMs(20000)), QStringLiteral("ready"));
