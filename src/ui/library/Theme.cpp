@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QPainter>
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -24,8 +25,44 @@ constexpr qreal secondaryShare = 0.45;
 // that boxes and selected rows lay under it.
 constexpr double tintMargin = 1.1;
 
-// Applies itself now and again each time Qt announces a new application
-// palette to the application object.
+// Says when Qt announces a new application palette to the application
+// object. One application-wide filter for every follower: such a filter sees
+// every event the program handles, each key recorded from other applications
+// included, so one per colour binding would cost each of them.
+class PaletteAnnouncer final : public QObject
+{
+    Q_OBJECT
+
+public:
+    static PaletteAnnouncer &instance()
+    {
+        // Guarded: a test program may end one application and start another.
+        static QPointer<PaletteAnnouncer> announcer;
+        if (!announcer)
+            announcer = new PaletteAnnouncer(qApp);
+        return *announcer;
+    }
+
+signals:
+    void paletteChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+            emit paletteChanged();
+        return false;
+    }
+
+private:
+    explicit PaletteAnnouncer(QObject *application)
+        : QObject(application)
+    {
+        application->installEventFilter(this);
+    }
+};
+
+// Applies itself now and again each time the application palette changes.
 class PaletteFollower : public QObject
 {
 public:
@@ -36,16 +73,9 @@ protected:
     void follow()
     {
         apply();
-        qApp->installEventFilter(this);
+        connect(&PaletteAnnouncer::instance(), &PaletteAnnouncer::paletteChanged, this, [this] { apply(); });
     }
     virtual void apply() = 0;
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
-            apply();
-        return false;
-    }
 };
 
 // Each binding re-resolves its colour when the palette changes. A widget's own palette keeps an
