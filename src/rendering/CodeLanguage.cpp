@@ -166,6 +166,12 @@ CodeLanguage CodeLanguage::fromAlias(std::optional<QStringView> word)
 // The tests run in a fixed order and the first that holds decides; several
 // only make sense after the earlier ones failed (JavaScript after Swift's
 // func, Ruby after Python's "def ...:").
+CodeLanguage CodeLanguage::forCode(QStringView code, std::optional<QStringView> word)
+{
+    const CodeLanguage named = fromAlias(word);
+    return named == Auto ? detect(code) : named;
+}
+
 CodeLanguage CodeLanguage::detect(QStringView code)
 {
     const QString trimmed = UnicodeText::trimmedWhitespace(code);

@@ -58,6 +58,9 @@ public:
     static CodeLanguage fromAlias(std::optional<QStringView> word);
     // Never Auto; Plain only for code that is empty after trimming.
     static CodeLanguage detect(QStringView code);
+    // The language `word` names, detected from `code` where the word asks
+    // for detection; never Auto.
+    static CodeLanguage forCode(QStringView code, std::optional<QStringView> word);
 
 private:
     Value m_value;

@@ -21,10 +21,7 @@ namespace ContentRenderer {
 
 StyledText highlightCode(QStringView code, std::optional<QStringView> language, double fontSize)
 {
-    CodeLanguage resolved = CodeLanguage::fromAlias(language);
-    if (resolved == CodeLanguage::Auto)
-        resolved = CodeLanguage::detect(code);
-    return CodeHighlighter::highlight(code, resolved, fontSize);
+    return CodeHighlighter::highlight(code, CodeLanguage::forCode(code, language), fontSize);
 }
 
 std::optional<QByteArray> codeRTFData(QStringView code, std::optional<QStringView> language, double fontSize)

@@ -1,6 +1,7 @@
 #include "rendering/MarkdownRenderer.h"
 
-#include "rendering/ContentRenderer.h"
+#include "rendering/CodeHighlighter.h"
+#include "rendering/CodeLanguage.h"
 #include "rendering/MarkdownInline.h"
 
 #include <QStringList>
@@ -92,7 +93,7 @@ private:
         const QString body = lines.mid(open + 1, close - open - 1).join(u'\n');
         // A fence without a word stays uncoloured by detection; only "auto" detects.
         const QStringView language = word.isEmpty() ? QStringLiteral("plain") : word;
-        m_result.append(ContentRenderer::highlightCode(body, language, m_codeSize));
+        m_result.append(CodeHighlighter::highlight(body, CodeLanguage::forCode(body, language), m_codeSize));
         return close;
     }
 
