@@ -1,6 +1,6 @@
 #include "ui/library/PaletteSymbolEngine.h"
 
-#include "ui/library/Theme.h"
+#include "ui/library/ReadableColors.h"
 
 #include <QApplication>
 #include <QPainter>

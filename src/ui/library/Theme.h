@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/library/ReadableColors.h"
+
 #include <QColor>
 #include <QFont>
 #include <QIcon>
@@ -53,24 +55,6 @@ void useColor(QWidget *widget, QPalette::ColorRole role, const DynamicColor &col
 // colour as far as it takes to read at 4.5:1. The tokens are the same in
 // every theme; the backgrounds are not.
 void useTextColor(QWidget *widget, QPalette::ColorRole role, const DynamicColor &color);
-
-// WCAG's contrast of two opaque colours, from 1 (equal) to 21.
-double contrastRatio(const QColor &a, const QColor &b);
-
-// `color` moved towards `strong` just as far as it takes to stand out from
-// each of `backgrounds` by `minimum`; `strong` itself when nothing less does.
-QColor readableOn(
-    const QColor &color, std::initializer_list<QColor> backgrounds, const QColor &strong, double minimum = 4.5);
-
-// Text that says less than the main text (captions, abbreviations under a
-// title, empty states, placeholders): the palette's placeholder colour where
-// it reads on the window and base colours at 4.5:1 (3:1 for the disabled
-// group), else the text colour mixed towards them as far as it still does.
-QColor secondaryText(const QPalette &palette, QPalette::ColorGroup group = QPalette::Active);
-
-// The same strength for text drawn on a colour of its own (a selected
-// row): `text` mixed towards `background` as far as it still reads.
-QColor secondaryOn(const QColor &text, const QColor &background);
 
 // Draws the widget's text in secondaryText() of whatever palette it gets.
 void useSecondaryText(QWidget *widget);
