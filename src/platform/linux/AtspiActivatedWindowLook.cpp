@@ -43,20 +43,29 @@ void AtspiActivatedWindowLook::lookOn()
         const AtspiLookUpBudget budget(sliceLength);
         focused = m_walk->walkOn(budget);
     }
+    if (!focused) {
+        pauseOrGiveUp();
+        return;
+    }
+    qCDebug(lcAccessibility) << "found the focus of a window of process" << m_process << "after"
+                             << std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now() - m_activatedAt)
+                                    .count()
+                             << "ms";
+    m_found(atspiElementOf(focused, m_process));
+    g_object_unref(focused);
+    stop();
+}
+
+void AtspiActivatedWindowLook::pauseOrGiveUp()
+{
     const auto looked
         = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_activatedAt);
-    if (focused) {
-        qCDebug(lcAccessibility) << "found the focus of a window of process" << m_process << "after" << looked.count()
-                                 << "ms";
-        m_found(atspiElementOf(focused, m_process));
-        g_object_unref(focused);
-    } else if (looked < searchLimit) {
+    if (looked < searchLimit) {
         m_pause.start();
         return;
-    } else {
-        qCDebug(lcAccessibility) << "no focus found in a window of process" << m_process << "in" << looked.count()
-                                 << "ms";
     }
+    qCDebug(lcAccessibility) << "no focus found in a window of process" << m_process << "in" << looked.count() << "ms";
     stop();
 }
 

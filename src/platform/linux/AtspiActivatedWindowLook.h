@@ -44,6 +44,8 @@ Q_SIGNALS:
 
 private:
     void lookOn();
+    // Pauses before the next look, or gives up once the search took too long.
+    void pauseOrGiveUp();
 
     std::function<void(const AccessibleElement &)> m_found;
     std::unique_ptr<AtspiFocusWalk> m_walk;
