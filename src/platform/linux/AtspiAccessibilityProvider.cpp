@@ -207,7 +207,7 @@ void AtspiAccessibilityProvider::handleWindowActivation(void *source)
             return;
         }
     }
-    d->activatedWindowLook.start(window, processId);
+    d->activatedWindowLook.start(window, processId, d->registry.bus());
     setSearchedProcess(processId);
 }
 

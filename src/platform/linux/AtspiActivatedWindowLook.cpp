@@ -1,9 +1,14 @@
 #include "platform/linux/AtspiActivatedWindowLook.h"
 
 #include "platform/linux/AtspiActiveWindows.h"
+#include "platform/linux/AtspiBusNames.h"
 #include "platform/linux/AtspiElements.h"
 #include "platform/linux/AtspiFocusWalk.h"
 #include "platform/linux/AtspiLogging.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
 
 namespace {
 
@@ -25,12 +30,17 @@ AtspiActivatedWindowLook::AtspiActivatedWindowLook(
 
 AtspiActivatedWindowLook::~AtspiActivatedWindowLook() = default;
 
-void AtspiActivatedWindowLook::start(AtspiAccessible *window, qint64 processId)
+void AtspiActivatedWindowLook::start(
+    AtspiAccessible *window, qint64 processId, const std::optional<QDBusConnection> &bus)
 {
     drop();
     m_walk = std::make_unique<AtspiFocusWalk>(window, atspiWindowWalkElementLimit);
     m_process = processId;
     m_activatedAt = std::chrono::steady_clock::now();
+    m_bus = bus;
+    m_windowService = atspiBusNameOf(window);
+    m_windowPath = atspiObjectPathOf(window);
+    m_hasElements = !m_bus || m_windowService.isEmpty() || m_windowPath.isEmpty();
     m_pause.start();
 }
 
@@ -38,6 +48,10 @@ void AtspiActivatedWindowLook::lookOn()
 {
     if (!m_walk)
         return;
+    if (!m_hasElements) {
+        askForElements();
+        return;
+    }
     AtspiAccessible *focused = nullptr;
     {
         const AtspiLookUpBudget budget(sliceLength);
@@ -55,6 +69,29 @@ void AtspiActivatedWindowLook::lookOn()
     m_found(atspiElementOf(focused, m_process));
     g_object_unref(focused);
     stop();
+}
+
+void AtspiActivatedWindowLook::askForElements()
+{
+    QDBusMessage count = QDBusMessage::createMethodCall(
+        m_windowService, m_windowPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    count << QStringLiteral("org.a11y.atspi.Accessible") << QStringLiteral("ChildCount");
+    m_elementCount = new QDBusPendingCallWatcher(m_bus->asyncCall(count, AtspiBus::callTimeoutMs), this);
+    connect(m_elementCount, &QDBusPendingCallWatcher::finished, this, &AtspiActivatedWindowLook::takeElementCount);
+}
+
+void AtspiActivatedWindowLook::takeElementCount(QDBusPendingCallWatcher *answer)
+{
+    answer->deleteLater();
+    m_elementCount = nullptr;
+    const QDBusMessage reply = answer->reply();
+    // An application that does not tell its count is walked as before.
+    m_hasElements = reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()
+        || reply.arguments().constFirst().value<QDBusVariant>().variant().toInt() > 0;
+    if (m_hasElements)
+        lookOn();
+    else
+        pauseOrGiveUp();
 }
 
 void AtspiActivatedWindowLook::pauseOrGiveUp()
@@ -78,6 +115,8 @@ void AtspiActivatedWindowLook::stop()
 void AtspiActivatedWindowLook::drop()
 {
     m_pause.stop();
+    // Its answer would belong to this search.
+    delete m_elementCount;
     m_walk.reset();
     m_process = 0;
 }

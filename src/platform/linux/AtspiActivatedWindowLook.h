@@ -2,14 +2,18 @@
 
 #include "platform/AccessibleElement.h"
 
+#include <QDBusConnection>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AtspiFocusWalk;
+class QDBusPendingCallWatcher;
 typedef struct _AtspiAccessible AtspiAccessible;
 
 // Searches a window just activated for its focused element, for a toolkit
@@ -17,7 +21,10 @@ typedef struct _AtspiAccessible AtspiAccessible;
 // published its elements yet (GTK 4.8 takes about a second on a busy
 // desktop, and over three when every core is busy): it is walked in slices
 // short enough that keys and every other event get the main thread in
-// between, a short pause apart, for at most ten seconds. One search at a
+// between, a short pause apart, for at most ten seconds. Until the window
+// has an element under it, it is only asked how many it has, without
+// waiting for the answer: an application that is still starting answers
+// slowly, and a walk would wait for it on the main thread. One search at a
 // time; lives on the main thread.
 class AtspiActivatedWindowLook final : public QObject
 {
@@ -29,8 +36,10 @@ public:
     ~AtspiActivatedWindowLook() override;
 
     // Starts searching the window of the process, replacing any search; the
-    // first slice runs after a pause, so that it gets a turn of its own.
-    void start(AtspiAccessible *window, qint64 processId);
+    // first slice runs after a pause, so that it gets a turn of its own. The
+    // window's elements are counted over `bus`; without it the window is
+    // walked from the start.
+    void start(AtspiAccessible *window, qint64 processId, const std::optional<QDBusConnection> &bus);
     // Ends the search and tells that it ended; safe when none runs.
     void stop();
     // Ends the search only, for one that goes on in another window or ends later.
@@ -44,6 +53,9 @@ Q_SIGNALS:
 
 private:
     void lookOn();
+    // Asks the window how many elements it has; walks once it has any.
+    void askForElements();
+    void takeElementCount(QDBusPendingCallWatcher *answer);
     // Pauses before the next look, or gives up once the search took too long.
     void pauseOrGiveUp();
 
@@ -52,4 +64,11 @@ private:
     qint64 m_process = 0;
     std::chrono::steady_clock::time_point m_activatedAt;
     QTimer m_pause;
+    std::optional<QDBusConnection> m_bus;
+    // The window's application on the bus, and the window's object there.
+    QString m_windowService;
+    QString m_windowPath;
+    bool m_hasElements = false;
+    // The count asked for and not answered yet; dropped with the search.
+    QPointer<QDBusPendingCallWatcher> m_elementCount;
 };

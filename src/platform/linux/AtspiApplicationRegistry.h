@@ -26,6 +26,9 @@ public:
     // The process of the application with that bus name; 0 while unknown.
     qint64 processOf(const QString &busName) const { return m_applications.value(busName); }
     QSet<qint64> processes() const;
+    // Our own connection to the accessibility bus; none before tracking
+    // started or when the bus could not be reached.
+    const std::optional<QDBusConnection> &bus() const { return m_bus; }
     // An application told an event before the registry told of it: it is
     // on the bus already (GTK 4 announces its first window about a second
     // before it registers, and publishes the window's elements only then).

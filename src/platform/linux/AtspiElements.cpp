@@ -26,6 +26,11 @@ QString atspiBusNameOf(AtspiAccessible *accessible)
     return QString::fromUtf8(object.app ? object.app->bus_name : "");
 }
 
+QString atspiObjectPathOf(AtspiAccessible *accessible)
+{
+    return QString::fromUtf8(accessible->parent.path);
+}
+
 QString atspiTakeString(gchar *text)
 {
     QString result = QString::fromUtf8(text);

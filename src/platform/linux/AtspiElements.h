@@ -29,6 +29,8 @@ AtspiAccessible *atspiAccessibleOf(const AccessibleElement &element);
 quint64 atspiIdentityOf(AtspiAccessible *accessible);
 // The bus name of the element's application; empty when libatspi knows none.
 QString atspiBusNameOf(AtspiAccessible *accessible);
+// The element's object path on its application's bus name.
+QString atspiObjectPathOf(AtspiAccessible *accessible);
 // Takes ownership of a string libatspi returned.
 QString atspiTakeString(gchar *text);
 // The element with its role, read from its application (a bounded call).
