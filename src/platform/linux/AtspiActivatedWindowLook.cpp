@@ -12,8 +12,12 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds sliceLength {40};
-constexpr std::chrono::milliseconds pauseBetweenSlices {10};
+// A slice holds the main thread well under 50 ms: on a busy desktop the
+// thread also waits tens of milliseconds for a CPU before and after it. The
+// pause keeps the share of the time spent walking as it was with slices
+// twice as long.
+constexpr std::chrono::milliseconds sliceLength {20};
+constexpr std::chrono::milliseconds pauseBetweenSlices {5};
 constexpr std::chrono::milliseconds searchLimit {10000};
 
 } // namespace
