@@ -9,6 +9,8 @@
 // announces no focus and offers no query, so it is walked while the main
 // thread goes on; the row reports the main thread's longest turn from the
 // opening until the field is found, and when it was. Target: at most 50 ms.
+// On a loaded machine the longest turn is mostly the thread's wait for a
+// CPU; the row also reports the longest turn less that wait.
 
 #include "MainThreadTurns.h"
 #include "RunFigures.h"
@@ -186,7 +188,7 @@ void BM_Gtk4EditorJustActivated(benchmark::State &state)
                 // From the launch on, which waits for the editor's exec and
                 // is the benchmark's own work; a millisecond apart, since the
                 // walk waits for libatspi's events.
-                MainThreadTurns turns(std::chrono::milliseconds(1));
+                MainThreadTurns turns(std::chrono::milliseconds(1), MainThreadTurns::SchedulerWait::Subtracted);
                 const bool found
                     = waitUntil([&] { return focusIsKnown(provider, editor.processId()); }, std::chrono::seconds(60));
                 state.counters["found_after_ms"] = milliseconds(std::chrono::steady_clock::now() - start);
@@ -197,6 +199,7 @@ void BM_Gtk4EditorJustActivated(benchmark::State &state)
                 settling.exec();
                 state.counters["held_ms"] = turns.longestWallMilliseconds();
                 state.counters["held_cpu_ms"] = turns.longestCpuMilliseconds();
+                state.counters["held_less_cpu_wait_ms"] = turns.longestLessSchedulerWaitMilliseconds();
                 state.counters["turns_over_50ms"] = double(turns.wallTurnsOver(50));
             }
         });

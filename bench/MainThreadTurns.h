@@ -3,10 +3,14 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 // The longest turn of the main thread's event loop while an object of this
@@ -21,11 +25,23 @@
 // and libatspi's bus events never arrive. Where the measured work waits for
 // them, give the turns an interval of a millisecond; the loop then sleeps
 // in between, and a turn is counted that much longer.
+//
+// On a busy machine a turn also holds the time the thread waited for a CPU,
+// which no code of the program spends: with SchedulerWait::Subtracted the
+// longest turn less that wait is kept too, from the kernel's account of the
+// thread. Reading it costs a system call a turn, too much for turns that spin.
 class MainThreadTurns final
 {
 public:
-    explicit MainThreadTurns(std::chrono::milliseconds interval = std::chrono::milliseconds(0))
+    enum class SchedulerWait { Counted, Subtracted };
+
+    explicit MainThreadTurns(std::chrono::milliseconds interval = std::chrono::milliseconds(0),
+        SchedulerWait schedulerWait = SchedulerWait::Counted)
     {
+        if (schedulerWait == SchedulerWait::Subtracted) {
+            m_schedulerAccount = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+            m_waitTurnStart = schedulerWaitNanoseconds();
+        }
         m_turns.setTimerType(Qt::PreciseTimer);
         m_turns.setInterval(interval);
         QObject::connect(&m_turns, &QTimer::timeout, [this] { endTurn(); });
@@ -44,10 +60,26 @@ public:
         const qint64 now = threadCpuNanoseconds();
         m_longestCpu = std::max(m_longestCpu, now - m_cpuTurnStart);
         m_cpuTurnStart = now;
+        if (m_schedulerAccount >= 0) {
+            const qint64 waited = schedulerWaitNanoseconds();
+            m_longestLessWait = std::max(m_longestLessWait, wall - (waited - m_waitTurnStart));
+            m_waitTurnStart = waited;
+        }
     }
+
+    ~MainThreadTurns()
+    {
+        if (m_schedulerAccount >= 0)
+            close(m_schedulerAccount);
+    }
+    MainThreadTurns(const MainThreadTurns &) = delete;
+    MainThreadTurns &operator=(const MainThreadTurns &) = delete;
 
     double longestWallMilliseconds() const { return double(m_longestWall) / 1e6; }
     double longestCpuMilliseconds() const { return double(m_longestCpu) / 1e6; }
+    // The longest turn less the time the thread waited for a CPU in it; 0
+    // unless the wait is subtracted.
+    double longestLessSchedulerWaitMilliseconds() const { return double(m_longestLessWait) / 1e6; }
     qint64 longestCpuNanoseconds() const { return m_longestCpu; }
     qint64 turnCount() const { return m_turnCount; }
 
@@ -83,6 +115,19 @@ public:
 private:
     static constexpr int binsPerDoubling = 12;
 
+    // The thread's time spent runnable but waiting for a CPU, the second
+    // figure of its scheduler account.
+    qint64 schedulerWaitNanoseconds() const
+    {
+        char text[96] {};
+        const ssize_t length = pread(m_schedulerAccount, text, sizeof text - 1, 0);
+        long long running = 0;
+        long long waiting = 0;
+        if (length <= 0 || std::sscanf(text, "%lld %lld", &running, &waiting) != 2)
+            return 0;
+        return waiting;
+    }
+
     // Bins of nanoseconds growing by a twelfth of a doubling each.
     static size_t binOf(qint64 nanoseconds)
     {
@@ -96,4 +141,7 @@ private:
     qint64 m_cpuTurnStart = 0;
     qint64 m_longestWall = 0;
     qint64 m_longestCpu = 0;
+    int m_schedulerAccount = -1;
+    qint64 m_waitTurnStart = 0;
+    qint64 m_longestLessWait = 0;
 };
