@@ -436,7 +436,7 @@ void InsertionRun::holdUserKeys()
     m_holdsUserKeys = taken == UserKeyboardHold::Taken::held;
     if (m_holdsUserKeys)
         m_heldUserKeysFrom = takenAt;
-    m_keyboardGrabbedElsewhere = taken == UserKeyboardHold::Taken::grabbedElsewhere;
+    m_deviceGrabbedElsewhere = taken == UserKeyboardHold::Taken::deviceGrabbedElsewhere;
     if (m_holdsUserKeys)
         qCDebug(lcTextInserter) << "the user's keyboards are held from"
                                 << (m_holdEndsAt - TextInserter::longestHold).count() << "ms to"
@@ -465,11 +465,14 @@ std::optional<InsertionRun::Refusal> InsertionRun::whyKeysWouldGoElsewhere() con
     if (window == 0)
         return {};
     Workspace *workspace = m_context.collaborators.workspace;
-    // A shortcut pressed with the delimiter may have started another
-    // program's grab a moment before the keyboards were held.
+    // Two grabs send the keys elsewhere: one of a keyboard device, which the
+    // hold met as it took the keys, and one of the keyboard's focus, which
+    // the workspace tells from focus events. A shortcut pressed with the
+    // delimiter may have started the latter a moment before the keyboards
+    // were held.
     if (workspace)
         workspace->catchUpOnKeyboardGrabs();
-    if (m_keyboardGrabbedElsewhere || (workspace && workspace->isKeyboardGrabbed()))
+    if (m_deviceGrabbedElsewhere || (workspace && workspace->isKeyboardGrabbed()))
         return Refusal {CopyReason::keyboardTaken, QStringLiteral("another program holds the keyboard")};
     if (!m_keys->hasKeyboardFocus(window))
         return Refusal {CopyReason::windowChanged,

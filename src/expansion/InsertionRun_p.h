@@ -193,7 +193,7 @@ private:
     // When the hold began, on the inserter's clock; none when the user's
     // keys were not held. Kept after the hold has let them go.
     std::optional<std::chrono::milliseconds> m_heldUserKeysFrom;
-    bool m_keyboardGrabbedElsewhere = false;
+    bool m_deviceGrabbedElsewhere = false;
     bool m_copiedInstead = false;
     // A paste key went out and the application is not done with its content
     // yet, by the rule of the last paste's watch.

@@ -18,9 +18,12 @@ class UserKeyboardHold
 public:
     enum class Taken {
         held,
-        // Another program holds the keyboard (a password prompt, a menu):
-        // the user's keys go to it, and nothing of ours should.
-        grabbedElsewhere,
+        // Another program holds one of the user's keyboard devices itself
+        // (a device grab): the user's keys go to it, and nothing of ours
+        // should. No focus event tells of such a grab; a grab of the
+        // keyboard's focus (a prompt, a menu) is the workspace's to tell
+        // (Workspace::isKeyboardGrabbed()), and the hold does not see it.
+        deviceGrabbedElsewhere,
         // The display cannot hold the user's keys apart from ours: they
         // reach the window as they are typed.
         unavailable,

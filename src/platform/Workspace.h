@@ -58,7 +58,9 @@ public:
 
     // A client holds the keyboard grab (a prompt that takes the keyboard, an
     // open menu): keys go to its window, whichever window is active. False
-    // where this cannot be watched.
+    // where this cannot be watched. Told by the focus events such a grab
+    // causes; a grab of one keyboard device, which causes none, is the
+    // hold's to find (UserKeyboardHold::Taken::deviceGrabbedElsewhere).
     bool isKeyboardGrabbed() const { return m_isKeyboardGrabbed; }
     // Brings isKeyboardGrabbed() up to every grab the display has started
     // so far (one that began a moment ago may not have been told yet),

@@ -1199,7 +1199,7 @@ TEST_F(TextInserterTest, AKeyboardElsewhereGetsNothingAndTheExpansionIsCopied)
     const QList<Elsewhere> cases {
         {"a click into another window", [&] { keys.focusedWindow = 6; }, CopyReason::windowChanged},
         {"a prompt's grab", [&] { workspace.setKeyboardGrabbed(true); }, CopyReason::keyboardTaken},
-        {"a grab the hold meets", [&] { hold.answer = UserKeyboardHold::Taken::grabbedElsewhere; },
+        {"a grab the hold meets", [&] { hold.answer = UserKeyboardHold::Taken::deviceGrabbedElsewhere; },
             CopyReason::keyboardTaken},
     };
     for (const Elsewhere &elsewhere : cases) {

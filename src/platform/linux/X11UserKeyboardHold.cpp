@@ -246,9 +246,12 @@ struct X11UserKeyboardHold::Private
         return keyboards;
     }
 
-    // A floating keyboard that is not grabbed types nowhere: it is let go
-    // at once.
-    bool isAnyKeyboardGrabbedElsewhere(unsigned char *bits, int length)
+    // Whether another client holds a keyboard device of the user's: a device
+    // grab floats it, and a grab attempt finds it taken. A floating keyboard
+    // that is not grabbed types nowhere: it is let go at once. The keyboard
+    // focus grab (XGrabKeyboard) is not seen here: the workspace tells it
+    // from focus events.
+    bool isAnyKeyboardDeviceGrabbedElsewhere(unsigned char *bits, int length)
     {
         bool grabbed = false;
         for (const int keyboard : userKeyboards(true)) {
@@ -277,7 +280,7 @@ struct X11UserKeyboardHold::Private
         unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
         XISetMask(bits, XI_KeyPress);
         XISetMask(bits, XI_KeyRelease);
-        bool grabbedElsewhere = isAnyKeyboardGrabbedElsewhere(bits, int(sizeof bits));
+        bool grabbedElsewhere = isAnyKeyboardDeviceGrabbedElsewhere(bits, int(sizeof bits));
         for (const int keyboard : userKeyboards()) {
             XIEventMask mask {keyboard, int(sizeof bits), bits};
             const Status status = XIGrabDevice(display.get(), keyboard, DefaultRootWindow(display.get()), CurrentTime,
@@ -290,7 +293,7 @@ struct X11UserKeyboardHold::Private
         if (grabbedElsewhere) {
             qCInfo(lcKeyboardHold) << "another program holds a keyboard of the user's";
             letGo();
-            return Taken::grabbedElsewhere;
+            return Taken::deviceGrabbedElsewhere;
         }
         if (heldDevices.isEmpty()) {
             qCDebug(lcKeyboardHold) << "no keyboard could be held; keys typed during the insertion are repaired";

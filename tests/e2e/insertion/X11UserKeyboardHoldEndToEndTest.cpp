@@ -221,7 +221,7 @@ TEST_F(X11UserKeyboardHoldEndToEndTest, AnotherProgramsGrabIsReported)
     const Taken taken = hold->take(5s);
     XIUngrabDevice(display, keyboard->deviceId(), CurrentTime);
     XSync(display, False);
-    EXPECT_EQ(taken, Taken::grabbedElsewhere);
+    EXPECT_EQ(taken, Taken::deviceGrabbedElsewhere);
     tap(XK_a);
     EXPECT_TRUE(receivedPress(XK_a)) << "the hold kept a keyboard after it was refused";
 }
