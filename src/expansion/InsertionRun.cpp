@@ -3,13 +3,10 @@
 #include "base/Graphemes.h"
 #include "base/Logging.h"
 #include "expansion/AccessibilityService.h"
+#include "expansion/InsertionLogging_p.h"
 #include "expansion/MainThreadGate.h"
-#include "expansion/PasteFetchWatch.h"
 #include "expansion/TrailingKeyWatcher.h"
-#include "platform/UserKeyboardHold.h"
 #include "platform/Workspace.h"
-
-#include <QCoreApplication>
 
 #include <QCoro/QCoroTask>
 
@@ -21,97 +18,28 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr milliseconds keyDownTime {5};
-constexpr milliseconds afterKey {1};
-// One key of a run of keys at the usual pace; a run sent at once is
-// reckoned to take at most this.
-constexpr milliseconds keyPace = keyDownTime + afterKey;
-constexpr milliseconds runAtOnce {100};
 constexpr milliseconds beforePasteKey {5};
 constexpr milliseconds afterPasteKey {30};
-constexpr milliseconds fetchPoll {1};
 // Longer than a brisk key press is held, short enough that a key held on
 // purpose (or stuck) delays the paste only a little.
 constexpr milliseconds longestWaitForKeysUp {50};
-// A paste key goes out while the hold has at least this much time left, far
-// more than the key takes to reach the display; else the hold ends first.
-constexpr milliseconds holdLeftForPasteKey {100};
 // How often a piece goes again for keys typed just before its paste key.
 constexpr int longestRepair = 3;
 // Longer caret moves try the accessibility interface before arrow keys.
 constexpr qsizetype longestArrowMove = 500;
 
-SyntheticKey syntheticKeyOf(KeystrokeAction::SimulatedKey key)
-{
-    using Key = KeystrokeAction::SimulatedKey;
-    switch (key) {
-    case Key::Tab:
-        return SyntheticKey::tab;
-    case Key::Return:
-    case Key::Enter:
-        return SyntheticKey::returnKey;
-    case Key::Escape:
-        return SyntheticKey::escape;
-    case Key::Space:
-        return SyntheticKey::space;
-    case Key::Up:
-        return SyntheticKey::up;
-    case Key::Down:
-        return SyntheticKey::down;
-    case Key::Left:
-        return SyntheticKey::left;
-    case Key::Right:
-        return SyntheticKey::right;
-    case Key::Backspace:
-        return SyntheticKey::backspace;
-    case Key::Delete:
-        return SyntheticKey::forwardDelete;
-    }
-    return SyntheticKey::tab;
-}
-
-// How the monitor reports the key back.
-KeyboardMonitor::SpecialKey reportedAs(SyntheticKey key)
-{
-    using Special = KeyboardMonitor::SpecialKey;
-    switch (key) {
-    case SyntheticKey::backspace:
-        return Special::backspace;
-    case SyntheticKey::tab:
-        return Special::tab;
-    case SyntheticKey::returnKey:
-        return Special::returnKey;
-    case SyntheticKey::space:
-        return Special::space;
-    case SyntheticKey::up:
-        return Special::arrowUp;
-    case SyntheticKey::down:
-        return Special::arrowDown;
-    case SyntheticKey::left:
-        return Special::arrowLeft;
-    case SyntheticKey::right:
-        return Special::arrowRight;
-    case SyntheticKey::forwardDelete:
-        return Special::deleteKey;
-    case SyntheticKey::escape:
-    case SyntheticKey::control:
-    case SyntheticKey::shift:
-    case SyntheticKey::v:
-    case SyntheticKey::insert:
-        break;
-    }
-    // Escape, and keys pressed with a modifier: the reset signal.
-    return Special::escape;
-}
-
 } // namespace
 
 InsertionRun::InsertionRun(const InsertionRunContext &context, InsertionPlan plan)
     : m_context(context)
-    , m_plan(std::move(plan))
-    , m_keys(context.collaborators.keys)
-    , m_pasteboard(context.collaborators.pasteboard)
     , m_pacer(context.pacer)
+    , m_hold(context.collaborators.keyboardHold, TextInserter::longestHold, context.pacer, context.clock,
+          context.afterKeyboardsHeld)
+    , m_keys(context.collaborators.keys, context.pacer, m_hold)
+    , m_pasteWait(context.collaborators.pasteboard, context.pacer, context.clock, context.restore.lastPaste(),
+          TextInserter::fetchLimit, context.gateLimit)
+    , m_selections(context.collaborators.pasteboard, context.restore)
+    , m_plan(std::move(plan))
 {
     if (caretGoesBack()) {
         const QString text = m_plan.texts.join(QString());
@@ -122,12 +50,13 @@ InsertionRun::InsertionRun(const InsertionRunContext &context, InsertionPlan pla
 bool InsertionRun::perform()
 {
     m_pacer.start();
+    KeySynthesizer *keys = m_context.collaborators.keys;
     // Nothing is written unless every key can be typed.
-    if (!m_keys || !m_keys->prepare(requiredKeys()))
+    if (!keys || !keys->prepare(requiredKeys()))
         return false;
     // Whatever way the run ends, nothing of it outlives it: the keys held
     // meanwhile follow it, and then its own keys are forgotten.
-    m_context.runningLedger.set(&m_ownKeys);
+    m_context.runningLedger.set(&m_keys.ledger());
     const struct EndOwnKeys
     {
         InsertionRun &run;
@@ -135,50 +64,15 @@ bool InsertionRun::perform()
     } endOwnKeys {*this};
     const struct LetGoAtEnd
     {
-        InsertionRun &run;
-        ~LetGoAtEnd() { run.letUserKeysGo(); }
-    } letGoAtEnd {*this};
+        InsertionHold &hold;
+        ~LetGoAtEnd() { hold.letGo(); }
+    } letGoAtEnd {m_hold};
     const qsizetype firstPiece = firstPieceToPaste();
     qsizetype trailingDeletes = 0;
     if (firstPiece >= 0) {
-        waitForTheEarlierPaste();
+        m_pasteWait.waitForTheEarlierPaste();
         bool written = false;
-        const bool ran = hop([&] {
-            snapshotSelections();
-            // After the snapshot, which waits a moment at most for an owner
-            // of the clipboard that does not answer, and before the last
-            // look at what was typed:
-            // every key typed before the hold is deleted with the
-            // abbreviation and follows the expansion, every key after it
-            // waits for the insertion's end.
-            holdUserKeys();
-            const TrailingKeyWatcher &watcher = m_context.trailingKeys;
-            if (!m_plan.typedText.isEmpty()) {
-                m_decision = watcher.currentDecision();
-                m_watching = watcher.isWatching();
-            }
-            m_pasteTarget = pasteTarget();
-            if (const std::optional<Refusal> elsewhere = whyKeysWouldGoElsewhere()) {
-                copyInstead(*elsewhere);
-                return;
-            }
-            const QString trailing = takeTrailingText();
-            if (const std::optional<Refusal> gone = whyTheLineHasGone()) {
-                copyInstead(*gone);
-                return;
-            }
-            if (const std::optional<Refusal> unaccounted = whyKeysCannotBeAccountedFor()) {
-                copyInstead(*unaccounted);
-                return;
-            }
-            if (const std::optional<Refusal> untaken = whyTheEarlierPasteLeavesKeysUnaccounted()) {
-                copyInstead(*untaken);
-                return;
-            }
-            insertTrailingText(trailing);
-            trailingDeletes = Graphemes::count(trailing);
-            written = writeFirst(firstPiece);
-        });
+        const bool ran = hop([&] { written = writeFirstUnlessRefused(firstPiece, trailingDeletes); });
         if (!ran || m_copiedInstead) {
             endWatch();
             return false;
@@ -188,10 +82,10 @@ bool InsertionRun::perform()
             return false;
         }
     }
-    m_keys->releaseHeldModifiers();
+    keys->releaseHeldModifiers();
     qCDebug(lcTextInserter) << "the Backspaces start at" << m_pacer.elapsed().count() << "ms";
-    bool result
-        = pressBackspaces(Graphemes::count(m_plan.typedText) + (m_plan.deletesDelimiter ? 1 : 0) + trailingDeletes);
+    bool result = m_keys.pressBackspaces(
+        Graphemes::count(m_plan.typedText) + (m_plan.deletesDelimiter ? 1 : 0) + trailingDeletes);
     m_pacer.pause(m_plan.pauseAfterDeletion);
 
     const qsizetype lastPiece = m_plan.contents.size() - 1;
@@ -209,13 +103,14 @@ bool InsertionRun::perform()
             // The application has taken the last of what our keys insert:
             // the user's keys go now, not after the settle and the restore.
             if (piece == lastPasted && !typesAfter(piece))
-                letUserKeysGo();
+                m_hold.letGo();
             m_pacer.pause(afterPasteKey);
             const milliseconds settle = piece == lastPiece ? settleAfterTheLastPiece() : m_plan.settleBetweenPieces;
             if (piece == lastPiece && caretGoesBack())
-                letGoUnlessHeldFor(settle + runAtOnce + holdLeftForPasteKey, "the settle before the caret goes back");
+                m_hold.letGoUnlessHeldFor(settle + InsertionKeys::runAtOnce + InsertionKeys::holdLeftForPasteKey,
+                    "the settle before the caret goes back");
             if (settle.count() > 0)
-                pauseWatchingTheFetch(settle);
+                m_pasteWait.pauseWatchingTheFetch(settle);
         }
         // What the user typed before the key goes after the expansion; what
         // comes after the key lands where it left the caret, as the next
@@ -225,7 +120,7 @@ bool InsertionRun::perform()
                 result = false;
                 break;
             }
-            pressKey(syntheticKeyOf(m_plan.keystrokes[piece].key));
+            m_keys.pressKey(syntheticKeyOf(m_plan.keystrokes[piece].key));
         }
     }
     // After the settle: an application that inserts a paste a moment after
@@ -235,16 +130,54 @@ bool InsertionRun::perform()
     // Our last key has gone: the keys held meanwhile follow it now, at the
     // caret mark where there is one. The run, not the hold's ceiling, ends
     // the hold; the restore needs no held keys.
-    letUserKeysGo();
-    if (!m_wroteAny)
+    m_hold.letGo();
+    if (!m_selections.wroteAny())
         endWatch();
     else {
-        waitForTheLastPaste();
-        noteTheLastPaste();
+        m_pasteWait.waitForTheLastPaste();
+        m_pasteWait.noteTheLastPaste(m_pasteTarget, m_selections.chord().selections);
         if (!hop([&] { restore(); }))
             result = false;
     }
     return result;
+}
+
+bool InsertionRun::writeFirstUnlessRefused(qsizetype firstPiece, qsizetype &trailingDeletes)
+{
+    m_selections.snapshotSelections(m_context.collaborators.workspace);
+    // After the snapshot, which waits a moment at most for an owner of the
+    // clipboard that does not answer, and before the last look at what was
+    // typed: every key typed before the hold is deleted with the
+    // abbreviation and follows the expansion, every key after it waits for
+    // the insertion's end.
+    m_hold.take();
+    const TrailingKeyWatcher &watcher = m_context.trailingKeys;
+    if (!m_plan.typedText.isEmpty()) {
+        m_decision = watcher.currentDecision();
+        m_watching = watcher.isWatching();
+    }
+    const InsertionChecks checks = this->checks();
+    m_pasteTarget = checks.pasteTarget();
+    if (const std::optional<InsertionRefusal> elsewhere = checks.whyKeysWouldGoElsewhere()) {
+        copyInstead(*elsewhere);
+        return false;
+    }
+    const QString trailing = takeTrailingText();
+    if (const std::optional<InsertionRefusal> gone = checks.whyTheLineHasGone()) {
+        copyInstead(*gone);
+        return false;
+    }
+    if (const std::optional<InsertionRefusal> unaccounted = checks.whyKeysCannotBeAccountedFor()) {
+        copyInstead(*unaccounted);
+        return false;
+    }
+    if (const std::optional<InsertionRefusal> untaken = checks.whyTheEarlierPasteLeavesKeysUnaccounted(m_pasteTarget)) {
+        copyInstead(*untaken);
+        return false;
+    }
+    insertTrailingText(trailing);
+    trailingDeletes = Graphemes::count(trailing);
+    return m_selections.writeFirst(firstPiece, contentOf(firstPiece));
 }
 
 // A key typed between the last look and the paste key has landed before the
@@ -255,7 +188,7 @@ bool InsertionRun::perform()
 bool InsertionRun::pastePiece(qsizetype piece, bool written)
 {
     for (int attempt = 0;; ++attempt) {
-        if (!written && !lateFetchCame())
+        if (!written && !m_pasteWait.lateFetchCame())
             return false;
         if (!written && !hop([&] { written = writePiece(piece); }))
             written = false;
@@ -271,9 +204,9 @@ bool InsertionRun::pastePiece(qsizetype piece, bool written)
         // user's keys fall into it: near the ceiling the hold ends first, and
         // the keys it let go are looked at again.
         const auto pasteKey = [&] {
-            if (m_holdsUserKeys && !holdLastsFor(holdLeftForPasteKey)) {
+            if (m_hold.isHeld() && !m_hold.lastsFor(InsertionKeys::holdLeftForPasteKey)) {
                 qCInfo(lcTextInserter) << "the hold of the user's keys ends before the paste key, near its ceiling";
-                letUserKeysGo();
+                m_hold.letGo();
                 holdEnded = true;
                 return;
             }
@@ -286,41 +219,41 @@ bool InsertionRun::pastePiece(qsizetype piece, bool written)
             // Before the last look at what was typed, so that the paste key
             // follows that look at once. While the keyboards are held, no
             // key of the user's can fall into the chord.
-            if (!m_holdsUserKeys)
-                m_keys->waitUntilKeysAreUp(longestWaitForKeysUp);
+            if (!m_hold.isHeld())
+                m_context.collaborators.keys->waitUntilKeysAreUp(longestWaitForKeysUp);
             if (!absorbTrailingText(pasteKey))
                 return false;
         } while (holdEnded);
         // The last look may have added to the piece.
         const QString pastedText = textPastedBy(piece);
+        const bool goesAgain = !pastedText.isEmpty() && attempt < longestRepair;
         QString typedBefore;
         if (sent) {
-            waitUntilFetched(pasteKeyAt);
-            m_lastPasteKeyAt = pasteKeyAt;
+            m_pasteWait.waitUntilFetched(m_selections.chord().selections, m_pasteTarget, pasteKeyAt);
             // Keys typed after the paste key follow the piece; the next look
-            // takes them.
-            if (m_watching)
-                hop([&] { typedBefore = takeTrailingText(Typed::beforeOurLastKey); });
+            // takes them. Those typed before it go with the piece when it
+            // goes again.
+            if (m_watching) {
+                hop([&] {
+                    typedBefore = takeTrailingText(Typed::beforeOurLastKey);
+                    if (goesAgain)
+                        insertTrailingText(typedBefore);
+                });
+            }
         }
         if (!sent)
             return false;
-        if (typedBefore.isEmpty() || pastedText.isEmpty() || attempt == longestRepair)
+        if (typedBefore.isEmpty() || !goesAgain)
             return true;
         // Backspaces before the application has the piece would delete the
         // text before it.
-        if (!lateFetchCame())
+        if (!m_pasteWait.lateFetchCame())
             return false;
-        insertTrailingText(typedBefore);
         if (m_watching && !absorbTrailingText())
             return false;
-        pressBackspaces(Graphemes::count(pastedText) + Graphemes::count(typedBefore));
+        m_keys.pressBackspaces(Graphemes::count(pastedText) + Graphemes::count(typedBefore));
         written = false;
     }
-}
-
-milliseconds InsertionRun::sinceStart() const
-{
-    return milliseconds(m_context.clock.elapsed());
 }
 
 bool InsertionRun::hop(const std::function<void()> &work)
@@ -371,7 +304,7 @@ QString InsertionRun::textPastedBy(qsizetype piece) const
     const PasteboardContent &content = m_plan.contents[piece];
     if (content.isEmpty())
         return m_plan.texts[piece];
-    if (m_chord.key != SyntheticKey::insert)
+    if (m_selections.chord().key != SyntheticKey::insert)
         return {};
     for (const PasteboardItem &item : content) {
         if (item.format == u"text/plain")
@@ -385,148 +318,18 @@ PasteboardContent InsertionRun::contentOf(qsizetype piece) const
     return m_plan.contents[piece].isEmpty() ? plainTextContent(m_plan.texts[piece]) : m_plan.contents[piece];
 }
 
-void InsertionRun::snapshotSelections()
+InsertionChecks InsertionRun::checks() const
 {
-    m_chord = PasteChord::ofFrontmost(m_context.collaborators.workspace);
-    // What the insertion before this one handed over is what the
-    // selections held before either, unless another program wrote since.
-    for (const Pasteboard::Selection selection : std::as_const(m_chord.selections)) {
-        std::optional<PasteboardContent> waiting = m_context.restore.takeWaiting(selection);
-        if (waiting && !m_pasteboard.changedSinceOurWrite(selection))
-            m_firstSnapshots[SelectionRestore::indexOf(selection)] = *std::move(waiting);
-        else
-            keepSnapshot(selection, m_firstSnapshots[SelectionRestore::indexOf(selection)]);
-    }
-    m_context.restore.restoreHandedOver();
+    return InsertionChecks(m_context, m_hold, m_decision);
 }
 
-// An owner that does not answer in time keeps nobody waiting: what it held
-// is not put back.
-void InsertionRun::keepSnapshot(Pasteboard::Selection selection, PasteboardContent &snapshot)
+bool InsertionRun::writePiece(qsizetype piece)
 {
-    std::optional<PasteboardContent> read = m_pasteboard.snapshot(selection);
-    m_unreadable[SelectionRestore::indexOf(selection)] = !read;
-    if (read)
-        snapshot = *std::move(read);
-    else
-        qCWarning(lcTextInserter) << "the old"
-                                  << (selection == Pasteboard::Selection::clipboard ? "clipboard" : "primary selection")
-                                  << "could not be read: its owner did not answer; it is not put back";
-}
-
-bool InsertionRun::writeFirst(qsizetype piece)
-{
-    m_wroteAny = true;
-    m_pieceOnClipboard = piece;
-    bool written = true;
-    for (const Pasteboard::Selection selection : std::as_const(m_chord.selections))
-        written = m_pasteboard.write(selection, contentOf(piece)) && written;
-    return written;
-}
-
-void InsertionRun::holdUserKeys()
-{
-    UserKeyboardHold *hold = m_context.collaborators.keyboardHold;
-    // Read before the hold starts its own clock: the run's reckoning of the
-    // ceiling comes no later than the hold's.
-    m_holdEndsAt = m_pacer.elapsed() + TextInserter::longestHold;
-    const std::chrono::milliseconds takenAt = sinceStart();
-    const UserKeyboardHold::Taken taken
-        = hold ? hold->take(TextInserter::longestHold) : UserKeyboardHold::Taken::unavailable;
-    m_holdsUserKeys = taken == UserKeyboardHold::Taken::held;
-    if (m_holdsUserKeys)
-        m_heldUserKeysFrom = takenAt;
-    m_deviceGrabbedElsewhere = taken == UserKeyboardHold::Taken::deviceGrabbedElsewhere;
-    if (m_holdsUserKeys)
-        qCDebug(lcTextInserter) << "the user's keyboards are held from"
-                                << (m_holdEndsAt - TextInserter::longestHold).count() << "ms to"
-                                << m_pacer.elapsed().count() << "ms";
-    if (m_holdsUserKeys && m_context.afterKeyboardsHeld)
-        m_context.afterKeyboardsHeld();
-}
-
-// The window the abbreviation was typed in (keys go out only while it has
-// the focus), else the frontmost one.
-quint64 InsertionRun::pasteTarget() const
-{
-    if (const quint64 window = m_decision ? m_context.decisions.value(*m_decision).window : 0; window != 0)
-        return window;
-    const Workspace *workspace = m_context.collaborators.workspace;
-    const std::optional<RunningApplication> frontmost = workspace ? workspace->frontmostApplication() : std::nullopt;
-    return frontmost ? frontmost->windowId : 0;
-}
-
-// A window clicked into while the snippet was worked out, or a prompt that
-// took the keyboard, would get our Backspaces and the expansion. Only a typed
-// abbreviation has a window of its own.
-std::optional<InsertionRun::Refusal> InsertionRun::whyKeysWouldGoElsewhere() const
-{
-    const quint64 window = m_decision ? m_context.decisions.value(*m_decision).window : 0;
-    if (window == 0)
-        return {};
-    Workspace *workspace = m_context.collaborators.workspace;
-    // Two grabs send the keys elsewhere: one of a keyboard device, which the
-    // hold met as it took the keys, and one of the keyboard's focus, which
-    // the workspace tells from focus events. A shortcut pressed with the
-    // delimiter may have started the latter a moment before the keyboards
-    // were held.
-    if (workspace)
-        workspace->catchUpOnKeyboardGrabs();
-    if (m_deviceGrabbedElsewhere || (workspace && workspace->isKeyboardGrabbed()))
-        return Refusal {CopyReason::keyboardTaken, QStringLiteral("another program holds the keyboard")};
-    if (!m_keys->hasKeyboardFocus(window))
-        return Refusal {CopyReason::windowChanged,
-            QStringLiteral("the keyboard has left the window the abbreviation was typed in")};
-    return std::nullopt;
-}
-
-// A Return typed after the abbreviation that reached a terminal before the
-// hold has sent the line with the abbreviation in it: Backspaces cannot
-// reach it any more, and the expansion would land at the next prompt.
-std::optional<InsertionRun::Refusal> InsertionRun::whyTheLineHasGone() const
-{
-    const Workspace *workspace = m_context.collaborators.workspace;
-    const std::optional<RunningApplication> frontmost = workspace ? workspace->frontmostApplication() : std::nullopt;
-    if (!m_decision || !frontmost || !frontmost->isTerminalEmulator
-        || m_context.trailingKeys.endedBy() != KeyboardMonitor::SpecialKey::returnKey)
-        return std::nullopt;
-    return Refusal {CopyReason::keysUnaccounted,
-        QStringLiteral("a Return typed after the abbreviation has sent the terminal's line")};
-}
-
-// A late start gave the user time to go on: a key that did more than add
-// text (a Return, an arrow, a Backspace) reached the application before the
-// keyboards were held, and the Backspaces would delete what the insertion
-// never saw typed.
-std::optional<InsertionRun::Refusal> InsertionRun::whyKeysCannotBeAccountedFor() const
-{
-    const auto decided = m_decision ? m_context.decisions.constFind(*m_decision) : m_context.decisions.cend();
-    if (decided == m_context.decisions.cend() || !m_context.trailingKeys.endedBy())
-        return std::nullopt;
-    const milliseconds late = sinceStart() - decided->at;
-    if (late < m_context.lateStartLimit)
-        return std::nullopt;
-    return Refusal {CopyReason::keysUnaccounted,
-        QStringLiteral("the keys typed in the %1 ms since the abbreviation could not be accounted for")
-            .arg(late.count())};
-}
-
-// Our Backspaces before the last insertion's paste deleted what the user had
-// typed on, this abbreviation's keys among them, for the paste to put back:
-// an application that never took that paste left them deleted.
-std::optional<InsertionRun::Refusal> InsertionRun::whyTheEarlierPasteLeavesKeysUnaccounted() const
-{
-    const SelectionRestore::LastPaste &earlier = m_context.restore.lastPaste();
-    const auto decided = m_decision ? m_context.decisions.constFind(*m_decision) : m_context.decisions.cend();
-    if (!earlier.untaken || earlier.window != m_pasteTarget || decided == m_context.decisions.cend()
-        || decided->at > earlier.endedAt)
-        return std::nullopt;
-    return Refusal {CopyReason::keysUnaccounted,
-        QStringLiteral("the application never took the paste of the expansion before, which held keys typed since")};
+    return m_selections.writePiece(piece, contentOf(piece));
 }
 
 // The expansion as it would have landed, richest piece first.
-void InsertionRun::copyInstead(const Refusal &refusal)
+void InsertionRun::copyInstead(const InsertionRefusal &refusal)
 {
     qCInfo(lcTextInserter).noquote() << "nothing is typed:" << refusal.why << "- the expansion is copied instead";
     PasteboardContent content = plainTextContent(m_plan.texts.join(QString()));
@@ -536,7 +339,7 @@ void InsertionRun::copyInstead(const Refusal &refusal)
             break;
         }
     }
-    m_pasteboard.write(Pasteboard::Selection::clipboard, content);
+    m_context.collaborators.pasteboard.write(Pasteboard::Selection::clipboard, content);
     m_copiedInstead = true;
     m_context.copiedInstead = int(refusal.reason);
 }
@@ -544,48 +347,11 @@ void InsertionRun::copyInstead(const Refusal &refusal)
 // What was typed so far stays; nothing more is typed.
 bool InsertionRun::keysStillGoWhereTyped()
 {
-    std::optional<Refusal> elsewhere;
-    if (!hop([&] { elsewhere = whyKeysWouldGoElsewhere(); }) || !elsewhere)
+    std::optional<InsertionRefusal> elsewhere;
+    if (!hop([&] { elsewhere = checks().whyKeysWouldGoElsewhere(); }) || !elsewhere)
         return true;
     qCInfo(lcTextInserter).noquote() << "the insertion stops:" << elsewhere->why;
     return false;
-}
-
-bool InsertionRun::holdLastsFor(milliseconds span) const
-{
-    return m_holdsUserKeys && m_pacer.elapsed() + span < m_holdEndsAt;
-}
-
-void InsertionRun::letGoUnlessHeldFor(milliseconds span, const char *before)
-{
-    if (!m_holdsUserKeys || holdLastsFor(span))
-        return;
-    qCInfo(lcTextInserter).noquote() << "the hold of the user's keys ends before" << before << "- near its ceiling";
-    letUserKeysGo();
-}
-
-void InsertionRun::letUserKeysGo()
-{
-    if (!std::exchange(m_holdsUserKeys, false))
-        return;
-    const milliseconds asked = m_pacer.elapsed();
-    m_context.collaborators.keyboardHold->release();
-    qCDebug(lcTextInserter) << "the user's keyboards are let go from" << asked.count() << "ms to"
-                            << m_pacer.elapsed().count() << "ms";
-}
-
-// Another program's content that arrived between two pieces is what the
-// restore puts back.
-bool InsertionRun::writePiece(qsizetype piece)
-{
-    m_pieceOnClipboard = piece;
-    bool written = true;
-    for (const Pasteboard::Selection selection : std::as_const(m_chord.selections)) {
-        if (m_pasteboard.changedSinceOurWrite(selection))
-            keepSnapshot(selection, m_secondSnapshots[SelectionRestore::indexOf(selection)].emplace());
-        written = m_pasteboard.write(selection, contentOf(piece)) && written;
-    }
-    return written;
 }
 
 // An abbreviation completed meanwhile expands next: the selections are put
@@ -596,20 +362,17 @@ void InsertionRun::restore()
     TrailingKeyWatcher &watcher = m_context.trailingKeys;
     watcher.catchUp();
     const bool handOver = m_decision && watcher.currentDecision() == m_decision && watcher.hasWaitingDecision();
-    const bool untilTypingPauses = !handOver && !m_pasteAwaitsFetch && m_heldUserKeysFrom
-        && m_context.restore.typedSince(*m_heldUserKeysFrom - SelectionRestore::typingPause);
-    for (const Pasteboard::Selection selection : std::as_const(m_chord.selections)) {
-        const int index = SelectionRestore::indexOf(selection);
-        if (m_unreadable[index] || m_pasteboard.changedSinceOurWrite(selection))
-            continue;
-        const PasteboardContent &before = m_secondSnapshots[index].value_or(m_firstSnapshots[index]);
-        if (handOver || untilTypingPauses)
-            m_context.restore.handOver(selection, before);
-        else if (m_pasteAwaitsFetch)
-            m_context.restore.restoreOnceFetched(selection, before);
-        else
-            m_pasteboard.restore(selection, before);
-    }
+    const bool awaitsFetch = m_pasteWait.awaitsFetch();
+    const std::optional<milliseconds> heldFrom = m_hold.heldFrom();
+    const bool untilTypingPauses = !handOver && !awaitsFetch && heldFrom
+        && m_context.restore.typedSince(*heldFrom - SelectionRestore::typingPause);
+    using PutBack = InsertionSelections::PutBack;
+    PutBack putBack = PutBack::now;
+    if (handOver || untilTypingPauses)
+        putBack = PutBack::handedOver;
+    else if (awaitsFetch)
+        putBack = PutBack::onceFetched;
+    m_selections.restore(putBack);
     if (untilTypingPauses)
         m_context.restore.restoreWhenTypingPauses();
     // Last: the keys held back since the decision go to the application
@@ -623,7 +386,7 @@ QString InsertionRun::takeTrailingText(Typed typed)
     if (!m_watching)
         return {};
     TrailingKeyWatcher &watcher = m_context.trailingKeys;
-    const OwnKeyLedger::Counts sent = m_ownKeys.sent();
+    const OwnKeyLedger::Counts sent = m_keys.ledger().sent();
     const QString text
         = typed == Typed::beforeOurLastKey ? watcher.takeTextTypedBeforeOwnKeys(sent) : watcher.takeTrailingText(sent);
     m_watching = watcher.isWatching();
@@ -641,60 +404,17 @@ void InsertionRun::insertTrailingText(const QString &text)
 // A monitor that is stopped (expansion paused) reports none of them.
 void InsertionRun::endOwnKeys()
 {
-    if (m_ownKeys.awaitsEcho())
+    if (m_keys.ledger().awaitsEcho())
         hop([&] { m_context.trailingKeys.catchUp(); });
     m_context.runningLedger.set(nullptr);
 }
 
-bool InsertionRun::pressKey(SyntheticKey key)
-{
-    m_ownKeys.noteSent(reportedAs(key));
-    const bool down = m_keys->send(key, true);
-    m_pacer.pause(keyDownTime);
-    const bool up = m_keys->send(key, false);
-    m_pacer.pause(afterKey);
-    return down && up;
-}
-
-// The keys the hold lets go reach the application after every key of ours
-// the server has had first, whatever the pace. A run the hold would not
-// outlast at the usual pace goes out at once, so that the run, not the
-// hold's ceiling, decides where the user's keys land; where even that has
-// no time left, the hold ends before the run. A run asked for at once goes
-// at once.
-bool InsertionRun::pressKeys(SyntheticKey key, qsizetype count, Pace pace)
-{
-    if (pace == Pace::usual && m_holdsUserKeys && !holdLastsFor(count * keyPace + holdLeftForPasteKey)) {
-        if (holdLastsFor(runAtOnce + holdLeftForPasteKey)) {
-            pace = Pace::atOnce;
-        } else {
-            qCInfo(lcTextInserter) << "the hold of the user's keys ends before a run of" << count
-                                   << "keys, near its ceiling";
-            letUserKeysGo();
-        }
-    }
-    if (pace == Pace::atOnce) {
-        for (qsizetype index = 0; index < count; ++index)
-            m_ownKeys.noteSent(reportedAs(key));
-        return m_keys->sendPresses(key, count);
-    }
-    bool pressed = true;
-    for (qsizetype index = 0; index < count; ++index)
-        pressed = pressKey(key) && pressed;
-    return pressed;
-}
-
-bool InsertionRun::pressBackspaces(qsizetype count)
-{
-    return pressKeys(SyntheticKey::backspace, count);
-}
-
 bool InsertionRun::sendPasteChord()
 {
-    for (const Pasteboard::Selection selection : std::as_const(m_chord.selections))
-        m_pasteboard.countFetchesBy(selection, m_pasteTarget);
-    m_ownKeys.noteSent(reportedAs(m_chord.key));
-    return m_keys->sendChord(m_chord.modifier, m_chord.key);
+    const PasteChord &chord = m_selections.chord();
+    for (const Pasteboard::Selection selection : std::as_const(chord.selections))
+        m_context.collaborators.pasteboard.countFetchesBy(selection, m_pasteTarget);
+    return m_keys.sendPasteChord(chord);
 }
 
 // Characters typed since the last look are deleted and added to the last
@@ -716,7 +436,7 @@ bool InsertionRun::absorbTrailingText(const std::function<void()> &atOnce)
         const bool ran = hop([&] {
             typed = takeTrailingText();
             insertTrailingText(typed);
-            if (!typed.isEmpty() && m_pieceOnClipboard == lastPiece)
+            if (!typed.isEmpty() && m_selections.pieceOnClipboard() == lastPiece)
                 written = writePiece(lastPiece);
             else if (typed.isEmpty() && atOnce)
                 atOnce();
@@ -733,103 +453,8 @@ bool InsertionRun::absorbTrailingText(const std::function<void()> &atOnce)
             return false;
         if (typed.isEmpty())
             return true;
-        pressBackspaces(Graphemes::count(typed));
+        m_keys.pressBackspaces(Graphemes::count(typed));
     }
-}
-
-// The last paste owns the clipboard until the application is done with it:
-// a write now would hand it the next piece in place of a form it still asks
-// for. It is waited for as long as the clipboard keeps a late paste; one
-// never taken stops the insertion, and the restore still waits for it.
-bool InsertionRun::lateFetchCame()
-{
-    if (!m_pasteAwaitsFetch)
-        return true;
-    if (!waitUntilDone(m_lastPasteKeyAt + SelectionRestore::lateFetchLimit)) {
-        qCWarning(lcTextInserter) << "the insertion stops: the application did not take the pasted text within"
-                                  << SelectionRestore::lateFetchLimit.count() << "ms";
-        return false;
-    }
-    qCDebug(lcTextInserter) << "the application was done with the pasted text by"
-                            << (m_pacer.elapsed() - m_lastPasteKeyAt).count() << "ms after the paste key";
-    // As after a paste taken in time: the answer has gone out before our
-    // next key.
-    hop([] {});
-    return true;
-}
-
-bool InsertionRun::waitUntilDone(milliseconds until)
-{
-    m_pasteAwaitsFetch = !waitUntilDone(*m_lastPasteFetches, until);
-    return !m_pasteAwaitsFetch;
-}
-
-bool InsertionRun::waitUntilDone(PasteFetchWatch &watch, milliseconds until)
-{
-    bool done = watch.isDone(m_pacer.elapsed());
-    while (!done && m_pacer.elapsed() < until) {
-        m_pacer.pause(fetchPoll);
-        done = watch.isDone(m_pacer.elapsed());
-    }
-    return done;
-}
-
-// The keys typed on may go once the application has taken the content (a
-// form asked for and answered, none being served): it pastes before it
-// handles them. The content stays on the clipboard until the paste is done
-// by the watch's rule: the pauses after the paste key count towards that
-// quiet time, and the next write or the restore waits for the rest.
-void InsertionRun::waitUntilFetched(milliseconds pasteKeyAt)
-{
-    const SelectionRestore::LastPaste &last = m_context.restore.lastPaste();
-    PasteFetchWatch &watch = m_lastPasteFetches.emplace(
-        m_pasteboard, m_chord.selections, pasteKeyAt, last.window == m_pasteTarget ? last.reads : 1);
-    const auto taken = [&] {
-        m_pasteAwaitsFetch = !watch.isDone(m_pacer.elapsed());
-        return watch.wasFetched() && !watch.isServing();
-    };
-    while (!taken() && m_pacer.elapsed() < pasteKeyAt + TextInserter::fetchLimit)
-        m_pacer.pause(fetchPoll);
-    if (!watch.wasFetched())
-        qCWarning(lcTextInserter) << "the application did not fetch the pasted text within"
-                                  << TextInserter::fetchLimit.count() << "ms of the paste key";
-    else if (watch.isServing())
-        qCWarning(lcTextInserter) << "a request for the pasted content was still being served at the limit";
-    else
-        qCDebug(lcTextInserter) << "the application took the pasted content"
-                                << (watch.lastRequestAt() - pasteKeyAt).count() << "ms after the paste key";
-    // The bytes are handed out on the main thread; once it has ended that
-    // turn, a request under way has been answered, ahead of any key let go.
-    hop([] {});
-}
-
-// The application may still be pasting what the last insertion offered, or
-// not have taken it yet: a write now would change what it pastes, or make it
-// paste nothing, and our Backspaces could land before the paste. It is
-// waited for until the restore at the late limit settles it.
-void InsertionRun::waitForTheEarlierPaste()
-{
-    SelectionRestore::LastPaste &earlier = m_context.restore.lastPaste();
-    if (!std::exchange(earlier.unfinished, false))
-        return;
-    PasteFetchWatch watch(m_pasteboard, earlier.selections, m_pacer.elapsed());
-    const milliseconds until = m_pacer.elapsed() + std::max(milliseconds(0), earlier.settledAt - sinceStart());
-    waitUntilDone(watch, until);
-    if (watch.wasFetched())
-        earlier.untaken = false;
-}
-
-void InsertionRun::noteTheLastPaste()
-{
-    SelectionRestore::LastPaste &last = m_context.restore.lastPaste();
-    last.window = m_pasteTarget;
-    last.selections = m_chord.selections;
-    last.endedAt = sinceStart();
-    last.untaken = !m_lastPasteFetches || !m_lastPasteFetches->wasFetched();
-    last.unfinished = m_pasteAwaitsFetch;
-    last.settledAt = last.endedAt + SelectionRestore::lateFetchLimit - (m_pacer.elapsed() - m_lastPasteKeyAt);
-    if (!last.untaken)
-        last.reads = m_lastPasteFetches->answered();
 }
 
 // The restore is the next insertion's, and it writes once the application
@@ -845,29 +470,6 @@ milliseconds InsertionRun::settleAfterTheLastPiece()
         });
     }
     return expandsNext ? milliseconds(0) : m_plan.settleAfterLastPiece;
-}
-
-// A request for another form that came during the pause counts from when it
-// came, not from when the insertion next looks: the quiet before the next
-// write or the restore then ends when it should.
-void InsertionRun::pauseWatchingTheFetch(milliseconds duration)
-{
-    const milliseconds until = m_pacer.elapsed() + duration;
-    while (m_pasteAwaitsFetch && m_pacer.elapsed() < until) {
-        m_pacer.pause(std::min(fetchPoll, until - m_pacer.elapsed()));
-        m_pasteAwaitsFetch = !m_lastPasteFetches->isDone(m_pacer.elapsed());
-    }
-    if (m_pacer.elapsed() < until)
-        m_pacer.pause(until - m_pacer.elapsed());
-}
-
-void InsertionRun::waitForTheLastPaste()
-{
-    if (!m_pasteAwaitsFetch || waitUntilDone(m_lastPasteKeyAt + TextInserter::fetchLimit))
-        return;
-    qCWarning(lcTextInserter) << "the application still asked for the pasted content at the limit, last"
-                              << (m_lastPasteFetches->lastRequestAt() - m_lastPasteKeyAt).count()
-                              << "ms after the paste key; the clipboard is put back once it is done";
 }
 
 bool InsertionRun::caretGoesBack() const
@@ -889,13 +491,15 @@ void InsertionRun::placeCaret()
     // A hold too near its ceiling for the whole move ends before it, not
     // during it: the keys it lets go land after the text, where the look
     // below finds them.
-    letGoUnlessHeldFor(runAtOnce + holdLeftForPasteKey, "the caret goes back");
+    m_hold.letGoUnlessHeldFor(InsertionKeys::runAtOnce + InsertionKeys::holdLeftForPasteKey, "the caret goes back");
     // What reached the application after the last paste key, where the
     // keyboards were not held, is in place after the text; the caret goes
-    // back over it too.
+    // back over it too. What comes after the move is no trailing text.
     QString typedAfter;
-    hop([&] { typedAfter = takeTrailingText(); });
-    stopWatching();
+    hop([&] {
+        typedAfter = takeTrailingText();
+        m_watching = false;
+    });
     const qsizetype back = Graphemes::count(m_textAfterMark + typedAfter);
     if (back < 1)
         return;
@@ -903,8 +507,8 @@ void InsertionRun::placeCaret()
         return;
     // Keys the user types on once the hold has ended would fall into a move
     // at the usual pace; at once, they follow it.
-    const bool letGoEarly = m_heldUserKeysFrom && !m_holdsUserKeys;
-    pressKeys(SyntheticKey::left, back, letGoEarly ? Pace::atOnce : Pace::usual);
+    m_keys.pressKeys(
+        SyntheticKey::left, back, m_hold.wasLetGo() ? InsertionKeys::Pace::atOnce : InsertionKeys::Pace::usual);
 }
 
 bool InsertionRun::moveCaretThroughAccessibility(qsizetype back, const QString &typedAfter)
@@ -927,11 +531,6 @@ bool InsertionRun::moveCaretThroughAccessibility(qsizetype back, const QString &
             moved = provider.setCaretOffset(*element, int(*caret - codePoints));
     });
     return moved;
-}
-
-void InsertionRun::stopWatching()
-{
-    m_watching = false;
 }
 
 // The watcher lives on the main thread; the restore hop stops it there, and

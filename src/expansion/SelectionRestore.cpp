@@ -1,13 +1,9 @@
 #include "expansion/SelectionRestore.h"
 
+#include "expansion/InsertionLogging_p.h"
 #include "expansion/KeyboardMonitor.h"
 
-#include <QLoggingCategory>
-
 #include <algorithm>
-
-// The restore logs as part of the inserter, under its category.
-Q_DECLARE_LOGGING_CATEGORY(lcTextInserter)
 
 namespace {
 

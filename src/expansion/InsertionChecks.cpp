@@ -1,0 +1,94 @@
+#include "expansion/InsertionChecks.h"
+
+#include "expansion/InsertionHold.h"
+#include "expansion/InsertionRunContext_p.h"
+#include "expansion/TrailingKeyWatcher.h"
+#include "platform/KeySynthesizer.h"
+#include "platform/Workspace.h"
+
+using std::chrono::milliseconds;
+
+InsertionChecks::InsertionChecks(
+    const InsertionRunContext &context, const InsertionHold &hold, std::optional<int> decision)
+    : m_context(context)
+    , m_hold(hold)
+    , m_decision(decision)
+{ }
+
+quint64 InsertionChecks::pasteTarget() const
+{
+    if (const quint64 window = m_decision ? m_context.decisions.value(*m_decision).window : 0; window != 0)
+        return window;
+    const Workspace *workspace = m_context.collaborators.workspace;
+    const std::optional<RunningApplication> frontmost = workspace ? workspace->frontmostApplication() : std::nullopt;
+    return frontmost ? frontmost->windowId : 0;
+}
+
+// A window clicked into while the snippet was worked out, or a prompt that
+// took the keyboard, would get our Backspaces and the expansion. Only a typed
+// abbreviation has a window of its own.
+std::optional<InsertionRefusal> InsertionChecks::whyKeysWouldGoElsewhere() const
+{
+    const quint64 window = m_decision ? m_context.decisions.value(*m_decision).window : 0;
+    if (window == 0)
+        return {};
+    Workspace *workspace = m_context.collaborators.workspace;
+    // Two grabs send the keys elsewhere: one of a keyboard device, which the
+    // hold met as it took the keys, and one of the keyboard's focus, which
+    // the workspace tells from focus events. A shortcut pressed with the
+    // delimiter may have started the latter a moment before the keyboards
+    // were held.
+    if (workspace)
+        workspace->catchUpOnKeyboardGrabs();
+    if (m_hold.deviceGrabbedElsewhere() || (workspace && workspace->isKeyboardGrabbed()))
+        return InsertionRefusal {CopyReason::keyboardTaken, QStringLiteral("another program holds the keyboard")};
+    if (!m_context.collaborators.keys->hasKeyboardFocus(window))
+        return InsertionRefusal {CopyReason::windowChanged,
+            QStringLiteral("the keyboard has left the window the abbreviation was typed in")};
+    return std::nullopt;
+}
+
+// A Return typed after the abbreviation that reached a terminal before the
+// hold has sent the line with the abbreviation in it: Backspaces cannot
+// reach it any more, and the expansion would land at the next prompt.
+std::optional<InsertionRefusal> InsertionChecks::whyTheLineHasGone() const
+{
+    const Workspace *workspace = m_context.collaborators.workspace;
+    const std::optional<RunningApplication> frontmost = workspace ? workspace->frontmostApplication() : std::nullopt;
+    if (!m_decision || !frontmost || !frontmost->isTerminalEmulator
+        || m_context.trailingKeys.endedBy() != KeyboardMonitor::SpecialKey::returnKey)
+        return std::nullopt;
+    return InsertionRefusal {CopyReason::keysUnaccounted,
+        QStringLiteral("a Return typed after the abbreviation has sent the terminal's line")};
+}
+
+// A late start gave the user time to go on: a key that did more than add
+// text (a Return, an arrow, a Backspace) reached the application before the
+// keyboards were held, and the Backspaces would delete what the insertion
+// never saw typed.
+std::optional<InsertionRefusal> InsertionChecks::whyKeysCannotBeAccountedFor() const
+{
+    const auto decided = m_decision ? m_context.decisions.constFind(*m_decision) : m_context.decisions.cend();
+    if (decided == m_context.decisions.cend() || !m_context.trailingKeys.endedBy())
+        return std::nullopt;
+    const milliseconds late = milliseconds(m_context.clock.elapsed()) - decided->at;
+    if (late < m_context.lateStartLimit)
+        return std::nullopt;
+    return InsertionRefusal {CopyReason::keysUnaccounted,
+        QStringLiteral("the keys typed in the %1 ms since the abbreviation could not be accounted for")
+            .arg(late.count())};
+}
+
+// Our Backspaces before the last insertion's paste deleted what the user had
+// typed on, this abbreviation's keys among them, for the paste to put back:
+// an application that never took that paste left them deleted.
+std::optional<InsertionRefusal> InsertionChecks::whyTheEarlierPasteLeavesKeysUnaccounted(quint64 pasteTarget) const
+{
+    const SelectionRestore::LastPaste &earlier = m_context.restore.lastPaste();
+    const auto decided = m_decision ? m_context.decisions.constFind(*m_decision) : m_context.decisions.cend();
+    if (!earlier.untaken || earlier.window != pasteTarget || decided == m_context.decisions.cend()
+        || decided->at > earlier.endedAt)
+        return std::nullopt;
+    return InsertionRefusal {CopyReason::keysUnaccounted,
+        QStringLiteral("the application never took the paste of the expansion before, which held keys typed since")};
+}

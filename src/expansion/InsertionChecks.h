@@ -1,0 +1,51 @@
+#pragma once
+
+#include "expansion/CopyReason.h"
+
+#include <QString>
+
+#include <optional>
+
+class InsertionHold;
+struct InsertionRunContext;
+
+// Why an insertion types nothing: for the notice, and in words for the log.
+struct InsertionRefusal
+{
+    CopyReason reason;
+    QString why;
+};
+
+// What one insertion checks before its first key, and before each later
+// piece: that its keys still reach the window the abbreviation was typed in,
+// and that it can account for every key typed since. Each answer is none
+// when the insertion may go on, else why not.
+//
+// Main thread only, through the gate: each looks at the desktop as it is
+// now.
+class InsertionChecks
+{
+public:
+    // `decision` is the typed abbreviation's; none for a chosen snippet.
+    InsertionChecks(const InsertionRunContext &context, const InsertionHold &hold, std::optional<int> decision);
+
+    // The window the abbreviation was typed in (keys go out only while it
+    // has the focus), else the frontmost one; 0 when none is known.
+    quint64 pasteTarget() const;
+    // None while our keys reach the window the abbreviation was typed in.
+    std::optional<InsertionRefusal> whyKeysWouldGoElsewhere() const;
+    // None unless a Return of the user's has already sent the terminal's
+    // line.
+    std::optional<InsertionRefusal> whyTheLineHasGone() const;
+    // None unless the insertion started late and a key typed meanwhile did
+    // more than add text.
+    std::optional<InsertionRefusal> whyKeysCannotBeAccountedFor() const;
+    // None unless the insertion before, in `pasteTarget`, ended with its
+    // paste never taken after this abbreviation was typed.
+    std::optional<InsertionRefusal> whyTheEarlierPasteLeavesKeysUnaccounted(quint64 pasteTarget) const;
+
+private:
+    const InsertionRunContext &m_context;
+    const InsertionHold &m_hold;
+    std::optional<int> m_decision;
+};

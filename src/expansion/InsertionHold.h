@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class InsertionPacer;
+class UserKeyboardHold;
+
+// One insertion's hold of the user's keys and the run's reckoning of its
+// end: the run ends the hold itself, before a span of its own keys or waits
+// that the hold would not outlast, so that the hold's ceiling (its safety
+// net) never falls inside one.
+//
+// take() runs on the main thread, in the run's first hop through the gate;
+// letGo() on either thread (the paste key goes out in a main-thread turn,
+// see InsertionKeys); everything else on the run's thread.
+class InsertionHold
+{
+public:
+    // `ceiling` is the longest the hold lasts; `clock` is the inserter's;
+    // `afterTaken` (tests only) runs on the main thread once the keys are
+    // held.
+    InsertionHold(UserKeyboardHold *hold, std::chrono::milliseconds ceiling, InsertionPacer &pacer,
+        const QElapsedTimer &clock, const std::function<void()> &afterTaken);
+
+    // From the first write to the end of the run, or to a key near the
+    // hold's ceiling. Main thread.
+    void take();
+    // Whether the user's keys are held now.
+    bool isHeld() const { return m_held; }
+    // When the hold began, on the inserter's clock; none when the user's keys
+    // were not held. Kept after the hold has let them go.
+    std::optional<std::chrono::milliseconds> heldFrom() const { return m_heldFrom; }
+    // The keys were held and have been let go already.
+    bool wasLetGo() const { return m_heldFrom && !m_held; }
+    // Another program holds one of the user's keyboard devices itself (a
+    // device grab, which no focus event tells): the keys would go to it.
+    // A grab of the keyboard's focus (a prompt, a menu) is the workspace's
+    // to tell (Workspace::isKeyboardGrabbed()).
+    bool deviceGrabbedElsewhere() const { return m_deviceGrabbedElsewhere; }
+
+    // Whether the hold will still hold the user's keys after the span.
+    bool lastsFor(std::chrono::milliseconds span) const;
+    // Ends the hold before a span it would not outlast; `before` names the
+    // span in the log.
+    void letGoUnlessHeldFor(std::chrono::milliseconds span, const char *before);
+    // The keys held meanwhile follow the run's keys now.
+    void letGo();
+
+private:
+    UserKeyboardHold *m_hold;
+    std::chrono::milliseconds m_ceiling;
+    InsertionPacer &m_pacer;
+    const QElapsedTimer &m_clock;
+    const std::function<void()> &m_afterTaken;
+    // Written by take() on the main thread and by letGo() on either: atomic.
+    std::atomic<bool> m_held = false;
+    // Written once, by take() on the main thread; the run's thread reads them
+    // after the gate has handed the hop back.
+    // When the hold reaches its ceiling, on the pacer's clock.
+    std::chrono::milliseconds m_endsAt {};
+    std::optional<std::chrono::milliseconds> m_heldFrom;
+    bool m_deviceGrabbedElsewhere = false;
+};

@@ -1,0 +1,135 @@
+#include "expansion/InsertionKeys.h"
+
+#include "expansion/InsertionHold.h"
+#include "expansion/InsertionLogging_p.h"
+#include "expansion/InsertionPacer.h"
+#include "platform/PasteChord.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr milliseconds keyDownTime {5};
+constexpr milliseconds afterKey {1};
+// One key of a run of keys at the usual pace.
+constexpr milliseconds keyPace = keyDownTime + afterKey;
+
+// How the monitor reports the key back.
+KeyboardMonitor::SpecialKey reportedAs(SyntheticKey key)
+{
+    using Special = KeyboardMonitor::SpecialKey;
+    switch (key) {
+    case SyntheticKey::backspace:
+        return Special::backspace;
+    case SyntheticKey::tab:
+        return Special::tab;
+    case SyntheticKey::returnKey:
+        return Special::returnKey;
+    case SyntheticKey::space:
+        return Special::space;
+    case SyntheticKey::up:
+        return Special::arrowUp;
+    case SyntheticKey::down:
+        return Special::arrowDown;
+    case SyntheticKey::left:
+        return Special::arrowLeft;
+    case SyntheticKey::right:
+        return Special::arrowRight;
+    case SyntheticKey::forwardDelete:
+        return Special::deleteKey;
+    case SyntheticKey::escape:
+    case SyntheticKey::control:
+    case SyntheticKey::shift:
+    case SyntheticKey::v:
+    case SyntheticKey::insert:
+        break;
+    }
+    // Escape, and keys pressed with a modifier: the reset signal.
+    return Special::escape;
+}
+
+} // namespace
+
+SyntheticKey syntheticKeyOf(KeystrokeAction::SimulatedKey key)
+{
+    using Key = KeystrokeAction::SimulatedKey;
+    switch (key) {
+    case Key::Tab:
+        return SyntheticKey::tab;
+    case Key::Return:
+    case Key::Enter:
+        return SyntheticKey::returnKey;
+    case Key::Escape:
+        return SyntheticKey::escape;
+    case Key::Space:
+        return SyntheticKey::space;
+    case Key::Up:
+        return SyntheticKey::up;
+    case Key::Down:
+        return SyntheticKey::down;
+    case Key::Left:
+        return SyntheticKey::left;
+    case Key::Right:
+        return SyntheticKey::right;
+    case Key::Backspace:
+        return SyntheticKey::backspace;
+    case Key::Delete:
+        return SyntheticKey::forwardDelete;
+    }
+    return SyntheticKey::tab;
+}
+
+InsertionKeys::InsertionKeys(KeySynthesizer *keys, InsertionPacer &pacer, InsertionHold &hold)
+    : m_keys(keys)
+    , m_pacer(pacer)
+    , m_hold(hold)
+{ }
+
+bool InsertionKeys::pressKey(SyntheticKey key)
+{
+    m_ledger.noteSent(reportedAs(key));
+    const bool down = m_keys->send(key, true);
+    m_pacer.pause(keyDownTime);
+    const bool up = m_keys->send(key, false);
+    m_pacer.pause(afterKey);
+    return down && up;
+}
+
+// The keys the hold lets go reach the application after every key of ours
+// the server has had first, whatever the pace. A run the hold would not
+// outlast at the usual pace goes out at once, so that the run, not the
+// hold's ceiling, decides where the user's keys land; where even that has
+// no time left, the hold ends before the run. A run asked for at once goes
+// at once.
+bool InsertionKeys::pressKeys(SyntheticKey key, qsizetype count, Pace pace)
+{
+    if (pace == Pace::usual && m_hold.isHeld() && !m_hold.lastsFor(count * keyPace + holdLeftForPasteKey)) {
+        if (m_hold.lastsFor(runAtOnce + holdLeftForPasteKey)) {
+            pace = Pace::atOnce;
+        } else {
+            qCInfo(lcTextInserter) << "the hold of the user's keys ends before a run of" << count
+                                   << "keys, near its ceiling";
+            m_hold.letGo();
+        }
+    }
+    if (pace == Pace::atOnce) {
+        for (qsizetype index = 0; index < count; ++index)
+            m_ledger.noteSent(reportedAs(key));
+        return m_keys->sendPresses(key, count);
+    }
+    bool pressed = true;
+    for (qsizetype index = 0; index < count; ++index)
+        pressed = pressKey(key) && pressed;
+    return pressed;
+}
+
+bool InsertionKeys::pressBackspaces(qsizetype count)
+{
+    return pressKeys(SyntheticKey::backspace, count);
+}
+
+bool InsertionKeys::sendPasteChord(const PasteChord &chord)
+{
+    m_ledger.noteSent(reportedAs(chord.key));
+    return m_keys->sendChord(chord.modifier, chord.key);
+}

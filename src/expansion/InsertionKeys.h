@@ -1,0 +1,53 @@
+#pragma once
+
+#include "expansion/KeyboardMonitor.h"
+#include "expansion/OwnKeyLedger.h"
+#include "macros/KeystrokeAction.h"
+#include "platform/KeySynthesizer.h"
+
+#include <chrono>
+
+class InsertionHold;
+class InsertionPacer;
+struct PasteChord;
+
+// The key a keystroke of a snippet presses.
+SyntheticKey syntheticKeyOf(KeystrokeAction::SimulatedKey key);
+
+// Sends one insertion's keys at its pace and keeps their ledger: each key
+// is noted before it goes out, so that its echo through the key tap is
+// told from the user's keys. A run of keys the hold would not outlast goes
+// at once, or after the hold has ended.
+//
+// The run's thread, but for the paste chord: it goes out in the same turn
+// of the main thread as the run's last look at what was typed, while the
+// run's thread waits for that turn. The ledger is locked: its echoes are
+// taken on the main thread.
+class InsertionKeys
+{
+public:
+    enum class Pace { usual, atOnce };
+
+    // A run of keys sent at once is reckoned to take at most this.
+    static constexpr std::chrono::milliseconds runAtOnce {100};
+    // A key goes out while the hold has at least this much time left, far
+    // more than the key takes to reach the display; else the hold ends
+    // first.
+    static constexpr std::chrono::milliseconds holdLeftForPasteKey {100};
+
+    // `keys` may be none: the run then stops before it sends any.
+    InsertionKeys(KeySynthesizer *keys, InsertionPacer &pacer, InsertionHold &hold);
+
+    bool pressKey(SyntheticKey key);
+    bool pressKeys(SyntheticKey key, qsizetype count, Pace pace = Pace::usual);
+    bool pressBackspaces(qsizetype count);
+    bool sendPasteChord(const PasteChord &chord);
+
+    OwnKeyLedger &ledger() { return m_ledger; }
+
+private:
+    KeySynthesizer *m_keys;
+    InsertionPacer &m_pacer;
+    InsertionHold &m_hold;
+    OwnKeyLedger m_ledger;
+};

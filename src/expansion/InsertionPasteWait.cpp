@@ -1,0 +1,148 @@
+#include "expansion/InsertionPasteWait.h"
+
+#include "expansion/InsertionLogging_p.h"
+#include "expansion/InsertionPacer.h"
+#include "expansion/MainThreadGate.h"
+
+#include <algorithm>
+
+using std::chrono::milliseconds;
+
+namespace {
+
+constexpr milliseconds fetchPoll {1};
+
+} // namespace
+
+InsertionPasteWait::InsertionPasteWait(Pasteboard &pasteboard, InsertionPacer &pacer, const QElapsedTimer &clock,
+    SelectionRestore::LastPaste &lastPaste, milliseconds fetchLimit, milliseconds gateLimit)
+    : m_pasteboard(pasteboard)
+    , m_pacer(pacer)
+    , m_clock(clock)
+    , m_lastPaste(lastPaste)
+    , m_fetchLimit(fetchLimit)
+    , m_gateLimit(gateLimit)
+{ }
+
+milliseconds InsertionPasteWait::sinceStart() const
+{
+    return milliseconds(m_clock.elapsed());
+}
+
+// The last paste owns the clipboard until the application is done with it:
+// a write now would hand it the next piece in place of a form it still asks
+// for. It is waited for as long as the clipboard keeps a late paste; one
+// never taken stops the insertion, and the restore still waits for it.
+bool InsertionPasteWait::lateFetchCame()
+{
+    if (!m_pasteAwaitsFetch)
+        return true;
+    if (!waitUntilDone(m_lastPasteKeyAt + SelectionRestore::lateFetchLimit)) {
+        qCWarning(lcTextInserter) << "the insertion stops: the application did not take the pasted text within"
+                                  << SelectionRestore::lateFetchLimit.count() << "ms";
+        return false;
+    }
+    qCDebug(lcTextInserter) << "the application was done with the pasted text by"
+                            << (m_pacer.elapsed() - m_lastPasteKeyAt).count() << "ms after the paste key";
+    // As after a paste taken in time: the answer has gone out before our
+    // next key.
+    runOnMainWithTimeout([] {}, m_gateLimit);
+    return true;
+}
+
+bool InsertionPasteWait::waitUntilDone(milliseconds until)
+{
+    m_pasteAwaitsFetch = !waitUntilDone(*m_lastPasteFetches, until);
+    return !m_pasteAwaitsFetch;
+}
+
+bool InsertionPasteWait::waitUntilDone(PasteFetchWatch &watch, milliseconds until)
+{
+    bool done = watch.isDone(m_pacer.elapsed());
+    while (!done && m_pacer.elapsed() < until) {
+        m_pacer.pause(fetchPoll);
+        done = watch.isDone(m_pacer.elapsed());
+    }
+    return done;
+}
+
+// The keys typed on may go once the application has taken the content (a
+// form asked for and answered, none being served): it pastes before it
+// handles them. The content stays on the clipboard until the paste is done
+// by the watch's rule: the pauses after the paste key count towards that
+// quiet time, and the next write or the restore waits for the rest.
+void InsertionPasteWait::waitUntilFetched(
+    const QList<Pasteboard::Selection> &selections, quint64 window, milliseconds pasteKeyAt)
+{
+    PasteFetchWatch &watch = m_lastPasteFetches.emplace(
+        m_pasteboard, selections, pasteKeyAt, m_lastPaste.window == window ? m_lastPaste.reads : 1);
+    const auto taken = [&] {
+        m_pasteAwaitsFetch = !watch.isDone(m_pacer.elapsed());
+        return watch.wasFetched() && !watch.isServing();
+    };
+    while (!taken() && m_pacer.elapsed() < pasteKeyAt + m_fetchLimit)
+        m_pacer.pause(fetchPoll);
+    if (!watch.wasFetched())
+        qCWarning(lcTextInserter) << "the application did not fetch the pasted text within" << m_fetchLimit.count()
+                                  << "ms of the paste key";
+    else if (watch.isServing())
+        qCWarning(lcTextInserter) << "a request for the pasted content was still being served at the limit";
+    else
+        qCDebug(lcTextInserter) << "the application took the pasted content"
+                                << (watch.lastRequestAt() - pasteKeyAt).count() << "ms after the paste key";
+    // The bytes are handed out on the main thread; once it has ended that
+    // turn, a request under way has been answered, ahead of any key let go.
+    runOnMainWithTimeout([] {}, m_gateLimit);
+    m_lastPasteKeyAt = pasteKeyAt;
+}
+
+// The application may still be pasting what the last insertion offered, or
+// not have taken it yet: a write now would change what it pastes, or make it
+// paste nothing, and our Backspaces could land before the paste. It is
+// waited for until the restore at the late limit settles it.
+void InsertionPasteWait::waitForTheEarlierPaste()
+{
+    if (!std::exchange(m_lastPaste.unfinished, false))
+        return;
+    PasteFetchWatch watch(m_pasteboard, m_lastPaste.selections, m_pacer.elapsed());
+    const milliseconds until = m_pacer.elapsed() + std::max(milliseconds(0), m_lastPaste.settledAt - sinceStart());
+    waitUntilDone(watch, until);
+    if (watch.wasFetched())
+        m_lastPaste.untaken = false;
+}
+
+void InsertionPasteWait::noteTheLastPaste(quint64 window, const QList<Pasteboard::Selection> &selections)
+{
+    m_lastPaste.window = window;
+    m_lastPaste.selections = selections;
+    m_lastPaste.endedAt = sinceStart();
+    m_lastPaste.untaken = !m_lastPasteFetches || !m_lastPasteFetches->wasFetched();
+    m_lastPaste.unfinished = m_pasteAwaitsFetch;
+    m_lastPaste.settledAt
+        = m_lastPaste.endedAt + SelectionRestore::lateFetchLimit - (m_pacer.elapsed() - m_lastPasteKeyAt);
+    if (!m_lastPaste.untaken)
+        m_lastPaste.reads = m_lastPasteFetches->answered();
+}
+
+// A request for another form that came during the pause counts from when it
+// came, not from when the insertion next looks: the quiet before the next
+// write or the restore then ends when it should.
+void InsertionPasteWait::pauseWatchingTheFetch(milliseconds duration)
+{
+    const milliseconds until = m_pacer.elapsed() + duration;
+    while (m_pasteAwaitsFetch && m_pacer.elapsed() < until) {
+        m_pacer.pause(std::min(fetchPoll, until - m_pacer.elapsed()));
+        m_pasteAwaitsFetch = !m_lastPasteFetches->isDone(m_pacer.elapsed());
+    }
+    if (m_pacer.elapsed() < until)
+        m_pacer.pause(until - m_pacer.elapsed());
+}
+
+void InsertionPasteWait::waitForTheLastPaste()
+{
+    if (!m_pasteAwaitsFetch || waitUntilDone(m_lastPasteKeyAt + m_fetchLimit))
+        return;
+    qCWarning(lcTextInserter) << "the application still asked for the pasted content at the limit, last"
+                              << (m_lastPasteFetches->lastRequestAt() - m_lastPasteKeyAt).count()
+                              << "ms after the paste key; the clipboard is put back once it is done";
+}
