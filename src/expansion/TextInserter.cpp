@@ -168,7 +168,9 @@ bool TextInserter::insertTextSegments(const TextInsertion &insertion)
 {
     Q_ASSERT_X(!onMainThread(), "TextInserter::insertTextSegments", "insertions block their thread");
     Q_ASSERT(insertion.segments.size() == insertion.keystrokes.size() + 1);
-    // Counted and locked twice, nested, as every segmented insertion is.
+    // A segmented insertion counts as two in flight (inFlightDepth() is 2
+    // while it runs) and takes the recursive lock twice; callers ask only
+    // whether any insertion is in flight.
     const InFlight outer(*this);
     const std::lock_guard outerLock(m_expansionLock);
     const InFlight inner(*this);

@@ -205,6 +205,7 @@ private:
     std::chrono::milliseconds m_lateStartLimit;
     // Main thread only; the run reaches it through the gate.
     TrailingKeyWatcher *m_trailingKeys;
+    // Held by the insertion's thread for each insertion's length.
     std::recursive_mutex m_expansionLock;
     // Decisions, the hold and the restore are timed on it; read on any thread.
     QElapsedTimer m_clock;
@@ -214,6 +215,7 @@ private:
     QHash<int, Decided> m_decisions;
     // Guarded: set on the insertion's thread, looked up on the main thread.
     RunningKeyLedger m_runningLedger;
+    // Guarded by its mutex: counted on the insertion's thread, read on any.
     mutable std::mutex m_inFlightMutex;
     int m_inFlightDepth = 0;
     // A CopyReason, or -1: written on the main thread, taken on any.
