@@ -386,9 +386,9 @@ QString InsertionRun::takeTrailingText(Typed typed)
     if (!m_watching)
         return {};
     TrailingKeyWatcher &watcher = m_context.trailingKeys;
-    const OwnKeyLedger::Counts sent = m_keys.ledger().sent();
-    const QString text
-        = typed == Typed::beforeOurLastKey ? watcher.takeTextTypedBeforeOwnKeys(sent) : watcher.takeTrailingText(sent);
+    OwnKeyLedger &ownKeys = m_keys.ledger();
+    const QString text = typed == Typed::beforeOurLastKey ? watcher.takeTextTypedBeforeOwnKeys(ownKeys)
+                                                          : watcher.takeTrailingText(ownKeys);
     m_watching = watcher.isWatching();
     return text;
 }
@@ -404,7 +404,7 @@ void InsertionRun::insertTrailingText(const QString &text)
 // A monitor that is stopped (expansion paused) reports none of them.
 void InsertionRun::endOwnKeys()
 {
-    if (m_keys.ledger().awaitsEcho())
+    if (m_keys.ledger().awaitsEcho(OwnKeyLedger::Reader::detector))
         hop([&] { m_context.trailingKeys.catchUp(); });
     m_context.runningLedger.set(nullptr);
 }

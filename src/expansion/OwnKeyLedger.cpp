@@ -6,29 +6,35 @@ void OwnKeyLedger::noteSent(KeyboardMonitor::SpecialKey key)
     ++m_sent[key];
 }
 
-bool OwnKeyLedger::takeEcho(KeyboardMonitor::SpecialKey key)
+OwnKeyLedger::Counts &OwnKeyLedger::echoed(Reader reader)
+{
+    return reader == Reader::detector ? m_echoedToDetector : m_echoedToTrailingText;
+}
+
+const OwnKeyLedger::Counts &OwnKeyLedger::echoed(Reader reader) const
+{
+    return reader == Reader::detector ? m_echoedToDetector : m_echoedToTrailingText;
+}
+
+bool OwnKeyLedger::takeEcho(Reader reader, KeyboardMonitor::SpecialKey key)
 {
     std::lock_guard lock(m_mutex);
-    if (m_echoed.value(key) >= m_sent.value(key))
+    Counts &seen = echoed(reader);
+    if (seen.value(key) >= m_sent.value(key))
         return false;
-    ++m_echoed[key];
+    ++seen[key];
     return true;
 }
 
-bool OwnKeyLedger::awaitsEcho() const
+bool OwnKeyLedger::awaitsEcho(Reader reader) const
 {
     std::lock_guard lock(m_mutex);
+    const Counts &seen = echoed(reader);
     for (auto sent = m_sent.cbegin(); sent != m_sent.cend(); ++sent) {
-        if (m_echoed.value(sent.key()) < sent.value())
+        if (seen.value(sent.key()) < sent.value())
             return true;
     }
     return false;
-}
-
-OwnKeyLedger::Counts OwnKeyLedger::sent() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_sent;
 }
 
 void RunningKeyLedger::set(OwnKeyLedger *ledger)
@@ -40,5 +46,5 @@ void RunningKeyLedger::set(OwnKeyLedger *ledger)
 bool RunningKeyLedger::takeEcho(KeyboardMonitor::SpecialKey key)
 {
     std::lock_guard lock(m_mutex);
-    return m_ledger && m_ledger->takeEcho(key);
+    return m_ledger && m_ledger->takeEcho(OwnKeyLedger::Reader::detector, key);
 }

@@ -7,30 +7,37 @@
 #include <mutex>
 
 // The keys one insertion has sent, by the kind the keyboard monitor reports
-// them as, and how many of them have come back to the detector. The
-// insertion owns it and ends it: keys whose echo never came (the monitor was
-// stopped while a paste ran) are forgotten with it, so none is taken for a
-// key the user types later.
+// them as, and how many of them each reader of the monitor's reports has
+// seen come back: the detector's filter, as each key is reported, and the
+// trailing-text watcher, as it reads what was typed. The insertion owns it
+// and ends it: keys whose echo never came (the monitor was stopped while a
+// paste ran) are forgotten with it, so none is taken for a key the user
+// types later.
 //
-// Noted on the insertion's thread, taken on the main thread.
+// Noted on the insertion's thread, taken on the main thread: locked.
 class OwnKeyLedger
 {
 public:
-    using Counts = QHash<KeyboardMonitor::SpecialKey, int>;
+    enum class Reader { detector, trailingText };
 
     // Before the key goes out.
     void noteSent(KeyboardMonitor::SpecialKey key);
-    // Whether the reported key is one of ours not yet come back, which it
-    // then is.
-    bool takeEcho(KeyboardMonitor::SpecialKey key);
-    // Whether a key sent has not come back yet.
-    bool awaitsEcho() const;
-    Counts sent() const;
+    // Whether the reported key is one of ours that the reader has not seen
+    // come back yet, which it then has.
+    bool takeEcho(Reader reader, KeyboardMonitor::SpecialKey key);
+    // Whether a key sent has not come back to the reader yet.
+    bool awaitsEcho(Reader reader) const;
 
 private:
+    using Counts = QHash<KeyboardMonitor::SpecialKey, int>;
+
+    Counts &echoed(Reader reader);
+    const Counts &echoed(Reader reader) const;
+
     mutable std::mutex m_mutex;
     Counts m_sent;
-    Counts m_echoed;
+    Counts m_echoedToDetector;
+    Counts m_echoedToTrailingText;
 };
 
 // The running insertion's ledger, none between insertions: set by the
@@ -40,8 +47,8 @@ class RunningKeyLedger
 {
 public:
     void set(OwnKeyLedger *ledger);
-    // Whether the key is one the running insertion sent and has not seen
-    // come back yet, which it then has.
+    // Whether the key is one the running insertion sent and the detector
+    // has not seen come back yet, which it then has.
     bool takeEcho(KeyboardMonitor::SpecialKey key);
 
 private:

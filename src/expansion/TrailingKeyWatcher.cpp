@@ -72,7 +72,6 @@ void TrailingKeyWatcher::endTrailing()
     m_trailing = false;
     m_endedBy.reset();
     m_keys.clear();
-    m_seenOwnKeys.clear();
 }
 
 void TrailingKeyWatcher::record(const Key &key)
@@ -94,32 +93,26 @@ QString TrailingKeyWatcher::typedText(const Key &key)
     return {};
 }
 
-QString TrailingKeyWatcher::takeTrailingText(const OwnKeys &ownKeysSent)
+QString TrailingKeyWatcher::takeTrailingText(OwnKeyLedger &ownKeys)
 {
-    return takeTyped(ownKeysSent, Until::now);
+    return takeTyped(ownKeys, Until::now);
 }
 
-QString TrailingKeyWatcher::takeTextTypedBeforeOwnKeys(const OwnKeys &ownKeysSent)
+QString TrailingKeyWatcher::takeTextTypedBeforeOwnKeys(OwnKeyLedger &ownKeys)
 {
-    return takeTyped(ownKeysSent, Until::lastOwnKey);
+    return takeTyped(ownKeys, Until::lastOwnKey);
 }
 
-QString TrailingKeyWatcher::takeTyped(const OwnKeys &ownKeysSent, Until until)
+QString TrailingKeyWatcher::takeTyped(OwnKeyLedger &ownKeys, Until until)
 {
+    using Reader = OwnKeyLedger::Reader;
     if (!m_trailing)
         return {};
     m_monitor->drain();
-    const auto allOwnKeysSeen = [&] {
-        for (auto sent = ownKeysSent.cbegin(); sent != ownKeysSent.cend(); ++sent) {
-            if (m_seenOwnKeys.value(sent.key()) < sent.value())
-                return false;
-        }
-        return true;
-    };
     QString text;
     qsizetype taken = 0;
     for (; taken < m_keys.size(); ++taken) {
-        if (until == Until::lastOwnKey && allOwnKeysSeen())
+        if (until == Until::lastOwnKey && !ownKeys.awaitsEcho(Reader::trailingText))
             break;
         const Key &key = m_keys[taken];
         if (std::holds_alternative<FocusMove>(key))
@@ -129,16 +122,16 @@ QString TrailingKeyWatcher::takeTyped(const OwnKeys &ownKeysSent, Until until)
             continue;
         }
         const auto special = std::get<KeyboardMonitor::SpecialKey>(key);
-        if (m_seenOwnKeys.value(special) < ownKeysSent.value(special)) {
-            ++m_seenOwnKeys[special];
-        } else if (special == KeyboardMonitor::SpecialKey::space) {
+        if (ownKeys.takeEcho(Reader::trailingText, special))
+            continue;
+        if (special == KeyboardMonitor::SpecialKey::space) {
             text += QLatin1Char(' ');
-        } else {
-            // The user's own key: what follows is no longer trailing text.
-            endTrailing();
-            m_endedBy = special;
-            return text;
+            continue;
         }
+        // The user's own key: what follows is no longer trailing text.
+        endTrailing();
+        m_endedBy = special;
+        return text;
     }
     m_keys.remove(0, taken);
     return text;

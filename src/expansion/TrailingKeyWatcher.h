@@ -1,6 +1,7 @@
 #pragma once
 
 #include "expansion/KeyboardMonitor.h"
+#include "expansion/OwnKeyLedger.h"
 
 #include <QHash>
 #include <QList>
@@ -19,8 +20,8 @@
 // its own Backspaces and pastes them after the expansion.
 //
 // The monitor reports the inserter's own keys too, as special keys (the
-// paste chord as the reset signal): the watcher is told how many of each
-// kind the inserter has sent, and takes that many as its own. Any other key
+// paste chord as the reset signal): the running insertion's ledger tells
+// which are its own, as their echoes come back to the watcher. Any other key
 // ends the trailing text; so does the inserter's caret move (stop()).
 //
 // Each watch belongs to one decision. Decisions taken while a watch runs
@@ -34,9 +35,6 @@ class TrailingKeyWatcher final : public QObject
     Q_OBJECT
 
 public:
-    // The inserter's own keys by the kind the monitor reports them as.
-    using OwnKeys = QHash<KeyboardMonitor::SpecialKey, int>;
-
     explicit TrailingKeyWatcher(KeyboardMonitor *monitor, QObject *parent = nullptr);
 
     // The detector has decided: keys from now on are watched, after the
@@ -58,11 +56,12 @@ public:
     void catchUp();
 
     // Drains the monitor's tap and returns the trailing text typed since the
-    // last call. Empty once the watch has ended.
-    QString takeTrailingText(const OwnKeys &ownKeysSent);
+    // last call, the keys `ownKeys` sent taken as their echoes. Empty once
+    // the watch has ended.
+    QString takeTrailingText(OwnKeyLedger &ownKeys);
     // The same up to the last of the inserter's own keys: what was typed
     // after it stays for the next call.
-    QString takeTextTypedBeforeOwnKeys(const OwnKeys &ownKeysSent);
+    QString takeTextTypedBeforeOwnKeys(OwnKeyLedger &ownKeys);
 
     // The fill-in panel's window (by its native id) says it has the
     // keyboard. The toolkit says so a moment before the display sends it
@@ -91,7 +90,7 @@ private:
 
     enum class Until { now, lastOwnKey };
 
-    QString takeTyped(const OwnKeys &ownKeysSent, Until until);
+    QString takeTyped(OwnKeyLedger &ownKeys, Until until);
     // What the key types as trailing text: its characters, or a space; empty
     // for any other key.
     static QString typedText(const Key &key);
@@ -104,7 +103,6 @@ private:
     bool m_trailing = false;
     std::optional<KeyboardMonitor::SpecialKey> m_endedBy;
     QList<Key> m_keys;
-    OwnKeys m_seenOwnKeys;
     // The current decision's fill-in panel, once it has said so.
     std::optional<quint64> m_panelWindow;
     // The decisions waiting behind the running watch, in order, each with
