@@ -33,11 +33,11 @@ constexpr qsizetype longestArrowMove = 500;
 InsertionRun::InsertionRun(const InsertionRunContext &context, InsertionPlan plan)
     : m_context(context)
     , m_pacer(context.pacer)
-    , m_hold(context.collaborators.keyboardHold, TextInserter::longestHold, context.pacer, context.clock,
+    , m_hold(context.collaborators.keyboardHold, context.longestHold, context.pacer, context.clock,
           context.afterKeyboardsHeld)
     , m_keys(context.collaborators.keys, context.pacer, m_hold)
     , m_pasteWait(context.collaborators.pasteboard, context.pacer, context.clock, context.restore.lastPaste(),
-          TextInserter::fetchLimit, context.gateLimit)
+          context.fetchLimit, context.gateLimit)
     , m_selections(context.collaborators.pasteboard, context.restore)
     , m_plan(std::move(plan))
 {

@@ -1,14 +1,25 @@
 #pragma once
 
+#include "expansion/DecisionSite.h"
+#include "expansion/InsertionCollaborators.h"
+#include "expansion/InsertionPacer.h"
 #include "expansion/OwnKeyLedger.h"
 #include "expansion/SelectionRestore.h"
-#include "expansion/TextInserter.h"
+#include "macros/KeystrokeAction.h"
+#include "platform/Pasteboard.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
+#include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
+
+class TrailingKeyWatcher;
 
 // What one insertion pastes and how it paces itself.
 struct InsertionPlan
@@ -37,17 +48,19 @@ struct InsertionRunContext
     // The keys and the hold on the threads InsertionKeys and InsertionHold
     // name; the selections, the workspace and the accessibility service on
     // the main thread only, through the gate.
-    const TextInserter::Collaborators &collaborators;
+    const InsertionCollaborators &collaborators;
     // Paused on the run's thread only, under the inserter's lock; the paste
     // key's main-thread turn reads its clock.
     InsertionPacer &pacer;
     std::chrono::milliseconds gateLimit;
     std::chrono::milliseconds lateStartLimit;
+    std::chrono::milliseconds longestHold;
+    std::chrono::milliseconds fetchLimit;
     // Any thread: decisions, the hold and the restore are timed on it.
     const QElapsedTimer &clock;
     // Main thread only, through the gate.
     TrailingKeyWatcher &trailingKeys;
-    const QHash<int, TextInserter::Decided> &decisions;
+    const QHash<int, DecisionSite> &decisions;
     // Main thread through the gate, but for the last paste's record:
     // written on the run's thread, under the inserter's lock; the checks
     // read it in a hop.

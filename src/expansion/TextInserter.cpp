@@ -148,7 +148,7 @@ bool TextInserter::takeOwnKey(KeyboardMonitor::SpecialKey key)
 
 InsertionRunContext TextInserter::runContext()
 {
-    return {m_collaborators, *m_pacer, m_gateLimit, m_lateStartLimit, m_clock, *m_trailingKeys, m_decisions, m_restore,
+    return {m_collaborators, *m_pacer, m_gateLimit, m_lateStartLimit, longestHold, fetchLimit, m_clock, *m_trailingKeys, m_decisions, m_restore,
         m_runningLedger, m_copiedInstead, m_afterKeyboardsHeld};
 }
 

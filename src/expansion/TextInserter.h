@@ -1,6 +1,8 @@
 #pragma once
 
 #include "expansion/CopyReason.h"
+#include "expansion/DecisionSite.h"
+#include "expansion/InsertionCollaborators.h"
 #include "expansion/InsertionPacer.h"
 #include "expansion/KeyboardMonitor.h"
 #include "expansion/OwnKeyLedger.h"
@@ -24,12 +26,7 @@
 #include <mutex>
 #include <optional>
 
-class AccessibilityService;
-class KeyboardMonitor;
-class KeySynthesizer;
 class TrailingKeyWatcher;
-class UserKeyboardHold;
-class Workspace;
 struct InsertionRunContext;
 
 // A text to insert in pieces: the typed abbreviation is deleted, each segment
@@ -84,22 +81,7 @@ class TextInserter final : public QObject
     Q_OBJECT
 
 public:
-    struct Collaborators
-    {
-        Pasteboard &pasteboard;
-        // None when keys cannot be synthesised: every insertion then fails
-        // before it writes anything.
-        KeySynthesizer *keys = nullptr;
-        // Tells terminal emulators apart; none counts as no terminal.
-        Workspace *workspace = nullptr;
-        // Moves the caret over long distances; none means Left-arrow keys.
-        AccessibilityService *accessibility = nullptr;
-        // Reports what the user types during an insertion; none ignores it.
-        KeyboardMonitor *monitor = nullptr;
-        // Holds the user's keys back while an insertion types; none lets
-        // them reach the application as they are typed (and repaired).
-        UserKeyboardHold *keyboardHold = nullptr;
-    };
+    using Collaborators = InsertionCollaborators;
 
     static constexpr std::chrono::milliseconds defaultGateLimit {500};
     // The longest the user's keys are held back by one insertion; they are
@@ -173,15 +155,6 @@ public:
     // insertion has ended, none of its keys is.
     bool takeOwnKey(KeyboardMonitor::SpecialKey key);
 
-    // Where and when a decision's abbreviation was typed: its insertion
-    // types only into that window, and checks the keys typed since.
-    struct Decided
-    {
-        // 0 when no window was frontmost.
-        quint64 window = 0;
-        std::chrono::milliseconds at {};
-    };
-
     // Tests only: runs on the main thread right after an insertion has taken
     // the user's keyboards, to stall it there as a slow call would.
     void setAfterKeyboardsHeldForTests(std::function<void()> hook) { m_afterKeyboardsHeld = std::move(hook); }
@@ -212,7 +185,7 @@ private:
     // Built after the watcher, so that the watcher sees each key first.
     SelectionRestore m_restore;
     // Where and when each decision's abbreviation was typed. Main thread only.
-    QHash<int, Decided> m_decisions;
+    QHash<int, DecisionSite> m_decisions;
     // Guarded: set on the insertion's thread, looked up on the main thread.
     RunningKeyLedger m_runningLedger;
     // Guarded by its mutex: counted on the insertion's thread, read on any.
