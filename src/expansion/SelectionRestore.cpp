@@ -76,9 +76,10 @@ void SelectionRestore::restoreWhenTypingPauses()
 void SelectionRestore::restoreIfTypingPaused()
 {
     const milliseconds now = sinceStart();
-    // Keys typed before were held: they are let go after the insertion, so
-    // the pause counts from its end at the earliest.
-    const milliseconds lastKey = std::max(m_lastTypedAt.value_or(m_restoreDeferredAt), m_restoreDeferredAt);
+    // The keys held were let go with the last piece taken, before the
+    // restore, and counted as typed then: a pause that has come since is
+    // not waited for again.
+    const milliseconds lastKey = m_lastTypedAt.value_or(m_restoreDeferredAt);
     const milliseconds quietFrom = lastKey + typingPause;
     if (now >= quietFrom || now >= m_restoreBy) {
         m_typingPauseTimer.stop();

@@ -865,6 +865,22 @@ TEST_F(TextInserterTest, WhileTheUserTypesOnTheRestoreWaitsForAPause)
         log.line(), QStringLiteral("write \"Aa\" · BS×4 · ^V · write \"B\" · BS×3 · ^V · restore \"mine\" text/html"));
 }
 
+// The user typed on into the hold and then stopped: once the application
+// has finished with the paste, that pause has come, and the clipboard comes
+// back as the insertion ends, not a pause after it.
+TEST_F(TextInserterTest, ATypingPauseThatHasComeIsNotWaitedForAgain)
+{
+    hold.answer = UserKeyboardHold::Taken::held;
+    echoOwnKeys();
+    const std::optional<int> decision = inserter->noteDecision();
+    tap().queueKey(0, QStringLiteral("a"));
+    // An application slow to finish with the paste.
+    hold.onReleased = [] { std::this_thread::sleep_for(SelectionRestore::typingPause); };
+    EXPECT_TRUE(insert({QStringLiteral(";x"), true, {QStringLiteral("A")}, {}, {}}));
+    inserter->dropDecision(*decision);
+    EXPECT_EQ(pasteboard.content(Selection::clipboard), usersClipboard) << "waited for a pause that had come";
+}
+
 TEST_F(TextInserterTest, WhatTheNextExpansionDoesNotTakeIsPutBack)
 {
     std::optional<int> second;
