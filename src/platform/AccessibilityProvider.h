@@ -95,6 +95,7 @@ public:
     virtual QCoro::Task<std::optional<QString>> selectedText(AccessibleElement element) = 0;
     virtual QCoro::Task<std::optional<TextRange>> selectedRange(AccessibleElement element) = 0;
     virtual QCoro::Task<std::optional<int>> caretOffset(AccessibleElement element) = 0;
+    virtual QCoro::Task<std::optional<QString>> text(AccessibleElement element, TextRange range) = 0;
     // Moves the element's caret to the offset, on the main thread, waiting at
     // most the read time-out; false when the element refused or did not answer.
     virtual bool setCaretOffset(const AccessibleElement &element, int offset) = 0;

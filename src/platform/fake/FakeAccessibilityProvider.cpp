@@ -28,6 +28,14 @@ QCoro::Task<std::optional<int>> FakeAccessibilityProvider::caretOffset(Accessibl
     co_return caret;
 }
 
+QCoro::Task<std::optional<QString>> FakeAccessibilityProvider::text(AccessibleElement, TextRange range)
+{
+    ++elementReadCount;
+    if (!fieldText || range.start < 0 || range.end > fieldText->size() || range.start > range.end)
+        co_return std::nullopt;
+    co_return fieldText->mid(range.start, range.end - range.start);
+}
+
 void FakeAccessibilityProvider::setTrustedAndNotify(bool isTrusted)
 {
     trusted = isTrusted;

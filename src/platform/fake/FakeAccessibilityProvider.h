@@ -18,6 +18,8 @@ public:
     QCoro::Task<std::optional<QString>> selectedText(AccessibleElement element) override;
     QCoro::Task<std::optional<TextRange>> selectedRange(AccessibleElement element) override;
     QCoro::Task<std::optional<int>> caretOffset(AccessibleElement element) override;
+    // The range of `fieldText`.
+    QCoro::Task<std::optional<QString>> text(AccessibleElement element, TextRange range) override;
     // Moves `caret` unless `caretMoves` is false.
     bool setCaretOffset(const AccessibleElement &element, int offset) override;
     bool isSingleLine(const AccessibleElement &) override { return singleLine; }
@@ -54,6 +56,7 @@ public:
     std::optional<QString> selection;
     std::optional<TextRange> selectionRange;
     std::optional<int> caret;
+    std::optional<QString> fieldText;
     int elementReadCount = 0;
     bool caretMoves = true;
     bool singleLine = false;

@@ -318,6 +318,13 @@ QCoro::Task<std::optional<int>> AtspiAccessibilityProvider::caretOffset(Accessib
     co_return AtspiTextReader(atspiAccessibleOf(element)).caretOffset();
 }
 
+QCoro::Task<std::optional<QString>> AtspiAccessibilityProvider::text(AccessibleElement element, TextRange range)
+{
+    if (element.isPasswordRole())
+        co_return std::nullopt;
+    co_return AtspiTextReader(atspiAccessibleOf(element)).text(range);
+}
+
 bool AtspiAccessibilityProvider::setCaretOffset(const AccessibleElement &element, int offset)
 {
     return AtspiTextReader(atspiAccessibleOf(element)).setCaretOffset(offset);

@@ -79,11 +79,18 @@ std::optional<QString> AtspiTextReader::selectedText() const
         return std::nullopt;
     if (range->start == range->end)
         return QString();
+    return text(*range);
+}
+
+std::optional<QString> AtspiTextReader::text(AccessibilityProvider::TextRange range) const
+{
+    if (!m_text)
+        return std::nullopt;
     GError *error = nullptr;
     gchar *text = nullptr;
     {
         const AtspiCallScope call;
-        text = atspi_text_get_text(m_text, range->start, range->end, &error);
+        text = atspi_text_get_text(m_text, range.start, range.end, &error);
     }
     if (failed(error)) {
         g_free(text);

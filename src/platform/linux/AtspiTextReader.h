@@ -28,6 +28,7 @@ public:
     bool setCaretOffset(int offset) const;
     // Empty when nothing is selected.
     std::optional<QString> selectedText() const;
+    std::optional<QString> text(AccessibilityProvider::TextRange range) const;
 
 private:
     AtspiText *m_text;
