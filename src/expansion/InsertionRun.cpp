@@ -3,12 +3,11 @@
 #include "base/Graphemes.h"
 #include "base/Logging.h"
 #include "expansion/AccessibilityService.h"
+#include "expansion/AccessibleCaretMove.h"
 #include "expansion/InsertionLogging_p.h"
 #include "expansion/MainThreadGate.h"
 #include "expansion/TrailingKeyWatcher.h"
 #include "platform/Workspace.h"
-
-#include <QCoro/QCoroTask>
 
 #include <algorithm>
 
@@ -25,8 +24,6 @@ constexpr milliseconds afterPasteKey {30};
 constexpr milliseconds longestWaitForKeysUp {50};
 // How often a piece goes again for keys typed just before its paste key.
 constexpr int longestRepair = 3;
-// Longer caret moves try the accessibility interface before arrow keys.
-constexpr qsizetype longestArrowMove = 500;
 
 } // namespace
 
@@ -500,10 +497,14 @@ void InsertionRun::placeCaret()
         typedAfter = takeTrailingText();
         m_watching = false;
     });
-    const qsizetype back = Graphemes::count(m_textAfterMark + typedAfter);
+    const QString textBeforeCaret = m_textAfterMark + typedAfter;
+    const qsizetype back = Graphemes::count(textBeforeCaret);
     if (back < 1)
         return;
-    if (back > longestArrowMove && moveCaretThroughAccessibility(back, typedAfter))
+    // One move where the field reads what our keys put before its caret:
+    // arrow keys can fall short. Not where the hold might end during it.
+    if ((!m_hold.isHeld() || m_hold.lastsFor(AccessibleCaretMove::longest + InsertionKeys::holdLeftForPasteKey))
+        && moveCaretThroughAccessibility(textBeforeCaret))
         return;
     // Keys the user types on once the hold has ended would fall into a move
     // at the usual pace; at once, they follow it.
@@ -511,24 +512,14 @@ void InsertionRun::placeCaret()
         SyntheticKey::left, back, m_hold.wasLetGo() ? InsertionKeys::Pace::atOnce : InsertionKeys::Pace::usual);
 }
 
-bool InsertionRun::moveCaretThroughAccessibility(qsizetype back, const QString &typedAfter)
+bool InsertionRun::moveCaretThroughAccessibility(const QString &textBeforeCaret)
 {
     AccessibilityService *accessibility = m_context.collaborators.accessibility;
-    Workspace *workspace = m_context.collaborators.workspace;
     if (!accessibility)
         return false;
-    // The element counts its text in code points.
-    const qsizetype codePoints = Graphemes::suffix(m_plan.texts.join(QString()) + typedAfter, back).toUcs4().size();
     bool moved = false;
     hop([&] {
-        const std::optional<AccessibleElement> element
-            = accessibility->typingFocus(workspace ? workspace->frontmostApplication() : std::nullopt).element;
-        if (!element)
-            return;
-        AccessibilityProvider &provider = accessibility->provider();
-        const std::optional<int> caret = QCoro::waitFor(provider.caretOffset(*element));
-        if (caret && *caret >= codePoints)
-            moved = provider.setCaretOffset(*element, int(*caret - codePoints));
+        moved = AccessibleCaretMove::backOver(*accessibility, m_context.collaborators.workspace, textBeforeCaret);
     });
     return moved;
 }

@@ -66,7 +66,7 @@ private:
     // Whether the caret goes back to a mark after the last piece.
     bool caretGoesBack() const;
     void placeCaret();
-    bool moveCaretThroughAccessibility(qsizetype back, const QString &typedAfter);
+    bool moveCaretThroughAccessibility(const QString &textBeforeCaret);
     void endWatch();
     // Before each piece after the first.
     bool keysStillGoWhereTyped();

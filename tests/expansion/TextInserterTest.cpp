@@ -255,18 +255,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, SegmentedInsertionTest,
             QStringLiteral("write \"x\" · BS×2 · ^V · restore"), 250}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(TextInserterTest, LongCaretMovesGoThroughAccessibilityFirst)
+// Arrow keys can fall short (a browser spends one on each soft line wrap):
+// the caret goes back to its mark in one move through the field, short
+// moves and long ones alike, but only where the field reads before its caret
+// what was pasted. A field that does not show the paste yet, cannot be read
+// or refuses the move gets the arrow keys.
+TEST_F(TextInserterTest, CaretMovesGoThroughTheFieldWhereItReadsThePaste)
 {
+    struct Case
+    {
+        const char *name;
+        QString pasted;
+        int mark;
+        std::optional<QString> fieldText;
+        bool caretMoves;
+        QList<int> expectedMoves;
+        bool expectLeftKeys;
+    };
+    const QString longText(700, QLatin1Char('a'));
+    const QString earlier = QStringLiteral("earlier ");
+    const QList<Case> cases {
+        {"600 back", longText, 100, longText, true, {100}, false},
+        {"3 back", twentyCharacters, 17, earlier + twentyCharacters, true, {25}, false},
+        {"3 back, the field refuses", twentyCharacters, 17, earlier + twentyCharacters, false, {25}, true},
+        {"3 back, the paste not shown yet", twentyCharacters, 17, earlier, true, {}, true},
+        {"3 back, the field unreadable", twentyCharacters, 17, std::nullopt, true, {}, true},
+    };
     provider.focus(FakeAccessibilityProvider::textField());
-    const QString text = QString(700, QLatin1Char('a'));
-    for (const bool moves : {true, false}) {
+    for (const Case &c : cases) {
         log.clear();
-        provider.caret = 700;
-        provider.caretMoves = moves;
+        provider.fieldText = c.fieldText;
+        provider.caret = c.fieldText ? std::optional<int>(int(c.fieldText->size())) : std::nullopt;
+        provider.caretMoves = c.caretMoves;
         provider.caretMoveRequests.clear();
-        EXPECT_TRUE(insert({{}, false, {text}, {}, 100}));
-        EXPECT_EQ(provider.caretMoveRequests, QList<int>({100}));
-        EXPECT_EQ(log.line().contains(QStringLiteral("Left×600")), !moves);
+        EXPECT_TRUE(insert({{}, false, {c.pasted}, {}, c.mark})) << c.name;
+        EXPECT_EQ(provider.caretMoveRequests, c.expectedMoves) << c.name;
+        EXPECT_EQ(log.line().contains(QStringLiteral("Left×%1").arg(c.pasted.size() - c.mark)), c.expectLeftKeys)
+            << c.name << ": " << log.line().toStdString();
     }
 }
 
@@ -276,6 +301,7 @@ TEST_F(TextInserterTest, LongCaretMovesNeverGoToAFieldBehindTheFrontmostApplicat
 {
     provider.setRegisteredProcesses({100});
     provider.focus(FakeAccessibilityProvider::textField(1, 100));
+    provider.fieldText = QString(700, QLatin1Char('a'));
     provider.caret = 700;
     workspace.activate(RunningApplication {QStringLiteral("xterm"), QStringLiteral("XTerm"), 200, true});
 
