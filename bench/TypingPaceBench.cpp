@@ -415,7 +415,8 @@ void BM_WakesAndCpuAgainstFloor(benchmark::State &state)
             const Spending floorBefore = floorMeter.now();
             typist.type(text, gap);
             if (!rig.target().waitForText(field, text)) {
-                state.SkipWithError("the target did not show the typed prose");
+                state.SkipWithError(
+                    qPrintable(QStringLiteral("the target showed \"%1\", not the typed prose").arg(rig.target().text(field))));
                 return;
             }
             if (!waitUntilQuiet(program.clock(), std::max(2 * idlePerSecond, 2.0))) {
