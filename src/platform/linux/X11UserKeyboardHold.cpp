@@ -84,6 +84,9 @@ struct X11UserKeyboardHold::Private
     int masterKeyboard = 0;
     bool devicesKnown = false;
     QList<int> heldDevices;
+    // Handles of held keyboards opened to read their keys: closing one ends
+    // this connection's grab of it, so they are closed after the grabs end.
+    QList<XDevice *> heldDeviceHandles;
     std::optional<Clock::time_point> deadline;
     QList<HeldKey> heldKeys;
     // Keys whose press the hold typed and whose release has not come yet.
@@ -318,6 +321,8 @@ struct X11UserKeyboardHold::Private
             for (const int keyboard : std::as_const(heldDevices))
                 XIUngrabDevice(display.get(), keyboard, CurrentTime);
             heldDevices.clear();
+            for (XDevice *handle : std::exchange(heldDeviceHandles, {}))
+                XCloseDevice(display.get(), handle);
         }
         // What the keyboards delivered before the grabs ended.
         collect();
@@ -440,7 +445,10 @@ struct X11UserKeyboardHold::Private
                 }
                 XFreeDeviceState(state);
             }
-            XCloseDevice(display.get(), device);
+            if (heldDevices.contains(keyboard))
+                heldDeviceHandles.append(device);
+            else
+                XCloseDevice(display.get(), device);
         }
         return down;
     }
