@@ -25,6 +25,10 @@ class ClipboardHistoryFixture : public IsolatedDataTest
 protected:
     using Selection = Pasteboard::Selection;
     static constexpr std::chrono::milliseconds saveDelay {5};
+    // Loading megabytes waits on nothing: it is all processor time (about a
+    // third of a second of one core in a debug build), which a loaded machine
+    // stretches many times over, so such loads get a minute.
+    static constexpr std::chrono::minutes megabyteLoadCeiling {1};
 
     void TearDown() override
     {
@@ -53,10 +57,10 @@ protected:
                 .longestWaitForKeysUp = std::chrono::milliseconds(1)});
         return *service;
     }
-    ClipboardHistoryService &startHydrated()
+    ClipboardHistoryService &startHydrated(std::chrono::milliseconds ceiling = std::chrono::seconds(10))
     {
         start();
-        EXPECT_TRUE(waitUntil([this] { return service->isHydrated(); }));
+        EXPECT_TRUE(waitUntil([this] { return service->isHydrated(); }, ceiling));
         return *service;
     }
 

@@ -59,10 +59,7 @@ TEST_F(ClipboardHistoryLoadingTest, keepsCopiesOfTheLoadOnTopAndDropsWhatIsTooLa
     storeSealed(stored);
     start();
     copy(QStringLiteral("item 1"));
-    // Nothing here waits: decoding megabytes is all processor time (about
-    // half a second of one core in a debug build), which a loaded machine
-    // stretches many times over, so the ceiling is a minute.
-    EXPECT_TRUE(waitUntil([this] { return service->isHydrated(); }, std::chrono::minutes(1)));
+    EXPECT_TRUE(waitUntil([this] { return service->isHydrated(); }, megabyteLoadCeiling));
     EXPECT_EQ(contents(), (QStringList {QStringLiteral("item 1"), QStringLiteral("item 0")}));
 }
 
@@ -102,7 +99,7 @@ TEST_F(ClipboardHistoryLoadingTest, readsAFileOfExactlyTheLimit)
     ASSERT_TRUE(limit.open(QIODevice::WriteOnly));
     ASSERT_TRUE(limit.resize(ClipboardHistoryService::fileSizeLimitBytes));
     limit.close();
-    startHydrated();
+    startHydrated(megabyteLoadCeiling);
     // Read, found undecodable: set aside as unreadable, not as oversized.
     EXPECT_TRUE(setAside(QStringLiteral("oversized")).isEmpty());
     EXPECT_FALSE(setAside(QStringLiteral("unreadable")).isEmpty());
