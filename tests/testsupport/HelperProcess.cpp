@@ -6,7 +6,9 @@
 
 namespace {
 constexpr int stopLimitMs = 5000;
-constexpr int xvfbStartLimitMs = 20000;
+// Starting is a second or two of work on a busy machine; the ceiling is
+// generous because suites start their servers all at once under load.
+constexpr int xvfbStartLimitMs = 60000;
 }
 
 QString readStartupLine(QProcess &process, int limitMs)
@@ -28,7 +30,11 @@ QString startXvfb(QProcess &server, const QString &screen, QString &failure)
             QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"), screen});
     const QString number = readStartupLine(server, scaledCeilingMs(xvfbStartLimitMs));
     if (number.isEmpty()) {
-        failure = QStringLiteral("Xvfb did not start: ") + QString::fromUtf8(server.readAllStandardError());
+        // Its stderr names each display number it found taken on the way,
+        // which is normal; whether it is still running tells a hang from an exit.
+        failure = (server.state() == QProcess::NotRunning ? QStringLiteral("Xvfb exited without a display: ")
+                                                          : QStringLiteral("Xvfb gave no display in time: "))
+            + QString::fromUtf8(server.readAllStandardError());
         return {};
     }
     return u':' + number;
