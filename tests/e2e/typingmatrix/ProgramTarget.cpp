@@ -15,9 +15,12 @@ namespace TypingMatrix {
 using namespace std::chrono_literals;
 
 // The tool ends with an error when a window it looks at closes meanwhile
-// (the last run's target, a notice): it searches again.
+// (the last run's target, a notice): it searches again. A browser's first
+// start with a new profile takes tens of seconds on a machine whose every
+// core is busy, hence a minute.
 quint64 windowTitled(const DesktopSession &session, const QString &title)
 {
+    constexpr auto ceiling = 60s;
     quint64 window = 0;
     waitUntil(
         [&] {
@@ -26,11 +29,11 @@ quint64 windowTitled(const DesktopSession &session, const QString &title)
             search.start(QStringLiteral("xdotool"),
                 {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
                     QStringLiteral("--name"), title});
-            if (search.waitForFinished(scaledCeilingMs(20000)))
+            if (search.waitForFinished(int(scaledCeiling(ceiling).count())))
                 window = QString::fromUtf8(search.readAllStandardOutput()).section(u'\n', 0, 0).trimmed().toULongLong();
             return window != 0;
         },
-        20s);
+        ceiling);
     return window;
 }
 
