@@ -92,6 +92,7 @@ struct X11UserKeyboardHold::Private
     // Keys whose press the hold typed and whose release has not come yet.
     std::set<KeyCode> typedDown;
     bool watchesReleases = false;
+    std::function<void()> beforeTypingHeldKeys;
 
     // A thread that does not answer in time has lost its display (it waits
     // there for the process to end): the caller, the main thread among
@@ -315,9 +316,11 @@ struct X11UserKeyboardHold::Private
         if (!heldDevices.isEmpty()) {
             collect();
             pressModifiersStillDown();
-            do {
+            collect();
+            if (beforeTypingHeldKeys)
+                beforeTypingHeldKeys();
+            while (typeHeldKeys())
                 collect();
-            } while (typeHeldKeys());
             for (const int keyboard : std::as_const(heldDevices))
                 XIUngrabDevice(display.get(), keyboard, CurrentTime);
             heldDevices.clear();
@@ -563,4 +566,9 @@ UserKeyboardHold::Taken X11UserKeyboardHold::take(std::chrono::milliseconds ceil
 void X11UserKeyboardHold::release()
 {
     d->ask(Request::release);
+}
+
+void X11UserKeyboardHold::setBeforeTypingHeldKeysForTests(std::function<void()> hook)
+{
+    d->beforeTypingHeldKeys = std::move(hook);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/UserKeyboardHold.h"
 
+#include <functional>
 #include <memory>
 
 // The user's keyboards (the slave keyboards of the core keyboard, XTEST's
@@ -28,6 +29,12 @@ public:
 
     Taken take(std::chrono::milliseconds ceiling) override;
     void release() override;
+
+    // Runs on the hold's thread as a hold ends: after it has read which keys
+    // are down on the user's keyboards and looked for held keys once more,
+    // just before it types the keys it held. A key typed then is the hold's
+    // too. Set before the first take().
+    void setBeforeTypingHeldKeysForTests(std::function<void()> hook);
 
 private:
     struct Private;

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <memory>
+#include <ostream>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +31,11 @@ struct TypedKey
     bool down;
     bool operator==(const TypedKey &) const = default;
 };
+
+void PrintTo(const TypedKey &key, std::ostream *out)
+{
+    *out << int(key.code) << (key.down ? " down" : " up");
+}
 
 // A window of the test's own with the keyboard focus, and the display's own
 // keyboard typing into it: the keys as an application gets them.
@@ -153,6 +160,33 @@ TEST_F(X11UserKeyboardHoldEndToEndTest, TheCeilingEndsTheHoldWithoutTheCaller)
     const QList<TypedKey> expected {
         {code(XK_a), true}, {code(XK_a), false}, {code(XK_b), true}, {code(XK_b), false}, {code(XK_c), true}};
     EXPECT_EQ(typed.mid(0, 5), expected);
+    EXPECT_TRUE(untilNoKeyIsDown());
+}
+
+// As the hold ends it reads which keys are down on the user's keyboards,
+// looks for held keys once more and types back what it held. A key the user
+// types just before that is still the hold's: it reaches the window after
+// the held one, never ahead of it.
+TEST_F(X11UserKeyboardHoldEndToEndTest, AKeyTypedAsTheHoldEndsFollowsTheKeysItHeld)
+{
+    const std::unique_ptr<Display, decltype(&XCloseDisplay)> own(XOpenDisplay(nullptr), &XCloseDisplay);
+    ASSERT_TRUE(own);
+    DisplayKeyboard typist(own.get());
+    const KeyCode late = code(XK_b);
+    hold->setBeforeTypingHeldKeysForTests([&] {
+        typist.send(late, true);
+        typist.send(late, false);
+        // The server has the key before the hold types anything back.
+        XSync(own.get(), False);
+    });
+    EXPECT_EQ(hold->take(5s), Taken::held);
+    tap(XK_a);
+    // Held before the hold ends.
+    XSync(display, False);
+    hold->release();
+    ASSERT_TRUE(readUntil([&] { return typed.contains(TypedKey {late, false}); }));
+    const QList<TypedKey> expected {{code(XK_a), true}, {code(XK_a), false}, {late, true}, {late, false}};
+    EXPECT_EQ(typed, expected);
     EXPECT_TRUE(untilNoKeyIsDown());
 }
 
