@@ -7,11 +7,13 @@
 #include <QHash>
 #include <QList>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <thread>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -239,6 +241,66 @@ TEST_F(X11UserKeyboardHoldEndToEndTest, AModifierStillHeldAtTheEndAppliesToTheKe
     ASSERT_TRUE(receivedPress(XK_z));
     EXPECT_TRUE(modifiersAtPress.value(code(XK_z)) & ShiftMask) << "z came without Shift";
     keyboard->send(code(XK_Shift_L), false);
+    EXPECT_TRUE(untilNoKeyIsDown());
+}
+
+// The user types on, key over key, while holds start and end: every press
+// reaches the window once and in the order typed, whether a hold had it or
+// not, and whenever it came as a hold ended (on a loaded machine a key can
+// reach the hold as its grabs end, with the next key close behind).
+TEST_F(X11UserKeyboardHoldEndToEndTest, KeysTypedOnAcrossTheHoldsEndsKeepTheirOrder)
+{
+    constexpr int letters = 26;
+    constexpr int holds = 20;
+    std::atomic<int> pressed = 0;
+    // Each key goes down before the one before it goes up, as in fast typing.
+    std::jthread typist([&](const std::stop_token &stop) {
+        Display *own = XOpenDisplay(nullptr);
+        {
+            DisplayKeyboard keys(own);
+            KeyCode before = 0;
+            for (int index = 0; !stop.stop_requested(); ++index) {
+                const KeyCode key = XKeysymToKeycode(own, XK_a + index % letters);
+                keys.send(key, true);
+                if (before != 0)
+                    keys.send(before, false);
+                before = key;
+                pressed = index + 1;
+                std::this_thread::sleep_for(1ms);
+            }
+            keys.send(before, false);
+        }
+        XCloseDisplay(own);
+    });
+    const auto typedOn = [&](int keys) {
+        const int from = pressed;
+        return readUntil([&] { return pressed >= from + keys; });
+    };
+    for (int round = 0; round < holds; ++round) {
+        EXPECT_EQ(hold->take(5s), Taken::held);
+        EXPECT_TRUE(typedOn(5));
+        hold->release();
+        EXPECT_TRUE(typedOn(5));
+    }
+    typist.request_stop();
+    typist.join();
+    QHash<KeyCode, QChar> letterOf;
+    QString expected;
+    for (int index = 0; index < pressed; ++index) {
+        const QChar letter(u'a' + index % letters);
+        letterOf.insert(code(XK_a + index % letters), letter);
+        expected += letter;
+    }
+    QString presses;
+    readUntil([&] {
+        presses.clear();
+        for (const TypedKey &key : std::as_const(typed)) {
+            if (key.down)
+                presses += letterOf.value(key.code, u'?');
+        }
+        return presses.size() >= expected.size();
+    });
+    EXPECT_EQ(presses.toStdString(), expected.toStdString());
     EXPECT_TRUE(untilNoKeyIsDown());
 }
 
