@@ -252,6 +252,11 @@ TEST_F(X11UserKeyboardHoldEndToEndTest, KeysTypedOnAcrossTheHoldsEndsKeepTheirOr
 {
     constexpr int letters = 26;
     constexpr int holds = 20;
+    // A typist stalled on a loaded machine holds a key past the fixture's
+    // short repeat delay, and the keyboard rightly repeats it: repeats are
+    // off here (the hold's own part in repeats has its test above).
+    XkbChangeEnabledControls(display, XkbUseCoreKbd, XkbRepeatKeysMask, 0);
+    XSync(display, False);
     std::atomic<int> pressed = 0;
     // Each key goes down before the one before it goes up, as in fast typing.
     std::jthread typist([&](const std::stop_token &stop) {
@@ -284,6 +289,7 @@ TEST_F(X11UserKeyboardHoldEndToEndTest, KeysTypedOnAcrossTheHoldsEndsKeepTheirOr
     }
     typist.request_stop();
     typist.join();
+    XkbChangeEnabledControls(display, XkbUseCoreKbd, XkbRepeatKeysMask, XkbRepeatKeysMask);
     QHash<KeyCode, QChar> letterOf;
     QString expected;
     for (int index = 0; index < pressed; ++index) {
