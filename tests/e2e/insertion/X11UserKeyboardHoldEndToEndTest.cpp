@@ -86,19 +86,25 @@ protected:
         while (!condition()) {
             if (Clock::now() > deadline)
                 return false;
-            XSync(display, False);
-            while (XPending(display) > 0) {
-                XEvent event;
-                XNextEvent(display, &event);
-                if (event.type == MapNotify)
-                    mapped = true;
-                if (event.type == KeyPress || event.type == KeyRelease)
-                    typed.append({KeyCode(event.xkey.keycode), event.type == KeyPress});
-                if (event.type == KeyPress)
-                    modifiersAtPress.insert(KeyCode(event.xkey.keycode), event.xkey.state);
-            }
+            readWhatHasCome();
         }
         return true;
+    }
+
+    // The events the server has sent the window so far.
+    void readWhatHasCome()
+    {
+        XSync(display, False);
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == MapNotify)
+                mapped = true;
+            if (event.type == KeyPress || event.type == KeyRelease)
+                typed.append({KeyCode(event.xkey.keycode), event.type == KeyPress});
+            if (event.type == KeyPress)
+                modifiersAtPress.insert(KeyCode(event.xkey.keycode), event.xkey.state);
+        }
     }
 
     bool receivedPress(KeySym symbol)
