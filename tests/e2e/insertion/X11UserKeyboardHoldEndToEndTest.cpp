@@ -139,19 +139,23 @@ protected:
 
 // The space is down when the hold starts and let go during it: the core
 // keyboard, which still has it down, would repeat it into the window until
-// the hold ends. The window sees one press and one release of it, then what
-// was typed during the hold.
+// the hold ends. From the hold on, the window sees no press of it, only its
+// release, then what was typed during the hold. (On a loaded machine the
+// space may repeat before the hold is taken, as any key held that long does.)
 TEST_F(X11UserKeyboardHoldEndToEndTest, AKeyDownWhenTheHoldStartsDoesNotRepeat)
 {
     keyboard->send(code(XK_space), true);
     ASSERT_TRUE(receivedPress(XK_space));
     ASSERT_EQ(hold->take(600ms), Taken::held);
+    readWhatHasCome();
+    const qsizetype pressesBeforeTheHold = pressesOf(XK_space);
     tap(XK_a);
     keyboard->send(code(XK_space), false);
     ASSERT_TRUE(receivedPress(XK_a)) << "the hold outlived its ceiling";
     ASSERT_TRUE(readUntil([&] { return typed.contains(TypedKey {code(XK_a), false}); }));
-    EXPECT_EQ(pressesOf(XK_space), 1);
-    EXPECT_EQ(typed.indexOf(TypedKey {code(XK_space), false}), 1) << "the space went up only after the hold";
+    EXPECT_EQ(pressesOf(XK_space), pressesBeforeTheHold);
+    EXPECT_LT(typed.lastIndexOf(TypedKey {code(XK_space), false}), typed.indexOf(TypedKey {code(XK_a), true}))
+        << "the space went up only after the hold";
     EXPECT_TRUE(untilNoKeyIsDown());
 }
 
