@@ -10,31 +10,38 @@ namespace {
 VERBATIX_LOGGING_CATEGORY(lcCaretMove, "CaretMove")
 }
 
-bool AccessibleCaretMove::backOver(
+AccessibleCaretMove::Outcome AccessibleCaretMove::backOver(
     AccessibilityService &accessibility, const Workspace *workspace, const QString &textBeforeCaret)
 {
     const std::optional<AccessibleElement> element
         = accessibility.typingFocus(workspace ? workspace->frontmostApplication() : std::nullopt).element;
     if (!element) {
         qCDebug(lcCaretMove) << "no field known to move the caret in";
-        return false;
+        return Outcome::impossible;
     }
     AccessibilityProvider &provider = accessibility.provider();
     const std::optional<int> caret = QCoro::waitFor(provider.caretOffset(*element));
     // The element counts its text in code points.
     const int back = int(textBeforeCaret.toUcs4().size());
-    if (!caret || *caret < back) {
-        qCDebug(lcCaretMove) << "the field's caret reads" << (caret ? *caret : -1) << "- arrow keys go back" << back;
-        return false;
+    if (!caret) {
+        qCDebug(lcCaretMove) << "the field's caret cannot be read";
+        return Outcome::impossible;
+    }
+    if (*caret < back) {
+        qCDebug(lcCaretMove) << "the field's caret reads" << *caret << "- short of" << back;
+        return Outcome::readsOtherwise;
     }
     const std::optional<QString> before = QCoro::waitFor(provider.text(*element, {*caret - back, *caret}));
-    if (before != textBeforeCaret) {
-        qCDebug(lcCaretMove) << "the field reads otherwise before its caret at" << *caret << "- arrow keys go back"
-                             << back;
-        return false;
+    if (!before) {
+        qCDebug(lcCaretMove) << "the field's text cannot be read";
+        return Outcome::impossible;
+    }
+    if (*before != textBeforeCaret) {
+        qCDebug(lcCaretMove) << "the field reads otherwise before its caret at" << *caret;
+        return Outcome::readsOtherwise;
     }
     const bool moved = provider.setCaretOffset(*element, *caret - back);
     qCDebug(lcCaretMove) << "the field's caret" << (moved ? "went" : "did not go") << "back" << back << "from"
                          << *caret;
-    return moved;
+    return moved ? Outcome::moved : Outcome::impossible;
 }

@@ -19,8 +19,16 @@ namespace AccessibleCaretMove {
 // each of which gives up on its own.
 constexpr std::chrono::milliseconds longest {350};
 
-// False when the field is not known, cannot be read, reads otherwise or
-// refused the move; the caret then has not moved.
-bool backOver(AccessibilityService &accessibility, const Workspace *workspace, const QString &textBeforeCaret);
+enum class Outcome {
+    moved,
+    // The field reads otherwise before its caret: it may not show the
+    // paste yet.
+    readsOtherwise,
+    // The field is not known, cannot be read or refused the move.
+    impossible,
+};
+
+// The caret has moved only where the outcome says so.
+Outcome backOver(AccessibilityService &accessibility, const Workspace *workspace, const QString &textBeforeCaret);
 
 } // namespace AccessibleCaretMove

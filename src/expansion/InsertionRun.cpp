@@ -3,7 +3,6 @@
 #include "base/Graphemes.h"
 #include "base/Logging.h"
 #include "expansion/AccessibilityService.h"
-#include "expansion/AccessibleCaretMove.h"
 #include "expansion/InsertionLogging_p.h"
 #include "expansion/MainThreadGate.h"
 #include "expansion/TrailingKeyWatcher.h"
@@ -24,6 +23,8 @@ constexpr milliseconds afterPasteKey {30};
 constexpr milliseconds longestWaitForKeysUp {50};
 // How often a piece goes again for keys typed just before its paste key.
 constexpr int longestRepair = 3;
+// How often the field is read while it does not show the paste yet.
+constexpr milliseconds fieldLookInterval {20};
 
 } // namespace
 
@@ -104,9 +105,8 @@ bool InsertionRun::perform()
             m_pacer.pause(afterPasteKey);
             const milliseconds settle = piece == lastPiece ? settleAfterTheLastPiece() : m_plan.settleBetweenPieces;
             if (piece == lastPiece && caretGoesBack())
-                m_hold.letGoUnlessHeldFor(settle + InsertionKeys::runAtOnce + InsertionKeys::holdLeftForPasteKey,
-                    "the settle before the caret goes back");
-            if (settle.count() > 0)
+                settleOrPlaceCaret(settle);
+            else if (settle.count() > 0)
                 m_pasteWait.pauseWatchingTheFetch(settle);
         }
         // What the user typed before the key goes after the expansion; what
@@ -122,7 +122,7 @@ bool InsertionRun::perform()
     }
     // After the settle: an application that inserts a paste a moment after
     // it has taken it (Firefox) would move the caret first.
-    if (result)
+    if (result && !m_caretPlaced)
         placeCaret();
     // Our last key has gone: the keys held meanwhile follow it now, at the
     // caret mark where there is one. The run, not the hold's ceiling, ends
@@ -477,6 +477,38 @@ bool InsertionRun::caretGoesBack() const
         [mark = *m_plan.cursorPosition](const KeystrokeAction &keystroke) { return keystroke.position >= mark; });
 }
 
+// While the keys are held, the caret's move through the field needs no
+// settle: the field shows when the paste is in. It goes as soon as the
+// field reads the pasted text before its caret, so that a paste taken late
+// (a browser on a busy machine) still leaves the hold time for the move, and
+// the keys held land at the mark. Otherwise the settle runs out and the
+// caret goes back after it.
+void InsertionRun::settleOrPlaceCaret(milliseconds settle)
+{
+    const milliseconds settledAt = m_pacer.elapsed() + settle;
+    AccessibleCaretMove::Outcome outcome = AccessibleCaretMove::Outcome::readsOtherwise;
+    while (outcome == AccessibleCaretMove::Outcome::readsOtherwise
+        && m_hold.lastsFor(AccessibleCaretMove::longest + InsertionKeys::holdLeftForPasteKey)) {
+        outcome = moveCaretThroughAccessibility(m_textAfterMark);
+        if (outcome == AccessibleCaretMove::Outcome::moved) {
+            // Keys typed from now on land at the mark.
+            hop([&] {
+                takeTrailingText();
+                m_watching = false;
+            });
+            m_caretPlaced = true;
+            return;
+        }
+        if (m_pacer.elapsed() >= settledAt)
+            break;
+        m_pasteWait.pauseWatchingTheFetch(std::min(fieldLookInterval, settledAt - m_pacer.elapsed()));
+    }
+    const milliseconds left = std::max(milliseconds(0), settledAt - m_pacer.elapsed());
+    m_hold.letGoUnlessHeldFor(left + InsertionKeys::runAtOnce + InsertionKeys::holdLeftForPasteKey,
+        "the settle before the caret goes back");
+    m_pasteWait.pauseWatchingTheFetch(left);
+}
+
 // Once, after the last piece: a caret moved earlier would make the keys and
 // pieces that follow land in the middle of the text. It goes back to the
 // mark, after what was typed on and pasted there; the keys still held land
@@ -504,24 +536,25 @@ void InsertionRun::placeCaret()
     // One move where the field reads what our keys put before its caret:
     // arrow keys can fall short. Not where the hold might end during it.
     if ((!m_hold.isHeld() || m_hold.lastsFor(AccessibleCaretMove::longest + InsertionKeys::holdLeftForPasteKey))
-        && moveCaretThroughAccessibility(textBeforeCaret))
+        && moveCaretThroughAccessibility(textBeforeCaret) == AccessibleCaretMove::Outcome::moved)
         return;
+    qCDebug(lcTextInserter) << "arrow keys go back" << back;
     // Keys the user types on once the hold has ended would fall into a move
     // at the usual pace; at once, they follow it.
     m_keys.pressKeys(
         SyntheticKey::left, back, m_hold.wasLetGo() ? InsertionKeys::Pace::atOnce : InsertionKeys::Pace::usual);
 }
 
-bool InsertionRun::moveCaretThroughAccessibility(const QString &textBeforeCaret)
+AccessibleCaretMove::Outcome InsertionRun::moveCaretThroughAccessibility(const QString &textBeforeCaret)
 {
     AccessibilityService *accessibility = m_context.collaborators.accessibility;
-    if (!accessibility)
-        return false;
-    bool moved = false;
-    hop([&] {
-        moved = AccessibleCaretMove::backOver(*accessibility, m_context.collaborators.workspace, textBeforeCaret);
-    });
-    return moved;
+    AccessibleCaretMove::Outcome outcome = AccessibleCaretMove::Outcome::impossible;
+    if (accessibility) {
+        hop([&] {
+            outcome = AccessibleCaretMove::backOver(*accessibility, m_context.collaborators.workspace, textBeforeCaret);
+        });
+    }
+    return outcome;
 }
 
 // The watcher lives on the main thread; the restore hop stops it there, and

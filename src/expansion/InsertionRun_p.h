@@ -1,5 +1,6 @@
 #pragma once
 
+#include "expansion/AccessibleCaretMove.h"
 #include "expansion/InsertionChecks.h"
 #include "expansion/InsertionHold.h"
 #include "expansion/InsertionKeys.h"
@@ -65,8 +66,10 @@ private:
     std::chrono::milliseconds settleAfterTheLastPiece();
     // Whether the caret goes back to a mark after the last piece.
     bool caretGoesBack() const;
+    // After the last piece, in place of its settle.
+    void settleOrPlaceCaret(std::chrono::milliseconds settle);
     void placeCaret();
-    bool moveCaretThroughAccessibility(const QString &textBeforeCaret);
+    AccessibleCaretMove::Outcome moveCaretThroughAccessibility(const QString &textBeforeCaret);
     void endWatch();
     // Before each piece after the first.
     bool keysStillGoWhereTyped();
@@ -95,4 +98,8 @@ private:
     // content count as the paste. 0 when no window is known: anybody's do.
     quint64 m_pasteTarget = 0;
     bool m_copiedInstead = false;
+
+    // The run's thread only: the caret went back to its mark during the
+    // settle.
+    bool m_caretPlaced = false;
 };

@@ -1148,6 +1148,61 @@ TEST_F(TextInserterTest, KeysTypedOnLandAtTheCaretMark)
     }
 }
 
+// A browser on a busy machine takes the paste late and shows it a moment
+// after: the caret goes back through the field as soon as the field shows
+// it, while the keys are still held, not after a settle that leaves the
+// hold too little time for the move (Left keys fall short in a browser).
+TEST_F(TextInserterTest, TheCaretGoesBackThroughTheFieldOnceItShowsALatePaste)
+{
+    const QString pasted = QStringLiteral("START") + QString(400, QLatin1Char('-')) + QStringLiteral("END");
+    struct Case
+    {
+        const char *name;
+        // From the paste key to the application's fetch, and from the fetch
+        // until the field shows the paste.
+        std::chrono::milliseconds fetchedAfter;
+        std::chrono::milliseconds shownAfter;
+    };
+    const QList<Case> cases {
+        {"taken at once", 0ms, 0ms},
+        {"taken late", 430ms, 0ms},
+        {"taken late, shown later", 430ms, 60ms},
+    };
+    hold.answer = UserKeyboardHold::Taken::held;
+    hold.clock = [this] { return pacer->elapsed(); };
+    hold.onReleased = [&] { log.append(QStringLiteral("let go")); };
+    provider.focus(FakeAccessibilityProvider::textField());
+    std::optional<std::chrono::milliseconds> pasteKeyAt;
+    keys.onKeyDown = [&](SyntheticKey key) {
+        if (key == SyntheticKey::v)
+            pasteKeyAt = pacer->elapsed();
+    };
+    for (const Case &c : cases) {
+        log.clear();
+        provider.fieldText = QString();
+        provider.caret = 0;
+        provider.caretMoveRequests.clear();
+        pasteboard.fetchesAtOnce = false;
+        pasteKeyAt.reset();
+        pacer->afterPause = [&](std::chrono::milliseconds now) {
+            if (pasteKeyAt && now >= *pasteKeyAt + c.fetchedAfter && !pasteboard.fetchesAtOnce) {
+                pasteboard.fetch(Selection::clipboard);
+                pasteboard.fetchesAtOnce = true;
+            }
+            if (pasteKeyAt && now >= *pasteKeyAt + c.fetchedAfter + c.shownAfter && provider.fieldText->isEmpty()) {
+                provider.fieldText = pasted;
+                provider.caret = int(pasted.size());
+            }
+            hold.timePasses(now);
+        };
+        EXPECT_TRUE(insert({QStringLiteral(";cq"), false, {pasted}, {}, 5})) << c.name;
+        EXPECT_EQ(provider.caretMoveRequests, QList<int> {5}) << c.name;
+        EXPECT_EQ(log.line(), QStringLiteral("write \"%1\" · BS×3 · ^V · let go · restore \"mine\" text/html").arg(pasted))
+            << c.name;
+        EXPECT_EQ(hold.ceilingsReached, 0) << c.name;
+    }
+}
+
 // A piece the application has not fetched by the limit still owns the
 // clipboard: the next piece, or the same piece pasted again after keys that
 // landed before it, waits for that fetch (the key between the pieces is
