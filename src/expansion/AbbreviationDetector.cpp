@@ -1,5 +1,6 @@
 #include "expansion/AbbreviationDetector.h"
 
+#include "base/OwnProcess.h"
 #include "expansion/AbbreviationDetector_p.h"
 #include "expansion/AccessibilityService.h"
 #include "expansion/SnippetCache.h"
@@ -91,7 +92,7 @@ void AbbreviationDetector::handleTypedText(const QString &text)
 bool AbbreviationDetector::isOwnWindowFocused() const
 {
     const std::optional<RunningApplication> &frontmost = m_collaborators.workspace.frontmostApplication();
-    return frontmost && frontmost->processId == QCoreApplication::applicationPid();
+    return frontmost && frontmost->processId == ownProcessId();
 }
 
 void AbbreviationDetector::forgetTyping()

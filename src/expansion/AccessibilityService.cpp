@@ -1,8 +1,8 @@
 #include "expansion/AccessibilityService.h"
 
 #include "base/Logging.h"
+#include "base/OwnProcess.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 #include <algorithm>
@@ -109,7 +109,7 @@ AccessibilityService::TypingFocus AccessibilityService::frontmostTypingFocus(
         return {Kind::Field, std::nullopt};
     // Our own windows are never looked up: this program would have to answer
     // its own question while it waits for the answer.
-    if (frontmostProcess == QCoreApplication::applicationPid()) {
+    if (frontmostProcess == ownProcessId()) {
         const std::optional<AccessibilityProvider::KnownFocus> own = m_provider.knownFocusOf(frontmostProcess);
         const std::optional<AccessibleElement> element = own ? std::optional(own->element) : std::nullopt;
         return {isSecureTextField(element) ? Kind::PasswordField : Kind::Field, element};
@@ -166,7 +166,7 @@ bool AccessibilityService::isFocusTakenElsewhere(qint64 frontmostProcess) const
     const quint64 frontSince = std::max(front ? front->announcedAt : 0, m_frontWindow->cameForwardAt);
     const QHash<qint64, AccessibilityProvider::KnownFocus> &known = m_provider.knownFocuses();
     for (auto it = known.cbegin(); it != known.cend(); ++it) {
-        if (it.key() != frontmostProcess && it.key() != QCoreApplication::applicationPid() && it->isHeld
+        if (it.key() != frontmostProcess && it.key() != ownProcessId() && it->isHeld
             && it->announcedAt > frontSince)
             return true;
     }

@@ -1,5 +1,6 @@
 #include "platform/linux/AtspiAccessibilityProvider.h"
 
+#include "base/OwnProcess.h"
 #include "platform/linux/AtspiActivatedWindowLook.h"
 #include "platform/linux/AtspiActiveWindows.h"
 #include "platform/linux/AtspiApplicationRegistry.h"
@@ -8,8 +9,6 @@
 #include "platform/linux/AtspiElements.h"
 #include "platform/linux/AtspiLogging.h"
 #include "platform/linux/AtspiTextReader.h"
-
-#include <QCoreApplication>
 
 #include <chrono>
 #include <optional>
@@ -167,7 +166,7 @@ void AtspiAccessibilityProvider::handleFocusChange(void *source, bool focused)
     const qint64 processId = processOf(accessible);
     // Our own elements are not asked for their role: this thread would wait
     // for its own answer until the call gives up.
-    if (processId == QCoreApplication::applicationPid())
+    if (processId == ownProcessId())
         setFocusedElement(AccessibleElement(atspiIdentityOf(accessible), QString(), QString(), false,
             std::make_shared<AtspiHandle>(accessible), processId));
     else
@@ -188,7 +187,7 @@ void AtspiAccessibilityProvider::handleWindowActivation(void *source)
     auto *window = static_cast<AtspiAccessible *>(source);
     const qint64 processId = processOf(window);
     // Our own windows are not asked: this thread would wait for its own answer.
-    if (processId == 0 || processId == QCoreApplication::applicationPid())
+    if (processId == 0 || processId == ownProcessId())
         return;
     d->activatedWindowLook.drop();
     {
