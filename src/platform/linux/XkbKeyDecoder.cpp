@@ -138,6 +138,7 @@ void XkbKeyDecoder::replaceKeymap(xkb_keymap *keymap, xkb_state *state)
 {
     m_keymap.reset(keymap);
     m_state.reset(state);
+    m_appliedCoreState.reset();
     indexKeyCodes();
     for (size_t bit = 0; bit < coreModifierNames.size(); ++bit)
         m_coreModifierIndexes[bit] = xkb_keymap_mod_get_index(keymap, coreModifierNames[bit]);
@@ -165,14 +166,18 @@ KeyEvent XkbKeyDecoder::decodePress(quint32 keyCode, quint16 coreState)
     event.nativeKeyCode = keyCode;
     event.keyCode = keyCode < m_virtualKeyCodes.size() ? m_virtualKeyCodes[keyCode] : VirtualKeyCode::none;
     event.modifiers = modifiersOf(coreState);
-    event.isModifierKey = isModifierKeysym(xkb_state_key_get_one_sym(m_state.get(), keyCode));
-    readCharacters(keyCode, event);
+    const xkb_keysym_t keysym = xkb_state_key_get_one_sym(m_state.get(), keyCode);
+    event.isModifierKey = isModifierKeysym(keysym);
+    readCharacters(keyCode, keysym, event);
     return event;
 }
 
 // Every modifier counts as held: only the effective set decides the level.
 void XkbKeyDecoder::applyCoreState(quint16 coreState)
 {
+    if (m_appliedCoreState == coreState)
+        return;
+    m_appliedCoreState = coreState;
     xkb_mod_mask_t modifiers = 0;
     for (size_t bit = 0; bit < m_coreModifierIndexes.size(); ++bit) {
         if ((coreState & (1U << bit)) && m_coreModifierIndexes[bit] != XKB_MOD_INVALID)
@@ -181,11 +186,11 @@ void XkbKeyDecoder::applyCoreState(quint16 coreState)
     xkb_state_update_mask(m_state.get(), modifiers, 0, 0, 0, 0, groupOf(coreState));
 }
 
-void XkbKeyDecoder::readCharacters(quint32 keyCode, KeyEvent &event)
+void XkbKeyDecoder::readCharacters(quint32 keyCode, quint32 keysym, KeyEvent &event)
 {
     char buffer[textBufferSize];
     if (m_compose) {
-        xkb_compose_state_feed(m_compose.get(), xkb_state_key_get_one_sym(m_state.get(), keyCode));
+        xkb_compose_state_feed(m_compose.get(), keysym);
         switch (xkb_compose_state_get_status(m_compose.get())) {
         case XKB_COMPOSE_COMPOSING:
             event.isComposing = true;

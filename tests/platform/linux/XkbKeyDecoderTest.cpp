@@ -1,6 +1,7 @@
 #include "platform/linux/XkbKeyDecoder.h"
 
 #include <gtest/gtest.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
 #include <vector>
@@ -111,6 +112,25 @@ TEST(XkbKeyDecoderModifierTest, AModifierKeyAloneTypesNothing)
     EXPECT_TRUE(shift.characters.isEmpty());
     EXPECT_EQ(shift.keyCode, 56);
     EXPECT_EQ(shift.modifiers, KeyModifiers()) << "the key's own modifier does not count";
+}
+
+// The server's keymap changed between two keys typed with Shift held: the
+// second is read under the new keymap with Shift still applied.
+TEST(XkbKeyDecoderKeymapTest, AKeymapChangeKeepsTheModifiersOfTheNextKey)
+{
+    const std::unique_ptr<XkbKeyDecoder> decoder = XkbKeyDecoder::fromNames("us");
+    ASSERT_TRUE(decoder);
+    EXPECT_EQ(decoder->decodePress(XKey::y, CoreState::shift).characters, QStringLiteral("Y"));
+
+    xkb_context *context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    ASSERT_TRUE(context);
+    const xkb_rule_names german {"evdev", "pc105", "de", nullptr, nullptr};
+    xkb_keymap *keymap = xkb_keymap_new_from_names(context, &german, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    xkb_context_unref(context);
+    ASSERT_TRUE(keymap);
+    decoder->replaceKeymap(keymap, xkb_state_new(keymap));
+
+    EXPECT_EQ(decoder->decodePress(XKey::y, CoreState::shift).characters, QStringLiteral("Z"));
 }
 
 // What a key-down that types nothing is: a modifier, a step of a compose
