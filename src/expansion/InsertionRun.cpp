@@ -487,15 +487,12 @@ void InsertionRun::settleOrPlaceCaret(milliseconds settle)
 {
     const milliseconds settledAt = m_pacer.elapsed() + settle;
     AccessibleCaretMove::Outcome outcome = AccessibleCaretMove::Outcome::readsOtherwise;
-    while (outcome == AccessibleCaretMove::Outcome::readsOtherwise
-        && m_hold.lastsFor(AccessibleCaretMove::longest + InsertionKeys::holdLeftForPasteKey)) {
+    while (outcome == AccessibleCaretMove::Outcome::readsOtherwise && heldThroughAFieldMove()) {
         outcome = moveCaretThroughAccessibility(m_textAfterMark);
         if (outcome == AccessibleCaretMove::Outcome::moved) {
-            // Keys typed from now on land at the mark.
-            hop([&] {
-                takeTrailingText();
-                m_watching = false;
-            });
+            // Keys typed from now on land at the mark. Nothing typed
+            // reached the field before the move: it read just the paste.
+            stopWatchingTrailingText();
             m_caretPlaced = true;
             return;
         }
@@ -524,18 +521,13 @@ void InsertionRun::placeCaret()
     // What reached the application after the last paste key, where the
     // keyboards were not held, is in place after the text; the caret goes
     // back over it too. What comes after the move is no trailing text.
-    QString typedAfter;
-    hop([&] {
-        typedAfter = takeTrailingText();
-        m_watching = false;
-    });
-    const QString textBeforeCaret = m_textAfterMark + typedAfter;
+    const QString textBeforeCaret = m_textAfterMark + stopWatchingTrailingText();
     const qsizetype back = Graphemes::count(textBeforeCaret);
     if (back < 1)
         return;
     // One move where the field reads what our keys put before its caret:
     // arrow keys can fall short. Not where the hold might end during it.
-    if ((!m_hold.isHeld() || m_hold.lastsFor(AccessibleCaretMove::longest + InsertionKeys::holdLeftForPasteKey))
+    if ((!m_hold.isHeld() || heldThroughAFieldMove())
         && moveCaretThroughAccessibility(textBeforeCaret) == AccessibleCaretMove::Outcome::moved)
         return;
     qCDebug(lcTextInserter) << "arrow keys go back" << back;
@@ -543,6 +535,21 @@ void InsertionRun::placeCaret()
     // at the usual pace; at once, they follow it.
     m_keys.pressKeys(
         SyntheticKey::left, back, m_hold.wasLetGo() ? InsertionKeys::Pace::atOnce : InsertionKeys::Pace::usual);
+}
+
+bool InsertionRun::heldThroughAFieldMove() const
+{
+    return m_hold.lastsFor(AccessibleCaretMove::longest + InsertionKeys::holdLeftForPasteKey);
+}
+
+QString InsertionRun::stopWatchingTrailingText()
+{
+    QString typed;
+    hop([&] {
+        typed = takeTrailingText();
+        m_watching = false;
+    });
+    return typed;
 }
 
 AccessibleCaretMove::Outcome InsertionRun::moveCaretThroughAccessibility(const QString &textBeforeCaret)

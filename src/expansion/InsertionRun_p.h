@@ -69,7 +69,13 @@ private:
     // After the last piece, in place of its settle.
     void settleOrPlaceCaret(std::chrono::milliseconds settle);
     void placeCaret();
+    // Whether the user's keys are held and stay so through a move through
+    // the field.
+    bool heldThroughAFieldMove() const;
     AccessibleCaretMove::Outcome moveCaretThroughAccessibility(const QString &textBeforeCaret);
+    // In a main-thread turn, as the caret goes back: what was typed since
+    // the last look, after which nothing more counts as trailing text.
+    QString stopWatchingTrailingText();
     void endWatch();
     // Before each piece after the first.
     bool keysStillGoWhereTyped();
