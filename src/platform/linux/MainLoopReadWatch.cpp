@@ -31,10 +31,8 @@ MainLoopReadWatch::MainLoopReadWatch(int descriptor, std::function<void()> handl
         g_source_set_callback(
             m_glibSource,
             G_SOURCE_FUNC(+[](int, GIOCondition, gpointer watch) -> gboolean {
-                // A copy: the handler may destroy the watch, and with it the
-                // source, which GLib allows from its own dispatch.
-                const std::function<void()> handler = static_cast<MainLoopReadWatch *>(watch)->m_handler;
-                handler();
+                // GLib allows its source's destruction from its own dispatch.
+                static_cast<MainLoopReadWatch *>(watch)->callHandler();
                 return G_SOURCE_CONTINUE;
             }),
             this, nullptr);
@@ -44,11 +42,15 @@ MainLoopReadWatch::MainLoopReadWatch(int descriptor, std::function<void()> handl
         g_source_attach(m_glibSource, nullptr);
         return;
     }
-    m_notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
-        const std::function<void()> handler = m_handler;
-        handler();
-    });
+    connect(new QSocketNotifier(descriptor, QSocketNotifier::Read, this), &QSocketNotifier::activated, this,
+        &MainLoopReadWatch::callHandler);
+}
+
+void MainLoopReadWatch::callHandler()
+{
+    // A copy: the handler may destroy the watch.
+    const std::function<void()> handler = m_handler;
+    handler();
 }
 
 MainLoopReadWatch::~MainLoopReadWatch()

@@ -4,7 +4,6 @@
 
 #include <functional>
 
-class QSocketNotifier;
 struct _GSource;
 
 // Calls a handler on the main thread whenever a file descriptor has data to
@@ -25,7 +24,8 @@ public:
     ~MainLoopReadWatch() override;
 
 private:
+    void callHandler();
+
     std::function<void()> m_handler;
     _GSource *m_glibSource = nullptr;
-    QSocketNotifier *m_notifier = nullptr;
 };
