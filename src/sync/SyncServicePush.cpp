@@ -201,7 +201,11 @@ QCoro::Task<std::optional<SyncError>> SyncService::handleSnippetSaveFailure(
         *settled = giveUpUnsettledChange(local.id, local.abbreviation, local);
         co_return std::nullopt;
     }
-    if (auto failure = co_await resolvePushConflict(local, *decoded, serverRecord))
+    // The library may have changed while the upload was on its way: the
+    // conflict is settled with what it holds now, so that whatever is
+    // written into it does not replace an edit made meanwhile.
+    const Snippet current = m_collaborators.store.persistableSnippet(local.id).value_or(local);
+    if (auto failure = co_await resolvePushConflict(current, *decoded, serverRecord))
         co_return failure;
     *settled = true;
     co_return std::nullopt;

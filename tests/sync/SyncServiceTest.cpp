@@ -780,6 +780,61 @@ TEST_F(SyncServiceTest, APushRefusedForAnOlderLocalEditAdoptsTheServerVersion)
         QStringLiteral("remote"));
 }
 
+// The user goes on editing while an upload is on its way, and the server
+// refuses it for another machine's edit: the conflict is settled with what
+// the library holds by then, so the edit made meanwhile is not written over.
+TEST_F(SyncServiceTest, AnEditMadeWhileARefusedUploadWasOnItsWayIsNotWrittenOver)
+{
+    struct Case
+    {
+        const char *name;
+        ConflictResolutionStrategy strategy;
+        bool uploadWasADeletion;
+    };
+    const Case cases[] = {
+        {"the newer edit wins", ConflictResolutionStrategy::MostRecent, false},
+        {"this machine's edit wins", ConflictResolutionStrategy::LocalWins, false},
+        {"a deletion went up, the snippet was restored and edited", ConflictResolutionStrategy::MostRecent, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        devices.clear();
+        server = FakeCloudServer();
+        const Snippet original = snippet(QStringLiteral(";x"), QStringLiteral("original"));
+        Snippet uploaded = original;
+        uploaded.content = QStringLiteral("uploaded edit");
+        uploaded.modifiedAt = fixedTime(60);
+        if (c.uploadWasADeletion)
+            uploaded.deletedAt = fixedTime(20);
+        SyncDevice &device = machineWithLocalEdit(original, uploaded);
+        device.service->setConflictResolutionStrategy(c.strategy);
+        Snippet remote = original;
+        remote.content = QStringLiteral("other machine's edit");
+        remote.modifiedAt = fixedTime(30);
+        remote.useCount = 9;
+        Snippet meanwhile = uploaded;
+        meanwhile.content = QStringLiteral("edit made meanwhile");
+        meanwhile.modifiedAt = fixedTime(70);
+        meanwhile.deletedAt.reset();
+        beforeFirstSave(device, [&] {
+            saveRemotely(remote);
+            device.store->updateSnippet(meanwhile, false, true);
+        });
+        device.sync();
+        device.sync();
+
+        EXPECT_EQ(content(device, original.id), meanwhile.content);
+        EXPECT_FALSE(device.store->snippet(original.id)->isDeleted());
+        EXPECT_EQ(*serverRecords().value(JsonText::uuidText(original.id)).get<QString>(QStringLiteral("content")),
+            meanwhile.content);
+        EXPECT_TRUE(device.service->outboxState().changes.isEmpty());
+        QStringList kept;
+        for (const SnippetVersion &version : device.versions->versions(original.id))
+            kept << version.content;
+        EXPECT_TRUE(kept.contains(remote.content)) << kept.join(u'|').toStdString();
+    }
+}
+
 // A server record that cannot be read, met again in every cycle: the change
 // waits a few cycles, saying so, then is given up and kept as a version.
 TEST_F(SyncServiceTest, ConflictsWithUnreadableServerRecordsAreReportedAndGivenUpAfterAFewCycles)
