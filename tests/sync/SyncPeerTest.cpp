@@ -77,14 +77,18 @@ class SyncPeerTest : public PostgresRoleTest
 {
 protected:
     enum class Pushes { OnChange, OnlyWhenAsked };
+    enum class Notifications { StartCycles, Ignored };
 
-    std::unique_ptr<PeerProcess> start(const QString &machine, Pushes pushes = Pushes::OnlyWhenAsked)
+    std::unique_ptr<PeerProcess> start(const QString &machine, Pushes pushes = Pushes::OnlyWhenAsked,
+        Notifications notifications = Notifications::StartCycles)
     {
         const QString folder = dataPath(machine);
         QDir().mkpath(folder);
         QMap<QByteArray, QByteArray> arguments = server->connectionFor(role);
         if (pushes == Pushes::OnlyWhenAsked)
             arguments.insert("changePush", "off");
+        if (notifications == Notifications::Ignored)
+            arguments.insert("notifications", "off");
         auto peer = std::make_unique<PeerProcess>(folder, arguments);
         EXPECT_TRUE(peer->isReady());
         return peer;
@@ -137,11 +141,14 @@ TEST_F(SyncPeerTest, TwoProcessesSyncBothWaysAndSettleConflictsForTheNewerEdit)
 }
 
 // Both orders of two edits made before either machine syncs: the edit that
-// loses is kept as a version on a machine that saw it lose.
+// loses is kept as a version on a machine that saw it lose. Only the sync
+// commands start cycles: one that a notification started could carry A's
+// edit to B before B's edit is made, which B's edit would then follow
+// rather than meet.
 TEST_F(SyncPeerTest, TheLosingEditOfAConflictIsKeptAsAVersionInEitherOrder)
 {
-    auto a = start(QStringLiteral("a"));
-    auto b = start(QStringLiteral("b"));
+    auto a = start(QStringLiteral("a"), Pushes::OnlyWhenAsked, Notifications::Ignored);
+    auto b = start(QStringLiteral("b"), Pushes::OnlyWhenAsked, Notifications::Ignored);
     ASSERT_EQ(a->send(QStringLiteral("add %1 ;conf Original").arg(id(1))), QString());
     ASSERT_EQ(a->send(QStringLiteral("sync")), QStringLiteral("idle"));
     ASSERT_EQ(b->send(QStringLiteral("sync")), QStringLiteral("idle"));
@@ -166,10 +173,11 @@ TEST_F(SyncPeerTest, TheLosingEditOfAConflictIsKeptAsAVersionInEitherOrder)
         ASSERT_EQ(b->send(QStringLiteral("edit %1 %2").arg(id(1), later)), QString());
         PeerProcess &first = order.earlierEditSyncsFirst ? *a : *b;
         PeerProcess &second = order.earlierEditSyncsFirst ? *b : *a;
-        EXPECT_EQ(first.send(QStringLiteral("sync")), QStringLiteral("idle"));
-        EXPECT_EQ(second.send(QStringLiteral("sync")), QStringLiteral("idle"));
+        // The first machine's second cycle fetches what the second one settled.
+        for (PeerProcess *machine : {&first, &second, &first})
+            EXPECT_EQ(machine->send(QStringLiteral("sync")), QStringLiteral("idle"));
         for (PeerProcess *machine : {a.get(), b.get()})
-            EXPECT_TRUE(eventually(*machine, QStringLiteral("show %1").arg(id(1)), later)) << "the later edit wins";
+            EXPECT_EQ(machine->send(QStringLiteral("show %1").arg(id(1))), later) << "the later edit wins";
         const QString versionsOfA = a->send(QStringLiteral("versions %1").arg(id(1)));
         const QString versionsOfB = b->send(QStringLiteral("versions %1").arg(id(1)));
         EXPECT_TRUE(versionsOfA.split(u'|').contains(earlier) || versionsOfB.split(u'|').contains(earlier))

@@ -11,8 +11,8 @@
 //   status      ("ok <the sync status's kind and text>")
 // A notification from the database starts a cycle, and a change a push
 // shortly after, as in the application; the argument "changePush=off" leaves
-// the pushes to the sync command. The end of stdin ends the process as a quit
-// would.
+// the pushes to the sync command, and "notifications=off" every cycle. The
+// end of stdin ends the process as a quit would.
 
 #include "testsupport/NoSnippetIndex.h"
 
@@ -44,7 +44,7 @@ namespace {
 class Peer
 {
 public:
-    Peer(const QMap<QByteArray, QByteArray> &connection, bool pushChanges)
+    Peer(const QMap<QByteArray, QByteArray> &connection, bool pushChanges, bool answerNotifications)
         : m_pushChanges(pushChanges)
         , m_database([&] {
             PostgresCloudDatabase::Options options;
@@ -53,8 +53,10 @@ public:
         }())
     {
         m_store.setSyncHook(&m_service);
-        QObject::connect(
-            &m_database, &CloudDatabase::remoteNotification, &m_service, [this] { m_service.performSync(); });
+        if (answerNotifications) {
+            QObject::connect(
+                &m_database, &CloudDatabase::remoteNotification, &m_service, [this] { m_service.performSync(); });
+        }
     }
 
     ~Peer()
@@ -237,7 +239,8 @@ int main(int argc, char *argv[])
         connection.insert(argument.left(equals).toUtf8(), argument.mid(equals + 1).toUtf8());
     }
     const bool pushChanges = connection.take("changePush") != "off";
-    Peer peer(connection, pushChanges);
+    const bool answerNotifications = connection.take("notifications") != "off";
+    Peer peer(connection, pushChanges, answerNotifications);
     serve(peer).then([] { QCoreApplication::quit(); });
     return app.exec();
 }
