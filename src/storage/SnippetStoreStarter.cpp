@@ -5,11 +5,15 @@
 
 #include "storage/SnippetStoreIndex.h"
 
+#include "base/UnicodeText.h"
 #include "base/UserDefaults.h"
+
+#include <algorithm>
 
 namespace {
 
 const QString dateTimeGroupCreatedKey = QStringLiteral("dateTimeGroupCreated");
+const QString dateTimeGroupName = QStringLiteral("Date & Time");
 constexpr int recentlyDeletedRetentionDays = 30;
 
 struct StarterSnippet
@@ -40,21 +44,50 @@ const QList<StarterSnippet> &dateTimeStarters()
     return starters;
 }
 
+bool holdsStarter(const QList<Snippet> &library, const StarterSnippet &starter)
+{
+    const QString abbreviation = QString::fromUtf8(starter.abbreviation);
+    const QString content = QString::fromUtf8(starter.content);
+    return std::ranges::any_of(library, [&](const Snippet &snippet) {
+        return snippet.content == content && UnicodeText::canonicallyEqual(snippet.abbreviation, abbreviation);
+    });
+}
+
+// The flag lives in the settings, not in the library, so a library restored
+// from a backup, or kept while the settings were reset, may hold the starters
+// already: their group by name, or the snippets themselves (Recently Deleted
+// included) under another group. Only the starters it lacks are added.
+QList<StarterSnippet> startersMissingFrom(const QList<Snippet> &library, const QList<SnippetGroup> &groups)
+{
+    if (std::ranges::any_of(groups, [](const SnippetGroup &group) { return group.name == dateTimeGroupName; }))
+        return {};
+    QList<StarterSnippet> missing;
+    for (const StarterSnippet &starter : dateTimeStarters()) {
+        if (!holdsStarter(library, starter))
+            missing.append(starter);
+    }
+    return missing;
+}
+
 } // namespace
 
 void SnippetStore::ensureDateTimeGroup()
 {
     if (defaults().boolValue(dateTimeGroupCreatedKey))
         return;
+    const QList<StarterSnippet> missing = startersMissingFrom(m_snippets, m_groups);
+    defaults().setValue(dateTimeGroupCreatedKey, true);
+    if (missing.isEmpty())
+        return;
     SnippetGroup group;
     group.id = QUuid::createUuid();
-    group.name = QStringLiteral("Date & Time");
+    group.name = dateTimeGroupName;
     group.sortOrder = -1; // before the groups numbered from 0
     group.createdAt = group.modifiedAt = now();
     m_groups.append(group);
     m_starterGroupAddedThisRun = group.id;
 
-    for (const StarterSnippet &starter : dateTimeStarters()) {
+    for (const StarterSnippet &starter : missing) {
         Snippet snippet;
         snippet.id = QUuid::createUuid();
         snippet.abbreviation = QString::fromUtf8(starter.abbreviation);
@@ -69,7 +102,6 @@ void SnippetStore::ensureDateTimeGroup()
     emit snippetsChanged();
     m_collaborators.index.scheduleRebuild(m_snippets);
     scheduleSave();
-    defaults().setValue(dateTimeGroupCreatedKey, true);
 }
 
 void SnippetStore::purgeExpiredRecentlyDeleted()

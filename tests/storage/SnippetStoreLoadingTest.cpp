@@ -1,6 +1,7 @@
 #include "SnippetStoreFixture.h"
 
 #include "testsupport/LogCapture.h"
+#include "testsupport/QtPrinters.h"
 
 #include <QCoreApplication>
 
@@ -314,6 +315,48 @@ TEST_F(SnippetStoreLoadingTest, TheStarterGroupIsAddedOncePerInstallationWithout
     store.reset();
     createLoadedStore({});
     EXPECT_TRUE(store->groups().isEmpty());
+}
+
+// A library restored from a backup, or kept while the settings were reset,
+// already holds the starters: none of them goes in a second time, and the
+// library itself is left as it was read.
+TEST_F(SnippetStoreLoadingTest, StartersTheLibraryAlreadyHoldsAreNotAddedAgain)
+{
+    const SnippetGroup dateAndTime = SnippetFixtures::group(QStringLiteral("Date & Time"));
+    const SnippetGroup renamed = SnippetFixtures::group(QStringLiteral("Dates"));
+    Snippet today = snippet(QStringLiteral(";today"), QStringLiteral("{{today}}"));
+    Snippet rightNow = snippet(QStringLiteral(";now"), QStringLiteral("{{now}}"));
+    rightNow.deletedAt = now.addDays(-2);
+
+    struct Case
+    {
+        const char *library;
+        SnippetGroup group;
+        QStringList added;
+    };
+    const QList<Case> cases {
+        {"the starter group, cut down by the user", dateAndTime, {}},
+        {"two starters under a renamed group, one of them deleted", renamed,
+            {";tomorrow", ";yesterday", ";time", ";date", ";datelong", ";year", ";month", ";weekday", ";nextweek",
+                ";nextmonth"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.library);
+        UserDefaults::shared().remove(QStringLiteral("dateTimeGroupCreated"));
+        today.groupId = rightNow.groupId = c.group.id;
+        const qsizetype savesBefore = files.librarySaves().size();
+        createLoadedStore({today, rightNow}, {c.group});
+
+        const QList<Snippet> added = store->snippets().mid(2);
+        EXPECT_EQ(abbreviations(store->snippets().first(2)), (QStringList {";today", ";now"}));
+        EXPECT_EQ(abbreviations(added), c.added);
+        EXPECT_EQ(store->groups().size(), c.added.isEmpty() ? 1 : 2);
+        EXPECT_EQ(store->groups().first().name, c.group.name);
+        EXPECT_TRUE(UserDefaults::shared().boolValue(QStringLiteral("dateTimeGroupCreated")));
+        const qsizetype savesDue = c.added.isEmpty() ? 0 : 1;
+        EXPECT_EQ(settledLibrarySaves(savesBefore + savesDue) - savesBefore, savesDue);
+        store.reset();
+    }
 }
 
 TEST_F(SnippetStoreLoadingTest, PurgesOnlySnippetsDeletedMoreThanThirtyDaysAgo)
