@@ -83,9 +83,9 @@ void ClipboardHistoryService::flushForTermination()
     const QString message = QStringLiteral("Clipboard history could not be flushed before Verbatix quit.");
     if (!finished->tryAcquire(1, int(m_timing.flushLimit.count()))) {
         setPersistenceErrorMessage(message);
-        qCCritical(lcClipboardHistory).noquote()
-            << "ClipboardHistoryService: termination flush failed — the keyring gave no key within"
-            << m_timing.flushLimit.count() << "ms; the history stays in memory only";
+        logWriteFailure("ClipboardHistoryService: termination flush failed —",
+            QStringLiteral("the keyring gave no key within %1 ms; the history stays in memory only")
+                .arg(m_timing.flushLimit.count()));
         return;
     }
     if (!*failure)

@@ -263,6 +263,7 @@ void ClipboardHistoryService::reportWrite(
     const std::optional<ClipboardHistoryWriteFailure> &failure, const QString &message, const char *logText)
 {
     if (!failure) {
+        m_writeFailureLogged = false;
         setPersistenceErrorMessage(std::nullopt);
         return;
     }
@@ -276,7 +277,17 @@ void ClipboardHistoryService::reportWrite(
         return;
     }
     setPersistenceErrorMessage(message);
-    qCCritical(lcClipboardHistory).noquote() << logText << failure->detail;
+    logWriteFailure(logText, failure->detail);
+}
+
+void ClipboardHistoryService::logWriteFailure(const char *logText, const QString &detail)
+{
+    // A write that fails once mostly fails again (no keyring on the session,
+    // a full disk) and the history stays in memory meanwhile: one lasting
+    // condition, told when it begins and not after every copy and at quit.
+    if (std::exchange(m_writeFailureLogged, true))
+        return;
+    qCWarning(lcClipboardHistory).noquote() << logText << detail;
 }
 
 void ClipboardHistoryService::keyringMayHaveUnlocked()

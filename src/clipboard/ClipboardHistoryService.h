@@ -165,6 +165,9 @@ private:
     // A locked keyring instead leaves the history waiting for the unlock.
     void reportWrite(
         const std::optional<ClipboardHistoryWriteFailure> &failure, const QString &message, const char *logText);
+    // Logs a failed write as a warning, unless the failures since the last
+    // successful write have been logged already.
+    void logWriteFailure(const char *logText, const QString &detail);
     void keyringMayHaveUnlocked();
     // Queues one look at the clipboard; safe from any thread.
     void lookSoon();
@@ -220,6 +223,8 @@ private:
     // A change since the last write that reached the disk: the flush at quit
     // has something to write (and only then asks the keyring for the key).
     bool m_hasUnsavedChanges = false;
+    // A failed write has been logged and no write has succeeded since.
+    bool m_writeFailureLogged = false;
     // Reading the owner's content waits for its answer, and a change that
     // comes meanwhile is looked at once that read is over.
     bool m_pollInFlight = false;

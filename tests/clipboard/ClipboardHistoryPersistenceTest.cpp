@@ -208,4 +208,42 @@ TEST_F(ClipboardHistoryPersistenceTest, aFailedSaveSetsTheMessageAndTheNextSaveC
     EXPECT_EQ(storedItems().size(), 2);
 }
 
+// With no keyring on the session every write fails the same way, after each
+// copy and at quit: that lasting condition is said once, as a warning, and
+// said again only after a write has succeeded in between.
+TEST_F(ClipboardHistoryPersistenceTest, aWriteFailureIsLoggedOnceUntilAWriteSucceeds)
+{
+    startHydrated();
+    LogCapture logged;
+    const SecretStore::Failure noKeyring {2, QStringLiteral("no Secret Service on the session bus")};
+    const auto failedSave = [this](const QString &text) {
+        const int keyReads = secrets.readCount();
+        copy(text);
+        EXPECT_TRUE(waitUntil([&] {
+            return secrets.readCount() > keyReads && service->persistenceErrorMessage().has_value();
+        }));
+    };
+    const auto flushed = [this](const QString &text) {
+        copy(text);
+        service->flushForTermination();
+        return !service->persistenceErrorMessage().has_value();
+    };
+
+    secrets.setReadFailure(noKeyring);
+    failedSave(QStringLiteral("one"));
+    failedSave(QStringLiteral("two"));
+    EXPECT_FALSE(flushed(QStringLiteral("three")));
+    secrets.setReadFailure(std::nullopt);
+    EXPECT_TRUE(flushed(QStringLiteral("four")));
+    secrets.setReadFailure(noKeyring);
+    failedSave(QStringLiteral("five"));
+
+    const QStringList lines = logged.messages(QStringLiteral("ClipboardHistoryService"));
+    ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
+    for (const QString &line : lines)
+        EXPECT_TRUE(line.startsWith(QStringLiteral("ClipboardHistoryService: failed to save history —")))
+            << line.toStdString();
+    EXPECT_EQ(logged.levels(QStringLiteral("ClipboardHistoryService")), (QList {QtWarningMsg, QtWarningMsg}));
+}
+
 } // namespace

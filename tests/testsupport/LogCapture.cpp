@@ -5,13 +5,20 @@
 namespace {
 LogCapture *activeCapture = nullptr;
 QStringList *activeLines = nullptr;
+QList<QtMsgType> *activeLevels = nullptr;
 QtMessageHandler previousHandler = nullptr;
 
-void captureMessage(QtMsgType, const QMessageLogContext &context, const QString &message)
+void captureMessage(QtMsgType level, const QMessageLogContext &context, const QString &message)
 {
-    if (activeLines)
-        activeLines->append(QString::fromUtf8(context.category ? context.category : "") + QStringLiteral(": ")
-                            + message);
+    if (!activeLines)
+        return;
+    activeLines->append(QString::fromUtf8(context.category ? context.category : "") + QStringLiteral(": ") + message);
+    activeLevels->append(level);
+}
+
+QString categoryPrefix(const QString &category)
+{
+    return QStringLiteral("com.verbatix.Verbatix.") + category + QStringLiteral(": ");
 }
 } // namespace
 
@@ -20,6 +27,7 @@ LogCapture::LogCapture()
     Q_ASSERT(!activeCapture);
     activeCapture = this;
     activeLines = &m_lines;
+    activeLevels = &m_levels;
     previousHandler = qInstallMessageHandler(captureMessage);
 }
 
@@ -28,15 +36,27 @@ LogCapture::~LogCapture()
     qInstallMessageHandler(previousHandler);
     activeCapture = nullptr;
     activeLines = nullptr;
+    activeLevels = nullptr;
 }
 
 QStringList LogCapture::messages(const QString &category) const
 {
-    const QString prefix = QStringLiteral("com.verbatix.Verbatix.") + category + QStringLiteral(": ");
+    const QString prefix = categoryPrefix(category);
     QStringList result;
     for (const QString &line : m_lines) {
         if (line.startsWith(prefix))
             result.append(line.mid(prefix.size()));
+    }
+    return result;
+}
+
+QList<QtMsgType> LogCapture::levels(const QString &category) const
+{
+    const QString prefix = categoryPrefix(category);
+    QList<QtMsgType> result;
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        if (m_lines.at(i).startsWith(prefix))
+            result.append(m_levels.at(i));
     }
     return result;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 // Collects the messages logged while it exists (all categories), for tests
 // that check what a component logs. Not nestable.
@@ -18,7 +20,10 @@ public:
     // The messages of one category, given without the common prefix
     // ("KeyboardMonitor").
     QStringList messages(const QString &category) const;
+    // The levels of those messages, in the same order.
+    QList<QtMsgType> levels(const QString &category) const;
 
 private:
     QStringList m_lines;
+    QList<QtMsgType> m_levels;
 };
