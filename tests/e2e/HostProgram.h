@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 // A program of the tests' own on the test desktop (QApplication on xcb),
 // taking commands on standard input and reporting on standard output, one
 // line each.
@@ -20,11 +22,12 @@ public:
     {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
             while (m_process.canReadLine())
                 m_reports.append(QString::fromUtf8(m_process.readLine()).trimmed());
         });
+        // Passed on as it comes, and kept for tests of what the program says.
+        QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] { passOnErrors(); });
         m_process.start(program);
     }
     // A program that did not end well fails the test: a crash, a sanitizer's
@@ -52,6 +55,7 @@ public:
             m_process.waitForFinished();
             return QStringLiteral("the host program did not quit");
         }
+        passOnErrors();
         if (m_process.exitStatus() != QProcess::NormalExit)
             return QStringLiteral("the host program crashed");
         if (m_process.exitCode() != 0)
@@ -86,6 +90,9 @@ public:
     }
 
     QStringList reports() const { return m_reports; }
+    // All the program wrote to its standard error so far.
+    QString errors() const { return QString::fromUtf8(m_errors); }
+    qint64 processId() const { return m_process.processId(); }
 
     // The answer to "text <name>" (HostChannel.h): the text of that visible
     // field now; empty for an empty field or none.
@@ -98,7 +105,15 @@ public:
     }
 
 private:
+    void passOnErrors()
+    {
+        const QByteArray said = m_process.readAllStandardError();
+        std::cerr << said.toStdString() << std::flush;
+        m_errors += said;
+    }
+
     QProcess m_process;
     QStringList m_reports;
+    QByteArray m_errors;
     bool m_isEnded = false;
 };

@@ -3,6 +3,9 @@
 #include "scriptprotocol/JSRunnerProtocol.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QList>
+#include <QPointer>
 #include <QTimeZone>
 
 #include <utility>
@@ -12,6 +15,21 @@ namespace {
 // getEnv() offers USER and LANG to scripts; the date locale follows LC_ALL,
 // LC_TIME or LANG, found where LOCPATH says when it is set.
 constexpr const char *passedVariables[] = {"USER", "LANG", "LC_ALL", "LC_TIME", "LOCPATH"};
+
+// How long the runners have at quit to end on a polite request before they
+// are killed: a runner ends at once unless a script is busy.
+constexpr int politeEndMs = 200;
+// A killed runner is gone within milliseconds; the wait only collects it.
+constexpr int killedEndMs = 1000;
+
+// Every runner of this process that has not been destroyed, for the quit.
+QList<QPointer<QProcess>> &liveRunners()
+{
+    static QList<QPointer<QProcess>> runners;
+    return runners;
+}
+
+bool quitHasStoppedRunners = false;
 
 } // namespace
 
@@ -89,19 +107,50 @@ std::optional<qint64> ScriptRunnerLauncher::spareProcessId() const
     return m_spare->processId();
 }
 
+void ScriptRunnerLauncher::stopAllRunners()
+{
+    quitHasStoppedRunners = true;
+    const QList<QPointer<QProcess>> runners = std::exchange(liveRunners(), {});
+    const auto stillRunning = [](const QPointer<QProcess> &runner) {
+        return runner && runner->state() != QProcess::NotRunning;
+    };
+    for (const QPointer<QProcess> &runner : runners) {
+        if (stillRunning(runner))
+            runner->terminate();
+    }
+    // Each runner's end is handled as it comes, which may delete others.
+    const QDeadlineTimer politeEnd(politeEndMs);
+    for (const QPointer<QProcess> &runner : runners) {
+        if (stillRunning(runner) && !runner->waitForFinished(int(politeEnd.remainingTime())) && stillRunning(runner))
+            runner->kill();
+    }
+    for (const QPointer<QProcess> &runner : runners) {
+        if (stillRunning(runner))
+            runner->waitForFinished(killedEndMs);
+    }
+}
+
 std::unique_ptr<QProcess> ScriptRunnerLauncher::startRunner() const
 {
+    // At quit every runner ends before the objects that own them, so that
+    // none is left running or destroyed while it runs.
+    static const bool stopsAtQuit = QObject::connect(
+        QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &ScriptRunnerLauncher::stopAllRunners);
+    Q_UNUSED(stopsAtQuit);
     auto process = std::make_unique<QProcess>();
     process->setProgram(m_runnerPath);
     process->setProcessEnvironment(runnerEnvironment(QProcessEnvironment::systemEnvironment()));
     process->setStandardErrorFile(QProcess::nullDevice());
     process->start();
+    liveRunners().removeAll(nullptr);
+    liveRunners().append(process.get());
     return process;
 }
 
 void ScriptRunnerLauncher::startSpare()
 {
-    if (m_spare)
+    // The runners stopped at quit end one by one, each a cue for a spare.
+    if (m_spare || quitHasStoppedRunners)
         return;
     m_spare = startRunner().release();
     m_spare->setParent(this);

@@ -16,7 +16,7 @@
 // until it is taken, so it is not one of the running scripts the application
 // limits. It is killed with the launcher and, should the application die
 // first, ends on its own (it dies with its parent, and its request channel
-// closes).
+// closes). At the application's quit every runner is stopped and collected.
 //
 // Runners get a clean environment: only the user name, the language, the
 // date locale and the time zone (TZ, or else the zone the system is set to).
@@ -45,6 +45,11 @@ public:
     // Kills a runner without waiting for it; it is reaped in the background,
     // owned by the application object until then.
     static void discard(std::unique_ptr<QProcess> process);
+
+    // Ends every runner of this process, spares included: asks each to end,
+    // kills those still running after a moment, and collects them; no spare
+    // starts afterwards. The application's quit calls it.
+    static void stopAllRunners();
 
     std::optional<qint64> spareProcessId() const;
     // The spare has said it is ready for its request.
