@@ -18,6 +18,7 @@
 // to sleep and was woken (its voluntary context switches), per key.
 
 #include "GeneratedLibrary.h"
+#include "ProcessCounters.h"
 #include "RunFigures.h"
 #include "e2e/ProgramFolders.h"
 #include "e2e/typingmatrix/TypingMatrix.h"
@@ -171,7 +172,8 @@ class Rig
 {
 public:
     // Empty when the program runs and its expansion is armed; else why not.
-    QString start(const DesktopSession &session)
+    // The command runs the program, as itself or under a tool.
+    QString start(const DesktopSession &session, const QStringList &command = {QStringLiteral(VERBATIX_PROGRAM)})
     {
         if (!m_data.isValid())
             return QStringLiteral("no temporary folder");
@@ -190,7 +192,7 @@ public:
         m_folders.markLaunchedBefore();
         m_program.setProcessEnvironment(m_folders.environment(session.environment(), m_data.path()));
         m_program.setProcessChannelMode(QProcess::MergedChannels);
-        m_program.start(QStringLiteral(VERBATIX_PROGRAM), {});
+        m_program.start(command.constFirst(), command.mid(1));
         if (!printed(QStringLiteral("launch task finished")))
             return QStringLiteral("the program did not start: ") + m_printed;
         m_target = std::make_unique<TypingTarget>(session);
@@ -235,6 +237,21 @@ private:
     std::unique_ptr<TypingTarget> m_target;
 };
 
+// Types the text into the target's field and waits until the target shows
+// it and the program has gone quiet again; empty when it has, else what
+// went wrong.
+QString typeUntilDealtWith(Rig &rig, TypingMatrix::Typist &typist, const QString &text, std::chrono::milliseconds gap,
+    const ProcessClock &clock, double idlePerSecond)
+{
+    typist.type(text, gap);
+    if (!rig.target().waitForText(field, text))
+        return QStringLiteral("the target showed \"%1\", not the typed prose").arg(rig.target().text(field));
+    // Twice the idle rate, so that the idle program's own noise ends the wait.
+    if (!waitUntilQuiet(clock, std::max(2 * idlePerSecond, 2.0)))
+        return QStringLiteral("the program did not go quiet after the keys");
+    return QString();
+}
+
 void BM_ProgramCpuPerThousandKeys(benchmark::State &state)
 {
     DesktopSession &session = DesktopSession::shared();
@@ -268,16 +285,9 @@ void BM_ProgramCpuPerThousandKeys(benchmark::State &state)
             return std::nullopt;
         }
         const Figures before {clock.milliseconds(), clock.mainThreadMilliseconds()};
-        typist.type(text, gap);
-        if (!rig.target().waitForText(field, text)) {
-            failure = QStringLiteral("the target showed \"%1\", not the typed prose").arg(rig.target().text(field));
+        failure = typeUntilDealtWith(rig, typist, text, gap, clock, idlePerSecond);
+        if (!failure.isEmpty())
             return std::nullopt;
-        }
-        // Twice the idle rate, so that the idle program's own noise ends the wait.
-        if (!waitUntilQuiet(clock, std::max(2 * idlePerSecond, 2.0))) {
-            failure = QStringLiteral("the program did not go quiet after the keys");
-            return std::nullopt;
-        }
         const double scale = 1000.0 / keys;
         return Figures {(clock.milliseconds() - before.total) * scale,
             (clock.mainThreadMilliseconds() - before.mainThread) * scale};
@@ -323,11 +333,13 @@ qint64 mainThreadWakes(qint64 processId)
 class FloorProgram
 {
 public:
-    // Empty once it records the display's keys; else why not.
-    QString start(const DesktopSession &session)
+    // Empty once it records the display's keys; else why not. The command
+    // runs the program, as itself or under a tool.
+    QString start(
+        const DesktopSession &session, const QStringList &command = {QStringLiteral(VERBATIX_FLOOR_PROGRAM)})
     {
         m_program.setProcessEnvironment(session.environment());
-        m_program.start(QStringLiteral(VERBATIX_FLOOR_PROGRAM), {});
+        m_program.start(command.constFirst(), command.mid(1));
         const bool recording = waitUntil(
             [&] { return m_program.canReadLine() || m_program.state() == QProcess::NotRunning; }, 30s);
         if (!recording || !m_program.readLine().startsWith("recording"))
@@ -347,11 +359,13 @@ private:
     QProcess m_program;
 };
 
-// The CPU and wake-ups of one process over a stretch of typing.
+// The CPU and wake-ups of one process over a stretch of typing, and its
+// main thread's system calls (none where they cannot be counted).
 struct Spending
 {
     double cpuMilliseconds = 0;
     qint64 wakes = 0;
+    qint64 mainThreadSyscalls = 0;
 };
 
 class SpendingMeter
@@ -360,16 +374,32 @@ public:
     explicit SpendingMeter(qint64 processId)
         : m_processId(processId)
         , m_clock(processId)
+        , m_mainThreadSyscalls(processId)
     { }
 
     bool isValid() const { return m_clock.isValid(); }
+    bool countsSyscalls() const { return m_mainThreadSyscalls.isValid(); }
     const ProcessClock &clock() const { return m_clock; }
-    Spending now() const { return {m_clock.milliseconds(), mainThreadWakes(m_processId)}; }
+    Spending now() const
+    {
+        return {m_clock.milliseconds(), mainThreadWakes(m_processId), m_mainThreadSyscalls.count()};
+    }
 
 private:
     qint64 m_processId;
     ProcessClock m_clock;
+    SyscallCounter m_mainThreadSyscalls;
 };
+
+// Starts the program and then the floor program, each through its command;
+// empty when both run, else why not.
+QString startBoth(const DesktopSession &session, Rig &rig, FloorProgram &floor,
+    const QStringList &programCommand = {QStringLiteral(VERBATIX_PROGRAM)},
+    const QStringList &floorCommand = {QStringLiteral(VERBATIX_FLOOR_PROGRAM)})
+{
+    const QString failure = rig.start(session, programCommand);
+    return failure.isEmpty() ? floor.start(session, floorCommand) : failure;
+}
 
 void BM_WakesAndCpuAgainstFloor(benchmark::State &state)
 {
@@ -382,10 +412,7 @@ void BM_WakesAndCpuAgainstFloor(benchmark::State &state)
         return;
     Rig rig;
     FloorProgram floor;
-    QString failure = rig.start(session);
-    if (failure.isEmpty())
-        failure = floor.start(session);
-    if (!failure.isEmpty()) {
+    if (const QString failure = startBoth(session, rig, floor); !failure.isEmpty()) {
         state.SkipWithError(failure.toStdString().c_str());
         return;
     }
@@ -413,14 +440,9 @@ void BM_WakesAndCpuAgainstFloor(benchmark::State &state)
             }
             const Spending programBefore = program.now();
             const Spending floorBefore = floorMeter.now();
-            typist.type(text, gap);
-            if (!rig.target().waitForText(field, text)) {
-                state.SkipWithError(
-                    qPrintable(QStringLiteral("the target showed \"%1\", not the typed prose").arg(rig.target().text(field))));
-                return;
-            }
-            if (!waitUntilQuiet(program.clock(), std::max(2 * idlePerSecond, 2.0))) {
-                state.SkipWithError("the program did not go quiet after the keys");
+            if (const QString failure = typeUntilDealtWith(rig, typist, text, gap, program.clock(), idlePerSecond);
+                !failure.isEmpty()) {
+                state.SkipWithError(failure.toStdString().c_str());
                 return;
             }
             const Spending programAfter = program.now();
@@ -432,6 +454,12 @@ void BM_WakesAndCpuAgainstFloor(benchmark::State &state)
             rounds["program_cpu_ms_per_1000_keys"].push_back(programCpu);
             rounds["floor_cpu_ms_per_1000_keys"].push_back(floorCpu);
             rounds["cpu_above_floor_percent"].push_back(floorCpu > 0 ? (programCpu / floorCpu - 1) * 100 : 0);
+            if (program.countsSyscalls() && floorMeter.countsSyscalls()) {
+                rounds["program_main_thread_syscalls_per_key"].push_back(
+                    double(programAfter.mainThreadSyscalls - programBefore.mainThreadSyscalls) / keyCount);
+                rounds["floor_main_thread_syscalls_per_key"].push_back(
+                    double(floorAfter.mainThreadSyscalls - floorBefore.mainThreadSyscalls) / keyCount);
+            }
         }
     }
     for (const auto &[name, values] : rounds)
@@ -442,5 +470,74 @@ void BM_WakesAndCpuAgainstFloor(benchmark::State &state)
         state.counters["load_average_1min"] = load[0];
 }
 BENCHMARK(BM_WakesAndCpuAgainstFloor)->Arg(12)->Arg(120)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The user-mode instructions per key of the program and of the floor, both
+// run under callgrind and counted over the same keys typed a key every 12
+// and every 120 ms: a figure that, unlike CPU time, the machine's load does
+// not move. Both run many times slower under the simulation, so that at the
+// fast pace more keys come in one wake-up than they would without it.
+void BM_InstructionsPerKeyAgainstFloor(benchmark::State &state)
+{
+    if (!CallgrindCounter::isInstalled()) {
+        state.SkipWithError("valgrind is not installed");
+        return;
+    }
+    const std::chrono::milliseconds gap(state.range(0));
+    const int keyCount = gap >= 100ms ? 300 : keys;
+    DesktopSession &session = DesktopSession::shared();
+    const OpenboxDesktop desktop(session);
+    if (!desktop.isRunningOrSkip(state))
+        return;
+    const QTemporaryDir dumps;
+    CallgrindCounter counter(dumps.path());
+    Rig rig;
+    FloorProgram floor;
+    if (const QString failure = startBoth(session, rig, floor, counter.command(QStringLiteral(VERBATIX_PROGRAM)),
+            counter.command(QStringLiteral(VERBATIX_FLOOR_PROGRAM)));
+        !failure.isEmpty()) {
+        state.SkipWithError(failure.toStdString().c_str());
+        return;
+    }
+    const ProcessClock programClock(rig.processId());
+    TypingMatrix::Typist typist;
+    const QString text = prose().left(keyCount);
+
+    waitUntilQuiet(programClock, 8);
+    const double idleBefore = programClock.milliseconds();
+    runEventLoop(2s);
+    const double idlePerSecond = (programClock.milliseconds() - idleBefore) / 2;
+
+    std::map<std::string, std::vector<double>> rounds;
+    for (auto _ : state) {
+        for (int round = 0; round < roundCount; ++round) {
+            if (!rig.target().setText(field, QString())) {
+                state.SkipWithError("the typing target's field could not be emptied");
+                return;
+            }
+            if (!counter.begin(rig.processId()) || !counter.begin(floor.processId())) {
+                state.SkipWithError("callgrind did not start counting");
+                return;
+            }
+            if (const QString failure = typeUntilDealtWith(rig, typist, text, gap, programClock, idlePerSecond);
+                !failure.isEmpty()) {
+                state.SkipWithError(failure.toStdString().c_str());
+                return;
+            }
+            const std::optional<qint64> programInstructions = counter.end(rig.processId());
+            const std::optional<qint64> floorInstructions = counter.end(floor.processId());
+            if (!programInstructions || !floorInstructions || *floorInstructions <= 0) {
+                state.SkipWithError("callgrind's counts could not be read");
+                return;
+            }
+            rounds["program_instructions_per_key"].push_back(double(*programInstructions) / keyCount);
+            rounds["floor_instructions_per_key"].push_back(double(*floorInstructions) / keyCount);
+            rounds["instructions_above_floor_percent"].push_back(
+                (double(*programInstructions) / double(*floorInstructions) - 1) * 100);
+        }
+    }
+    for (const auto &[name, values] : rounds)
+        state.counters[name] = RunFigures::percentile(values, 0.5);
+}
+BENCHMARK(BM_InstructionsPerKeyAgainstFloor)->Arg(12)->Arg(120)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
