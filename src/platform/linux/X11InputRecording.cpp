@@ -7,6 +7,8 @@
 // Xlib's macros clash with Qt's names: X11 comes last.
 #include "platform/linux/X11Display.h"
 
+#include <X11/XKBlib.h>
+#include <X11/Xproto.h>
 #include <X11/extensions/record.h>
 
 struct X11InputRecording::Private
@@ -31,9 +33,22 @@ std::shared_ptr<X11InputRecording> X11InputRecording::create()
     // process once more per key, and nothing uses them. The focus coming to
     // a window is recorded in line with the keys, as delivered: it tells
     // which window each later key reached.
-    d->recording = std::make_unique<X11EventRecording>(d->control.get(),
-        std::vector<X11EventRecording::EventRange> {{KeyPress, KeyPress}, {ButtonPress, ButtonPress},
-            {FocusIn, FocusIn, X11EventRecording::Source::DeliveredEvents}});
+    using Range = X11EventRecording::EventRange;
+    using Source = X11EventRecording::Source;
+    std::vector<Range> ranges {{KeyPress, KeyPress}, {ButtonPress, ButtonPress},
+        {FocusIn, FocusIn, Source::DeliveredEvents}};
+    // So are the requests that change the keyboard's mapping: the keys
+    // after one are typed under the new mapping.
+    ranges.push_back({X_ChangeKeyboardMapping, X_ChangeKeyboardMapping, Source::CoreRequests});
+    ranges.push_back({X_SetModifierMapping, X_SetModifierMapping, Source::CoreRequests});
+    int xkbOpcode = 0;
+    int xkbEventBase = 0;
+    int xkbErrorBase = 0;
+    if (XQueryExtension(d->control.get(), "XKEYBOARD", &xkbOpcode, &xkbEventBase, &xkbErrorBase)) {
+        ranges.push_back({X_kbSetMap, X_kbSetMap, Source::ExtensionRequests, xkbOpcode});
+        ranges.push_back({X_kbGetKbdByName, X_kbGetKbdByName, Source::ExtensionRequests, xkbOpcode});
+    }
+    d->recording = std::make_unique<X11EventRecording>(d->control.get(), std::move(ranges));
     return std::shared_ptr<X11InputRecording>(new X11InputRecording(std::move(d)));
 }
 

@@ -12,17 +12,20 @@
 struct _XDisplay;
 
 // The key and button presses of the whole X display in one recording, with
-// the focus events delivered to windows, handed over one by one in the order
-// the server processed them: a click made between two keys reaches its
-// listeners between them, whoever listens to which. The key tap and the pointer click monitors share one; it records
-// while any of them listens.
+// the focus events delivered to windows and the requests that change the
+// keyboard's mapping (as X11EventRecording hands requests over), handed over
+// one by one in the order the server processed them: a click made between
+// two keys reaches its listeners between them, whoever listens to which. The
+// key tap and the pointer click monitors share one; it records while any of
+// them listens.
 class X11InputRecording final : public QObject, public std::enable_shared_from_this<X11InputRecording>
 {
     Q_OBJECT
 
 public:
     using WireEvent = X11EventRecording::WireEvent;
-    // Gets every recorded press, keys and buttons alike; it may stop
+    static constexpr unsigned char requestType = X11EventRecording::requestType;
+    // Gets every recorded event, keys and buttons alike; it may stop
     // listening, or end its owner, while it runs.
     using PressHandler = std::function<void(const WireEvent &press)>;
 

@@ -9,8 +9,6 @@
 #include <cstring>
 #include <utility>
 
-#include <poll.h>
-
 // Xlib's macros (Bool, None, Status) clash with Qt's names: X11 comes last.
 #include "platform/linux/X11Display.h"
 
@@ -146,18 +144,16 @@ void X11KeyEventTap::handlePress(const unsigned char *press)
     // A recorded event is the wire form of the X event, in this client's
     // byte order: its type, the key code, and at offset 28 the modifiers and
     // group in effect before the key.
+    if (press[0] == X11InputRecording::requestType) {
+        takeInKeymapChange();
+        return;
+    }
     if ((press[0] & 0x7F) == FocusIn) {
         handleFocusIn(press);
         return;
     }
     if ((press[0] & 0x7F) != KeyPress)
         return;
-    // The server announced a keymap change before it recorded the keys
-    // typed under it; take it in first. Whatever else talks to the control
-    // connection reads its events up afterwards, so that new ones can only
-    // wait in Xlib's queue or on the socket, where a look costs no round trip.
-    if (controlHasEvents())
-        readControlEvents();
     quint16 coreState = 0;
     std::memcpy(&coreState, press + coreStateOffset, sizeof coreState);
     // The handler may stop or destroy the tap: nothing after it.
@@ -179,12 +175,14 @@ void X11KeyEventTap::handleFocusIn(const unsigned char *focusIn)
     deliverFocus(window);
 }
 
-bool X11KeyEventTap::controlHasEvents() const
+// Another client asked to change the keyboard's mapping, ahead of the keys
+// typed under it in the recording. The server has carried the request out by
+// the time a round trip comes back, and the change's notice to this
+// connection with it; a request that changed nothing brings none.
+void X11KeyEventTap::takeInKeymapChange()
 {
-    if (XEventsQueued(d->control.get(), QueuedAlready) > 0)
-        return true;
-    pollfd socket {ConnectionNumber(d->control.get()), POLLIN, 0};
-    return poll(&socket, 1, 0) > 0 && (socket.revents & POLLIN);
+    XSync(d->control.get(), False);
+    readControlEvents();
 }
 
 void X11KeyEventTap::readControlEvents()

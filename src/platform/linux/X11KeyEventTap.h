@@ -30,7 +30,7 @@ private:
     struct Private;
     explicit X11KeyEventTap(std::unique_ptr<Private> d);
 
-    bool controlHasEvents() const;
+    void takeInKeymapChange();
     void readControlEvents();
     void reloadKeymap();
     void handlePress(const unsigned char *press);
