@@ -488,8 +488,11 @@ void BM_InstructionsPerKeyAgainstFloor(benchmark::State &state)
     const OpenboxDesktop desktop(session);
     if (!desktop.isRunningOrSkip(state))
         return;
+    // VERBATIX_CALLGRIND_DUMPS names a folder that keeps the dumps, for
+    // callgrind_annotate.
     const QTemporaryDir dumps;
-    CallgrindCounter counter(dumps.path());
+    const QString keptDumps = qEnvironmentVariable("VERBATIX_CALLGRIND_DUMPS");
+    CallgrindCounter counter(keptDumps.isEmpty() ? dumps.path() : keptDumps);
     Rig rig;
     FloorProgram floor;
     if (const QString failure = startBoth(session, rig, floor, counter.command(QStringLiteral(VERBATIX_PROGRAM)),
