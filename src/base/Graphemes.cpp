@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <numeric>
 
 namespace Graphemes {
 
@@ -83,9 +84,21 @@ qsizetype count(QStringView text)
 
 QList<qsizetype> boundaries(QStringView text)
 {
-    // At most one per UTF-16 unit and the end: the detector asks on every
-    // key, and growing the list step by step cost more than the walk.
     QList<qsizetype> result;
+    // The detector asks on every key, mostly about text of this kind: every
+    // unit starts a character but the LF of a CR LF. Filled in one go, as
+    // appending one by one cost the key several thousand instructions.
+    if (breaksAtEveryUnitButCrLf(text)) {
+        result.resize(text.size() + 1);
+        std::iota(result.begin(), result.end(), qsizetype(0));
+        if (text.contains(u'\r')) {
+            result.removeIf([text](qsizetype index) {
+                return index > 0 && index < text.size() && text[index - 1] == u'\r' && text[index] == u'\n';
+            });
+        }
+        return result;
+    }
+    // At most one per UTF-16 unit and the end.
     result.reserve(text.size() + 1);
     forEachBoundary(text, [&](qsizetype index) {
         result.append(index);

@@ -19,11 +19,14 @@ TEST_P(GraphemeCount, CountsExtendedClusters)
     const GraphemeCase &c = GetParam();
     EXPECT_EQ(Graphemes::count(c.text), c.clusters);
     EXPECT_EQ(Graphemes::split(c.text).size(), c.clusters);
-    EXPECT_EQ(Graphemes::boundaries(c.text).size(), c.clusters + 1);
     QString joined;
-    for (QStringView cluster : Graphemes::split(c.text))
+    QList<qsizetype> starts {0};
+    for (QStringView cluster : Graphemes::split(c.text)) {
         joined += cluster;
+        starts.append(joined.size());
+    }
     EXPECT_EQ(joined, c.text);
+    EXPECT_EQ(Graphemes::boundaries(c.text), starts);
 }
 
 INSTANTIATE_TEST_SUITE_P(
