@@ -202,14 +202,15 @@ bool AbbreviationDetector::matchExact(
         const EffectiveTriggerSettings settings = effectiveSettings(snippet);
         return settings.triggerMode == trigger && (exactCase || settings.caseSensitivity != CaseSensitivity::Sensitive);
     };
+    const SnippetCacheTables::TypedKeys keys(characters.range(0, end));
     for (qsizetype length = qMin<qsizetype>(cache.maxAbbreviationLength(), end); length >= 1; --length) {
         const qsizetype start = end - length;
         if (!isWordBoundary(characters, start))
             continue;
-        const QString typed = characters.range(start, end).toString();
+        const qsizetype startIndex = characters.starts[start];
         // Iterated as const: the lists share the cache's buckets, which a
         // mutable iteration would copy.
-        const QList<Snippet> exact = cache.exactMatches(typed);
+        const QList<Snippet> exact = cache.exactMatchesOfKey(keys.exactKey(startIndex));
         std::optional<Snippet> found;
         for (const Snippet &snippet : exact) {
             if (qualifies(snippet, true)) {
@@ -218,7 +219,7 @@ bool AbbreviationDetector::matchExact(
             }
         }
         if (!found) {
-            const QList<Snippet> insensitive = cache.caseInsensitiveMatches(typed);
+            const QList<Snippet> insensitive = cache.caseInsensitiveMatchesOfKey(keys.lowercaseKey(startIndex));
             for (const Snippet &snippet : insensitive) {
                 if (qualifies(snippet, false)) {
                     found = snippet;
@@ -228,6 +229,7 @@ bool AbbreviationDetector::matchExact(
         }
         if (!found)
             continue;
+        const QString typed = characters.range(start, end).toString();
         if (trigger == TriggerMode::Immediate)
             schedulePendingExpansion(*found, typed);
         else

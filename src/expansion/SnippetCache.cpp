@@ -39,14 +39,23 @@ SnippetCache &SnippetCache::shared()
 
 QList<Snippet> SnippetCache::exactMatches(const QString &typed)
 {
-    const QString key = SnippetCacheTables::exactKey(typed);
-    const std::lock_guard guard(m_lock);
-    return SnippetCacheTables::records(m_tables.abbreviationCache.value(key));
+    return exactMatchesOfKey(SnippetCacheTables::exactKey(typed));
 }
 
 QList<Snippet> SnippetCache::caseInsensitiveMatches(const QString &typed)
 {
-    const QString key = SnippetCacheTables::lowercaseKey(typed);
+    return caseInsensitiveMatchesOfKey(SnippetCacheTables::lowercaseKey(typed));
+}
+
+QList<Snippet> SnippetCache::exactMatchesOfKey(const QString &key)
+{
+    const std::lock_guard guard(m_lock);
+    const auto bucket = m_tables.abbreviationCache.constFind(key);
+    return bucket == m_tables.abbreviationCache.cend() ? QList<Snippet>() : SnippetCacheTables::records(*bucket);
+}
+
+QList<Snippet> SnippetCache::caseInsensitiveMatchesOfKey(const QString &key)
+{
     const std::lock_guard guard(m_lock);
     const auto bucket = m_tables.lowercaseCache.constFind(key);
     if (bucket == m_tables.lowercaseCache.cend()) {

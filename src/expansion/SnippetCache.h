@@ -41,6 +41,9 @@ public:
     QList<Snippet> exactMatches(const QString &typed);
     // Counts a hit when a bucket is found, else a miss.
     QList<Snippet> caseInsensitiveMatches(const QString &typed) override;
+    // The same by keys made already (SnippetCacheTables' keys).
+    QList<Snippet> exactMatchesOfKey(const QString &key);
+    QList<Snippet> caseInsensitiveMatchesOfKey(const QString &key);
     // Snippets whose lower-cased abbreviation is longer than the lower-cased
     // text and begins with it, allowed in the application; no order.
     QList<Snippet> candidates(const QString &typedPrefix, const std::optional<QString> &bundleId);

@@ -47,6 +47,27 @@ QString SnippetCacheTables::lowercaseKey(QStringView abbreviation)
     return UnicodeText::canonicalKey(UnicodeText::toLower(abbreviation));
 }
 
+SnippetCacheTables::TypedKeys::TypedKeys(QStringView typed)
+    : m_typed(typed)
+    , m_isAscii(std::all_of(typed.begin(), typed.end(), [](QChar unit) { return unit.unicode() < 0x80; }))
+{
+    if (m_isAscii)
+        m_lowercase = SnippetCacheTables::lowercaseKey(typed);
+}
+
+QString SnippetCacheTables::TypedKeys::exactKey(qsizetype start) const
+{
+    const QStringView candidate = m_typed.sliced(start);
+    return m_isAscii ? QString::fromRawData(candidate.constData(), candidate.size())
+                     : SnippetCacheTables::exactKey(candidate);
+}
+
+QString SnippetCacheTables::TypedKeys::lowercaseKey(qsizetype start) const
+{
+    return m_isAscii ? QString::fromRawData(m_lowercase.constData() + start, m_lowercase.size() - start)
+                     : SnippetCacheTables::lowercaseKey(m_typed.sliced(start));
+}
+
 QList<Snippet> SnippetCacheTables::records(const QList<FiledSnippet> &bucket)
 {
     QList<Snippet> records;

@@ -40,6 +40,26 @@ struct SnippetCacheTables
     // Pure: needs no lock and runs on any thread.
     static SnippetCacheTables build(const QList<Snippet> &snippets);
 
+    // The keys of the candidates that one keystroke looks up, which all end
+    // where the typed text ends: the text is normalised once, not once per
+    // candidate. ASCII is its own canonical form and lower-cases letter by
+    // letter, so there each candidate's keys are slices of the whole text's,
+    // made without a copy; other text is normalised candidate by candidate.
+    class TypedKeys
+    {
+    public:
+        // The text must outlive this and the keys it gives.
+        explicit TypedKeys(QStringView typed);
+        // The keys of the candidate from `start` (a UTF-16 index) to the end.
+        QString exactKey(qsizetype start) const;
+        QString lowercaseKey(qsizetype start) const;
+
+    private:
+        QStringView m_typed;
+        bool m_isAscii;
+        QString m_lowercase;
+    };
+
     // Files one qualifying snippet (a regular-expression one only in
     // regexSnippets and its group bucket).
     void insert(const Snippet &snippet);

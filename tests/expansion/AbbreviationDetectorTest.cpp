@@ -68,6 +68,7 @@ QList<Snippet> library()
         withTrigger(snippet(QStringLiteral("abc")), TriggerMode::Immediate),
         withTrigger(snippet(QStringLiteral("Sig")), TriggerMode::Immediate, CaseSensitivity::Sensitive),
         withTrigger(snippet(QStringLiteral("sig")), TriggerMode::Immediate, CaseSensitivity::Insensitive),
+        withTrigger(snippet(QStringLiteral("caf\u00E9")), TriggerMode::Immediate, CaseSensitivity::Sensitive),
         withTrigger(snippet(QStringLiteral("greet"), QStringLiteral("Hi {{input:name}}")), TriggerMode::Delimiter),
         withTrigger(
             snippet(QStringLiteral("greet2"), QStringLiteral("{{input:a}} and {{input:b}}")), TriggerMode::Delimiter),
@@ -135,6 +136,8 @@ const DetectionCase detectionCases[] = {
     {"shorter immediate wins", QStringLiteral("abc"), {QStringLiteral("ab: ab")}, QStringLiteral("c")},
     {"case insensitive index", QStringLiteral("SIG"), {QStringLiteral("sig: SIG")}},
     {"exact case first", QStringLiteral("Sig"), {QStringLiteral("Sig: Sig")}},
+    {"canonically equal", QStringLiteral("x cafe\u0301"), {QStringLiteral("caf\u00E9: cafe\u0301")}},
+    {"case insensitive after a combined letter", QStringLiteral("e\u0301 SIG"), {QStringLiteral("sig: SIG")}},
     {"delay released by time", QStringLiteral("ab\u231B"), {QStringLiteral("ab: ab")}, QString(), Focus::TextField,
         true},
     {"delay dropped for the longer", QStringLiteral("abc"), {QStringLiteral("abc: abc")}, QString(), Focus::TextField,
