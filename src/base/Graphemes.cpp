@@ -151,6 +151,14 @@ qsizetype offsetOfIndex(QStringView text, qsizetype index)
 
 QStringView suffix(QStringView text, qsizetype graphemeCount)
 {
+    // The detector trims its buffer this way on every key: plain text is
+    // counted back from its end without listing its boundaries.
+    if (breaksAtEveryUnitButCrLf(text)) {
+        qsizetype start = text.size();
+        for (qsizetype taken = 0; taken < graphemeCount && start > 0; ++taken)
+            start -= start >= 2 && text[start - 2] == u'\r' && text[start - 1] == u'\n' ? 2 : 1;
+        return text.sliced(start);
+    }
     const QList<qsizetype> starts = boundaries(text);
     const qsizetype clusters = starts.size() - 1;
     if (graphemeCount >= clusters)

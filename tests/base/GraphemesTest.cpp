@@ -27,6 +27,8 @@ TEST_P(GraphemeCount, CountsExtendedClusters)
     }
     EXPECT_EQ(joined, c.text);
     EXPECT_EQ(Graphemes::boundaries(c.text), starts);
+    for (qsizetype last = 0; last <= c.clusters; ++last)
+        EXPECT_EQ(Graphemes::suffix(c.text, last), c.text.sliced(starts[c.clusters - last])) << last;
 }
 
 INSTANTIATE_TEST_SUITE_P(
