@@ -202,12 +202,14 @@ bool AbbreviationDetector::matchExact(
         const EffectiveTriggerSettings settings = effectiveSettings(snippet);
         return settings.triggerMode == trigger && (exactCase || settings.caseSensitivity != CaseSensitivity::Sensitive);
     };
-    const SnippetCacheTables::TypedKeys keys(characters.range(0, end));
-    for (qsizetype length = qMin<qsizetype>(cache.maxAbbreviationLength(), end); length >= 1; --length) {
+    const qsizetype longest = qMin<qsizetype>(cache.maxAbbreviationLength(), end);
+    // Only the text the longest candidate spans is normalised.
+    const SnippetCacheTables::TypedKeys keys(characters.range(end - longest, end));
+    for (qsizetype length = longest; length >= 1; --length) {
         const qsizetype start = end - length;
         if (!isWordBoundary(characters, start))
             continue;
-        const qsizetype startIndex = characters.starts[start];
+        const qsizetype startIndex = characters.starts[start] - characters.starts[end - longest];
         // Iterated as const: the lists share the cache's buckets, which a
         // mutable iteration would copy.
         const QList<Snippet> exact = cache.exactMatchesOfKey(keys.exactKey(startIndex));
