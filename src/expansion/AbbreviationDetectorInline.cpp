@@ -9,8 +9,15 @@
 #include "macros/InlineParameterParser.h"
 
 namespace {
-const QString opening = QStringLiteral("<");
-const QString closing = QStringLiteral(">");
+constexpr char16_t opening = u'<';
+constexpr char16_t closing = u'>';
+
+// Compared without a call: the scan for an opening bracket looks at every
+// character of the buffer on each delimiter.
+bool isCharacter(QStringView character, char16_t unit)
+{
+    return character.size() == 1 && character.front() == unit;
+}
 } // namespace
 
 bool AbbreviationDetector::matchInlineInvocation(const Characters &characters, const QString &delimiter)
@@ -19,9 +26,9 @@ bool AbbreviationDetector::matchInlineInvocation(const Characters &characters, c
     if (count < 3)
         return false;
     const QStringView last = characters.at(count - 1);
-    if (last == opening || last == closing) {
+    if (isCharacter(last, opening) || isCharacter(last, closing)) {
         for (qsizetype i = 1; i <= count - 2; ++i) {
-            if (characters.at(i) == opening && matchInlineAt(characters, count, i, {}))
+            if (isCharacter(characters.at(i), opening) && matchInlineAt(characters, count, i, {}))
                 return true;
         }
     }
@@ -29,7 +36,7 @@ bool AbbreviationDetector::matchInlineInvocation(const Characters &characters, c
         // Without the delimiter, which is not part of the invocation.
         const qsizetype end = count - 1;
         for (qsizetype i = 1; i <= end - 1; ++i) {
-            if (characters.at(i) == opening && matchInlineAt(characters, end, i, delimiter))
+            if (isCharacter(characters.at(i), opening) && matchInlineAt(characters, end, i, delimiter))
                 return true;
         }
     }
@@ -73,7 +80,7 @@ bool AbbreviationDetector::matchInlineAt(
                 // "<" closes only once every slot has its argument; ">" at once.
                 if (!parsed->hasExplicitClosingBracket)
                     continue;
-                if (characters.at(end - 1) == opening && parsed->arguments.size() < slotCount)
+                if (isCharacter(characters.at(end - 1), opening) && parsed->arguments.size() < slotCount)
                     continue;
             }
             acceptMatch(snippet, invocation, parsed->arguments, delimiter);
