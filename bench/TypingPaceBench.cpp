@@ -391,6 +391,12 @@ private:
     SyscallCounter m_mainThreadSyscalls;
 };
 
+// Fewer keys at the slow pace, so that a round takes well under a minute.
+int keyCountAt(std::chrono::milliseconds gap)
+{
+    return gap >= 100ms ? 300 : keys;
+}
+
 // Starts the program and then the floor program, each through its command;
 // empty when both run, else why not.
 QString startBoth(const DesktopSession &session, Rig &rig, FloorProgram &floor,
@@ -404,8 +410,7 @@ QString startBoth(const DesktopSession &session, Rig &rig, FloorProgram &floor,
 void BM_WakesAndCpuAgainstFloor(benchmark::State &state)
 {
     const std::chrono::milliseconds gap(state.range(0));
-    // Fewer keys at the slow pace, so that a round takes well under a minute.
-    const int keyCount = gap >= 100ms ? 300 : keys;
+    const int keyCount = keyCountAt(gap);
     DesktopSession &session = DesktopSession::shared();
     const OpenboxDesktop desktop(session);
     if (!desktop.isRunningOrSkip(state))
@@ -483,7 +488,7 @@ void BM_InstructionsPerKeyAgainstFloor(benchmark::State &state)
         return;
     }
     const std::chrono::milliseconds gap(state.range(0));
-    const int keyCount = gap >= 100ms ? 300 : keys;
+    const int keyCount = keyCountAt(gap);
     DesktopSession &session = DesktopSession::shared();
     const OpenboxDesktop desktop(session);
     if (!desktop.isRunningOrSkip(state))
