@@ -93,7 +93,10 @@ QCoro::Task<std::optional<SyncError>> SyncService::settleGroupSave(GroupUpload u
     if (error.code != CloudDatabaseError::ServerRecordChanged || !error.serverRecord)
         co_return SyncError::fromCloud(std::move(error));
     bool settled = false;
-    if (auto failure = co_await resolveGroupConflict(upload.group, *error.serverRecord, &settled))
+    // As with snippets: a rename made while the upload was on its way is
+    // what the conflict is settled with, so it is not written over.
+    const SnippetGroup current = m_collaborators.store.group(id).value_or(upload.group);
+    if (auto failure = co_await resolveGroupConflict(current, *error.serverRecord, &settled))
         co_return failure;
     // A server record that does not decode settles nothing: the change
     // stays queued for a few cycles, then it is given up.

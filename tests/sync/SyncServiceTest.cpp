@@ -835,6 +835,40 @@ TEST_F(SyncServiceTest, AnEditMadeWhileARefusedUploadWasOnItsWayIsNotWrittenOver
     }
 }
 
+// A group renamed again while its upload is on its way, refused for another
+// machine's rename that is newer than the upload but older than the second
+// rename: the second rename stands, on this machine and on the server.
+TEST_F(SyncServiceTest, ARenameMadeWhileARefusedGroupUploadWasOnItsWayIsNotWrittenOver)
+{
+    const SnippetGroup original = group(QStringLiteral("Original"));
+    SyncDevice &device = startedDevice({}, {original});
+    device.service->enqueueChange(original.id);
+    device.sync();
+    SnippetGroup uploaded = original;
+    uploaded.name = QStringLiteral("Uploaded");
+    uploaded.modifiedAt = fixedTime(60);
+    device.store->updateGroup(uploaded, true);
+    SnippetGroup remote = original;
+    remote.name = QStringLiteral("Other machine's");
+    remote.modifiedAt = fixedTime(70);
+    SnippetGroup meanwhile = uploaded;
+    meanwhile.name = QStringLiteral("Renamed meanwhile");
+    meanwhile.modifiedAt = fixedTime(80);
+    beforeFirstSave(device, [&] {
+        CloudRecord record {SyncRecordMapping::groupRecordType, JsonText::uuidText(remote.id), zone, {}, {}};
+        SyncRecordMapping::encodeGroup(remote, record);
+        server.putRecord(QStringLiteral("alice"), record);
+        device.store->updateGroup(meanwhile, true);
+    });
+    device.sync();
+    device.sync();
+
+    EXPECT_EQ(device.store->group(original.id)->name, meanwhile.name);
+    EXPECT_EQ(*serverRecords().value(JsonText::uuidText(original.id)).get<QString>(QStringLiteral("name")),
+        meanwhile.name);
+    EXPECT_TRUE(device.service->outboxState().changes.isEmpty());
+}
+
 // A server record that cannot be read, met again in every cycle: the change
 // waits a few cycles, saying so, then is given up and kept as a version.
 TEST_F(SyncServiceTest, ConflictsWithUnreadableServerRecordsAreReportedAndGivenUpAfterAFewCycles)
