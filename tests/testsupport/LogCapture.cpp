@@ -3,60 +3,61 @@
 #include <QtGlobal>
 
 namespace {
-LogCapture *activeCapture = nullptr;
-QStringList *activeLines = nullptr;
-QList<QtMsgType> *activeLevels = nullptr;
+QList<LogCapture::Entry> *activeEntries = nullptr;
 QtMessageHandler previousHandler = nullptr;
 
 void captureMessage(QtMsgType level, const QMessageLogContext &context, const QString &message)
 {
-    if (!activeLines)
-        return;
-    activeLines->append(QString::fromUtf8(context.category ? context.category : "") + QStringLiteral(": ") + message);
-    activeLevels->append(level);
-}
-
-QString categoryPrefix(const QString &category)
-{
-    return QStringLiteral("com.verbatix.Verbatix.") + category + QStringLiteral(": ");
+    if (activeEntries)
+        activeEntries->append(
+            {level, QString::fromUtf8(context.category ? context.category : "") + QStringLiteral(": ") + message});
 }
 } // namespace
 
 LogCapture::LogCapture()
 {
-    Q_ASSERT(!activeCapture);
-    activeCapture = this;
-    activeLines = &m_lines;
-    activeLevels = &m_levels;
+    Q_ASSERT(!activeEntries);
+    activeEntries = &m_entries;
     previousHandler = qInstallMessageHandler(captureMessage);
 }
 
 LogCapture::~LogCapture()
 {
     qInstallMessageHandler(previousHandler);
-    activeCapture = nullptr;
-    activeLines = nullptr;
-    activeLevels = nullptr;
+    activeEntries = nullptr;
+}
+
+QList<LogCapture::Entry> LogCapture::entries(const QString &category) const
+{
+    const QString prefix = QStringLiteral("com.verbatix.Verbatix.") + category + QStringLiteral(": ");
+    QList<Entry> result;
+    for (const Entry &entry : m_entries) {
+        if (entry.line.startsWith(prefix))
+            result.append({entry.level, entry.line.mid(prefix.size())});
+    }
+    return result;
+}
+
+QStringList LogCapture::lines() const
+{
+    QStringList result;
+    for (const Entry &entry : m_entries)
+        result.append(entry.line);
+    return result;
 }
 
 QStringList LogCapture::messages(const QString &category) const
 {
-    const QString prefix = categoryPrefix(category);
     QStringList result;
-    for (const QString &line : m_lines) {
-        if (line.startsWith(prefix))
-            result.append(line.mid(prefix.size()));
-    }
+    for (const Entry &entry : entries(category))
+        result.append(entry.line);
     return result;
 }
 
 QList<QtMsgType> LogCapture::levels(const QString &category) const
 {
-    const QString prefix = categoryPrefix(category);
     QList<QtMsgType> result;
-    for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        if (m_lines.at(i).startsWith(prefix))
-            result.append(m_levels.at(i));
-    }
+    for (const Entry &entry : entries(category))
+        result.append(entry.level);
     return result;
 }

@@ -15,8 +15,16 @@ public:
     LogCapture(const LogCapture &) = delete;
     LogCapture &operator=(const LogCapture &) = delete;
 
+    struct Entry
+    {
+        QtMsgType level;
+        // "<category>: <message>", or only the message where a category is
+        // asked for.
+        QString line;
+    };
+
     // "<category>: <message>" lines, in order.
-    const QStringList &lines() const { return m_lines; }
+    QStringList lines() const;
     // The messages of one category, given without the common prefix
     // ("KeyboardMonitor").
     QStringList messages(const QString &category) const;
@@ -24,6 +32,7 @@ public:
     QList<QtMsgType> levels(const QString &category) const;
 
 private:
-    QStringList m_lines;
-    QList<QtMsgType> m_levels;
+    QList<Entry> entries(const QString &category) const;
+
+    QList<Entry> m_entries;
 };
