@@ -18,6 +18,33 @@ int freeLoopbackPort()
     return probe.serverPort();
 }
 
+// libpq's keyword and value arrays, each ended by a null, over the pairs.
+class ConnectionArguments final
+{
+public:
+    explicit ConnectionArguments(const QMap<QByteArray, QByteArray> &parameters)
+        : m_parameters(parameters)
+    {
+        for (auto entry = m_parameters.cbegin(); entry != m_parameters.cend(); ++entry) {
+            m_keywords << entry.key().constData();
+            m_values << entry.value().constData();
+        }
+        m_keywords << nullptr;
+        m_values << nullptr;
+    }
+    ConnectionArguments(const ConnectionArguments &) = delete;
+    ConnectionArguments &operator=(const ConnectionArguments &) = delete;
+
+    const char *const *keywords() const { return m_keywords.constData(); }
+    const char *const *values() const { return m_values.constData(); }
+
+private:
+    // The arrays point into these.
+    const QMap<QByteArray, QByteArray> m_parameters;
+    QList<const char *> m_keywords;
+    QList<const char *> m_values;
+};
+
 } // namespace
 
 PostgresServer::PostgresServer(const QString &messageLanguage)
@@ -123,15 +150,8 @@ QStringList PostgresServer::query(const QString &role, const QByteArray &sql) co
     QMap<QByteArray, QByteArray> parameters = connectionFor(role);
     if (role == QStringLiteral("postgres") && !sql.startsWith("CREATE DATABASE") && !sql.startsWith("CREATE ROLE"))
         parameters.insert("dbname", "verbatix");
-    QList<const char *> keywords;
-    QList<const char *> values;
-    for (auto entry = parameters.cbegin(); entry != parameters.cend(); ++entry) {
-        keywords << entry.key().constData();
-        values << entry.value().constData();
-    }
-    keywords << nullptr;
-    values << nullptr;
-    PGconn *connection = PQconnectdbParams(keywords.constData(), values.constData(), 0);
+    const ConnectionArguments arguments(parameters);
+    PGconn *connection = PQconnectdbParams(arguments.keywords(), arguments.values(), 0);
     QStringList rows;
     if (PQstatus(connection) != CONNECTION_OK) {
         rows << QStringLiteral("error: ") + QString::fromUtf8(PQerrorMessage(connection)).trimmed();
