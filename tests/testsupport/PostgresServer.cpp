@@ -1,12 +1,17 @@
 #include "testsupport/PostgresServer.h"
 #include "testsupport/TestTimeScale.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QProcess>
+#include <QFile>
 #include <QTcpServer>
 
 #include <libpq-fe.h>
 
+#include <csignal>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -57,10 +62,13 @@ PostgresServer::PostgresServer(const QString &messageLanguage)
         return;
     }
     m_bindir = bindir.trimmed();
-    m_asPostgresAccount = geteuid() == 0;
-    if (m_asPostgresAccount && !run(QStringLiteral("chown"), {QStringLiteral("postgres:"), m_folder.path()})) {
-        m_failure = QStringLiteral("the postgres account is missing (package postgresql)");
-        return;
+    if (geteuid() == 0) {
+        const passwd *account = getpwnam("postgres");
+        if (!account || chown(QFile::encodeName(m_folder.path()).constData(), account->pw_uid, account->pw_gid) != 0) {
+            m_failure = QStringLiteral("the postgres account is missing (package postgresql)");
+            return;
+        }
+        m_account = Account {account->pw_uid, account->pw_gid};
     }
     m_port = freeLoopbackPort();
     if (!run(m_bindir + QStringLiteral("/initdb"),
@@ -91,15 +99,19 @@ PostgresServer::~PostgresServer()
         stopImmediately();
 }
 
+QProcessEnvironment PostgresServer::environment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!m_messageLanguage.isEmpty())
+        environment.insert(QStringLiteral("LANGUAGE"), m_messageLanguage);
+    return environment;
+}
+
 bool PostgresServer::run(const QString &program, const QStringList &arguments, QString *output)
 {
     QProcess process;
-    if (!m_messageLanguage.isEmpty()) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("LANGUAGE"), m_messageLanguage);
-        process.setProcessEnvironment(environment);
-    }
-    if (m_asPostgresAccount && program.startsWith(m_bindir)) {
+    process.setProcessEnvironment(environment());
+    if (m_account && program.startsWith(m_bindir)) {
         process.start(QStringLiteral("runuser"),
             QStringList {QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program} + arguments);
     } else {
@@ -114,23 +126,52 @@ bool PostgresServer::run(const QString &program, const QStringList &arguments, Q
 
 bool PostgresServer::start()
 {
-    QString options
-        = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off").arg(m_port).arg(m_folder.path());
+    QStringList arguments {QStringLiteral("-D"), m_folder.filePath(QStringLiteral("data")), QStringLiteral("-p"),
+        QString::number(m_port), QStringLiteral("-k"), m_folder.path(), QStringLiteral("-c"),
+        QStringLiteral("listen_addresses=127.0.0.1"), QStringLiteral("-c"), QStringLiteral("fsync=off")};
     // gettext heeds LANGUAGE under any locale but plain C, and C.UTF-8 needs
     // no generated locale.
     if (!m_messageLanguage.isEmpty())
-        options += QStringLiteral(" -c lc_messages=C.UTF-8");
-    return run(m_bindir + QStringLiteral("/pg_ctl"),
-        {QStringLiteral("-D"), m_folder.filePath(QStringLiteral("data")), QStringLiteral("-o"), options,
-            QStringLiteral("-l"), m_folder.filePath(QStringLiteral("server.log")), QStringLiteral("-w"),
-            QStringLiteral("start")});
+        arguments << QStringLiteral("-c") << QStringLiteral("lc_messages=C.UTF-8");
+    const QString log = m_folder.filePath(QStringLiteral("server.log"));
+    m_server.setStandardOutputFile(log, QIODevice::Append);
+    m_server.setStandardErrorFile(log, QIODevice::Append);
+    m_server.setProcessEnvironment(environment());
+    // The server runs in the foreground as a child (pg_ctl would detach it),
+    // so the kernel can end it with this thread: SIGQUIT is its immediate
+    // shutdown, which also ends its own processes. The signal is asked for
+    // after the change of account, which clears it, and a parent that died
+    // before then is caught by the parent check.
+    m_server.setChildProcessModifier([account = m_account, parent = getpid()] {
+        if (account && (setgroups(0, nullptr) != 0 || setgid(account->group) != 0 || setuid(account->user) != 0))
+            _exit(127);
+        if (prctl(PR_SET_PDEATHSIG, SIGQUIT) != 0 || getppid() != parent)
+            _exit(127);
+    });
+    m_server.start(m_bindir + QStringLiteral("/postgres"), arguments);
+    return m_server.waitForStarted(scaledCeilingMs(60000)) && waitUntilReady();
+}
+
+bool PostgresServer::waitUntilReady()
+{
+    const ConnectionArguments arguments(connectionFor(QStringLiteral("postgres")));
+    const QDeadlineTimer deadline(scaledCeilingMs(60000));
+    while (PQpingParams(arguments.keywords(), arguments.values(), 0) != PQPING_OK) {
+        // The wait for the server's end paces the asking.
+        if (m_server.state() == QProcess::NotRunning || m_server.waitForFinished(100) || deadline.hasExpired())
+            return false;
+    }
+    return true;
 }
 
 bool PostgresServer::stopImmediately()
 {
-    return run(m_bindir + QStringLiteral("/pg_ctl"),
-        {QStringLiteral("-D"), m_folder.filePath(QStringLiteral("data")), QStringLiteral("-m"),
-            QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")});
+    if (m_server.state() == QProcess::NotRunning)
+        return false;
+    // SIGQUIT is the server's immediate shutdown: no checkpoint, as after a
+    // crash.
+    kill(pid_t(m_server.processId()), SIGQUIT);
+    return m_server.waitForFinished(scaledCeilingMs(60000));
 }
 
 QMap<QByteArray, QByteArray> PostgresServer::connectionOverNetworkFor(const QString &role) const

@@ -2,8 +2,13 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <optional>
+
+#include <sys/types.h>
 
 // A private PostgreSQL server for tests: a fresh cluster in a temporary
 // folder, reached over a Unix socket in that folder (no password) and a free
@@ -11,6 +16,10 @@
 // ordinary roles, "alice" and "bob" (superusers would pass row-level
 // security). initdb refuses root, so
 // under root the server runs as the "postgres" account.
+//
+// The server is a child of the thread that starts it and shuts down at once
+// when that thread ends, so a test that is killed (a time-out, Ctrl+C,
+// SIGKILL) leaves no server holding the port and the folder.
 class PostgresServer final
 {
 public:
@@ -37,12 +46,22 @@ public:
     bool start();
 
 private:
+    struct Account
+    {
+        uid_t user;
+        gid_t group;
+    };
+
     bool run(const QString &program, const QStringList &arguments, QString *output = nullptr);
+    QProcessEnvironment environment() const;
+    bool waitUntilReady();
 
     QTemporaryDir m_folder;
     QString m_bindir;
     QString m_messageLanguage;
     int m_port = 0;
-    bool m_asPostgresAccount = false;
+    // The "postgres" account when this process runs as root.
+    std::optional<Account> m_account;
+    QProcess m_server;
     QString m_failure;
 };
