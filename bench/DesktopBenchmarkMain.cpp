@@ -1,3 +1,4 @@
+#include "DesktopRigs.h"
 #include "LinuxApplication.h"
 #include "base/UserDefaults.h"
 #include "platform/KeyboardLayout.h"
@@ -10,10 +11,27 @@
 #include <benchmark/benchmark.h>
 
 #include <iostream>
+#include <vector>
+
+namespace {
+
+std::vector<std::function<void()>> &rigEnds()
+{
+    static std::vector<std::function<void()>> ends;
+    return ends;
+}
+
+} // namespace
+
+void endWithTheBenchmarks(std::function<void()> end)
+{
+    rigEnds().push_back(std::move(end));
+}
 
 // The main of benchmarks that run on the tests' own X display: the display
 // first, then a private data folder, then the program's own application
-// object on that display with its keyboard layout.
+// object on that display with its keyboard layout. The benchmarks' rigs end
+// before the application object.
 int main(int argc, char **argv)
 {
     const DesktopSession &session = DesktopSession::shared();
@@ -31,5 +49,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    for (auto end = rigEnds().rbegin(); end != rigEnds().rend(); ++end)
+        (*end)();
     return 0;
 }

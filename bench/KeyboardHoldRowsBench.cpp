@@ -14,6 +14,7 @@
 // per row (30). A last row types on 50 ms after the snippet shows and gives
 // the keys' delay in reaching the application.
 
+#include "DesktopRigs.h"
 #include "MatrixRuns.h"
 #include "e2e/typingmatrix/KeyboardHoldRows.h"
 
@@ -29,14 +30,12 @@ namespace {
 using namespace std::chrono_literals;
 using namespace TypingMatrix;
 
-// Made on first use and left to the end of the program: the services must
-// go before the application object, which a static would outlive.
+// Made on first use, ended with the benchmarks (DesktopRigs.h).
 KeyboardHoldRows &rows()
 {
     if (qEnvironmentVariableIsEmpty("VERBATIX_JSRUNNER_PATH"))
         qputenv("VERBATIX_JSRUNNER_PATH", VERBATIX_JSRUNNER_BUILD_PATH);
-    static KeyboardHoldRows *shared = new KeyboardHoldRows;
-    return *shared;
+    return desktopRig<KeyboardHoldRows>();
 }
 
 // Runs one row; its exactness, the first miss and, where measured, the

@@ -10,6 +10,7 @@
 // textarea. VERBATIX_MATRIX_RUNS sets the runs per cell and row (30).
 
 #include "BackToBackRow.h"
+#include "DesktopRigs.h"
 #include "MatrixRuns.h"
 #include "e2e/richpaste/ChromiumPage.h"
 
@@ -26,12 +27,10 @@ using namespace std::chrono_literals;
 using namespace TypingMatrix;
 using namespace RichPaste;
 
-// Made on first use and left to the end of the program: the services must
-// go before the application object, which a static would outlive.
+// Made on first use, ended with the benchmarks (DesktopRigs.h).
 Rig &rig()
 {
-    static Rig *shared = new Rig;
-    return *shared;
+    return desktopRig<Rig>();
 }
 
 // Chromium showing the page; none when it or the rig could not start, and

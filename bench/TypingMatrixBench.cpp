@@ -31,6 +31,7 @@
 // back with three words typed on at 30 and 60 ms.
 
 #include "BackToBackRow.h"
+#include "DesktopRigs.h"
 #include "MatrixRuns.h"
 #include "e2e/typingmatrix/ClipboardRows.h"
 #include "e2e/typingmatrix/KeyboardElsewhereRows.h"
@@ -54,15 +55,13 @@ bool isChosen(const Case &matrixCase)
     return chosen.isEmpty() || chosen.split(u',').contains(QString::fromUtf8(matrixCase.name));
 }
 
-// Made on first use and left to the end of the program: the services must
-// go before the application object, which a static would outlive.
+// Made on first use, ended with the benchmarks (DesktopRigs.h).
 Rig &rig()
 {
     // The script snippet's runner, where the environment names none.
     if (qEnvironmentVariableIsEmpty("VERBATIX_JSRUNNER_PATH"))
         qputenv("VERBATIX_JSRUNNER_PATH", VERBATIX_JSRUNNER_BUILD_PATH);
-    static Rig *shared = new Rig;
-    return *shared;
+    return desktopRig<Rig>();
 }
 
 // The target `make` gives, started; none when it or the rig could not start,
