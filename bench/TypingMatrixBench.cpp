@@ -271,7 +271,7 @@ void BM_ExpansionReadyWhenTheKeyboardIsElsewhere(benchmark::State &state)
 }
 BENCHMARK(BM_ExpansionReadyWhenTheKeyboardIsElsewhere)
     ->ArgName("where")
-    ->DenseRange(int(KeyboardElsewhere::clickIntoAnotherApplication), int(KeyboardElsewhere::anotherProgramsGrab))
+    ->DenseRange(int(KeyboardElsewhere::clickIntoAnotherApplication), int(KeyboardElsewhere::typeElsewhereAndComeBack))
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

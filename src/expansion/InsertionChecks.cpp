@@ -6,6 +6,8 @@
 #include "platform/KeySynthesizer.h"
 #include "platform/Workspace.h"
 
+#include <algorithm>
+
 using std::chrono::milliseconds;
 
 InsertionChecks::InsertionChecks(
@@ -46,6 +48,23 @@ std::optional<InsertionRefusal> InsertionChecks::whyKeysWouldGoElsewhere() const
         return InsertionRefusal {CopyReason::windowChanged,
             QStringLiteral("the keyboard has left the window the abbreviation was typed in")};
     return std::nullopt;
+}
+
+// What was typed in the other window is not in this one, and the click that
+// brought the keyboard back may have moved the caret: the Backspaces would
+// delete what the insertion never saw typed.
+std::optional<InsertionRefusal> InsertionChecks::whyTheKeyboardWasElsewhereMeanwhile() const
+{
+    const quint64 window = m_decision ? m_context.decisions.value(*m_decision).window : 0;
+    const TrailingKeyWatcher &watcher = m_context.trailingKeys;
+    if (window == 0 || watcher.currentDecision() != m_decision)
+        return std::nullopt;
+    KeySynthesizer &keys = *m_context.collaborators.keys;
+    const QList<quint64> &moves = watcher.focusMoves();
+    if (std::none_of(moves.cbegin(), moves.cend(), [&](quint64 focus) { return !keys.isWithin(focus, window); }))
+        return std::nullopt;
+    return InsertionRefusal {CopyReason::windowChanged,
+        QStringLiteral("the keyboard went to another window and back since the abbreviation was typed")};
 }
 
 // A Return typed after the abbreviation that reached a terminal before the

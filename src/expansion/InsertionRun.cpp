@@ -160,6 +160,10 @@ bool InsertionRun::writeFirstUnlessRefused(qsizetype firstPiece, qsizetype &trai
         return false;
     }
     const QString trailing = takeTrailingText();
+    if (const std::optional<InsertionRefusal> away = checks.whyTheKeyboardWasElsewhereMeanwhile()) {
+        copyInstead(*away);
+        return false;
+    }
     if (const std::optional<InsertionRefusal> gone = checks.whyTheLineHasGone()) {
         copyInstead(*gone);
         return false;

@@ -12,8 +12,11 @@ TrailingKeyWatcher::TrailingKeyWatcher(KeyboardMonitor *monitor, QObject *parent
     connect(monitor, &KeyboardMonitor::keyPressed, this, [this](const QString &text) { record(text); });
     connect(
         monitor, &KeyboardMonitor::specialKeyPressed, this, [this](KeyboardMonitor::SpecialKey key) { record(key); });
-    connect(
-        monitor, &KeyboardMonitor::keyboardFocusMoved, this, [this](quint64 window) { record(FocusMove {window}); });
+    connect(monitor, &KeyboardMonitor::keyboardFocusMoved, this, [this](quint64 window) {
+        if (m_current)
+            m_focusMoves.append(window);
+        record(FocusMove {window});
+    });
 }
 
 std::optional<int> TrailingKeyWatcher::start(const QString &carried)
@@ -26,6 +29,7 @@ std::optional<int> TrailingKeyWatcher::start(const QString &carried)
     }
     endTrailing();
     m_panelWindow.reset();
+    m_focusMoves.clear();
     m_current = ++m_lastDecision;
     m_trailing = true;
     if (!carried.isEmpty())
@@ -44,6 +48,7 @@ void TrailingKeyWatcher::stop(int decision)
     if (m_current != decision)
         return;
     m_panelWindow.reset();
+    m_focusMoves.clear();
     if (m_waiting.isEmpty()) {
         endTrailing();
         m_current.reset();

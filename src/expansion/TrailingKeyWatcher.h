@@ -51,6 +51,10 @@ public:
     // when it ended otherwise.
     std::optional<KeyboardMonitor::SpecialKey> endedBy() const { return m_endedBy; }
     bool hasWaitingDecision() const { return !m_waiting.isEmpty(); }
+    // The windows the display's keyboard focus moved to since the current
+    // decision, in order: a move away and back leaves keys typed elsewhere
+    // among the trailing text and the caret where a click put it.
+    const QList<quint64> &focusMoves() const { return m_focusMoves; }
     // Hands on the keys the tap has recorded so far, so that a decision they
     // complete is known.
     void catchUp();
@@ -103,6 +107,7 @@ private:
     bool m_trailing = false;
     std::optional<KeyboardMonitor::SpecialKey> m_endedBy;
     QList<Key> m_keys;
+    QList<quint64> m_focusMoves;
     // The current decision's fill-in panel, once it has said so.
     std::optional<quint64> m_panelWindow;
     // The decisions waiting behind the running watch, in order, each with

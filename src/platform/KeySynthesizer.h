@@ -63,6 +63,9 @@ public:
     // server's keyboard focus, which a toolkit or the window manager may
     // report as moved a moment before the server has moved it. Main thread.
     virtual bool hasKeyboardFocus(quint64 window) = 0;
+    // Whether a window the keyboard focus went to is the window or one
+    // inside it. Main thread.
+    virtual bool isWithin(quint64 focus, quint64 window) = 0;
     // Returns once no key other than a modifier is down, or after the limit:
     // a key the user is pressing is let go before a chord goes out.
     virtual void waitUntilKeysAreUp(std::chrono::milliseconds limit) = 0;

@@ -1295,6 +1295,13 @@ TEST_F(TextInserterTest, AKeyboardElsewhereGetsNothingAndTheExpansionIsCopied)
     };
     const QList<Elsewhere> cases {
         {"a click into another window", [&] { keys.focusedWindow = 6; }, CopyReason::windowChanged},
+        {"a key typed in another window, then back",
+            [&] {
+                tap().queueFocus(6);
+                tap().queueKey(0, QStringLiteral("x"));
+                tap().queueFocus(5);
+            },
+            CopyReason::windowChanged},
         {"a prompt's grab", [&] { workspace.setKeyboardGrabbed(true); }, CopyReason::keyboardTaken},
         {"a grab the hold meets", [&] { hold.answer = UserKeyboardHold::Taken::deviceGrabbedElsewhere; },
             CopyReason::keyboardTaken},

@@ -75,6 +75,11 @@ bool FakeKeySynthesizer::hasKeyboardFocus(quint64 window)
     return !focusedWindow || *focusedWindow == window;
 }
 
+bool FakeKeySynthesizer::isWithin(quint64 focus, quint64 window)
+{
+    return focus == window;
+}
+
 void FakeKeySynthesizer::waitUntilKeysAreUp(std::chrono::milliseconds)
 {
     m_waited = true;

@@ -23,6 +23,7 @@ public:
     bool send(SyntheticKey key, bool down) override;
     bool sendChord(SyntheticKey modifier, SyntheticKey key) override;
     bool hasKeyboardFocus(quint64 window) override;
+    bool isWithin(quint64 focus, quint64 window) override;
     void waitUntilKeysAreUp(std::chrono::milliseconds limit) override;
 
     // Keys the layout lacks: preparing them fails.

@@ -201,22 +201,28 @@ bool X11KeySynthesizer::sendChord(SyntheticKey modifier, SyntheticKey key)
 // An application may keep the focus on a window inside its top-level one.
 bool X11KeySynthesizer::hasKeyboardFocus(quint64 window)
 {
-    Display *display = d->focusDisplay.get();
     Window focus = None;
     int revertTo = 0;
-    XGetInputFocus(display, &focus, &revertTo);
+    XGetInputFocus(d->focusDisplay.get(), &focus, &revertTo);
+    return isWithin(focus, window);
+}
+
+bool X11KeySynthesizer::isWithin(quint64 focus, quint64 window)
+{
+    Display *display = d->focusDisplay.get();
     const Window root = DefaultRootWindow(display);
-    while (focus != None && focus != PointerRoot && focus != root) {
-        if (focus == window)
+    Window current = Window(focus);
+    while (current != None && current != PointerRoot && current != root) {
+        if (current == window)
             return true;
         Window rootOfTree = None;
         Window parent = None;
         Window *children = nullptr;
         unsigned int count = 0;
-        if (!XQueryTree(display, focus, &rootOfTree, &parent, &children, &count))
+        if (!XQueryTree(display, current, &rootOfTree, &parent, &children, &count))
             return false;
         XFree(children);
-        focus = parent;
+        current = parent;
     }
     return false;
 }

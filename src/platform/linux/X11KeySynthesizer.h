@@ -27,6 +27,7 @@ public:
     bool sendChord(SyntheticKey modifier, SyntheticKey key) override;
     bool sendPresses(SyntheticKey key, qsizetype count) override;
     bool hasKeyboardFocus(quint64 window) override;
+    bool isWithin(quint64 focus, quint64 window) override;
     void waitUntilKeysAreUp(std::chrono::milliseconds limit) override;
 
 private:

@@ -18,6 +18,7 @@ using namespace std::chrono_literals;
 
 const QString usersClipboard = QStringLiteral("mine");
 const QString scriptOutput = QStringLiteral("SLOW");
+const QString typedElsewhere = QStringLiteral("xyz");
 
 // A client of its own that takes the whole keyboard, as a password prompt
 // does, and counts the key presses that reach it.
@@ -66,6 +67,35 @@ private:
     Display *m_display;
 };
 
+// The window that has the display's keyboard focus, read on a connection of
+// its own: a click moves it a moment after the pointer's press.
+class KeyboardFocus
+{
+public:
+    KeyboardFocus()
+        : m_display(XOpenDisplay(nullptr))
+    { }
+    ~KeyboardFocus()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    KeyboardFocus(const KeyboardFocus &) = delete;
+    KeyboardFocus &operator=(const KeyboardFocus &) = delete;
+
+    Window now() const
+    {
+        Window focus = None;
+        int revertTo = 0;
+        if (m_display)
+            XGetInputFocus(m_display, &focus, &revertTo);
+        return focus;
+    }
+
+private:
+    Display *m_display;
+};
+
 // A click where a user would make it: into the middle of the second
 // application's field, which becomes the focus.
 QString clickInto(Target &other, Typist &typist)
@@ -86,6 +116,8 @@ QString nameOf(KeyboardElsewhere where)
         return QStringLiteral("a click into another application");
     case KeyboardElsewhere::anotherProgramsGrab:
         return QStringLiteral("another program's keyboard grab");
+    case KeyboardElsewhere::typeElsewhereAndComeBack:
+        return QStringLiteral("keys typed in another application, then a click back");
     }
     return {};
 }
@@ -111,7 +143,17 @@ ElsewhereOutcome runKeyboardElsewhere(
         misses << QStringLiteral("the script did not start");
     else if (where == KeyboardElsewhere::clickIntoAnotherApplication)
         misses << clickInto(other, typist);
-    else if (!grab.take())
+    else if (where == KeyboardElsewhere::typeElsewhereAndComeBack) {
+        const KeyboardFocus focus;
+        const Window typedInWindow = focus.now();
+        misses << clickInto(other, typist);
+        if (!waitUntil([&] { return focus.now() != typedInWindow; }, 5s))
+            misses << QStringLiteral("the click did not move the keyboard");
+        typist.type(typedElsewhere, 60ms);
+        misses << clickInto(typedIn, typist);
+        if (!waitUntil([&] { return focus.now() == typedInWindow; }, 5s))
+            misses << QStringLiteral("the click back did not bring the keyboard back");
+    } else if (!grab.take())
         misses << QStringLiteral("the keyboard could not be grabbed");
     if (!waitUntil([&] { return clipboard->text() == scriptOutput; }, 10s))
         misses << QStringLiteral("the expansion was not copied");
@@ -126,7 +168,9 @@ ElsewhereOutcome runKeyboardElsewhere(
     const QString typed = earlier + slowAbbreviation;
     if (const QString got = typedIn.finalText([&](const QString &text) { return text == typed; }); got != typed)
         misses << QStringLiteral("the field typed into holds \"%1\"").arg(got);
-    if (const QString got = other.finalText([&](const QString &text) { return text == untouched; }); got != untouched)
+    const QString otherHolds
+        = where == KeyboardElsewhere::typeElsewhereAndComeBack ? untouched + typedElsewhere : untouched;
+    if (const QString got = other.finalText([&](const QString &text) { return text == otherHolds; }); got != otherHolds)
         misses << QStringLiteral("the other field holds \"%1\"").arg(got);
     misses.removeAll(QString());
     outcome.miss = misses.join(QStringLiteral("; "));

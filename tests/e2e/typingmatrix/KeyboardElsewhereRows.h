@@ -16,6 +16,9 @@ enum class KeyboardElsewhere {
     clickIntoAnotherApplication,
     // Another program grabs the keyboard, as a password prompt does.
     anotherProgramsGrab,
+    // The user clicks into a second application, types there and clicks
+    // back before the snippet is ready.
+    typeElsewhereAndComeBack,
 };
 
 QString nameOf(KeyboardElsewhere where);
@@ -31,7 +34,8 @@ struct ElsewhereOutcome
 // Types the 1.5 s script snippet into `typedIn` on the display's keyboard;
 // while the script runs, the keyboard goes elsewhere. The
 // abbreviation stays as typed, `other` (a field of a second application
-// that can be clicked into) keeps its text, the program holding the
+// that can be clicked into) keeps its text (and gets what was typed into
+// it), the program holding the
 // keyboard gets no key, and the expansion is on the clipboard, counted as
 // used.
 ElsewhereOutcome runKeyboardElsewhere(
