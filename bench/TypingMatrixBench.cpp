@@ -271,7 +271,7 @@ void BM_ExpansionReadyWhenTheKeyboardIsElsewhere(benchmark::State &state)
 }
 BENCHMARK(BM_ExpansionReadyWhenTheKeyboardIsElsewhere)
     ->ArgName("where")
-    ->DenseRange(int(KeyboardElsewhere::clickIntoAnotherApplication), int(KeyboardElsewhere::typeElsewhereAndComeBack))
+    ->DenseRange(int(KeyboardElsewhere::clickIntoAnotherApplication), int(KeyboardElsewhere::clickIntoTheFieldTypedIn))
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

@@ -156,7 +156,7 @@ ApplicationServices::ApplicationServices(PlatformBackends backends, ApplicationO
     AbbreviationDetector::setShared(d->detector.get());
     d->inserter = std::make_unique<TextInserter>(
         TextInserter::Collaborators {*platform.pasteboard, platform.keys.get(), platform.workspace.get(),
-            d->accessibility.get(), d->monitor.get(), platform.keyboardHold.get()},
+            d->accessibility.get(), d->monitor.get(), platform.keyboardHold.get(), platform.pointerClicks},
         std::make_unique<SteadyInsertionPacer>());
     TextInserter::setShared(d->inserter.get());
 

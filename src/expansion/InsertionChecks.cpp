@@ -50,10 +50,10 @@ std::optional<InsertionRefusal> InsertionChecks::whyKeysWouldGoElsewhere() const
     return std::nullopt;
 }
 
-// What was typed in the other window is not in this one, and the click that
-// brought the keyboard back may have moved the caret: the Backspaces would
-// delete what the insertion never saw typed.
-std::optional<InsertionRefusal> InsertionChecks::whyTheKeyboardWasElsewhereMeanwhile() const
+// What was typed in another window is not in this one, and a click (the one
+// that brought the keyboard back, or one in this window) may have moved the
+// caret: the Backspaces would delete what the insertion never saw typed.
+std::optional<InsertionRefusal> InsertionChecks::whyTheKeyboardOrCaretMayHaveMovedMeanwhile() const
 {
     const quint64 window = m_decision ? m_context.decisions.value(*m_decision).window : 0;
     const TrailingKeyWatcher &watcher = m_context.trailingKeys;
@@ -61,10 +61,13 @@ std::optional<InsertionRefusal> InsertionChecks::whyTheKeyboardWasElsewhereMeanw
         return std::nullopt;
     KeySynthesizer &keys = *m_context.collaborators.keys;
     const QList<quint64> &moves = watcher.focusMoves();
-    if (std::none_of(moves.cbegin(), moves.cend(), [&](quint64 focus) { return !keys.isWithin(focus, window); }))
-        return std::nullopt;
-    return InsertionRefusal {CopyReason::windowChanged,
-        QStringLiteral("the keyboard went to another window and back since the abbreviation was typed")};
+    if (std::any_of(moves.cbegin(), moves.cend(), [&](quint64 focus) { return !keys.isWithin(focus, window); }))
+        return InsertionRefusal {CopyReason::windowChanged,
+            QStringLiteral("the keyboard went to another window and back since the abbreviation was typed")};
+    if (watcher.clickedSinceDecision())
+        return InsertionRefusal {CopyReason::keysUnaccounted,
+            QStringLiteral("a click since the abbreviation was typed may have moved the caret")};
+    return std::nullopt;
 }
 
 // A Return typed after the abbreviation that reached a terminal before the

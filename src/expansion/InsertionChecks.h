@@ -35,8 +35,9 @@ public:
     // None while our keys reach the window the abbreviation was typed in.
     std::optional<InsertionRefusal> whyKeysWouldGoElsewhere() const;
     // None unless, since the abbreviation, the keyboard went to another
-    // window and came back. Once what was typed has been looked at.
-    std::optional<InsertionRefusal> whyTheKeyboardWasElsewhereMeanwhile() const;
+    // window and came back, or the user clicked. Once what was typed has
+    // been looked at.
+    std::optional<InsertionRefusal> whyTheKeyboardOrCaretMayHaveMovedMeanwhile() const;
     // None unless a Return of the user's has already sent the terminal's
     // line.
     std::optional<InsertionRefusal> whyTheLineHasGone() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PointerClickMonitor.h"
+
 class AccessibilityService;
 class KeyboardMonitor;
 class KeySynthesizer;
@@ -24,4 +26,7 @@ struct InsertionCollaborators
     // Holds the user's keys back while an insertion types; none lets
     // them reach the application as they are typed (and repaired).
     UserKeyboardHold *keyboardHold = nullptr;
+    // Reports clicks outside our windows while a snippet is worked out;
+    // none ignores them.
+    PointerClickMonitorFactory pointerClicks;
 };

@@ -160,7 +160,7 @@ bool InsertionRun::writeFirstUnlessRefused(qsizetype firstPiece, qsizetype &trai
         return false;
     }
     const QString trailing = takeTrailingText();
-    if (const std::optional<InsertionRefusal> away = checks.whyTheKeyboardWasElsewhereMeanwhile()) {
+    if (const std::optional<InsertionRefusal> away = checks.whyTheKeyboardOrCaretMayHaveMovedMeanwhile()) {
         copyInstead(*away);
         return false;
     }

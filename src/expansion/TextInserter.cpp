@@ -75,7 +75,7 @@ TextInserter::TextInserter(Collaborators collaborators, std::unique_ptr<Insertio
     , m_pacer(std::move(pacer))
     , m_gateLimit(gateLimit)
     , m_lateStartLimit(lateStartLimit)
-    , m_trailingKeys(new TrailingKeyWatcher(collaborators.monitor, this))
+    , m_trailingKeys(new TrailingKeyWatcher(collaborators.monitor, collaborators.pointerClicks, this))
     , m_restore(collaborators.pasteboard, collaborators.monitor, m_clock)
 {
     m_clock.start();

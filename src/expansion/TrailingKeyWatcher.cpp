@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-TrailingKeyWatcher::TrailingKeyWatcher(KeyboardMonitor *monitor, QObject *parent)
+TrailingKeyWatcher::TrailingKeyWatcher(KeyboardMonitor *monitor, PointerClickMonitorFactory clicks, QObject *parent)
     : QObject(parent)
     , m_monitor(monitor)
+    , m_clicks(std::move(clicks))
 {
     if (!monitor)
         return;
@@ -29,7 +30,7 @@ std::optional<int> TrailingKeyWatcher::start(const QString &carried)
     }
     endTrailing();
     m_panelWindow.reset();
-    m_focusMoves.clear();
+    startWatchingMoves();
     m_current = ++m_lastDecision;
     m_trailing = true;
     if (!carried.isEmpty())
@@ -48,9 +49,10 @@ void TrailingKeyWatcher::stop(int decision)
     if (m_current != decision)
         return;
     m_panelWindow.reset();
-    m_focusMoves.clear();
     if (m_waiting.isEmpty()) {
         endTrailing();
+        m_focusMoves.clear();
+        m_clickMonitor.reset();
         m_current.reset();
         emit watchEnded();
         return;
@@ -58,6 +60,7 @@ void TrailingKeyWatcher::stop(int decision)
     // The running insertion's keys still on their way count as its own.
     m_monitor->drain();
     endTrailing();
+    startWatchingMoves();
     const Waiting next = m_waiting.takeFirst();
     m_current = next.decision;
     m_trailing = true;
@@ -70,6 +73,16 @@ void TrailingKeyWatcher::catchUp()
 {
     if (m_monitor)
         m_monitor->drain();
+}
+
+void TrailingKeyWatcher::startWatchingMoves()
+{
+    m_focusMoves.clear();
+    m_clicked = false;
+    if (m_clickMonitor || !m_clicks)
+        return;
+    // Clicks come in line with the keys, from the same recording.
+    m_clickMonitor = m_clicks([this] { m_clicked = m_current.has_value(); });
 }
 
 void TrailingKeyWatcher::endTrailing()

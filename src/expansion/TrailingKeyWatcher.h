@@ -2,6 +2,7 @@
 
 #include "expansion/KeyboardMonitor.h"
 #include "expansion/OwnKeyLedger.h"
+#include "platform/PointerClickMonitor.h"
 
 #include <QHash>
 #include <QList>
@@ -9,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -35,7 +37,10 @@ class TrailingKeyWatcher final : public QObject
     Q_OBJECT
 
 public:
-    explicit TrailingKeyWatcher(KeyboardMonitor *monitor, QObject *parent = nullptr);
+    // Clicks are watched through monitors from `clicks` while a decision
+    // is current; none watches none.
+    explicit TrailingKeyWatcher(
+        KeyboardMonitor *monitor, PointerClickMonitorFactory clicks = {}, QObject *parent = nullptr);
 
     // The detector has decided: keys from now on are watched, after the
     // text carried over from before (takeTypedBefore()). Returns the
@@ -55,6 +60,9 @@ public:
     // decision, in order: a move away and back leaves keys typed elsewhere
     // among the trailing text and the caret where a click put it.
     const QList<quint64> &focusMoves() const { return m_focusMoves; }
+    // Whether the user clicked outside our windows since the current
+    // decision: the click may have put the caret elsewhere.
+    bool clickedSinceDecision() const { return m_clicked; }
     // Hands on the keys the tap has recorded so far, so that a decision they
     // complete is known.
     void catchUp();
@@ -100,6 +108,8 @@ private:
     static QString typedText(const Key &key);
     void record(const Key &key);
     void endTrailing();
+    // A new decision is current: nothing has moved since it.
+    void startWatchingMoves();
 
     QPointer<KeyboardMonitor> m_monitor;
     int m_lastDecision = 0;
@@ -108,6 +118,9 @@ private:
     std::optional<KeyboardMonitor::SpecialKey> m_endedBy;
     QList<Key> m_keys;
     QList<quint64> m_focusMoves;
+    PointerClickMonitorFactory m_clicks;
+    std::unique_ptr<PointerClickMonitor> m_clickMonitor;
+    bool m_clicked = false;
     // The current decision's fill-in panel, once it has said so.
     std::optional<quint64> m_panelWindow;
     // The decisions waiting behind the running watch, in order, each with

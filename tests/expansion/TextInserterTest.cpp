@@ -10,6 +10,7 @@
 #include "platform/fake/FakeKeyEventTap.h"
 #include "platform/fake/FakeKeySynthesizer.h"
 #include "platform/fake/FakePasteboard.h"
+#include "platform/fake/FakePointerClickMonitor.h"
 #include "platform/fake/FakeUserKeyboardHold.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "testsupport/EventLoopWait.h"
@@ -53,7 +54,7 @@ protected:
         auto ownedPacer = std::make_unique<RecordingPacer>();
         pacer = ownedPacer.get();
         inserter = std::make_unique<TextInserter>(TextInserter::Collaborators {pasteboard, synthesizer, &workspace,
-                                                      accessibility.get(), monitor.get(), &hold},
+                                                      accessibility.get(), monitor.get(), &hold, clicks.function()},
             std::move(ownedPacer), gateLimit, lateStartLimit);
     }
 
@@ -173,6 +174,7 @@ protected:
     FakeAccessibilityProvider provider;
     std::unique_ptr<AccessibilityService> accessibility;
     FakeKeyEventTapFactory taps;
+    FakePointerClickMonitorFactory clicks;
     std::unique_ptr<KeyboardMonitor> monitor;
     RecordingPacer *pacer = nullptr;
     std::unique_ptr<TextInserter> inserter;
@@ -1281,9 +1283,9 @@ TEST_F(TextInserterTest, AHoldNearItsCeilingEndsBeforeThePasteKey)
     EXPECT_EQ(keys.unwaitedChords, 1) << "the chord after the hold went out without waiting for the keys to be up";
 }
 
-// Where the keyboard no longer goes where the abbreviation was typed,
-// nothing is deleted or typed: the expansion is copied, and stays on the
-// clipboard.
+// Where the keyboard no longer goes where the abbreviation was typed (or
+// went elsewhere meanwhile, or a click may have moved the caret), nothing
+// is deleted or typed: the expansion is copied, and stays on the clipboard.
 TEST_F(TextInserterTest, AKeyboardElsewhereGetsNothingAndTheExpansionIsCopied)
 {
     struct Elsewhere
@@ -1302,6 +1304,7 @@ TEST_F(TextInserterTest, AKeyboardElsewhereGetsNothingAndTheExpansionIsCopied)
                 tap().queueFocus(5);
             },
             CopyReason::windowChanged},
+        {"a click in the window, which may have moved the caret", [&] { clicks.click(); }, CopyReason::keysUnaccounted},
         {"a prompt's grab", [&] { workspace.setKeyboardGrabbed(true); }, CopyReason::keyboardTaken},
         {"a grab the hold meets", [&] { hold.answer = UserKeyboardHold::Taken::deviceGrabbedElsewhere; },
             CopyReason::keyboardTaken},

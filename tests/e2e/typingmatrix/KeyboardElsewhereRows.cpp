@@ -118,6 +118,8 @@ QString nameOf(KeyboardElsewhere where)
         return QStringLiteral("another program's keyboard grab");
     case KeyboardElsewhere::typeElsewhereAndComeBack:
         return QStringLiteral("keys typed in another application, then a click back");
+    case KeyboardElsewhere::clickIntoTheFieldTypedIn:
+        return QStringLiteral("a click into the field typed in");
     }
     return {};
 }
@@ -153,7 +155,9 @@ ElsewhereOutcome runKeyboardElsewhere(
         misses << clickInto(typedIn, typist);
         if (!waitUntil([&] { return focus.now() == typedInWindow; }, 5s))
             misses << QStringLiteral("the click back did not bring the keyboard back");
-    } else if (!grab.take())
+    } else if (where == KeyboardElsewhere::clickIntoTheFieldTypedIn)
+        misses << clickInto(typedIn, typist);
+    else if (!grab.take())
         misses << QStringLiteral("the keyboard could not be grabbed");
     if (!waitUntil([&] { return clipboard->text() == scriptOutput; }, 10s))
         misses << QStringLiteral("the expansion was not copied");

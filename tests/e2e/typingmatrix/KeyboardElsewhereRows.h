@@ -19,6 +19,8 @@ enum class KeyboardElsewhere {
     // The user clicks into a second application, types there and clicks
     // back before the snippet is ready.
     typeElsewhereAndComeBack,
+    // The user clicks into the field typed in, which may move its caret.
+    clickIntoTheFieldTypedIn,
 };
 
 QString nameOf(KeyboardElsewhere where);
@@ -32,7 +34,7 @@ struct ElsewhereOutcome
 };
 
 // Types the 1.5 s script snippet into `typedIn` on the display's keyboard;
-// while the script runs, the keyboard goes elsewhere. The
+// while the script runs, the keyboard goes elsewhere (or the caret may). The
 // abbreviation stays as typed, `other` (a field of a second application
 // that can be clicked into) keeps its text (and gets what was typed into
 // it), the program holding the

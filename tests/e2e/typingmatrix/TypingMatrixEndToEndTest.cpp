@@ -245,15 +245,17 @@ TEST_F(TypingMatrixTest, AnAbbreviationCompletedWhileTheLastOneFinishesExpandsTo
 }
 
 // A snippet worked out while the user clicks into another application (and
-// perhaps types there and clicks back), or while another program takes the
-// keyboard, lands nowhere: the abbreviation stays as typed, the other
-// program gets no key of ours, and the expansion is on the clipboard.
+// perhaps types there and clicks back) or into the field typed in, or while
+// another program takes the keyboard, lands nowhere: the abbreviation
+// stays as typed, the other program gets no key of ours, and the expansion
+// is on the clipboard.
 TEST_F(TypingMatrixTest, AnExpansionReadyWhenTheKeyboardIsElsewhereIsCopied)
 {
     const std::unique_ptr<Target> typedIn = startTarget(TargetKind::QtLineEdit);
     const std::unique_ptr<Target> other = startTarget(TargetKind::QtEditor);
-    for (const KeyboardElsewhere where : {KeyboardElsewhere::clickIntoAnotherApplication,
-             KeyboardElsewhere::anotherProgramsGrab, KeyboardElsewhere::typeElsewhereAndComeBack}) {
+    for (const KeyboardElsewhere where :
+        {KeyboardElsewhere::clickIntoAnotherApplication, KeyboardElsewhere::anotherProgramsGrab,
+            KeyboardElsewhere::typeElsewhereAndComeBack, KeyboardElsewhere::clickIntoTheFieldTypedIn}) {
         const ElsewhereOutcome outcome = runKeyboardElsewhere(rig->services(), rig->typist(), *typedIn, *other, where);
         EXPECT_TRUE(outcome.isGood()) << nameOf(where).toStdString() << ": " << outcome.miss.toStdString();
     }
