@@ -55,6 +55,17 @@ QString utf8Text(const char *buffer, int length)
     return length > 0 ? QString::fromUtf8(buffer, qMin(length, textBufferSize - 1)) : QString();
 }
 
+// The text xkbcommon gives a key of this one symbol while neither Caps Lock
+// nor Control applies: none for a symbol without a character, a surrogate or
+// what lies beyond Unicode.
+QString textOfSymbol(xkb_keysym_t keysym)
+{
+    const char32_t codePoint = xkb_keysym_to_utf32(keysym);
+    if (codePoint == 0 || QChar::isSurrogate(codePoint) || codePoint > QChar::LastValidCodePoint)
+        return {};
+    return QString::fromUcs4(&codePoint, 1);
+}
+
 // The keysyms X11 counts as modifier keys (Xutil's IsModifierKey).
 bool isModifierKeysym(xkb_keysym_t keysym)
 {
@@ -66,6 +77,10 @@ bool isModifierKeysym(xkb_keysym_t keysym)
 // The core modifier bits, lowest first, by the names xkbcommon gives them.
 constexpr std::array<const char *, 8> coreModifierNames
     = {XKB_MOD_NAME_SHIFT, XKB_MOD_NAME_CAPS, XKB_MOD_NAME_CTRL, "Mod1", "Mod2", "Mod3", "Mod4", "Mod5"};
+
+// The core modifier bits that change the text of a key beyond its level.
+constexpr quint16 lockBit = 1U << 1;
+constexpr quint16 controlBit = 1U << 2;
 
 // The core state field holds the group in bits 13 and 14.
 xkb_layout_index_t groupOf(quint16 coreState)
@@ -166,9 +181,15 @@ KeyEvent XkbKeyDecoder::decodePress(quint32 keyCode, quint16 coreState)
     event.nativeKeyCode = keyCode;
     event.keyCode = keyCode < m_virtualKeyCodes.size() ? m_virtualKeyCodes[keyCode] : VirtualKeyCode::none;
     event.modifiers = modifiersOf(coreState);
-    const xkb_keysym_t keysym = xkb_state_key_get_one_sym(m_state.get(), keyCode);
+    // xkbcommon's own readings look Caps Lock and Control up by name on
+    // every call, to apply them; without either held, a key with one symbol
+    // reads as that symbol, taken once.
+    const xkb_keysym_t *symbols = nullptr;
+    const int symbolCount = xkb_state_key_get_syms(m_state.get(), keyCode, &symbols);
+    const bool readsAsItsSymbol = symbolCount == 1 && !(coreState & (lockBit | controlBit));
+    const xkb_keysym_t keysym = readsAsItsSymbol ? symbols[0] : xkb_state_key_get_one_sym(m_state.get(), keyCode);
     event.isModifierKey = isModifierKeysym(keysym);
-    readCharacters(keyCode, keysym, event);
+    readCharacters(keyCode, keysym, readsAsItsSymbol, event);
     return event;
 }
 
@@ -186,7 +207,7 @@ void XkbKeyDecoder::applyCoreState(quint16 coreState)
     xkb_state_update_mask(m_state.get(), modifiers, 0, 0, 0, 0, groupOf(coreState));
 }
 
-void XkbKeyDecoder::readCharacters(quint32 keyCode, quint32 keysym, KeyEvent &event)
+void XkbKeyDecoder::readCharacters(quint32 keyCode, quint32 keysym, bool readsAsItsSymbol, KeyEvent &event)
 {
     char buffer[textBufferSize];
     if (m_compose) {
@@ -208,5 +229,7 @@ void XkbKeyDecoder::readCharacters(quint32 keyCode, quint32 keysym, KeyEvent &ev
             break;
         }
     }
-    event.characters = utf8Text(buffer, xkb_state_key_get_utf8(m_state.get(), keyCode, buffer, sizeof buffer));
+    event.characters = readsAsItsSymbol
+        ? textOfSymbol(keysym)
+        : utf8Text(buffer, xkb_state_key_get_utf8(m_state.get(), keyCode, buffer, sizeof buffer));
 }

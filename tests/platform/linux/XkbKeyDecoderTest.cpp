@@ -133,6 +133,46 @@ TEST(XkbKeyDecoderKeymapTest, AKeymapChangeKeepsTheModifiersOfTheNextKey)
     EXPECT_EQ(decoder->decodePress(XKey::y, CoreState::shift).characters, QStringLiteral("Z"));
 }
 
+// Without Caps Lock or Control held the decoder takes a key's text from its
+// one symbol itself: on every key, level and group of a few layouts, with and
+// without them, the text is the one xkbcommon's own reading gives.
+TEST(XkbKeyDecoderTextTest, ReadsEveryKeyAsXkbcommonDoes)
+{
+    constexpr quint16 states[]
+        = {0, CoreState::shift, CoreState::mod1, CoreState::mod5, CoreState::shift | CoreState::mod5,
+            CoreState::secondGroup, CoreState::secondGroup | CoreState::shift, CoreState::lock,
+            CoreState::lock | CoreState::shift, CoreState::control, CoreState::secondGroup | CoreState::control};
+    for (const char *layout : {"us,de", "fr,ru", "gr,il"}) {
+        const std::unique_ptr<XkbKeyDecoder> decoder = XkbKeyDecoder::fromNames(layout);
+        ASSERT_TRUE(decoder) << layout;
+        xkb_context *context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+        const xkb_rule_names names {"evdev", "pc105", layout, nullptr, nullptr};
+        xkb_keymap *keymap = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
+        xkb_context_unref(context);
+        ASSERT_TRUE(keymap) << layout;
+        xkb_state *reference = xkb_state_new(keymap);
+        for (const quint16 state : states) {
+            // xkbcommon numbers the real modifiers as the core bits.
+            xkb_state_update_mask(reference, state & 0xFF, 0, 0, 0, 0, (state >> 13) & 0x3);
+            for (quint32 key = xkb_keymap_min_keycode(keymap); key <= xkb_keymap_max_keycode(keymap); ++key) {
+                const KeyEvent event = decoder->decodePress(key, state);
+                if (event.isComposing) {
+                    // A compose step's text comes later: the key again ends
+                    // the sequence, one way or the other.
+                    for (int again = 0; again < 4 && decoder->decodePress(key, state).isComposing; ++again) { }
+                    continue;
+                }
+                char text[64];
+                const int length = xkb_state_key_get_utf8(reference, key, text, sizeof text);
+                EXPECT_EQ(event.characters, QString::fromUtf8(text, qMax(length, 0)))
+                    << layout << " key " << key << " state " << state;
+            }
+        }
+        xkb_state_unref(reference);
+        xkb_keymap_unref(keymap);
+    }
+}
+
 // What a key-down that types nothing is: a modifier, a step of a compose
 // sequence, or neither (a caret or function key).
 enum class Silent { Modifier, Composing, Neither };
