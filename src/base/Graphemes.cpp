@@ -11,16 +11,21 @@ namespace Graphemes {
 
 namespace {
 
+// Below U+0300 no character extends or joins its neighbour except CR LF, so
+// such text needs no break iterator: the typing buffer, mostly. Looked at
+// without an early exit, so that the compiler vectorises the loop.
+bool breaksAtEveryUnitButCrLf(QStringView text)
+{
+    const char16_t *units = text.utf16();
+    char16_t highest = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        highest = std::max(highest, units[i]);
+    return highest < 0x300;
+}
+
 // Walks the cluster boundaries of text, calling visit(index) for each start
 // and the end, until visit returns false. The break iterator reads the
 // QString's UTF-16 buffer in place.
-// Below U+0300 no character extends or joins its neighbour except CR LF, so
-// such text needs no break iterator: the typing buffer, mostly.
-bool breaksAtEveryUnitButCrLf(QStringView text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar unit) { return unit.unicode() < 0x300; });
-}
-
 template <typename Visitor> void forEachBoundary(QStringView text, Visitor visit)
 {
     if (text.isEmpty()) {
@@ -65,10 +70,7 @@ qsizetype count(QStringView text)
     // The walk's own rule, without the walk: the library's statistics count
     // every used snippet's content. Both loops are plain enough to vectorise.
     const char16_t *units = text.utf16();
-    char16_t highest = 0;
-    for (qsizetype i = 0; i < text.size(); ++i)
-        highest = std::max(highest, units[i]);
-    if (highest < 0x300) {
+    if (breaksAtEveryUnitButCrLf(text)) {
         qsizetype crLfs = 0;
         for (qsizetype i = 1; i < text.size(); ++i)
             crLfs += (units[i] == u'\n') & (units[i - 1] == u'\r');
@@ -80,6 +82,11 @@ qsizetype count(QStringView text)
         return true;
     });
     return boundariesSeen - 1;
+}
+
+bool isOneUnitEach(QStringView text)
+{
+    return breaksAtEveryUnitButCrLf(text) && !text.contains(u'\r');
 }
 
 QList<qsizetype> boundaries(QStringView text)
@@ -153,6 +160,8 @@ QStringView suffix(QStringView text, qsizetype graphemeCount)
 {
     // The detector trims its buffer this way on every key: plain text is
     // counted back from its end without listing its boundaries.
+    if (isOneUnitEach(text))
+        return text.last(std::clamp<qsizetype>(graphemeCount, 0, text.size()));
     if (breaksAtEveryUnitButCrLf(text)) {
         qsizetype start = text.size();
         for (qsizetype taken = 0; taken < graphemeCount && start > 0; ++taken)

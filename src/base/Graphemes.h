@@ -12,6 +12,11 @@ namespace Graphemes {
 
 qsizetype count(QStringView text);
 
+// Whether every UTF-16 unit of text is a character of its own: all below
+// U+0300, where nothing extends or joins its neighbour, and no CR that could
+// pair with an LF. Most typed text is.
+bool isOneUnitEach(QStringView text);
+
 // The UTF-16 index at which each cluster starts, followed by text.size().
 // Always holds at least one element (0 for an empty text).
 QList<qsizetype> boundaries(QStringView text);

@@ -171,8 +171,9 @@ void AbbreviationDetector::appendToBuffer(const QString &text)
 {
     m_buffer += text;
     // Fewer UTF-16 units than the limit are fewer characters too.
+    // Trimmed in place: once full, the buffer is trimmed on every key.
     if (m_buffer.size() > maxBufferLength)
-        m_buffer = Graphemes::suffix(m_buffer, maxBufferLength).toString();
+        m_buffer.remove(0, m_buffer.size() - Graphemes::suffix(m_buffer, maxBufferLength).size());
 }
 
 // The first stage that accepts a candidate, or refuses it, ends the
@@ -209,7 +210,7 @@ bool AbbreviationDetector::matchExact(
         const qsizetype start = end - length;
         if (!isWordBoundary(characters, start))
             continue;
-        const qsizetype startIndex = characters.starts[start] - characters.starts[end - longest];
+        const qsizetype startIndex = characters.start(start) - characters.start(end - longest);
         // Iterated as const: the lists share the cache's buckets, which a
         // mutable iteration would copy.
         const QList<Snippet> exact = cache.exactMatchesOfKey(keys.exactKey(startIndex));

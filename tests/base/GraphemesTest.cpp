@@ -9,6 +9,9 @@ struct GraphemeCase
     const char *name;
     QString text;
     qsizetype clusters;
+    // Every UTF-16 unit is said to be a character of its own, so that no
+    // boundaries need to be listed.
+    bool oneUnitEach = false;
 };
 
 class GraphemeCount : public ::testing::TestWithParam<GraphemeCase>
@@ -27,24 +30,26 @@ TEST_P(GraphemeCount, CountsExtendedClusters)
     }
     EXPECT_EQ(joined, c.text);
     EXPECT_EQ(Graphemes::boundaries(c.text), starts);
+    EXPECT_EQ(Graphemes::isOneUnitEach(c.text), c.oneUnitEach);
+    if (c.oneUnitEach)
+        EXPECT_EQ(c.clusters, c.text.size());
     for (qsizetype last = 0; last <= c.clusters; ++last)
         EXPECT_EQ(Graphemes::suffix(c.text, last), c.text.sliced(starts[c.clusters - last])) << last;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, GraphemeCount,
-    ::testing::Values(
-        GraphemeCase{"Empty", QString(), 0},
-        GraphemeCase{"Ascii", QStringLiteral("abc"), 3},
-        GraphemeCase{"CombiningAcute", QStringLiteral("e\u0301x"), 2},
-        GraphemeCase{"StackedCombiningMarks", QStringLiteral("a\u0301\u0323\u0308"), 1},
-        GraphemeCase{"FamilyZwjSequence", QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"), 1},
-        GraphemeCase{"RegionalFlags", QStringLiteral("\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7"), 2},
-        GraphemeCase{"SkinTone", QStringLiteral("\U0001F44B\U0001F3FD!"), 2},
-        GraphemeCase{"CrLfIsOne", QStringLiteral("a\r\nb"), 3},
-        GraphemeCase{"CrLfAtBothEnds", QStringLiteral("\r\nab\r\n"), 4},
-        GraphemeCase{"LfCrIsTwo", QStringLiteral("\n\r"), 2},
-        GraphemeCase{"LoneSurrogate", QString(QChar(0xD800)) + u'a', 2}),
+INSTANTIATE_TEST_SUITE_P(Texts, GraphemeCount,
+    ::testing::Values(GraphemeCase {"Empty", QString(), 0, true},
+        GraphemeCase {"Ascii", QStringLiteral("abc"), 3, true},
+        GraphemeCase {"LatinBelowCombiningMarks", QStringLiteral("\u00e9t\u00e9 \u02ff"), 5, true},
+        GraphemeCase {"CombiningAcute", QStringLiteral("e\u0301x"), 2},
+        GraphemeCase {"StackedCombiningMarks", QStringLiteral("a\u0301\u0323\u0308"), 1},
+        GraphemeCase {"FamilyZwjSequence", QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"), 1},
+        GraphemeCase {"RegionalFlags", QStringLiteral("\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7"), 2},
+        GraphemeCase {"SkinTone", QStringLiteral("\U0001F44B\U0001F3FD!"), 2},
+        GraphemeCase {"CrLfIsOne", QStringLiteral("a\r\nb"), 3},
+        GraphemeCase {"CrLfAtBothEnds", QStringLiteral("\r\nab\r\n"), 4},
+        GraphemeCase {"LfCrIsTwo", QStringLiteral("\n\r"), 2},
+        GraphemeCase {"LoneSurrogate", QString(QChar(0xD800)) + u'a', 2}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Graphemes, ConvertsBetweenOffsetsAndIndices)
