@@ -51,8 +51,11 @@ SnippetCacheTables::TypedKeys::TypedKeys(QStringView typed)
     : m_typed(typed)
     , m_isAscii(std::all_of(typed.begin(), typed.end(), [](QChar unit) { return unit.unicode() < 0x80; }))
 {
-    if (m_isAscii)
-        m_lowercase = SnippetCacheTables::lowercaseKey(typed);
+    if (!m_isAscii)
+        return;
+    m_lowercase.reserve(typed.size());
+    for (const QChar unit : typed)
+        m_lowercase.append(unit >= u'A' && unit <= u'Z' ? unit.unicode() + (u'a' - u'A') : unit.unicode());
 }
 
 QString SnippetCacheTables::TypedKeys::exactKey(qsizetype start) const
@@ -64,7 +67,8 @@ QString SnippetCacheTables::TypedKeys::exactKey(qsizetype start) const
 
 QString SnippetCacheTables::TypedKeys::lowercaseKey(qsizetype start) const
 {
-    return m_isAscii ? QString::fromRawData(m_lowercase.constData() + start, m_lowercase.size() - start)
+    return m_isAscii ? QString::fromRawData(
+               reinterpret_cast<const QChar *>(m_lowercase.constData()) + start, m_lowercase.size() - start)
                      : SnippetCacheTables::lowercaseKey(m_typed.sliced(start));
 }
 

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QUuid>
+#include <QVarLengthArray>
 
 #include <memory>
 
@@ -43,8 +44,9 @@ struct SnippetCacheTables
     // The keys of the candidates that one keystroke looks up, which all end
     // where the typed text ends: the text is normalised once, not once per
     // candidate. ASCII is its own canonical form and lower-cases letter by
-    // letter, so there each candidate's keys are slices of the whole text's,
-    // made without a copy; other text is normalised candidate by candidate.
+    // letter, A to Z only, so there each candidate's keys are slices of the
+    // whole text's, made without a copy or a call into ICU; other text is
+    // normalised candidate by candidate.
     class TypedKeys
     {
     public:
@@ -57,7 +59,8 @@ struct SnippetCacheTables
     private:
         QStringView m_typed;
         bool m_isAscii;
-        QString m_lowercase;
+        // Typed keys are a few characters: kept here, not on the heap.
+        QVarLengthArray<char16_t, 32> m_lowercase;
     };
 
     // Files one qualifying snippet (a regular-expression one only in
