@@ -211,19 +211,18 @@ bool AbbreviationDetector::matchExact(
         if (!isWordBoundary(characters, start))
             continue;
         const qsizetype startIndex = characters.start(start) - characters.start(end - longest);
-        // Iterated as const: the lists share the cache's buckets, which a
-        // mutable iteration would copy.
-        const QList<Snippet> exact = cache.exactMatchesOfKey(keys.exactKey(startIndex));
+        // Iterated as const: a mutable iteration would copy the lists.
+        const SnippetCache::CandidateMatches matches
+            = cache.matchesOfKeys(keys.exactKey(startIndex), keys.lowercaseKey(startIndex));
         std::optional<Snippet> found;
-        for (const Snippet &snippet : exact) {
+        for (const Snippet &snippet : matches.exact) {
             if (qualifies(snippet, true)) {
                 found = snippet;
                 break;
             }
         }
         if (!found) {
-            const QList<Snippet> insensitive = cache.caseInsensitiveMatchesOfKey(keys.lowercaseKey(startIndex));
-            for (const Snippet &snippet : insensitive) {
+            for (const Snippet &snippet : matches.caseInsensitive) {
                 if (qualifies(snippet, false)) {
                     found = snippet;
                     break;

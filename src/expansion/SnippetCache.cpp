@@ -39,24 +39,30 @@ SnippetCache &SnippetCache::shared()
 
 QList<Snippet> SnippetCache::exactMatches(const QString &typed)
 {
-    return exactMatchesOfKey(SnippetCacheTables::exactKey(typed));
+    const std::lock_guard guard(m_lock);
+    return exactBucket(SnippetCacheTables::exactKey(typed));
 }
 
 QList<Snippet> SnippetCache::caseInsensitiveMatches(const QString &typed)
 {
-    return caseInsensitiveMatchesOfKey(SnippetCacheTables::lowercaseKey(typed));
+    const std::lock_guard guard(m_lock);
+    return caseInsensitiveBucket(SnippetCacheTables::lowercaseKey(typed));
 }
 
-QList<Snippet> SnippetCache::exactMatchesOfKey(const QString &key)
+SnippetCache::CandidateMatches SnippetCache::matchesOfKeys(const QString &exactKey, const QString &lowercaseKey)
 {
     const std::lock_guard guard(m_lock);
+    return {exactBucket(exactKey), caseInsensitiveBucket(lowercaseKey)};
+}
+
+QList<Snippet> SnippetCache::exactBucket(const QString &key) const
+{
     const auto bucket = m_tables.abbreviationCache.constFind(key);
     return bucket == m_tables.abbreviationCache.cend() ? QList<Snippet>() : SnippetCacheTables::records(*bucket);
 }
 
-QList<Snippet> SnippetCache::caseInsensitiveMatchesOfKey(const QString &key)
+QList<Snippet> SnippetCache::caseInsensitiveBucket(const QString &key)
 {
-    const std::lock_guard guard(m_lock);
     const auto bucket = m_tables.lowercaseCache.constFind(key);
     if (bucket == m_tables.lowercaseCache.cend()) {
         ++m_misses;

@@ -41,9 +41,15 @@ public:
     QList<Snippet> exactMatches(const QString &typed);
     // Counts a hit when a bucket is found, else a miss.
     QList<Snippet> caseInsensitiveMatches(const QString &typed) override;
-    // The same by keys made already (SnippetCacheTables' keys).
-    QList<Snippet> exactMatchesOfKey(const QString &key);
-    QList<Snippet> caseInsensitiveMatchesOfKey(const QString &key);
+    // Both lookups of one typed candidate by keys made already
+    // (SnippetCacheTables' keys), under one taking of the lock; the
+    // case-insensitive one counts as caseInsensitiveMatches() does.
+    struct CandidateMatches
+    {
+        QList<Snippet> exact;
+        QList<Snippet> caseInsensitive;
+    };
+    CandidateMatches matchesOfKeys(const QString &exactKey, const QString &lowercaseKey);
     // Snippets whose lower-cased abbreviation is longer than the lower-cased
     // text and begins with it, allowed in the application; no order.
     QList<Snippet> candidates(const QString &typedPrefix, const std::optional<QString> &bundleId);
@@ -82,6 +88,9 @@ private:
         Snippet snippet;
     };
 
+    // The lookups themselves; the caller holds the lock.
+    QList<Snippet> exactBucket(const QString &key) const;
+    QList<Snippet> caseInsensitiveBucket(const QString &key);
     void file(const Snippet &snippet);
     void unfile(const Snippet &filed);
     void installTables(SnippetCacheTables tables);
