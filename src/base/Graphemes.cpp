@@ -86,7 +86,13 @@ qsizetype count(QStringView text)
 
 bool isOneUnitEach(QStringView text)
 {
-    return breaksAtEveryUnitButCrLf(text) && !text.contains(u'\r');
+    // One pass without an early exit, which the compiler vectorises: the
+    // detector asks twice on every key.
+    const char16_t *units = text.utf16();
+    unsigned joinsOrPairs = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        joinsOrPairs |= unsigned(units[i] >= 0x300) | unsigned(units[i] == u'\r');
+    return joinsOrPairs == 0;
 }
 
 QList<qsizetype> boundaries(QStringView text)
