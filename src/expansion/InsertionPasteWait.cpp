@@ -11,6 +11,8 @@ using std::chrono::milliseconds;
 namespace {
 
 constexpr milliseconds fetchPoll {1};
+// A look at the field costs a main-thread turn of well under a millisecond.
+constexpr milliseconds showLookInterval {10};
 
 } // namespace
 
@@ -117,6 +119,7 @@ void InsertionPasteWait::noteTheLastPaste(quint64 window, const QList<Pasteboard
     m_lastPaste.selections = selections;
     m_lastPaste.endedAt = sinceStart();
     m_lastPaste.untaken = !m_lastPasteFetches || !m_lastPasteFetches->wasFetched();
+    m_lastPaste.dropped = m_pasteDropped;
     m_lastPaste.unfinished = m_pasteAwaitsFetch;
     m_lastPaste.settledAt
         = m_lastPaste.endedAt + SelectionRestore::lateFetchLimit - (m_pacer.elapsed() - m_lastPasteKeyAt);
@@ -145,4 +148,38 @@ void InsertionPasteWait::waitForTheLastPaste()
     qCWarning(lcTextInserter) << "the application still asked for the pasted content at the limit, last"
                               << (m_lastPasteFetches->lastRequestAt() - m_lastPasteKeyAt).count()
                               << "ms after the paste key; the clipboard is put back once it is done";
+}
+
+// Chromium drops a paste when the clipboard's owner changes between its read
+// and its insertion; the insertion comes later than any quiet after the
+// read could safely cover on a busy machine.
+void InsertionPasteWait::waitUntilShown(const std::function<PastedTextLook::Shows()> &look)
+{
+    using Shows = PastedTextLook::Shows;
+    m_pasteDropped = false;
+    if (!m_lastPasteFetches || !m_lastPasteFetches->wasFetched())
+        return;
+    const milliseconds readAt = m_lastPasteFetches->lastRequestAt();
+    for (;;) {
+        switch (look()) {
+        case Shows::text:
+            qCDebug(lcTextInserter) << "the field shows the pasted text" << (m_pacer.elapsed() - readAt).count()
+                                    << "ms after the application's read";
+            return;
+        case Shows::noField:
+            return;
+        case Shows::unreadable:
+            pauseWatchingTheFetch(std::max(milliseconds(0), readAt + unreadableFieldWait - m_pacer.elapsed()));
+            return;
+        case Shows::notYet:
+            break;
+        }
+        if (m_pacer.elapsed() >= readAt + showLimit) {
+            qCWarning(lcTextInserter) << "the field did not show the pasted text within" << showLimit.count()
+                                      << "ms of the application's read: the application dropped the paste";
+            m_pasteDropped = true;
+            return;
+        }
+        pauseWatchingTheFetch(std::min(showLookInterval, readAt + showLimit - m_pacer.elapsed()));
+    }
 }

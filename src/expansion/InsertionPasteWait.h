@@ -1,11 +1,13 @@
 #pragma once
 
 #include "expansion/PasteFetchWatch.h"
+#include "expansion/PastedTextLook.h"
 #include "expansion/SelectionRestore.h"
 
 #include <QElapsedTimer>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class InsertionPacer;
@@ -20,6 +22,16 @@ class InsertionPacer;
 class InsertionPasteWait
 {
 public:
+    // A browser inserts what it read a moment later (from its read, 13 ms
+    // in the median, 121 ms at the 99th percentile and 704 ms at worst on a
+    // machine loaded 15 to 31), and its field shows the text up to some
+    // 190 ms after that. A field that can be read and has not shown the
+    // paste this long after the read never will: the paste was dropped.
+    static constexpr std::chrono::milliseconds showLimit {1500};
+    // A field that does not answer is given the slowest insertion seen,
+    // with a little to spare.
+    static constexpr std::chrono::milliseconds unreadableFieldWait {750};
+
     // `fetchLimit` is the longest wait for the application's fetch, from the
     // paste key; `clock` is the inserter's.
     InsertionPasteWait(Pasteboard &pasteboard, InsertionPacer &pacer, const QElapsedTimer &clock,
@@ -39,6 +51,13 @@ public:
     void pauseWatchingTheFetch(std::chrono::milliseconds duration);
     // Before the restore: the rest of the fetch limit for the last paste.
     void waitForTheLastPaste();
+    // Before anything else owns the clipboard (the next insertion's first
+    // write, the restore, giving the clipboard up): until `look` finds the
+    // last paste in the field, at most the show limit from the
+    // application's read, else for as long as a field that cannot be read
+    // is given. Nothing when the paste was not taken. `look` runs on the
+    // run's thread.
+    void waitUntilShown(const std::function<PastedTextLook::Shows()> &look);
     // After the last paste, for the next insertion.
     void noteTheLastPaste(quint64 window, const QList<Pasteboard::Selection> &selections);
 
@@ -61,6 +80,7 @@ private:
     std::chrono::milliseconds m_fetchLimit;
     std::chrono::milliseconds m_gateLimit;
     bool m_pasteAwaitsFetch = false;
+    bool m_pasteDropped = false;
     std::optional<PasteFetchWatch> m_lastPasteFetches;
     std::chrono::milliseconds m_lastPasteKeyAt {};
 };

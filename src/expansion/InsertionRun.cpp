@@ -5,6 +5,7 @@
 #include "expansion/AccessibilityService.h"
 #include "expansion/InsertionLogging_p.h"
 #include "expansion/MainThreadGate.h"
+#include "expansion/PastedTextLook.h"
 #include "expansion/TrailingKeyWatcher.h"
 #include "platform/Workspace.h"
 
@@ -25,6 +26,9 @@ constexpr milliseconds longestWaitForKeysUp {50};
 constexpr int longestRepair = 3;
 // How often the field is read while it does not show the paste yet.
 constexpr milliseconds fieldLookInterval {20};
+// Keys typed on that the field may show before the display's record of them
+// reaches us.
+constexpr qsizetype keysShownBeforeRecorded = 4;
 
 } // namespace
 
@@ -132,6 +136,7 @@ bool InsertionRun::perform()
         endWatch();
     else {
         m_pasteWait.waitForTheLastPaste();
+        waitUntilTheFieldShowsTheLastPaste();
         m_pasteWait.noteTheLastPaste(m_pasteTarget, m_selections.chord().selections);
         if (!hop([&] { restore(); }))
             result = false;
@@ -148,6 +153,7 @@ bool InsertionRun::writeFirstUnlessRefused(qsizetype firstPiece, qsizetype &trai
     // abbreviation and follows the expansion, every key after it waits for
     // the insertion's end.
     m_hold.take();
+    m_typedBeforeTheHold = m_context.restore.charactersTyped();
     const TrailingKeyWatcher &watcher = m_context.trailingKeys;
     if (!m_plan.typedText.isEmpty()) {
         m_decision = watcher.currentDecision();
@@ -566,6 +572,44 @@ AccessibleCaretMove::Outcome InsertionRun::moveCaretThroughAccessibility(const Q
         });
     }
     return outcome;
+}
+
+// A terminal inserts the paste as it receives it; so does a program that
+// takes no part in accessibility, which the look finds no field of. A caret
+// moved back through the field found the paste there already.
+void InsertionRun::waitUntilTheFieldShowsTheLastPaste()
+{
+    AccessibilityService *accessibility = m_context.collaborators.accessibility;
+    const std::optional<QString> line = lastLinePasted();
+    if (!accessibility || !line || m_caretPlaced || m_selections.chord().key == SyntheticKey::insert)
+        return;
+    m_pasteWait.waitUntilShown([&] {
+        // A main thread too busy for a look tells nothing of the field.
+        PastedTextLook::Shows shows = PastedTextLook::Shows::unreadable;
+        hop([&] {
+            // Keys typed since the hold was taken, held or not, land after
+            // the paste; the field may show a key or two that the display
+            // has recorded for us a moment later.
+            m_context.trailingKeys.catchUp();
+            const qsizetype typedAfter
+                = m_context.restore.charactersTyped() - m_typedBeforeTheHold + keysShownBeforeRecorded;
+            shows = PastedTextLook::look(*accessibility, m_context.collaborators.workspace, *line, typedAfter);
+        });
+        return shows;
+    });
+}
+
+// The field shows the last line of a pasted text right before its caret,
+// whatever it makes of the line breaks before it, unless keys of ours
+// follow the paste. Rich content and images show as something else.
+std::optional<QString> InsertionRun::lastLinePasted() const
+{
+    const qsizetype piece = lastPieceToPaste();
+    if (piece < 0 || typesAfter(piece) || !m_plan.contents[piece].isEmpty())
+        return std::nullopt;
+    const QString &text = m_plan.texts[piece];
+    const QString line = text.mid(text.lastIndexOf(QLatin1Char('\n')) + 1);
+    return line.isEmpty() ? std::nullopt : std::optional(line);
 }
 
 // The watcher lives on the main thread; the restore hop stops it there, and

@@ -79,6 +79,11 @@ private:
     void endWatch();
     // Before each piece after the first.
     bool keysStillGoWhereTyped();
+    // After the last piece, before the restore.
+    void waitUntilTheFieldShowsTheLastPaste();
+    // What the field shows right before its caret once the last paste is
+    // in; none where that cannot be told.
+    std::optional<QString> lastLinePasted() const;
 
     // Fixed for the run.
     InsertionRunContext m_context;
@@ -104,6 +109,8 @@ private:
     // content count as the paste. 0 when no window is known: anybody's do.
     quint64 m_pasteTarget = 0;
     bool m_copiedInstead = false;
+    // The characters the user had typed when the hold was taken.
+    qsizetype m_typedBeforeTheHold = 0;
 
     // The run's thread only: the caret went back to its mark during the
     // settle.

@@ -30,10 +30,15 @@ SelectionRestore::SelectionRestore(Pasteboard &pasteboard, KeyboardMonitor *moni
     connect(&m_typingPauseTimer, &QTimer::timeout, this, &SelectionRestore::restoreIfTypingPaused);
     if (!monitor)
         return;
-    connect(monitor, &KeyboardMonitor::keyPressed, this, [this] { m_lastTypedAt = sinceStart(); });
+    connect(monitor, &KeyboardMonitor::keyPressed, this, [this](const QString &text) {
+        m_lastTypedAt = sinceStart();
+        m_charactersTyped += text.size();
+    });
     connect(monitor, &KeyboardMonitor::specialKeyPressed, this, [this](KeyboardMonitor::SpecialKey key) {
-        if (key == KeyboardMonitor::SpecialKey::space)
-            m_lastTypedAt = sinceStart();
+        if (key != KeyboardMonitor::SpecialKey::space)
+            return;
+        m_lastTypedAt = sinceStart();
+        ++m_charactersTyped;
     });
 }
 

@@ -58,6 +58,9 @@ public:
         // insertion ended.
         bool untaken = false;
         bool unfinished = false;
+        // The application read it, but its field never showed it: it pasted
+        // nothing.
+        bool dropped = false;
     };
 
     // Times are on `clock`, the inserter's. None for `monitor` counts no
@@ -83,6 +86,8 @@ public:
     bool waitsForTypingPause() const;
     // Main thread: whether a character or space was typed since then.
     bool typedSince(std::chrono::milliseconds since) const;
+    // Main thread: how many characters and spaces have been typed so far.
+    qsizetype charactersTyped() const { return m_charactersTyped; }
     // Main thread: the application has not finished taking the last paste;
     // what the selection held before goes back once it has, or at the late
     // limit, unless another program has written meanwhile.
@@ -105,6 +110,7 @@ private:
     // When the user last typed a character or space, and when what was
     // handed over goes back at the latest. Main thread only.
     std::optional<std::chrono::milliseconds> m_lastTypedAt;
+    qsizetype m_charactersTyped = 0;
     std::chrono::milliseconds m_restoreDeferredAt {};
     std::chrono::milliseconds m_restoreBy {};
     QTimer m_typingPauseTimer;

@@ -1422,4 +1422,75 @@ TEST_F(TextInserterTest, APasteWaitsForTheInsertionInProgress)
     EXPECT_EQ(pasteboard.content(Selection::clipboard), usersClipboard);
 }
 
+// What the focused field does with a paste, from the application's read on.
+enum class FieldShows { after, never, cannotBeRead, noField };
+
+struct FieldShowCase
+{
+    const char *name;
+    FieldShows field;
+    std::chrono::milliseconds shownAfter {0};
+    bool terminal = false;
+    bool clipboardWasEmpty = false;
+    // From the read, at the paste key, to the restore.
+    int restoredAfterRead;
+};
+
+class FieldShowTest : public TextInserterTest, public ::testing::WithParamInterface<FieldShowCase>
+{ };
+
+// A browser inserts a paste a moment after it has read the clipboard and
+// pastes nothing when the clipboard's owner changes in between: the restore
+// (or the clipboard given up, when the user's was empty) waits until the
+// field shows the paste before its caret, past the settle, up to the show
+// limit. A field that does not answer gets the slowest insertion seen; a
+// terminal, and a program with no field to read, have inserted the paste by
+// the time their read ends.
+TEST_P(FieldShowTest, TheRestoreWaitsUntilTheFieldShowsThePaste)
+{
+    const FieldShowCase &c = GetParam();
+    if (c.clipboardWasEmpty)
+        pasteboard.copyByAnotherProgram(Selection::clipboard, {});
+    if (c.terminal)
+        workspace.activate(RunningApplication {QStringLiteral("xterm"), QStringLiteral("XTerm"), 0, true});
+    if (c.field != FieldShows::noField)
+        provider.focus(FakeAccessibilityProvider::textField());
+    if (c.field != FieldShows::cannotBeRead) {
+        provider.fieldText = QStringLiteral("before ");
+        provider.caret = int(provider.fieldText->size());
+    }
+    std::optional<std::chrono::milliseconds> pasteKeyAt;
+    keys.onKeyDown = [&](SyntheticKey key) {
+        if (key == SyntheticKey::v || key == SyntheticKey::insert)
+            pasteKeyAt = pacer->elapsed();
+    };
+    pacer->afterPause = [&, shown = false](std::chrono::milliseconds now) mutable {
+        if (c.field != FieldShows::after || !pasteKeyAt || now < *pasteKeyAt + c.shownAfter || shown)
+            return;
+        shown = true;
+        provider.fieldText->append(QStringLiteral("Hello"));
+        provider.caret = int(provider.fieldText->size());
+        log.append(QStringLiteral("shown"));
+    };
+    EXPECT_TRUE(insert({QStringLiteral(";h"), false, {QStringLiteral("Hello")}, {}, {}}));
+    ASSERT_TRUE(pasteKeyAt);
+    EXPECT_EQ(int((pacer->elapsed() - *pasteKeyAt).count()), c.restoredAfterRead);
+    if (c.field == FieldShows::after) {
+        EXPECT_TRUE(log.line().contains(QStringLiteral("shown · restore"))) << log.line().toStdString();
+    }
+    EXPECT_EQ(pasteboard.content(Selection::clipboard), c.clipboardWasEmpty ? PasteboardContent() : usersClipboard);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, FieldShowTest,
+    ::testing::Values(
+        // The settle after the last piece outlasts the show.
+        FieldShowCase {"ShownAtOnce", FieldShows::after, 0ms, false, false, 280},
+        FieldShowCase {"ShownLate", FieldShows::after, 600ms, false, false, 600},
+        FieldShowCase {"ShownLateTheEmptyClipboardGivenUp", FieldShows::after, 600ms, false, true, 600},
+        FieldShowCase {"NeverShown", FieldShows::never, 0ms, false, false, 1500},
+        FieldShowCase {"FieldCannotBeRead", FieldShows::cannotBeRead, 0ms, false, false, 750},
+        FieldShowCase {"NoField", FieldShows::noField, 0ms, false, false, 280},
+        FieldShowCase {"Terminal", FieldShows::never, 0ms, true, false, 280}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace

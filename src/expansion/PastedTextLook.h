@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+class AccessibilityService;
+class Workspace;
+
+// Whether the field typed into shows a pasted text yet, read through the
+// accessibility interface. A browser inserts a paste a moment after it has
+// read the clipboard, and drops it when the clipboard's owner changes in
+// between: the field showing the text is the one sign that the paste is in.
+// Main thread; each look is the focus look-up and two element calls, each of
+// which gives up on its own.
+namespace PastedTextLook {
+
+enum class Shows {
+    text,
+    notYet,
+    // No field is known: the application takes no part in accessibility (a
+    // terminal, an X client of an older toolkit), and such programs insert
+    // a paste as they receive it.
+    noField,
+    // The field does not answer, or has no text to read.
+    unreadable,
+};
+
+// Looks for `text` among the characters just before the caret; up to
+// `typedAfter` characters the user typed after the paste may follow it.
+// A non-breaking space counts as a space: a rich field shows a trailing
+// space as one.
+Shows look(AccessibilityService &accessibility, const Workspace *workspace, const QString &text, qsizetype typedAfter);
+
+} // namespace PastedTextLook
