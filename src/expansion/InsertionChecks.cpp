@@ -103,14 +103,18 @@ std::optional<InsertionRefusal> InsertionChecks::whyKeysCannotBeAccountedFor() c
 
 // Our Backspaces before the last insertion's paste deleted what the user had
 // typed on, this abbreviation's keys among them, for the paste to put back:
-// an application that never took that paste left them deleted.
+// an application that never took that paste, or dropped it, left them
+// deleted.
 std::optional<InsertionRefusal> InsertionChecks::whyTheEarlierPasteLeavesKeysUnaccounted(quint64 pasteTarget) const
 {
     const SelectionRestore::LastPaste &earlier = m_context.restore.lastPaste();
     const auto decided = m_decision ? m_context.decisions.constFind(*m_decision) : m_context.decisions.cend();
-    if (!earlier.untaken || earlier.window != pasteTarget || decided == m_context.decisions.cend()
+    if (!(earlier.untaken || earlier.dropped) || earlier.window != pasteTarget || decided == m_context.decisions.cend()
         || decided->at > earlier.endedAt)
         return std::nullopt;
     return InsertionRefusal {CopyReason::keysUnaccounted,
-        QStringLiteral("the application never took the paste of the expansion before, which held keys typed since")};
+        earlier.untaken
+            ? QStringLiteral(
+                "the application never took the paste of the expansion before, which held keys typed since")
+            : QStringLiteral("the application dropped the paste of the expansion before, which held keys typed since")};
 }

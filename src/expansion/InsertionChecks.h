@@ -45,7 +45,7 @@ public:
     // more than add text.
     std::optional<InsertionRefusal> whyKeysCannotBeAccountedFor() const;
     // None unless the insertion before, in `pasteTarget`, ended with its
-    // paste never taken after this abbreviation was typed.
+    // paste never taken, or dropped, after this abbreviation was typed.
     std::optional<InsertionRefusal> whyTheEarlierPasteLeavesKeysUnaccounted(quint64 pasteTarget) const;
 
 private:

@@ -744,9 +744,9 @@ TEST_F(TextInserterTest, TheCaretGoesBackOverWhatWasTypedAfterThePaste)
     EXPECT_EQ(log.line(), QStringLiteral("write \"ab\" · BS×2 · ^V · Left×2 · restore \"mine\" text/html"));
 }
 
-// The first insertion is watched; right after its paste key the user types
-// the keys, and "g" completes a second abbreviation, which waits behind it.
-// Returns the first decision.
+// The first insertion is watched; right after its paste key (whose time is
+// kept) the user types the keys, and "g" completes a second abbreviation,
+// which waits behind it. Returns the first decision.
 std::optional<int> TextInserterTest::typeAfterThePasteKey(const QStringList &typed, std::optional<int> &second)
 {
     echoOwnKeys();
@@ -758,6 +758,7 @@ std::optional<int> TextInserterTest::typeAfterThePasteKey(const QStringList &typ
         echo(key);
         if (key != SyntheticKey::v || second)
             return;
+        pasteKeyAt = int(pacer->elapsed().count());
         for (const QString &character : typed)
             tap().queueKey(0, character);
     };
@@ -770,11 +771,6 @@ TEST_F(TextInserterTest, AnAbbreviationCompletedMeanwhileTakesOverTheRestore)
 {
     std::optional<int> second;
     const std::optional<int> first = typeAfterThePasteKey({";", "s", "i", "g", "h"}, second);
-    keys.onKeyDown = [this, typeOn = keys.onKeyDown](SyntheticKey key) {
-        if (key == SyntheticKey::v && pasteKeyAt < 0)
-            pasteKeyAt = int(pacer->elapsed().count());
-        typeOn(key);
-    };
     EXPECT_TRUE(insert({QStringLiteral("x"), false, {QStringLiteral("A")}, {}, {}}));
     ASSERT_TRUE(second);
     inserter->dropDecision(*first);
@@ -1491,6 +1487,60 @@ INSTANTIATE_TEST_SUITE_P(Fields, FieldShowTest,
         FieldShowCase {"FieldCannotBeRead", FieldShows::cannotBeRead, 0ms, false, false, 750},
         FieldShowCase {"NoField", FieldShows::noField, 0ms, false, false, 280},
         FieldShowCase {"Terminal", FieldShows::never, 0ms, true, false, 280}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct NextAbbreviationCase
+{
+    const char *name;
+    // From the first paste's read; none: never.
+    std::optional<std::chrono::milliseconds> shownAfter;
+    QString expectedLog;
+};
+
+class NextAbbreviationTest : public TextInserterTest, public ::testing::WithParamInterface<NextAbbreviationCase>
+{ };
+
+// ";sigh" is typed on after the first paste key, ";sig" completing the next
+// abbreviation: its first write waits until the field shows the first paste
+// followed by what was typed on. A paste the field never shows was dropped,
+// and with it what its Backspaces deleted: the next abbreviation sends no
+// Backspace and is copied, with the notice.
+TEST_P(NextAbbreviationTest, TheNextAbbreviationWaitsForThePasteBeforeIt)
+{
+    const NextAbbreviationCase &c = GetParam();
+    provider.focus(FakeAccessibilityProvider::textField());
+    provider.fieldText = QString();
+    provider.caret = 0;
+    std::optional<int> second;
+    const std::optional<int> first = typeAfterThePasteKey({";", "s", "i", "g", "h"}, second);
+    pacer->afterPause = [&, shown = false](std::chrono::milliseconds now) mutable {
+        if (!c.shownAfter || pasteKeyAt < 0 || now.count() < pasteKeyAt + c.shownAfter->count() || shown)
+            return;
+        shown = true;
+        provider.fieldText = QStringLiteral("A;sigh");
+        provider.caret = int(provider.fieldText->size());
+        log.append(QStringLiteral("shown"));
+    };
+    EXPECT_TRUE(insert({QStringLiteral("x"), false, {QStringLiteral("A")}, {}, {}}));
+    ASSERT_TRUE(second);
+    inserter->dropDecision(*first);
+    // The next paste shows at once.
+    pacer->afterPause = [&](std::chrono::milliseconds) {
+        provider.fieldText = QStringLiteral("AJaneh");
+        provider.caret = int(provider.fieldText->size());
+    };
+    const bool typed = insert({QStringLiteral(";sig"), false, {QStringLiteral("Jane")}, {}, {}});
+    inserter->dropDecision(*second);
+    EXPECT_EQ(typed, c.shownAfter.has_value());
+    EXPECT_EQ(log.line(), c.expectedLog);
+    EXPECT_EQ(inserter->takeCopiedInstead(), c.shownAfter ? std::nullopt : std::optional(CopyReason::keysUnaccounted));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, NextAbbreviationTest,
+    ::testing::Values(
+        NextAbbreviationCase {"ShownLate", 600ms,
+            QStringLiteral("write \"A\" · BS · ^V · shown · write \"Janeh\" · BS×5 · ^V · restore \"mine\" text/html")},
+        NextAbbreviationCase {"Dropped", std::nullopt, QStringLiteral("write \"A\" · BS · ^V · write \"Jane\"")}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
