@@ -27,8 +27,9 @@ constexpr int longestRepair = 3;
 // How often the field is read while it does not show the paste yet.
 constexpr milliseconds fieldLookInterval {20};
 // Keys typed on that the field may show before the display's record of them
-// reaches us.
-constexpr qsizetype keysShownBeforeRecorded = 4;
+// reaches us: on a busy machine that record comes a second or more late, at
+// 15 keys a second.
+constexpr qsizetype keysShownBeforeRecorded = 64;
 
 } // namespace
 
@@ -588,8 +589,8 @@ void InsertionRun::waitUntilTheFieldShowsTheLastPaste()
         PastedTextLook::Shows shows = PastedTextLook::Shows::unreadable;
         hop([&] {
             // Keys typed since the hold was taken, held or not, land after
-            // the paste; the field may show a key or two that the display
-            // has recorded for us a moment later.
+            // the paste; the field may show keys that the display has
+            // recorded for us only later.
             m_context.trailingKeys.catchUp();
             const qsizetype typedAfter
                 = m_context.restore.charactersTyped() - m_typedBeforeTheHold + keysShownBeforeRecorded;
