@@ -17,9 +17,14 @@ InsertionChecks::InsertionChecks(
     , m_decision(decision)
 { }
 
+quint64 InsertionChecks::typedInWindow() const
+{
+    return m_decision ? m_context.decisions.value(*m_decision).window : 0;
+}
+
 quint64 InsertionChecks::pasteTarget() const
 {
-    if (const quint64 window = m_decision ? m_context.decisions.value(*m_decision).window : 0; window != 0)
+    if (const quint64 window = typedInWindow(); window != 0)
         return window;
     const Workspace *workspace = m_context.collaborators.workspace;
     const std::optional<RunningApplication> frontmost = workspace ? workspace->frontmostApplication() : std::nullopt;
@@ -31,7 +36,7 @@ quint64 InsertionChecks::pasteTarget() const
 // abbreviation has a window of its own.
 std::optional<InsertionRefusal> InsertionChecks::whyKeysWouldGoElsewhere() const
 {
-    const quint64 window = m_decision ? m_context.decisions.value(*m_decision).window : 0;
+    const quint64 window = typedInWindow();
     if (window == 0)
         return {};
     Workspace *workspace = m_context.collaborators.workspace;
@@ -55,7 +60,7 @@ std::optional<InsertionRefusal> InsertionChecks::whyKeysWouldGoElsewhere() const
 // caret: the Backspaces would delete what the insertion never saw typed.
 std::optional<InsertionRefusal> InsertionChecks::whyTheKeyboardOrCaretMayHaveMovedMeanwhile() const
 {
-    const quint64 window = m_decision ? m_context.decisions.value(*m_decision).window : 0;
+    const quint64 window = typedInWindow();
     const TrailingKeyWatcher &watcher = m_context.trailingKeys;
     if (window == 0 || watcher.currentDecision() != m_decision)
         return std::nullopt;

@@ -49,6 +49,10 @@ public:
     std::optional<InsertionRefusal> whyTheEarlierPasteLeavesKeysUnaccounted(quint64 pasteTarget) const;
 
 private:
+    // The window the abbreviation was typed in; 0 for a chosen snippet, or
+    // where no window was known.
+    quint64 typedInWindow() const;
+
     const InsertionRunContext &m_context;
     const InsertionHold &m_hold;
     std::optional<int> m_decision;
