@@ -28,5 +28,5 @@ struct InsertionCollaborators
     UserKeyboardHold *keyboardHold = nullptr;
     // Reports clicks outside our windows while a snippet is worked out;
     // none ignores them.
-    PointerClickMonitorFactory pointerClicks;
+    PointerClickMonitorFactory pointerClicks = {};
 };
