@@ -8,7 +8,7 @@
 #include <QGuiApplication>
 
 // Xlib's macros clash with Qt's names: X11 comes last.
-#include <X11/Xlib.h>
+#include "platform/linux/X11Display.h"
 
 namespace TypingMatrix {
 
@@ -25,24 +25,14 @@ const QString typedElsewhere = QStringLiteral("xyz");
 class KeyboardGrab
 {
 public:
-    KeyboardGrab()
-        : m_display(XOpenDisplay(nullptr))
-    { }
-    ~KeyboardGrab()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    KeyboardGrab(const KeyboardGrab &) = delete;
-    KeyboardGrab &operator=(const KeyboardGrab &) = delete;
-
     bool take()
     {
         if (!m_display)
             return false;
+        Display *display = m_display.get();
         const int status
-            = XGrabKeyboard(m_display, DefaultRootWindow(m_display), False, GrabModeAsync, GrabModeAsync, CurrentTime);
-        XSync(m_display, False);
+            = XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        XSync(display, False);
         return status == GrabSuccess;
     }
 
@@ -51,20 +41,21 @@ public:
     {
         if (!m_display)
             return 0;
-        XSync(m_display, False);
+        Display *display = m_display.get();
+        XSync(display, False);
         int presses = 0;
-        while (XPending(m_display) > 0) {
+        while (XPending(display) > 0) {
             XEvent event;
-            XNextEvent(m_display, &event);
+            XNextEvent(display, &event);
             presses += event.type == KeyPress ? 1 : 0;
         }
-        XUngrabKeyboard(m_display, CurrentTime);
-        XSync(m_display, False);
+        XUngrabKeyboard(display, CurrentTime);
+        XSync(display, False);
         return presses;
     }
 
 private:
-    Display *m_display;
+    X11Display m_display = openX11Display();
 };
 
 // The window that has the display's keyboard focus, read on a connection of
@@ -72,28 +63,17 @@ private:
 class KeyboardFocus
 {
 public:
-    KeyboardFocus()
-        : m_display(XOpenDisplay(nullptr))
-    { }
-    ~KeyboardFocus()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    KeyboardFocus(const KeyboardFocus &) = delete;
-    KeyboardFocus &operator=(const KeyboardFocus &) = delete;
-
     Window now() const
     {
         Window focus = None;
         int revertTo = 0;
         if (m_display)
-            XGetInputFocus(m_display, &focus, &revertTo);
+            XGetInputFocus(m_display.get(), &focus, &revertTo);
         return focus;
     }
 
 private:
-    Display *m_display;
+    X11Display m_display = openX11Display();
 };
 
 // A click where a user would make it: into the middle of the second
