@@ -108,11 +108,13 @@ public:
         QFile dump(QStringLiteral("%1/%2.%3").arg(m_dumpFolder).arg(processId).arg(++m_dumps[processId]));
         if (!dump.open(QIODevice::ReadOnly))
             return std::nullopt;
+        // The instructions come first; with callgrind's cache simulation on
+        // (VALGRIND_OPTS=--cache-sim=yes) its misses follow on the line.
         const QByteArray summary = "summary:";
         while (!dump.atEnd()) {
             const QByteArray line = dump.readLine();
             if (line.startsWith(summary))
-                return line.mid(summary.size()).trimmed().toLongLong();
+                return line.mid(summary.size()).trimmed().split(' ').constFirst().toLongLong();
         }
         return std::nullopt;
     }
