@@ -203,7 +203,12 @@ bool AbbreviationDetector::matchExact(
         const EffectiveTriggerSettings settings = effectiveSettings(snippet);
         return settings.triggerMode == trigger && (exactCase || settings.caseSensitivity != CaseSensitivity::Sensitive);
     };
-    const qsizetype longest = qMin<qsizetype>(cache.maxAbbreviationLength(), end);
+    // Most keys end in a character that ends no abbreviation.
+    const qsizetype longest = end < 1
+        ? 0
+        : qMin<qsizetype>(cache.longestAbbreviationEndingIn(characters.text[characters.start(end) - 1]), end);
+    if (longest == 0)
+        return false;
     // Only the text the longest candidate spans is normalised.
     const SnippetCacheTables::TypedKeys keys(characters.range(end - longest, end));
     for (qsizetype length = longest; length >= 1; --length) {

@@ -114,6 +114,12 @@ int SnippetCache::maxAbbreviationLength()
     return m_maxAbbreviationLength;
 }
 
+int SnippetCache::longestAbbreviationEndingIn(QChar lastTyped)
+{
+    const std::lock_guard guard(m_lock);
+    return m_tables.mayEndKey(lastTyped) ? m_maxAbbreviationLength : 0;
+}
+
 qint64 SnippetCache::hitCount()
 {
     const std::lock_guard guard(m_lock);

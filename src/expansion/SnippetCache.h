@@ -56,6 +56,9 @@ public:
     // Remembered while the application stays the same.
     QList<Snippet> regexSnippets(const std::optional<QString> &bundleId);
     int maxAbbreviationLength();
+    // The same, but 0 when no abbreviation can end typed text whose last
+    // UTF-16 unit is `lastTyped` (SnippetCacheTables::mayEndKey()).
+    int longestAbbreviationEndingIn(QChar lastTyped);
     qint64 hitCount();
     qint64 missCount();
 

@@ -91,8 +91,7 @@ SnippetCacheTables SnippetCacheTables::build(const QList<Snippet> &snippets)
         if (snippet.matchType == AbbreviationMatchType::Regex) {
             tables.regexSnippets.append(filed);
         } else {
-            tables.abbreviationCache[exactKey(snippet.abbreviation)].append(filed);
-            tables.lowercaseCache[lowercaseKey(snippet.abbreviation)].append(filed);
+            tables.fileUnderKeys(filed, false);
         }
         if (snippet.groupId)
             tables.groupCache[*snippet.groupId].append(filed);
@@ -104,14 +103,42 @@ SnippetCacheTables SnippetCacheTables::build(const QList<Snippet> &snippets)
     return tables;
 }
 
+bool SnippetCacheTables::mayEndKey(QChar lastTyped) const
+{
+    const char16_t unit = lastTyped.unicode();
+    if (unit >= asciiKeyEndings.size())
+        return true;
+    const char16_t lowercase = unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit;
+    return asciiKeyEndings[unit] > 0 || asciiKeyEndings[lowercase] > 0;
+}
+
+void SnippetCacheTables::fileUnderKeys(const FiledSnippet &filed, bool inDateOrder)
+{
+    const std::pair<QHash<QString, QList<FiledSnippet>> *, QString> keys[]
+        = {{&abbreviationCache, exactKey(filed->abbreviation)}, {&lowercaseCache, lowercaseKey(filed->abbreviation)}};
+    for (const auto &[table, key] : keys) {
+        QList<FiledSnippet> &bucket = (*table)[key];
+        if (inDateOrder)
+            insertByDate(bucket, filed);
+        else
+            bucket.append(filed);
+        countEnding(key, 1);
+    }
+}
+
+void SnippetCacheTables::countEnding(const QString &key, qsizetype change)
+{
+    if (!key.isEmpty() && key.back().unicode() < asciiKeyEndings.size())
+        asciiKeyEndings[key.back().unicode()] += change;
+}
+
 void SnippetCacheTables::insert(const Snippet &snippet)
 {
     const auto filed = std::make_shared<const Snippet>(snippet);
     if (snippet.matchType == AbbreviationMatchType::Regex) {
         regexSnippets.append(filed);
     } else {
-        insertByDate(abbreviationCache[exactKey(snippet.abbreviation)], filed);
-        insertByDate(lowercaseCache[lowercaseKey(snippet.abbreviation)], filed);
+        fileUnderKeys(filed, true);
     }
     if (snippet.groupId)
         groupCache[*snippet.groupId].append(filed);
@@ -123,8 +150,13 @@ bool SnippetCacheTables::erase(const Snippet &filed)
     if (filed.matchType == AbbreviationMatchType::Regex) {
         regexSnippets.removeIf([&](const FiledSnippet &entry) { return entry->id == filed.id; });
     } else {
-        leftExact = eraseFromBucket(abbreviationCache, exactKey(filed.abbreviation), filed.id);
-        eraseFromBucket(lowercaseCache, lowercaseKey(filed.abbreviation), filed.id);
+        const QString exact = exactKey(filed.abbreviation);
+        const QString lowercase = lowercaseKey(filed.abbreviation);
+        leftExact = eraseFromBucket(abbreviationCache, exact, filed.id);
+        if (leftExact)
+            countEnding(exact, -1);
+        if (eraseFromBucket(lowercaseCache, lowercase, filed.id))
+            countEnding(lowercase, -1);
     }
     if (filed.groupId)
         eraseFromBucket(groupCache, *filed.groupId, filed.id);

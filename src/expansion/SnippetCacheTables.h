@@ -8,6 +8,7 @@
 #include <QUuid>
 #include <QVarLengthArray>
 
+#include <array>
 #include <memory>
 
 // One filed copy of a record, listed by every table that holds it: a record
@@ -28,6 +29,9 @@ struct SnippetCacheTables
     QHash<QUuid, QList<FiledSnippet>> groupCache;
     // Regular-expression snippets, library order.
     QList<FiledSnippet> regexSnippets;
+    // How many keys of both caches end in each ASCII unit, one per filed
+    // entry: most keys typed end in a unit that ends no abbreviation.
+    std::array<qsizetype, 128> asciiKeyEndings {};
 
     // The records a bucket lists, in its order.
     static QList<Snippet> records(const QList<FiledSnippet> &bucket);
@@ -40,6 +44,13 @@ struct SnippetCacheTables
 
     // Pure: needs no lock and runs on any thread.
     static SnippetCacheTables build(const QList<Snippet> &snippets);
+
+    // Whether a typed candidate whose last UTF-16 unit is `lastTyped` could
+    // find a key in either cache. An ASCII unit ends the candidate's keys
+    // too, as typed and lower-cased A to Z (no other character composes with
+    // it or changes its case by context), so the keys' endings tell; any
+    // other unit may.
+    bool mayEndKey(QChar lastTyped) const;
 
     // The keys of the candidates that one keystroke looks up, which all end
     // where the typed text ends: the text is normalised once, not once per
@@ -70,6 +81,12 @@ struct SnippetCacheTables
     // abbreviation, match type and group point to. Returns whether an entry
     // left abbreviationCache.
     bool erase(const Snippet &filed);
+
+private:
+    // Files a fixed-abbreviation snippet under both its keys, at the end of
+    // each bucket (sorted later) or in its place by date.
+    void fileUnderKeys(const FiledSnippet &filed, bool inDateOrder);
+    void countEnding(const QString &key, qsizetype change);
 };
 
 // Whether a snippet's application filter lets it expand in the given

@@ -69,6 +69,9 @@ QList<Snippet> library()
         withTrigger(snippet(QStringLiteral("Sig")), TriggerMode::Immediate, CaseSensitivity::Sensitive),
         withTrigger(snippet(QStringLiteral("sig")), TriggerMode::Immediate, CaseSensitivity::Insensitive),
         withTrigger(snippet(QStringLiteral("caf\u00E9")), TriggerMode::Immediate, CaseSensitivity::Sensitive),
+        withTrigger(snippet(QStringLiteral(";NQ")), TriggerMode::Immediate, CaseSensitivity::Insensitive),
+        // The Kelvin sign: "K" in its canonical form, "k" lower-cased.
+        withTrigger(snippet(QStringLiteral("x\u212A")), TriggerMode::Immediate, CaseSensitivity::Insensitive),
         withTrigger(snippet(QStringLiteral("greet"), QStringLiteral("Hi {{input:name}}")), TriggerMode::Delimiter),
         withTrigger(
             snippet(QStringLiteral("greet2"), QStringLiteral("{{input:a}} and {{input:b}}")), TriggerMode::Delimiter),
@@ -138,6 +141,10 @@ const DetectionCase detectionCases[] = {
     {"exact case first", QStringLiteral("Sig"), {QStringLiteral("Sig: Sig")}},
     {"canonically equal", QStringLiteral("x cafe\u0301"), {QStringLiteral("caf\u00E9: cafe\u0301")}},
     {"case insensitive after a combined letter", QStringLiteral("e\u0301 SIG"), {QStringLiteral("sig: SIG")}},
+    {"lower case of an upper-case ending", QStringLiteral("a ;nq"), {QStringLiteral(";NQ: ;nq")}},
+    {"lower case of a sign", QStringLiteral("a xk"), {QStringLiteral("x\u212A: xk")}},
+    {"canonical form of a sign", QStringLiteral("a xK"), {QStringLiteral("x\u212A: xK")}},
+    {"the sign itself", QStringLiteral("a x\u212A"), {QStringLiteral("x\u212A: x\u212A")}},
     {"delay released by time", QStringLiteral("ab\u231B"), {QStringLiteral("ab: ab")}, QString(), Focus::TextField,
         true},
     {"delay dropped for the longer", QStringLiteral("abc"), {QStringLiteral("abc: abc")}, QString(), Focus::TextField,

@@ -181,6 +181,49 @@ TEST_F(SnippetCacheTest, MaximumLengthFollowsRemovalsInCharacters)
     EXPECT_TRUE(cache->tables().lowercaseCache.isEmpty());
 }
 
+struct EndingCase
+{
+    const char *name;
+    QChar lastTyped;
+    bool mayEnd;
+};
+
+// Typed text is only looked up where the last unit typed can end one of
+// the keys, as typed or lower-cased; the same after a rebuild, and after
+// the one snippet with that ending is removed.
+TEST_F(SnippetCacheTest, OnlyTypedTextEndingAsAKeyCanFindIt)
+{
+    const Snippet upperCase = snippet(QStringLiteral(";NB"));
+    // The Kelvin sign is "K" in its canonical form and "k" lower-cased.
+    const Snippet kelvin = snippet(QStringLiteral("x\u212A"));
+    const Snippet others[] = {snippet(QStringLiteral("caf\u00E9")), snippet(QStringLiteral(";sig"))};
+    const EndingCase cases[] = {
+        {"as stored", u'B', true},
+        {"lower-cased", u'b', true},
+        {"canonical form of a sign", u'K', true},
+        {"lower case of a sign", u'k', true},
+        {"ends nothing", u'z', false},
+        {"upper case of nothing", u'Z', false},
+        {"digit", u'7', false},
+        {"combining mark", QChar(0x0301), true},
+        {"the sign itself", QChar(0x212A), true},
+    };
+    for (const Snippet &s : {upperCase, kelvin, others[0], others[1]})
+        add(s);
+    for (const EndingCase &c : cases)
+        EXPECT_EQ(cache->longestAbbreviationEndingIn(c.lastTyped), c.mayEnd ? 4 : 0) << c.name;
+    cache->rebuildNow({upperCase, kelvin, others[0], others[1]});
+    for (const EndingCase &c : cases)
+        EXPECT_EQ(cache->longestAbbreviationEndingIn(c.lastTyped), c.mayEnd ? 4 : 0) << "rebuilt: " << c.name;
+
+    remove(upperCase);
+    EXPECT_EQ(cache->longestAbbreviationEndingIn(u'b'), 0);
+    EXPECT_EQ(cache->longestAbbreviationEndingIn(u'k'), 4);
+    remove(kelvin);
+    EXPECT_EQ(cache->longestAbbreviationEndingIn(u'k'), 0);
+    EXPECT_EQ(cache->longestAbbreviationEndingIn(u'g'), 4);
+}
+
 TEST_F(SnippetCacheTest, GroupBucketsFollowAddsAndRemoves)
 {
     const QUuid groupId = QUuid::createUuid();
