@@ -86,8 +86,7 @@ qsizetype count(QStringView text)
 
 bool isOneUnitEach(QStringView text)
 {
-    // One pass without an early exit, which the compiler vectorises: the
-    // detector asks twice on every key.
+    // One pass without an early exit, which the compiler vectorises.
     const char16_t *units = text.utf16();
     unsigned joinsOrPairs = 0;
     for (qsizetype i = 0; i < text.size(); ++i)
@@ -164,8 +163,8 @@ qsizetype offsetOfIndex(QStringView text, qsizetype index)
 
 QStringView suffix(QStringView text, qsizetype graphemeCount)
 {
-    // The detector trims its buffer this way on every key: plain text is
-    // counted back from its end without listing its boundaries.
+    // Plain text is counted back from its end without listing its
+    // boundaries.
     if (isOneUnitEach(text))
         return text.last(std::clamp<qsizetype>(graphemeCount, 0, text.size()));
     if (breaksAtEveryUnitButCrLf(text)) {

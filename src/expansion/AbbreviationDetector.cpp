@@ -85,7 +85,7 @@ void AbbreviationDetector::handleTypedText(const QString &text)
         forgetTyping();
         return;
     }
-    appendToBuffer(text);
+    m_buffer.append(text);
     evaluateBuffer(text.size() == 1 && delimiterCharacters.contains(text.front()) ? text : QString());
 }
 
@@ -132,21 +132,21 @@ void AbbreviationDetector::handleSpecialKey(KeyboardMonitor::SpecialKey key)
             return;
         }
         cancelPendingExpansion();
-        appendToBuffer(space);
+        m_buffer.append(space);
         evaluateBuffer(space);
         return;
     case SpecialKey::returnKey:
         // Return expands a delimiter abbreviation; whatever follows starts
         // on a new line.
         cancelPendingExpansion();
-        appendToBuffer(space);
+        m_buffer.append(space);
         evaluateBuffer(QStringLiteral("\n"));
         cancelPendingExpansion();
         m_buffer.clear();
         return;
     case SpecialKey::backspace:
         cancelPendingExpansion();
-        m_buffer.chop(Graphemes::suffix(m_buffer, 1).size());
+        m_buffer.chopCharacter();
         return;
     case SpecialKey::tab:
     case SpecialKey::deleteKey:
@@ -167,20 +167,11 @@ void AbbreviationDetector::updateCurrentApp(const std::optional<QString> &bundle
     m_currentAppBundleId = bundleId;
 }
 
-void AbbreviationDetector::appendToBuffer(const QString &text)
-{
-    m_buffer += text;
-    // Fewer UTF-16 units than the limit are fewer characters too.
-    // Trimmed in place: once full, the buffer is trimmed on every key.
-    if (m_buffer.size() > maxBufferLength)
-        m_buffer.remove(0, m_buffer.size() - Graphemes::suffix(m_buffer, maxBufferLength).size());
-}
-
 // The first stage that accepts a candidate, or refuses it, ends the
 // evaluation.
 void AbbreviationDetector::evaluateBuffer(const QString &delimiter)
 {
-    const Characters characters(m_buffer);
+    const Characters characters(m_buffer.text(), m_buffer.isOneUnitEach());
     if (matchInlineInvocation(characters, delimiter))
         return;
     if (matchExact(characters, characters.size(), TriggerMode::Immediate))

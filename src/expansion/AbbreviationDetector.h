@@ -2,6 +2,7 @@
 
 #include "expansion/KeyboardMonitor.h"
 #include "expansion/RegexMatchCache.h"
+#include "expansion/TypedBuffer.h"
 #include "model/Snippet.h"
 
 #include <QObject>
@@ -91,7 +92,7 @@ public:
     void cancelPendingExpansion();
     void clearBuffer() { m_buffer.clear(); }
 
-    const QString &typedBuffer() const { return m_buffer; }
+    const QString &typedBuffer() const { return m_buffer.text(); }
     bool hasPendingExpansion() const { return m_pending.has_value(); }
 
     // Compiles the patterns of the enabled regular-expression snippets in the
@@ -123,7 +124,6 @@ private:
     // the reason. Not while the field of a window that just came forward is
     // still being searched for.
     bool isTypingRefused() const;
-    void appendToBuffer(const QString &text);
     // The delimiter is the keystroke's text when it is one, else empty.
     void evaluateBuffer(const QString &delimiter);
     bool matchInlineInvocation(const Characters &characters, const QString &delimiter);
@@ -153,7 +153,7 @@ private:
 
     Collaborators m_collaborators;
     std::chrono::milliseconds m_prefixCollisionDelay;
-    QString m_buffer;
+    TypedBuffer m_buffer {maxBufferLength};
     std::optional<QString> m_currentAppBundleId;
     std::optional<PendingExpansion> m_pending;
     QTimer m_ambiguityDelay;

@@ -8,12 +8,13 @@
 
 // The typing buffer seen as characters (grapheme clusters), each addressed
 // by its index; made once per keystroke. Text whose every UTF-16 unit is a
-// character, as typing mostly is, needs no list of where each starts.
+// character, as typing mostly is (the buffer knows), needs no list of where
+// each starts.
 struct AbbreviationDetector::Characters
 {
-    explicit Characters(QStringView buffer)
+    Characters(QStringView buffer, bool isOneUnitEach)
         : text(buffer)
-        , m_isOneUnitEach(Graphemes::isOneUnitEach(buffer))
+        , m_isOneUnitEach(isOneUnitEach)
         , m_starts(m_isOneUnitEach ? QList<qsizetype>() : Graphemes::boundaries(buffer))
     { }
 
