@@ -23,7 +23,9 @@ bool isCharacter(QStringView character, char16_t unit)
 bool AbbreviationDetector::matchInlineInvocation(const Characters &characters, const QString &delimiter)
 {
     const qsizetype count = characters.size();
-    if (count < 3)
+    // Neither form comes without an opening bracket, a unit of its own
+    // wherever it is: most keys need no walk through the characters.
+    if (count < 3 || !characters.text.contains(QChar(opening)))
         return false;
     const QStringView last = characters.at(count - 1);
     if (isCharacter(last, opening) || isCharacter(last, closing)) {
