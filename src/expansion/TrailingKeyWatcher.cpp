@@ -7,15 +7,17 @@ TrailingKeyWatcher::TrailingKeyWatcher(KeyboardMonitor *monitor, PointerClickMon
     : QObject(parent)
     , m_monitor(monitor)
     , m_clicks(std::move(clicks))
+{ }
+
+// Without a current decision no key is kept: the watcher hears the keys
+// only while there is one, and the keys typed meanwhile go to no one else.
+void TrailingKeyWatcher::listen()
 {
-    if (!monitor)
-        return;
-    connect(monitor, &KeyboardMonitor::keyPressed, this, [this](const QString &text) { record(text); });
+    connect(m_monitor, &KeyboardMonitor::keyPressed, this, [this](const QString &text) { record(text); });
     connect(
-        monitor, &KeyboardMonitor::specialKeyPressed, this, [this](KeyboardMonitor::SpecialKey key) { record(key); });
-    connect(monitor, &KeyboardMonitor::keyboardFocusMoved, this, [this](quint64 window) {
-        if (m_current)
-            m_focusMoves.append(window);
+        m_monitor, &KeyboardMonitor::specialKeyPressed, this, [this](KeyboardMonitor::SpecialKey key) { record(key); });
+    connect(m_monitor, &KeyboardMonitor::keyboardFocusMoved, this, [this](quint64 window) {
+        m_focusMoves.append(window);
         record(FocusMove {window});
     });
 }
@@ -28,6 +30,7 @@ std::optional<int> TrailingKeyWatcher::start(const QString &carried)
         m_waiting.append({++m_lastDecision, QString()});
         return m_lastDecision;
     }
+    listen();
     endTrailing();
     m_panelWindow.reset();
     startWatchingMoves();
@@ -54,6 +57,8 @@ void TrailingKeyWatcher::stop(int decision)
         m_focusMoves.clear();
         m_clickMonitor.reset();
         m_current.reset();
+        if (m_monitor)
+            disconnect(m_monitor, nullptr, this, nullptr);
         emit watchEnded();
         return;
     }

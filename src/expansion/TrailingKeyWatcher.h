@@ -107,6 +107,8 @@ private:
     // for any other key.
     static QString typedText(const Key &key);
     void record(const Key &key);
+    // Hears the monitor's keys and focus moves while a decision is current.
+    void listen();
     void endTrailing();
     // A new decision is current: nothing has moved since it.
     void startWatchingMoves();
