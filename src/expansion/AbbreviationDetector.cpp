@@ -13,13 +13,33 @@
 #include <QGuiApplication>
 #include <QPointer>
 
+#include <array>
+#include <string_view>
+
 namespace {
 
 QPointer<AbbreviationDetector> sharedDetector;
 
 // A keystroke ends with a delimiter when its whole text is one of these.
-const QString delimiterCharacters
-    = QStringLiteral(" \t\n\r.,!?;:()[]{}\u201C\u201D\u2018\u2019\u2014\u2013\u00A0\u2028\u2029");
+constexpr std::u16string_view delimiterCharacters
+    = u" \t\n\r.,!?;:()[]{}\u201C\u201D\u2018\u2019\u2014\u2013\u00A0\u2028\u2029";
+
+// Every key asks: an ASCII key, as most are, is answered by a table made
+// from the list, any other by the list.
+bool isDelimiter(QChar character)
+{
+    static constexpr std::array<bool, 128> asciiDelimiters = [] {
+        std::array<bool, 128> table {};
+        for (const char16_t unit : delimiterCharacters) {
+            if (unit < table.size())
+                table[unit] = true;
+        }
+        return table;
+    }();
+    const char16_t unit = character.unicode();
+    return unit < asciiDelimiters.size() ? asciiDelimiters[unit]
+                                         : delimiterCharacters.find(unit) != std::u16string_view::npos;
+}
 
 bool isLetterOrNumber(QStringView character)
 {
@@ -86,7 +106,7 @@ void AbbreviationDetector::handleTypedText(const QString &text)
         return;
     }
     m_buffer.append(text);
-    evaluateBuffer(text.size() == 1 && delimiterCharacters.contains(text.front()) ? text : QString());
+    evaluateBuffer(text.size() == 1 && isDelimiter(text.front()) ? text : QString());
 }
 
 bool AbbreviationDetector::isOwnWindowFocused() const

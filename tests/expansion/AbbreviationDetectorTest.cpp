@@ -134,6 +134,7 @@ const DetectionCase detectionCases[] = {
     {"delimiter snippet alone", QStringLiteral("btw"), {}},
     {"delimiter space", QStringLiteral("btw "), {QStringLiteral("btw: btw before  ")}},
     {"delimiter full stop", QStringLiteral("btw."), {QStringLiteral("btw: btw before .")}},
+    {"delimiter closing quote", QStringLiteral("btw\u201D"), {QStringLiteral("btw: btw before \u201D")}},
     {"delimiter return", QStringLiteral("btw\u23CE"), {QStringLiteral("btw: btw before \\n")}, QString()},
     {"hyphen is no delimiter", QStringLiteral("btw- "), {}},
     {"shorter immediate wins", QStringLiteral("abc"), {QStringLiteral("ab: ab")}, QStringLiteral("c")},
