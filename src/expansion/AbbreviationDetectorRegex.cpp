@@ -12,6 +12,8 @@
 
 bool AbbreviationDetector::matchRegularExpressions(const Characters &characters, const QString &delimiter)
 {
+    if (!m_collaborators.cache.hasRegexSnippets())
+        return false;
     // Iterated as const: the list shares the cache's, which a mutable
     // iteration would copy on every keystroke.
     const QList<Snippet> snippets = m_collaborators.cache.regexSnippets(m_currentAppBundleId);

@@ -201,6 +201,7 @@ void SnippetCache::installTables(SnippetCacheTables tables)
 
 void SnippetCache::invalidateRegexBucket()
 {
+    m_hasRegexSnippets.store(!m_tables.regexSnippets.isEmpty(), std::memory_order_relaxed);
     m_lastBundleIdForRegex.reset();
     m_cachedRegexBucket.clear();
 }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -55,6 +56,10 @@ public:
     QList<Snippet> candidates(const QString &typedPrefix, const std::optional<QString> &bundleId);
     // Remembered while the application stays the same.
     QList<Snippet> regexSnippets(const std::optional<QString> &bundleId);
+    // Whether any regular-expression snippet is filed, without the lock:
+    // every key asks, and most libraries have none. A change being filed
+    // meanwhile is seen by the next key, as any change is.
+    bool hasRegexSnippets() const { return m_hasRegexSnippets.load(std::memory_order_relaxed); }
     int maxAbbreviationLength();
     // The same, but 0 when no abbreviation can end typed text whose last
     // UTF-16 unit is `lastTyped` (SnippetCacheTables::mayEndKey()).
@@ -109,6 +114,7 @@ private:
     // none = remembered for no application.
     std::optional<std::optional<QString>> m_lastBundleIdForRegex;
     QList<Snippet> m_cachedRegexBucket;
+    std::atomic<bool> m_hasRegexSnippets = false;
     qint64 m_hits = 0;
     qint64 m_misses = 0;
     // True while a scheduled rebuild may still install its tables.

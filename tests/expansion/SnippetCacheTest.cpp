@@ -246,15 +246,23 @@ TEST_F(SnippetCacheTest, RegexBucketIsRememberedUntilRegexSnippetsOrTablesChange
     first.matchType = AbbreviationMatchType::Regex;
     Snippet second = snippet(QStringLiteral("b+"));
     second.matchType = AbbreviationMatchType::Regex;
+    EXPECT_FALSE(cache->hasRegexSnippets());
     add(first);
     EXPECT_EQ(cache->regexSnippets(std::nullopt).size(), 1);
     EXPECT_EQ(cache->regexSnippets(std::nullopt).size(), 1);
+    EXPECT_TRUE(cache->hasRegexSnippets());
     add(second);
     EXPECT_EQ(cache->regexSnippets(std::nullopt).size(), 2);
     remove(first);
     EXPECT_EQ(labels(cache->regexSnippets(std::nullopt)), QStringList {"b+ label"});
+    EXPECT_TRUE(cache->hasRegexSnippets());
+    remove(second);
+    EXPECT_FALSE(cache->hasRegexSnippets());
+    cache->rebuildNow({second});
+    EXPECT_TRUE(cache->hasRegexSnippets());
     cache->rebuildNow({});
     EXPECT_TRUE(cache->regexSnippets(std::nullopt).isEmpty());
+    EXPECT_FALSE(cache->hasRegexSnippets());
 }
 
 TEST_F(SnippetCacheTest, OnlyTheLatestRebuildInstalls)
