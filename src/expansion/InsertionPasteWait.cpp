@@ -165,6 +165,10 @@ void InsertionPasteWait::waitUntilShown(const std::function<PastedTextLook::Show
         case Shows::text:
             qCDebug(lcTextInserter) << "the field shows the pasted text" << (m_pacer.elapsed() - readAt).count()
                                     << "ms after the application's read";
+            // The paste is in: no later request of the application's is one
+            // it waits for, unless one is being answered right now.
+            if (!m_lastPasteFetches->isServing())
+                m_pasteAwaitsFetch = false;
             return;
         case Shows::noField:
             return;

@@ -55,8 +55,9 @@ public:
     // write, the restore, giving the clipboard up): until `look` finds the
     // last paste in the field, at most the show limit from the
     // application's read, else for as long as a field that cannot be read
-    // is given. Nothing when the paste was not taken. `look` runs on the
-    // run's thread.
+    // is given. Nothing when the paste was not taken. A field that shows
+    // the paste ends the wait for the application's requests too. `look`
+    // runs on the run's thread.
     void waitUntilShown(const std::function<PastedTextLook::Shows()> &look);
     // After the last paste, for the next insertion.
     void noteTheLastPaste(quint64 window, const QList<Pasteboard::Selection> &selections);

@@ -136,8 +136,10 @@ bool InsertionRun::perform()
     if (!m_selections.wroteAny())
         endWatch();
     else {
-        m_pasteWait.waitForTheLastPaste();
+        // A field that shows the paste has it all: the quiet after the
+        // application's requests is for fields that cannot be looked at.
         waitUntilTheFieldShowsTheLastPaste();
+        m_pasteWait.waitForTheLastPaste();
         m_pasteWait.noteTheLastPaste(m_pasteTarget, m_selections.chord().selections);
         if (!hop([&] { restore(); }))
             result = false;

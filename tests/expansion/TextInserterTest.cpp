@@ -1495,6 +1495,8 @@ struct NextAbbreviationCase
     // From the first paste's read; none: never.
     std::optional<std::chrono::milliseconds> shownAfter;
     QString expectedLog;
+    // From the first paste's read to the end of its insertion.
+    int firstEndsAfterRead;
 };
 
 class NextAbbreviationTest : public TextInserterTest, public ::testing::WithParamInterface<NextAbbreviationCase>
@@ -1502,7 +1504,8 @@ class NextAbbreviationTest : public TextInserterTest, public ::testing::WithPara
 
 // ";sigh" is typed on after the first paste key, ";sig" completing the next
 // abbreviation: its first write waits until the field shows the first paste
-// followed by what was typed on. A paste the field never shows was dropped,
+// followed by what was typed on, and no longer: the field has it all. A
+// paste the field never shows was dropped,
 // and with it what its Backspaces deleted: the next abbreviation sends no
 // Backspace and is copied, with the notice.
 TEST_P(NextAbbreviationTest, TheNextAbbreviationWaitsForThePasteBeforeIt)
@@ -1523,6 +1526,7 @@ TEST_P(NextAbbreviationTest, TheNextAbbreviationWaitsForThePasteBeforeIt)
     };
     EXPECT_TRUE(insert({QStringLiteral("x"), false, {QStringLiteral("A")}, {}, {}}));
     ASSERT_TRUE(second);
+    EXPECT_EQ(int(pacer->elapsed().count()) - pasteKeyAt, c.firstEndsAfterRead);
     inserter->dropDecision(*first);
     // The next paste shows at once.
     pacer->afterPause = [&](std::chrono::milliseconds) {
@@ -1538,9 +1542,13 @@ TEST_P(NextAbbreviationTest, TheNextAbbreviationWaitsForThePasteBeforeIt)
 
 INSTANTIATE_TEST_SUITE_P(Fields, NextAbbreviationTest,
     ::testing::Values(
+        NextAbbreviationCase {"ShownAtOnce", 0ms,
+            QStringLiteral("write \"A\" · BS · ^V · shown · write \"Janeh\" · BS×5 · ^V · restore \"mine\" text/html"),
+            30},
         NextAbbreviationCase {"ShownLate", 600ms,
-            QStringLiteral("write \"A\" · BS · ^V · shown · write \"Janeh\" · BS×5 · ^V · restore \"mine\" text/html")},
-        NextAbbreviationCase {"Dropped", std::nullopt, QStringLiteral("write \"A\" · BS · ^V · write \"Jane\"")}),
+            QStringLiteral("write \"A\" · BS · ^V · shown · write \"Janeh\" · BS×5 · ^V · restore \"mine\" text/html"),
+            600},
+        NextAbbreviationCase {"Dropped", std::nullopt, QStringLiteral("write \"A\" · BS · ^V · write \"Jane\""), 1500}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
