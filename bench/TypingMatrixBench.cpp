@@ -25,18 +25,21 @@
 // held, when the line stays as typed and the expansion is copied, counted
 // apart). Each row prints exact/runs and the load average. The rows of one
 // expansion typed straight on (30 runs each) go into the Qt line edit,
-// gedit, xterm running bash and the Firefox textarea: ";slow" and three
-// words at 150 ms, the fill-in typed on at 30 and 60 ms and then filled in
-// with Ctrl+Return, and the snippet whose caret mark lies 400 characters
-// back with three words typed on at 30 and 60 ms.
+// gedit, xterm running bash and the Firefox and Chromium textareas:
+// ";slow" and three words at 150 ms, the fill-in typed on at 30 and 60 ms
+// and then filled in with Ctrl+Return, and the snippet whose caret mark
+// lies 400 characters back with three words typed on at 30 and 60 ms.
 
 #include "BackToBackRow.h"
 #include "DesktopRigs.h"
 #include "MatrixRuns.h"
+#include "e2e/richpaste/ChromiumPage.h"
 #include "e2e/typingmatrix/ClipboardRows.h"
 #include "e2e/typingmatrix/KeyboardElsewhereRows.h"
 #include "e2e/typingmatrix/TerminalRows.h"
 #include "e2e/typingmatrix/TypingMatrix.h"
+
+#include "testsupport/DesktopSession.h"
 
 #include <benchmark/benchmark.h>
 
@@ -212,17 +215,27 @@ void measureRow(benchmark::State &state, const QString &name, int runs, const st
     state.counters["runs"] = runs;
 }
 
+// The typed-on rows' applications go on past the matrix's own to
+// Chromium's textarea, in a browser of the row's own.
+constexpr int chromiumTextarea = int(TargetKind::FirefoxTextarea) + 1;
+
 // Where bash reads the line, a terminal's caret moves too.
-std::unique_ptr<Target> startedTypedOnTarget(benchmark::State &state, TargetKind kind)
+std::unique_ptr<Target> startedTypedOnTarget(benchmark::State &state, int application)
 {
-    if (kind == TargetKind::Xterm)
+    if (application == chromiumTextarea)
+        return started(state, [] {
+            return std::make_unique<RichPaste::ChromiumField>(
+                std::make_unique<RichPaste::ChromiumPage>(DesktopSession::shared()), RichPaste::Field::plainBox,
+                rig().services(), rig().typist());
+        });
+    if (TargetKind(application) == TargetKind::Xterm)
         return started(state, [] { return makeShellTarget(rig()); });
-    return startedTarget(state, kind);
+    return startedTarget(state, TargetKind(application));
 }
 
 void BM_OneExpansionTypedStraightOn(benchmark::State &state)
 {
-    const std::unique_ptr<Target> target = startedTypedOnTarget(state, TargetKind(state.range(0)));
+    const std::unique_ptr<Target> target = startedTypedOnTarget(state, int(state.range(0)));
     if (!target)
         return;
     const TypedOnCell cell = cellOf(TypedOnRow(state.range(1)));
@@ -233,7 +246,7 @@ void BM_OneExpansionTypedStraightOn(benchmark::State &state)
 BENCHMARK(BM_OneExpansionTypedStraightOn)
     ->ArgNames({"application", "row"})
     ->ArgsProduct({{int(TargetKind::QtLineEdit), int(TargetKind::Gedit), int(TargetKind::Xterm),
-                      int(TargetKind::FirefoxTextarea)},
+                       int(TargetKind::FirefoxTextarea), chromiumTextarea},
         benchmark::CreateDenseRange(int(TypedOnRow::slowScript), int(TypedOnRow::farCursor60), 1)})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);

@@ -162,6 +162,13 @@ ChromiumField::ChromiumField(
     , m_typist(typist)
 { }
 
+ChromiumField::ChromiumField(
+    std::unique_ptr<ChromiumPage> page, Field field, ApplicationServices &services, TypingMatrix::Typist &typist)
+    : ChromiumField(*page, field, services, typist)
+{
+    m_ownPage = std::move(page);
+}
+
 QString ChromiumField::name() const
 {
     return m_field == Field::richBox ? QStringLiteral("Chromium contenteditable") : QStringLiteral("Chromium textarea");

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <optional>
 
 class ApplicationServices;
@@ -75,6 +76,10 @@ class ChromiumField final : public TypingMatrix::Target
 {
 public:
     ChromiumField(ChromiumPage &page, Field field, ApplicationServices &services, TypingMatrix::Typist &typist);
+    // A field of a page of its own, which ends with it: where a row takes
+    // its target alone.
+    ChromiumField(
+        std::unique_ptr<ChromiumPage> page, Field field, ApplicationServices &services, TypingMatrix::Typist &typist);
 
     QString name() const override;
     bool isMultiLine() const override { return true; }
@@ -92,6 +97,7 @@ public:
     QStringList takeEdits() { return m_page.takeEdits(m_field); }
 
 private:
+    std::unique_ptr<ChromiumPage> m_ownPage;
     ChromiumPage &m_page;
     Field m_field;
     ApplicationServices &m_services;
