@@ -122,13 +122,22 @@ bool ProgramTarget::replaceText(const QString &text)
 QString ProgramTarget::copiedText(const std::function<bool(const QString &)> &isExpected)
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
+    // The copy makes the application the clipboard's owner. This process
+    // stamps its next write to the clipboard (the next run's) with the last
+    // X time it has seen, and the server refuses a write stamped before the
+    // copy: a copy counts once this process has seen the owner change.
+    int ownerChanges = 0;
+    const QObject counting;
+    QObject::connect(clipboard, &QClipboard::changed, &counting,
+        [&ownerChanges](QClipboard::Mode mode) { ownerChanges += mode == QClipboard::Clipboard ? 1 : 0; });
     QString text;
     waitUntil(
         [&] {
             const QString before = clipboard->text();
+            const int changesBefore = ownerChanges;
             m_typist.press(QStringLiteral("ctrl+a"));
             m_typist.press(QStringLiteral("ctrl+c"));
-            waitUntil([&] { return clipboard->text() != before; }, 3s);
+            waitUntil([&] { return ownerChanges > changesBefore && clipboard->text() != before; }, 3s);
             // GTK copies line ends as CR LF.
             text = clipboard->text().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             return isExpected(text);
