@@ -2,9 +2,7 @@
 
 #include "base/Logging.h"
 #include "expansion/AccessibilityService.h"
-#include "platform/Workspace.h"
-
-#include <QCoro/QCoroTask>
+#include "expansion/FieldBeforeCaret.h"
 
 namespace {
 VERBATIX_LOGGING_CATEGORY(lcCaretMove, "CaretMove")
@@ -13,35 +11,31 @@ VERBATIX_LOGGING_CATEGORY(lcCaretMove, "CaretMove")
 AccessibleCaretMove::Outcome AccessibleCaretMove::backOver(
     AccessibilityService &accessibility, const Workspace *workspace, const QString &textBeforeCaret)
 {
-    const std::optional<AccessibleElement> element
-        = accessibility.typingFocus(workspace ? workspace->frontmostApplication() : std::nullopt).element;
-    if (!element) {
+    // The element counts its text in code points.
+    const int back = int(textBeforeCaret.toUcs4().size());
+    const FieldBeforeCaret::Reading field = FieldBeforeCaret::read(accessibility, workspace, back);
+    if (!field.element) {
         qCDebug(lcCaretMove) << "no field known to move the caret in";
         return Outcome::impossible;
     }
-    AccessibilityProvider &provider = accessibility.provider();
-    const std::optional<int> caret = QCoro::waitFor(provider.caretOffset(*element));
-    // The element counts its text in code points.
-    const int back = int(textBeforeCaret.toUcs4().size());
-    if (!caret) {
+    if (!field.caret) {
         qCDebug(lcCaretMove) << "the field's caret cannot be read";
         return Outcome::impossible;
     }
-    if (*caret < back) {
-        qCDebug(lcCaretMove) << "the field's caret reads" << *caret << "- short of" << back;
+    if (*field.caret < back) {
+        qCDebug(lcCaretMove) << "the field's caret reads" << *field.caret << "- short of" << back;
         return Outcome::readsOtherwise;
     }
-    const std::optional<QString> before = QCoro::waitFor(provider.text(*element, {*caret - back, *caret}));
-    if (!before) {
+    if (!field.text) {
         qCDebug(lcCaretMove) << "the field's text cannot be read";
         return Outcome::impossible;
     }
-    if (*before != textBeforeCaret) {
-        qCDebug(lcCaretMove) << "the field reads otherwise before its caret at" << *caret;
+    if (*field.text != textBeforeCaret) {
+        qCDebug(lcCaretMove) << "the field reads otherwise before its caret at" << *field.caret;
         return Outcome::readsOtherwise;
     }
-    const bool moved = provider.setCaretOffset(*element, *caret - back);
+    const bool moved = accessibility.provider().setCaretOffset(*field.element, *field.caret - back);
     qCDebug(lcCaretMove) << "the field's caret" << (moved ? "went" : "did not go") << "back" << back << "from"
-                         << *caret;
+                         << *field.caret;
     return moved ? Outcome::moved : Outcome::impossible;
 }

@@ -1,11 +1,8 @@
 #include "expansion/PastedTextLook.h"
 
-#include "expansion/AccessibilityService.h"
-#include "platform/Workspace.h"
+#include "expansion/FieldBeforeCaret.h"
 
-#include <QCoro/QCoroTask>
-
-#include <algorithm>
+#include <QList>
 
 namespace {
 
@@ -19,18 +16,13 @@ QString withPlainSpaces(QString text)
 PastedTextLook::Shows PastedTextLook::look(
     AccessibilityService &accessibility, const Workspace *workspace, const QString &text, qsizetype typedAfter)
 {
-    const std::optional<AccessibleElement> element
-        = accessibility.typingFocus(workspace ? workspace->frontmostApplication() : std::nullopt).element;
-    if (!element)
-        return Shows::noField;
-    AccessibilityProvider &provider = accessibility.provider();
-    const std::optional<int> caret = QCoro::waitFor(provider.caretOffset(*element));
-    if (!caret)
-        return Shows::unreadable;
-    // The element counts its text in code points.
+    // The element counts its text in code points; a caret short of them
+    // reads from the field's start.
     const int span = int(text.toUcs4().size() + typedAfter);
-    const std::optional<QString> before = QCoro::waitFor(provider.text(*element, {std::max(0, *caret - span), *caret}));
-    if (!before)
+    const FieldBeforeCaret::Reading field = FieldBeforeCaret::read(accessibility, workspace, span);
+    if (!field.element)
+        return Shows::noField;
+    if (!field.text)
         return Shows::unreadable;
-    return withPlainSpaces(*before).contains(withPlainSpaces(text)) ? Shows::text : Shows::notYet;
+    return withPlainSpaces(*field.text).contains(withPlainSpaces(text)) ? Shows::text : Shows::notYet;
 }

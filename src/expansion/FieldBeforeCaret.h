@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/AccessibleElement.h"
+
+#include <QString>
+
+#include <optional>
+
+class AccessibilityService;
+class Workspace;
+
+// The field typed into, its caret and the code points just before it, read
+// through the accessibility interface: the focus look-up and two element
+// calls, each of which gives up on its own (and within any budget the
+// caller set on the provider). Main thread.
+namespace FieldBeforeCaret {
+
+struct Reading
+{
+    // None where no field is known: the application takes no part in
+    // accessibility, or its focus cannot be told.
+    std::optional<AccessibleElement> element;
+    // None where the field did not tell.
+    std::optional<int> caret;
+    // Up to `span` code points before the caret, fewer where the caret
+    // stands nearer the field's start; none where the field did not tell.
+    std::optional<QString> text;
+};
+
+Reading read(AccessibilityService &accessibility, const Workspace *workspace, int span);
+
+} // namespace FieldBeforeCaret
