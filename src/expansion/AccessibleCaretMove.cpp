@@ -34,7 +34,8 @@ AccessibleCaretMove::Outcome AccessibleCaretMove::backOver(
         qCDebug(lcCaretMove) << "the field reads otherwise before its caret at" << *field.caret;
         return Outcome::readsOtherwise;
     }
-    const bool moved = accessibility.provider().setCaretOffset(*field.element, *field.caret - back);
+    const bool moved = accessibility.provider().setCaretOffset(*field.element, *field.caret - back)
+        == AccessibilityProvider::CaretMove::moved;
     qCDebug(lcCaretMove) << "the field's caret" << (moved ? "went" : "did not go") << "back" << back << "from"
                          << *field.caret;
     return moved ? Outcome::moved : Outcome::impossible;

@@ -1,5 +1,6 @@
 #include "platform/AccessibilityProvider.h"
 
+#include <algorithm>
 #include <utility>
 
 AccessibilityProvider::AccessibilityProvider(QObject *parent)
@@ -7,6 +8,32 @@ AccessibilityProvider::AccessibilityProvider(QObject *parent)
 { }
 
 AccessibilityProvider::~AccessibilityProvider() = default;
+
+// A budget within another ends no later than the outer one.
+AccessibilityProvider::CallBudget::CallBudget(AccessibilityProvider &provider, std::chrono::milliseconds limit)
+    : m_provider(provider)
+    , m_outer(provider.m_callDeadline)
+{
+    const std::chrono::milliseconds deadline = provider.budgetClock() + limit;
+    provider.m_callDeadline = m_outer ? std::min(*m_outer, deadline) : deadline;
+}
+
+AccessibilityProvider::CallBudget::~CallBudget()
+{
+    m_provider.m_callDeadline = m_outer;
+}
+
+std::optional<std::chrono::milliseconds> AccessibilityProvider::callTimeLeft() const
+{
+    if (!m_callDeadline)
+        return std::nullopt;
+    return std::max(std::chrono::milliseconds(0), *m_callDeadline - budgetClock());
+}
+
+std::chrono::milliseconds AccessibilityProvider::budgetClock() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+}
 
 std::optional<AccessibilityProvider::KnownFocus> AccessibilityProvider::knownFocusOf(qint64 processId) const
 {

@@ -96,9 +96,17 @@ public:
     virtual QCoro::Task<std::optional<TextRange>> selectedRange(AccessibleElement element) = 0;
     virtual QCoro::Task<std::optional<int>> caretOffset(AccessibleElement element) = 0;
     virtual QCoro::Task<std::optional<QString>> text(AccessibleElement element, TextRange range) = 0;
+    enum class CaretMove {
+        moved,
+        // Refused, or not asked for: the caller's budget was spent.
+        notMoved,
+        // No answer came in time: the application may still carry the move
+        // out, when its turn comes.
+        unanswered,
+    };
     // Moves the element's caret to the offset, on the main thread, waiting at
-    // most the read time-out; false when the element refused or did not answer.
-    virtual bool setCaretOffset(const AccessibleElement &element, int offset) = 0;
+    // most the read time-out.
+    virtual CaretMove setCaretOffset(const AccessibleElement &element, int offset) = 0;
     // Whether the element is a one-line text field, where Return types no
     // line break; false for any other element or when it does not answer.
     virtual bool isSingleLine(const AccessibleElement &element) = 0;
@@ -126,6 +134,25 @@ public:
     // tells when the search is over, found or not.
     bool isSearchingFocusOf(qint64 processId) const { return processId != 0 && m_searchedProcess == processId; }
 
+    // Bounds the caller's reads of caret and text, caret moves and focus
+    // look-ups on the main thread while it lasts: each waits at most what is
+    // left of the limit (never longer than its own time-out), and none is
+    // made once it is spent. For a caller with a deadline of its own.
+    class CallBudget final
+    {
+    public:
+        CallBudget(AccessibilityProvider &provider, std::chrono::milliseconds limit);
+        ~CallBudget();
+        CallBudget(const CallBudget &) = delete;
+        CallBudget &operator=(const CallBudget &) = delete;
+
+    private:
+        AccessibilityProvider &m_provider;
+        std::optional<std::chrono::milliseconds> m_outer;
+    };
+    // What is left of the caller's budget; none while no budget is set.
+    std::optional<std::chrono::milliseconds> callTimeLeft() const;
+
 signals:
     // The desktop signalled something that may have changed the trust;
     // listeners probe isTrusted() again.
@@ -150,6 +177,8 @@ protected:
     // The focus of the process is searched for from now on (0: none's);
     // tells that the search of the one before ended.
     void setSearchedProcess(qint64 processId);
+    // The clock budgets are reckoned by.
+    virtual std::chrono::milliseconds budgetClock() const;
 
 private:
     void learnFocus(const AccessibleElement &element, bool isAnnounced);
@@ -160,4 +189,6 @@ private:
     bool m_isBusAvailable = true;
     QSet<qint64> m_registeredProcesses;
     qint64 m_searchedProcess = 0;
+    // When the caller's budget is spent, on budgetClock().
+    std::optional<std::chrono::milliseconds> m_callDeadline;
 };

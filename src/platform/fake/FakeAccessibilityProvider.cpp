@@ -25,12 +25,16 @@ QCoro::Task<std::optional<AccessibilityProvider::TextRange>> FakeAccessibilityPr
 QCoro::Task<std::optional<int>> FakeAccessibilityProvider::caretOffset(AccessibleElement)
 {
     ++elementReadCount;
+    if (!answersInTime(readsAfter))
+        co_return std::nullopt;
     co_return caret;
 }
 
 QCoro::Task<std::optional<QString>> FakeAccessibilityProvider::text(AccessibleElement, TextRange range)
 {
     ++elementReadCount;
+    if (!answersInTime(readsAfter))
+        co_return std::nullopt;
     if (!fieldText || range.start < 0 || range.end > fieldText->size() || range.start > range.end)
         co_return std::nullopt;
     co_return fieldText->mid(range.start, range.end - range.start);
@@ -53,12 +57,36 @@ AccessibleElement FakeAccessibilityProvider::passwordField(quint64 identity, qin
         identity, QStringLiteral("password text"), QStringLiteral("password text"), true, {}, processId);
 }
 
-bool FakeAccessibilityProvider::setCaretOffset(const AccessibleElement &, int offset)
+AccessibilityProvider::CaretMove FakeAccessibilityProvider::setCaretOffset(const AccessibleElement &, int offset)
 {
+    const std::optional<std::chrono::milliseconds> left = callTimeLeft();
+    if (left && left->count() < 1)
+        return CaretMove::notMoved;
     caretMoveRequests.append(offset);
+    const bool answered = answersInTime(movesAfter);
     if (caretMoves)
         caret = offset;
-    return caretMoves;
+    if (!answered)
+        return CaretMove::unanswered;
+    return caretMoves ? CaretMove::moved : CaretMove::notMoved;
+}
+
+bool FakeAccessibilityProvider::answersInTime(std::chrono::milliseconds takes)
+{
+    const std::optional<std::chrono::milliseconds> left = callTimeLeft();
+    // A spent budget makes no call.
+    if (left && left->count() < 1)
+        return false;
+    const bool inTime = !left || *left >= takes;
+    const std::chrono::milliseconds spent = inTime ? takes : *left;
+    if (timePasses && spent.count() > 0)
+        timePasses(spent);
+    return inTime;
+}
+
+std::chrono::milliseconds FakeAccessibilityProvider::budgetClock() const
+{
+    return clock ? clock() : AccessibilityProvider::budgetClock();
 }
 
 AccessibilityProvider::FocusLookUp FakeAccessibilityProvider::lookUpFocusedElement(qint64 processId)

@@ -2,6 +2,9 @@
 
 #include "platform/AccessibilityProvider.h"
 
+#include <chrono>
+#include <functional>
+
 // An accessibility layer scripted by the test. It counts the reads that reach
 // an element, so tests can assert that a read never happened.
 class FakeAccessibilityProvider final : public AccessibilityProvider
@@ -20,8 +23,9 @@ public:
     QCoro::Task<std::optional<int>> caretOffset(AccessibleElement element) override;
     // The range of `fieldText`.
     QCoro::Task<std::optional<QString>> text(AccessibleElement element, TextRange range) override;
-    // Moves `caret` unless `caretMoves` is false.
-    bool setCaretOffset(const AccessibleElement &element, int offset) override;
+    // Moves `caret` unless `caretMoves` is false; a move without an answer
+    // in time is carried out all the same, as the application would later.
+    CaretMove setCaretOffset(const AccessibleElement &element, int offset) override;
     bool isSingleLine(const AccessibleElement &) override { return singleLine; }
     // Counts the request. Finds `focusFoundOnLookUp` if it is of that
     // process, else the process's last known focus while
@@ -66,4 +70,21 @@ public:
     // The application does not answer in time.
     bool lookUpTimesOut = false;
     int focusLookUpCount = 0;
+    // How long the field takes to answer a read of its caret or text, and a
+    // caret move: a call the caller's budget has less time left for gives up
+    // when the budget is spent, with no answer.
+    std::chrono::milliseconds readsAfter {0};
+    std::chrono::milliseconds movesAfter {0};
+    // The test's clock, which budgets are reckoned by, and its way of
+    // letting time pass while the field answers; set both or neither.
+    std::function<std::chrono::milliseconds()> clock;
+    std::function<void(std::chrono::milliseconds)> timePasses;
+
+protected:
+    std::chrono::milliseconds budgetClock() const override;
+
+private:
+    // Whether the field answers the call within what is left of the budget;
+    // the time it takes, or the rest of the budget, passes.
+    bool answersInTime(std::chrono::milliseconds takes);
 };

@@ -8,8 +8,10 @@
 #include "platform/linux/AtspiCallScope.h"
 #include "platform/linux/AtspiElements.h"
 #include "platform/linux/AtspiLogging.h"
+#include "platform/linux/AtspiLookUp.h"
 #include "platform/linux/AtspiTextReader.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -25,6 +27,14 @@ const char *const activationEvent = "object:state-changed:active";
 // How long the look-up of the focus that was there before tracking started
 // may take, over every application.
 constexpr std::chrono::milliseconds startingFocusLimit {250};
+
+// One element call's time: its own time-out, or what is left of the
+// caller's budget where that is less.
+std::chrono::milliseconds elementCallLimit(std::optional<std::chrono::milliseconds> budgetLeft)
+{
+    const std::chrono::milliseconds own {atspiElementCallTimeoutMs};
+    return budgetLeft ? std::min(own, *budgetLeft) : own;
+}
 
 bool displayCanRecordAndType()
 {
@@ -243,7 +253,7 @@ AccessibilityProvider::FocusLookUp AtspiAccessibilityProvider::lookUpFocusedElem
 {
     if (!d->focusListener || processId == 0)
         return {};
-    const AtspiLookUpBudget budget(focusLookUpLimit);
+    const AtspiLookUpBudget budget(std::min(focusLookUpLimit, callTimeLeft().value_or(focusLookUpLimit)));
     bool unsupported = false;
     AtspiAccessible *desktop = atspi_get_desktop(0);
     // The desktop's children are kept by libatspi: finding the application
@@ -314,6 +324,9 @@ QCoro::Task<std::optional<int>> AtspiAccessibilityProvider::caretOffset(Accessib
 {
     if (element.isPasswordRole())
         co_return std::nullopt;
+    const AtspiLookUpBudget budget(elementCallLimit(callTimeLeft()));
+    if (!budget.limitNextCall())
+        co_return std::nullopt;
     co_return AtspiTextReader(atspiAccessibleOf(element)).caretOffset();
 }
 
@@ -321,12 +334,23 @@ QCoro::Task<std::optional<QString>> AtspiAccessibilityProvider::text(AccessibleE
 {
     if (element.isPasswordRole())
         co_return std::nullopt;
+    const AtspiLookUpBudget budget(elementCallLimit(callTimeLeft()));
+    if (!budget.limitNextCall())
+        co_return std::nullopt;
     co_return AtspiTextReader(atspiAccessibleOf(element)).text(range);
 }
 
-bool AtspiAccessibilityProvider::setCaretOffset(const AccessibleElement &element, int offset)
+AccessibilityProvider::CaretMove AtspiAccessibilityProvider::setCaretOffset(
+    const AccessibleElement &element, int offset)
 {
-    return AtspiTextReader(atspiAccessibleOf(element)).setCaretOffset(offset);
+    const AtspiLookUpBudget budget(elementCallLimit(callTimeLeft()));
+    if (!budget.limitNextCall())
+        return CaretMove::notMoved;
+    if (AtspiTextReader(atspiAccessibleOf(element)).setCaretOffset(offset))
+        return CaretMove::moved;
+    // The request has gone out all the same: the application carries it out
+    // when its turn comes.
+    return budget.isSpent() ? CaretMove::unanswered : CaretMove::notMoved;
 }
 
 bool AtspiAccessibilityProvider::isSingleLine(const AccessibleElement &element)

@@ -35,7 +35,7 @@ public:
     QCoro::Task<std::optional<TextRange>> selectedRange(AccessibleElement element) override;
     QCoro::Task<std::optional<int>> caretOffset(AccessibleElement element) override;
     QCoro::Task<std::optional<QString>> text(AccessibleElement element, TextRange range) override;
-    bool setCaretOffset(const AccessibleElement &element, int offset) override;
+    CaretMove setCaretOffset(const AccessibleElement &element, int offset) override;
     bool isSingleLine(const AccessibleElement &element) override;
     FocusLookUp lookUpFocusedElement(qint64 processId) override;
 

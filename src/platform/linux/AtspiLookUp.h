@@ -27,15 +27,21 @@ public:
     // time left, for the call about to be made; false when none is left.
     bool limitNextCall() const
     {
-        const auto left
-            = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - std::chrono::steady_clock::now());
+        const std::chrono::milliseconds left = timeLeft();
         if (left.count() < 1)
             return false;
         atspi_set_timeout(int(left.count()), int(left.count()));
         return true;
     }
+    // A call that failed once the budget was spent got no answer in time.
+    bool isSpent() const { return timeLeft().count() < 1; }
 
 private:
+    std::chrono::milliseconds timeLeft() const
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - std::chrono::steady_clock::now());
+    }
+
     std::chrono::steady_clock::time_point m_deadline;
 };
 
