@@ -4,13 +4,22 @@
 #include "expansion/AccessibilityService.h"
 #include "expansion/FieldBeforeCaret.h"
 
+#include <QElapsedTimer>
+#include <QList>
+
 namespace {
 VERBATIX_LOGGING_CATEGORY(lcCaretMove, "CaretMove")
 }
 
-AccessibleCaretMove::Outcome AccessibleCaretMove::backOver(
-    AccessibilityService &accessibility, const Workspace *workspace, const QString &textBeforeCaret)
+AccessibleCaretMove::Outcome AccessibleCaretMove::backOver(AccessibilityService &accessibility,
+    const Workspace *workspace, const QString &textBeforeCaret, std::optional<std::chrono::milliseconds> within)
 {
+    AccessibilityProvider &provider = accessibility.provider();
+    std::optional<AccessibilityProvider::CallBudget> budget;
+    if (within)
+        budget.emplace(provider, *within);
+    QElapsedTimer took;
+    took.start();
     // The element counts its text in code points.
     const int back = int(textBeforeCaret.toUcs4().size());
     const FieldBeforeCaret::Reading field = FieldBeforeCaret::read(accessibility, workspace, back);
@@ -34,9 +43,19 @@ AccessibleCaretMove::Outcome AccessibleCaretMove::backOver(
         qCDebug(lcCaretMove) << "the field reads otherwise before its caret at" << *field.caret;
         return Outcome::readsOtherwise;
     }
-    const bool moved = accessibility.provider().setCaretOffset(*field.element, *field.caret - back)
-        == AccessibilityProvider::CaretMove::moved;
-    qCDebug(lcCaretMove) << "the field's caret" << (moved ? "went" : "did not go") << "back" << back << "from"
-                         << *field.caret;
-    return moved ? Outcome::moved : Outcome::impossible;
+    using CaretMove = AccessibilityProvider::CaretMove;
+    switch (provider.setCaretOffset(*field.element, *field.caret - back)) {
+    case CaretMove::moved:
+        qCDebug(lcCaretMove) << "the field's caret went back" << back << "from" << *field.caret << "in"
+                             << took.elapsed() << "ms";
+        return Outcome::moved;
+    case CaretMove::notMoved:
+        qCDebug(lcCaretMove) << "the field's caret did not go back" << back << "from" << *field.caret;
+        return Outcome::impossible;
+    case CaretMove::unanswered:
+        qCInfo(lcCaretMove) << "the field did not answer the caret's move back" << back << "from" << *field.caret
+                            << "within" << took.elapsed() << "ms: it may still carry it out";
+        return Outcome::unanswered;
+    }
+    return Outcome::impossible;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <chrono>
+#include <optional>
 
 class AccessibilityService;
 class Workspace;
@@ -15,10 +16,6 @@ class Workspace;
 // pasted, or shows it otherwise, is left to the arrow keys. Main thread.
 namespace AccessibleCaretMove {
 
-// The longest the move takes: the focus look-up and three element calls,
-// each of which gives up on its own.
-constexpr std::chrono::milliseconds longest {350};
-
 enum class Outcome {
     moved,
     // The field reads otherwise before its caret: it may not show the
@@ -26,9 +23,15 @@ enum class Outcome {
     readsOtherwise,
     // The field is not known, cannot be read or refused the move.
     impossible,
+    // The field read the text but did not answer the move in time: it may
+    // still carry it out, and arrow keys after it would move the caret twice.
+    unanswered,
 };
 
-// The caret has moved only where the outcome says so.
-Outcome backOver(AccessibilityService &accessibility, const Workspace *workspace, const QString &textBeforeCaret);
+// The caret has moved only where the outcome says so. With `within`, the
+// whole move (the focus look-up and three element calls) gives up once that
+// much time has passed; without, each call gives up on its own.
+Outcome backOver(AccessibilityService &accessibility, const Workspace *workspace, const QString &textBeforeCaret,
+    std::optional<std::chrono::milliseconds> within);
 
 } // namespace AccessibleCaretMove

@@ -4,6 +4,8 @@
 #include "expansion/InsertionPacer.h"
 #include "platform/UserKeyboardHold.h"
 
+#include <algorithm>
+
 using std::chrono::milliseconds;
 
 InsertionHold::InsertionHold(UserKeyboardHold *hold, milliseconds ceiling, InsertionPacer &pacer,
@@ -36,6 +38,13 @@ void InsertionHold::take()
 bool InsertionHold::lastsFor(milliseconds span) const
 {
     return m_held && m_pacer.elapsed() + span < m_endsAt;
+}
+
+std::optional<milliseconds> InsertionHold::timeLeft() const
+{
+    if (!m_held)
+        return std::nullopt;
+    return std::max(milliseconds(0), m_endsAt - m_pacer.elapsed());
 }
 
 void InsertionHold::letGoUnlessHeldFor(milliseconds span, const char *before)

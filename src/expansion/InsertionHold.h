@@ -45,6 +45,9 @@ public:
 
     // Whether the hold will still hold the user's keys after the span.
     bool lastsFor(std::chrono::milliseconds span) const;
+    // How long it still holds them, by the run's reckoning; none when it
+    // does not hold them.
+    std::optional<std::chrono::milliseconds> timeLeft() const;
     // Ends the hold before a span it would not outlast; `before` names the
     // span in the log.
     void letGoUnlessHeldFor(std::chrono::milliseconds span, const char *before);

@@ -26,6 +26,10 @@ constexpr milliseconds longestWaitForKeysUp {50};
 constexpr int longestRepair = 3;
 // How often the field is read while it does not show the paste yet.
 constexpr milliseconds fieldLookInterval {20};
+// The least time a move through the field is tried in while the user's
+// keys are held: a field that answers at all answers the focus look-up, two
+// reads and the move in a few ms.
+constexpr milliseconds shortestFieldMove {20};
 // Keys typed on that the field may show before the display's record of them
 // reaches us: on a busy machine that record comes a second or more late, at
 // 15 keys a second.
@@ -492,23 +496,19 @@ bool InsertionRun::caretGoesBack() const
 
 // While the keys are held, the caret's move through the field needs no
 // settle: the field shows when the paste is in. It goes as soon as the
-// field reads the pasted text before its caret, so that a paste taken late
-// (a browser on a busy machine) still leaves the hold time for the move, and
-// the keys held land at the mark. Otherwise the settle runs out and the
-// caret goes back after it.
+// field reads the pasted text before its caret, in what is left of the
+// hold, so that a paste taken late (a browser or a Qt field on a busy
+// machine) still lands the keys held at the mark. Otherwise the settle runs
+// out and the caret goes back after it.
 void InsertionRun::settleOrPlaceCaret(milliseconds settle)
 {
     const milliseconds settledAt = m_pacer.elapsed() + settle;
     AccessibleCaretMove::Outcome outcome = AccessibleCaretMove::Outcome::readsOtherwise;
-    while (outcome == AccessibleCaretMove::Outcome::readsOtherwise && heldThroughAFieldMove()) {
-        outcome = moveCaretThroughAccessibility(m_textAfterMark);
-        if (outcome == AccessibleCaretMove::Outcome::moved) {
-            // Keys typed from now on land at the mark. Nothing typed
-            // reached the field before the move: it read just the paste.
-            stopWatchingTrailingText();
-            m_caretPlaced = true;
+    for (std::optional<milliseconds> within = fieldMoveBudget();
+         outcome == AccessibleCaretMove::Outcome::readsOtherwise && within; within = fieldMoveBudget()) {
+        outcome = moveCaretThroughAccessibility(m_textAfterMark, within);
+        if (caretLeftToTheField(outcome))
             return;
-        }
         if (m_pacer.elapsed() >= settledAt)
             break;
         m_pasteWait.pauseWatchingTheFetch(std::min(fieldLookInterval, settledAt - m_pacer.elapsed()));
@@ -527,8 +527,14 @@ void InsertionRun::placeCaret()
 {
     if (!caretGoesBack())
         return;
-    // A hold too near its ceiling for the whole move ends before it, not
-    // during it: the keys it lets go land after the text, where the look
+    // One move where the field reads what our keys put before its caret:
+    // arrow keys can fall short. While the keys are held, in what is left of
+    // the hold; nothing typed has reached the field since the last look.
+    if (const std::optional<milliseconds> within = fieldMoveBudget();
+        within && caretLeftToTheField(moveCaretThroughAccessibility(m_textAfterMark, within)))
+        return;
+    // A hold too near its ceiling for the arrow keys ends before them, not
+    // during them: the keys it lets go land after the text, where the look
     // below finds them.
     m_hold.letGoUnlessHeldFor(InsertionKeys::runAtOnce + InsertionKeys::holdLeftForPasteKey, "the caret goes back");
     // What reached the application after the last paste key, where the
@@ -538,11 +544,12 @@ void InsertionRun::placeCaret()
     const qsizetype back = Graphemes::count(textBeforeCaret);
     if (back < 1)
         return;
-    // One move where the field reads what our keys put before its caret:
-    // arrow keys can fall short. Not where the hold might end during it.
-    if ((!m_hold.isHeld() || heldThroughAFieldMove())
-        && moveCaretThroughAccessibility(textBeforeCaret) == AccessibleCaretMove::Outcome::moved)
-        return;
+    // Once the keys are no longer held, the move has no hold to fit in.
+    if (!m_hold.isHeld()) {
+        const AccessibleCaretMove::Outcome outcome = moveCaretThroughAccessibility(textBeforeCaret, std::nullopt);
+        if (outcome == AccessibleCaretMove::Outcome::moved || outcome == AccessibleCaretMove::Outcome::unanswered)
+            return;
+    }
     qCDebug(lcTextInserter) << "arrow keys go back" << back;
     // Keys the user types on once the hold has ended would fall into a move
     // at the usual pace; at once, they follow it.
@@ -550,9 +557,29 @@ void InsertionRun::placeCaret()
         SyntheticKey::left, back, m_hold.wasLetGo() ? InsertionKeys::Pace::atOnce : InsertionKeys::Pace::usual);
 }
 
-bool InsertionRun::heldThroughAFieldMove() const
+// The run, not the hold's ceiling, ends the hold: the move ends in time for
+// the hold to be let go after it.
+std::optional<milliseconds> InsertionRun::fieldMoveBudget() const
 {
-    return m_hold.lastsFor(AccessibleCaretMove::longest + InsertionKeys::holdLeftForPasteKey);
+    const std::optional<milliseconds> held = m_hold.timeLeft();
+    if (!held || *held - InsertionKeys::holdLeftForPasteKey < shortestFieldMove)
+        return std::nullopt;
+    return *held - InsertionKeys::holdLeftForPasteKey;
+}
+
+// A move the field carried out, or may still carry out, is the caret's one
+// move: arrow keys after it would move the caret twice. Keys typed from
+// now on land at the mark; nothing typed reached the field before the move,
+// which read just the paste.
+bool InsertionRun::caretLeftToTheField(AccessibleCaretMove::Outcome outcome)
+{
+    if (outcome != AccessibleCaretMove::Outcome::moved && outcome != AccessibleCaretMove::Outcome::unanswered)
+        return false;
+    if (outcome == AccessibleCaretMove::Outcome::unanswered)
+        qCInfo(lcTextInserter) << "the caret is left to the field, which may still move it: no arrow keys follow";
+    stopWatchingTrailingText();
+    m_caretPlaced = true;
+    return true;
 }
 
 QString InsertionRun::stopWatchingTrailingText()
@@ -565,15 +592,24 @@ QString InsertionRun::stopWatchingTrailingText()
     return typed;
 }
 
-AccessibleCaretMove::Outcome InsertionRun::moveCaretThroughAccessibility(const QString &textBeforeCaret)
+AccessibleCaretMove::Outcome InsertionRun::moveCaretThroughAccessibility(
+    const QString &textBeforeCaret, std::optional<milliseconds> within)
 {
     AccessibilityService *accessibility = m_context.collaborators.accessibility;
     AccessibleCaretMove::Outcome outcome = AccessibleCaretMove::Outcome::impossible;
-    if (accessibility) {
-        hop([&] {
-            outcome = AccessibleCaretMove::backOver(*accessibility, m_context.collaborators.workspace, textBeforeCaret);
-        });
-    }
+    if (!accessibility)
+        return outcome;
+    // A main thread busy elsewhere spends the budget too.
+    const milliseconds askedAt = m_pacer.elapsed();
+    runOnMainWithTimeout(
+        [&] {
+            std::optional<milliseconds> left;
+            if (within)
+                left = std::max(milliseconds(0), *within - (m_pacer.elapsed() - askedAt));
+            outcome = AccessibleCaretMove::backOver(
+                *accessibility, m_context.collaborators.workspace, textBeforeCaret, left);
+        },
+        within ? *within : m_context.gateLimit);
     return outcome;
 }
 

@@ -69,10 +69,15 @@ private:
     // After the last piece, in place of its settle.
     void settleOrPlaceCaret(std::chrono::milliseconds settle);
     void placeCaret();
-    // Whether the user's keys are held and stay so through a move through
-    // the field.
-    bool heldThroughAFieldMove() const;
-    AccessibleCaretMove::Outcome moveCaretThroughAccessibility(const QString &textBeforeCaret);
+    // While the user's keys are held: the time a move through the field may
+    // take, the hold's time left less what letting go needs; none where
+    // that is too short for a move.
+    std::optional<std::chrono::milliseconds> fieldMoveBudget() const;
+    // Whether the outcome ends the caret's way back, which it then notes.
+    bool caretLeftToTheField(AccessibleCaretMove::Outcome outcome);
+    // Within `within` where given, the hop to the main thread included.
+    AccessibleCaretMove::Outcome moveCaretThroughAccessibility(
+        const QString &textBeforeCaret, std::optional<std::chrono::milliseconds> within);
     // In a main-thread turn, as the caret goes back: what was typed since
     // the last look, after which nothing more counts as trailing text.
     QString stopWatchingTrailingText();

@@ -1079,29 +1079,50 @@ TEST_F(TextInserterTest, NoKeyOfAnInsertionOutlivesItPausedOrNot)
 // has a ceiling of its own, as the real one: the caret move 403 characters
 // back would outlast it at the usual pace, and the run, not the ceiling,
 // decides where the held keys land. A busy application takes the paste
-// late: the caret still goes back before the hold ends. Where it takes it so late
-// that the hold has no time left for the move, the hold ends first, and
-// the caret goes back over the key it let go ("y"), at once.
+// late: the caret still goes back before the hold ends, through the field
+// where one is known, in what is left of the hold. Where it takes it so
+// late that the hold has no time left for the move, or the field answers
+// too slowly for what is left, the hold ends first, and the caret goes back
+// over the key it let go ("y"), at once. A move the field does not answer
+// in time may still be carried out: no arrow keys follow it.
 TEST_F(TextInserterTest, KeysTypedOnLandAtTheCaretMark)
 {
     const QString farTail = QString(400, QLatin1Char('-')) + QStringLiteral("END");
+    struct Field
+    {
+        // How long it takes to answer each read, and the move.
+        std::chrono::milliseconds readsAfter;
+        std::chrono::milliseconds movesAfter;
+    };
     struct Case
     {
         const char *name;
         QString afterMark;
-        // From the paste key to the application's fetch.
+        // From the paste key to the application's fetch, when the field
+        // (if one is known) shows the paste.
         std::chrono::milliseconds fetchedAfter;
         // What the keys held type when let go.
         QString held;
-        // The log from the paste key on.
+        std::optional<Field> field;
+        // The log from the paste key on, and the moves asked of the field.
         QString expectedEnd;
+        QList<int> expectedMoves;
     };
+    const Field quick {2ms, 2ms};
     const QList<Case> cases {
-        {"near", QStringLiteral("abc"), 0ms, {}, QStringLiteral("Left×3 · let go")},
-        {"400 back", farTail, 0ms, {}, QStringLiteral("Left×403 · let go")},
-        {"400 back, fetched late", farTail, 400ms, {}, QStringLiteral("Left×403 · let go")},
-        {"400 back, fetched near the ceiling", farTail, 850ms, QStringLiteral("y"),
-            QStringLiteral("let go · Left×404")},
+        {"near", QStringLiteral("abc"), 0ms, {}, {}, QStringLiteral("Left×3 · let go"), {}},
+        {"400 back", farTail, 0ms, {}, {}, QStringLiteral("Left×403 · let go"), {}},
+        {"400 back, fetched late", farTail, 400ms, {}, {}, QStringLiteral("Left×403 · let go"), {}},
+        {"400 back, fetched near the ceiling", farTail, 850ms, QStringLiteral("y"), {},
+            QStringLiteral("let go · Left×404"), {}},
+        {"400 back, fetched at 700 ms, a quick field", farTail, 700ms, QStringLiteral("y"), quick,
+            QStringLiteral("let go"), {6}},
+        {"400 back, fetched at 800 ms, a quick field", farTail, 800ms, QStringLiteral("y"), quick,
+            QStringLiteral("let go"), {6}},
+        {"400 back, fetched at 800 ms, a slow field", farTail, 800ms, QStringLiteral("y"), Field {40ms, 40ms},
+            QStringLiteral("let go · Left×404"), {}},
+        {"400 back, fetched at 800 ms, the move unanswered", farTail, 800ms, QStringLiteral("y"), Field {2ms, 80ms},
+            QStringLiteral("let go"), {6}},
     };
     hold.answer = UserKeyboardHold::Taken::held;
     hold.clock = [this] { return pacer->elapsed(); };
@@ -1111,6 +1132,8 @@ TEST_F(TextInserterTest, KeysTypedOnLandAtTheCaretMark)
         if (!held.isEmpty())
             tap().queueKey(0, std::exchange(held, {}));
     };
+    provider.clock = [this] { return pacer->elapsed(); };
+    provider.timePasses = [this](std::chrono::milliseconds span) { pacer->pause(span); };
     echoOwnKeys();
     const auto echo = keys.onKeyDown;
     std::optional<std::chrono::milliseconds> pasteKeyAt;
@@ -1121,6 +1144,13 @@ TEST_F(TextInserterTest, KeysTypedOnLandAtTheCaretMark)
     };
     for (const Case &c : cases) {
         log.clear();
+        const QString pasted = QStringLiteral("STARTx") + c.afterMark;
+        provider.focus(c.field ? std::optional(FakeAccessibilityProvider::textField()) : std::nullopt);
+        provider.readsAfter = c.field ? c.field->readsAfter : 0ms;
+        provider.movesAfter = c.field ? c.field->movesAfter : 0ms;
+        provider.fieldText = c.fetchedAfter == 0ms ? pasted : QString();
+        provider.caret = int(provider.fieldText->size());
+        provider.caretMoveRequests.clear();
         pasteboard.fetchesAtOnce = c.fetchedAfter == 0ms;
         pasteKeyAt.reset();
         held = c.held;
@@ -1128,6 +1158,8 @@ TEST_F(TextInserterTest, KeysTypedOnLandAtTheCaretMark)
             if (pasteKeyAt && now >= *pasteKeyAt + fetchedAfter && !pasteboard.fetchesAtOnce) {
                 pasteboard.fetch(Selection::clipboard);
                 pasteboard.fetchesAtOnce = true;
+                provider.fieldText = pasted;
+                provider.caret = int(pasted.size());
             }
             hold.timePasses(now);
         };
@@ -1137,9 +1169,9 @@ TEST_F(TextInserterTest, KeysTypedOnLandAtTheCaretMark)
         // The user was typing: the clipboard comes back once the typing pauses.
         EXPECT_TRUE(waitUntil([&] { return pasteboard.content(Selection::clipboard) == usersClipboard; }));
         EXPECT_EQ(log.line(),
-            QStringLiteral("write \"STARTx%1\" · BS×4 · ^V · %2 · restore \"mine\" text/html")
-                .arg(c.afterMark, c.expectedEnd))
+            QStringLiteral("write \"%1\" · BS×4 · ^V · %2 · restore \"mine\" text/html").arg(pasted, c.expectedEnd))
             << c.name;
+        EXPECT_EQ(provider.caretMoveRequests, c.expectedMoves) << c.name;
         EXPECT_EQ(hold.ceilingsReached, 0) << c.name;
         inserter->dropDecision(*decision);
         pasteboard.copyByAnotherProgram(Selection::clipboard, usersClipboard);
