@@ -27,8 +27,9 @@ constexpr int longestRepair = 3;
 // How often the field is read while it does not show the paste yet.
 constexpr milliseconds fieldLookInterval {20};
 // The least time a move through the field is tried in while the user's
-// keys are held: a field that answers at all answers the focus look-up, two
-// reads and the move in a few ms.
+// keys are held: a Qt, GTK or Firefox field answers the focus look-up, two
+// reads and the move in 0-6 ms on a quiet machine and in 21 ms at most at a
+// load of 25. One that does not answer in time costs nothing but the try.
 constexpr milliseconds shortestFieldMove {20};
 // Keys typed on that the field may show before the display's record of them
 // reaches us: on a busy machine that record comes a second or more late, at
