@@ -4,10 +4,12 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTcpServer>
 
 #include <libpq-fe.h>
 
+#include <cerrno>
 #include <csignal>
 #include <grp.h>
 #include <pwd.h>
@@ -50,12 +52,38 @@ private:
     QList<const char *> m_values;
 };
 
+bool isRunning(qint64 pid)
+{
+    return pid > 0 && (kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+// A test that was killed leaves its server's folder behind (the server ends
+// with it, the folder cannot). Each folder is named after the process that
+// made it; one whose maker and server are both gone is removed.
+void removeFoldersOfEndedTests()
+{
+    const QDir temporary(QDir::tempPath());
+    static const QRegularExpression ours(QStringLiteral("^verbatix-postgres-(\\d+)-[A-Za-z0-9]{6}$"));
+    for (const QString &name : temporary.entryList(
+             {QStringLiteral("verbatix-postgres-*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        const QRegularExpressionMatch match = ours.match(name);
+        if (!match.hasMatch() || isRunning(match.captured(1).toLongLong()))
+            continue;
+        // The server is told to end with its maker but may still be ending.
+        QFile serverId(temporary.filePath(name + QStringLiteral("/data/postmaster.pid")));
+        if (serverId.open(QIODevice::ReadOnly) && isRunning(serverId.readLine().trimmed().toLongLong()))
+            continue;
+        QDir(temporary.filePath(name)).removeRecursively();
+    }
+}
+
 } // namespace
 
 PostgresServer::PostgresServer(const QString &messageLanguage)
-    : m_folder(QDir::tempPath() + QStringLiteral("/verbatix-postgres-XXXXXX"))
+    : m_folder(QDir::tempPath() + QStringLiteral("/verbatix-postgres-%1-XXXXXX").arg(getpid()))
     , m_messageLanguage(messageLanguage)
 {
+    removeFoldersOfEndedTests();
     QString bindir;
     if (!run(QStringLiteral("pg_config"), {QStringLiteral("--bindir")}, &bindir)) {
         m_failure = QStringLiteral("pg_config is not installed (package libpq-dev)");

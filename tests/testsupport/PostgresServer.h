@@ -19,7 +19,8 @@
 //
 // The server is a child of the thread that starts it and shuts down at once
 // when that thread ends, so a test that is killed (a time-out, Ctrl+C,
-// SIGKILL) leaves no server holding the port and the folder.
+// SIGKILL) leaves no server holding the port and the folder; the next
+// server started removes the folder.
 class PostgresServer final
 {
 public:

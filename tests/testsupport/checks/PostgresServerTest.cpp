@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -37,34 +38,87 @@ bool answers(const QByteArray &folder, const QByteArray &port)
     return PQpingParams(keywords, values, 0) != PQPING_NO_RESPONSE;
 }
 
-TEST(PostgresServerTest, TheServerEndsWithATestProcessKilledMidRun)
+// A test process holding a private server.
+struct Holder
 {
-    QProcess holder;
-    holder.start(QStringLiteral(VERBATIX_POSTGRES_HOLDER));
-    const QString started = readStartupLine(holder, scaledCeilingMs(120000));
+    QProcess process;
+    QString folder;
+    QByteArray port;
+    qint64 server = 0;
+};
+
+// Starts the holder and reads where its server is; empty `folder` when
+// there is no PostgreSQL server here.
+void startHolder(Holder &holder)
+{
+    holder.process.start(QStringLiteral(VERBATIX_POSTGRES_HOLDER));
+    const QString started = readStartupLine(holder.process, scaledCeilingMs(120000));
     if (started.startsWith(QStringLiteral("failed ")))
-        GTEST_SKIP() << "no PostgreSQL server for the test: " << started.toStdString();
+        return;
     const QStringList words = started.split(u' ');
     ASSERT_EQ(words.size(), 2) << "the holder said: " << started.toStdString()
-                               << QString::fromUtf8(holder.readAllStandardError()).toStdString();
-    const QString folder = words.at(0);
-    const QByteArray port = words.at(1).toUtf8();
+                               << QString::fromUtf8(holder.process.readAllStandardError()).toStdString();
+    holder.folder = words.at(0);
+    holder.port = words.at(1).toUtf8();
     // The server's main process writes its id on the first line.
-    QFile pidFile(folder + QStringLiteral("/data/postmaster.pid"));
+    QFile pidFile(holder.folder + QStringLiteral("/data/postmaster.pid"));
     ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
-    const qint64 server = pidFile.readLine().trimmed().toLongLong();
-    ASSERT_TRUE(isRunning(server));
-    ASSERT_TRUE(answers(folder.toUtf8(), port));
+    holder.server = pidFile.readLine().trimmed().toLongLong();
+    ASSERT_TRUE(isRunning(holder.server));
+    ASSERT_TRUE(answers(holder.folder.toUtf8(), holder.port));
+}
 
-    holder.kill();
-    ASSERT_TRUE(holder.waitForFinished());
-    const bool ended = waitUntil([&] { return !isRunning(server) && !answers(folder.toUtf8(), port); }, 60s);
-    // A server left behind is ended here, so that a failing check leaves
-    // nothing running; the killed holder could not remove its folder.
+// Kills the holder and waits until its server is gone; false when the
+// server outlived it, which is then ended here so that a failing check
+// leaves nothing running.
+bool killHolder(Holder &holder)
+{
+    holder.process.kill();
+    holder.process.waitForFinished();
+    const bool ended
+        = waitUntil([&] { return !isRunning(holder.server) && !answers(holder.folder.toUtf8(), holder.port); }, 60s);
     if (!ended)
-        kill(pid_t(server), SIGKILL);
-    QDir(folder).removeRecursively();
+        kill(pid_t(holder.server), SIGKILL);
+    return ended;
+}
+
+TEST(PostgresServerTest, TheServerEndsWithATestProcessKilledMidRun)
+{
+    Holder holder;
+    ASSERT_NO_FATAL_FAILURE(startHolder(holder));
+    if (holder.folder.isEmpty())
+        GTEST_SKIP() << "no PostgreSQL server for the test";
+    const bool ended = killHolder(holder);
+    // The killed holder could not remove its folder.
+    QDir(holder.folder).removeRecursively();
     EXPECT_TRUE(ended) << "the server outlived the killed test process";
+}
+
+// The folder a killed test leaves goes with the next server; the folder of
+// a test still running stays.
+TEST(PostgresServerTest, TheNextServerRemovesTheFolderOfAKilledTest)
+{
+    Holder killed;
+    ASSERT_NO_FATAL_FAILURE(startHolder(killed));
+    if (killed.folder.isEmpty())
+        GTEST_SKIP() << "no PostgreSQL server for the test";
+    Holder running;
+    ASSERT_NO_FATAL_FAILURE(startHolder(running));
+    const auto cleanUp = qScopeGuard([&] {
+        running.process.closeWriteChannel();
+        running.process.waitForFinished();
+        QDir(killed.folder).removeRecursively();
+    });
+    ASSERT_TRUE(killHolder(killed));
+    ASSERT_TRUE(QDir(killed.folder).exists());
+
+    Holder next;
+    ASSERT_NO_FATAL_FAILURE(startHolder(next));
+    next.process.closeWriteChannel();
+    EXPECT_TRUE(next.process.waitForFinished());
+    EXPECT_FALSE(QDir(killed.folder).exists()) << "the killed test's folder";
+    EXPECT_TRUE(QDir(running.folder).exists()) << "the running test's folder";
+    EXPECT_TRUE(answers(running.folder.toUtf8(), running.port));
 }
 
 } // namespace
