@@ -6,6 +6,7 @@
 #include "testsupport/FileDamage.h"
 #include "testsupport/IsolatedDataTest.h"
 #include "testsupport/QtPrinters.h"
+#include "testsupport/VisibleWindows.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,15 +61,6 @@ protected:
         run.start(QStringLiteral("xdotool"), arguments);
         run.waitForFinished();
         return QString::fromUtf8(run.readAllStandardOutput());
-    }
-
-    // The first mapped top-level window whose title matches `pattern`, or None.
-    Window visibleWindowNamed(const QString &pattern)
-    {
-        const QStringList ids
-            = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern})
-                  .split(u'\n', Qt::SkipEmptyParts);
-        return ids.isEmpty() ? None : Window(ids.first().toULong());
     }
 
     Window visibleMainWindow() { return visibleWindowNamed(QStringLiteral("^Verbatix$")); }

@@ -4,6 +4,7 @@
 #include "testsupport/QtPrinters.h"
 #include "testsupport/SnippetFixtures.h"
 #include "testsupport/TypingTarget.h"
+#include "testsupport/VisibleWindows.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -107,18 +108,6 @@ protected:
         return QString::fromUtf8(tool.readAllStandardOutput());
     }
 
-    Window windowFrom(const QString &ids) const
-    {
-        const QStringList list = ids.split(u'\n', Qt::SkipEmptyParts);
-        return list.isEmpty() ? None : Window(list.first().toULong());
-    }
-
-    Window visibleWindowNamed(const QString &pattern)
-    {
-        return windowFrom(
-            xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern}));
-    }
-
     // Whether trayer runs and what it said, for a tray that never showed.
     QString trayState()
     {
@@ -127,11 +116,7 @@ protected:
         return state + u"; "_qs + QString::fromUtf8(m_tray.readAllStandardError());
     }
 
-    Window trayWindow()
-    {
-        return windowFrom(xdotool(
-            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"), u"^trayer$"_qs}));
-    }
+    Window trayWindow() { return visibleWindows(WindowTrait::Class, u"^trayer$"_qs).value(0); }
 
     // The window's place on the screen.
     QRect geometry(Window window)

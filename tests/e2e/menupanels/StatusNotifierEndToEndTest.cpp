@@ -2,6 +2,7 @@
 #include "StatusNotifierWatcherStandIn.h"
 #include "testsupport/IsolatedDataTest.h"
 #include "testsupport/QtPrinters.h"
+#include "testsupport/VisibleWindows.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -98,15 +99,6 @@ protected:
         argument.endStructure();
     }
 
-    QString xdotool(const QStringList &arguments)
-    {
-        QProcess tool;
-        tool.setProcessEnvironment(session.environment());
-        tool.start(QStringLiteral("xdotool"), arguments);
-        tool.waitForFinished();
-        return QString::fromUtf8(tool.readAllStandardOutput());
-    }
-
     StatusNotifierWatcherStandIn watcher;
     std::unique_ptr<QDBusConnection> bus;
     QString item;
@@ -136,11 +128,8 @@ TEST_F(StatusNotifierEndToEndTest, TheMenuListsTheCommandsAndActivatingCentresTh
 
     const QDBusMessage activated = call(itemPath(), u"org.kde.StatusNotifierItem"_qs, u"Activate"_qs, {0, 0});
     ASSERT_EQ(activated.type(), QDBusMessage::ReplyMessage) << activated.errorMessage().toStdString();
-    QString ids;
-    ASSERT_TRUE(waitUntil([&] {
-        return !(ids = xdotool({u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"^Verbatix Menu$"_qs})).isEmpty();
-    }));
-    const auto panel = Window(ids.split(u'\n').constFirst().toULong());
+    const Window panel = waitForVisibleWindow(WindowTrait::Name, u"^Verbatix Menu$"_qs);
+    ASSERT_NE(panel, Window(None));
     XWindowAttributes attributes {};
     ASSERT_TRUE(XGetWindowAttributes(display, panel, &attributes));
     int x = 0;
