@@ -1,6 +1,7 @@
 #include "LinuxApplication.h"
 #include "base/UserDefaults.h"
 #include "platform/KeyboardLayout.h"
+#include "platform/linux/ScriptRunnerLauncher.h"
 #include "platform/linux/XkbKeyboardLayout.h"
 #include "testsupport/DesktopSession.h"
 
@@ -26,5 +27,9 @@ int main(int argc, char **argv)
     if (hasDisplay)
         KeyboardLayout::setCurrent(XkbKeyboardLayout::fromServer());
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    // What the program's quit does before the application goes: the script
+    // runners that the services started end and are collected.
+    ScriptRunnerLauncher::stopAllRunners();
+    return failed;
 }
