@@ -116,9 +116,7 @@ TEST_F(AbbreviationDetectorEndToEndTest, AnAbbreviationTypedIntoATerminalIsDetec
     xterm.start(QStringLiteral("xterm"),
         {QStringLiteral("-class"), QStringLiteral("VerbatixTestTerm"), QStringLiteral("-e"), QStringLiteral("cat")});
     ASSERT_TRUE(xterm.waitForStarted());
-    run(QStringLiteral("xdotool"),
-        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
-            QStringLiteral("VerbatixTestTerm"), QStringLiteral("windowfocus"), QStringLiteral("--sync")});
+    onWindowOfClass(QStringLiteral("VerbatixTestTerm"), QStringLiteral("windowfocus"));
     workspace.activate(RunningApplication {QStringLiteral("xterm"), QStringLiteral("XTerm"), xterm.processId()});
     ASSERT_FALSE(provider->isRegisteredProcess(xterm.processId()));
 

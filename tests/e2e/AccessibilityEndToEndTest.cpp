@@ -58,10 +58,7 @@ protected:
         }
         zenity.setProcessEnvironment(session.environment());
         zenity.start(QStringLiteral("zenity"), {QStringLiteral("--entry"), QStringLiteral("--text=Name")});
-        run(QStringLiteral("xdotool"),
-            {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                QStringLiteral("--class"), QStringLiteral("zenity"), QStringLiteral("windowfocus"),
-                QStringLiteral("--sync")});
+        onWindowOfClass(QStringLiteral("zenity"), QStringLiteral("windowfocus"));
         return waitUntil([&] { return provider->lookUpFocusedElement(zenity.processId()).element.has_value(); });
     }
 

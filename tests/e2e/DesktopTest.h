@@ -1,6 +1,7 @@
 #pragma once
 
 #include "testsupport/DesktopSession.h"
+#include "testsupport/VisibleWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,18 @@ protected:
     {
         const QString failure = session.run(program, arguments);
         ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    }
+
+    // Runs xdotool's window `command` (windowactivate, windowfocus) on the
+    // first visible window whose class matches `pattern` once one shows, and
+    // waits until it has taken effect; gives the window, 0 when none showed.
+    unsigned long onWindowOfClass(const QString &pattern, const QString &command)
+    {
+        const unsigned long window = waitForVisibleWindow(WindowTrait::Class, pattern);
+        EXPECT_NE(window, 0UL) << "no window of the class " << pattern.toStdString();
+        if (window)
+            run(QStringLiteral("xdotool"), {command, QStringLiteral("--sync"), QString::number(window)});
+        return window;
     }
 
     // The session's accessibility switch, as Verbatix turns it on at the

@@ -172,13 +172,7 @@ protected:
     }
 
     // Brings the xterm of a RecordingTerminal forward with the keyboard.
-    void activateTerminal()
-    {
-        run(QStringLiteral("xdotool"),
-            {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                QStringLiteral("--class"), QStringLiteral("XTerm"), QStringLiteral("windowactivate"),
-                QStringLiteral("--sync")});
-    }
+    void activateTerminal() { onWindowOfClass(QStringLiteral("XTerm"), QStringLiteral("windowactivate")); }
 
     // Types ";mail" and waits until its fill-in panel is the active window.
     void openMailPanel()

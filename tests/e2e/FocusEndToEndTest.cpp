@@ -170,10 +170,9 @@ TEST_F(FocusEndToEndTest, AGtkTextViewOfTwoThousandLinesExpandsWhileOurWindowTel
     zenity.start(QStringLiteral("zenity"),
         {QStringLiteral("--text-info"), QStringLiteral("--editable"), QStringLiteral("--width=600"),
             QStringLiteral("--height=400"), QStringLiteral("--filename=") + document.fileName()});
+    const unsigned long window = onWindowOfClass(QStringLiteral("zenity"), QStringLiteral("windowactivate"));
     run(QStringLiteral("xdotool"),
-        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
-            QStringLiteral("zenity"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-            QStringLiteral("mousemove"), QStringLiteral("--window"), QStringLiteral("%1"), QStringLiteral("300"),
+        {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window), QStringLiteral("300"),
             QStringLiteral("150"), QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("key"),
             QStringLiteral("ctrl+Home")});
 
@@ -215,9 +214,7 @@ TEST_F(FocusEndToEndTest, ASelectionSnippetInATerminalNeverReadsTheFieldBehindIt
     ASSERT_TRUE(focusTarget(*target, QStringLiteral("editor")));
     ASSERT_TRUE(target->command(QStringLiteral("select editor 6 10")));
     const RecordingTerminal xterm(session);
-    run(QStringLiteral("xdotool"),
-        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
-            QStringLiteral("XTerm"), QStringLiteral("windowactivate"), QStringLiteral("--sync")});
+    onWindowOfClass(QStringLiteral("XTerm"), QStringLiteral("windowactivate"));
 
     typeHeld(QStringLiteral(";sel"));
     EXPECT_TRUE(waitUntil([&] { return useCount(QStringLiteral(";sel")) == 1; }));
