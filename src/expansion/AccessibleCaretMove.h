@@ -28,10 +28,23 @@ enum class Outcome {
     unanswered,
 };
 
+struct Move
+{
+    Outcome outcome;
+    // The offset the caret was sent to, where the field read the text.
+    std::optional<int> to = {};
+};
+
 // The caret has moved only where the outcome says so. With `within`, the
 // whole move (the focus look-up and three element calls) gives up once that
 // much time has passed; without, each call gives up on its own.
-Outcome backOver(AccessibilityService &accessibility, const Workspace *workspace, const QString &textBeforeCaret,
+Move backOver(AccessibilityService &accessibility, const Workspace *workspace, const QString &textBeforeCaret,
     std::optional<std::chrono::milliseconds> within);
+
+// Whether the field typed into reads its caret at `offset`. A browser
+// answers the move at once and hands it to its page, which carries it out
+// a moment later: keys sent before then land where the caret was.
+bool caretReadsAt(
+    AccessibilityService &accessibility, const Workspace *workspace, int offset, std::chrono::milliseconds within);
 
 } // namespace AccessibleCaretMove

@@ -31,6 +31,9 @@ constexpr milliseconds fieldLookInterval {20};
 // reads and the move in 0-6 ms on a quiet machine and in 21 ms at most at a
 // load of 25. One that does not answer in time costs nothing but the try.
 constexpr milliseconds shortestFieldMove {20};
+// How often the field's caret is read while a move it answered is not
+// carried out yet.
+constexpr milliseconds caretReadInterval {5};
 // Keys typed on that the field may show before the display's record of them
 // reaches us: on a busy machine that record comes a second or more late, at
 // 15 keys a second.
@@ -507,9 +510,10 @@ void InsertionRun::settleOrPlaceCaret(milliseconds settle)
     AccessibleCaretMove::Outcome outcome = AccessibleCaretMove::Outcome::readsOtherwise;
     for (std::optional<milliseconds> within = fieldMoveBudget();
          outcome == AccessibleCaretMove::Outcome::readsOtherwise && within; within = fieldMoveBudget()) {
-        outcome = moveCaretThroughAccessibility(m_textAfterMark, within);
-        if (caretLeftToTheField(outcome))
+        const AccessibleCaretMove::Move move = moveCaretThroughAccessibility(m_textAfterMark, within);
+        if (caretLeftToTheField(move))
             return;
+        outcome = move.outcome;
         if (m_pacer.elapsed() >= settledAt)
             break;
         m_pasteWait.pauseWatchingTheFetch(std::min(fieldLookInterval, settledAt - m_pacer.elapsed()));
@@ -547,7 +551,8 @@ void InsertionRun::placeCaret()
         return;
     // Once the keys are no longer held, the move has no hold to fit in.
     if (!m_hold.isHeld()) {
-        const AccessibleCaretMove::Outcome outcome = moveCaretThroughAccessibility(textBeforeCaret, std::nullopt);
+        const AccessibleCaretMove::Outcome outcome
+            = moveCaretThroughAccessibility(textBeforeCaret, std::nullopt).outcome;
         if (outcome == AccessibleCaretMove::Outcome::moved || outcome == AccessibleCaretMove::Outcome::unanswered)
             return;
     }
@@ -572,15 +577,44 @@ std::optional<milliseconds> InsertionRun::fieldMoveBudget() const
 // move: arrow keys after it would move the caret twice. Keys typed from
 // now on land at the mark; nothing typed reached the field before the move,
 // which read just the paste.
-bool InsertionRun::caretLeftToTheField(AccessibleCaretMove::Outcome outcome)
+bool InsertionRun::caretLeftToTheField(const AccessibleCaretMove::Move &move)
 {
-    if (outcome != AccessibleCaretMove::Outcome::moved && outcome != AccessibleCaretMove::Outcome::unanswered)
+    using Outcome = AccessibleCaretMove::Outcome;
+    if (move.outcome != Outcome::moved && move.outcome != Outcome::unanswered)
         return false;
-    if (outcome == AccessibleCaretMove::Outcome::unanswered)
+    if (move.outcome == Outcome::unanswered)
         qCInfo(lcTextInserter) << "the caret is left to the field, which may still move it: no arrow keys follow";
     stopWatchingTrailingText();
     m_caretPlaced = true;
+    if (move.outcome == Outcome::moved && m_hold.isHeld())
+        waitUntilTheCaretReadsAt(*move.to);
     return true;
+}
+
+// The keys held go once the field reads its caret at the mark, or once the
+// hold has no more time to wait: a browser carries the move out a moment
+// after it answered it, and keys let go before then land where the caret
+// was.
+void InsertionRun::waitUntilTheCaretReadsAt(int offset)
+{
+    AccessibilityService &accessibility = *m_context.collaborators.accessibility;
+    for (std::optional<milliseconds> within = fieldMoveBudget(); within; within = fieldMoveBudget()) {
+        bool reads = false;
+        onMainWithin(*within, [&](milliseconds left) {
+            reads = AccessibleCaretMove::caretReadsAt(accessibility, m_context.collaborators.workspace, offset, left);
+        });
+        if (reads)
+            return;
+        m_pacer.pause(caretReadInterval);
+    }
+    qCInfo(lcTextInserter) << "the field did not read its caret at the mark before the hold's end";
+}
+
+void InsertionRun::onMainWithin(milliseconds within, const std::function<void(milliseconds left)> &work)
+{
+    // A main thread busy elsewhere spends the time too.
+    const milliseconds askedAt = m_pacer.elapsed();
+    runOnMainWithTimeout([&] { work(std::max(milliseconds(0), within - (m_pacer.elapsed() - askedAt))); }, within);
 }
 
 QString InsertionRun::stopWatchingTrailingText()
@@ -593,25 +627,21 @@ QString InsertionRun::stopWatchingTrailingText()
     return typed;
 }
 
-AccessibleCaretMove::Outcome InsertionRun::moveCaretThroughAccessibility(
+AccessibleCaretMove::Move InsertionRun::moveCaretThroughAccessibility(
     const QString &textBeforeCaret, std::optional<milliseconds> within)
 {
     AccessibilityService *accessibility = m_context.collaborators.accessibility;
-    AccessibleCaretMove::Outcome outcome = AccessibleCaretMove::Outcome::impossible;
+    AccessibleCaretMove::Move move {AccessibleCaretMove::Outcome::impossible};
     if (!accessibility)
-        return outcome;
-    // A main thread busy elsewhere spends the budget too.
-    const milliseconds askedAt = m_pacer.elapsed();
-    runOnMainWithTimeout(
-        [&] {
-            std::optional<milliseconds> left;
-            if (within)
-                left = std::max(milliseconds(0), *within - (m_pacer.elapsed() - askedAt));
-            outcome = AccessibleCaretMove::backOver(
-                *accessibility, m_context.collaborators.workspace, textBeforeCaret, left);
-        },
-        within ? *within : m_context.gateLimit);
-    return outcome;
+        return move;
+    const auto moveBack = [&](std::optional<milliseconds> left) {
+        move = AccessibleCaretMove::backOver(*accessibility, m_context.collaborators.workspace, textBeforeCaret, left);
+    };
+    if (within)
+        onMainWithin(*within, moveBack);
+    else
+        hop([&] { moveBack(std::nullopt); });
+    return move;
 }
 
 // A terminal inserts the paste as it receives it; so does a program that

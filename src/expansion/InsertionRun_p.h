@@ -74,9 +74,14 @@ private:
     // that is too short for a move.
     std::optional<std::chrono::milliseconds> fieldMoveBudget() const;
     // Whether the outcome ends the caret's way back, which it then notes.
-    bool caretLeftToTheField(AccessibleCaretMove::Outcome outcome);
+    bool caretLeftToTheField(const AccessibleCaretMove::Move &move);
+    void waitUntilTheCaretReadsAt(int offset);
+    // Runs `work` on the main thread with what is left of `within` once it
+    // starts there, or not at all when it cannot start within it.
+    void onMainWithin(
+        std::chrono::milliseconds within, const std::function<void(std::chrono::milliseconds left)> &work);
     // Within `within` where given, the hop to the main thread included.
-    AccessibleCaretMove::Outcome moveCaretThroughAccessibility(
+    AccessibleCaretMove::Move moveCaretThroughAccessibility(
         const QString &textBeforeCaret, std::optional<std::chrono::milliseconds> within);
     // In a main-thread turn, as the caret goes back: what was typed since
     // the last look, after which nothing more counts as trailing text.

@@ -1090,9 +1090,11 @@ TEST_F(TextInserterTest, KeysTypedOnLandAtTheCaretMark)
     const QString farTail = QString(400, QLatin1Char('-')) + QStringLiteral("END");
     struct Field
     {
-        // How long it takes to answer each read, and the move.
+        // How long it takes to answer each read, and the move, and to
+        // carry the move out after its answer.
         std::chrono::milliseconds readsAfter;
         std::chrono::milliseconds movesAfter;
+        std::chrono::milliseconds carriesOutAfter {0};
     };
     struct Case
     {
@@ -1123,12 +1125,16 @@ TEST_F(TextInserterTest, KeysTypedOnLandAtTheCaretMark)
             QStringLiteral("let go · Left×404"), {}},
         {"400 back, fetched at 800 ms, the move unanswered", farTail, 800ms, QStringLiteral("y"), Field {2ms, 80ms},
             QStringLiteral("let go"), {6}},
+        {"400 back, fetched at 700 ms, the move carried out after its answer", farTail, 700ms, QStringLiteral("y"),
+            Field {2ms, 2ms, 40ms}, QStringLiteral("let go"), {6}},
     };
     hold.answer = UserKeyboardHold::Taken::held;
     hold.clock = [this] { return pacer->elapsed(); };
     QString held;
+    std::optional<int> caretWhenLetGo;
     hold.onReleased = [&] {
         log.append(QStringLiteral("let go"));
+        caretWhenLetGo = provider.caret;
         if (!held.isEmpty())
             tap().queueKey(0, std::exchange(held, {}));
     };
@@ -1148,6 +1154,8 @@ TEST_F(TextInserterTest, KeysTypedOnLandAtTheCaretMark)
         provider.focus(c.field ? std::optional(FakeAccessibilityProvider::textField()) : std::nullopt);
         provider.readsAfter = c.field ? c.field->readsAfter : 0ms;
         provider.movesAfter = c.field ? c.field->movesAfter : 0ms;
+        provider.carriesMovesOutAfter = c.field ? c.field->carriesOutAfter : 0ms;
+        caretWhenLetGo.reset();
         provider.fieldText = c.fetchedAfter == 0ms ? pasted : QString();
         provider.caret = int(provider.fieldText->size());
         provider.caretMoveRequests.clear();
@@ -1172,6 +1180,10 @@ TEST_F(TextInserterTest, KeysTypedOnLandAtTheCaretMark)
             QStringLiteral("write \"%1\" · BS×4 · ^V · %2 · restore \"mine\" text/html").arg(pasted, c.expectedEnd))
             << c.name;
         EXPECT_EQ(provider.caretMoveRequests, c.expectedMoves) << c.name;
+        // The keys held land at the mark.
+        if (!c.expectedMoves.isEmpty()) {
+            EXPECT_EQ(caretWhenLetGo, 6) << c.name;
+        }
         EXPECT_EQ(hold.ceilingsReached, 0) << c.name;
         inserter->dropDecision(*decision);
         pasteboard.copyByAnotherProgram(Selection::clipboard, usersClipboard);

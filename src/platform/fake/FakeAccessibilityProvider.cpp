@@ -27,6 +27,8 @@ QCoro::Task<std::optional<int>> FakeAccessibilityProvider::caretOffset(Accessibl
     ++elementReadCount;
     if (!answersInTime(readsAfter))
         co_return std::nullopt;
+    if (m_pendingMove && budgetClock() >= m_pendingMove->at)
+        caret = std::exchange(m_pendingMove, std::nullopt)->offset;
     co_return caret;
 }
 
@@ -64,7 +66,9 @@ AccessibilityProvider::CaretMove FakeAccessibilityProvider::setCaretOffset(const
         return CaretMove::notMoved;
     caretMoveRequests.append(offset);
     const bool answered = answersInTime(movesAfter);
-    if (caretMoves)
+    if (caretMoves && carriesMovesOutAfter.count() > 0)
+        m_pendingMove = PendingMove {offset, budgetClock() + carriesMovesOutAfter};
+    else if (caretMoves)
         caret = offset;
     if (!answered)
         return CaretMove::unanswered;

@@ -75,6 +75,9 @@ public:
     // when the budget is spent, with no answer.
     std::chrono::milliseconds readsAfter {0};
     std::chrono::milliseconds movesAfter {0};
+    // How long after its answer the field carries a caret move out, as a
+    // browser's page does; reckoned by `clock`.
+    std::chrono::milliseconds carriesMovesOutAfter {0};
     // The test's clock, which budgets are reckoned by, and its way of
     // letting time pass while the field answers; set both or neither.
     std::function<std::chrono::milliseconds()> clock;
@@ -87,4 +90,11 @@ private:
     // Whether the field answers the call within what is left of the budget;
     // the time it takes, or the rest of the budget, passes.
     bool answersInTime(std::chrono::milliseconds takes);
+
+    struct PendingMove
+    {
+        int offset;
+        std::chrono::milliseconds at;
+    };
+    std::optional<PendingMove> m_pendingMove;
 };
