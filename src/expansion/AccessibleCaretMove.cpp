@@ -3,9 +3,7 @@
 #include "base/Logging.h"
 #include "expansion/AccessibilityService.h"
 #include "expansion/FieldBeforeCaret.h"
-#include "platform/Workspace.h"
 
-#include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QList>
 
@@ -66,9 +64,6 @@ AccessibleCaretMove::Move AccessibleCaretMove::backOver(AccessibilityService &ac
 bool AccessibleCaretMove::caretReadsAt(
     AccessibilityService &accessibility, const Workspace *workspace, int offset, std::chrono::milliseconds within)
 {
-    AccessibilityProvider &provider = accessibility.provider();
-    const AccessibilityProvider::CallBudget budget(provider, within);
-    const std::optional<AccessibleElement> element
-        = accessibility.typingFocus(workspace ? workspace->frontmostApplication() : std::nullopt).element;
-    return element && QCoro::waitFor(provider.caretOffset(*element)) == offset;
+    const AccessibilityProvider::CallBudget budget(accessibility.provider(), within);
+    return FieldBeforeCaret::readCaret(accessibility, workspace).caret == offset;
 }

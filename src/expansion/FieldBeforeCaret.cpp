@@ -7,18 +7,22 @@
 
 #include <algorithm>
 
-FieldBeforeCaret::Reading FieldBeforeCaret::read(
-    AccessibilityService &accessibility, const Workspace *workspace, int span)
+FieldBeforeCaret::Reading FieldBeforeCaret::readCaret(AccessibilityService &accessibility, const Workspace *workspace)
 {
     Reading reading;
     reading.element = accessibility.typingFocus(workspace ? workspace->frontmostApplication() : std::nullopt).element;
-    if (!reading.element)
-        return reading;
-    AccessibilityProvider &provider = accessibility.provider();
-    reading.caret = QCoro::waitFor(provider.caretOffset(*reading.element));
+    if (reading.element)
+        reading.caret = QCoro::waitFor(accessibility.provider().caretOffset(*reading.element));
+    return reading;
+}
+
+FieldBeforeCaret::Reading FieldBeforeCaret::read(
+    AccessibilityService &accessibility, const Workspace *workspace, int span)
+{
+    Reading reading = readCaret(accessibility, workspace);
     if (!reading.caret)
         return reading;
-    reading.text
-        = QCoro::waitFor(provider.text(*reading.element, {std::max(0, *reading.caret - span), *reading.caret}));
+    reading.text = QCoro::waitFor(
+        accessibility.provider().text(*reading.element, {std::max(0, *reading.caret - span), *reading.caret}));
     return reading;
 }

@@ -28,5 +28,7 @@ struct Reading
 };
 
 Reading read(AccessibilityService &accessibility, const Workspace *workspace, int span);
+// The field and its caret only: the focus look-up and one element call.
+Reading readCaret(AccessibilityService &accessibility, const Workspace *workspace);
 
 } // namespace FieldBeforeCaret
