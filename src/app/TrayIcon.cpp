@@ -55,8 +55,11 @@ TrayIcon::TrayIcon(MenuBarStatusSource &status, SettingsStore &settings, ShellWi
     rebuildMenu();
     m_icon = new QSystemTrayIcon(this);
     m_icon->setContextMenu(m_menu.get());
+    // Every click toggles the panel: a click that comes within the double
+    // click time of the one before (the panel opened, a snippet picked, the
+    // icon clicked again) arrives as a double click alone.
     connect(m_icon, &QSystemTrayIcon::activated, this, [this, &windows](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger)
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
             windows.toggleMenuBarPanel(m_icon->geometry());
     });
     connect(&m_status, &MenuBarStatusSource::changed, this, &TrayIcon::update);

@@ -285,7 +285,7 @@ TEST_F(MenuPanelsEndToEndTest, TheTrayIconOpensThePanelWhoseSnippetGoesToTheTarg
         << target->text(QStringLiteral("textField")).toStdString();
     EXPECT_EQ(activeWindow(), target->windowId());
 
-    ASSERT_NE(openMenuPanel(), None);
+    ASSERT_NE(openMenuPanel(), None) << QString::fromUtf8(m_program.readAll()).toStdString();
     key(QStringLiteral("Escape"));
     EXPECT_TRUE(waitUntil([&] { return activeWindow() == target->windowId(); })) << "Escape gives the focus back";
 }
