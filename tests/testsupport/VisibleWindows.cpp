@@ -3,8 +3,10 @@
 #include "testsupport/EventLoopWait.h"
 
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QStringList>
+
+#include <atomic>
+#include <mutex>
 
 // Xlib's macros clash with Qt's names: X11 comes last.
 #include "platform/linux/X11Display.h"
@@ -13,86 +15,126 @@
 
 namespace {
 
-// The connection being searched on this thread; its BadWindow errors are
-// windows that went away between the listing and the question.
-thread_local Display *searching = nullptr;
-XErrorHandler previousHandler = nullptr;
+// Xlib has one error handler for the whole process. Each search's
+// connection is used by its own thread only, so its errors are reported on
+// that thread.
+thread_local Display *searched = nullptr;
+std::atomic<XErrorHandler> replaced = nullptr;
+std::mutex installing;
+int searchesRunning = 0;
 
 int passOverVanishedWindows(Display *display, XErrorEvent *error)
 {
-    if (display == searching && error->error_code == BadWindow)
+    if (display == searched && error->error_code == BadWindow)
         return 0;
-    return previousHandler ? previousHandler(display, error) : 0;
+    // Null only in the instant between the first install and its recording.
+    const XErrorHandler previous = replaced;
+    return previous ? previous(display, error) : 0;
 }
 
-// The window's title or the class part of its WM_CLASS, as xdotool's
-// search compares them.
-QString traitOf(Display *display, Window window, WindowTrait trait)
+// While it lives, the BadWindow errors of `display`, windows that went away
+// between the listing and the question, are passed over; every other error
+// goes to the handler that was there before. The first search in installs
+// the handler, the last out puts the one before back, once the server has
+// answered every request of the walk so that no late error reaches it.
+class VanishedWindowsPassedOver
 {
-    if (trait == WindowTrait::Name) {
+public:
+    explicit VanishedWindowsPassedOver(Display *display)
+        : m_display(display)
+    {
+        searched = display;
+        const std::lock_guard lock(installing);
+        if (searchesRunning++ == 0)
+            replaced = XSetErrorHandler(passOverVanishedWindows);
+    }
+    ~VanishedWindowsPassedOver()
+    {
+        XSync(m_display, False);
+        searched = nullptr;
+        const std::lock_guard lock(installing);
+        if (--searchesRunning == 0)
+            XSetErrorHandler(replaced);
+    }
+    VanishedWindowsPassedOver(const VanishedWindowsPassedOver &) = delete;
+    VanishedWindowsPassedOver &operator=(const VanishedWindowsPassedOver &) = delete;
+
+private:
+    Display *m_display;
+};
+
+struct Search
+{
+    Display *display;
+    WindowTrait trait;
+    QRegularExpression pattern;
+    QList<unsigned long> found;
+};
+
+// The window's trait as xdotool's search compares it; empty when it has none.
+QString traitOf(const Search &search, Window window)
+{
+    switch (search.trait) {
+    case WindowTrait::Name: {
         XTextProperty name {};
-        if (!XGetWMName(display, window, &name) || !name.value)
+        if (!XGetWMName(search.display, window, &name) || !name.value)
             return {};
         const QString title = QString::fromUtf8(reinterpret_cast<const char *>(name.value), int(name.nitems));
         XFree(name.value);
         return title;
     }
-    XClassHint hint {};
-    if (!XGetClassHint(display, window, &hint))
-        return {};
-    const QString windowClass = QString::fromLatin1(hint.res_class);
-    XFree(hint.res_name);
-    XFree(hint.res_class);
-    return windowClass;
+    case WindowTrait::Class: {
+        XClassHint hint {};
+        if (!XGetClassHint(search.display, window, &hint))
+            return {};
+        const QString windowClass = QString::fromLatin1(hint.res_class);
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+        return windowClass;
+    }
+    }
+    return {};
 }
 
 // Each level's matches before those below it, in xdotool's order, so that a
 // window below another of the same name is found second.
-void collect(
-    Display *display, Window window, WindowTrait wanted, const QRegularExpression &pattern, QList<unsigned long> &found)
+void collect(Search &search, Window window)
 {
     Window root = None;
     Window parent = None;
     Window *children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+    if (!XQueryTree(search.display, window, &root, &parent, &children, &count))
         return;
     QList<Window> viewable;
     for (unsigned int index = 0; index < count; ++index) {
         XWindowAttributes attributes {};
         // Nothing below a window that is not viewable is viewable.
-        if (!XGetWindowAttributes(display, children[index], &attributes) || attributes.map_state != IsViewable)
+        if (!XGetWindowAttributes(search.display, children[index], &attributes) || attributes.map_state != IsViewable)
             continue;
         viewable << children[index];
-        if (pattern.match(traitOf(display, children[index], wanted)).hasMatch())
-            found << children[index];
+        if (search.pattern.match(traitOf(search, children[index])).hasMatch())
+            search.found << children[index];
     }
     if (children)
         XFree(children);
     for (const Window child : std::as_const(viewable))
-        collect(display, child, wanted, pattern, found);
+        collect(search, child);
 }
 
 } // namespace
 
 QList<unsigned long> visibleWindows(WindowTrait trait, const QString &pattern)
 {
-    const X11Display display = openX11Display();
-    if (!display)
+    const X11Display connection = openX11Display();
+    if (!connection)
         return {};
-    searching = display.get();
-    XErrorHandler previous = XSetErrorHandler(passOverVanishedWindows);
-    if (previous != passOverVanishedWindows)
-        previousHandler = previous;
-    const auto restore = qScopeGuard([&] {
-        XSync(display.get(), False);
-        XSetErrorHandler(previous);
-        searching = nullptr;
-    });
-    QList<unsigned long> found;
-    collect(display.get(), DefaultRootWindow(display.get()), trait,
-        QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption), found);
-    return found;
+    Search search {connection.get(), trait, QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption), {}};
+    {
+        const VanishedWindowsPassedOver passedOver(connection.get());
+        collect(search, DefaultRootWindow(connection.get()));
+    }
+    return search.found;
 }
 
 unsigned long visibleWindowNamed(const QString &pattern)
@@ -105,8 +147,7 @@ unsigned long waitForVisibleWindow(WindowTrait trait, const QString &pattern, st
     unsigned long window = 0;
     waitUntil(
         [&] {
-            const QList<unsigned long> windows = visibleWindows(trait, pattern);
-            window = windows.value(0);
+            window = visibleWindows(trait, pattern).value(0);
             return window != 0;
         },
         timeout);
