@@ -25,17 +25,19 @@ int searchesRunning = 0;
 
 int passOverVanishedWindows(Display *display, XErrorEvent *error)
 {
-    if (display == searched && error->error_code == BadWindow)
+    // XGetWindowAttributes asks for the geometry too, which a window gone
+    // meanwhile fails with BadDrawable.
+    if (display == searched && (error->error_code == BadWindow || error->error_code == BadDrawable))
         return 0;
     // Null only in the instant between the first install and its recording.
     const XErrorHandler previous = replaced;
     return previous ? previous(display, error) : 0;
 }
 
-// While it lives, the BadWindow errors of `display`, windows that went away
-// between the listing and the question, are passed over; every other error
-// goes to the handler that was there before. The first search in installs
-// the handler, the last out puts the one before back, once the server has
+// While it lives, the errors of `display` for windows that went away between
+// the listing and the question are passed over; every other error goes to
+// the handler that was there before. The first search in installs the
+// handler, the last out puts the one before back, once the server has
 // answered every request of the walk so that no late error reaches it.
 class VanishedWindowsPassedOver
 {
