@@ -11,6 +11,7 @@
 // Xlib's macros clash with Qt's names: X11 comes last.
 #include "platform/linux/X11Display.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 namespace {
@@ -70,6 +71,7 @@ struct Search
     Display *display;
     WindowTrait trait;
     QRegularExpression pattern;
+    Atom processIdAtom;
     QList<unsigned long> found;
 };
 
@@ -93,6 +95,23 @@ QString traitOf(const Search &search, Window window)
         XFree(hint.res_name);
         XFree(hint.res_class);
         return windowClass;
+    }
+    case WindowTrait::ProcessId: {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long remaining = 0;
+        unsigned char *value = nullptr;
+        if (XGetWindowProperty(search.display, window, search.processIdAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                &items, &remaining, &value)
+                != Success
+            || !value)
+            return {};
+        // Xlib hands 32-bit items as longs.
+        const QString processId
+            = format == 32 && items == 1 ? QString::number(*reinterpret_cast<const unsigned long *>(value)) : QString();
+        XFree(value);
+        return processId;
     }
     }
     return {};
@@ -126,12 +145,13 @@ void collect(Search &search, Window window)
 
 } // namespace
 
-QList<unsigned long> visibleWindows(WindowTrait trait, const QString &pattern)
+QList<unsigned long> visibleWindows(WindowTrait trait, const QString &pattern, const QString &display)
 {
-    const X11Display connection = openX11Display();
+    const X11Display connection(XOpenDisplay(display.isEmpty() ? nullptr : qPrintable(display)));
     if (!connection)
         return {};
-    Search search {connection.get(), trait, QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption), {}};
+    Search search {connection.get(), trait, QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption),
+        XInternAtom(connection.get(), "_NET_WM_PID", False), {}};
     {
         const VanishedWindowsPassedOver passedOver(connection.get());
         collect(search, DefaultRootWindow(connection.get()));
@@ -144,12 +164,13 @@ unsigned long visibleWindowNamed(const QString &pattern)
     return visibleWindows(WindowTrait::Name, pattern).value(0);
 }
 
-unsigned long waitForVisibleWindow(WindowTrait trait, const QString &pattern, std::chrono::milliseconds timeout)
+unsigned long waitForVisibleWindow(
+    WindowTrait trait, const QString &pattern, std::chrono::milliseconds timeout, const QString &display)
 {
     unsigned long window = 0;
     waitUntil(
         [&] {
-            window = visibleWindows(trait, pattern).value(0);
+            window = visibleWindows(trait, pattern, display).value(0);
             return window != 0;
         },
         timeout);

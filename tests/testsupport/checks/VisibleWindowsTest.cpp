@@ -9,9 +9,13 @@
 // Xlib's macros clash with Qt's names: X11 comes last.
 #include "platform/linux/X11Display.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 namespace {
+
+// The process the steady windows claim to belong to; no process is asked.
+constexpr unsigned long claimedProcessId = 424242;
 
 // A window of its own connection under `parent`, with a title.
 Window namedWindow(Display *display, Window parent, const char *title)
@@ -22,7 +26,7 @@ Window namedWindow(Display *display, Window parent, const char *title)
 }
 
 // A window with every trait a search compares: "Steady", of the class
-// "SteadyClass".
+// "SteadyClass", claiming claimedProcessId.
 Window steadyWindow(Display *display)
 {
     const Window window = namedWindow(display, DefaultRootWindow(display), "Steady");
@@ -30,6 +34,9 @@ Window steadyWindow(Display *display)
     char windowClass[] = "SteadyClass";
     XClassHint hint {name, windowClass};
     XSetClassHint(display, window, &hint);
+    const unsigned long processId = claimedProcessId;
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+        reinterpret_cast<const unsigned char *>(&processId), 1);
     return window;
 }
 
@@ -122,7 +129,8 @@ TEST_P(VisibleWindowsByTraitTest, TheWindowsThatStayAreFoundWhileOthersComeAndGo
 
 INSTANTIATE_TEST_SUITE_P(Traits, VisibleWindowsByTraitTest,
     ::testing::Values(TraitCase {"Name", WindowTrait::Name, QStringLiteral("^steady$")},
-        TraitCase {"Class", WindowTrait::Class, QStringLiteral("^steadyclass$")}),
+        TraitCase {"Class", WindowTrait::Class, QStringLiteral("^steadyclass$")},
+        TraitCase {"ProcessId", WindowTrait::ProcessId, QStringLiteral("^%1$").arg(claimedProcessId)}),
     [](const ::testing::TestParamInfo<TraitCase> &info) { return std::string(info.param.name); });
 
 std::atomic<int> errorsSeenElsewhere = 0;
