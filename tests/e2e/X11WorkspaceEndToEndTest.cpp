@@ -170,14 +170,8 @@ TEST_F(X11WorkspaceEndToEndTest, TellsTerminalEmulatorsApart)
         xterm.kill();
         xterm.waitForFinished();
     });
-    QProcess search;
-    search.setProcessEnvironment(session.environment());
-    search.start(QStringLiteral("xdotool"),
-        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-            QString::number(xterm.processId())});
-    ASSERT_TRUE(waitUntil([&] { return search.state() == QProcess::NotRunning; }));
-    const unsigned long xtermWindow
-        = QString::fromUtf8(search.readAllStandardOutput()).split(QLatin1Char('\n')).value(0).toULong();
+    const unsigned long xtermWindow = waitForVisibleWindow(
+        WindowTrait::ProcessId, QStringLiteral("^%1$").arg(xterm.processId()), std::chrono::seconds(10));
     ASSERT_NE(xtermWindow, 0UL);
     windowManager.activate(xtermWindow);
     ASSERT_TRUE(waitUntil([&] {
