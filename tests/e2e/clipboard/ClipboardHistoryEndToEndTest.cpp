@@ -290,9 +290,7 @@ TEST_F(ClipboardHistoryEndToEndTest, thePanelPastesBackIntoATerminal)
     ASSERT_TRUE(copyWithXclip("echo chosen"));
     ASSERT_TRUE(copyWithOwner(QStringLiteral("newest copy")));
     const RecordingTerminal xterm(session);
-    run(QStringLiteral("xdotool"),
-        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
-            QStringLiteral("XTerm"), QStringLiteral("windowactivate"), QStringLiteral("--sync")});
+    onWindowOfClass(QStringLiteral("XTerm"), QStringLiteral("windowactivate"));
     ASSERT_TRUE(waitUntil([&] {
         const std::optional<RunningApplication> &frontmost = workspace->frontmostApplication();
         return frontmost && frontmost->isTerminalEmulator;

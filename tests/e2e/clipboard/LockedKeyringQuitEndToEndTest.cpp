@@ -6,6 +6,7 @@
 #include "testsupport/IsolatedDataTest.h"
 #include "testsupport/SnippetFixtures.h"
 #include "testsupport/TestTimeScale.h"
+#include "testsupport/VisibleWindows.h"
 
 #include <QDir>
 #include <QProcess>
@@ -162,10 +163,12 @@ protected:
         m_xterm.setProcessEnvironment(m_environment);
         m_xterm.start(QStringLiteral("xterm"),
             {QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("cat > \"$0\""), typed});
-        run(QStringLiteral("xdotool"),
-            {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                QStringLiteral("--class"), QStringLiteral("XTerm"), QStringLiteral("windowactivate"),
-                QStringLiteral("--sync")});
+        const unsigned long xtermWindow = waitForVisibleWindow(
+            WindowTrait::Class, QStringLiteral("XTerm"), 30s, m_environment.value(QStringLiteral("DISPLAY")));
+        EXPECT_NE(xtermWindow, 0UL) << "xterm showed no window";
+        if (xtermWindow)
+            run(QStringLiteral("xdotool"),
+                {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(xtermWindow)});
         const auto expansions = [&typed] {
             QFile file(typed);
             return file.open(QIODevice::ReadOnly) ? int(file.readAll().count("best regards\n")) : 0;
@@ -175,9 +178,8 @@ protected:
         // and the use is counted.
         run(QStringLiteral("xdotool"),
             {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral(";sig")});
-        EXPECT_TRUE(waitUntil([&] {
-            return windowShown(QStringLiteral("--name"), QStringLiteral("^Verbatix Notice$"));
-        })) << output().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return windowShown(WindowTrait::Name, QStringLiteral("^Verbatix Notice$")); }))
+            << output().toStdString();
         run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
         EXPECT_TRUE(waitUntil([&] { return expansions() > 0; })) << output().toStdString();
         return expansions();
@@ -191,19 +193,14 @@ protected:
             << output().toStdString();
     }
 
-    // Whether a visible window matches, by "--name" or "--class".
-    bool windowShown(const QString &by, const QString &pattern)
+    // Whether a visible window of the test's desktop matches.
+    bool windowShown(WindowTrait trait, const QString &pattern) const
     {
-        QProcess search;
-        search.setProcessEnvironment(m_environment);
-        search.start(
-            QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), by, pattern});
-        search.waitForFinished(30000);
-        return !search.readAllStandardOutput().trimmed().isEmpty();
+        return !visibleWindows(trait, pattern, m_environment.value(QStringLiteral("DISPLAY"))).isEmpty();
     }
 
     // A window of the keyring's prompter (gcr-prompter).
-    bool promptShown() { return windowShown(QStringLiteral("--class"), QStringLiteral("prompter")); }
+    bool promptShown() const { return windowShown(WindowTrait::Class, QStringLiteral("prompter")); }
 
     // Whether the program has its own handler for SIGTERM yet, from the
     // caught-signals mask the kernel shows.
