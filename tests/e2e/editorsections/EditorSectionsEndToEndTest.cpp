@@ -67,13 +67,7 @@ protected:
         OpenboxTestOn::TearDown();
     }
 
-    void activateXterm()
-    {
-        run(QStringLiteral("xdotool"),
-            {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                QStringLiteral("--class"), QStringLiteral("XTerm"), QStringLiteral("windowactivate"),
-                QStringLiteral("--sync")});
-    }
+    void activateXterm() { onWindowOfClass(QStringLiteral("XTerm"), QStringLiteral("windowactivate")); }
 
     void key(const QString &keys) { run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}); }
 

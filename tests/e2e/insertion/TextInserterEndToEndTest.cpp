@@ -329,9 +329,7 @@ INSTANTIATE_TEST_SUITE_P(BetweenOrAfterPieces, CopyDuringInsertionTest, ::testin
 TEST_F(TextInserterEndToEndTest, ATerminalGetsTheExactTextByShiftInsert)
 {
     const RecordingTerminal xterm(session);
-    run(QStringLiteral("xdotool"),
-        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
-            QStringLiteral("XTerm"), QStringLiteral("windowfocus"), QStringLiteral("--sync")});
+    onWindowOfClass(QStringLiteral("XTerm"), QStringLiteral("windowfocus"));
     workspace.activate(RunningApplication {QStringLiteral("xterm"), QStringLiteral("XTerm"), xterm.processId(), true});
 
     const QString text = QStringLiteral("echo 'a b' $HOME ^V");
