@@ -7,6 +7,7 @@
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/HelperProcess.h"
 #include "testsupport/TestTimeScale.h"
+#include "testsupport/VisibleWindows.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -115,11 +116,14 @@ QStringList ChromiumPage::takeEdits(Field field)
 
 bool ChromiumPage::click(Field field)
 {
+    const unsigned long page = waitForVisibleWindow(WindowTrait::Name, QLatin1Char('^') + pageTitle + QLatin1Char('$'));
+    if (!page)
+        return false;
+    const QString window = QString::number(page);
     const QString failure = m_session.run(QStringLiteral("xdotool"),
-        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-            QLatin1Char('^') + pageTitle + QLatin1Char('$'), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-            QStringLiteral("%1"), QStringLiteral("mousemove"), QStringLiteral("--window"), QStringLiteral("%1"),
-            QStringLiteral("400"), QString::number(clickHeight(field)), QStringLiteral("click"), QStringLiteral("1")});
+        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window, QStringLiteral("mousemove"),
+            QStringLiteral("--window"), window, QStringLiteral("400"), QString::number(clickHeight(field)),
+            QStringLiteral("click"), QStringLiteral("1")});
     return failure.isEmpty() && waitUntil([&] { return m_focusedField == field; });
 }
 

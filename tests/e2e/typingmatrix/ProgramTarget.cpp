@@ -5,7 +5,7 @@
 #include "platform/Workspace.h"
 #include "testsupport/DesktopSession.h"
 #include "testsupport/EventLoopWait.h"
-#include "testsupport/TestTimeScale.h"
+#include "testsupport/VisibleWindows.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -13,29 +13,6 @@
 namespace TypingMatrix {
 
 using namespace std::chrono_literals;
-
-// The tool ends with an error when a window it looks at closes meanwhile
-// (the last run's target, a notice): it searches again. A browser's first
-// start with a new profile takes tens of seconds on a machine whose every
-// core is busy, hence a minute.
-quint64 windowTitled(const DesktopSession &session, const QString &title)
-{
-    constexpr auto ceiling = 60s;
-    quint64 window = 0;
-    waitUntil(
-        [&] {
-            QProcess search;
-            search.setProcessEnvironment(session.environment());
-            search.start(QStringLiteral("xdotool"),
-                {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                    QStringLiteral("--name"), title});
-            if (search.waitForFinished(int(scaledCeiling(ceiling).count())))
-                window = QString::fromUtf8(search.readAllStandardOutput()).section(u'\n', 0, 0).trimmed().toULongLong();
-            return window != 0;
-        },
-        ceiling);
-    return window;
-}
 
 bool activate(const DesktopSession &session, quint64 window)
 {
@@ -74,8 +51,10 @@ void ProgramTarget::start(const QString &program, const QStringList &arguments, 
 {
     m_name = program;
     m_process.start(program, arguments);
+    // A browser's first start with a new profile takes tens of seconds on a
+    // machine whose every core is busy, hence a minute.
     if (m_process.waitForStarted(10000))
-        m_window = windowTitled(m_session, title);
+        m_window = waitForVisibleWindow(WindowTrait::Name, title, 60s);
 }
 
 // In front, with its field seen by the services: typing into a field they

@@ -11,9 +11,6 @@ class DesktopSession;
 
 namespace TypingMatrix {
 
-// The window the tool finds by its title, once it is shown; 0 when none
-// shows within the ceiling.
-quint64 windowTitled(const DesktopSession &session, const QString &title);
 // Makes the window the active one, as the window manager does on a click.
 bool activate(const DesktopSession &session, quint64 window);
 // Whether the services see the process as the frontmost application.
