@@ -28,6 +28,7 @@
 #include "testsupport/DesktopSession.h"
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/TypingTarget.h"
+#include "testsupport/VisibleWindows.h"
 
 #include <QEventLoop>
 
@@ -188,8 +189,8 @@ void BM_TypedExpansionThroughTheApplication(benchmark::State &state)
     xterm.setProcessEnvironment(session.environment());
     xterm.start(QStringLiteral("xterm"), {QStringLiteral("-e"), QStringLiteral("cat > /dev/null")});
     runTool(session, QStringLiteral("xdotool"),
-        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
-            QStringLiteral("XTerm"), QStringLiteral("windowactivate"), QStringLiteral("--sync")});
+        {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+            QString::number(waitForVisibleWindow(WindowTrait::Class, QStringLiteral("XTerm")))});
     QString idleText;
     while (idleText.size() < idleKeys)
         idleText += QStringLiteral("lorem ipsum dolor sit amet ");
