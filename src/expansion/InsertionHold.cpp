@@ -1,5 +1,6 @@
 #include "expansion/InsertionHold.h"
 
+#include "expansion/InsertionKeys.h"
 #include "expansion/InsertionLogging_p.h"
 #include "expansion/InsertionPacer.h"
 #include "platform/UserKeyboardHold.h"
@@ -63,4 +64,10 @@ void InsertionHold::letGo()
     m_hold->release();
     qCDebug(lcTextInserter) << "the user's keyboards are let go from" << asked.count() << "ms to"
                             << m_pacer.elapsed().count() << "ms";
+}
+
+void InsertionHold::pause(milliseconds duration)
+{
+    letGoUnlessHeldFor(duration + InsertionKeys::holdLeftForPasteKey, "a wait for the application");
+    m_pacer.pause(duration);
 }

@@ -53,6 +53,10 @@ public:
     void letGoUnlessHeldFor(std::chrono::milliseconds span, const char *before);
     // The keys held meanwhile follow the run's keys now.
     void letGo();
+    // A pause of the run's, for the application or between its keys: a hold
+    // that would not outlast it and the letting go ends first, so that its
+    // ceiling never falls inside the pause.
+    void pause(std::chrono::milliseconds duration);
 
 private:
     UserKeyboardHold *m_hold;

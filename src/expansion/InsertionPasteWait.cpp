@@ -1,5 +1,6 @@
 #include "expansion/InsertionPasteWait.h"
 
+#include "expansion/InsertionHold.h"
 #include "expansion/InsertionLogging_p.h"
 #include "expansion/InsertionPacer.h"
 #include "expansion/MainThreadGate.h"
@@ -16,10 +17,11 @@ constexpr milliseconds showLookInterval {10};
 
 } // namespace
 
-InsertionPasteWait::InsertionPasteWait(Pasteboard &pasteboard, InsertionPacer &pacer, const QElapsedTimer &clock,
-    SelectionRestore::LastPaste &lastPaste, milliseconds fetchLimit, milliseconds gateLimit)
+InsertionPasteWait::InsertionPasteWait(Pasteboard &pasteboard, InsertionPacer &pacer, InsertionHold &hold,
+    const QElapsedTimer &clock, SelectionRestore::LastPaste &lastPaste, milliseconds fetchLimit, milliseconds gateLimit)
     : m_pasteboard(pasteboard)
     , m_pacer(pacer)
+    , m_hold(hold)
     , m_clock(clock)
     , m_lastPaste(lastPaste)
     , m_fetchLimit(fetchLimit)
@@ -62,7 +64,7 @@ bool InsertionPasteWait::waitUntilDone(PasteFetchWatch &watch, milliseconds unti
 {
     bool done = watch.isDone(m_pacer.elapsed());
     while (!done && m_pacer.elapsed() < until) {
-        m_pacer.pause(fetchPoll);
+        m_hold.pause(fetchPoll);
         done = watch.isDone(m_pacer.elapsed());
     }
     return done;
@@ -73,6 +75,13 @@ bool InsertionPasteWait::waitUntilDone(PasteFetchWatch &watch, milliseconds unti
 // handles them. The content stays on the clipboard until the paste is done
 // by the watch's rule: the pauses after the paste key count towards that
 // quiet time, and the next write or the restore waits for the rest.
+// An application that has not taken it when the hold nears its ceiling
+// gets the keys held from the run, not from the ceiling: after the paste
+// key and before any key of ours that follows. One that reads the
+// clipboard as it handles the paste key (the browsers, Qt) pastes before
+// it handles them, and the caret's way back to a mark goes over them too;
+// one that handles keys while its read is under way may put them before
+// the paste, which no hold within its ceiling could prevent.
 void InsertionPasteWait::waitUntilFetched(
     const QList<Pasteboard::Selection> &selections, quint64 window, milliseconds pasteKeyAt)
 {
@@ -83,7 +92,7 @@ void InsertionPasteWait::waitUntilFetched(
         return watch.wasFetched() && !watch.isServing();
     };
     while (!taken() && m_pacer.elapsed() < pasteKeyAt + m_fetchLimit)
-        m_pacer.pause(fetchPoll);
+        m_hold.pause(fetchPoll);
     if (!watch.wasFetched())
         qCWarning(lcTextInserter) << "the application did not fetch the pasted text within" << m_fetchLimit.count()
                                   << "ms of the paste key";
@@ -134,11 +143,11 @@ void InsertionPasteWait::pauseWatchingTheFetch(milliseconds duration)
 {
     const milliseconds until = m_pacer.elapsed() + duration;
     while (m_pasteAwaitsFetch && m_pacer.elapsed() < until) {
-        m_pacer.pause(std::min(fetchPoll, until - m_pacer.elapsed()));
+        m_hold.pause(std::min(fetchPoll, until - m_pacer.elapsed()));
         m_pasteAwaitsFetch = !m_lastPasteFetches->isDone(m_pacer.elapsed());
     }
     if (m_pacer.elapsed() < until)
-        m_pacer.pause(until - m_pacer.elapsed());
+        m_hold.pause(until - m_pacer.elapsed());
 }
 
 void InsertionPasteWait::waitForTheLastPaste()

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class InsertionHold;
 class InsertionPacer;
 
 // One insertion's waits for the application to take what it pastes, and for
@@ -33,8 +34,9 @@ public:
     static constexpr std::chrono::milliseconds unreadableFieldWait {750};
 
     // `fetchLimit` is the longest wait for the application's fetch, from the
-    // paste key; `clock` is the inserter's.
-    InsertionPasteWait(Pasteboard &pasteboard, InsertionPacer &pacer, const QElapsedTimer &clock,
+    // paste key; `clock` is the inserter's. A wait the hold would not
+    // outlast ends the hold before its ceiling (InsertionHold::pause()).
+    InsertionPasteWait(Pasteboard &pasteboard, InsertionPacer &pacer, InsertionHold &hold, const QElapsedTimer &clock,
         SelectionRestore::LastPaste &lastPaste, std::chrono::milliseconds fetchLimit,
         std::chrono::milliseconds gateLimit);
 
@@ -76,6 +78,7 @@ private:
 
     Pasteboard &m_pasteboard;
     InsertionPacer &m_pacer;
+    InsertionHold &m_hold;
     const QElapsedTimer &m_clock;
     SelectionRestore::LastPaste &m_lastPaste;
     std::chrono::milliseconds m_fetchLimit;

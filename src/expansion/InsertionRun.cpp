@@ -47,7 +47,7 @@ InsertionRun::InsertionRun(const InsertionRunContext &context, InsertionPlan pla
     , m_hold(context.collaborators.keyboardHold, context.longestHold, context.pacer, context.clock,
           context.afterKeyboardsHeld)
     , m_keys(context.collaborators.keys, context.pacer, m_hold)
-    , m_pasteWait(context.collaborators.pasteboard, context.pacer, context.clock, context.restore.lastPaste(),
+    , m_pasteWait(context.collaborators.pasteboard, context.pacer, m_hold, context.clock, context.restore.lastPaste(),
           context.fetchLimit, context.gateLimit)
     , m_selections(context.collaborators.pasteboard, context.restore)
     , m_plan(std::move(plan))
@@ -115,7 +115,7 @@ bool InsertionRun::perform()
             // the user's keys go now, not after the settle and the restore.
             if (piece == lastPasted && !typesAfter(piece))
                 m_hold.letGo();
-            m_pacer.pause(afterPasteKey);
+            m_hold.pause(afterPasteKey);
             const milliseconds settle = piece == lastPiece ? settleAfterTheLastPiece() : m_plan.settleBetweenPieces;
             if (piece == lastPiece && caretGoesBack())
                 settleOrPlaceCaret(settle);

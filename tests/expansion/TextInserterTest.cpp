@@ -1084,7 +1084,9 @@ TEST_F(TextInserterTest, NoKeyOfAnInsertionOutlivesItPausedOrNot)
 // late that the hold has no time left for the move, or the field answers
 // too slowly for what is left, the hold ends first, and the caret goes back
 // over the key it let go ("y"), at once. A move the field does not answer
-// in time may still be carried out: no arrow keys follow it.
+// in time may still be carried out: no arrow keys follow it. A fetch that
+// comes later than the hold can wait for, or not within the fetch limit,
+// finds the hold ended by the run while it waited.
 TEST_F(TextInserterTest, KeysTypedOnLandAtTheCaretMark)
 {
     const QString farTail = QString(400, QLatin1Char('-')) + QStringLiteral("END");
@@ -1116,6 +1118,10 @@ TEST_F(TextInserterTest, KeysTypedOnLandAtTheCaretMark)
         {"400 back", farTail, 0ms, {}, {}, QStringLiteral("Left×403 · let go"), {}},
         {"400 back, fetched late", farTail, 400ms, {}, {}, QStringLiteral("Left×403 · let go"), {}},
         {"400 back, fetched near the ceiling", farTail, 850ms, QStringLiteral("y"), {},
+            QStringLiteral("let go · Left×404"), {}},
+        {"400 back, fetched after the hold's end", farTail, 950ms, QStringLiteral("y"), {},
+            QStringLiteral("let go · Left×404"), {}},
+        {"400 back, fetched after the fetch limit", farTail, 1100ms, QStringLiteral("y"), {},
             QStringLiteral("let go · Left×404"), {}},
         {"400 back, fetched at 700 ms, a quick field", farTail, 700ms, QStringLiteral("y"), quick,
             QStringLiteral("let go"), {6}},
@@ -1150,6 +1156,7 @@ TEST_F(TextInserterTest, KeysTypedOnLandAtTheCaretMark)
     };
     for (const Case &c : cases) {
         log.clear();
+        hold.ceilingsReached = 0;
         const QString pasted = QStringLiteral("STARTx") + c.afterMark;
         provider.focus(c.field ? std::optional(FakeAccessibilityProvider::textField()) : std::nullopt);
         provider.readsAfter = c.field ? c.field->readsAfter : 0ms;
@@ -1300,27 +1307,52 @@ TEST_F(TextInserterTest, APieceIsFetchedBeforeAnythingReplacesIt)
 }
 
 // The hold reaches its ceiling a second after it was taken, whatever the
-// insertion is doing: a paste key due after that ends the hold first, and
-// waits for the keys the user is pressing to be up, so that none falls into
-// the chord.
+// insertion is doing: a wait for the application, or a paste key, due after
+// that ends the hold first; the paste key waits for the keys the user is
+// pressing to be up, so that none falls into the chord.
 TEST_F(TextInserterTest, AHoldNearItsCeilingEndsBeforeThePasteKey)
 {
+    struct Case
+    {
+        const char *name;
+        // Whether a starved application fetches the first piece only as
+        // the Tab goes (a second late), or the Tab key takes that second.
+        bool fetchedAtTheTab;
+        QString expectedLog;
+    };
+    const QList<Case> cases {
+        {"the wait for the first piece's fetch", true,
+            QStringLiteral(
+                "hold · write \"A\" · BS×2 · ^V · let go · Tab · write \"B\" · ^V · restore \"mine\" text/html")},
+        {"a slow key before the second paste key", false,
+            QStringLiteral(
+                "hold · write \"A\" · BS×2 · ^V · Tab · write \"B\" · let go · ^V · restore \"mine\" text/html")},
+    };
     hold.answer = UserKeyboardHold::Taken::held;
     hold.onTaken = [&] { log.append(QStringLiteral("hold")); };
     hold.onReleased = [&] { log.append(QStringLiteral("let go")); };
-    pasteboard.fetchesAtOnce = false;
-    // A starved application fetches the first piece a second late.
-    keys.onKeyDown = [&](SyntheticKey key) {
-        if (key != SyntheticKey::tab)
-            return;
-        pasteboard.fetch(Selection::clipboard);
-        pasteboard.fetchesAtOnce = true;
-    };
-    EXPECT_TRUE(insert({QStringLiteral(";x"), false, {QStringLiteral("A"), QStringLiteral("B")}, {{1, Key::Tab}}, {}}));
-    EXPECT_EQ(log.line(),
-        QStringLiteral(
-            "hold · write \"A\" · BS×2 · ^V · Tab · write \"B\" · let go · ^V · restore \"mine\" text/html"));
-    EXPECT_EQ(keys.unwaitedChords, 1) << "the chord after the hold went out without waiting for the keys to be up";
+    for (const Case &c : cases) {
+        log.clear();
+        keys.unwaitedChords = 0;
+        pasteboard.fetchesAtOnce = !c.fetchedAtTheTab;
+        keys.onKeyDown = [&](SyntheticKey key) {
+            if (key != SyntheticKey::tab)
+                return;
+            if (!c.fetchedAtTheTab) {
+                pacer->pause(950ms);
+                return;
+            }
+            pasteboard.fetch(Selection::clipboard);
+            pasteboard.fetchesAtOnce = true;
+        };
+        EXPECT_TRUE(
+            insert({QStringLiteral(";x"), false, {QStringLiteral("A"), QStringLiteral("B")}, {{1, Key::Tab}}, {}}))
+            << c.name;
+        EXPECT_EQ(log.line(), c.expectedLog) << c.name;
+        EXPECT_EQ(keys.unwaitedChords, 1)
+            << c.name << ": the chord after the hold went out without waiting for the keys to be up";
+        EXPECT_TRUE(waitUntil([&] { return pasteboard.content(Selection::clipboard) == usersClipboard; })) << c.name;
+    }
 }
 
 // Where the keyboard no longer goes where the abbreviation was typed (or
