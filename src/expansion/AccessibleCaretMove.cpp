@@ -4,12 +4,41 @@
 #include "expansion/AccessibilityService.h"
 #include "expansion/FieldBeforeCaret.h"
 
+#include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QList>
 
+#include <algorithm>
+
 namespace {
 VERBATIX_LOGGING_CATEGORY(lcCaretMove, "CaretMove")
+
+// Chromium may leave its caret at the start of the last wrapped line of
+// what it pasted rather than after it: the text still ends there, past the
+// caret. Where it is found once, ending after the caret and starting before
+// it, the caret goes back from that end; a text found starting at the caret
+// may be one already there, before a paste not shown yet.
+std::optional<int> endAfterCaret(
+    AccessibilityProvider &provider, const AccessibleElement &element, int caret, const QList<uint> &textBeforeCaret)
+{
+    const int back = int(textBeforeCaret.size());
+    const int from = std::max(0, caret - back + 1);
+    const std::optional<QString> read = QCoro::waitFor(provider.text(element, {from, -1}));
+    if (!read)
+        return std::nullopt;
+    const QList<uint> field = read->toUcs4();
+    std::optional<int> end;
+    for (int start = from; start < caret && start - from + back <= field.size(); ++start) {
+        if (!std::equal(textBeforeCaret.cbegin(), textBeforeCaret.cend(), field.cbegin() + (start - from)))
+            continue;
+        if (end)
+            return std::nullopt;
+        end = start + back;
+    }
+    return end;
 }
+
+} // namespace
 
 AccessibleCaretMove::Move AccessibleCaretMove::backOver(AccessibilityService &accessibility, const Workspace *workspace,
     const QString &textBeforeCaret, std::optional<std::chrono::milliseconds> within)
@@ -21,7 +50,8 @@ AccessibleCaretMove::Move AccessibleCaretMove::backOver(AccessibilityService &ac
     QElapsedTimer took;
     took.start();
     // The element counts its text in code points.
-    const int back = int(textBeforeCaret.toUcs4().size());
+    const QList<uint> codePoints = textBeforeCaret.toUcs4();
+    const int back = int(codePoints.size());
     const FieldBeforeCaret::Reading field = FieldBeforeCaret::read(accessibility, workspace, back);
     if (!field.element) {
         qCDebug(lcCaretMove) << "no field known to move the caret in";
@@ -31,24 +61,26 @@ AccessibleCaretMove::Move AccessibleCaretMove::backOver(AccessibilityService &ac
         qCDebug(lcCaretMove) << "the field's caret cannot be read";
         return {Outcome::impossible};
     }
-    if (*field.caret < back) {
-        qCDebug(lcCaretMove) << "the field's caret reads" << *field.caret << "- short of" << back;
-        return {Outcome::readsOtherwise};
-    }
-    if (!field.text) {
+    int end = *field.caret;
+    if (*field.caret >= back && !field.text) {
         qCDebug(lcCaretMove) << "the field's text cannot be read";
         return {Outcome::impossible};
     }
-    if (*field.text != textBeforeCaret) {
-        qCDebug(lcCaretMove) << "the field reads otherwise before its caret at" << *field.caret;
-        return {Outcome::readsOtherwise};
+    if (*field.caret < back || *field.text != textBeforeCaret) {
+        const std::optional<int> after = endAfterCaret(provider, *field.element, *field.caret, codePoints);
+        if (!after) {
+            qCDebug(lcCaretMove) << "the field reads otherwise before its caret at" << *field.caret << "- back" << back;
+            return {Outcome::readsOtherwise};
+        }
+        qCDebug(lcCaretMove) << "the field's caret reads" << *field.caret << "inside the text, which ends at" << *after;
+        end = *after;
     }
     using CaretMove = AccessibilityProvider::CaretMove;
-    const int to = *field.caret - back;
+    const int to = end - back;
     switch (provider.setCaretOffset(*field.element, to)) {
     case CaretMove::moved:
-        qCDebug(lcCaretMove) << "the field's caret went back" << back << "from" << *field.caret << "in"
-                             << took.elapsed() << "ms";
+        qCDebug(lcCaretMove) << "the field's caret went back" << back << "from" << end << "in" << took.elapsed()
+                             << "ms";
         return {Outcome::moved, to};
     case CaretMove::notMoved:
         qCDebug(lcCaretMove) << "the field's caret did not go back" << back << "from" << *field.caret;

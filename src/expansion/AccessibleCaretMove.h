@@ -12,8 +12,10 @@ class Workspace;
 // it, through the accessibility interface: one move to a known offset, where
 // arrow keys can fall short (a browser spends a Left key on each soft line
 // wrap without moving over a character). Only where the field reads exactly
-// that text before its caret: a field that does not yet show what was
-// pasted, or shows it otherwise, is left to the arrow keys. Main thread.
+// that text before its caret, or once around it, ending after it (a browser
+// may leave its caret inside what it pasted): a field that does not yet show
+// what was pasted, or shows it otherwise, is left to the arrow keys. Main
+// thread.
 namespace AccessibleCaretMove {
 
 enum class Outcome {

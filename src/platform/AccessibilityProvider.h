@@ -33,7 +33,8 @@ public:
     struct TextRange
     {
         int start = 0;
-        int end = 0; // exclusive
+        // Exclusive; -1 reads to the text's end.
+        int end = 0;
         friend bool operator==(const TextRange &, const TextRange &) = default;
     };
 

@@ -1201,9 +1201,13 @@ TEST_F(TextInserterTest, KeysTypedOnLandAtTheCaretMark)
 // after: the caret goes back through the field as soon as the field shows
 // it, while the keys are still held, not after a settle that leaves the
 // hold too little time for the move (Left keys fall short in a browser).
+// Chromium may leave its caret at the start of the paste's last wrapped
+// line: the text after the mark still ends after the caret. The same text
+// right after the caret before the paste shows is what was there before.
 TEST_F(TextInserterTest, TheCaretGoesBackThroughTheFieldOnceItShowsALatePaste)
 {
-    const QString pasted = QStringLiteral("START") + QString(400, QLatin1Char('-')) + QStringLiteral("END");
+    const QString tail = QString(400, QLatin1Char('-')) + QStringLiteral("END");
+    const QString pasted = QStringLiteral("START") + tail;
     struct Case
     {
         const char *name;
@@ -1211,11 +1215,17 @@ TEST_F(TextInserterTest, TheCaretGoesBackThroughTheFieldOnceItShowsALatePaste)
         // until the field shows the paste.
         std::chrono::milliseconds fetchedAfter;
         std::chrono::milliseconds shownAfter;
+        // How far before the paste's end the field leaves its caret.
+        int caretBeforeTheEnd = 0;
+        // What the field holds after its caret from the start.
+        QString after = {};
     };
     const QList<Case> cases {
         {"taken at once", 0ms, 0ms},
         {"taken late", 430ms, 0ms},
         {"taken late, shown later", 430ms, 60ms},
+        {"the caret left at the last line's start", 0ms, 40ms, 14},
+        {"the text after the mark already after the caret", 0ms, 40ms, 0, tail},
     };
     hold.answer = UserKeyboardHold::Taken::held;
     hold.clock = [this] { return pacer->elapsed(); };
@@ -1228,19 +1238,22 @@ TEST_F(TextInserterTest, TheCaretGoesBackThroughTheFieldOnceItShowsALatePaste)
     };
     for (const Case &c : cases) {
         log.clear();
-        provider.fieldText = QString();
+        hold.ceilingsReached = 0;
+        provider.fieldText = c.after;
         provider.caret = 0;
         provider.caretMoveRequests.clear();
         pasteboard.fetchesAtOnce = false;
         pasteKeyAt.reset();
+        bool shown = false;
         pacer->afterPause = [&](std::chrono::milliseconds now) {
             if (pasteKeyAt && now >= *pasteKeyAt + c.fetchedAfter && !pasteboard.fetchesAtOnce) {
                 pasteboard.fetch(Selection::clipboard);
                 pasteboard.fetchesAtOnce = true;
             }
-            if (pasteKeyAt && now >= *pasteKeyAt + c.fetchedAfter + c.shownAfter && provider.fieldText->isEmpty()) {
-                provider.fieldText = pasted;
-                provider.caret = int(pasted.size());
+            if (pasteKeyAt && now >= *pasteKeyAt + c.fetchedAfter + c.shownAfter && !shown) {
+                shown = true;
+                provider.fieldText = pasted + c.after;
+                provider.caret = int(pasted.size()) - c.caretBeforeTheEnd;
             }
             hold.timePasses(now);
         };

@@ -37,9 +37,12 @@ QCoro::Task<std::optional<QString>> FakeAccessibilityProvider::text(AccessibleEl
     ++elementReadCount;
     if (!answersInTime(readsAfter))
         co_return std::nullopt;
-    if (!fieldText || range.start < 0 || range.end > fieldText->size() || range.start > range.end)
+    if (!fieldText)
         co_return std::nullopt;
-    co_return fieldText->mid(range.start, range.end - range.start);
+    const qsizetype end = range.end == -1 ? fieldText->size() : range.end;
+    if (range.start < 0 || end > fieldText->size() || range.start > end)
+        co_return std::nullopt;
+    co_return fieldText->mid(range.start, end - range.start);
 }
 
 void FakeAccessibilityProvider::setTrustedAndNotify(bool isTrusted)
