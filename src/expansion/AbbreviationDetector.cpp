@@ -228,8 +228,7 @@ bool AbbreviationDetector::matchExact(
             continue;
         const qsizetype startIndex = characters.start(start) - characters.start(end - longest);
         // Iterated as const: a mutable iteration would copy the lists.
-        const SnippetCache::CandidateMatches matches
-            = cache.matchesOfKeys(keys.exactKey(startIndex), keys.lowercaseKey(startIndex));
+        const SnippetCache::CandidateMatches matches = cache.matchesOfKeys(keys, startIndex);
         std::optional<Snippet> found;
         for (const Snippet &snippet : matches.exact) {
             if (qualifies(snippet, true)) {

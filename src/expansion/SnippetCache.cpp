@@ -49,10 +49,14 @@ QList<Snippet> SnippetCache::caseInsensitiveMatches(const QString &typed)
     return caseInsensitiveBucket(SnippetCacheTables::lowercaseKey(typed));
 }
 
-SnippetCache::CandidateMatches SnippetCache::matchesOfKeys(const QString &exactKey, const QString &lowercaseKey)
+SnippetCache::CandidateMatches SnippetCache::matchesOfKeys(const SnippetCacheTables::TypedKeys &keys, qsizetype start)
 {
     const std::lock_guard guard(m_lock);
-    return {exactBucket(exactKey), caseInsensitiveBucket(lowercaseKey)};
+    if (!keys.mayBeKeyIn(m_tables, start)) {
+        ++m_misses;
+        return {};
+    }
+    return {exactBucket(keys.exactKey(start)), caseInsensitiveBucket(keys.lowercaseKey(start))};
 }
 
 QList<Snippet> SnippetCache::exactBucket(const QString &key) const

@@ -42,15 +42,16 @@ public:
     QList<Snippet> exactMatches(const QString &typed);
     // Counts a hit when a bucket is found, else a miss.
     QList<Snippet> caseInsensitiveMatches(const QString &typed) override;
-    // Both lookups of one typed candidate by keys made already
-    // (SnippetCacheTables' keys), under one taking of the lock; the
-    // case-insensitive one counts as caseInsensitiveMatches() does.
+    // Both lookups of the typed candidate from `start` (a UTF-16 index into
+    // the keys' text), under one taking of the lock; none where no key can
+    // start and end as it does (SnippetCacheTables::TypedKeys::mayBeKeyIn()).
+    // The case-insensitive one counts as caseInsensitiveMatches() does.
     struct CandidateMatches
     {
         QList<Snippet> exact;
         QList<Snippet> caseInsensitive;
     };
-    CandidateMatches matchesOfKeys(const QString &exactKey, const QString &lowercaseKey);
+    CandidateMatches matchesOfKeys(const SnippetCacheTables::TypedKeys &keys, qsizetype start);
     // Snippets whose lower-cased abbreviation is longer than the lower-cased
     // text and begins with it, allowed in the application; no order.
     QList<Snippet> candidates(const QString &typedPrefix, const std::optional<QString> &bundleId);

@@ -72,6 +72,15 @@ QString SnippetCacheTables::TypedKeys::lowercaseKey(qsizetype start) const
                      : SnippetCacheTables::lowercaseKey(m_typed.sliced(start));
 }
 
+bool SnippetCacheTables::TypedKeys::mayBeKeyIn(const SnippetCacheTables &tables, qsizetype start) const
+{
+    if (!m_isAscii || start >= m_typed.size())
+        return true;
+    const auto isBounds = [&](char16_t first, char16_t last) { return tables.asciiKeyBounds[first * 128 + last] > 0; };
+    return isBounds(m_typed[start].unicode(), m_typed.back().unicode())
+        || isBounds(m_lowercase[start], m_lowercase.back());
+}
+
 QList<Snippet> SnippetCacheTables::records(const QList<FiledSnippet> &bucket)
 {
     QList<Snippet> records;
@@ -122,14 +131,17 @@ void SnippetCacheTables::fileUnderKeys(const FiledSnippet &filed, bool inDateOrd
             insertByDate(bucket, filed);
         else
             bucket.append(filed);
-        countEnding(key, 1);
+        countBounds(key, 1);
     }
 }
 
-void SnippetCacheTables::countEnding(const QString &key, qsizetype change)
+void SnippetCacheTables::countBounds(const QString &key, qsizetype change)
 {
-    if (!key.isEmpty() && key.back().unicode() < asciiKeyEndings.size())
-        asciiKeyEndings[key.back().unicode()] += change;
+    if (key.isEmpty() || key.back().unicode() >= asciiKeyEndings.size())
+        return;
+    asciiKeyEndings[key.back().unicode()] += change;
+    if (key.front().unicode() < asciiKeyEndings.size())
+        asciiKeyBounds[key.front().unicode() * 128 + key.back().unicode()] += qint32(change);
 }
 
 void SnippetCacheTables::insert(const Snippet &snippet)
@@ -154,9 +166,9 @@ bool SnippetCacheTables::erase(const Snippet &filed)
         const QString lowercase = lowercaseKey(filed.abbreviation);
         leftExact = eraseFromBucket(abbreviationCache, exact, filed.id);
         if (leftExact)
-            countEnding(exact, -1);
+            countBounds(exact, -1);
         if (eraseFromBucket(lowercaseCache, lowercase, filed.id))
-            countEnding(lowercase, -1);
+            countBounds(lowercase, -1);
     }
     if (filed.groupId)
         eraseFromBucket(groupCache, *filed.groupId, filed.id);

@@ -32,6 +32,10 @@ struct SnippetCacheTables
     // How many keys of both caches end in each ASCII unit, one per filed
     // entry: most keys typed end in a unit that ends no abbreviation.
     std::array<qsizetype, 128> asciiKeyEndings {};
+    // How many keys of both caches start and end in each pair of ASCII units
+    // (first * 128 + last), one per filed entry: a typed candidate that is
+    // all ASCII equals a key only where its own pair has one.
+    std::array<qint32, 128 * 128> asciiKeyBounds {};
 
     // The records a bucket lists, in its order.
     static QList<Snippet> records(const QList<FiledSnippet> &bucket);
@@ -66,6 +70,10 @@ struct SnippetCacheTables
         // The keys of the candidate from `start` (a UTF-16 index) to the end.
         QString exactKey(qsizetype start) const;
         QString lowercaseKey(qsizetype start) const;
+        // Whether the candidate from `start` may equal a key of either cache:
+        // an ASCII candidate only where a key starts and ends as it does, as
+        // typed or lower-cased; any other may.
+        bool mayBeKeyIn(const SnippetCacheTables &tables, qsizetype start) const;
 
     private:
         QStringView m_typed;
@@ -86,7 +94,8 @@ private:
     // Files a fixed-abbreviation snippet under both its keys, at the end of
     // each bucket (sorted later) or in its place by date.
     void fileUnderKeys(const FiledSnippet &filed, bool inDateOrder);
-    void countEnding(const QString &key, qsizetype change);
+    // Counts the key's ASCII last unit and its ASCII first and last units.
+    void countBounds(const QString &key, qsizetype change);
 };
 
 // Whether a snippet's application filter lets it expand in the given

@@ -224,6 +224,62 @@ TEST_F(SnippetCacheTest, OnlyTypedTextEndingAsAKeyCanFindIt)
     EXPECT_EQ(cache->longestAbbreviationEndingIn(u'g'), 4);
 }
 
+struct TypedCandidateCase
+{
+    const char *name;
+    QString typed;
+    // How many snippets each lookup finds: as typed, case-insensitively.
+    qsizetype exact;
+    qsizetype caseInsensitive;
+};
+
+// Typed text is looked up by the keys of its candidates, whose first and
+// last units may be told apart from every key's before either table is
+// asked; a candidate that equals a key, as typed or lower-cased, is always
+// found, also after a rebuild and after another key with the same ends is
+// removed.
+TEST_F(SnippetCacheTest, TypedCandidatesFindTheKeysTheyEqual)
+{
+    const Snippet upperCase = snippet(QStringLiteral("NB"));
+    const Snippet kelvin = snippet(QStringLiteral("x\u212A"));
+    const Snippet single = snippet(QStringLiteral("q"));
+    const Snippet accented = snippet(QStringLiteral("caf\u00E9"));
+    const Snippet sameEnds = snippet(QStringLiteral("nob"));
+    const TypedCandidateCase cases[] = {
+        {"as stored", QStringLiteral("NB"), 1, 1},
+        {"lower-cased", QStringLiteral("nb"), 0, 1},
+        {"mixed case", QStringLiteral("nB"), 0, 1},
+        {"other key with the same ends", QStringLiteral("nob"), 1, 1},
+        {"same ends, no key", QStringLiteral("nib"), 0, 0},
+        {"lower case of a sign", QStringLiteral("xk"), 0, 1},
+        {"upper case of a sign's lower case", QStringLiteral("XK"), 0, 1},
+        {"one character", QStringLiteral("Q"), 0, 1},
+        {"decomposed", QStringLiteral("cafe\u0301"), 1, 1},
+        {"no key ends so", QStringLiteral("cafe"), 0, 0},
+    };
+    const auto lookUpAll = [&](const char *when) {
+        for (const TypedCandidateCase &c : cases) {
+            // Typed after other text, as the detector asks: the candidate is the end.
+            const QString text = QStringLiteral("a ") + c.typed;
+            const SnippetCacheTables::TypedKeys keys(text);
+            const SnippetCache::CandidateMatches found = cache->matchesOfKeys(keys, 2);
+            EXPECT_EQ(found.exact.size(), c.exact) << when << c.name;
+            EXPECT_EQ(found.caseInsensitive.size(), c.caseInsensitive) << when << c.name;
+        }
+    };
+    for (const Snippet &s : {upperCase, kelvin, single, accented, sameEnds})
+        add(s);
+    lookUpAll("added: ");
+    cache->rebuildNow({upperCase, kelvin, single, accented, sameEnds});
+    lookUpAll("rebuilt: ");
+
+    remove(sameEnds);
+    const SnippetCacheTables::TypedKeys keys(QStringLiteral("nb"));
+    EXPECT_EQ(cache->matchesOfKeys(keys, 0).caseInsensitive.size(), 1);
+    remove(upperCase);
+    EXPECT_TRUE(cache->matchesOfKeys(keys, 0).caseInsensitive.isEmpty());
+}
+
 TEST_F(SnippetCacheTest, GroupBucketsFollowAddsAndRemoves)
 {
     const QUuid groupId = QUuid::createUuid();
