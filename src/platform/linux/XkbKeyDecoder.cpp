@@ -63,6 +63,10 @@ QString textOfSymbol(xkb_keysym_t keysym)
     const char32_t codePoint = xkb_keysym_to_utf32(keysym);
     if (codePoint == 0 || QChar::isSurrogate(codePoint) || codePoint > QChar::LastValidCodePoint)
         return {};
+    // Nearly every key types one UTF-16 unit: made directly, not through the
+    // UTF-32 converter, which cost the key path more than the rest of decoding.
+    if (!QChar::requiresSurrogates(codePoint))
+        return QString(QChar(char16_t(codePoint)));
     return QString::fromUcs4(&codePoint, 1);
 }
 
