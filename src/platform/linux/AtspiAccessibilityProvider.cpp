@@ -9,6 +9,7 @@
 #include "platform/linux/AtspiElements.h"
 #include "platform/linux/AtspiLogging.h"
 #include "platform/linux/AtspiLookUp.h"
+#include "platform/linux/AtspiMainContext.h"
 #include "platform/linux/AtspiTextReader.h"
 
 #include <algorithm>
@@ -140,6 +141,7 @@ void AtspiAccessibilityProvider::startFocusTracking()
         return;
     }
     atspi_set_timeout(atspiElementCallTimeoutMs, atspiElementCallTimeoutMs);
+    moveAtspiToItsOwnContext();
     d->focusListener = atspi_event_listener_new(
         [](AtspiEvent *event, void *provider) {
             auto *self = static_cast<AtspiAccessibilityProvider *>(provider);

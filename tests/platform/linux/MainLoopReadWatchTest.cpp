@@ -1,5 +1,6 @@
 #include "platform/linux/MainLoopReadWatch.h"
 
+#include "TestPipe.h"
 #include "testsupport/EventLoopWait.h"
 
 #include <QEventLoop>
@@ -9,32 +10,13 @@
 
 #include <memory>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace {
 
 // A pipe whose reading end the watch watches; the handler drains it.
-class MainLoopReadWatchTest : public ::testing::Test
+class MainLoopReadWatchTest : public ::testing::Test, protected TestPipe
 {
 protected:
-    void SetUp() override { ASSERT_EQ(pipe2(m_ends, O_NONBLOCK | O_CLOEXEC), 0); }
-    void TearDown() override
-    {
-        close(m_ends[0]);
-        close(m_ends[1]);
-    }
-
-    int readingEnd() const { return m_ends[0]; }
-    void send() const { ASSERT_EQ(write(m_ends[1], "k", 1), 1); }
-    void drain() const
-    {
-        char byte = 0;
-        while (read(m_ends[0], &byte, 1) == 1) { }
-    }
-
-private:
-    int m_ends[2] {-1, -1};
+    void SetUp() override { ASSERT_TRUE(isOpen()); }
 };
 
 TEST_F(MainLoopReadWatchTest, TheHandlerRunsOncePerArrivalOnTheLoop)
@@ -44,9 +26,9 @@ TEST_F(MainLoopReadWatchTest, TheHandlerRunsOncePerArrivalOnTheLoop)
         drain();
         ++calls;
     });
-    send();
+    ASSERT_TRUE(send());
     ASSERT_TRUE(waitUntil([&] { return calls == 1; }));
-    send();
+    ASSERT_TRUE(send());
     ASSERT_TRUE(waitUntil([&] { return calls == 2; }));
 }
 
@@ -60,10 +42,10 @@ TEST_F(MainLoopReadWatchTest, ANestedLoopInTheHandlerStillHearsArrivals)
         drain();
         if (++calls > 1)
             return;
-        send();
+        ASSERT_TRUE(send());
         nestedHeard = waitUntil([&] { return calls > 1; }, std::chrono::milliseconds(2000));
     });
-    send();
+    ASSERT_TRUE(send());
     ASSERT_TRUE(waitUntil([&] { return calls > 1; }));
     EXPECT_TRUE(nestedHeard) << "the second arrival waited for the handler to return";
 }
@@ -76,7 +58,7 @@ TEST_F(MainLoopReadWatchTest, AHandlerMayEndItsWatch)
         ++calls;
         watch.reset();
     });
-    send();
+    ASSERT_TRUE(send());
     ASSERT_TRUE(waitUntil([&] { return calls == 1; }));
     // Not drained: a watch still alive would be called again at once.
     QEventLoop loop;
