@@ -11,11 +11,13 @@ void moveAtspiToItsOwnContext()
 {
     static QPointer<GlibContextPump> pump;
     QCoreApplication *application = QCoreApplication::instance();
-    if (pump || !application)
+    // Without a bus there is nothing to move, and libdbus aborts on a null
+    // connection.
+    DBusConnection *bus = atspi_get_a11y_bus();
+    if (pump || !application || !bus)
         return;
     pump = new GlibContextPump(application);
     GMainContext *context = pump->context();
-    DBusConnection *bus = atspi_get_a11y_bus();
     atspi_set_main_context(context);
     // A call that waits for its answer reads what comes before it into the
     // connection's queue, where no descriptor tells of it: the connection
