@@ -13,6 +13,7 @@
 
 // Xlib's macros (Bool, None, Status) clash with Qt's names: X11 comes last.
 #include "platform/linux/X11Display.h"
+#include "platform/linux/X11ErrorTrap.h"
 #include "platform/linux/X11EventWatch.h"
 
 #include <X11/XKBlib.h>
@@ -20,53 +21,6 @@
 
 namespace {
 VERBATIX_LOGGING_CATEGORY(lcHotkeyGrabber, "HotkeyGrabber")
-
-// The first error of the requests under a ScopedErrorTrap. Xlib's default
-// handler would end the process on the BadAccess another program's grab
-// causes.
-struct TrappedError
-{
-    Display *display = nullptr;
-    unsigned char code = Success;
-};
-TrappedError trapped;
-
-int trapError(Display *display, XErrorEvent *error)
-{
-    if (display == trapped.display && trapped.code == Success)
-        trapped.code = error->error_code;
-    return 0;
-}
-
-// Catches the errors of the requests made while it lives; error() waits for
-// the server to answer them all.
-class ScopedErrorTrap
-{
-public:
-    explicit ScopedErrorTrap(Display *display)
-        : m_display(display)
-        , m_previous(XSetErrorHandler(trapError))
-    {
-        trapped = {display, Success};
-    }
-    ~ScopedErrorTrap()
-    {
-        XSync(m_display, False);
-        XSetErrorHandler(m_previous);
-        trapped = {};
-    }
-    Q_DISABLE_COPY_MOVE(ScopedErrorTrap)
-
-    unsigned char error()
-    {
-        XSync(m_display, False);
-        return trapped.code;
-    }
-
-private:
-    Display *m_display;
-    XErrorHandler m_previous;
-};
 
 struct ModifierMapDeleter
 {
@@ -204,7 +158,7 @@ struct X11HotkeyGrabber::Private
     std::optional<HotkeyGrabFailure> grabVariants(KeyCode code, unsigned int mask)
     {
         const std::vector<unsigned int> variants = lockVariants();
-        ScopedErrorTrap trap(display.get());
+        X11ErrorTrap trap(display.get());
         // One variant at a time, so that a refusal names the variants to give back.
         for (size_t index = 0; index < variants.size(); ++index) {
             XGrabKey(display.get(), code, mask | variants[index], root, False, GrabModeAsync, GrabModeAsync);
@@ -269,7 +223,7 @@ void X11HotkeyGrabber::ungrab(HotkeyCombination combination)
     if (grab == d->grabs.end())
         return;
     {
-        ScopedErrorTrap trap(d->display.get());
+        X11ErrorTrap trap(d->display.get());
         d->ungrabVariants(grab->first, grab->second, d->lockVariants());
     }
     d->grabs.erase(grab);
@@ -313,7 +267,7 @@ void X11HotkeyGrabber::renewKeyboardMapping()
     // those grabs stay in force, so that no press slips past meanwhile.
     QList<HotkeyCombination> moved;
     {
-        ScopedErrorTrap trap(d->display.get());
+        X11ErrorTrap trap(d->display.get());
         for (auto grab = previous.cbegin(); grab != previous.cend(); ++grab) {
             if (!locksMoved && *grab == std::pair(d->keyCodeOf(grab.key()), d->maskOf(grab.key().modifiers))) {
                 d->grabs.insert(grab.key(), *grab);
