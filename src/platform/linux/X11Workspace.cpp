@@ -3,8 +3,6 @@
 #include "platform/linux/DesktopEntries.h"
 #include "platform/linux/X11EventRecording.h"
 
-#include <QScopeGuard>
-
 #include <algorithm>
 #include <optional>
 
@@ -13,6 +11,7 @@
 
 // Xlib's macros (Bool, None, Status) clash with Qt's names: X11 comes last.
 #include "platform/linux/X11Display.h"
+#include "platform/linux/X11ErrorTrap.h"
 #include "platform/linux/X11EventWatch.h"
 
 #include <X11/Xatom.h>
@@ -51,13 +50,6 @@ std::optional<unsigned long> cardinalProperty(Display *display, Window window, A
     if (!value || value->size() < qsizetype(sizeof(long)))
         return std::nullopt;
     return *reinterpret_cast<const unsigned long *>(value->constData());
-}
-
-// Errors about windows that closed between the event and the read are
-// expected and not fatal.
-int ignoreErrors(Display *, XErrorEvent *)
-{
-    return 0;
 }
 
 } // namespace
@@ -170,8 +162,9 @@ const DesktopEntries &X11Workspace::desktopEntries()
 void X11Workspace::readActiveWindow()
 {
     Display *display = d->display.get();
-    const XErrorHandler previousHandler = XSetErrorHandler(ignoreErrors);
-    const auto restoreHandler = qScopeGuard([previousHandler] { XSetErrorHandler(previousHandler); });
+    // Errors about windows that closed meanwhile are expected and not fatal
+    // (here and in the other requests about windows below).
+    const X11ErrorTrap trap(display);
 
     const std::optional<unsigned long> window = cardinalProperty(display, d->root, d->activeWindow, XA_WINDOW);
     if (!window || *window == None) {
@@ -212,8 +205,7 @@ std::optional<RunningApplication> X11Workspace::applicationOfWindow(unsigned lon
 QList<ApplicationListing> X11Workspace::runningApplications()
 {
     Display *display = d->display.get();
-    const XErrorHandler previousHandler = XSetErrorHandler(ignoreErrors);
-    const auto restoreHandler = qScopeGuard([previousHandler] { XSetErrorHandler(previousHandler); });
+    const X11ErrorTrap trap(display);
     QList<ApplicationListing> applications;
     const std::optional<QByteArray> clients = windowProperty(display, d->root, d->clientList, XA_WINDOW, 32);
     const qsizetype count = clients ? clients->size() / qsizetype(sizeof(long)) : 0;
@@ -227,7 +219,6 @@ QList<ApplicationListing> X11Workspace::runningApplications()
             listing.iconName = entry->icon;
         applications.append(std::move(listing));
     }
-    XSync(display, False);
     return applications;
 }
 
@@ -285,8 +276,7 @@ void X11Workspace::activate(const RunningApplication &application)
     if (application.windowId == 0)
         return;
     Display *display = d->display.get();
-    const XErrorHandler previousHandler = XSetErrorHandler(ignoreErrors);
-    const auto restoreHandler = qScopeGuard([previousHandler] { XSetErrorHandler(previousHandler); });
+    const X11ErrorTrap trap(display);
     const unsigned long time = currentServerTime();
     const auto window = Window(application.windowId);
     if (hasEwmhWindowManager()) {
@@ -297,14 +287,12 @@ void X11Workspace::activate(const RunningApplication &application)
         XRaiseWindow(display, window);
         XSetInputFocus(display, window, RevertToParent, time);
     }
-    XSync(display, False);
 }
 
 void X11Workspace::keepOnAllDesktops(quint64 window)
 {
     Display *display = d->display.get();
-    const XErrorHandler previousHandler = XSetErrorHandler(ignoreErrors);
-    const auto restoreHandler = qScopeGuard([previousHandler] { XSetErrorHandler(previousHandler); });
+    const X11ErrorTrap trap(display);
     constexpr long allDesktops = 0xFFFFFFFF;
     // The property is read when the window is mapped; a mapped window is
     // moved by asking the window manager.
@@ -312,7 +300,6 @@ void X11Workspace::keepOnAllDesktops(quint64 window)
         reinterpret_cast<const unsigned char *>(&allDesktops), 1);
     if (hasEwmhWindowManager())
         sendToWindowManager(Window(window), "_NET_WM_DESKTOP", {allDesktops, 2, 0});
-    XSync(display, False);
 }
 
 bool X11Workspace::isTerminated(const RunningApplication &application) const
@@ -324,8 +311,7 @@ bool X11Workspace::isTerminated(const RunningApplication &application) const
     if (application.windowId == 0)
         return false;
     Display *display = d->display.get();
-    const XErrorHandler previousHandler = XSetErrorHandler(ignoreErrors);
-    const auto restoreHandler = qScopeGuard([previousHandler] { XSetErrorHandler(previousHandler); });
+    const X11ErrorTrap trap(display);
     XWindowAttributes attributes {};
     return XGetWindowAttributes(display, Window(application.windowId), &attributes) == 0;
 }
