@@ -13,6 +13,7 @@
 #include "HostProgram.h"
 #include "OpenboxTest.h"
 #include "ScreenCapture.h"
+#include "platform/linux/X11ErrorTrap.h"
 
 #include <X11/keysym.h>
 
@@ -193,16 +194,13 @@ protected:
         Display *other = XOpenDisplay(nullptr);
         if (!other)
             return nullptr;
-        static bool refused = false;
-        refused = false;
-        XErrorHandler previous = XSetErrorHandler([](Display *, XErrorEvent *) {
-            refused = true;
-            return 0;
-        });
-        XGrabKey(other, XKeysymToKeycode(other, keysym), Mod4Mask | ShiftMask, DefaultRootWindow(other), False,
-            GrabModeAsync, GrabModeAsync);
-        XSync(other, False);
-        XSetErrorHandler(previous);
+        bool refused = false;
+        {
+            X11ErrorTrap trap(other);
+            XGrabKey(other, XKeysymToKeycode(other, keysym), Mod4Mask | ShiftMask, DefaultRootWindow(other), False,
+                GrabModeAsync, GrabModeAsync);
+            refused = trap.error() != Success;
+        }
         if (refused) {
             XCloseDisplay(other);
             return nullptr;

@@ -12,6 +12,7 @@
 #include "HostProgram.h"
 #include "OpenboxTest.h"
 #include "ScreenCapture.h"
+#include "platform/linux/X11ErrorTrap.h"
 
 namespace {
 
@@ -204,10 +205,8 @@ TEST_F(QuickSearchEndToEndTest, NothingIsInsertedOnceTheTargetHasGone)
     target.reset();
     ASSERT_TRUE(waitUntil([&] {
         XWindowAttributes attributes {};
-        XErrorHandler previous = XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
-        const bool gone = XGetWindowAttributes(display, window, &attributes) == 0;
-        XSetErrorHandler(previous);
-        return gone;
+        const X11ErrorTrap trap(display);
+        return XGetWindowAttributes(display, window, &attributes) == 0;
     }));
     key(QStringLiteral("Return"));
     EXPECT_TRUE(host->take(QStringLiteral("activated"), std::chrono::seconds(1)).isEmpty());
