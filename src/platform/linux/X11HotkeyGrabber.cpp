@@ -4,7 +4,6 @@
 #include "platform/linux/XkbKeyNames.h"
 
 #include <QHash>
-#include <QScopeGuard>
 #include <QSet>
 
 #include <cstring>
