@@ -16,7 +16,7 @@
 // clipboard got each count of owners (one per abbreviation and one restore
 // is right); the time from the last key until the text was complete and
 // the clipboard back, median and slowest; the load before and after; and
-// the first miss.
+// each miss as it happens.
 inline void measureBackToBack(
     benchmark::State &state, const QString &name, int runs, const std::function<TypingMatrix::RunOutcome()> &runOnce)
 {
@@ -24,16 +24,17 @@ inline void measureBackToBack(
     int exact = 0;
     QMap<int, int> ownerCounts;
     QList<qint64> done;
-    QString firstMiss;
     for (auto _ : state) {
         for (int run = 0; run < runs; ++run) {
+            const QTime startedAt = wallClock();
             const TypingMatrix::RunOutcome outcome = runOnce();
             exact += outcome.exact ? 1 : 0;
             ++ownerCounts[outcome.clipboardOwners];
             if (outcome.doneAfterLastKey)
                 done.append(outcome.doneAfterLastKey->count());
-            if (!outcome.exact && firstMiss.isEmpty())
-                firstMiss = QStringLiteral("got \"%1\"; %2").arg(outcome.got, TypingMatrix::backToBackFigures(outcome));
+            if (!outcome.exact)
+                printMiss(name, run, startedAt,
+                    QStringLiteral("got \"%1\"; %2").arg(outcome.got, TypingMatrix::backToBackFigures(outcome)));
         }
     }
     std::sort(done.begin(), done.end());
@@ -47,8 +48,6 @@ inline void measureBackToBack(
     else
         std::cout << "median " << done[done.size() / 2] << " ms, slowest " << done.last() << " ms";
     std::cout << " (load " << loadBefore.toStdString() << "–" << loadAverage().toStdString() << ")" << std::endl;
-    if (!firstMiss.isEmpty())
-        std::cerr << name.toStdString() << ", first miss: " << firstMiss.toStdString() << '\n';
     state.counters["exact"] = exact;
     state.counters["runs"] = runs;
     state.counters["oneRestore"] = ownerCounts.value(TypingMatrix::backToBackCount + 1);

@@ -8,6 +8,9 @@
 // (and, for Markdown, all of its text is in the page's font). Prints exact
 // and formatted per cell. Then the typing matrix's back-to-back row in the
 // textarea. VERBATIX_MATRIX_RUNS sets the runs per cell and row (30).
+// Every miss is printed on stderr as it happens, with the run's number, its
+// wall-clock times and the page's edits of the run;
+// bench/TypingMatrixBench.cpp says how to have the product's log beside them.
 
 #include "BackToBackRow.h"
 #include "DesktopRigs.h"
@@ -66,17 +69,20 @@ void BM_RichSnippetPastedIntoChromium(benchmark::State &state)
             int cellExact = 0;
             int cellFormatted = 0;
             for (int run = 0; run < runs; ++run) {
+                const QTime startedAt = wallClock();
                 const RunOutcome outcome = runCase(rig().services(), rig().typist(), field, snippet, gap);
                 cellExact += outcome.exact ? 1 : 0;
                 const bool shownFormatted = field.showsFormatted(snippet);
                 cellFormatted += shownFormatted ? 1 : 0;
                 if (!outcome.exact || !shownFormatted) {
                     const FieldReport shown = field.report();
-                    std::cerr << field.name().toStdString() << ", " << snippet.name << ", " << gap.count()
-                              << " ms, miss: \"" << outcome.got.toStdString() << "\""
-                              << (outcome.clipboardRestored ? "" : " (clipboard)") << ", bold \""
-                              << shown.boldText.toStdString() << "\" in " << shown.fonts.join(u" | ").toStdString()
-                              << '\n';
+                    printMiss(QStringLiteral("%1, %2, %3 ms")
+                                  .arg(field.name(), QString::fromUtf8(snippet.name))
+                                  .arg(gap.count()),
+                        run, startedAt,
+                        QStringLiteral("\"%1\"%2, bold \"%3\" in %4; the page's edits: %5")
+                            .arg(outcome.got, outcome.clipboardRestored ? QString() : QStringLiteral(" (clipboard)"),
+                                shown.boldText, shown.fonts.join(u" | "), field.takeEdits().join(u"; ")));
                 }
             }
             exact += cellExact;

@@ -29,6 +29,12 @@
 // ";slow" and three words at 150 ms, the fill-in typed on at 30 and 60 ms
 // and then filled in with Ctrl+Return, and the snippet whose caret mark
 // lies 400 characters back with three words typed on at 30 and 60 ms.
+//
+// Every miss is printed on stderr as it happens, with the run's number and
+// its wall-clock times. To match it with the product's own account, run with
+// QT_LOGGING_RULES="com.verbatix.Verbatix.*.debug=true" and
+// QT_MESSAGE_PATTERN="%{time hh:mm:ss.zzz} %{category}: %{message}": the
+// services run in this process, so their log lines go to the same stderr.
 
 #include "BackToBackRow.h"
 #include "DesktopRigs.h"
@@ -88,6 +94,23 @@ std::unique_ptr<Target> startedTarget(benchmark::State &state, TargetKind kind)
     return started(state, [kind] { return rig().target(kind); });
 }
 
+// One run of a row: whether it was exact and, when not, what went wrong;
+// whether the expansion was rightly copied instead of typed.
+struct RowRun
+{
+    bool exact;
+    QString miss;
+    bool copiedInstead = false;
+};
+
+RowRun rowRunOf(const RunOutcome &outcome)
+{
+    return {outcome.exact,
+        QStringLiteral("got \"%1\"%2")
+            .arg(outcome.got, outcome.clipboardRestored ? QString() : QStringLiteral(" (clipboard)")),
+        outcome.copiedInstead};
+}
+
 void BM_TypingOnWhileAnExpansionLands(benchmark::State &state)
 {
     const std::unique_ptr<Target> target = startedTarget(state, TargetKind(state.range(0)));
@@ -105,25 +128,24 @@ void BM_TypingOnWhileAnExpansionLands(benchmark::State &state)
                 int cellExact = 0;
                 double gapSum = 0;
                 int gapCount = 0;
-                QString firstMiss;
                 for (int run = 0; run < runs; ++run) {
+                    const QTime startedAt = wallClock();
                     const RunOutcome outcome = runCase(rig().services(), rig().typist(), *target, matrixCase, gap);
                     cellExact += outcome.exact ? 1 : 0;
                     for (const double measured : outcome.gaps) {
                         gapSum += measured;
                         ++gapCount;
                     }
-                    if (!outcome.exact && firstMiss.isEmpty())
-                        firstMiss
-                            = outcome.got + (outcome.clipboardRestored ? QString() : QStringLiteral(" (clipboard)"));
+                    if (!outcome.exact)
+                        printMiss(QStringLiteral("%1, %2, %3 ms")
+                                      .arg(target->name(), QString::fromUtf8(matrixCase.name))
+                                      .arg(gap.count()),
+                            run, startedAt, rowRunOf(outcome).miss);
                 }
                 exact += cellExact;
                 total += runs;
                 std::cout << " | " << gap.count() << " ms (" << (gapCount ? gapSum / gapCount : 0.0)
                           << " measured): " << cellExact << '/' << runs;
-                if (!firstMiss.isEmpty())
-                    std::cerr << target->name().toStdString() << ", " << matrixCase.name << ", " << gap.count()
-                              << " ms, first miss: \"" << firstMiss.toStdString() << "\"\n";
             }
             std::cout << std::endl;
         }
@@ -172,45 +194,26 @@ TypedOnCell cellOf(TypedOnRow row)
     Q_UNREACHABLE();
 }
 
-// One run of a row: whether it was exact and, when not, what went wrong;
-// whether the expansion was rightly copied instead of typed.
-struct RowRun
-{
-    bool exact;
-    QString miss;
-    bool copiedInstead = false;
-};
-
-RowRun rowRunOf(const RunOutcome &outcome)
-{
-    return {outcome.exact,
-        QStringLiteral("got \"%1\"%2")
-            .arg(outcome.got, outcome.clipboardRestored ? QString() : QStringLiteral(" (clipboard)")),
-        outcome.copiedInstead};
-}
-
 // Runs the row `runs` times; prints exact/runs with the load, how many of
-// the exact runs copied the expansion, and the first miss.
+// the exact runs copied the expansion, and each miss as it happens.
 void measureRow(benchmark::State &state, const QString &name, int runs, const std::function<RowRun()> &runOnce)
 {
     int exact = 0;
     int copied = 0;
-    QString firstMiss;
     for (auto _ : state) {
         for (int run = 0; run < runs; ++run) {
+            const QTime startedAt = wallClock();
             const RowRun outcome = runOnce();
             exact += outcome.exact ? 1 : 0;
             copied += outcome.exact && outcome.copiedInstead ? 1 : 0;
-            if (!outcome.exact && firstMiss.isEmpty())
-                firstMiss = outcome.miss;
+            if (!outcome.exact)
+                printMiss(name, run, startedAt, outcome.miss);
         }
     }
     std::cout << name.toStdString() << ": " << exact << '/' << runs;
     if (copied > 0)
         std::cout << ", " << copied << " copied instead";
     std::cout << " (load " << loadAverage().toStdString() << ")" << std::endl;
-    if (!firstMiss.isEmpty())
-        std::cerr << name.toStdString() << ", first miss: " << firstMiss.toStdString() << '\n';
     state.counters["exact"] = exact;
     state.counters["runs"] = runs;
 }
