@@ -10,7 +10,8 @@
 // the cases by name (all; "signature,date"), --benchmark_filter the
 // applications. The back-to-back rows type twelve delimiter abbreviations
 // and " end" in one stream at 66 ms between presses into the editor, the
-// GTK text view, gedit, xterm and Firefox's textarea: exact when all
+// GTK text view, gedit, GNOME Text Editor (GTK 4), xterm and Firefox's
+// textarea: exact when all
 // expanded in order and the clipboard came back once, after the last; they
 // print the counts of clipboard owners and the time from the last key until
 // the text was complete (bench/RichPasteBench.cpp has Chromium's). Then the rows where the expansion must not land
@@ -25,10 +26,11 @@
 // held, when the line stays as typed and the expansion is copied, counted
 // apart). Each row prints exact/runs and the load average. The rows of one
 // expansion typed straight on (30 runs each) go into the Qt line edit,
-// gedit, xterm running bash and the Firefox and Chromium textareas:
-// ";slow" and three words at 150 ms, the fill-in typed on at 30 and 60 ms
-// and then filled in with Ctrl+Return, and the snippet whose caret mark
-// lies 400 characters back with three words typed on at 30 and 60 ms.
+// gedit, GNOME Text Editor, xterm running bash and the Firefox and Chromium
+// textareas: ";slow" and three words at 150 ms, the fill-in typed on at 30
+// and 60 ms and then filled in with Ctrl+Return, and the snippet whose
+// caret mark lies 400 characters back with three words typed on at 30 and
+// 60 ms.
 //
 // Every miss is printed on stderr as it happens, with the run's number and
 // its wall-clock times. To match it with the product's own account, run with
@@ -220,7 +222,7 @@ void measureRow(benchmark::State &state, const QString &name, int runs, const st
 
 // The typed-on rows' applications go on past the matrix's own to
 // Chromium's textarea, in a browser of the row's own.
-constexpr int chromiumTextarea = int(TargetKind::FirefoxTextarea) + 1;
+constexpr int chromiumTextarea = int(TargetKind::Gtk4Editor) + 1;
 
 // Where bash reads the line, a terminal's caret moves too.
 std::unique_ptr<Target> startedTypedOnTarget(benchmark::State &state, int application)
@@ -248,8 +250,8 @@ void BM_OneExpansionTypedStraightOn(benchmark::State &state)
 }
 BENCHMARK(BM_OneExpansionTypedStraightOn)
     ->ArgNames({"application", "row"})
-    ->ArgsProduct({{int(TargetKind::QtLineEdit), int(TargetKind::Gedit), int(TargetKind::Xterm),
-                       int(TargetKind::FirefoxTextarea), chromiumTextarea},
+    ->ArgsProduct({{int(TargetKind::QtLineEdit), int(TargetKind::Gedit), int(TargetKind::Gtk4Editor),
+                       int(TargetKind::Xterm), int(TargetKind::FirefoxTextarea), chromiumTextarea},
         benchmark::CreateDenseRange(int(TypedOnRow::slowScript), int(TypedOnRow::farCursor60), 1)})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
@@ -267,6 +269,7 @@ BENCHMARK(BM_AbbreviationsTypedBackToBack)
     ->Arg(int(TargetKind::QtEditor))
     ->Arg(int(TargetKind::GtkTextView))
     ->Arg(int(TargetKind::Gedit))
+    ->Arg(int(TargetKind::Gtk4Editor))
     ->Arg(int(TargetKind::Xterm))
     ->Arg(int(TargetKind::FirefoxTextarea))
     ->Iterations(1)

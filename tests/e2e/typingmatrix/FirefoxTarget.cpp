@@ -45,7 +45,7 @@ user_pref("media.gmp-manager.url", "");
 } // namespace
 
 FirefoxTarget::FirefoxTarget(const DesktopSession &session, ApplicationServices &services, Typist &typist)
-    : ProgramTarget(session, services, typist)
+    : CopiedFieldTarget(session, services, typist)
 {
     m_name = QStringLiteral("firefox-esr");
     QFile preferences(m_profile.filePath(QStringLiteral("user.js")));

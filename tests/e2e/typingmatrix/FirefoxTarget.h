@@ -9,7 +9,7 @@ namespace TypingMatrix {
 // A textarea on a page of the test's own (FirefoxTextarea.html) in Firefox
 // ESR as a user starts it, headful, with a throwaway profile that opens no
 // first-run page and reaches no network.
-class FirefoxTarget final : public ProgramTarget
+class FirefoxTarget final : public CopiedFieldTarget
 {
 public:
     FirefoxTarget(const DesktopSession &session, ApplicationServices &services, Typist &typist);
@@ -17,11 +17,6 @@ public:
     QString name() const override { return nameOf(TargetKind::FirefoxTextarea); }
     bool isMultiLine() const override { return true; }
     QString earlierText() const override { return QStringLiteral("earlier "); }
-    bool prepare(const QString &earlierText) override { return replaceText(earlierText); }
-    QString finalText(const std::function<bool(const QString &)> &isExpected) override
-    {
-        return copiedText(isExpected);
-    }
 
 private:
     QTemporaryDir m_profile;

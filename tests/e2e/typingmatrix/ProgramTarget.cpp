@@ -47,14 +47,28 @@ QString ProgramTarget::startFailure() const
     return m_window == 0 ? m_name + QStringLiteral(" did not start") : QString();
 }
 
+// A browser's first start with a new profile takes tens of seconds on a
+// machine whose every core is busy, hence a minute.
+constexpr auto windowCeiling = 60s;
+
 void ProgramTarget::start(const QString &program, const QStringList &arguments, const QString &title)
 {
-    m_name = program;
     m_process.start(program, arguments);
-    // A browser's first start with a new profile takes tens of seconds on a
-    // machine whose every core is busy, hence a minute.
-    if (m_process.waitForStarted(10000))
-        m_window = waitForVisibleWindow(WindowTrait::Name, title, 60s);
+    if (hasStarted(program))
+        m_window = waitForVisibleWindow(WindowTrait::Name, title, windowCeiling);
+}
+
+void ProgramTarget::awaitWindowOfProcess(const QString &program)
+{
+    if (hasStarted(program))
+        m_window = waitForVisibleWindow(
+            WindowTrait::ProcessId, QStringLiteral("^%1$").arg(m_process.processId()), windowCeiling);
+}
+
+bool ProgramTarget::hasStarted(const QString &program)
+{
+    m_name = program;
+    return m_process.waitForStarted(10000);
 }
 
 // In front, with its field seen by the services: typing into a field they

@@ -27,6 +27,9 @@ public:
 
 protected:
     void start(const QString &program, const QStringList &arguments, const QString &title);
+    // For a process already started: waits for its window, found by the
+    // process's id, where its title cannot be told beforehand.
+    void awaitWindowOfProcess(const QString &program);
     // Activates the window until the services see it frontmost.
     bool focus();
     // Focuses the window and types the text into it, quickly.
@@ -45,6 +48,24 @@ protected:
     QProcess m_process;
     QString m_name;
     quint64 m_window = 0;
+
+private:
+    // Names the target after the program; whether its process runs.
+    bool hasStarted(const QString &program);
+};
+
+// A program's field whose text is typed over all at once and read by
+// copying it.
+class CopiedFieldTarget : public ProgramTarget
+{
+public:
+    using ProgramTarget::ProgramTarget;
+
+    bool prepare(const QString &earlierText) override { return replaceText(earlierText); }
+    QString finalText(const std::function<bool(const QString &)> &isExpected) override
+    {
+        return copiedText(isExpected);
+    }
 };
 
 } // namespace TypingMatrix

@@ -2,6 +2,7 @@
 
 #include "ClipboardOwnerChanges.h"
 #include "FirefoxTarget.h"
+#include "Gtk4Editor.h"
 #include "LinuxBackends.h"
 #include "ProgramTarget.h"
 #include "app/ApplicationServices.h"
@@ -126,11 +127,11 @@ private:
 };
 
 // zenity's entry or editable text view, or gedit's document: GTK 3 fields.
-class GtkTarget final : public ProgramTarget
+class GtkTarget final : public CopiedFieldTarget
 {
 public:
     GtkTarget(const DesktopSession &session, ApplicationServices &services, Typist &typist, TargetKind kind)
-        : ProgramTarget(session, services, typist)
+        : CopiedFieldTarget(session, services, typist)
         , m_kind(kind)
         , m_textView(kind != TargetKind::GtkEntry)
     {
@@ -154,13 +155,6 @@ public:
     QString earlierText() const override
     {
         return m_textView ? QStringLiteral("a line before\nand then ") : QStringLiteral("earlier ");
-    }
-
-    bool prepare(const QString &earlierText) override { return replaceText(earlierText); }
-
-    QString finalText(const std::function<bool(const QString &)> &isExpected) override
-    {
-        return copiedText(isExpected);
     }
 
 private:
@@ -357,6 +351,8 @@ QString nameOf(TargetKind kind)
         return QStringLiteral("xterm");
     case TargetKind::FirefoxTextarea:
         return QStringLiteral("Firefox textarea");
+    case TargetKind::Gtk4Editor:
+        return QStringLiteral("GNOME Text Editor (GTK 4)");
     }
     return {};
 }
@@ -376,6 +372,8 @@ std::unique_ptr<Target> makeTarget(
         return std::make_unique<XtermTarget>(session, services, typist);
     case TargetKind::FirefoxTextarea:
         return std::make_unique<FirefoxTarget>(session, services, typist);
+    case TargetKind::Gtk4Editor:
+        return std::make_unique<Gtk4EditorTarget>(session, services, typist);
     }
     return nullptr;
 }

@@ -112,9 +112,11 @@ bool canType(const Case &matrixCase, const Target &target);
 
 class Typist;
 
-enum class TargetKind { QtLineEdit, QtEditor, GtkEntry, GtkTextView, Gedit, Xterm, FirefoxTextarea };
+// Gtk4Editor: GNOME Text Editor's document, a GTK 4 text view.
+enum class TargetKind { QtLineEdit, QtEditor, GtkEntry, GtkTextView, Gedit, Xterm, FirefoxTextarea, Gtk4Editor };
 QString nameOf(TargetKind kind);
-// The GTK fields, gedit, xterm and Firefox are typed into through the typist.
+// The GTK fields, gedit, xterm, Firefox and GNOME Text Editor are typed into
+// through the typist.
 std::unique_ptr<Target> makeTarget(
     TargetKind kind, const DesktopSession &session, ApplicationServices &services, Typist &typist);
 
