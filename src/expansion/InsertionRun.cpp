@@ -114,7 +114,7 @@ bool InsertionRun::perform()
             // The application has taken the last of what our keys insert:
             // the user's keys go now, not after the settle and the restore.
             if (piece == lastPasted && !typesAfter(piece))
-                m_hold.letGo();
+                letGoOnceTheFieldShowsTheLastPaste();
             m_hold.pause(afterPasteKey);
             const milliseconds settle = piece == lastPiece ? settleAfterTheLastPiece() : m_plan.settleBetweenPieces;
             if (piece == lastPiece && caretGoesBack())
@@ -644,29 +644,55 @@ AccessibleCaretMove::Move InsertionRun::moveCaretThroughAccessibility(
     return move;
 }
 
+// GTK 4 reads a paste asynchronously and handles keys meanwhile: it may
+// show the paste hundreds of ms after its read, and keys let go before then
+// land before the paste. While the field does not show it yet, the keys
+// stay held until it does, or until the hold has no more time to wait (its
+// pauses end it first).
+void InsertionRun::letGoOnceTheFieldShowsTheLastPaste()
+{
+    if (const std::optional<QString> line = lineToLookFor();
+        line && m_hold.isHeld() && lookFor(*line) == PastedTextLook::Shows::notYet)
+        waitUntilTheFieldShowsTheLastPaste();
+    m_hold.letGo();
+}
+
+// Once for the run.
+void InsertionRun::waitUntilTheFieldShowsTheLastPaste()
+{
+    const std::optional<QString> line = lineToLookFor();
+    if (!line || std::exchange(m_waitedForTheLastPaste, true))
+        return;
+    m_pasteWait.waitUntilShown([&] { return lookFor(*line); });
+}
+
 // A terminal inserts the paste as it receives it; so does a program that
 // takes no part in accessibility, which the look finds no field of. A caret
 // moved back through the field found the paste there already.
-void InsertionRun::waitUntilTheFieldShowsTheLastPaste()
+std::optional<QString> InsertionRun::lineToLookFor() const
 {
-    AccessibilityService *accessibility = m_context.collaborators.accessibility;
-    const std::optional<QString> line = lastLinePasted();
-    if (!accessibility || !line || m_caretPlaced || m_selections.chord().key == SyntheticKey::insert)
-        return;
-    m_pasteWait.waitUntilShown([&] {
-        // A main thread too busy for a look tells nothing of the field.
-        PastedTextLook::Shows shows = PastedTextLook::Shows::unreadable;
-        hop([&] {
-            // Keys typed since the hold was taken, held or not, land after
-            // the paste; the field may show keys that the display has
-            // recorded for us only later.
-            m_context.trailingKeys.catchUp();
-            const qsizetype typedAfter
-                = m_context.restore.charactersTyped() - m_typedBeforeTheHold + keysShownBeforeRecorded;
-            shows = PastedTextLook::look(*accessibility, m_context.collaborators.workspace, *line, typedAfter);
-        });
-        return shows;
+    if (!m_context.collaborators.accessibility || m_caretPlaced || m_selections.chord().key == SyntheticKey::insert)
+        return std::nullopt;
+    return lastLinePasted();
+}
+
+PastedTextLook::Shows InsertionRun::lookFor(const QString &line)
+{
+    // A main thread too busy for a look tells nothing of the field.
+    PastedTextLook::Shows shows = PastedTextLook::Shows::unreadable;
+    hop([&] {
+        shows = PastedTextLook::look(*m_context.collaborators.accessibility, m_context.collaborators.workspace, line,
+            keysThatMayFollowThePaste());
     });
+    return shows;
+}
+
+// Keys typed since the hold was taken, held or not, land after the paste;
+// the field may show keys that the display has recorded for us only later.
+qsizetype InsertionRun::keysThatMayFollowThePaste()
+{
+    m_context.trailingKeys.catchUp();
+    return m_context.restore.charactersTyped() - m_typedBeforeTheHold + keysShownBeforeRecorded;
 }
 
 // The field shows the last line of a pasted text right before its caret,

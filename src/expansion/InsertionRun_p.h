@@ -89,8 +89,16 @@ private:
     void endWatch();
     // Before each piece after the first.
     bool keysStillGoWhereTyped();
+    // After the last piece is taken, where no key of ours follows it.
+    void letGoOnceTheFieldShowsTheLastPaste();
     // After the last piece, before the restore.
     void waitUntilTheFieldShowsTheLastPaste();
+    // The last line pasted, where the field is looked at for it.
+    std::optional<QString> lineToLookFor() const;
+    // Main thread, through a hop.
+    PastedTextLook::Shows lookFor(const QString &line);
+    // Main thread.
+    qsizetype keysThatMayFollowThePaste();
     // What the field shows right before its caret once the last paste is
     // in; none where that cannot be told.
     std::optional<QString> lastLinePasted() const;
@@ -125,4 +133,6 @@ private:
     // The run's thread only: the caret went back to its mark during the
     // settle.
     bool m_caretPlaced = false;
+    // The wait for the field to show the last paste has been.
+    bool m_waitedForTheLastPaste = false;
 };

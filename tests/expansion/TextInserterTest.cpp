@@ -166,6 +166,20 @@ protected:
     }
     int sinceThePasteKey() const { return int(pacer->elapsed().count()) - pasteKeyAt; }
 
+    // The user's keys are held, on the pacer's clock, and logged as they go;
+    // a text field has the focus; lastPasteKeyAt follows the paste key.
+    void holdKeysTypedIntoATextField()
+    {
+        hold.answer = UserKeyboardHold::Taken::held;
+        hold.clock = [this] { return pacer->elapsed(); };
+        hold.onReleased = [this] { log.append(QStringLiteral("let go")); };
+        provider.focus(FakeAccessibilityProvider::textField());
+        keys.onKeyDown = [this](SyntheticKey key) {
+            if (key == SyntheticKey::v)
+                lastPasteKeyAt = pacer->elapsed();
+        };
+    }
+
     FakeEventLog log;
     FakePasteboard pasteboard {log};
     FakeKeySynthesizer keys {log};
@@ -180,6 +194,7 @@ protected:
     std::unique_ptr<TextInserter> inserter;
     std::atomic<int> pasteKeyAt = -1;
     std::atomic<qsizetype> requestsMade = 0;
+    std::optional<std::chrono::milliseconds> lastPasteKeyAt;
 };
 
 TEST_F(TextInserterTest, PastesEachSegmentWithTheKeyBetweenAndRestoresTheClipboard)
@@ -1227,15 +1242,7 @@ TEST_F(TextInserterTest, TheCaretGoesBackThroughTheFieldOnceItShowsALatePaste)
         {"the caret left at the last line's start", 0ms, 40ms, 14},
         {"the text after the mark already after the caret", 0ms, 40ms, 0, tail},
     };
-    hold.answer = UserKeyboardHold::Taken::held;
-    hold.clock = [this] { return pacer->elapsed(); };
-    hold.onReleased = [&] { log.append(QStringLiteral("let go")); };
-    provider.focus(FakeAccessibilityProvider::textField());
-    std::optional<std::chrono::milliseconds> pasteKeyAt;
-    keys.onKeyDown = [&](SyntheticKey key) {
-        if (key == SyntheticKey::v)
-            pasteKeyAt = pacer->elapsed();
-    };
+    holdKeysTypedIntoATextField();
     for (const Case &c : cases) {
         log.clear();
         hold.ceilingsReached = 0;
@@ -1243,14 +1250,14 @@ TEST_F(TextInserterTest, TheCaretGoesBackThroughTheFieldOnceItShowsALatePaste)
         provider.caret = 0;
         provider.caretMoveRequests.clear();
         pasteboard.fetchesAtOnce = false;
-        pasteKeyAt.reset();
+        lastPasteKeyAt.reset();
         bool shown = false;
         pacer->afterPause = [&](std::chrono::milliseconds now) {
-            if (pasteKeyAt && now >= *pasteKeyAt + c.fetchedAfter && !pasteboard.fetchesAtOnce) {
+            if (lastPasteKeyAt && now >= *lastPasteKeyAt + c.fetchedAfter && !pasteboard.fetchesAtOnce) {
                 pasteboard.fetch(Selection::clipboard);
                 pasteboard.fetchesAtOnce = true;
             }
-            if (pasteKeyAt && now >= *pasteKeyAt + c.fetchedAfter + c.shownAfter && !shown) {
+            if (lastPasteKeyAt && now >= *lastPasteKeyAt + c.fetchedAfter + c.shownAfter && !shown) {
                 shown = true;
                 provider.fieldText = pasted + c.after;
                 provider.caret = int(pasted.size()) - c.caretBeforeTheEnd;
@@ -1261,6 +1268,46 @@ TEST_F(TextInserterTest, TheCaretGoesBackThroughTheFieldOnceItShowsALatePaste)
         EXPECT_EQ(provider.caretMoveRequests, QList<int> {5}) << c.name;
         EXPECT_EQ(log.line(), QStringLiteral("write \"%1\" · BS×3 · ^V · let go · restore \"mine\" text/html").arg(pasted))
             << c.name;
+        EXPECT_EQ(hold.ceilingsReached, 0) << c.name;
+    }
+}
+
+// GTK 4 reads a paste asynchronously and handles keys meanwhile: it shows
+// the paste some 300 ms after its read, and keys let go at the read land
+// before the paste. The keys held go once the field shows it; a field that
+// never shows it gets them before the hold's ceiling.
+TEST_F(TextInserterTest, TheKeysHeldGoOnceTheFieldShowsThePaste)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<std::chrono::milliseconds> shownAfterThePasteKey;
+        QString expectedLog;
+    };
+    const QList<Case> cases {
+        {"shown late", 300ms,
+            QStringLiteral("write \"Hello\" · BS×2 · ^V · shown · let go · restore \"mine\" text/html")},
+        {"never shown", std::nullopt,
+            QStringLiteral("write \"Hello\" · BS×2 · ^V · let go · restore \"mine\" text/html")},
+    };
+    holdKeysTypedIntoATextField();
+    for (const Case &c : cases) {
+        log.clear();
+        hold.ceilingsReached = 0;
+        provider.fieldText = QStringLiteral("Dear ");
+        provider.caret = 5;
+        lastPasteKeyAt.reset();
+        pacer->afterPause = [&](std::chrono::milliseconds now) {
+            if (lastPasteKeyAt && c.shownAfterThePasteKey && now >= *lastPasteKeyAt + *c.shownAfterThePasteKey
+                && provider.caret == 5) {
+                provider.fieldText = QStringLiteral("Dear Hello");
+                provider.caret = 10;
+                log.append(QStringLiteral("shown"));
+            }
+            hold.timePasses(now);
+        };
+        EXPECT_TRUE(insert({QStringLiteral(";x"), false, {QStringLiteral("Hello")}, {}, {}})) << c.name;
+        EXPECT_EQ(log.line(), c.expectedLog) << c.name;
         EXPECT_EQ(hold.ceilingsReached, 0) << c.name;
     }
 }
