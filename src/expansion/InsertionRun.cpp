@@ -212,6 +212,8 @@ bool InsertionRun::pastePiece(qsizetype piece, bool written)
             written = false;
         if (!written)
             return false;
+        if (piece == lastPieceToPaste())
+            readTheFieldBeforeTheLastPaste();
         m_pacer.pause(beforePasteKey);
         // Keys typed from the paste key on wait until the application has
         // the content: one that pastes later would put them before it.
@@ -682,9 +684,23 @@ PastedTextLook::Shows InsertionRun::lookFor(const QString &line)
     PastedTextLook::Shows shows = PastedTextLook::Shows::unreadable;
     hop([&] {
         shows = PastedTextLook::look(*m_context.collaborators.accessibility, m_context.collaborators.workspace, line,
-            keysThatMayFollowThePaste());
+            keysThatMayFollowThePaste(), m_fieldBeforeTheLastPaste);
     });
     return shows;
+}
+
+// A short paste (a space typed on before the hold, pasted after rich
+// content) may be found in the field before it is in: the look then takes
+// the field's change from this reading too.
+void InsertionRun::readTheFieldBeforeTheLastPaste()
+{
+    const std::optional<QString> line = lineToLookFor();
+    if (!line)
+        return;
+    hop([&] {
+        m_fieldBeforeTheLastPaste = PastedTextLook::textBeforeCaret(*m_context.collaborators.accessibility,
+            m_context.collaborators.workspace, int(line->toUcs4().size() + keysThatMayFollowThePaste()));
+    });
 }
 
 // Keys typed since the hold was taken, held or not, land after the paste;

@@ -97,6 +97,7 @@ private:
     std::optional<QString> lineToLookFor() const;
     // Main thread, through a hop.
     PastedTextLook::Shows lookFor(const QString &line);
+    void readTheFieldBeforeTheLastPaste();
     // Main thread.
     qsizetype keysThatMayFollowThePaste();
     // What the field shows right before its caret once the last paste is
@@ -135,4 +136,7 @@ private:
     bool m_caretPlaced = false;
     // The wait for the field to show the last paste has been.
     bool m_waitedForTheLastPaste = false;
+    // What the field showed before its caret as the last paste key went;
+    // written on the main thread, read there.
+    std::optional<QString> m_fieldBeforeTheLastPaste;
 };

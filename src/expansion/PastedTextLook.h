@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class AccessibilityService;
 class Workspace;
 
@@ -27,7 +29,14 @@ enum class Shows {
 // Looks for `text` among the characters just before the caret; up to
 // `typedAfter` characters the user typed after the paste may follow it.
 // A non-breaking space counts as a space: a rich field shows a trailing
-// space as one.
-Shows look(AccessibilityService &accessibility, const Workspace *workspace, const QString &text, qsizetype typedAfter);
+// space as one. `before` is what the field showed before its caret as the
+// paste key went, where known: while the field still shows that there, the
+// text is one it held already (a space after a word), no sign of the paste.
+Shows look(AccessibilityService &accessibility, const Workspace *workspace, const QString &text, qsizetype typedAfter,
+    const std::optional<QString> &before = std::nullopt);
+
+// Up to `span` characters just before the caret; none where no field is
+// known or it does not tell.
+std::optional<QString> textBeforeCaret(AccessibilityService &accessibility, const Workspace *workspace, int span);
 
 } // namespace PastedTextLook

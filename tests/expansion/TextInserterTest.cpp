@@ -1312,6 +1312,46 @@ TEST_F(TextInserterTest, TheKeysHeldGoOnceTheFieldShowsThePaste)
     }
 }
 
+// A space typed on before the hold follows rich content as a text piece of
+// its own. The field held a space before its caret already: only the
+// field's change shows that the browser has inserted it, and the clipboard
+// stays the paste's until then (Chromium drops a paste whose clipboard
+// changed before it was inserted).
+TEST_F(TextInserterTest, AShortPasteTheFieldHeldAlreadyIsWaitedFor)
+{
+    echoOwnKeys();
+    inserter->noteDecision();
+    tap().queueKey(0, QStringLiteral(" "));
+    provider.focus(FakeAccessibilityProvider::textField());
+    provider.fieldText = QStringLiteral("Dear ");
+    provider.caret = 5;
+    int pasteKeys = 0;
+    std::optional<std::chrono::milliseconds> secondPasteKeyAt;
+    keys.onKeyDown = [&, echo = keys.onKeyDown](SyntheticKey key) {
+        echo(key);
+        if (key != SyntheticKey::v)
+            return;
+        if (++pasteKeys == 1) {
+            provider.fieldText = QStringLiteral("Dear Hi");
+            provider.caret = 7;
+        } else {
+            secondPasteKeyAt = pacer->elapsed();
+        }
+    };
+    pacer->afterPause = [&](std::chrono::milliseconds now) {
+        if (secondPasteKeyAt && now >= *secondPasteKeyAt + 300ms && provider.caret == 7) {
+            provider.fieldText = QStringLiteral("Dear Hi ");
+            provider.caret = 8;
+            log.append(QStringLiteral("shown"));
+        }
+    };
+    EXPECT_TRUE(run([&] {
+        return inserter->insertRichText(QStringLiteral(";r"), false, {"{\\rtf1 Hi}", {}, QStringLiteral("Hi")});
+    }));
+    EXPECT_EQ(log.line(),
+        QStringLiteral("write text/rtf \"Hi\" · BS×3 · ^V · write \" \" · ^V · shown · restore \"mine\" text/html"));
+}
+
 // A piece the application has not fetched by the limit still owns the
 // clipboard: the next piece, or the same piece pasted again after keys that
 // landed before it, waits for that fetch (the key between the pieces is
