@@ -23,12 +23,19 @@ bool isCharacter(QStringView character, char16_t unit)
 bool AbbreviationDetector::matchInlineInvocation(const Characters &characters, const QString &delimiter)
 {
     const qsizetype count = characters.size();
-    // Neither form comes without an opening bracket, a unit of its own
-    // wherever it is: most keys need no walk through the characters.
-    if (count < 3 || !characters.text.contains(QChar(opening)))
+    if (count < 3)
         return false;
+    // The closing form ends in a bracket, the other in a delimiter: most
+    // keys end in neither, and need no look through the buffer at all.
     const QStringView last = characters.at(count - 1);
-    if (isCharacter(last, opening) || isCharacter(last, closing)) {
+    const bool endsInBracket = isCharacter(last, opening) || isCharacter(last, closing);
+    if (!endsInBracket && delimiter.isEmpty())
+        return false;
+    // Neither form comes without an opening bracket, a unit of its own
+    // wherever it is.
+    if (!characters.text.contains(QChar(opening)))
+        return false;
+    if (endsInBracket) {
         for (qsizetype i = 1; i <= count - 2; ++i) {
             if (isCharacter(characters.at(i), opening) && matchInlineAt(characters, count, i, {}))
                 return true;
