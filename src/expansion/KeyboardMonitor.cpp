@@ -128,6 +128,7 @@ void KeyboardMonitor::handleKeyDown(const KeyEvent &event)
         return;
     }
     const QString text = event.characters.left(maxTextLength);
+    noteTyped(text.size());
     // Observers hear the key before the detector acts on it: a key that
     // completes an abbreviation is not one typed after it.
     const QPointer<KeyboardMonitor> alive(this);
@@ -138,10 +139,18 @@ void KeyboardMonitor::handleKeyDown(const KeyEvent &event)
 
 void KeyboardMonitor::reportSpecialKey(SpecialKey key)
 {
+    if (key == SpecialKey::space)
+        noteTyped(1);
     const QPointer<KeyboardMonitor> alive(this);
     emit specialKeyPressed(key);
     if (alive && m_onSpecialKey)
         m_onSpecialKey(key);
+}
+
+void KeyboardMonitor::noteTyped(qsizetype units)
+{
+    for (TypingObserver *observer : std::as_const(m_typingObservers))
+        observer->noteTyped(units);
 }
 
 void KeyboardMonitor::drain()

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <functional>
 #include <optional>
@@ -43,6 +44,19 @@ public:
     // The most UTF-16 units one key press hands on.
     static constexpr int maxTextLength = 32;
 
+    // Told of every character and space the user types, with how many UTF-16
+    // units the key typed (1 for a space), by a direct call before the
+    // signals and callbacks: a signal's dispatch costs a key more than what
+    // such an observer does with it. Main thread.
+    class TypingObserver
+    {
+    public:
+        virtual void noteTyped(qsizetype units) = 0;
+
+    protected:
+        ~TypingObserver() = default;
+    };
+
     KeyboardMonitor(AccessibilityService &accessibility, KeyEventTapFactory createTap, QObject *parent = nullptr);
     ~KeyboardMonitor() override;
 
@@ -58,6 +72,9 @@ public:
 
     void setOnKeyPress(std::function<void(const QString &)> callback) { m_onKeyPress = std::move(callback); }
     void setOnSpecialKey(std::function<void(SpecialKey)> callback) { m_onSpecialKey = std::move(callback); }
+    // The observer is told until it is removed; it must be removed before it goes.
+    void addTypingObserver(TypingObserver *observer) { m_typingObservers.append(observer); }
+    void removeTypingObserver(TypingObserver *observer) { m_typingObservers.removeOne(observer); }
 
     static std::optional<SpecialKey> specialKey(quint16 keyCode);
 
@@ -85,11 +102,13 @@ private:
     void handleTapDisabled();
     void handleKeyDown(const KeyEvent &event);
     void reportSpecialKey(SpecialKey key);
+    void noteTyped(qsizetype units);
 
     AccessibilityService &m_accessibility;
     KeyEventTapFactory m_createTap;
     bool m_isMonitoring = false;
     std::function<void(const QString &)> m_onKeyPress;
     std::function<void(SpecialKey)> m_onSpecialKey;
+    QVarLengthArray<TypingObserver *, 2> m_typingObservers;
     KeyTapLifecycle m_tapLifecycle;
 };

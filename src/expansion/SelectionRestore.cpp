@@ -22,30 +22,29 @@ int SelectionRestore::indexOf(Pasteboard::Selection selection)
 
 SelectionRestore::SelectionRestore(Pasteboard &pasteboard, KeyboardMonitor *monitor, const QElapsedTimer &clock)
     : m_pasteboard(pasteboard)
+    , m_monitor(monitor)
     , m_clock(clock)
 {
     m_lateFetchPoll.setInterval(lateFetchPollInterval);
     connect(&m_lateFetchPoll, &QTimer::timeout, this, &SelectionRestore::restoreFetched);
     m_typingPauseTimer.setSingleShot(true);
     connect(&m_typingPauseTimer, &QTimer::timeout, this, &SelectionRestore::restoreIfTypingPaused);
-    if (!monitor)
-        return;
-    connect(monitor, &KeyboardMonitor::keyPressed, this, [this](const QString &text) {
-        m_lastTypedAt = sinceStart();
-        m_charactersTyped += text.size();
-    });
-    connect(monitor, &KeyboardMonitor::specialKeyPressed, this, [this](KeyboardMonitor::SpecialKey key) {
-        if (key != KeyboardMonitor::SpecialKey::space)
-            return;
-        m_lastTypedAt = sinceStart();
-        ++m_charactersTyped;
-    });
+    if (monitor)
+        monitor->addTypingObserver(this);
 }
 
 SelectionRestore::~SelectionRestore()
 {
+    if (m_monitor)
+        m_monitor->removeTypingObserver(this);
     if (m_typingPauseTimer.isActive())
         restoreHandedOver();
+}
+
+void SelectionRestore::noteTyped(qsizetype units)
+{
+    m_lastTypedAt = sinceStart();
+    m_charactersTyped += units;
 }
 
 std::optional<PasteboardContent> SelectionRestore::takeWaiting(Pasteboard::Selection selection)

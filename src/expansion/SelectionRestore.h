@@ -1,18 +1,18 @@
 #pragma once
 
+#include "expansion/KeyboardMonitor.h"
 #include "expansion/PasteFetchWatch.h"
 #include "platform/Pasteboard.h"
 
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <array>
 #include <chrono>
 #include <optional>
-
-class KeyboardMonitor;
 
 // What the selections held before an insertion, while it is not theirs
 // again, and when it goes back: at once, to the insertion expanding next
@@ -20,7 +20,7 @@ class KeyboardMonitor;
 // finished taking a paste it was still taking when its insertion ended. It
 // also keeps the record of the last insertion's paste for the insertion
 // after it. Content goes back only where no other program has written since.
-class SelectionRestore final : public QObject
+class SelectionRestore final : public QObject, private KeyboardMonitor::TypingObserver
 {
     Q_OBJECT
 
@@ -98,11 +98,13 @@ public:
     LastPaste &lastPaste() { return m_lastPaste; }
 
 private:
+    void noteTyped(qsizetype units) override;
     void restoreIfTypingPaused();
     void restoreFetched();
     std::chrono::milliseconds sinceStart() const;
 
     Pasteboard &m_pasteboard;
+    QPointer<KeyboardMonitor> m_monitor;
     const QElapsedTimer &m_clock;
     // What the selections held before an insertion whose restore was left to
     // the one expanding next, by selection. Main thread only.

@@ -9,17 +9,31 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 using SpecialKey = KeyboardMonitor::SpecialKey;
 
-// What the monitor reported, as one readable line per notification.
-struct Notifications
+// What the monitor reported, as one readable line per notification, the
+// typing observers' among them.
+struct Notifications final : KeyboardMonitor::TypingObserver
 {
     QStringList lines;
+    KeyboardMonitor *observed = nullptr;
+
+    ~Notifications()
+    {
+        if (observed)
+            observed->removeTypingObserver(this);
+    }
+
+    void noteTyped(qsizetype units) override { lines.append(QStringLiteral("typed %1").arg(units)); }
 
     void connect(KeyboardMonitor &monitor)
     {
+        if (std::exchange(observed, &monitor) != &monitor)
+            monitor.addTypingObserver(this);
         monitor.setOnKeyPress([this](const QString &text) { lines.append(QStringLiteral("text ") + text); });
         monitor.setOnSpecialKey([this](SpecialKey key) {
             lines.append(QStringLiteral("special ")
@@ -83,14 +97,17 @@ KeyEvent deadKey(quint16 keyCode)
 const QString fortyUnits = QString(40, u'x');
 
 const KeyCase keyCases[] = {
-    {"plain letter", down(0, QStringLiteral("a")), {QStringLiteral("text a")}},
-    {"shifted letter", down(0, QStringLiteral("A"), KeyModifier::Shift), {QStringLiteral("text A")}},
-    {"caps lock is typing", down(0, QStringLiteral("A"), KeyModifier::CapsLock), {QStringLiteral("text A")}},
+    {"plain letter", down(0, QStringLiteral("a")), {QStringLiteral("typed 1"), QStringLiteral("text a")}},
+    {"shifted letter", down(0, QStringLiteral("A"), KeyModifier::Shift),
+        {QStringLiteral("typed 1"), QStringLiteral("text A")}},
+    {"caps lock is typing", down(0, QStringLiteral("A"), KeyModifier::CapsLock),
+        {QStringLiteral("typed 1"), QStringLiteral("text A")}},
     {"command c", down(8, QStringLiteral("c"), KeyModifier::Command), {QStringLiteral("special escape")}},
     {"control a", down(0, QStringLiteral("\x01"), KeyModifier::Control), {QStringLiteral("special escape")}},
     {"option e", down(14, QStringLiteral("e"), KeyModifier::Option), {QStringLiteral("special escape")}},
     {"command return", down(36, {}, KeyModifier::Command), {QStringLiteral("special escape")}},
-    {"shift space is space", down(49, QStringLiteral(" "), KeyModifier::Shift), {QStringLiteral("special space")}},
+    {"shift space is space", down(49, QStringLiteral(" "), KeyModifier::Shift),
+        {QStringLiteral("typed 1"), QStringLiteral("special space")}},
     {"return", down(36, QStringLiteral("\r")), {QStringLiteral("special returnKey")}},
     {"keypad enter", down(76, QStringLiteral("\r")), {QStringLiteral("special returnKey")}},
     {"forward delete", down(117, QStringLiteral("\x7f")), {QStringLiteral("special deleteKey")}},
@@ -115,7 +132,8 @@ const KeyCase keyCases[] = {
     {"caps lock key", modifierKey(57), {}},
     {"super alone", modifierKey(55), {}},
     {"dead key", deadKey(24), {}},
-    {"long text is cut to 32 units", down(0, fortyUnits), {QStringLiteral("text ") + QString(32, u'x')}},
+    {"long text is cut to 32 units", down(0, fortyUnits),
+        {QStringLiteral("typed 32"), QStringLiteral("text ") + QString(32, u'x')}},
     {"key-up", KeyEvent {KeyEvent::Type::KeyUp, 0, 0, {}, {}}, {}},
 };
 
@@ -191,7 +209,7 @@ TEST_F(KeyboardMonitorTest, StoppingReleasesTheTapAndAFreshStartCreatesANewOne)
     EXPECT_TRUE(monitor.isMonitoring());
     EXPECT_EQ(taps.createdCount, 2);
     tap().pressKey(0, QStringLiteral("a"));
-    EXPECT_EQ(notifications.lines, QStringList {QStringLiteral("text a")});
+    EXPECT_EQ(notifications.lines, QStringList({QStringLiteral("typed 1"), QStringLiteral("text a")}));
 }
 
 TEST_F(KeyboardMonitorTest, StoppingWhileIdleDoesNothing)
@@ -209,7 +227,7 @@ TEST_F(KeyboardMonitorTest, ATapDisabledByItsSourceIsEnabledAgainAtOnce)
     EXPECT_TRUE(tap().isEnabled());
     EXPECT_TRUE(monitor.isMonitoring());
     tap().pressKey(0, QStringLiteral("a"));
-    EXPECT_EQ(notifications.lines, QStringList {QStringLiteral("text a")});
+    EXPECT_EQ(notifications.lines, QStringList({QStringLiteral("typed 1"), QStringLiteral("text a")}));
 }
 
 TEST_F(KeyboardMonitorTest, StartingAgainReinstallsATapThatStayedDisabled)
@@ -241,7 +259,10 @@ TEST_F(KeyboardMonitorTest, MissingCallbacksAreSkipped)
     notifications.connect(monitor);
     tap().pressKey(0, QStringLiteral("b"));
     tap().pressKey(36);
-    EXPECT_EQ(notifications.lines, QStringList({QStringLiteral("text b"), QStringLiteral("special returnKey")}));
+    // The observer is told without them.
+    EXPECT_EQ(notifications.lines,
+        QStringList({QStringLiteral("typed 1"), QStringLiteral("typed 1"), QStringLiteral("text b"),
+            QStringLiteral("special returnKey")}));
 }
 
 TEST(KeyboardMonitorLifetimeTest, DestroyingAMonitoringMonitorReleasesItsTap)
