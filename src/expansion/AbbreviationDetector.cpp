@@ -124,6 +124,9 @@ void AbbreviationDetector::forgetTyping()
 bool AbbreviationDetector::isTypingRefused() const
 {
     const Workspace &workspace = m_collaborators.workspace;
+    // Most keys go where the last one went.
+    if (m_collaborators.accessibility.isKnownToTypeIntoField(workspace))
+        return false;
     const AccessibilityService::TypingFocus focus = m_collaborators.accessibility.typingFocus(workspace);
     // A window that just came forward may publish its field a moment after
     // the first keys: they are kept, and an abbreviation among them is

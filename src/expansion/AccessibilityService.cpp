@@ -119,6 +119,7 @@ AccessibilityService::TypingFocus AccessibilityService::frontmostTypingFocus(
         // The first window seen may have been in front long before.
         const quint64 cameForwardAt = m_frontWindow ? m_provider.focusSequence() : 0;
         m_frontWindow = FrontWindow {frontmostProcess, windowId, m_provider.focusSequence(), cameForwardAt};
+        ++m_answersMade;
     }
     const auto now = std::chrono::steady_clock::now();
     if (m_verdict && m_verdict->processId == frontmostProcess && m_verdict->windowId == windowId
@@ -127,16 +128,53 @@ AccessibilityService::TypingFocus AccessibilityService::frontmostTypingFocus(
         return m_verdict->focus;
     const TypingFocus focus = frontmostFocus(frontmostProcess);
     m_verdict = Verdict {frontmostProcess, windowId, m_provider.focusSequence(), focus, now};
+    ++m_answersMade;
     if (focus.kind != Kind::Unreadable)
         m_toldUnreadable.remove({frontmost->bundleId, windowId});
     return focus;
 }
 
+namespace {
+
+std::optional<std::pair<qint64, quint64>> frontWindowOf(const Workspace &workspace)
+{
+    const std::optional<RunningApplication> &frontmost = workspace.frontmostApplication();
+    if (!frontmost)
+        return std::nullopt;
+    return std::pair(frontmost->processId, frontmost->windowId);
+}
+
+} // namespace
+
+const AccessibilityService::KeptAnswer *AccessibilityService::keptAnswerFor(const Workspace &workspace) const
+{
+    const bool holds = m_keptAnswer && m_keptAnswer->answersMade == m_answersMade
+        && m_keptAnswer->providerChanges == m_provider.changeCount()
+        && m_keptAnswer->isAccessibilityEnabled == m_isAccessibilityEnabled
+        && m_keptAnswer->isKeyboardGrabbed == workspace.isKeyboardGrabbed()
+        && m_keptAnswer->frontWindow == frontWindowOf(workspace);
+    return holds ? &*m_keptAnswer : nullptr;
+}
+
+bool AccessibilityService::isKnownToTypeIntoField(const Workspace &workspace) const
+{
+    const KeptAnswer *kept = keptAnswerFor(workspace);
+    return kept && kept->focus.kind == TypingFocus::Kind::Field;
+}
+
 AccessibilityService::TypingFocus AccessibilityService::typingFocus(const Workspace &workspace) const
 {
+    if (const KeptAnswer *kept = keptAnswerFor(workspace))
+        return kept->focus;
     if (workspace.isKeyboardGrabbed() && m_isAccessibilityEnabled && m_provider.isBusAvailable())
         return {TypingFocus::Kind::Unreadable, std::nullopt};
-    return typingFocus(workspace.frontmostApplication());
+    const TypingFocus focus = typingFocus(workspace.frontmostApplication());
+    if (focus.kind == TypingFocus::Kind::Unreadable)
+        m_keptAnswer.reset();
+    else
+        m_keptAnswer = KeptAnswer {m_answersMade, m_provider.changeCount(), m_isAccessibilityEnabled,
+            workspace.isKeyboardGrabbed(), frontWindowOf(workspace), focus};
+    return focus;
 }
 
 AccessibilityService::TypingFocus AccessibilityService::frontmostFocus(qint64 processId) const
@@ -176,6 +214,7 @@ bool AccessibilityService::isFocusTakenElsewhere(qint64 frontmostProcess) const
 void AccessibilityService::noteWindowCameForward(const RunningApplication &application)
 {
     m_forwardWindow = ForwardWindow {application.processId, application.windowId, std::chrono::steady_clock::now()};
+    ++m_answersMade;
 }
 
 void AccessibilityService::noteUnreadableRefusal(const RunningApplication &application)

@@ -100,7 +100,14 @@ public:
     // Where typing goes on the desktop now: as above for its frontmost
     // application, and unreadable while a client holds the keyboard grab
     // (keys then go to the grabbing window, whatever window is active).
+    // Asked on every key: a field or password field found is kept until
+    // the grant, the grab, the window in front or anything the provider
+    // knows changes, or another answer is made; an unreadable focus, which
+    // time changes, is never kept.
     TypingFocus typingFocus(const Workspace &workspace) const;
+    // Whether typingFocus(workspace) is an ordinary field, when the kept
+    // answer tells; false when it must be asked.
+    bool isKnownToTypeIntoField(const Workspace &workspace) const;
     // The workspace told that the application's window came to the front.
     void noteWindowCameForward(const RunningApplication &application);
     // Whether the element is a password field; false for none.
@@ -179,6 +186,23 @@ private:
         std::chrono::steady_clock::time_point at;
     };
     mutable std::optional<Verdict> m_verdict;
+    // Grows with every answer made and every window come forward: a kept
+    // answer holds only while no other was made meanwhile.
+    mutable quint64 m_answersMade = 0;
+    // The last answer for the desktop that was no unreadable focus, and
+    // what it was made from.
+    struct KeptAnswer
+    {
+        quint64 answersMade = 0;
+        quint64 providerChanges = 0;
+        bool isAccessibilityEnabled = false;
+        bool isKeyboardGrabbed = false;
+        std::optional<std::pair<qint64, quint64>> frontWindow;
+        TypingFocus focus;
+    };
+    mutable std::optional<KeptAnswer> m_keptAnswer;
+    // The kept answer, when it holds for the desktop as it is now.
+    const KeptAnswer *keptAnswerFor(const Workspace &workspace) const;
     // The windows told of since their field was last seen, by application
     // id and window id.
     mutable QSet<std::pair<QString, quint64>> m_toldUnreadable;

@@ -45,6 +45,7 @@ std::optional<AccessibilityProvider::KnownFocus> AccessibilityProvider::knownFoc
 
 void AccessibilityProvider::setFocusedElement(std::optional<AccessibleElement> element)
 {
+    ++m_changeCount;
     if (!element) {
         m_knownFocuses.clear();
         if (std::exchange(m_focusedElement, std::nullopt))
@@ -61,6 +62,7 @@ void AccessibilityProvider::takeLookedUpFocus(const AccessibleElement &element)
 
 void AccessibilityProvider::learnFocus(const AccessibleElement &element, bool isAnnounced)
 {
+    ++m_changeCount;
     const quint64 sequence = ++m_focusSequence;
     KnownFocus &known = m_knownFocuses[element.processId()];
     known.element = element;
@@ -76,6 +78,7 @@ void AccessibilityProvider::learnFocus(const AccessibleElement &element, bool is
 
 void AccessibilityProvider::loseFocus(quint64 identity)
 {
+    ++m_changeCount;
     ++m_focusSequence;
     for (KnownFocus &known : m_knownFocuses) {
         if (known.element.identity() == identity)
@@ -89,6 +92,7 @@ void AccessibilityProvider::loseFocus(quint64 identity)
 
 void AccessibilityProvider::forgetProcess(qint64 processId)
 {
+    ++m_changeCount;
     ++m_focusSequence;
     m_knownFocuses.remove(processId);
     if (m_focusedElement && m_focusedElement->processId() == processId) {
@@ -99,6 +103,7 @@ void AccessibilityProvider::forgetProcess(qint64 processId)
 
 void AccessibilityProvider::setSearchedProcess(qint64 processId)
 {
+    ++m_changeCount;
     const qint64 previous = std::exchange(m_searchedProcess, processId);
     if (previous != 0 && previous != processId)
         emit focusSearchEnded();

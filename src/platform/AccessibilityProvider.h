@@ -134,6 +134,10 @@ public:
     // that publishes that window's elements only later); focusSearchEnded()
     // tells when the search is over, found or not.
     bool isSearchingFocusOf(qint64 processId) const { return processId != 0 && m_searchedProcess == processId; }
+    // Grows with every change of what the questions above answer: the
+    // focuses, the bus, the registered processes and the focus search. An
+    // answer made from them holds while it stays the same.
+    quint64 changeCount() const { return m_changeCount; }
 
     // Bounds the caller's reads of caret and text, caret moves and focus
     // look-ups on the main thread while it lasts: each waits at most what is
@@ -173,8 +177,16 @@ protected:
     void takeLookedUpFocus(const AccessibleElement &element);
     // The process left the bus.
     void forgetProcess(qint64 processId);
-    void setBusAvailable(bool isAvailable) { m_isBusAvailable = isAvailable; }
-    void setRegisteredProcesses(QSet<qint64> processIds) { m_registeredProcesses = std::move(processIds); }
+    void setBusAvailable(bool isAvailable)
+    {
+        m_isBusAvailable = isAvailable;
+        ++m_changeCount;
+    }
+    void setRegisteredProcesses(QSet<qint64> processIds)
+    {
+        m_registeredProcesses = std::move(processIds);
+        ++m_changeCount;
+    }
     // The focus of the process is searched for from now on (0: none's);
     // tells that the search of the one before ended.
     void setSearchedProcess(qint64 processId);
@@ -187,6 +199,7 @@ private:
     std::optional<AccessibleElement> m_focusedElement;
     QHash<qint64, KnownFocus> m_knownFocuses;
     quint64 m_focusSequence = 0;
+    quint64 m_changeCount = 0;
     bool m_isBusAvailable = true;
     QSet<qint64> m_registeredProcesses;
     qint64 m_searchedProcess = 0;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -396,6 +398,141 @@ TEST_F(TypingFocusTrackingTest, TheUnknownFieldOfAWindowThatJustCameForwardIsBei
     provider.focus(FakeAccessibilityProvider::textField(4, onBus));
     EXPECT_EQ(focusInFront(3).kind, FocusKind::Field);
     EXPECT_FALSE(focusInFront(3).isBeingSearched);
+}
+
+// The desktop's typing focus is asked on every key and kept between keys:
+// whatever changes between two keys must show in the second answer.
+class DesktopTypingFocusTest : public TypingFocusTrackingTest
+{
+public:
+    static RunningApplication inFront(quint64 window, qint64 process = onBus)
+    {
+        return RunningApplication {QStringLiteral("app"), QStringLiteral("App"), process, false, window};
+    }
+    using TypingFocusTrackingTest::ownProcess;
+    using TypingFocusTrackingTest::prompt;
+    using TypingFocusTrackingTest::service;
+
+protected:
+    DesktopTypingFocusTest() { workspace.setFrontmost(inFront(1)); }
+
+    FakeWorkspace workspace;
+};
+
+struct ChangeBetweenKeys
+{
+    const char *name;
+    // Before the first key, when the row needs it.
+    std::function<void(DesktopTypingFocusTest &, FakeAccessibilityProvider &)> before;
+    std::function<void(DesktopTypingFocusTest &, FakeAccessibilityProvider &, FakeWorkspace &)> change;
+    FocusKind expected;
+    bool isBeingSearched = false;
+};
+
+class DesktopTypingFocusChangeTest : public DesktopTypingFocusTest,
+                                     public ::testing::WithParamInterface<ChangeBetweenKeys>
+{ };
+
+const ChangeBetweenKeys changesBetweenKeys[] = {
+    {"the focus moves to a password field", {},
+        [](auto &, auto &provider, auto &) { provider.focus(FakeAccessibilityProvider::passwordField(2, onBus)); },
+        FocusKind::PasswordField},
+    {"the password field gives the focus to a field",
+        [](auto &, auto &provider) { provider.focus(FakeAccessibilityProvider::passwordField(2, onBus)); },
+        [](auto &, auto &provider, auto &) { provider.focus(FakeAccessibilityProvider::textField(3, onBus)); },
+        FocusKind::Field},
+    {"the field loses the focus and nothing has it", {},
+        [](auto &, auto &provider, auto &) {
+            provider.knownFocusStillHeld = false;
+            provider.blur(FakeAccessibilityProvider::textField(1, onBus));
+        },
+        FocusKind::Unreadable},
+    {"a prompt of another process takes the focus", {},
+        [](auto &, auto &provider, auto &) {
+            provider.focus(FakeAccessibilityProvider::passwordField(5, DesktopTypingFocusTest::prompt));
+        },
+        FocusKind::Unreadable},
+    {"another window of the application comes to the front", {},
+        [](auto &, auto &provider, auto &workspace) {
+            provider.focusFoundOnLookUp = FakeAccessibilityProvider::passwordField(2, onBus);
+            workspace.setFrontmost(DesktopTypingFocusTest::inFront(2));
+        },
+        FocusKind::PasswordField},
+    {"a window just come forward whose field is not known yet", {},
+        [](auto &test, auto &provider, auto &workspace) {
+            provider.knownFocusStillHeld = false;
+            test.service->noteWindowCameForward(DesktopTypingFocusTest::inFront(3));
+            workspace.setFrontmost(DesktopTypingFocusTest::inFront(3));
+        },
+        FocusKind::Unreadable, true},
+    {"our own window comes to the front",
+        [](auto &test, auto &provider) {
+            provider.focus(FakeAccessibilityProvider::passwordField(20, test.ownProcess));
+            provider.focus(FakeAccessibilityProvider::textField(1, onBus));
+        },
+        [](auto &test, auto &, auto &workspace) {
+            workspace.setFrontmost(DesktopTypingFocusTest::inFront(9, test.ownProcess));
+        },
+        FocusKind::PasswordField},
+    {"a client grabs the keyboard", {}, [](auto &, auto &, auto &workspace) { workspace.setKeyboardGrabbed(true); },
+        FocusKind::Unreadable},
+    {"the application in front leaves the bus",
+        [](auto &, auto &provider) { provider.focus(FakeAccessibilityProvider::passwordField(2, onBus)); },
+        [](auto &test, auto &provider, auto &) {
+            provider.setRegisteredProcesses({DesktopTypingFocusTest::prompt, test.ownProcess});
+        },
+        FocusKind::Field},
+    {"the accessibility bus goes",
+        [](auto &, auto &provider) { provider.focus(FakeAccessibilityProvider::passwordField(2, onBus)); },
+        [](auto &, auto &provider, auto &) { provider.setBusAvailable(false); }, FocusKind::Field},
+    {"the grant goes", {},
+        [](auto &test, auto &provider, auto &) {
+            provider.trusted = false;
+            test.service->refreshTrust();
+        },
+        FocusKind::Unreadable},
+};
+
+TEST_P(DesktopTypingFocusChangeTest, AChangeBetweenKeysShowsAtTheNextKey)
+{
+    if (GetParam().before)
+        GetParam().before(*this, provider);
+    const AccessibilityService::TypingFocus first = service->typingFocus(workspace);
+    ASSERT_NE(first.kind, GetParam().expected) << "the row changes nothing";
+    EXPECT_EQ(service->typingFocus(workspace).kind, first.kind) << "a second key with nothing changed";
+    EXPECT_EQ(service->isKnownToTypeIntoField(workspace), first.kind == FocusKind::Field);
+
+    GetParam().change(*this, provider, workspace);
+    EXPECT_FALSE(service->isKnownToTypeIntoField(workspace)) << "the answer kept from before the change";
+    const AccessibilityService::TypingFocus next = service->typingFocus(workspace);
+    EXPECT_EQ(next.kind, GetParam().expected);
+    EXPECT_EQ(next.isBeingSearched, GetParam().isBeingSearched);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, DesktopTypingFocusChangeTest, ::testing::ValuesIn(changesBetweenKeys), [](const auto &info) {
+        std::string name = info.param.name;
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+        return name;
+    });
+
+// Between keys only what the answer depends on is looked at: the field of
+// the window in front is looked up once however many keys are typed, and an
+// unreadable one again only after a while.
+TEST_F(DesktopTypingFocusTest, KeysAskTheApplicationOnlyWhenTheAnswerMayHaveChanged)
+{
+    for (int key = 0; key < 5; ++key)
+        ASSERT_EQ(service->typingFocus(workspace).kind, FocusKind::Field);
+    EXPECT_EQ(provider.focusLookUpCount, 1);
+
+    provider.knownFocusStillHeld = false;
+    provider.blur(FakeAccessibilityProvider::textField(1, onBus));
+    ASSERT_EQ(service->typingFocus(workspace).kind, FocusKind::Unreadable);
+    // The toolkit gave the field the focus back without telling.
+    provider.knownFocusStillHeld = true;
+    EXPECT_TRUE(waitUntil([&] { return service->typingFocus(workspace).kind == FocusKind::Field; }))
+        << "an unreadable focus is asked again after a while";
 }
 
 TEST(UnreadableRefusalTest, IsToldOncePerWindow)
