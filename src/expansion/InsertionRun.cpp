@@ -505,25 +505,36 @@ bool InsertionRun::caretGoesBack() const
 // field reads the pasted text before its caret, in what is left of the
 // hold, so that a paste taken late (a browser or a Qt field on a busy
 // machine) still lands the keys held at the mark. Otherwise the settle runs
-// out and the caret goes back after it.
+// out and the caret goes back after it (placeCaret()).
 void InsertionRun::settleOrPlaceCaret(milliseconds settle)
 {
     const milliseconds settledAt = m_pacer.elapsed() + settle;
+    if (moveThroughTheFieldOnceItShowsThePaste(settledAt))
+        return;
+    const milliseconds left = std::max(milliseconds(0), settledAt - m_pacer.elapsed());
+    m_hold.letGoUnlessHeldFor(
+        left + InsertionKeys::runAtOnce + InsertionKeys::holdLeftForPasteKey, "the settle before the caret goes back");
+    m_pasteWait.pauseWatchingTheFetch(left);
+}
+
+// While the keys are held, the field is looked at again and again until it
+// shows the paste, until `until` where given, else for as long as the hold
+// leaves time for a move. Whether the caret's way back has ended.
+bool InsertionRun::moveThroughTheFieldOnceItShowsThePaste(std::optional<milliseconds> until)
+{
     AccessibleCaretMove::Outcome outcome = AccessibleCaretMove::Outcome::readsOtherwise;
     for (std::optional<milliseconds> within = fieldMoveBudget();
          outcome == AccessibleCaretMove::Outcome::readsOtherwise && within; within = fieldMoveBudget()) {
         const AccessibleCaretMove::Move move = moveCaretThroughAccessibility(m_textAfterMark, within);
         if (caretLeftToTheField(move))
-            return;
+            return true;
         outcome = move.outcome;
-        if (m_pacer.elapsed() >= settledAt)
+        if (until && m_pacer.elapsed() >= *until)
             break;
-        m_pasteWait.pauseWatchingTheFetch(std::min(fieldLookInterval, settledAt - m_pacer.elapsed()));
+        m_pasteWait.pauseWatchingTheFetch(
+            until ? std::min(fieldLookInterval, *until - m_pacer.elapsed()) : fieldLookInterval);
     }
-    const milliseconds left = std::max(milliseconds(0), settledAt - m_pacer.elapsed());
-    m_hold.letGoUnlessHeldFor(left + InsertionKeys::runAtOnce + InsertionKeys::holdLeftForPasteKey,
-        "the settle before the caret goes back");
-    m_pasteWait.pauseWatchingTheFetch(left);
+    return false;
 }
 
 // Once, after the last piece: a caret moved earlier would make the keys and
@@ -535,10 +546,11 @@ void InsertionRun::placeCaret()
     if (!caretGoesBack())
         return;
     // One move where the field reads what our keys put before its caret:
-    // arrow keys can fall short. While the keys are held, in what is left of
-    // the hold; nothing typed has reached the field since the last look.
-    if (const std::optional<milliseconds> within = fieldMoveBudget();
-        within && caretLeftToTheField(moveCaretThroughAccessibility(m_textAfterMark, within)))
+    // arrow keys can fall short, and go where the paste is not yet. While
+    // the keys are held, in what is left of the hold: a browser just
+    // started may show a paste only after the settle. Nothing typed has
+    // reached the field since the last look.
+    if (moveThroughTheFieldOnceItShowsThePaste(std::nullopt))
         return;
     // A hold too near its ceiling for the arrow keys ends before them, not
     // during them: the keys it lets go land after the text, where the look

@@ -73,6 +73,9 @@ private:
     // take, the hold's time left less what letting go needs; none where
     // that is too short for a move.
     std::optional<std::chrono::milliseconds> fieldMoveBudget() const;
+    // Whether the caret's way back ended through the field while the keys
+    // were held, looked at until it shows the paste, `until` at the latest.
+    bool moveThroughTheFieldOnceItShowsThePaste(std::optional<std::chrono::milliseconds> until);
     // Whether the outcome ends the caret's way back, which it then notes.
     bool caretLeftToTheField(const AccessibleCaretMove::Move &move);
     void waitUntilTheCaretReadsAt(int offset);

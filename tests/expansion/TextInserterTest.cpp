@@ -1219,6 +1219,8 @@ TEST_F(TextInserterTest, KeysTypedOnLandAtTheCaretMark)
 // Chromium may leave its caret at the start of the paste's last wrapped
 // line: the text after the mark still ends after the caret. The same text
 // right after the caret before the paste shows is what was there before.
+// A browser just started may show the paste only after the settle: the
+// field is still looked at while the hold leaves time for the move.
 TEST_F(TextInserterTest, TheCaretGoesBackThroughTheFieldOnceItShowsALatePaste)
 {
     const QString tail = QString(400, QLatin1Char('-')) + QStringLiteral("END");
@@ -1239,6 +1241,7 @@ TEST_F(TextInserterTest, TheCaretGoesBackThroughTheFieldOnceItShowsALatePaste)
         {"taken at once", 0ms, 0ms},
         {"taken late", 430ms, 0ms},
         {"taken late, shown later", 430ms, 60ms},
+        {"taken late, shown after the settle", 340ms, 300ms},
         {"the caret left at the last line's start", 0ms, 40ms, 14},
         {"the text after the mark already after the caret", 0ms, 40ms, 0, tail},
     };
