@@ -81,21 +81,21 @@ AccessibleCaretMove::Move AccessibleCaretMove::backOver(AccessibilityService &ac
     case CaretMove::moved:
         qCDebug(lcCaretMove) << "the field's caret went back" << back << "from" << end << "in" << took.elapsed()
                              << "ms";
-        return {Outcome::moved, to};
+        return {Outcome::moved, to, *field.caret};
     case CaretMove::notMoved:
         qCDebug(lcCaretMove) << "the field's caret did not go back" << back << "from" << *field.caret;
         return {Outcome::impossible};
     case CaretMove::unanswered:
         qCInfo(lcCaretMove) << "the field did not answer the caret's move back" << back << "from" << *field.caret
                             << "within" << took.elapsed() << "ms: it may still carry it out";
-        return {Outcome::unanswered, to};
+        return {Outcome::unanswered, to, *field.caret};
     }
     return {Outcome::impossible};
 }
 
-bool AccessibleCaretMove::caretReadsAt(
-    AccessibilityService &accessibility, const Workspace *workspace, int offset, std::chrono::milliseconds within)
+std::optional<int> AccessibleCaretMove::readCaret(
+    AccessibilityService &accessibility, const Workspace *workspace, std::chrono::milliseconds within)
 {
     const AccessibilityProvider::CallBudget budget(accessibility.provider(), within);
-    return FieldBeforeCaret::readCaret(accessibility, workspace).caret == offset;
+    return FieldBeforeCaret::readCaret(accessibility, workspace).caret;
 }

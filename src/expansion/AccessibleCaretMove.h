@@ -35,6 +35,8 @@ struct Move
     Outcome outcome;
     // The offset the caret was sent to, where the field read the text.
     std::optional<int> to = {};
+    // Where the field read its caret before the move.
+    std::optional<int> from = {};
 };
 
 // The caret has moved only where the outcome says so. With `within`, the
@@ -43,10 +45,11 @@ struct Move
 Move backOver(AccessibilityService &accessibility, const Workspace *workspace, const QString &textBeforeCaret,
     std::optional<std::chrono::milliseconds> within);
 
-// Whether the field typed into reads its caret at `offset`. A browser
-// answers the move at once and hands it to its page, which carries it out
-// a moment later: keys sent before then land where the caret was.
-bool caretReadsAt(
-    AccessibilityService &accessibility, const Workspace *workspace, int offset, std::chrono::milliseconds within);
+// Where the field typed into reads its caret, none where it does not tell
+// within `within`. A browser answers the move at once and hands it to its
+// page, which carries it out a moment later: keys sent before then land
+// where the caret was.
+std::optional<int> readCaret(
+    AccessibilityService &accessibility, const Workspace *workspace, std::chrono::milliseconds within);
 
 } // namespace AccessibleCaretMove

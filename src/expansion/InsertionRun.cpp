@@ -601,24 +601,39 @@ bool InsertionRun::caretLeftToTheField(const AccessibleCaretMove::Move &move)
     stopWatchingTrailingText();
     m_caretPlaced = true;
     if (move.outcome == Outcome::moved && m_hold.isHeld())
-        waitUntilTheCaretReadsAt(*move.to);
+        waitUntilTheCaretReadsAtTheMark(move);
     return true;
 }
 
 // The keys held go once the field reads its caret at the mark, or once the
 // hold has no more time to wait: a browser carries the move out a moment
 // after it answered it, and keys let go before then land where the caret
-// was.
-void InsertionRun::waitUntilTheCaretReadsAt(int offset)
+// was. A caret read somewhere new, neither where the move found it nor at
+// the mark, was placed anew after the move (Chromium, as it ends a paste,
+// at the paste's end or its last wrapped line's start), or the move went on
+// a reading of the field not yet up to date: the caret goes back again
+// where the field reads the text after the mark there.
+void InsertionRun::waitUntilTheCaretReadsAtTheMark(AccessibleCaretMove::Move move)
 {
     AccessibilityService &accessibility = *m_context.collaborators.accessibility;
     for (std::optional<milliseconds> within = fieldMoveBudget(); within; within = fieldMoveBudget()) {
-        bool reads = false;
+        std::optional<int> caret;
         onMainWithin(*within, [&](milliseconds left) {
-            reads = AccessibleCaretMove::caretReadsAt(accessibility, m_context.collaborators.workspace, offset, left);
+            caret = AccessibleCaretMove::readCaret(accessibility, m_context.collaborators.workspace, left);
         });
-        if (reads)
+        if (caret == move.to)
             return;
+        if (caret && caret != move.from) {
+            qCDebug(lcTextInserter) << "the field's caret reads" << *caret << "after the move to" << *move.to;
+            if (const std::optional<milliseconds> again = fieldMoveBudget()) {
+                using Outcome = AccessibleCaretMove::Outcome;
+                const AccessibleCaretMove::Move anew = moveCaretThroughAccessibility(m_textAfterMark, again);
+                if (anew.outcome == Outcome::moved || anew.outcome == Outcome::unanswered)
+                    move = anew;
+                else
+                    move.from = caret;
+            }
+        }
         m_pacer.pause(caretReadInterval);
     }
     qCInfo(lcTextInserter) << "the field did not read its caret at the mark before the hold's end";

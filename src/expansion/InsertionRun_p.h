@@ -78,7 +78,7 @@ private:
     bool moveThroughTheFieldOnceItShowsThePaste(std::optional<std::chrono::milliseconds> until);
     // Whether the outcome ends the caret's way back, which it then notes.
     bool caretLeftToTheField(const AccessibleCaretMove::Move &move);
-    void waitUntilTheCaretReadsAt(int offset);
+    void waitUntilTheCaretReadsAtTheMark(AccessibleCaretMove::Move move);
     // Runs `work` on the main thread with what is left of `within` once it
     // starts there, or not at all when it cannot start within it.
     void onMainWithin(

@@ -1221,6 +1221,9 @@ TEST_F(TextInserterTest, KeysTypedOnLandAtTheCaretMark)
 // right after the caret before the paste shows is what was there before.
 // A browser just started may show the paste only after the settle: the
 // field is still looked at while the hold leaves time for the move.
+// Chromium may place its caret anew at the last wrapped line's start once
+// the move went: the caret goes back again, and the keys held go at the
+// mark.
 TEST_F(TextInserterTest, TheCaretGoesBackThroughTheFieldOnceItShowsALatePaste)
 {
     const QString tail = QString(400, QLatin1Char('-')) + QStringLiteral("END");
@@ -1236,6 +1239,9 @@ TEST_F(TextInserterTest, TheCaretGoesBackThroughTheFieldOnceItShowsALatePaste)
         int caretBeforeTheEnd = 0;
         // What the field holds after its caret from the start.
         QString after = {};
+        // How far before the paste's end the field places its caret anew,
+        // 20 ms after the first move, which it would carry out after 40 ms.
+        std::optional<int> caretAnewBeforeTheEnd = {};
     };
     const QList<Case> cases {
         {"taken at once", 0ms, 0ms},
@@ -1244,18 +1250,33 @@ TEST_F(TextInserterTest, TheCaretGoesBackThroughTheFieldOnceItShowsALatePaste)
         {"taken late, shown after the settle", 340ms, 300ms},
         {"the caret left at the last line's start", 0ms, 40ms, 14},
         {"the text after the mark already after the caret", 0ms, 40ms, 0, tail},
+        {"the caret placed anew after the move", 0ms, 40ms, 0, {}, 14},
     };
     holdKeysTypedIntoATextField();
+    std::optional<int> caretWhenLetGo;
+    hold.onReleased = [&] {
+        log.append(QStringLiteral("let go"));
+        caretWhenLetGo = provider.caret;
+    };
+    provider.clock = [this] { return pacer->elapsed(); };
+    provider.timePasses = [this](std::chrono::milliseconds span) { pacer->pause(span); };
     for (const Case &c : cases) {
         log.clear();
         hold.ceilingsReached = 0;
         provider.fieldText = c.after;
         provider.caret = 0;
         provider.caretMoveRequests.clear();
+        provider.carriesMovesOutAfter = c.caretAnewBeforeTheEnd ? 40ms : 0ms;
         pasteboard.fetchesAtOnce = false;
         lastPasteKeyAt.reset();
+        caretWhenLetGo.reset();
         bool shown = false;
+        std::optional<std::chrono::milliseconds> firstMoveAt;
         pacer->afterPause = [&](std::chrono::milliseconds now) {
+            if (c.caretAnewBeforeTheEnd && !provider.caretMoveRequests.isEmpty() && !firstMoveAt)
+                firstMoveAt = now;
+            if (firstMoveAt && now >= *firstMoveAt + 20ms && provider.caretMoveRequests.size() == 1)
+                provider.placeCaret(int(pasted.size()) - *c.caretAnewBeforeTheEnd);
             if (lastPasteKeyAt && now >= *lastPasteKeyAt + c.fetchedAfter && !pasteboard.fetchesAtOnce) {
                 pasteboard.fetch(Selection::clipboard);
                 pasteboard.fetchesAtOnce = true;
@@ -1268,7 +1289,9 @@ TEST_F(TextInserterTest, TheCaretGoesBackThroughTheFieldOnceItShowsALatePaste)
             hold.timePasses(now);
         };
         EXPECT_TRUE(insert({QStringLiteral(";cq"), false, {pasted}, {}, 5})) << c.name;
-        EXPECT_EQ(provider.caretMoveRequests, QList<int> {5}) << c.name;
+        // Once more where the field placed its caret anew.
+        EXPECT_EQ(provider.caretMoveRequests, QList<int>(c.caretAnewBeforeTheEnd ? 2 : 1, 5)) << c.name;
+        EXPECT_EQ(caretWhenLetGo, 5) << c.name;
         EXPECT_EQ(log.line(), QStringLiteral("write \"%1\" · BS×3 · ^V · let go · restore \"mine\" text/html").arg(pasted))
             << c.name;
         EXPECT_EQ(hold.ceilingsReached, 0) << c.name;

@@ -36,6 +36,13 @@ public:
     void setTrustedAndNotify(bool isTrusted);
     // The element announces that it took the focus (none: trust went).
     void focus(std::optional<AccessibleElement> element) { setFocusedElement(std::move(element)); }
+    // The field places its caret itself, as a browser ending a paste does:
+    // a move it has not carried out yet is lost.
+    void placeCaret(int offset)
+    {
+        caret = offset;
+        m_pendingMove.reset();
+    }
     // The element announces that it lost the focus.
     void blur(const AccessibleElement &element) { loseFocus(element.identity()); }
     void setBusAvailable(bool isAvailable) { AccessibilityProvider::setBusAvailable(isAvailable); }
