@@ -41,7 +41,7 @@ std::optional<int> endAfterCaret(
 } // namespace
 
 AccessibleCaretMove::Move AccessibleCaretMove::backOver(AccessibilityService &accessibility, const Workspace *workspace,
-    const QString &textBeforeCaret, std::optional<std::chrono::milliseconds> within)
+    const QString &shownBefore, const QString &textBeforeCaret, std::optional<std::chrono::milliseconds> within)
 {
     AccessibilityProvider &provider = accessibility.provider();
     std::optional<AccessibilityProvider::CallBudget> budget;
@@ -50,9 +50,11 @@ AccessibleCaretMove::Move AccessibleCaretMove::backOver(AccessibilityService &ac
     QElapsedTimer took;
     took.start();
     // The element counts its text in code points.
-    const QList<uint> codePoints = textBeforeCaret.toUcs4();
-    const int back = int(codePoints.size());
-    const FieldBeforeCaret::Reading field = FieldBeforeCaret::read(accessibility, workspace, back);
+    const QString shown = shownBefore + textBeforeCaret;
+    const QList<uint> codePoints = shown.toUcs4();
+    const int span = int(codePoints.size());
+    const int back = int(textBeforeCaret.toUcs4().size());
+    const FieldBeforeCaret::Reading field = FieldBeforeCaret::read(accessibility, workspace, span);
     if (!field.element) {
         qCDebug(lcCaretMove) << "no field known to move the caret in";
         return {Outcome::impossible};
@@ -62,11 +64,11 @@ AccessibleCaretMove::Move AccessibleCaretMove::backOver(AccessibilityService &ac
         return {Outcome::impossible};
     }
     int end = *field.caret;
-    if (*field.caret >= back && !field.text) {
+    if (*field.caret >= span && !field.text) {
         qCDebug(lcCaretMove) << "the field's text cannot be read";
         return {Outcome::impossible};
     }
-    if (*field.caret < back || *field.text != textBeforeCaret) {
+    if (*field.caret < span || *field.text != shown) {
         const std::optional<int> after = endAfterCaret(provider, *field.element, *field.caret, codePoints);
         if (!after) {
             qCDebug(lcCaretMove) << "the field reads otherwise before its caret at" << *field.caret << "- back" << back;

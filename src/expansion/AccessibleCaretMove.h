@@ -41,9 +41,12 @@ struct Move
 
 // The caret has moved only where the outcome says so. With `within`, the
 // whole move (the focus look-up and three element calls) gives up once that
-// much time has passed; without, each call gives up on its own.
-Move backOver(AccessibilityService &accessibility, const Workspace *workspace, const QString &textBeforeCaret,
-    std::optional<std::chrono::milliseconds> within);
+// much time has passed; without, each call gives up on its own. The field
+// must read `shownBefore` right before the text too: a reading not yet up
+// to date may show an earlier paste of the same text, with other text
+// before it.
+Move backOver(AccessibilityService &accessibility, const Workspace *workspace, const QString &shownBefore,
+    const QString &textBeforeCaret, std::optional<std::chrono::milliseconds> within);
 
 // Where the field typed into reads its caret, none where it does not tell
 // within `within`. A browser answers the move at once and hands it to its

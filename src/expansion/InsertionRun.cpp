@@ -663,14 +663,25 @@ AccessibleCaretMove::Move InsertionRun::moveCaretThroughAccessibility(
     AccessibleCaretMove::Move move {AccessibleCaretMove::Outcome::impossible};
     if (!accessibility)
         return move;
+    const QString shownBefore = lastLineBeforeMark();
     const auto moveBack = [&](std::optional<milliseconds> left) {
-        move = AccessibleCaretMove::backOver(*accessibility, m_context.collaborators.workspace, textBeforeCaret, left);
+        move = AccessibleCaretMove::backOver(
+            *accessibility, m_context.collaborators.workspace, shownBefore, textBeforeCaret, left);
     };
     if (within)
         onMainWithin(*within, moveBack);
     else
         hop([&] { moveBack(std::nullopt); });
     return move;
+}
+
+// What the last paste puts right before the mark, from its last line
+// break on: the field may make its own of the line breaks before.
+QString InsertionRun::lastLineBeforeMark() const
+{
+    const QString &last = m_plan.texts.last();
+    const QString beforeMark = last.left(std::max(qsizetype(0), last.size() - m_textAfterMark.size()));
+    return beforeMark.mid(beforeMark.lastIndexOf(QLatin1Char('\n')) + 1);
 }
 
 // GTK 4 reads a paste asynchronously and handles keys meanwhile: it may

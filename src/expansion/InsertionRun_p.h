@@ -86,6 +86,8 @@ private:
     // Within `within` where given, the hop to the main thread included.
     AccessibleCaretMove::Move moveCaretThroughAccessibility(
         const QString &textBeforeCaret, std::optional<std::chrono::milliseconds> within);
+    // What the field reads right before the mark once it shows the paste.
+    QString lastLineBeforeMark() const;
     // In a main-thread turn, as the caret goes back: what was typed since
     // the last look, after which nothing more counts as trailing text.
     QString stopWatchingTrailingText();

@@ -1223,7 +1223,9 @@ TEST_F(TextInserterTest, KeysTypedOnLandAtTheCaretMark)
 // field is still looked at while the hold leaves time for the move.
 // Chromium may place its caret anew at the last wrapped line's start once
 // the move went: the caret goes back again, and the keys held go at the
-// mark.
+// mark. A browser's reading of the field may not be up to date yet: an
+// earlier paste of the same text, with other text at its mark, is no place
+// to move to.
 TEST_F(TextInserterTest, TheCaretGoesBackThroughTheFieldOnceItShowsALatePaste)
 {
     const QString tail = QString(400, QLatin1Char('-')) + QStringLiteral("END");
@@ -1242,6 +1244,9 @@ TEST_F(TextInserterTest, TheCaretGoesBackThroughTheFieldOnceItShowsALatePaste)
         // How far before the paste's end the field places its caret anew,
         // 20 ms after the first move, which it would carry out after 40 ms.
         std::optional<int> caretAnewBeforeTheEnd = {};
+        // What the field reads, its caret at the end, until it shows the
+        // paste.
+        QString readBefore = {};
     };
     const QList<Case> cases {
         {"taken at once", 0ms, 0ms},
@@ -1251,6 +1256,7 @@ TEST_F(TextInserterTest, TheCaretGoesBackThroughTheFieldOnceItShowsALatePaste)
         {"the caret left at the last line's start", 0ms, 40ms, 14},
         {"the text after the mark already after the caret", 0ms, 40ms, 0, tail},
         {"the caret placed anew after the move", 0ms, 40ms, 0, {}, 14},
+        {"an earlier paste read until it shows", 0ms, 40ms, 0, {}, {}, QStringLiteral("START abc") + tail},
     };
     holdKeysTypedIntoATextField();
     std::optional<int> caretWhenLetGo;
@@ -1263,8 +1269,8 @@ TEST_F(TextInserterTest, TheCaretGoesBackThroughTheFieldOnceItShowsALatePaste)
     for (const Case &c : cases) {
         log.clear();
         hold.ceilingsReached = 0;
-        provider.fieldText = c.after;
-        provider.caret = 0;
+        provider.fieldText = c.readBefore + c.after;
+        provider.caret = int(c.readBefore.size());
         provider.caretMoveRequests.clear();
         provider.carriesMovesOutAfter = c.caretAnewBeforeTheEnd ? 40ms : 0ms;
         pasteboard.fetchesAtOnce = false;
