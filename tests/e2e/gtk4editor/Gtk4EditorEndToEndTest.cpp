@@ -1,3 +1,4 @@
+#include "e2e/typingmatrix/Gtk4Editor.h"
 #include "e2e/typingmatrix/TypingMatrix.h"
 
 #include "app/ApplicationServices.h"
@@ -25,16 +26,7 @@ const QString signature = QStringLiteral("Best regards, Sam");
 class OpenedEditor
 {
 public:
-    OpenedEditor()
-    {
-        QProcessEnvironment environment = DesktopSession::shared().environment();
-        for (const char *folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
-            environment.insert(QString::fromLatin1(folder), m_profile.filePath(QString::fromLatin1(folder)));
-        environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
-        m_process.setProcessEnvironment(environment);
-        m_process.start(
-            QStringLiteral("gnome-text-editor"), {QStringLiteral("--standalone"), QStringLiteral("--new-window")});
-    }
+    OpenedEditor() { startGtk4Editor(m_process, m_profile, DesktopSession::shared().environment()); }
     ~OpenedEditor()
     {
         m_process.kill();
