@@ -100,20 +100,27 @@ bool InsertionRun::perform()
     m_pacer.pause(m_plan.pauseAfterDeletion);
 
     const qsizetype lastPiece = m_plan.contents.size() - 1;
-    const qsizetype lastPasted = lastPieceToPaste();
     for (qsizetype piece = 0; result && piece <= lastPiece; ++piece) {
         if (piece > 0 && !keysStillGoWhereTyped()) {
             result = false;
             break;
         }
-        if (hasContent(piece)) {
+        if (typedAsSpaces(piece) && !takeTheLastLookBeforeTheSpaces()) {
+            result = false;
+            break;
+        }
+        if (typedAsSpaces(piece)) {
+            m_keys.pressKeys(SyntheticKey::space, m_plan.texts[piece].size());
+        } else if (hasContent(piece)) {
             if (!pastePiece(piece, piece == firstPiece)) {
                 result = false;
                 break;
             }
             // The application has taken the last of what our keys insert:
             // the user's keys go now, not after the settle and the restore.
-            if (piece == lastPasted && !typesAfter(piece))
+            // Asked anew: what was typed on meanwhile may have joined the
+            // last piece, or made its spaces text to paste.
+            if (piece == lastPieceToPaste() && !typesAfter(piece))
                 letGoOnceTheFieldShowsTheLastPaste();
             m_hold.pause(afterPasteKey);
             const milliseconds settle = piece == lastPiece ? settleAfterTheLastPiece() : m_plan.settleBetweenPieces;
@@ -287,6 +294,9 @@ QList<SyntheticKey> InsertionRun::requiredKeys() const
         SyntheticKey::shift, SyntheticKey::insert};
     for (const KeystrokeAction &keystroke : m_plan.keystrokes)
         keys.append(syntheticKeyOf(keystroke.key));
+    // Spaces typed on after rich content go as keys (typedAsSpaces()).
+    if (const qsizetype last = m_plan.contents.size() - 1; last > 0 && !m_plan.contents[last - 1].isEmpty())
+        keys.append(SyntheticKey::space);
     return keys;
 }
 
@@ -302,7 +312,7 @@ qsizetype InsertionRun::firstPieceToPaste() const
 qsizetype InsertionRun::lastPieceToPaste() const
 {
     for (qsizetype piece = m_plan.contents.size() - 1; piece >= 0; --piece) {
-        if (hasContent(piece))
+        if (hasContent(piece) && !typedAsSpaces(piece))
             return piece;
     }
     return -1;
@@ -310,7 +320,27 @@ qsizetype InsertionRun::lastPieceToPaste() const
 
 bool InsertionRun::typesAfter(qsizetype piece) const
 {
-    return piece < m_plan.keystrokes.size() || caretGoesBack();
+    return piece < m_plan.keystrokes.size() || caretGoesBack() || typedAsSpaces(piece + 1);
+}
+
+// Chromium drops a paste of nothing but spaces at the end of a
+// contenteditable after rich content (it reads the paste, and inserts
+// nothing), but takes Space keys there.
+bool InsertionRun::typedAsSpaces(qsizetype piece) const
+{
+    if (piece < 1 || piece != m_plan.contents.size() - 1 || m_plan.contents[piece - 1].isEmpty()
+        || !m_plan.contents[piece].isEmpty())
+        return false;
+    const QString &text = m_plan.texts[piece];
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u' '; });
+}
+
+// Like keys after a paste key, the spaces wait until the application has
+// taken the content before them, or they would land before it. What was
+// typed on meanwhile joins them; it may make them text to paste.
+bool InsertionRun::takeTheLastLookBeforeTheSpaces()
+{
+    return m_pasteWait.lateFetchCame() && (!m_watching || absorbTrailingText());
 }
 
 bool InsertionRun::hasContent(qsizetype piece) const
@@ -727,7 +757,7 @@ PastedTextLook::Shows InsertionRun::lookFor(const QString &line)
     return shows;
 }
 
-// A short paste (a space typed on before the hold, pasted after rich
+// A short paste (a comma typed on before the hold, pasted after rich
 // content) may be found in the field before it is in: the look then takes
 // the field's change from this reading too.
 void InsertionRun::readTheFieldBeforeTheLastPaste()

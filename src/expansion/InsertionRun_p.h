@@ -40,6 +40,10 @@ private:
     // Whether keys of ours go out after the piece is pasted (a keystroke,
     // the caret's move back to its mark).
     bool typesAfter(qsizetype piece) const;
+    // Whether the piece, the last, goes as Space keys instead of a paste.
+    bool typedAsSpaces(qsizetype piece) const;
+    // False when the insertion stops.
+    bool takeTheLastLookBeforeTheSpaces();
     bool hasContent(qsizetype piece) const;
     PasteboardContent contentOf(qsizetype piece) const;
     QString textPastedBy(qsizetype piece) const;

@@ -83,6 +83,8 @@ protected:
                 tap().queueKey(VirtualKeyCode::backspace);
             else if (key == SyntheticKey::tab)
                 tap().queueKey(VirtualKeyCode::tab);
+            else if (key == SyntheticKey::space)
+                tap().queueKey(VirtualKeyCode::space);
             else if (key == SyntheticKey::left)
                 tap().queueKey(VirtualKeyCode::arrowLeft);
             else if (key == SyntheticKey::v || key == SyntheticKey::insert)
@@ -752,6 +754,49 @@ TEST_F(TextInserterTest, KeysTypedAfterTheContentsPasteKeyFollowIt)
                        "text/html"));
 }
 
+// Chromium drops a paste of nothing but spaces after rich content: spaces
+// typed on go as Space keys once the content is taken, and the keys held
+// follow them. Nothing more is written, and the clipboard comes back once.
+// Text after the content is pasted with the spaces, as before.
+TEST_F(TextInserterTest, SpacesTypedOnAfterRichContentGoAsKeys)
+{
+    struct Case
+    {
+        const char *name;
+        QString textAfter;
+        int spacesTypedOn;
+        QString line;
+    };
+    const QList<Case> cases {
+        {"a space", {}, 1,
+            QStringLiteral("hold · write text/rtf \"Hi\" · BS×3 · ^V · Space · let go · restore \"mine\" text/html")},
+        {"two spaces", {}, 2,
+            QStringLiteral("hold · write text/rtf \"Hi\" · BS×4 · ^V · Space×2 · let go · restore \"mine\" text/html")},
+        {"text after the content", QStringLiteral(","), 1,
+            QStringLiteral("hold · write text/rtf \"Hi\" · BS×3 · ^V · write \", \" · ^V · let go · restore \"mine\" "
+                           "text/html")},
+    };
+    hold.answer = UserKeyboardHold::Taken::held;
+    hold.onTaken = [&] { log.append(QStringLiteral("hold")); };
+    hold.onReleased = [&] { log.append(QStringLiteral("let go")); };
+    echoOwnKeys();
+    for (const Case &c : cases) {
+        log.clear();
+        pasteboard.copyByAnotherProgram(Selection::clipboard, usersClipboard);
+        const std::optional<int> decision = inserter->noteDecision();
+        for (int typed = 0; typed < c.spacesTypedOn; ++typed)
+            tap().queueKey(VirtualKeyCode::space);
+        EXPECT_TRUE(run([&] {
+            return inserter->insertRichText(
+                QStringLiteral(";r"), false, {"{\\rtf1 Hi}", {}, QStringLiteral("Hi")}, c.textAfter);
+        })) << c.name;
+        // The user was typing: the clipboard comes back once the typing pauses.
+        EXPECT_TRUE(waitUntil([&] { return pasteboard.content(Selection::clipboard) == usersClipboard; })) << c.name;
+        EXPECT_EQ(log.line(), c.line) << c.name;
+        inserter->dropDecision(*decision);
+    }
+}
+
 TEST_F(TextInserterTest, TheCaretGoesBackOverWhatWasTypedAfterThePaste)
 {
     watchAndTypeAfter(SyntheticKey::v, QStringLiteral("z"));
@@ -1344,8 +1389,8 @@ TEST_F(TextInserterTest, TheKeysHeldGoOnceTheFieldShowsThePaste)
     }
 }
 
-// A space typed on before the hold follows rich content as a text piece of
-// its own. The field held a space before its caret already: only the
+// A comma typed on before the hold follows rich content as a text piece of
+// its own. The field held a comma before its caret already: only the
 // field's change shows that the browser has inserted it, and the clipboard
 // stays the paste's until then (Chromium drops a paste whose clipboard
 // changed before it was inserted).
@@ -1353,9 +1398,9 @@ TEST_F(TextInserterTest, AShortPasteTheFieldHeldAlreadyIsWaitedFor)
 {
     echoOwnKeys();
     inserter->noteDecision();
-    tap().queueKey(0, QStringLiteral(" "));
+    tap().queueKey(0, QStringLiteral(","));
     provider.focus(FakeAccessibilityProvider::textField());
-    provider.fieldText = QStringLiteral("Dear ");
+    provider.fieldText = QStringLiteral("Dear,");
     provider.caret = 5;
     int pasteKeys = 0;
     std::optional<std::chrono::milliseconds> secondPasteKeyAt;
@@ -1364,7 +1409,7 @@ TEST_F(TextInserterTest, AShortPasteTheFieldHeldAlreadyIsWaitedFor)
         if (key != SyntheticKey::v)
             return;
         if (++pasteKeys == 1) {
-            provider.fieldText = QStringLiteral("Dear Hi");
+            provider.fieldText = QStringLiteral("Dear,Hi");
             provider.caret = 7;
         } else {
             secondPasteKeyAt = pacer->elapsed();
@@ -1372,7 +1417,7 @@ TEST_F(TextInserterTest, AShortPasteTheFieldHeldAlreadyIsWaitedFor)
     };
     pacer->afterPause = [&](std::chrono::milliseconds now) {
         if (secondPasteKeyAt && now >= *secondPasteKeyAt + 300ms && provider.caret == 7) {
-            provider.fieldText = QStringLiteral("Dear Hi ");
+            provider.fieldText = QStringLiteral("Dear,Hi,");
             provider.caret = 8;
             log.append(QStringLiteral("shown"));
         }
@@ -1381,7 +1426,7 @@ TEST_F(TextInserterTest, AShortPasteTheFieldHeldAlreadyIsWaitedFor)
         return inserter->insertRichText(QStringLiteral(";r"), false, {"{\\rtf1 Hi}", {}, QStringLiteral("Hi")});
     }));
     EXPECT_EQ(log.line(),
-        QStringLiteral("write text/rtf \"Hi\" · BS×3 · ^V · write \" \" · ^V · shown · restore \"mine\" text/html"));
+        QStringLiteral("write text/rtf \"Hi\" · BS×3 · ^V · write \",\" · ^V · shown · restore \"mine\" text/html"));
 }
 
 // A piece the application has not fetched by the limit still owns the
