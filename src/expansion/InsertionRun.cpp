@@ -295,7 +295,7 @@ QList<SyntheticKey> InsertionRun::requiredKeys() const
     for (const KeystrokeAction &keystroke : m_plan.keystrokes)
         keys.append(syntheticKeyOf(keystroke.key));
     // Spaces typed on after rich content go as keys (typedAsSpaces()).
-    if (const qsizetype last = m_plan.contents.size() - 1; last > 0 && !m_plan.contents[last - 1].isEmpty())
+    if (lastPieceFollowsContent())
         keys.append(SyntheticKey::space);
     return keys;
 }
@@ -328,11 +328,16 @@ bool InsertionRun::typesAfter(qsizetype piece) const
 // nothing), but takes Space keys there.
 bool InsertionRun::typedAsSpaces(qsizetype piece) const
 {
-    if (piece < 1 || piece != m_plan.contents.size() - 1 || m_plan.contents[piece - 1].isEmpty()
-        || !m_plan.contents[piece].isEmpty())
+    if (piece != m_plan.contents.size() - 1 || !lastPieceFollowsContent() || !m_plan.contents[piece].isEmpty())
         return false;
     const QString &text = m_plan.texts[piece];
     return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u' '; });
+}
+
+bool InsertionRun::lastPieceFollowsContent() const
+{
+    const qsizetype last = m_plan.contents.size() - 1;
+    return last > 0 && !m_plan.contents[last - 1].isEmpty();
 }
 
 // Like keys after a paste key, the spaces wait until the application has
