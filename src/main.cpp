@@ -10,6 +10,7 @@
 #include "platform/KeyboardLayout.h"
 #include "platform/linux/AutostartLoginItem.h"
 #include "platform/linux/BootClockSleep.h"
+#include "platform/linux/BrokenPipeSignal.h"
 #include "platform/linux/GSettingsDesktopPreferences.h"
 #include "platform/linux/LibsecretSecretStore.h"
 #include "platform/linux/LinuxActivationPolicy.h"
@@ -47,6 +48,9 @@ void addSyncDatabase(PlatformBackends &backends)
 
 int main(int argc, char *argv[])
 {
+    // Before the first connection: a peer that has gone (the X server, a
+    // log reader) makes a write fail, not the process end.
+    makeBrokenPipesWriteErrors();
     // Texts of any size arrive from other programs (links, hand-overs, the
     // session bus): their memory must go back once they are refused.
     FreedMemory::mapLargeBlocksApart();
