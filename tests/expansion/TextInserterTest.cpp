@@ -48,7 +48,15 @@ protected:
         makeInserter(&keys);
     }
 
-    void makeInserter(KeySynthesizer *synthesizer, std::chrono::milliseconds gateLimit = 500ms,
+    // The gate limit drops a hop that a main thread busy elsewhere has not
+    // started in time. Here the main thread does nothing but serve the
+    // insertion: only a loaded machine's scheduler could keep it from a hop,
+    // for half a second and more, so tests not about the gate give it a
+    // generous ceiling instead of the product's limit. Tests of the gate set
+    // their own limit.
+    static std::chrono::milliseconds servedGateLimit() { return scaledCeiling(10s); }
+
+    void makeInserter(KeySynthesizer *synthesizer, std::chrono::milliseconds gateLimit = servedGateLimit(),
         std::chrono::milliseconds lateStartLimit = TextInserter::defaultLateStartLimit)
     {
         auto ownedPacer = std::make_unique<RecordingPacer>();
@@ -1084,7 +1092,7 @@ TEST_F(TextInserterTest, ALateStartCopiesWhenAKeyTypedMeanwhileDidMoreThanAddTex
         {"late, a Backspace", {VirtualKeyCode::backspace}, QStringLiteral("write \"Hello\"")},
     };
     // Every start is late.
-    makeInserter(&keys, 500ms, 0ms);
+    makeInserter(&keys, servedGateLimit(), 0ms);
     for (const Case &c : cases) {
         log.clear();
         pasteboard.copyByAnotherProgram(Selection::clipboard, usersClipboard);
