@@ -122,16 +122,21 @@ protected:
     }
 
     // Shows our library-like window and gives it the focus, so that it is
-    // the last window that announced one.
+    // the last window that announced one. The window manager may focus the
+    // window as it is shown, and that announcement may be read before or
+    // after the window's id: either counts, and activating a window that
+    // has the focus already announces nothing more.
     void focusOurLibraryWindow()
     {
+        host->discard(QStringLiteral("focus"));
         host->send("library");
         const QString shown = host->take(QStringLiteral("library "));
         ASSERT_FALSE(shown.isEmpty()) << host->reports().join(u" | ").toStdString();
-        host->discard(QStringLiteral("focus"));
         activate(shown.section(u' ', 1).toULongLong());
         ASSERT_FALSE(host->take(QStringLiteral("focus ours")).isEmpty())
             << "our window announced no focus: " << host->reports().join(u" | ").toStdString();
+        // It may announce its focus more than once; what comes later is new.
+        host->discard(QStringLiteral("focus"));
     }
 
     std::unique_ptr<HostProgram> host;
