@@ -120,11 +120,15 @@ bool ChromiumPage::click(Field field)
     if (!page)
         return false;
     const QString window = QString::number(page);
+    // Chromium may hand a click to the page only after keys typed after it:
+    // they would land where the click then puts the caret.
+    const int clicksBefore = report(field).clicks;
     const QString failure = m_session.run(QStringLiteral("xdotool"),
         {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window, QStringLiteral("mousemove"),
             QStringLiteral("--window"), window, QStringLiteral("400"), QString::number(clickHeight(field)),
             QStringLiteral("click"), QStringLiteral("1")});
-    return failure.isEmpty() && waitUntil([&] { return m_focusedField == field; });
+    return failure.isEmpty()
+        && waitUntil([&] { return report(field).clicks > clicksBefore && m_focusedField == field; });
 }
 
 void ChromiumPage::readLog()
@@ -149,6 +153,7 @@ void ChromiumPage::readLog()
         kept.focused = report.value(u"focused").toBool();
         kept.text = report.value(u"text").toString();
         kept.boldText = report.value(u"bold").toString();
+        kept.clicks = report.value(u"clicks").toInt();
         kept.fonts.clear();
         for (const QJsonValue font : report.value(u"fonts").toArray())
             kept.fonts.append(font.toString());

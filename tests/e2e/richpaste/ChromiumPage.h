@@ -28,6 +28,8 @@ struct FieldReport
     QString boldText;
     // The fonts its text is shown in, "<family> <size> <colour>".
     QStringList fonts;
+    // The clicks the field has handled.
+    int clicks = 0;
 };
 
 // Chromium as a user starts it, headful on the tests' desktop, in an
@@ -52,7 +54,7 @@ public:
     // line each: the kind of edit, the text it types and the text before it.
     QStringList takeEdits(Field field);
     // Activates the window and clicks into the field; true once the page
-    // says that the field has the focus.
+    // says that the field has handled the click and has the focus.
     bool click(Field field);
 
 private:
