@@ -647,7 +647,8 @@ bool InsertionRun::caretLeftToTheField(const AccessibleCaretMove::Move &move)
 // the mark, was placed anew after the move (Chromium, as it ends a paste,
 // at the paste's end or its last wrapped line's start), or the move went on
 // a reading of the field not yet up to date: the caret goes back again
-// where the field reads the text after the mark there.
+// where the field reads the text after the mark there. A caret the user's
+// click placed stays there: the keys held follow it.
 void InsertionRun::waitUntilTheCaretReadsAtTheMark(AccessibleCaretMove::Move move)
 {
     AccessibilityService &accessibility = *m_context.collaborators.accessibility;
@@ -660,6 +661,10 @@ void InsertionRun::waitUntilTheCaretReadsAtTheMark(AccessibleCaretMove::Move mov
             return;
         if (caret && caret != move.from) {
             qCDebug(lcTextInserter) << "the field's caret reads" << *caret << "after the move to" << *move.to;
+            if (const std::optional<milliseconds> left = fieldMoveBudget(); left && mayHaveClicked(*left)) {
+                qCInfo(lcTextInserter) << "the user may have clicked: the caret stays where the field reads it";
+                return;
+            }
             if (const std::optional<milliseconds> again = fieldMoveBudget()) {
                 using Outcome = AccessibleCaretMove::Outcome;
                 const AccessibleCaretMove::Move anew = moveCaretThroughAccessibility(m_textAfterMark, again);
@@ -672,6 +677,16 @@ void InsertionRun::waitUntilTheCaretReadsAtTheMark(AccessibleCaretMove::Move mov
         m_pacer.pause(caretReadInterval);
     }
     qCInfo(lcTextInserter) << "the field did not read its caret at the mark before the hold's end";
+}
+
+bool InsertionRun::mayHaveClicked(milliseconds within)
+{
+    bool clicked = true;
+    onMainWithin(within, [&](milliseconds) {
+        const TrailingKeyWatcher &watcher = m_context.trailingKeys;
+        clicked = m_decision && watcher.currentDecision() == m_decision && watcher.clickedSinceDecision();
+    });
+    return clicked;
 }
 
 void InsertionRun::onMainWithin(milliseconds within, const std::function<void(milliseconds left)> &work)

@@ -85,6 +85,10 @@ private:
     // Whether the outcome ends the caret's way back, which it then notes.
     bool caretLeftToTheField(const AccessibleCaretMove::Move &move);
     void waitUntilTheCaretReadsAtTheMark(AccessibleCaretMove::Move move);
+    // Whether the user may have clicked since the abbreviation was typed:
+    // a click was seen, or the main thread did not tell within `within`. A
+    // chosen snippet's run sees no clicks.
+    bool mayHaveClicked(std::chrono::milliseconds within);
     // Runs `work` on the main thread with what is left of `within` once it
     // starts there, or not at all when it cannot start within it.
     void onMainWithin(

@@ -1276,7 +1276,8 @@ TEST_F(TextInserterTest, KeysTypedOnLandAtTheCaretMark)
 // field is still looked at while the hold leaves time for the move.
 // Chromium may place its caret anew at the last wrapped line's start once
 // the move went: the caret goes back again, and the keys held go at the
-// mark. A browser's reading of the field may not be up to date yet: an
+// mark; not where the user's click placed it, where the keys held follow
+// the click. A browser's reading of the field may not be up to date yet: an
 // earlier paste of the same text, with other text at its mark, is no place
 // to move to.
 TEST_F(TextInserterTest, TheCaretGoesBackThroughTheFieldOnceItShowsALatePaste)
@@ -1300,6 +1301,8 @@ TEST_F(TextInserterTest, TheCaretGoesBackThroughTheFieldOnceItShowsALatePaste)
         // What the field reads, its caret at the end, until it shows the
         // paste.
         QString readBefore = {};
+        // The user's click placed the caret anew.
+        bool byAClick = false;
     };
     const QList<Case> cases {
         {"taken at once", 0ms, 0ms},
@@ -1310,6 +1313,7 @@ TEST_F(TextInserterTest, TheCaretGoesBackThroughTheFieldOnceItShowsALatePaste)
         {"the text after the mark already after the caret", 0ms, 40ms, 0, tail},
         {"the caret placed anew after the move", 0ms, 40ms, 0, {}, 14},
         {"an earlier paste read until it shows", 0ms, 40ms, 0, {}, {}, QStringLiteral("START abc") + tail},
+        {"the caret placed anew by the user's click", 0ms, 40ms, 0, {}, 14, {}, true},
     };
     holdKeysTypedIntoATextField();
     std::optional<int> caretWhenLetGo;
@@ -1334,8 +1338,13 @@ TEST_F(TextInserterTest, TheCaretGoesBackThroughTheFieldOnceItShowsALatePaste)
         pacer->afterPause = [&](std::chrono::milliseconds now) {
             if (c.caretAnewBeforeTheEnd && !provider.caretMoveRequests.isEmpty() && !firstMoveAt)
                 firstMoveAt = now;
-            if (firstMoveAt && now >= *firstMoveAt + 20ms && provider.caretMoveRequests.size() == 1)
+            if (firstMoveAt && now >= *firstMoveAt + 20ms && provider.caretMoveRequests.size() == 1
+                && provider.caret != int(pasted.size()) - *c.caretAnewBeforeTheEnd) {
                 provider.placeCaret(int(pasted.size()) - *c.caretAnewBeforeTheEnd);
+                if (c.byAClick)
+                    QMetaObject::invokeMethod(
+                        qApp, [this] { clicks.click(); }, Qt::QueuedConnection);
+            }
             if (lastPasteKeyAt && now >= *lastPasteKeyAt + c.fetchedAfter && !pasteboard.fetchesAtOnce) {
                 pasteboard.fetch(Selection::clipboard);
                 pasteboard.fetchesAtOnce = true;
@@ -1347,10 +1356,12 @@ TEST_F(TextInserterTest, TheCaretGoesBackThroughTheFieldOnceItShowsALatePaste)
             }
             hold.timePasses(now);
         };
+        const std::optional<int> decision = inserter->noteDecision();
         EXPECT_TRUE(insert({QStringLiteral(";cq"), false, {pasted}, {}, 5})) << c.name;
+        inserter->dropDecision(*decision);
         // Once more where the field placed its caret anew.
-        EXPECT_EQ(provider.caretMoveRequests, QList<int>(c.caretAnewBeforeTheEnd ? 2 : 1, 5)) << c.name;
-        EXPECT_EQ(caretWhenLetGo, 5) << c.name;
+        EXPECT_EQ(provider.caretMoveRequests, QList<int>(c.caretAnewBeforeTheEnd && !c.byAClick ? 2 : 1, 5)) << c.name;
+        EXPECT_EQ(caretWhenLetGo, c.byAClick ? int(pasted.size()) - *c.caretAnewBeforeTheEnd : 5) << c.name;
         EXPECT_EQ(log.line(), QStringLiteral("write \"%1\" · BS×3 · ^V · let go · restore \"mine\" text/html").arg(pasted))
             << c.name;
         EXPECT_EQ(hold.ceilingsReached, 0) << c.name;
