@@ -1,14 +1,18 @@
 #include "platform/linux/AtspiActivatedWindowLook.h"
 
 #include "platform/linux/AtspiActiveWindows.h"
-#include "platform/linux/AtspiBusNames.h"
+#include "platform/linux/AtspiBusFocusWalk.h"
 #include "platform/linux/AtspiElements.h"
 #include "platform/linux/AtspiFocusWalk.h"
+#include "platform/linux/AtspiIndexDescent.h"
 #include "platform/linux/AtspiLogging.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -18,7 +22,12 @@ namespace {
 // twice as long.
 constexpr std::chrono::milliseconds sliceLength {20};
 constexpr std::chrono::milliseconds pauseBetweenSlices {5};
+// A window whose focus a pass over the bus did not find is asked again after
+// this long: a pass asks its application hundreds of questions at once.
+constexpr std::chrono::milliseconds pauseBetweenPasses {50};
 constexpr std::chrono::milliseconds searchLimit {10000};
+
+const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
 
 } // namespace
 
@@ -28,82 +37,162 @@ AtspiActivatedWindowLook::AtspiActivatedWindowLook(
     , m_found(std::move(found))
 {
     m_pause.setSingleShot(true);
-    m_pause.setInterval(pauseBetweenSlices);
     connect(&m_pause, &QTimer::timeout, this, &AtspiActivatedWindowLook::lookOn);
 }
 
-AtspiActivatedWindowLook::~AtspiActivatedWindowLook() = default;
+AtspiActivatedWindowLook::~AtspiActivatedWindowLook()
+{
+    drop();
+}
 
 void AtspiActivatedWindowLook::start(
     AtspiAccessible *window, qint64 processId, const std::optional<QDBusConnection> &bus)
 {
     drop();
-    m_walk = std::make_unique<AtspiFocusWalk>(window, atspiWindowWalkElementLimit);
+    m_window = ATSPI_ACCESSIBLE(g_object_ref(window));
     m_process = processId;
     m_activatedAt = std::chrono::steady_clock::now();
     m_bus = bus;
     m_windowService = atspiBusNameOf(window);
     m_windowPath = atspiObjectPathOf(window);
-    m_hasElements = !m_bus || m_windowService.isEmpty() || m_windowPath.isEmpty();
-    m_pause.start();
+    const bool canAsk = m_bus && !m_windowService.isEmpty() && !m_windowPath.isEmpty();
+    m_hasElements = !canAsk;
+    if (canAsk) {
+        m_busWalk
+            = std::make_unique<AtspiBusFocusWalk>(*m_bus, m_windowService, m_windowPath, atspiWindowWalkElementLimit);
+        connect(m_busWalk.get(), &AtspiBusFocusWalk::found, this, &AtspiActivatedWindowLook::takeFocusPath);
+        connect(m_busWalk.get(), &AtspiBusFocusWalk::passEnded, this, [this] { pauseOrGiveUp(pauseBetweenPasses); });
+    }
+    m_pause.start(pauseBetweenSlices);
 }
 
 void AtspiActivatedWindowLook::lookOn()
 {
-    if (!m_walk)
+    if (!m_window)
         return;
-    if (!m_hasElements) {
+    if (!m_hasElements)
         askForElements();
-        return;
-    }
-    AtspiAccessible *focused = nullptr;
-    {
-        const AtspiLookUpBudget budget(sliceLength);
-        focused = m_walk->walkOn(budget);
-    }
-    if (!focused) {
-        pauseOrGiveUp();
-        return;
-    }
-    qCDebug(lcAccessibility) << "found the focus of a window of process" << m_process << "after"
-                             << std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    std::chrono::steady_clock::now() - m_activatedAt)
-                                    .count()
-                             << "ms";
-    m_found(atspiElementOf(focused, m_process));
-    g_object_unref(focused);
-    stop();
+    else if (m_descent)
+        descend();
+    else if (m_busWalk)
+        m_busWalk->startPass(std::max(searchLimit - timeLooked(), std::chrono::milliseconds(1)));
+    else
+        walkOn();
+}
+
+void AtspiActivatedWindowLook::sendCall(
+    QDBusMessage call, void (AtspiActivatedWindowLook::*take)(QDBusPendingCallWatcher *))
+{
+    // Waited for as long as the search lasts: a late answer is still one.
+    const auto timeLeft = std::max(searchLimit - timeLooked(), std::chrono::milliseconds(1));
+    m_question = new QDBusPendingCallWatcher(m_bus->asyncCall(call, int(timeLeft.count())), this);
+    connect(m_question, &QDBusPendingCallWatcher::finished, this, [this, take](QDBusPendingCallWatcher *answer) {
+        answer->deleteLater();
+        m_question = nullptr;
+        (this->*take)(answer);
+    });
 }
 
 void AtspiActivatedWindowLook::askForElements()
 {
     QDBusMessage count = QDBusMessage::createMethodCall(
         m_windowService, m_windowPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    count << QStringLiteral("org.a11y.atspi.Accessible") << QStringLiteral("ChildCount");
-    m_elementCount = new QDBusPendingCallWatcher(m_bus->asyncCall(count, AtspiBus::callTimeoutMs), this);
-    connect(m_elementCount, &QDBusPendingCallWatcher::finished, this, &AtspiActivatedWindowLook::takeElementCount);
+    count << accessibleInterface << QStringLiteral("ChildCount");
+    sendCall(count, &AtspiActivatedWindowLook::takeElementCount);
 }
 
 void AtspiActivatedWindowLook::takeElementCount(QDBusPendingCallWatcher *answer)
 {
-    answer->deleteLater();
-    m_elementCount = nullptr;
     const QDBusMessage reply = answer->reply();
-    // An application that does not tell its count is walked as before.
+    // An application that does not tell its count is looked through as before.
     m_hasElements = reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()
         || reply.arguments().constFirst().value<QDBusVariant>().variant().toInt() > 0;
-    if (m_hasElements)
+    if (m_hasElements) {
+        qCDebug(lcAccessibility) << "a window of process" << m_process << "has elements after" << timeLooked().count()
+                                 << "ms";
         lookOn();
-    else
-        pauseOrGiveUp();
+    } else
+        pauseOrGiveUp(pauseBetweenSlices);
 }
 
-void AtspiActivatedWindowLook::pauseOrGiveUp()
+void AtspiActivatedWindowLook::takeFocusPath(const QList<int> &indexPath, const QString &path, quint32 role)
 {
-    const auto looked
-        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_activatedAt);
+    m_descent = std::make_unique<AtspiIndexDescent>(m_window, indexPath);
+    m_focusPath = path;
+    m_focusRole = role;
+    descend();
+}
+
+void AtspiActivatedWindowLook::descend()
+{
+    AtspiIndexDescent::Step step = AtspiIndexDescent::Step::cut;
+    {
+        const AtspiLookUpBudget budget(sliceLength);
+        step = m_descent->descendOn(budget);
+    }
+    if (step == AtspiIndexDescent::Step::cut) {
+        awaitApplication();
+        return;
+    }
+    // The window changed since it was asked: asked again.
+    if (step == AtspiIndexDescent::Step::lost || atspiObjectPathOf(m_descent->current()) != m_focusPath) {
+        m_descent.reset();
+        pauseOrGiveUp(pauseBetweenSlices);
+        return;
+    }
+    tellFound(atspiElementWithRole(m_descent->current(), AtspiRole(m_focusRole), m_process));
+}
+
+void AtspiActivatedWindowLook::awaitApplication()
+{
+    QDBusMessage child = QDBusMessage::createMethodCall(m_windowService, atspiObjectPathOf(m_descent->current()),
+        accessibleInterface, QStringLiteral("GetChildAtIndex"));
+    child << m_descent->nextIndex();
+    sendCall(child, &AtspiActivatedWindowLook::takeApplicationAnswer);
+}
+
+void AtspiActivatedWindowLook::takeApplicationAnswer(QDBusPendingCallWatcher *)
+{
+    // It answers now: the descent goes on at the next turn.
+    pauseOrGiveUp(std::chrono::milliseconds::zero());
+}
+
+void AtspiActivatedWindowLook::walkOn()
+{
+    if (!m_walk)
+        m_walk = std::make_unique<AtspiFocusWalk>(m_window, atspiWindowWalkElementLimit);
+    AtspiAccessible *focused = nullptr;
+    {
+        const AtspiLookUpBudget budget(sliceLength);
+        focused = m_walk->walkOn(budget);
+    }
+    if (!focused) {
+        pauseOrGiveUp(pauseBetweenSlices);
+        return;
+    }
+    const AccessibleElement element = atspiElementOf(focused, m_process);
+    g_object_unref(focused);
+    tellFound(element);
+}
+
+void AtspiActivatedWindowLook::tellFound(const AccessibleElement &element)
+{
+    qCDebug(lcAccessibility) << "found the focus of a window of process" << m_process << "after" << timeLooked().count()
+                             << "ms";
+    m_found(element);
+    stop();
+}
+
+std::chrono::milliseconds AtspiActivatedWindowLook::timeLooked() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_activatedAt);
+}
+
+void AtspiActivatedWindowLook::pauseOrGiveUp(std::chrono::milliseconds pause)
+{
+    const std::chrono::milliseconds looked = timeLooked();
     if (looked < searchLimit) {
-        m_pause.start();
+        m_pause.start(pause);
         return;
     }
     qCDebug(lcAccessibility) << "no focus found in a window of process" << m_process << "in" << looked.count() << "ms";
@@ -120,7 +209,11 @@ void AtspiActivatedWindowLook::drop()
 {
     m_pause.stop();
     // Its answer would belong to this search.
-    delete m_elementCount;
+    delete m_question;
+    m_descent.reset();
+    m_busWalk.reset();
     m_walk.reset();
+    if (m_window)
+        g_object_unref(std::exchange(m_window, nullptr));
     m_process = 0;
 }

@@ -53,6 +53,13 @@ AccessibleElement atspiElementOf(AtspiAccessible *accessible, qint64 processId)
         role == ATSPI_ROLE_PASSWORD_TEXT, std::make_shared<AtspiHandle>(accessible), processId);
 }
 
+AccessibleElement atspiElementWithRole(AtspiAccessible *accessible, AtspiRole role, qint64 processId)
+{
+    const QString name = atspiTakeString(atspi_role_get_name(role));
+    return AccessibleElement(atspiIdentityOf(accessible), name, name, role == ATSPI_ROLE_PASSWORD_TEXT,
+        std::make_shared<AtspiHandle>(accessible), processId);
+}
+
 // Toolkits differ: GTK and Chromium mark one-line fields, Qt marks only the
 // multi-line ones among its editable texts.
 bool atspiIsSingleLine(AtspiAccessible *accessible)

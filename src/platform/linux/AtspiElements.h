@@ -35,5 +35,7 @@ QString atspiObjectPathOf(AtspiAccessible *accessible);
 QString atspiTakeString(gchar *text);
 // The element with its role, read from its application (a bounded call).
 AccessibleElement atspiElementOf(AtspiAccessible *accessible, qint64 processId);
+// The element with the role its application told already, asking it nothing.
+AccessibleElement atspiElementWithRole(AtspiAccessible *accessible, AtspiRole role, qint64 processId);
 // Whether the element is a one-line text field; false when it does not answer.
 bool atspiIsSingleLine(AtspiAccessible *accessible);
