@@ -4,15 +4,26 @@
 #include "app/ApplicationServices.h"
 #include "expansion/AccessibilityService.h"
 #include "platform/Workspace.h"
+#include "platform/linux/AtspiActivatedWindowLook.h"
+#include "platform/linux/AtspiApplicationRegistry.h"
 #include "testsupport/DesktopSession.h"
 #include "testsupport/EventLoopWait.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include <signal.h>
+
+// AT-SPI's headers last: GLib names a struct member as Qt's keyword.
+#include "platform/linux/AtspiLookUp.h"
 
 namespace {
 
@@ -48,11 +59,67 @@ public:
             },
             60s);
     }
+    qint64 processId() const { return m_process.processId(); }
 
 private:
     QTemporaryDir m_profile;
     QProcess m_process;
 };
+
+// Stops the process most of the time and lets it run in short bursts, as a
+// just-started application on a busy desktop answers: late, for most of a
+// second at a time. Its own thread keeps the rhythm whatever the main
+// thread waits for; the process runs on once it ends.
+class AnswersInBursts
+{
+public:
+    explicit AnswersInBursts(qint64 processId)
+        : m_thread([this, processId] {
+            while (!m_ending) {
+                ::kill(pid_t(processId), SIGSTOP);
+                std::this_thread::sleep_for(300ms);
+                ::kill(pid_t(processId), SIGCONT);
+                std::this_thread::sleep_for(20ms);
+            }
+        })
+    { }
+    ~AnswersInBursts()
+    {
+        m_ending = true;
+        m_thread.join();
+    }
+    AnswersInBursts(const AnswersInBursts &) = delete;
+    AnswersInBursts &operator=(const AnswersInBursts &) = delete;
+
+private:
+    std::atomic<bool> m_ending = false;
+    std::thread m_thread;
+};
+
+// The active window of the process on the accessibility bus, with a
+// reference the caller owns; none when there is none.
+AtspiAccessible *activeWindowOf(qint64 processId)
+{
+    const AtspiLookUpBudget budget(5s);
+    AtspiAccessible *desktop = atspi_get_desktop(0);
+    AtspiAccessible *active = nullptr;
+    for (int a = 0; !active && a < atspi_accessible_get_child_count(desktop, nullptr); ++a) {
+        AtspiAccessible *application = atspi_accessible_get_child_at_index(desktop, a, nullptr);
+        if (!application)
+            continue;
+        const bool isTheProcess = atspi_accessible_get_process_id(application, nullptr) == guint(processId);
+        for (int w = 0; isTheProcess && !active && w < atspi_accessible_get_child_count(application, nullptr); ++w) {
+            AtspiAccessible *window = atspi_accessible_get_child_at_index(application, w, nullptr);
+            if (window && atspiHasFreshState(window, ATSPI_STATE_ACTIVE, budget))
+                active = std::exchange(window, nullptr);
+            if (window)
+                g_object_unref(window);
+        }
+        g_object_unref(application);
+    }
+    g_object_unref(desktop);
+    return active;
+}
 
 // The editor's whole text, through the clipboard; empty when the copy does
 // not come.
@@ -91,6 +158,44 @@ TEST(Gtk4EditorEndToEndTest, TheFirstAbbreviationTypedIntoAJustOpenedEditorExpan
     rig.typist().type(QStringLiteral(";sig"), 60ms);
     ASSERT_TRUE(waitForUse(services, QStringLiteral(";sig"), uses));
     EXPECT_EQ(editorText(rig.typist(), signature), signature);
+}
+
+// An editor that answers only in short bursts, the rest of the time busy,
+// still has its field found, with the role it tells: the answers that come
+// late are used, and the way down to the field is taken by the indexes the
+// editor answers to.
+TEST(Gtk4EditorEndToEndTest, TheFieldOfAnEditorThatAnswersInBurstsIsFound)
+{
+    Rig rig;
+    if (!rig.skipReason().isEmpty())
+        GTEST_SKIP() << rig.skipReason().toStdString();
+    ASSERT_TRUE(rig.failure().isEmpty()) << rig.failure().toStdString();
+    ApplicationServices &services = rig.services();
+    OpenedEditor editor;
+    ASSERT_TRUE(editor.isActiveIn(services)) << "gnome-text-editor did not open (scripts/install-deps installs it)";
+    ASSERT_TRUE(
+        waitUntil([&] { return services.accessibility().typingFocus(services.workspace()).element.has_value(); }, 30s))
+        << "the editor's field is not found even when it answers at once";
+    AtspiAccessible *window = activeWindowOf(editor.processId());
+    ASSERT_TRUE(window) << "the editor's window is not on the bus";
+    const auto releaseWindow = qScopeGuard([&] { g_object_unref(window); });
+    AtspiApplicationRegistry registry;
+    registry.startTracking();
+    ASSERT_TRUE(registry.bus());
+
+    std::optional<AccessibleElement> found;
+    AtspiActivatedWindowLook look([&](const AccessibleElement &element) { found = element; });
+    bool hasEnded = false;
+    QObject::connect(&look, &AtspiActivatedWindowLook::ended, [&] { hasEnded = true; });
+    {
+        const AnswersInBursts bursts(editor.processId());
+        look.start(window, editor.processId(), registry.bus());
+        // The look gives up by itself after its own limit.
+        ASSERT_TRUE(waitUntil([&] { return hasEnded; }, 60s));
+    }
+    ASSERT_TRUE(found) << "the look gave up";
+    EXPECT_EQ(found->role(), QStringLiteral("text"));
+    EXPECT_EQ(found->processId(), editor.processId());
 }
 
 // Typed into the moment its window is active, as a person who starts typing
