@@ -27,6 +27,7 @@
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/TypingTarget.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -124,6 +125,32 @@ bool waitUntilQuiet(const ProcessClock &clock, double idlePerSecond)
             return last - previous <= idlePerSecond / 4;
         },
         30s);
+}
+
+// How many threads the process runs now.
+qsizetype threadCount(qint64 processId)
+{
+    return QDir(QStringLiteral("/proc/%1/task").arg(processId)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+// Until the threads that start-up work ran on have ended, which would
+// otherwise end in a measured round: Qt ends a pooled thread 30 s after its
+// last task. Done once the count has held for longer than that.
+bool waitUntilStartupThreadsEnd(qint64 processId)
+{
+    constexpr std::chrono::seconds pooledThreadExpiry(30);
+    qsizetype count = threadCount(processId);
+    auto heldSince = std::chrono::steady_clock::now();
+    return waitUntil(
+        [&] {
+            runEventLoop(250ms);
+            if (const qsizetype now = threadCount(processId); now != count) {
+                count = now;
+                heldSince = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - heldSince > pooledThreadExpiry + 5s;
+        },
+        5min);
 }
 
 // The CPU time a thread that does nothing but wake up takes for 1,000
@@ -272,8 +299,13 @@ void BM_ProgramCpuPerThousandKeys(benchmark::State &state)
     const QString text = prose();
 
     // Quiet before measuring: the library's load and the first focus
-    // queries stay out of the figures.
+    // queries stay out of the figures, and so do the ends of the threads
+    // they ran on.
     waitUntilQuiet(clock, 8);
+    if (!waitUntilStartupThreadsEnd(rig.processId())) {
+        state.SkipWithError("the program's start-up threads did not end");
+        return;
+    }
     const double idleBefore = clock.milliseconds();
     runEventLoop(2s);
     const double idlePerSecond = (clock.milliseconds() - idleBefore) / 2;
@@ -431,6 +463,10 @@ void BM_WakesAndCpuAgainstFloor(benchmark::State &state)
     const QString text = prose().left(keyCount);
 
     waitUntilQuiet(program.clock(), 8);
+    if (!waitUntilStartupThreadsEnd(rig.processId())) {
+        state.SkipWithError("the program's start-up threads did not end");
+        return;
+    }
     const Spending idleBefore = program.now();
     runEventLoop(2s);
     const Spending idleAfter = program.now();
@@ -511,6 +547,10 @@ void BM_InstructionsPerKeyAgainstFloor(benchmark::State &state)
     const QString text = prose().left(keyCount);
 
     waitUntilQuiet(programClock, 8);
+    if (!waitUntilStartupThreadsEnd(rig.processId())) {
+        state.SkipWithError("the program's start-up threads did not end");
+        return;
+    }
     const double idleBefore = programClock.milliseconds();
     runEventLoop(2s);
     const double idlePerSecond = (programClock.milliseconds() - idleBefore) / 2;
