@@ -92,7 +92,7 @@ public:
     void cancelPendingExpansion();
     void clearBuffer() { m_buffer.clear(); }
 
-    const QString &typedBuffer() const { return m_buffer.text(); }
+    QString typedBuffer() const { return m_buffer.text().toString(); }
     bool hasPendingExpansion() const { return m_pending.has_value(); }
 
     // Compiles the patterns of the enabled regular-expression snippets in the

@@ -39,6 +39,20 @@ const BufferCase bufferCases[] = {
     {"combining mark taken off with its letter", 5, {QStringLiteral("ae\u0301"), backspace}, QStringLiteral("a"), true},
     {"emoji taken off whole", 5, {QStringLiteral("a\U0001F600"), backspace}, QStringLiteral("a"), true},
     {"letter beyond the Latin range", 5, {QStringLiteral("a\u03A3")}, QStringLiteral("a\u03A3"), false},
+    // Keys well past the room the limit leaves, one at a time and at once.
+    {"many keys past the limit", 2,
+        {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e"),
+            QStringLiteral("f"), QStringLiteral("g")},
+        QStringLiteral("fg"), true},
+    {"one key longer than twice the limit", 2, {QStringLiteral("a"), QStringLiteral("bcdefg")}, QStringLiteral("fg"),
+        true},
+    {"combining mark after many keys", 2,
+        {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e\u0301")},
+        QStringLiteral("de\u0301"), false},
+    {"backspace after many keys", 2,
+        {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e"),
+            backspace, backspace, backspace},
+        QString(), true},
 };
 
 class TypedBufferTest : public ::testing::TestWithParam<BufferCase>
@@ -54,7 +68,8 @@ TEST_P(TypedBufferTest, KeepsTheLastCharactersAndWhetherEachIsOneUnit)
         else
             buffer.append(key);
         // Said of the text as it is after every key, not only at the end.
-        EXPECT_EQ(buffer.isOneUnitEach(), Graphemes::isOneUnitEach(buffer.text())) << buffer.text().toStdString();
+        EXPECT_EQ(buffer.isOneUnitEach(), Graphemes::isOneUnitEach(buffer.text()))
+            << buffer.text().toString().toStdString();
     }
     EXPECT_EQ(buffer.text(), c.text);
     EXPECT_EQ(buffer.isOneUnitEach(), c.oneUnitEach);
