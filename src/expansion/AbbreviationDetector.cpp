@@ -217,17 +217,18 @@ bool AbbreviationDetector::matchExact(
         const EffectiveTriggerSettings settings = effectiveSettings(snippet);
         return settings.triggerMode == trigger && (exactCase || settings.caseSensitivity != CaseSensitivity::Sensitive);
     };
-    // Most keys end in a character that ends no abbreviation.
-    const qsizetype longest = end < 1
-        ? 0
-        : qMin<qsizetype>(cache.longestAbbreviationEndingIn(characters.text[characters.start(end) - 1]), end);
+    // Most keys end in a character that ends no abbreviation; the others
+    // are looked up only at the lengths of the keys that end as they do.
+    const SnippetCache::KeysEnding ending
+        = end < 1 ? SnippetCache::KeysEnding() : cache.keysEndingIn(characters.text[characters.start(end) - 1]);
+    const qsizetype longest = qMin<qsizetype>(ending.longestLength(), end);
     if (longest == 0)
         return false;
     // Only the text the longest candidate spans is normalised.
     const SnippetCacheTables::TypedKeys keys(characters.range(end - longest, end));
     for (qsizetype length = longest; length >= 1; --length) {
         const qsizetype start = end - length;
-        if (!isWordBoundary(characters, start))
+        if (!ending.mayHaveLength(length) || !isWordBoundary(characters, start))
             continue;
         const qsizetype startIndex = characters.start(start) - characters.start(end - longest);
         // Iterated as const: a mutable iteration would copy the lists.

@@ -118,10 +118,12 @@ int SnippetCache::maxAbbreviationLength()
     return m_maxAbbreviationLength;
 }
 
-int SnippetCache::longestAbbreviationEndingIn(QChar lastTyped)
+SnippetCache::KeysEnding SnippetCache::keysEndingIn(QChar lastTyped)
 {
     const std::lock_guard guard(m_lock);
-    return m_tables.mayEndKey(lastTyped) ? m_maxAbbreviationLength : 0;
+    if (!m_tables.mayEndKey(lastTyped))
+        return {};
+    return {m_maxAbbreviationLength, m_tables.keyLengthsEnding(lastTyped)};
 }
 
 qint64 SnippetCache::hitCount()

@@ -7,7 +7,9 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -62,9 +64,24 @@ public:
     // meanwhile is seen by the next key, as any change is.
     bool hasRegexSnippets() const { return m_hasRegexSnippets.load(std::memory_order_relaxed); }
     int maxAbbreviationLength();
-    // The same, but 0 when no abbreviation can end typed text whose last
-    // UTF-16 unit is `lastTyped` (SnippetCacheTables::mayEndKey()).
-    int longestAbbreviationEndingIn(QChar lastTyped);
+    // What the keys that typed text whose last UTF-16 unit is `lastTyped`
+    // may find look like: `longest` is maxAbbreviationLength(), but 0 when
+    // none can end it (SnippetCacheTables::mayEndKey()); mayHaveLength()
+    // tells the lengths, in characters, a candidate may have to find one
+    // (SnippetCacheTables::keyLengthsEnding()).
+    struct KeysEnding
+    {
+        int longest = 0;
+        quint64 lengths = 0;
+
+        bool mayHaveLength(qsizetype length) const { return (lengths & 1) || (length < 64 && (lengths >> length) & 1); }
+        // The longest candidate that may find a key.
+        qsizetype longestLength() const
+        {
+            return (lengths & 1) ? longest : std::min<qsizetype>(longest, std::bit_width(lengths >> 1));
+        }
+    };
+    KeysEnding keysEndingIn(QChar lastTyped);
     qint64 hitCount();
     qint64 missCount();
 

@@ -121,6 +121,15 @@ bool SnippetCacheTables::mayEndKey(QChar lastTyped) const
     return asciiKeyEndings[unit] > 0 || asciiKeyEndings[lowercase] > 0;
 }
 
+quint64 SnippetCacheTables::keyLengthsEnding(QChar lastTyped) const
+{
+    const char16_t unit = lastTyped.unicode();
+    if (unit >= asciiKeyLengths.size())
+        return 1;
+    const char16_t lowercase = unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit;
+    return asciiKeyLengths[unit] | asciiKeyLengths[lowercase];
+}
+
 void SnippetCacheTables::fileUnderKeys(const FiledSnippet &filed, bool inDateOrder)
 {
     const std::pair<QHash<QString, QList<FiledSnippet>> *, QString> keys[]
@@ -139,9 +148,18 @@ void SnippetCacheTables::countBounds(const QString &key, qsizetype change)
 {
     if (key.isEmpty() || key.back().unicode() >= asciiKeyEndings.size())
         return;
-    asciiKeyEndings[key.back().unicode()] += change;
+    const char16_t last = key.back().unicode();
+    asciiKeyEndings[last] += change;
     if (key.front().unicode() < asciiKeyEndings.size())
-        asciiKeyBounds[key.front().unicode() * 128 + key.back().unicode()] += qint32(change);
+        asciiKeyBounds[key.front().unicode() * 128 + last] += qint32(change);
+    const bool isAscii = std::all_of(key.cbegin(), key.cend(), [](QChar unit) { return unit.unicode() < 0x80; });
+    const qsizetype length = isAscii && key.size() < 64 ? key.size() : 0;
+    qint32 &count = asciiKeyLengthCounts[last][length];
+    count += qint32(change);
+    if (count > 0)
+        asciiKeyLengths[last] |= quint64(1) << length;
+    else
+        asciiKeyLengths[last] &= ~(quint64(1) << length);
 }
 
 void SnippetCacheTables::insert(const Snippet &snippet)

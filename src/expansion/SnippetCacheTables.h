@@ -36,6 +36,12 @@ struct SnippetCacheTables
     // (first * 128 + last), one per filed entry: a typed candidate that is
     // all ASCII equals a key only where its own pair has one.
     std::array<qint32, 128 * 128> asciiKeyBounds {};
+    // Which lengths the keys of both caches that end in each ASCII unit
+    // have: bit n for an all-ASCII key of n units (n < 64), bit 0 for any
+    // other key, which may equal a candidate of any length. Kept with the
+    // count behind each bit.
+    std::array<quint64, 128> asciiKeyLengths {};
+    std::array<std::array<qint32, 64>, 128> asciiKeyLengthCounts {};
 
     // The records a bucket lists, in its order.
     static QList<Snippet> records(const QList<FiledSnippet> &bucket);
@@ -55,6 +61,13 @@ struct SnippetCacheTables
     // it or changes its case by context), so the keys' endings tell; any
     // other unit may.
     bool mayEndKey(QChar lastTyped) const;
+    // The lengths, in characters, of the candidates ending in `lastTyped`
+    // that may find a key, in asciiKeyLengths' bits: for an ASCII unit its
+    // own and its lower case's; bit 0 alone tells that any length may. An
+    // all-ASCII key of n units equals only candidates of n characters: a
+    // character becomes at most one ASCII unit in either key (the Kelvin
+    // sign becomes "K"), and no key holds the CR of a CR LF.
+    quint64 keyLengthsEnding(QChar lastTyped) const;
 
     // The keys of the candidates that one keystroke looks up, which all end
     // where the typed text ends: the text is normalised once, not once per
@@ -94,7 +107,8 @@ private:
     // Files a fixed-abbreviation snippet under both its keys, at the end of
     // each bucket (sorted later) or in its place by date.
     void fileUnderKeys(const FiledSnippet &filed, bool inDateOrder);
-    // Counts the key's ASCII last unit and its ASCII first and last units.
+    // Counts the key's ASCII last unit, its ASCII first and last units, and
+    // its length by its ASCII last unit.
     void countBounds(const QString &key, qsizetype change);
 };
 

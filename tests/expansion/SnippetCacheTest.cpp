@@ -211,17 +211,70 @@ TEST_F(SnippetCacheTest, OnlyTypedTextEndingAsAKeyCanFindIt)
     for (const Snippet &s : {upperCase, kelvin, others[0], others[1]})
         add(s);
     for (const EndingCase &c : cases)
-        EXPECT_EQ(cache->longestAbbreviationEndingIn(c.lastTyped), c.mayEnd ? 4 : 0) << c.name;
+        EXPECT_EQ(cache->keysEndingIn(c.lastTyped).longest, c.mayEnd ? 4 : 0) << c.name;
     cache->rebuildNow({upperCase, kelvin, others[0], others[1]});
     for (const EndingCase &c : cases)
-        EXPECT_EQ(cache->longestAbbreviationEndingIn(c.lastTyped), c.mayEnd ? 4 : 0) << "rebuilt: " << c.name;
+        EXPECT_EQ(cache->keysEndingIn(c.lastTyped).longest, c.mayEnd ? 4 : 0) << "rebuilt: " << c.name;
 
     remove(upperCase);
-    EXPECT_EQ(cache->longestAbbreviationEndingIn(u'b'), 0);
-    EXPECT_EQ(cache->longestAbbreviationEndingIn(u'k'), 4);
+    EXPECT_EQ(cache->keysEndingIn(u'b').longest, 0);
+    EXPECT_EQ(cache->keysEndingIn(u'k').longest, 4);
     remove(kelvin);
-    EXPECT_EQ(cache->longestAbbreviationEndingIn(u'k'), 0);
-    EXPECT_EQ(cache->longestAbbreviationEndingIn(u'g'), 4);
+    EXPECT_EQ(cache->keysEndingIn(u'k').longest, 0);
+    EXPECT_EQ(cache->keysEndingIn(u'g').longest, 4);
+}
+
+struct LengthCase
+{
+    const char *name;
+    QChar lastTyped;
+    // The candidate lengths, in characters, at which it is looked up.
+    std::vector<qsizetype> lengths;
+};
+
+// Typed text is looked up only at the lengths of the keys that end as it
+// does, as typed or lower-cased: an all-ASCII key at its own length, any
+// other key at every length; the same after a rebuild, and a length goes
+// with the last key that has it.
+TEST_F(SnippetCacheTest, TypedTextIsLookedUpAtTheLengthsOfTheKeysEndingAsItDoes)
+{
+    const Snippet shortKey = snippet(QStringLiteral("ab"));
+    const Snippet longKey = snippet(QStringLiteral(";xyzAB"));
+    const Snippet kelvin = snippet(QStringLiteral("x\u212A"));
+    const Snippet accented = snippet(QStringLiteral("\u00E9d"));
+    const std::vector<qsizetype> all = {1, 2, 3, 4, 5, 6};
+    const LengthCase cases[] = {
+        {"as stored", u'B', {2, 6}},
+        {"lower-cased", u'b', {2, 6}},
+        {"canonical form of a sign", u'K', {2}},
+        {"lower case of a sign", u'k', {2}},
+        {"key that is not all ASCII", u'd', all},
+        {"ends nothing", u'z', {}},
+        {"not ASCII", QChar(0x0301), all},
+    };
+    const auto lookedUpAt = [&](QChar lastTyped) {
+        const SnippetCache::KeysEnding ending = cache->keysEndingIn(lastTyped);
+        std::vector<qsizetype> lengths;
+        for (qsizetype length = 1; length <= ending.longestLength(); ++length) {
+            if (ending.mayHaveLength(length))
+                lengths.push_back(length);
+        }
+        return lengths;
+    };
+    for (const Snippet &s : {shortKey, longKey, kelvin, accented})
+        add(s);
+    for (const LengthCase &c : cases)
+        EXPECT_EQ(lookedUpAt(c.lastTyped), c.lengths) << c.name;
+    cache->rebuildNow({shortKey, longKey, kelvin, accented});
+    for (const LengthCase &c : cases)
+        EXPECT_EQ(lookedUpAt(c.lastTyped), c.lengths) << "rebuilt: " << c.name;
+
+    remove(longKey);
+    EXPECT_EQ(lookedUpAt(u'B'), std::vector<qsizetype>({2}));
+    remove(shortKey);
+    EXPECT_EQ(lookedUpAt(u'b'), std::vector<qsizetype>());
+    remove(accented);
+    EXPECT_EQ(lookedUpAt(u'd'), std::vector<qsizetype>());
 }
 
 struct TypedCandidateCase
