@@ -158,6 +158,7 @@ void XkbKeyDecoder::replaceKeymap(xkb_keymap *keymap, xkb_state *state)
     m_keymap.reset(keymap);
     m_state.reset(state);
     m_appliedCoreState.reset();
+    ++m_readsCurrent;
     indexKeyCodes();
     for (size_t bit = 0; bit < coreModifierNames.size(); ++bit)
         m_coreModifierIndexes[bit] = xkb_keymap_mod_get_index(keymap, coreModifierNames[bit]);
@@ -185,16 +186,28 @@ KeyEvent XkbKeyDecoder::decodePress(quint32 keyCode, quint16 coreState)
     event.nativeKeyCode = keyCode;
     event.keyCode = keyCode < m_virtualKeyCodes.size() ? m_virtualKeyCodes[keyCode] : VirtualKeyCode::none;
     event.modifiers = modifiersOf(coreState);
-    // xkbcommon's own readings look Caps Lock and Control up by name on
-    // every call, to apply them; without either held, a key with one symbol
-    // reads as that symbol, taken once.
+    ReadKey &key = read(keyCode, coreState);
+    event.isModifierKey = isModifierKeysym(key.keysym);
+    readCharacters(keyCode, key, event);
+    return event;
+}
+
+// xkbcommon's own readings look Caps Lock and Control up by name on every
+// call, to apply them; without either held, a key with one symbol reads as
+// that symbol, taken once.
+XkbKeyDecoder::ReadKey &XkbKeyDecoder::read(quint32 keyCode, quint16 coreState)
+{
+    ReadKey &key = keyCode < m_readKeys.size() ? m_readKeys[keyCode] : m_unlistedKey;
+    if (key.reading == m_readsCurrent && &key != &m_unlistedKey)
+        return key;
     const xkb_keysym_t *symbols = nullptr;
     const int symbolCount = xkb_state_key_get_syms(m_state.get(), keyCode, &symbols);
-    const bool readsAsItsSymbol = symbolCount == 1 && !(coreState & (lockBit | controlBit));
-    const xkb_keysym_t keysym = readsAsItsSymbol ? symbols[0] : xkb_state_key_get_one_sym(m_state.get(), keyCode);
-    event.isModifierKey = isModifierKeysym(keysym);
-    readCharacters(keyCode, keysym, readsAsItsSymbol, event);
-    return event;
+    key.reading = m_readsCurrent;
+    key.readsAsItsSymbol = symbolCount == 1 && !(coreState & (lockBit | controlBit));
+    key.keysym = key.readsAsItsSymbol ? symbols[0] : xkb_state_key_get_one_sym(m_state.get(), keyCode);
+    key.symbolText = key.readsAsItsSymbol ? textOfSymbol(key.keysym) : QString();
+    key.startsNoSequence = false;
+    return key;
 }
 
 // Every modifier counts as held: only the effective set decides the level.
@@ -203,6 +216,7 @@ void XkbKeyDecoder::applyCoreState(quint16 coreState)
     if (m_appliedCoreState == coreState)
         return;
     m_appliedCoreState = coreState;
+    ++m_readsCurrent;
     xkb_mod_mask_t modifiers = 0;
     for (size_t bit = 0; bit < m_coreModifierIndexes.size(); ++bit) {
         if ((coreState & (1U << bit)) && m_coreModifierIndexes[bit] != XKB_MOD_INVALID)
@@ -211,12 +225,17 @@ void XkbKeyDecoder::applyCoreState(quint16 coreState)
     xkb_state_update_mask(m_state.get(), modifiers, 0, 0, 0, 0, groupOf(coreState));
 }
 
-void XkbKeyDecoder::readCharacters(quint32 keyCode, quint32 keysym, bool readsAsItsSymbol, KeyEvent &event)
+void XkbKeyDecoder::readCharacters(quint32 keyCode, ReadKey &key, KeyEvent &event)
 {
     char buffer[textBufferSize];
-    if (m_compose) {
-        xkb_compose_state_feed(m_compose.get(), keysym);
-        switch (xkb_compose_state_get_status(m_compose.get())) {
+    // A symbol that started no sequence before starts none now: the compose
+    // state would stay as it is.
+    if (m_compose && !(m_isComposeIdle && key.startsNoSequence)) {
+        const bool wasIdle = m_isComposeIdle;
+        xkb_compose_state_feed(m_compose.get(), key.keysym);
+        const xkb_compose_status status = xkb_compose_state_get_status(m_compose.get());
+        m_isComposeIdle = status != XKB_COMPOSE_COMPOSING;
+        switch (status) {
         case XKB_COMPOSE_COMPOSING:
             event.isComposing = true;
             return;
@@ -230,10 +249,11 @@ void XkbKeyDecoder::readCharacters(quint32 keyCode, quint32 keysym, bool readsAs
             xkb_compose_state_reset(m_compose.get());
             return;
         case XKB_COMPOSE_NOTHING:
+            key.startsNoSequence = wasIdle;
             break;
         }
     }
-    event.characters = readsAsItsSymbol
-        ? textOfSymbol(keysym)
+    event.characters = key.readsAsItsSymbol
+        ? key.symbolText
         : utf8Text(buffer, xkb_state_key_get_utf8(m_state.get(), keyCode, buffer, sizeof buffer));
 }

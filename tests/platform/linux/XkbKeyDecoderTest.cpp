@@ -69,6 +69,15 @@ const DecodeCase decodeCases[] = {
     {"dead key then letter", "de", {{XKey::grave}, {XKey::a}}, QStringLiteral("\u00e2"), 0, {}},
     {"dead key twice", "de", {{XKey::grave}, {XKey::grave}}, QStringLiteral("^"), 50, {}},
     {"return", "us", {{XKey::returnKey}}, QStringLiteral("\r"), 36, {}},
+    // The same key again, read under what changed since it was last read.
+    {"letter, shifted, plain again", "us", {{XKey::a}, {XKey::a, CoreState::shift}, {XKey::a}}, QStringLiteral("aAa"),
+        0, {}},
+    {"group, second group, first again", "us,de", {{XKey::y}, {XKey::y, CoreState::secondGroup}, {XKey::y}},
+        QStringLiteral("yzy"), 16, {}},
+    {"caps lock after the plain letter", "us", {{XKey::a}, {XKey::a, CoreState::lock}}, QStringLiteral("aA"), 0,
+        KeyModifier::CapsLock},
+    {"letter that started nothing after a dead key", "de", {{XKey::a}, {XKey::grave}, {XKey::a}, {XKey::a}},
+        QStringLiteral("a\u00e2a"), 0, {}},
 };
 
 class XkbKeyDecoderTest : public ::testing::TestWithParam<DecodeCase>
