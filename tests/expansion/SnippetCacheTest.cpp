@@ -242,12 +242,15 @@ TEST_F(SnippetCacheTest, TypedTextIsLookedUpAtTheLengthsOfTheKeysEndingAsItDoes)
     const Snippet longKey = snippet(QStringLiteral(";xyzAB"));
     const Snippet kelvin = snippet(QStringLiteral("x\u212A"));
     const Snippet accented = snippet(QStringLiteral("\u00E9d"));
-    const std::vector<qsizetype> all = {1, 2, 3, 4, 5, 6};
+    // Keeps the longest abbreviation as long when the others go.
+    const Snippet longest = snippet(QStringLiteral(";longest"));
+    const std::vector<qsizetype> all = {1, 2, 3, 4, 5, 6, 7, 8};
     const LengthCase cases[] = {
         {"as stored", u'B', {2, 6}},
         {"lower-cased", u'b', {2, 6}},
         {"canonical form of a sign", u'K', {2}},
         {"lower case of a sign", u'k', {2}},
+        {"longest key", u't', {8}},
         {"key that is not all ASCII", u'd', all},
         {"ends nothing", u'z', {}},
         {"not ASCII", QChar(0x0301), all},
@@ -261,11 +264,11 @@ TEST_F(SnippetCacheTest, TypedTextIsLookedUpAtTheLengthsOfTheKeysEndingAsItDoes)
         }
         return lengths;
     };
-    for (const Snippet &s : {shortKey, longKey, kelvin, accented})
+    for (const Snippet &s : {shortKey, longKey, kelvin, accented, longest})
         add(s);
     for (const LengthCase &c : cases)
         EXPECT_EQ(lookedUpAt(c.lastTyped), c.lengths) << c.name;
-    cache->rebuildNow({shortKey, longKey, kelvin, accented});
+    cache->rebuildNow({shortKey, longKey, kelvin, accented, longest});
     for (const LengthCase &c : cases)
         EXPECT_EQ(lookedUpAt(c.lastTyped), c.lengths) << "rebuilt: " << c.name;
 
