@@ -118,12 +118,23 @@ int SnippetCache::maxAbbreviationLength()
     return m_maxAbbreviationLength;
 }
 
-SnippetCache::KeysEnding SnippetCache::keysEndingIn(QChar lastTyped)
+// Every key asks, and most libraries change seldom: read without the lock.
+// A change being filed meanwhile is seen by the next key, as any change is.
+SnippetCache::KeysEnding SnippetCache::keysEndingIn(QChar lastTyped) const
 {
-    const std::lock_guard guard(m_lock);
-    if (!m_tables.mayEndKey(lastTyped))
+    const char16_t unit = lastTyped.unicode();
+    const quint64 lengths
+        = unit < m_publishedKeyLengths.size() ? m_publishedKeyLengths[unit].load(std::memory_order_relaxed) : 1;
+    if (lengths == 0)
         return {};
-    return {m_maxAbbreviationLength, m_tables.keyLengthsEnding(lastTyped)};
+    return {m_publishedLongest.load(std::memory_order_relaxed), lengths};
+}
+
+void SnippetCache::publishKeysEnding()
+{
+    m_publishedLongest.store(m_maxAbbreviationLength, std::memory_order_relaxed);
+    for (char16_t unit = 0; unit < m_publishedKeyLengths.size(); ++unit)
+        m_publishedKeyLengths[unit].store(m_tables.keyLengthsEnding(QChar(unit)), std::memory_order_relaxed);
 }
 
 qint64 SnippetCache::hitCount()
@@ -164,6 +175,7 @@ void SnippetCache::file(const Snippet &snippet)
     const int length = characterCount(snippet.abbreviation);
     ++m_abbreviationLengthCounts[length];
     m_maxAbbreviationLength = std::max(m_maxAbbreviationLength, length);
+    publishKeysEnding();
 }
 
 void SnippetCache::unfile(const Snippet &filed)
@@ -183,6 +195,7 @@ void SnippetCache::unfile(const Snippet &filed)
         const QList<int> lengths = m_abbreviationLengthCounts.keys();
         m_maxAbbreviationLength = lengths.isEmpty() ? 0 : *std::max_element(lengths.cbegin(), lengths.cend());
     }
+    publishKeysEnding();
 }
 
 void SnippetCache::installIndexes(SnippetCacheTables tables)
@@ -203,6 +216,7 @@ void SnippetCache::installTables(SnippetCacheTables tables)
     const QList<int> lengths = m_abbreviationLengthCounts.keys();
     m_maxAbbreviationLength = lengths.isEmpty() ? 0 : *std::max_element(lengths.cbegin(), lengths.cend());
     invalidateRegexBucket();
+    publishKeysEnding();
 }
 
 void SnippetCache::invalidateRegexBucket()

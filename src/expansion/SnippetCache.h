@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <memory>
@@ -66,9 +67,8 @@ public:
     int maxAbbreviationLength();
     // What the keys that typed text whose last UTF-16 unit is `lastTyped`
     // may find look like: `longest` is maxAbbreviationLength(), but 0 when
-    // none can end it (SnippetCacheTables::mayEndKey()); mayHaveLength()
-    // tells the lengths, in characters, a candidate may have to find one
-    // (SnippetCacheTables::keyLengthsEnding()).
+    // none can end it; mayHaveLength() tells the lengths, in characters, a
+    // candidate may have to find one (SnippetCacheTables::keyLengthsEnding()).
     struct KeysEnding
     {
         int longest = 0;
@@ -81,7 +81,8 @@ public:
             return (lengths & 1) ? longest : std::min<qsizetype>(longest, std::bit_width(lengths >> 1));
         }
     };
-    KeysEnding keysEndingIn(QChar lastTyped);
+    // Without the lock, as hasRegexSnippets().
+    KeysEnding keysEndingIn(QChar lastTyped) const;
     qint64 hitCount();
     qint64 missCount();
 
@@ -121,6 +122,8 @@ private:
     void unfile(const Snippet &filed);
     void installTables(SnippetCacheTables tables);
     void installScheduled(qint64 generation, SnippetCacheTables tables);
+    // After every change of the tables, with the lock held.
+    void publishKeysEnding();
 
     std::mutex m_lock;
     QThreadPool *m_rebuildQueue;
@@ -133,6 +136,10 @@ private:
     std::optional<std::optional<QString>> m_lastBundleIdForRegex;
     QList<Snippet> m_cachedRegexBucket;
     std::atomic<bool> m_hasRegexSnippets = false;
+    // What keysEndingIn() reads: the longest abbreviation, and the key
+    // lengths for each ASCII last unit (SnippetCacheTables::keyLengthsEnding()).
+    std::atomic<int> m_publishedLongest = 0;
+    std::array<std::atomic<quint64>, 128> m_publishedKeyLengths {};
     qint64 m_hits = 0;
     qint64 m_misses = 0;
     // True while a scheduled rebuild may still install its tables.

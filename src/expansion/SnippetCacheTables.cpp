@@ -112,15 +112,6 @@ SnippetCacheTables SnippetCacheTables::build(const QList<Snippet> &snippets)
     return tables;
 }
 
-bool SnippetCacheTables::mayEndKey(QChar lastTyped) const
-{
-    const char16_t unit = lastTyped.unicode();
-    if (unit >= asciiKeyEndings.size())
-        return true;
-    const char16_t lowercase = unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit;
-    return asciiKeyEndings[unit] > 0 || asciiKeyEndings[lowercase] > 0;
-}
-
 quint64 SnippetCacheTables::keyLengthsEnding(QChar lastTyped) const
 {
     const char16_t unit = lastTyped.unicode();
@@ -146,11 +137,10 @@ void SnippetCacheTables::fileUnderKeys(const FiledSnippet &filed, bool inDateOrd
 
 void SnippetCacheTables::countBounds(const QString &key, qsizetype change)
 {
-    if (key.isEmpty() || key.back().unicode() >= asciiKeyEndings.size())
+    if (key.isEmpty() || key.back().unicode() >= asciiKeyLengths.size())
         return;
     const char16_t last = key.back().unicode();
-    asciiKeyEndings[last] += change;
-    if (key.front().unicode() < asciiKeyEndings.size())
+    if (key.front().unicode() < asciiKeyLengths.size())
         asciiKeyBounds[key.front().unicode() * 128 + last] += qint32(change);
     const bool isAscii = std::all_of(key.cbegin(), key.cend(), [](QChar unit) { return unit.unicode() < 0x80; });
     const qsizetype length = isAscii && key.size() < 64 ? key.size() : 0;

@@ -29,17 +29,15 @@ struct SnippetCacheTables
     QHash<QUuid, QList<FiledSnippet>> groupCache;
     // Regular-expression snippets, library order.
     QList<FiledSnippet> regexSnippets;
-    // How many keys of both caches end in each ASCII unit, one per filed
-    // entry: most keys typed end in a unit that ends no abbreviation.
-    std::array<qsizetype, 128> asciiKeyEndings {};
     // How many keys of both caches start and end in each pair of ASCII units
     // (first * 128 + last), one per filed entry: a typed candidate that is
     // all ASCII equals a key only where its own pair has one.
     std::array<qint32, 128 * 128> asciiKeyBounds {};
     // Which lengths the keys of both caches that end in each ASCII unit
     // have: bit n for an all-ASCII key of n units (n < 64), bit 0 for any
-    // other key, which may equal a candidate of any length. Kept with the
-    // count behind each bit.
+    // other key, which may equal a candidate of any length; none for most
+    // units typed, which end no abbreviation. Kept with the count of filed
+    // entries behind each bit.
     std::array<quint64, 128> asciiKeyLengths {};
     std::array<std::array<qint32, 64>, 128> asciiKeyLengthCounts {};
 
@@ -55,18 +53,15 @@ struct SnippetCacheTables
     // Pure: needs no lock and runs on any thread.
     static SnippetCacheTables build(const QList<Snippet> &snippets);
 
-    // Whether a typed candidate whose last UTF-16 unit is `lastTyped` could
-    // find a key in either cache. An ASCII unit ends the candidate's keys
-    // too, as typed and lower-cased A to Z (no other character composes with
-    // it or changes its case by context), so the keys' endings tell; any
-    // other unit may.
-    bool mayEndKey(QChar lastTyped) const;
-    // The lengths, in characters, of the candidates ending in `lastTyped`
-    // that may find a key, in asciiKeyLengths' bits: for an ASCII unit its
-    // own and its lower case's; bit 0 alone tells that any length may. An
-    // all-ASCII key of n units equals only candidates of n characters: a
-    // character becomes at most one ASCII unit in either key (the Kelvin
-    // sign becomes "K"), and no key holds the CR of a CR LF.
+    // The lengths, in characters, of the typed candidates whose last UTF-16
+    // unit is `lastTyped` that may find a key in either cache, in
+    // asciiKeyLengths' bits; none when no candidate can. An ASCII unit ends
+    // the candidate's keys too, as typed and lower-cased A to Z (no other
+    // character composes with it or changes its case by context), so the
+    // keys ending in it and its lower case tell; for any other unit any
+    // length may (bit 0). An all-ASCII key of n units equals only candidates
+    // of n characters: a character becomes at most one ASCII unit in either
+    // key (the Kelvin sign becomes "K"), and no key holds the CR of a CR LF.
     quint64 keyLengthsEnding(QChar lastTyped) const;
 
     // The keys of the candidates that one keystroke looks up, which all end
@@ -107,8 +102,8 @@ private:
     // Files a fixed-abbreviation snippet under both its keys, at the end of
     // each bucket (sorted later) or in its place by date.
     void fileUnderKeys(const FiledSnippet &filed, bool inDateOrder);
-    // Counts the key's ASCII last unit, its ASCII first and last units, and
-    // its length by its ASCII last unit.
+    // Counts the key's ASCII first and last units, and its length by its
+    // ASCII last unit.
     void countBounds(const QString &key, qsizetype change);
 };
 

@@ -234,8 +234,8 @@ struct LengthCase
 
 // Typed text is looked up only at the lengths of the keys that end as it
 // does, as typed or lower-cased: an all-ASCII key at its own length, any
-// other key at every length; the same after a rebuild, and a length goes
-// with the last key that has it.
+// other key at every length; the same after a rebuild, here or in the
+// background, and a length goes with the last key that has it.
 TEST_F(SnippetCacheTest, TypedTextIsLookedUpAtTheLengthsOfTheKeysEndingAsItDoes)
 {
     const Snippet shortKey = snippet(QStringLiteral("ab"));
@@ -271,6 +271,12 @@ TEST_F(SnippetCacheTest, TypedTextIsLookedUpAtTheLengthsOfTheKeysEndingAsItDoes)
     cache->rebuildNow({shortKey, longKey, kelvin, accented, longest});
     for (const LengthCase &c : cases)
         EXPECT_EQ(lookedUpAt(c.lastTyped), c.lengths) << "rebuilt: " << c.name;
+    cache->rebuildNow({});
+    EXPECT_EQ(lookedUpAt(u'b'), std::vector<qsizetype>()) << "emptied";
+    cache->scheduleRebuild({shortKey, longKey, kelvin, accented, longest});
+    m_queue.waitForDone();
+    for (const LengthCase &c : cases)
+        EXPECT_EQ(lookedUpAt(c.lastTyped), c.lengths) << "rebuilt in the background: " << c.name;
 
     remove(longKey);
     EXPECT_EQ(lookedUpAt(u'B'), std::vector<qsizetype>({2}));
