@@ -169,6 +169,11 @@ void InsertionPasteWait::waitUntilShown(const std::function<PastedTextLook::Show
     if (!m_lastPasteFetches || !m_lastPasteFetches->wasFetched())
         return;
     const milliseconds readAt = m_lastPasteFetches->lastRequestAt();
+    // A field busy inserting the paste may leave a look unanswered (GTK 4
+    // does for a few hundred ms): it is looked at again for as long as a
+    // field that does not answer is given, and once it has answered, up to
+    // the show limit.
+    bool answered = false;
     for (;;) {
         switch (look()) {
         case Shows::text:
@@ -182,17 +187,20 @@ void InsertionPasteWait::waitUntilShown(const std::function<PastedTextLook::Show
         case Shows::noField:
             return;
         case Shows::unreadable:
-            pauseWatchingTheFetch(std::max(milliseconds(0), readAt + unreadableFieldWait - m_pacer.elapsed()));
-            return;
+            break;
         case Shows::notYet:
+            answered = true;
             break;
         }
-        if (m_pacer.elapsed() >= readAt + showLimit) {
-            qCWarning(lcTextInserter) << "the field did not show the pasted text within" << showLimit.count()
-                                      << "ms of the application's read: the application dropped the paste";
-            m_pasteDropped = true;
+        const milliseconds lookedUntil = readAt + (answered ? showLimit : unreadableFieldWait);
+        if (m_pacer.elapsed() >= lookedUntil) {
+            if (answered) {
+                qCWarning(lcTextInserter) << "the field did not show the pasted text within" << showLimit.count()
+                                          << "ms of the application's read: the application dropped the paste";
+                m_pasteDropped = true;
+            }
             return;
         }
-        pauseWatchingTheFetch(std::min(showLookInterval, readAt + showLimit - m_pacer.elapsed()));
+        pauseWatchingTheFetch(std::min(showLookInterval, lookedUntil - m_pacer.elapsed()));
     }
 }

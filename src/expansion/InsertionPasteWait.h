@@ -56,8 +56,9 @@ public:
     // Before anything else owns the clipboard (the next insertion's first
     // write, the restore, giving the clipboard up): until `look` finds the
     // last paste in the field, at most the show limit from the
-    // application's read, else for as long as a field that cannot be read
-    // is given. Nothing when the paste was not taken. A field that shows
+    // application's read once the field has answered a look, else for as
+    // long as a field that cannot be read is given. Nothing when the paste
+    // was not taken. A field that shows
     // the paste ends the wait for the application's requests too. `look`
     // runs on the run's thread.
     void waitUntilShown(const std::function<PastedTextLook::Shows()> &look);

@@ -738,12 +738,16 @@ QString InsertionRun::lastLineBeforeMark() const
 // show the paste hundreds of ms after its read, and keys let go before then
 // land before the paste. While the field does not show it yet, the keys
 // stay held until it does, or until the hold has no more time to wait (its
-// pauses end it first).
+// pauses end it first). A field that answered before the paste key and
+// does not answer now is busy inserting the paste: it is waited for too.
 void InsertionRun::letGoOnceTheFieldShowsTheLastPaste()
 {
-    if (const std::optional<QString> line = lineToLookFor();
-        line && m_hold.isHeld() && lookFor(*line) == PastedTextLook::Shows::notYet)
-        waitUntilTheFieldShowsTheLastPaste();
+    if (const std::optional<QString> line = lineToLookFor(); line && m_hold.isHeld()) {
+        const PastedTextLook::Shows shows = lookFor(*line);
+        if (shows == PastedTextLook::Shows::notYet
+            || (shows == PastedTextLook::Shows::unreadable && m_fieldBeforeTheLastPaste))
+            waitUntilTheFieldShowsTheLastPaste();
+    }
     m_hold.letGo();
 }
 

@@ -1371,29 +1371,49 @@ TEST_F(TextInserterTest, TheCaretGoesBackThroughTheFieldOnceItShowsALatePaste)
 // GTK 4 reads a paste asynchronously and handles keys meanwhile: it shows
 // the paste some 300 ms after its read, and keys let go at the read land
 // before the paste. The keys held go once the field shows it; a field that
-// never shows it gets them before the hold's ceiling.
+// never shows it gets them before the hold's ceiling. While it inserts the
+// paste, the field may not answer a look.
 TEST_F(TextInserterTest, TheKeysHeldGoOnceTheFieldShowsThePaste)
 {
     struct Case
     {
         const char *name;
         std::optional<std::chrono::milliseconds> shownAfterThePasteKey;
+        // From the paste key on, the field answers no look for this long.
+        std::chrono::milliseconds busyAfterThePasteKey;
         QString expectedLog;
     };
     const QList<Case> cases {
-        {"shown late", 300ms,
+        {"shown late", 300ms, 0ms,
             QStringLiteral("write \"Hello\" · BS×2 · ^V · shown · let go · restore \"mine\" text/html")},
-        {"never shown", std::nullopt,
+        {"never shown", std::nullopt, 0ms,
+            QStringLiteral("write \"Hello\" · BS×2 · ^V · let go · restore \"mine\" text/html")},
+        {"busy, then shown late", 300ms, 150ms,
+            QStringLiteral("write \"Hello\" · BS×2 · ^V · shown · let go · restore \"mine\" text/html")},
+        {"never answers again", std::nullopt, 2000ms,
             QStringLiteral("write \"Hello\" · BS×2 · ^V · let go · restore \"mine\" text/html")},
     };
     holdKeysTypedIntoATextField();
+    const std::function<void(SyntheticKey)> noteThePasteKey = keys.onKeyDown;
     for (const Case &c : cases) {
+        keys.onKeyDown = [&](SyntheticKey key) {
+            noteThePasteKey(key);
+            if (key == SyntheticKey::v && c.busyAfterThePasteKey > 0ms)
+                provider.caret.reset();
+        };
         log.clear();
         hold.ceilingsReached = 0;
         provider.fieldText = QStringLiteral("Dear ");
         provider.caret = 5;
         lastPasteKeyAt.reset();
+        std::optional<std::chrono::milliseconds> letGoAt;
+        hold.onReleased = [&] {
+            letGoAt = pacer->elapsed();
+            log.append(QStringLiteral("let go"));
+        };
         pacer->afterPause = [&](std::chrono::milliseconds now) {
+            if (lastPasteKeyAt && !provider.caret && now >= *lastPasteKeyAt + c.busyAfterThePasteKey)
+                provider.caret = 5;
             if (lastPasteKeyAt && c.shownAfterThePasteKey && now >= *lastPasteKeyAt + *c.shownAfterThePasteKey
                 && provider.caret == 5) {
                 provider.fieldText = QStringLiteral("Dear Hello");
@@ -1405,6 +1425,9 @@ TEST_F(TextInserterTest, TheKeysHeldGoOnceTheFieldShowsThePaste)
         EXPECT_TRUE(insert({QStringLiteral(";x"), false, {QStringLiteral("Hello")}, {}, {}})) << c.name;
         EXPECT_EQ(log.line(), c.expectedLog) << c.name;
         EXPECT_EQ(hold.ceilingsReached, 0) << c.name;
+        // Promptly: a look every few ms, not a wait for the slowest field.
+        if (c.shownAfterThePasteKey && letGoAt)
+            EXPECT_LE(*letGoAt - *lastPasteKeyAt, *c.shownAfterThePasteKey + 50ms) << c.name;
     }
 }
 
