@@ -356,11 +356,18 @@ bool InsertionRun::hasContent(qsizetype piece) const
 // Terminals paste only the plain form of rich content.
 QString InsertionRun::textPastedBy(qsizetype piece) const
 {
+    if (!m_plan.contents[piece].isEmpty() && m_selections.chord().key != SyntheticKey::insert)
+        return {};
+    return plainTextOf(piece);
+}
+
+// Rich content is offered with the plain text it renders to; an image has
+// none.
+QString InsertionRun::plainTextOf(qsizetype piece) const
+{
     const PasteboardContent &content = m_plan.contents[piece];
     if (content.isEmpty())
         return m_plan.texts[piece];
-    if (m_selections.chord().key != SyntheticKey::insert)
-        return {};
     for (const PasteboardItem &item : content) {
         if (item.format == u"text/plain")
             return QString::fromUtf8(item.data);
@@ -805,13 +812,15 @@ qsizetype InsertionRun::keysThatMayFollowThePaste()
 
 // The field shows the last line of a pasted text right before its caret,
 // whatever it makes of the line breaks before it, unless keys of ours
-// follow the paste. Rich content and images show as something else.
+// follow the paste. A field that takes rich content (a browser's rich
+// field) shows the text it renders to, and one that takes only plain text
+// (GTK 4's text view) that text itself; an image shows as no text.
 std::optional<QString> InsertionRun::lastLinePasted() const
 {
     const qsizetype piece = lastPieceToPaste();
-    if (piece < 0 || typesAfter(piece) || !m_plan.contents[piece].isEmpty())
+    if (piece < 0 || typesAfter(piece))
         return std::nullopt;
-    const QString &text = m_plan.texts[piece];
+    const QString text = plainTextOf(piece);
     const QString line = text.mid(text.lastIndexOf(QLatin1Char('\n')) + 1);
     return line.isEmpty() ? std::nullopt : std::optional(line);
 }

@@ -49,6 +49,7 @@ private:
     bool hasContent(qsizetype piece) const;
     PasteboardContent contentOf(qsizetype piece) const;
     QString textPastedBy(qsizetype piece) const;
+    QString plainTextOf(qsizetype piece) const;
     InsertionChecks checks() const;
 
     // Main-thread steps.

@@ -1372,7 +1372,8 @@ TEST_F(TextInserterTest, TheCaretGoesBackThroughTheFieldOnceItShowsALatePaste)
 // the paste some 300 ms after its read, and keys let go at the read land
 // before the paste. The keys held go once the field shows it; a field that
 // never shows it gets them before the hold's ceiling. While it inserts the
-// paste, the field may not answer a look.
+// paste, the field may not answer a look; rich content shows as the plain
+// text it renders to.
 TEST_F(TextInserterTest, TheKeysHeldGoOnceTheFieldShowsThePaste)
 {
     struct Case
@@ -1381,17 +1382,21 @@ TEST_F(TextInserterTest, TheKeysHeldGoOnceTheFieldShowsThePaste)
         std::optional<std::chrono::milliseconds> shownAfterThePasteKey;
         // From the paste key on, the field answers no look for this long.
         std::chrono::milliseconds busyAfterThePasteKey;
+        bool rich;
         QString expectedLog;
     };
     const QList<Case> cases {
-        {"shown late", 300ms, 0ms,
+        {"shown late", 300ms, 0ms, false,
             QStringLiteral("write \"Hello\" · BS×2 · ^V · shown · let go · restore \"mine\" text/html")},
-        {"never shown", std::nullopt, 0ms,
+        {"never shown", std::nullopt, 0ms, false,
             QStringLiteral("write \"Hello\" · BS×2 · ^V · let go · restore \"mine\" text/html")},
-        {"busy, then shown late", 300ms, 150ms,
+        {"busy, then shown late", 300ms, 150ms, false,
             QStringLiteral("write \"Hello\" · BS×2 · ^V · shown · let go · restore \"mine\" text/html")},
-        {"never answers again", std::nullopt, 2000ms,
+        {"never answers again", std::nullopt, 2000ms, false,
             QStringLiteral("write \"Hello\" · BS×2 · ^V · let go · restore \"mine\" text/html")},
+        {"rich content shown late", 300ms, 0ms, true,
+            QStringLiteral(
+                "write text/rtf text/html \"Hello\" · BS×2 · ^V · shown · let go · restore \"mine\" text/html")},
     };
     holdKeysTypedIntoATextField();
     const std::function<void(SyntheticKey)> noteThePasteKey = keys.onKeyDown;
@@ -1422,7 +1427,12 @@ TEST_F(TextInserterTest, TheKeysHeldGoOnceTheFieldShowsThePaste)
             }
             hold.timePasses(now);
         };
-        EXPECT_TRUE(insert({QStringLiteral(";x"), false, {QStringLiteral("Hello")}, {}, {}})) << c.name;
+        EXPECT_TRUE(run([&] {
+            return c.rich
+                ? inserter->insertRichText(QStringLiteral(";x"), false,
+                    {"{\\rtf1 Hello}", QStringLiteral("<b>Hello</b>"), QStringLiteral("Hello")})
+                : inserter->insertTextSegments({QStringLiteral(";x"), false, {QStringLiteral("Hello")}, {}, {}});
+        })) << c.name;
         EXPECT_EQ(log.line(), c.expectedLog) << c.name;
         EXPECT_EQ(hold.ceilingsReached, 0) << c.name;
         // Promptly: a look every few ms, not a wait for the slowest field.
