@@ -341,11 +341,19 @@ bool InsertionRun::lastPieceFollowsContent() const
 }
 
 // Like keys after a paste key, the spaces wait until the application has
-// taken the content before them, or they would land before it. What was
-// typed on meanwhile joins them; it may make them text to paste.
+// taken the content before them, or they would land before it; where the
+// field can be read, until it shows the content (GTK 4 inserts it a moment
+// after its read). What was typed on meanwhile joins them; it may make them
+// text to paste.
 bool InsertionRun::takeTheLastLookBeforeTheSpaces()
 {
-    return m_pasteWait.lateFetchCame() && (!m_watching || absorbTrailingText());
+    if (!m_pasteWait.lateFetchCame())
+        return false;
+    const qsizetype content = m_plan.contents.size() - 2;
+    if (const std::optional<QString> line = fieldCanBeLookedAt() ? lastLineOf(content) : std::nullopt;
+        line && lookFor(*line) == PastedTextLook::Shows::notYet)
+        m_pasteWait.waitUntilShown([&] { return lookFor(*line); });
+    return !m_watching || absorbTrailingText();
 }
 
 bool InsertionRun::hasContent(qsizetype piece) const
@@ -772,9 +780,12 @@ void InsertionRun::waitUntilTheFieldShowsTheLastPaste()
 // moved back through the field found the paste there already.
 std::optional<QString> InsertionRun::lineToLookFor() const
 {
-    if (!m_context.collaborators.accessibility || m_caretPlaced || m_selections.chord().key == SyntheticKey::insert)
-        return std::nullopt;
-    return lastLinePasted();
+    return fieldCanBeLookedAt() ? lastLinePasted() : std::nullopt;
+}
+
+bool InsertionRun::fieldCanBeLookedAt() const
+{
+    return m_context.collaborators.accessibility && !m_caretPlaced && m_selections.chord().key != SyntheticKey::insert;
 }
 
 PastedTextLook::Shows InsertionRun::lookFor(const QString &line)
@@ -820,6 +831,11 @@ std::optional<QString> InsertionRun::lastLinePasted() const
     const qsizetype piece = lastPieceToPaste();
     if (piece < 0 || typesAfter(piece))
         return std::nullopt;
+    return lastLineOf(piece);
+}
+
+std::optional<QString> InsertionRun::lastLineOf(qsizetype piece) const
+{
     const QString text = plainTextOf(piece);
     const QString line = text.mid(text.lastIndexOf(QLatin1Char('\n')) + 1);
     return line.isEmpty() ? std::nullopt : std::optional(line);

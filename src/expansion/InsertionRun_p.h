@@ -111,6 +111,9 @@ private:
     void waitUntilTheFieldShowsTheLastPaste();
     // The last line pasted, where the field is looked at for it.
     std::optional<QString> lineToLookFor() const;
+    // Whether the field typed into may show what is pasted: not a
+    // terminal's, nor one the caret has been moved through.
+    bool fieldCanBeLookedAt() const;
     // Main thread, through a hop.
     PastedTextLook::Shows lookFor(const QString &line);
     void readTheFieldBeforeTheLastPaste();
@@ -119,6 +122,9 @@ private:
     // What the field shows right before its caret once the last paste is
     // in; none where that cannot be told.
     std::optional<QString> lastLinePasted() const;
+    // The piece's last line, as a field shows it; none where it ends with a
+    // line break or is an image.
+    std::optional<QString> lastLineOf(qsizetype piece) const;
 
     // Fixed for the run.
     InsertionRunContext m_context;

@@ -1383,25 +1383,34 @@ TEST_F(TextInserterTest, TheKeysHeldGoOnceTheFieldShowsThePaste)
         // From the paste key on, the field answers no look for this long.
         std::chrono::milliseconds busyAfterThePasteKey;
         bool rich;
+        // Typed before the hold: it follows the content as a Space key.
+        bool spaceTypedOn;
         QString expectedLog;
     };
     const QList<Case> cases {
-        {"shown late", 300ms, 0ms, false,
+        {"shown late", 300ms, 0ms, false, false,
             QStringLiteral("write \"Hello\" · BS×2 · ^V · shown · let go · restore \"mine\" text/html")},
-        {"never shown", std::nullopt, 0ms, false,
+        {"never shown", std::nullopt, 0ms, false, false,
             QStringLiteral("write \"Hello\" · BS×2 · ^V · let go · restore \"mine\" text/html")},
-        {"busy, then shown late", 300ms, 150ms, false,
+        {"busy, then shown late", 300ms, 150ms, false, false,
             QStringLiteral("write \"Hello\" · BS×2 · ^V · shown · let go · restore \"mine\" text/html")},
-        {"never answers again", std::nullopt, 2000ms, false,
+        {"never answers again", std::nullopt, 2000ms, false, false,
             QStringLiteral("write \"Hello\" · BS×2 · ^V · let go · restore \"mine\" text/html")},
-        {"rich content shown late", 300ms, 0ms, true,
+        {"rich content shown late", 300ms, 0ms, true, false,
             QStringLiteral(
                 "write text/rtf text/html \"Hello\" · BS×2 · ^V · shown · let go · restore \"mine\" text/html")},
+        {"rich content shown late, a space typed on", 300ms, 0ms, true, true,
+            QStringLiteral("write text/rtf text/html \"Hello\" · BS×3 · ^V · shown · Space · let go · restore \"mine\" "
+                           "text/html")},
     };
+    echoOwnKeys();
+    const std::function<void(SyntheticKey)> echoOwnKey = keys.onKeyDown;
     holdKeysTypedIntoATextField();
     const std::function<void(SyntheticKey)> noteThePasteKey = keys.onKeyDown;
     for (const Case &c : cases) {
         keys.onKeyDown = [&](SyntheticKey key) {
+            if (c.spaceTypedOn)
+                echoOwnKey(key);
             noteThePasteKey(key);
             if (key == SyntheticKey::v && c.busyAfterThePasteKey > 0ms)
                 provider.caret.reset();
@@ -1427,12 +1436,19 @@ TEST_F(TextInserterTest, TheKeysHeldGoOnceTheFieldShowsThePaste)
             }
             hold.timePasses(now);
         };
+        const std::optional<int> decision = c.spaceTypedOn ? inserter->noteDecision() : std::nullopt;
+        if (c.spaceTypedOn)
+            tap().queueKey(VirtualKeyCode::space);
         EXPECT_TRUE(run([&] {
             return c.rich
                 ? inserter->insertRichText(QStringLiteral(";x"), false,
                     {"{\\rtf1 Hello}", QStringLiteral("<b>Hello</b>"), QStringLiteral("Hello")})
                 : inserter->insertTextSegments({QStringLiteral(";x"), false, {QStringLiteral("Hello")}, {}, {}});
         })) << c.name;
+        // Where the user was typing, the clipboard comes back once the typing pauses.
+        EXPECT_TRUE(waitUntil([&] { return pasteboard.content(Selection::clipboard) == usersClipboard; })) << c.name;
+        if (decision)
+            inserter->dropDecision(*decision);
         EXPECT_EQ(log.line(), c.expectedLog) << c.name;
         EXPECT_EQ(hold.ceilingsReached, 0) << c.name;
         // Promptly: a look every few ms, not a wait for the slowest field.
