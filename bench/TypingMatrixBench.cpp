@@ -1,5 +1,6 @@
 // Typing on while an expansion lands: for each application (the typing
-// target's line edit and editor, zenity's GTK entry and text view, xterm)
+// target's line edit and editor, zenity's GTK entry and text view, gedit,
+// xterm, GNOME Text Editor (GTK 4))
 // and each snippet of the matrix (plain text, a date, a Tab key, Markdown, a
 // fill-in), the abbreviation and " and more" are typed as one stream at 15,
 // 30, 60 and 120 ms between key presses, each key held 60-100 ms. A run is
@@ -7,8 +8,9 @@
 // more" (a fill-in: what reached its panel in the field, the rest after it)
 // and the clipboard holds what it held before. Prints exact/total per cell;
 // VERBATIX_MATRIX_RUNS sets the runs per cell (50), VERBATIX_MATRIX_CASES
-// the cases by name (all; "signature,date"), --benchmark_filter the
-// applications. The back-to-back rows type twelve delimiter abbreviations
+// the cases by name (all; "signature,date"), VERBATIX_MATRIX_GAPS the gaps
+// in ms (all; "30,60"), --benchmark_filter the applications. The
+// back-to-back rows type twelve delimiter abbreviations
 // and " end" in one stream at 66 ms between presses into the editor, the
 // GTK text view, gedit, GNOME Text Editor (GTK 4), xterm and Firefox's
 // textarea: exact when all
@@ -60,10 +62,11 @@ namespace {
 using namespace std::chrono_literals;
 using namespace TypingMatrix;
 
-bool isChosen(const Case &matrixCase)
+// Whether VERBATIX_MATRIX_<list> names the item, or is not set.
+bool isChosen(const char *list, const QString &item)
 {
-    const QString chosen = qEnvironmentVariable("VERBATIX_MATRIX_CASES");
-    return chosen.isEmpty() || chosen.split(u',').contains(QString::fromUtf8(matrixCase.name));
+    const QString chosen = qEnvironmentVariable((QByteArrayLiteral("VERBATIX_MATRIX_") + list).constData());
+    return chosen.isEmpty() || chosen.split(u',').contains(item);
 }
 
 // Made on first use, ended with the benchmarks (DesktopRigs.h).
@@ -123,10 +126,12 @@ void BM_TypingOnWhileAnExpansionLands(benchmark::State &state)
     int total = 0;
     for (auto _ : state) {
         for (const Case &matrixCase : cases()) {
-            if (!canType(matrixCase, *target) || !isChosen(matrixCase))
+            if (!canType(matrixCase, *target) || !isChosen("CASES", QString::fromUtf8(matrixCase.name)))
                 continue;
             std::cout << target->name().toStdString() << " | " << matrixCase.name;
             for (const milliseconds gap : {15ms, 30ms, 60ms, 120ms}) {
+                if (!isChosen("GAPS", QString::number(gap.count())))
+                    continue;
                 int cellExact = 0;
                 double gapSum = 0;
                 int gapCount = 0;
@@ -158,6 +163,7 @@ void BM_TypingOnWhileAnExpansionLands(benchmark::State &state)
 BENCHMARK(BM_TypingOnWhileAnExpansionLands)
     ->ArgName("application")
     ->DenseRange(int(TargetKind::QtLineEdit), int(TargetKind::Xterm))
+    ->Arg(int(TargetKind::Gtk4Editor))
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
