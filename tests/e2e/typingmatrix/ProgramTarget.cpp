@@ -126,11 +126,13 @@ QString ProgramTarget::copiedText(const std::function<bool(const QString &)> &is
     QString text;
     waitUntil(
         [&] {
-            const QString before = clipboard->text();
             const int changesBefore = ownerChanges;
             m_typist.press(QStringLiteral("ctrl+a"));
             m_typist.press(QStringLiteral("ctrl+c"));
-            waitUntil([&] { return ownerChanges > changesBefore && clipboard->text() != before; }, 3s);
+            // One copy at a time: an application seconds behind would
+            // otherwise still be copying when the next run sets the
+            // clipboard, and take it over.
+            waitUntil([&] { return ownerChanges > changesBefore; }, 10s);
             // GTK copies line ends as CR LF.
             text = clipboard->text().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             return isExpected(text);

@@ -234,10 +234,15 @@ bool prepareRun(Target &target, RunOutcome &run)
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->setText(usersClipboard);
-    if (waitUntil([&] { return clipboard->text() == usersClipboard; }, restoreCeiling) && target.prepare(target.earlierText()))
-        return true;
-    run.got = QStringLiteral("(the run could not be prepared)");
-    return false;
+    if (!waitUntil([&] { return clipboard->text() == usersClipboard; }, restoreCeiling)) {
+        run.got = QStringLiteral("(the run could not be prepared: the clipboard holds \"%1\")").arg(clipboard->text());
+        return false;
+    }
+    if (!target.prepare(target.earlierText())) {
+        run.got = QStringLiteral("(the run could not be prepared: the field did not take the earlier text)");
+        return false;
+    }
+    return true;
 }
 
 } // namespace
