@@ -61,11 +61,16 @@ protected:
         return gaps.join(u' ');
     }
 
+    // The matrix's applications: a field of each toolkit and a terminal.
+    static QList<TargetKind> matrixTargets()
+    {
+        return {TargetKind::QtLineEdit, TargetKind::QtEditor, TargetKind::GtkEntry, TargetKind::GtkTextView,
+            TargetKind::Gedit, TargetKind::Xterm};
+    }
+
     // A few runs per cell of the cases named; bench/TypingMatrixBench.cpp
     // runs fifty, at 15 and 120 ms too.
-    void runMatrix(const QStringList &caseNames,
-        const QList<TargetKind> &kinds = {TargetKind::QtLineEdit, TargetKind::QtEditor, TargetKind::GtkEntry,
-            TargetKind::GtkTextView, TargetKind::Gedit, TargetKind::Xterm},
+    void runMatrix(const QStringList &caseNames, const QList<TargetKind> &kinds = matrixTargets(),
         const QList<milliseconds> &gaps = {30ms, 60ms})
     {
         for (const TargetKind kind : kinds) {
@@ -101,12 +106,13 @@ TEST_F(TypingMatrixTest, WhatIsTypedOnFollowsTheExpansionInEveryApplication)
         {QStringLiteral("signature"), QStringLiteral("date"), QStringLiteral("tabKey"), QStringLiteral("farCursor")});
 }
 
-// Keys typed while rich content is fetched follow the content; keys typed
-// while the fill-in panel appears reach its field (or, typed before the
-// keyboard was held, follow the expansion).
+// Keys typed while rich content is fetched follow the content, also where
+// it is inserted a moment after it is read (GTK 4); keys typed while the
+// fill-in panel appears reach its field (or, typed before the keyboard was
+// held, follow the expansion).
 TEST_F(TypingMatrixTest, RichTextAndFillInAtSpeed)
 {
-    runMatrix({QStringLiteral("markdown"), QStringLiteral("fillIn")});
+    runMatrix({QStringLiteral("markdown"), QStringLiteral("fillIn")}, matrixTargets() << TargetKind::Gtk4Editor);
     runMatrix({QStringLiteral("fillIn")}, {TargetKind::FirefoxTextarea}, {30ms});
 }
 
@@ -115,8 +121,8 @@ TEST_F(TypingMatrixTest, RichTextAndFillInAtSpeed)
 // after): every key once, in order, after the expansion.
 TEST_F(TypingMatrixTest, WordsTypedOnDuringASlowSnippetFollowItWhole)
 {
-    for (const TargetKind kind :
-        {TargetKind::QtLineEdit, TargetKind::Gedit, TargetKind::Xterm, TargetKind::FirefoxTextarea}) {
+    for (const TargetKind kind : {TargetKind::QtLineEdit, TargetKind::Gedit, TargetKind::Gtk4Editor, TargetKind::Xterm,
+             TargetKind::FirefoxTextarea}) {
         const std::unique_ptr<Target> target = startTarget(kind);
         if (!target->startFailure().isEmpty())
             continue;
