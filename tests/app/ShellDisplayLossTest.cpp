@@ -38,8 +38,10 @@ TEST_F(ShellDisplayLossTest, WritesTheLibraryWhenTheXServerGoesAway)
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folders.filePath(QStringLiteral("runtime")));
     environment.insert(QStringLiteral("VERBATIX_SAVE_DELAY_MS"), QStringLiteral("600000"));
     environment.insert(QStringLiteral("VERBATIX_TEST_HARNESS"), QStringLiteral("1"));
-    // No session bus: nothing of the user's desktop is reached.
+    // No session bus: nothing of the user's desktop is reached. GSettings'
+    // own store would start a bus of its own on the display, seconds late.
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
 
