@@ -20,6 +20,7 @@
 #endif
 
 // AT-SPI's headers last: GLib names a struct member as Qt's keyword.
+#include "e2e/AtspiActiveWindow.h"
 #include "platform/linux/AtspiFocusWalk.h"
 
 namespace {
@@ -202,34 +203,6 @@ TEST_F(AccessibilityEndToEndTest, AnApplicationThatStopsAnsweringIsGivenUpInTime
 #if defined(__SANITIZE_ADDRESS__)
     EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "the leak checker's report is above";
 #endif
-}
-
-// The active window of the process's application on the accessibility bus,
-// with a reference the caller owns; none when there is none.
-AtspiAccessible *activeWindowOf(qint64 processId)
-{
-    AtspiAccessible *desktop = atspi_get_desktop(0);
-    AtspiAccessible *active = nullptr;
-    const int applications = atspi_accessible_get_child_count(desktop, nullptr);
-    for (int a = 0; a < applications && !active; ++a) {
-        AtspiAccessible *application = atspi_accessible_get_child_at_index(desktop, a, nullptr);
-        if (!application)
-            continue;
-        if (atspi_accessible_get_process_id(application, nullptr) == guint(processId)) {
-            const int windows = atspi_accessible_get_child_count(application, nullptr);
-            for (int w = 0; w < windows && !active; ++w) {
-                AtspiAccessible *window = atspi_accessible_get_child_at_index(application, w, nullptr);
-                if (window
-                    && atspiHasFreshState(window, ATSPI_STATE_ACTIVE, AtspiLookUpBudget(std::chrono::seconds(5))))
-                    active = std::exchange(window, nullptr);
-                if (window)
-                    g_object_unref(window);
-            }
-        }
-        g_object_unref(application);
-    }
-    g_object_unref(desktop);
-    return active;
 }
 
 // A window that one look's time is too short to walk whole, as on a busy

@@ -1452,8 +1452,9 @@ TEST_F(TextInserterTest, TheKeysHeldGoOnceTheFieldShowsThePaste)
         EXPECT_EQ(log.line(), c.expectedLog) << c.name;
         EXPECT_EQ(hold.ceilingsReached, 0) << c.name;
         // Promptly: a look every few ms, not a wait for the slowest field.
-        if (c.shownAfterThePasteKey && letGoAt)
+        if (c.shownAfterThePasteKey && letGoAt) {
             EXPECT_LE(*letGoAt - *lastPasteKeyAt, *c.shownAfterThePasteKey + 50ms) << c.name;
+        }
     }
 }
 
