@@ -108,16 +108,26 @@ QString editorText(Typist &typist, const QString &expected)
     return clipboard->text();
 }
 
+// The desktop of the typing matrix's rig, running for each test.
+class Gtk4EditorEndToEndTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!rig.skipReason().isEmpty())
+            GTEST_SKIP() << rig.skipReason().toStdString();
+        ASSERT_TRUE(rig.failure().isEmpty()) << rig.failure().toStdString();
+    }
+
+    Rig rig;
+};
+
 // GTK 4.8 announces no focus when a window opens, and its windows cannot be
 // asked for their focused element: the field the editor opens with is found
 // all the same, and the first abbreviation typed into it, without a click,
 // expands.
-TEST(Gtk4EditorEndToEndTest, TheFirstAbbreviationTypedIntoAJustOpenedEditorExpands)
+TEST_F(Gtk4EditorEndToEndTest, TheFirstAbbreviationTypedIntoAJustOpenedEditorExpands)
 {
-    Rig rig;
-    if (!rig.skipReason().isEmpty())
-        GTEST_SKIP() << rig.skipReason().toStdString();
-    ASSERT_TRUE(rig.failure().isEmpty()) << rig.failure().toStdString();
     ApplicationServices &services = rig.services();
     OpenedEditor editor;
     ASSERT_TRUE(editor.isActiveIn(services)) << "gnome-text-editor did not open (scripts/install-deps installs it)";
@@ -139,12 +149,8 @@ TEST(Gtk4EditorEndToEndTest, TheFirstAbbreviationTypedIntoAJustOpenedEditorExpan
 // still has its field found, with the role it tells: the answers that come
 // late are used, and the way down to the field is taken by the indexes the
 // editor answers to.
-TEST(Gtk4EditorEndToEndTest, TheFieldOfAnEditorThatAnswersInBurstsIsFound)
+TEST_F(Gtk4EditorEndToEndTest, TheFieldOfAnEditorThatAnswersInBurstsIsFound)
 {
-    Rig rig;
-    if (!rig.skipReason().isEmpty())
-        GTEST_SKIP() << rig.skipReason().toStdString();
-    ASSERT_TRUE(rig.failure().isEmpty()) << rig.failure().toStdString();
     ApplicationServices &services = rig.services();
     OpenedEditor editor;
     ASSERT_TRUE(editor.isActiveIn(services)) << "gnome-text-editor did not open (scripts/install-deps installs it)";
@@ -177,12 +183,8 @@ TEST(Gtk4EditorEndToEndTest, TheFieldOfAnEditorThatAnswersInBurstsIsFound)
 // as soon as the window shows, while GTK 4.8 may still be publishing the
 // field: the abbreviation waits for the field and expands, in at least 29
 // runs of 30.
-TEST(Gtk4EditorEndToEndTest, AnAbbreviationTypedAsSoonAsTheEditorIsActiveExpands)
+TEST_F(Gtk4EditorEndToEndTest, AnAbbreviationTypedAsSoonAsTheEditorIsActiveExpands)
 {
-    Rig rig;
-    if (!rig.skipReason().isEmpty())
-        GTEST_SKIP() << rig.skipReason().toStdString();
-    ASSERT_TRUE(rig.failure().isEmpty()) << rig.failure().toStdString();
     ApplicationServices &services = rig.services();
     constexpr int runs = 30;
     int expanded = 0;
