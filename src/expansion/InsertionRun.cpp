@@ -84,6 +84,10 @@ bool InsertionRun::perform()
         m_pasteWait.waitForTheEarlierPaste();
         bool written = false;
         const bool ran = hop([&] { written = writeFirstUnlessRefused(firstPiece, trailingDeletes); });
+        if (!ran) {
+            qCWarning(lcTextInserter) << "nothing is typed: the main thread was busy for over"
+                                      << m_context.gateLimit.count() << "ms";
+        }
         if (!ran || m_copiedInstead) {
             endWatch();
             return false;
