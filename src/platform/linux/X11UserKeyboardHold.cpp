@@ -480,6 +480,10 @@ struct X11UserKeyboardHold::Private
     // Releases are watched only while such a key is down.
     void releaseKeysLetGo()
     {
+        // Watched before the look: a release between the look and the
+        // watch's start would be seen by neither, and the key would stay
+        // down on our keyboard.
+        watchReleases(!typedDown.empty());
         for (auto code = typedDown.begin(); code != typedDown.end();) {
             if (isDownOnUserKeyboard(*code)) {
                 ++code;
