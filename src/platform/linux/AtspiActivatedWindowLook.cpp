@@ -9,7 +9,6 @@
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDBusVariant>
 
 #include <algorithm>
 #include <utility>
@@ -26,8 +25,6 @@ constexpr std::chrono::milliseconds pauseBetweenSlices {5};
 // this long: a pass asks its application hundreds of questions at once.
 constexpr std::chrono::milliseconds pauseBetweenPasses {50};
 constexpr std::chrono::milliseconds searchLimit {10000};
-
-const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
 
 } // namespace
 
@@ -95,18 +92,13 @@ void AtspiActivatedWindowLook::sendCall(
 
 void AtspiActivatedWindowLook::askForElements()
 {
-    QDBusMessage count = QDBusMessage::createMethodCall(
-        m_windowService, m_windowPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    count << accessibleInterface << QStringLiteral("ChildCount");
-    sendCall(count, &AtspiActivatedWindowLook::takeElementCount);
+    sendCall(atspiChildCountQuestion(m_windowService, m_windowPath), &AtspiActivatedWindowLook::takeElementCount);
 }
 
 void AtspiActivatedWindowLook::takeElementCount(QDBusPendingCallWatcher *answer)
 {
-    const QDBusMessage reply = answer->reply();
     // An application that does not tell its count is looked through as before.
-    m_hasElements = reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()
-        || reply.arguments().constFirst().value<QDBusVariant>().variant().toInt() > 0;
+    m_hasElements = atspiChildCountIn(answer->reply()).value_or(1) > 0;
     if (m_hasElements) {
         qCDebug(lcAccessibility) << "a window of process" << m_process << "has elements after" << timeLooked().count()
                                  << "ms";
@@ -145,8 +137,8 @@ void AtspiActivatedWindowLook::descend()
 
 void AtspiActivatedWindowLook::awaitApplication()
 {
-    QDBusMessage child = QDBusMessage::createMethodCall(m_windowService, atspiObjectPathOf(m_descent->current()),
-        accessibleInterface, QStringLiteral("GetChildAtIndex"));
+    QDBusMessage child = atspiAccessibleCall(
+        m_windowService, atspiObjectPathOf(m_descent->current()), QStringLiteral("GetChildAtIndex"));
     child << m_descent->nextIndex();
     sendCall(child, &AtspiActivatedWindowLook::takeApplicationAnswer);
 }

@@ -22,6 +22,26 @@ bool isAnswered(const QDBusMessage &reply)
 
 } // namespace
 
+QDBusMessage atspiAccessibleCall(const QString &service, const QString &path, const QString &method)
+{
+    return QDBusMessage::createMethodCall(service, path, accessibleInterface, method);
+}
+
+QDBusMessage atspiChildCountQuestion(const QString &service, const QString &path)
+{
+    QDBusMessage count = QDBusMessage::createMethodCall(
+        service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    count << accessibleInterface << QStringLiteral("ChildCount");
+    return count;
+}
+
+std::optional<int> atspiChildCountIn(const QDBusMessage &reply)
+{
+    if (!isAnswered(reply))
+        return std::nullopt;
+    return reply.arguments().constFirst().value<QDBusVariant>().variant().toInt();
+}
+
 AtspiBusFocusWalk::AtspiBusFocusWalk(
     QDBusConnection bus, QString service, QString windowPath, int elementLimit, QObject *parent)
     : QObject(parent)
@@ -50,7 +70,7 @@ QDBusPendingCallWatcher *AtspiBusFocusWalk::call(QDBusMessage message)
 QDBusPendingCallWatcher *AtspiBusFocusWalk::callAccessible(
     const QString &path, const QString &method, const QVariantList &arguments)
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(m_service, path, accessibleInterface, method);
+    QDBusMessage message = atspiAccessibleCall(m_service, path, method);
     message.setArguments(arguments);
     return call(message);
 }
@@ -71,10 +91,7 @@ void AtspiBusFocusWalk::ask(const QString &path, const QList<int> &indexPath)
 {
     connect(callAccessible(path, QStringLiteral("GetState")), &QDBusPendingCallWatcher::finished, m_pass.data(),
         [this, path, indexPath](QDBusPendingCallWatcher *answer) { takeState(answer, path, indexPath); });
-    QDBusMessage count = QDBusMessage::createMethodCall(
-        m_service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    count << accessibleInterface << QStringLiteral("ChildCount");
-    connect(call(count), &QDBusPendingCallWatcher::finished, m_pass.data(),
+    connect(call(atspiChildCountQuestion(m_service, path)), &QDBusPendingCallWatcher::finished, m_pass.data(),
         [this, path, indexPath](QDBusPendingCallWatcher *answer) { takeChildCount(answer, path, indexPath); });
 }
 
@@ -98,7 +115,7 @@ void AtspiBusFocusWalk::takeChildCount(
     if (!isOfThisPass(answer))
         return;
     const QDBusMessage reply = answer->reply();
-    const int children = isAnswered(reply) ? reply.arguments().constFirst().value<QDBusVariant>().variant().toInt() : 0;
+    const int children = atspiChildCountIn(reply).value_or(0);
     for (int index = 0; index < children && m_elementsLeft > 0; ++index, --m_elementsLeft) {
         connect(callAccessible(path, QStringLiteral("GetChildAtIndex"), {index}), &QDBusPendingCallWatcher::finished,
             m_pass.data(), [this, childPath = QList<int>(indexPath) << index](QDBusPendingCallWatcher *child) {

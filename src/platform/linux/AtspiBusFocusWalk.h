@@ -7,8 +7,16 @@
 #include <QString>
 
 #include <chrono>
+#include <optional>
 
+class QDBusMessage;
 class QDBusPendingCallWatcher;
+
+// Questions to an element over the accessibility bus, and the answer to the
+// count of its children: none when it did not answer.
+QDBusMessage atspiAccessibleCall(const QString &service, const QString &path, const QString &method);
+QDBusMessage atspiChildCountQuestion(const QString &service, const QString &path);
+std::optional<int> atspiChildCountIn(const QDBusMessage &reply);
 
 // Looks for the focused element below a window over the accessibility bus,
 // without waiting for any answer: each element's state and child count are
