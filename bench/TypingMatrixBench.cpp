@@ -32,7 +32,12 @@
 // textareas: ";slow" and three words at 150 ms, the fill-in typed on at 30
 // and 60 ms and then filled in with Ctrl+Return, and the snippet whose
 // caret mark lies 400 characters back with three words typed on at 30 and
-// 60 ms.
+// 60 ms. Those last rows tell each run by the rule the product says it
+// followed (its own log, collected in this process): exact at the mark
+// (the caret went back while the keys were held), exact by the late rule
+// (the hold ended first, the application taking the paste late: the keys
+// held follow the snippet's end, the rest land at the mark) or wrong; each
+// wrong run is printed with its log.
 //
 // Every miss is printed on stderr as it happens, with the run's number and
 // its wall-clock times. To match it with the product's own account, run with
@@ -41,8 +46,10 @@
 // services run in this process, so their log lines go to the same stderr.
 
 #include "BackToBackRow.h"
+#include "CaretMarkRule.h"
 #include "DesktopRigs.h"
 #include "MatrixRuns.h"
+#include "ProductLog.h"
 #include "e2e/richpaste/ChromiumPage.h"
 #include "e2e/typingmatrix/ClipboardRows.h"
 #include "e2e/typingmatrix/KeyboardElsewhereRows.h"
@@ -244,14 +251,63 @@ std::unique_ptr<Target> startedTypedOnTarget(benchmark::State &state, int applic
     return startedTarget(state, TargetKind(application));
 }
 
+// The caret-mark rows, by the rule the product says it followed in each
+// run (CaretMarkRule.h): prints how many runs were exact at the mark, how
+// many exact by the late rule (each with the product's account of it), and
+// how many wrong (each with the run's log), with the load.
+void measureCaretMarkRow(
+    benchmark::State &state, const QString &name, int runs, Target &target, const TypedOnCell &cell)
+{
+    using namespace CaretMarkRule;
+    const Case &matrixCase = cell.matrixCase;
+    const QString beforeMark = target.earlierText() + QString::fromUtf8(matrixCase.expansion);
+    ProductLog log({QStringLiteral("TextInserter"), QStringLiteral("CaretMove"), QStringLiteral("KeyboardHold")});
+    int atTheMark = 0;
+    int byTheLateRule = 0;
+    for (auto _ : state) {
+        for (int run = 0; run < runs; ++run) {
+            const QTime startedAt = wallClock();
+            log.take();
+            const RunOutcome outcome = runCase(rig().services(), rig().typist(), target, matrixCase, cell.gap);
+            const QStringList lines = log.take();
+            const Reading reading = read(lines, beforeMark, matrixCase.typedOn, matrixCase.afterCaret);
+            const bool exact = outcome.clipboardRestored && reading.expected.contains(outcome.got);
+            if (exact && reading.rule == Rule::atTheMark)
+                ++atTheMark;
+            if (exact && reading.rule == Rule::lateHold) {
+                ++byTheLateRule;
+                std::cerr << name.toStdString() << ", run " << run + 1
+                          << ", exact by the late rule: " << reading.account.toStdString() << std::endl;
+            }
+            if (!exact)
+                printMiss(name, run, startedAt,
+                    QStringLiteral("%1 (%2); %3\n  %4")
+                        .arg(QString::fromUtf8(nameOf(reading.rule)), reading.account, rowRunOf(outcome).miss,
+                            lines.join(QStringLiteral("\n  "))));
+        }
+    }
+    const int wrong = runs - atTheMark - byTheLateRule;
+    std::cout << name.toStdString() << ": exact at the mark " << atTheMark << ", exact by the late rule "
+              << byTheLateRule << ", wrong " << wrong << " of " << runs << " (load " << loadAverage().toStdString()
+              << ")" << std::endl;
+    state.counters["exactAtTheMark"] = atTheMark;
+    state.counters["exactByTheLateRule"] = byTheLateRule;
+    state.counters["wrong"] = wrong;
+    state.counters["runs"] = runs;
+}
+
 void BM_OneExpansionTypedStraightOn(benchmark::State &state)
 {
     const std::unique_ptr<Target> target = startedTypedOnTarget(state, int(state.range(0)));
     if (!target)
         return;
     const TypedOnCell cell = cellOf(TypedOnRow(state.range(1)));
-    measureRow(state, target->name() + QStringLiteral(" | %1 | %2 ms").arg(cell.name).arg(cell.gap.count()),
-        matrixRunsOr(30),
+    const QString name = target->name() + QStringLiteral(" | %1 | %2 ms").arg(cell.name).arg(cell.gap.count());
+    if (!cell.matrixCase.afterCaret.isEmpty()) {
+        measureCaretMarkRow(state, name, matrixRunsOr(30), *target, cell);
+        return;
+    }
+    measureRow(state, name, matrixRunsOr(30),
         [&] { return rowRunOf(runCase(rig().services(), rig().typist(), *target, cell.matrixCase, cell.gap)); });
 }
 BENCHMARK(BM_OneExpansionTypedStraightOn)
