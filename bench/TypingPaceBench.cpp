@@ -347,10 +347,10 @@ void BM_ProgramCpuPerThousandKeys(benchmark::State &state)
 }
 BENCHMARK(BM_ProgramCpuPerThousandKeys)->Iterations(1)->Unit(benchmark::kSecond);
 
-// How often a process's main thread has gone to sleep and been woken again.
-qint64 mainThreadWakes(qint64 processId)
+// How often a thread of a process has gone to sleep and been woken again.
+qint64 threadWakes(qint64 processId, qint64 threadId)
 {
-    QFile status(QStringLiteral("/proc/%1/task/%1/status").arg(processId));
+    QFile status(QStringLiteral("/proc/%1/task/%2/status").arg(processId).arg(threadId));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     const QByteArray label = "voluntary_ctxt_switches:";
@@ -359,6 +359,26 @@ qint64 mainThreadWakes(qint64 processId)
             return line.mid(label.size()).trimmed().toLongLong();
     }
     return 0;
+}
+
+qint64 mainThreadWakes(qint64 processId)
+{
+    return threadWakes(processId, processId);
+}
+
+// How often each of a process's threads has gone to sleep and been woken
+// again, by thread name (threads of one name together).
+std::map<std::string, qint64> wakesByThread(qint64 processId)
+{
+    std::map<std::string, qint64> wakes;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(processId));
+    for (const QString &thread : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks.filePath(thread + QStringLiteral("/comm")));
+        if (!name.open(QIODevice::ReadOnly))
+            continue;
+        wakes[name.readAll().trimmed().toStdString()] += threadWakes(processId, thread.toLongLong());
+    }
+    return wakes;
 }
 
 // The floor program, running until the rig ends.
@@ -398,6 +418,7 @@ struct Spending
     double cpuMilliseconds = 0;
     qint64 wakes = 0;
     qint64 mainThreadSyscalls = 0;
+    std::map<std::string, qint64> wakesByThread;
 };
 
 class SpendingMeter
@@ -414,7 +435,8 @@ public:
     const ProcessClock &clock() const { return m_clock; }
     Spending now() const
     {
-        return {m_clock.milliseconds(), mainThreadWakes(m_processId), m_mainThreadSyscalls.count()};
+        return {m_clock.milliseconds(), mainThreadWakes(m_processId), m_mainThreadSyscalls.count(),
+            wakesByThread(m_processId)};
     }
 
 private:
@@ -495,6 +517,13 @@ void BM_WakesAndCpuAgainstFloor(benchmark::State &state)
             rounds["program_cpu_ms_per_1000_keys"].push_back(programCpu);
             rounds["floor_cpu_ms_per_1000_keys"].push_back(floorCpu);
             rounds["cpu_above_floor_percent"].push_back(floorCpu > 0 ? (programCpu / floorCpu - 1) * 100 : 0);
+            // Which threads a key wakes, and how often (threads that came or
+            // went meanwhile count from zero).
+            for (const auto &[thread, wakes] : programAfter.wakesByThread) {
+                const auto before = programBefore.wakesByThread.find(thread);
+                rounds["program_wakes_per_key_thread_" + thread].push_back(
+                    double(wakes - (before == programBefore.wakesByThread.end() ? 0 : before->second)) / keyCount);
+            }
             if (program.countsSyscalls() && floorMeter.countsSyscalls()) {
                 rounds["program_main_thread_syscalls_per_key"].push_back(
                     double(programAfter.mainThreadSyscalls - programBefore.mainThreadSyscalls) / keyCount);
