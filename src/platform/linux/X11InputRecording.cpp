@@ -13,8 +13,31 @@
 
 struct X11InputRecording::Private
 {
+    struct Listening
+    {
+        PressHandler handler;
+        bool ended = false;
+    };
+
     X11Display control;
-    std::map<const void *, PressHandler> listeners;
+    std::map<const void *, Listening> listeners;
+    // A listener that ends while presses are handed over waits here until
+    // the hand-over returns: its handler may be the one running.
+    std::vector<std::map<const void *, Listening>::node_type> ended;
+    int handOvers = 0;
+
+    void end(const void *listener)
+    {
+        const auto found = listeners.find(listener);
+        if (found == listeners.end())
+            return;
+        found->second.ended = true;
+        if (handOvers > 0)
+            ended.push_back(listeners.extract(found));
+        else
+            listeners.erase(found);
+    }
+
     // Declared last: ends before the control connection it uses closes.
     std::unique_ptr<X11EventRecording> recording;
 };
@@ -69,13 +92,15 @@ bool X11InputRecording::listen(const void *listener, PressHandler handler)
 {
     if (!d->recording->isRecording() && !d->recording->start())
         return false;
-    d->listeners[listener] = std::move(handler);
+    // Listening again replaces the handler, which may be the one running.
+    d->end(listener);
+    d->listeners[listener].handler = std::move(handler);
     return true;
 }
 
 void X11InputRecording::stopListening(const void *listener)
 {
-    d->listeners.erase(listener);
+    d->end(listener);
     if (d->listeners.empty())
         d->recording->stop();
 }
@@ -94,21 +119,20 @@ void X11InputRecording::handOver(const std::vector<WireEvent> &presses)
 {
     // A handler may drop the last owner of this recording.
     const std::shared_ptr<X11InputRecording> alive = shared_from_this();
+    ++d->handOvers;
     for (const WireEvent &press : presses) {
-        // On the stack: a key reaches one or two listeners, and allocating
-        // for them on every key showed in its cost.
-        QVarLengthArray<const void *, 4> listeners;
-        for (const auto &[listener, handler] : d->listeners)
-            listeners.push_back(listener);
-        // Each listener is looked up again: an earlier handler may have
-        // ended it.
-        for (const void *listener : listeners) {
-            const auto found = d->listeners.find(listener);
-            if (found == d->listeners.end())
-                continue;
-            // A copy: the handler may end its own listening.
-            const PressHandler handler = found->second;
-            handler(press);
+        // The listeners of the press, on the stack: a key reaches one or two,
+        // and allocating for them on every key showed in its cost. One that
+        // starts meanwhile hears the next press; one that an earlier handler
+        // ended is skipped.
+        QVarLengthArray<const Private::Listening *, 4> listeners;
+        for (const auto &[listener, listening] : d->listeners)
+            listeners.push_back(&listening);
+        for (const Private::Listening *listening : listeners) {
+            if (!listening->ended)
+                listening->handler(press);
         }
     }
+    if (--d->handOvers == 0)
+        d->ended.clear();
 }
