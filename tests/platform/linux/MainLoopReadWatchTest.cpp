@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -66,5 +68,74 @@ TEST_F(MainLoopReadWatchTest, AHandlerMayEndItsWatch)
     loop.exec();
     EXPECT_EQ(calls, 1);
 }
+
+// What the first handler called does while both of two watches' descriptors
+// are ready in one turn of the loop, and how many calls there are in all.
+enum class FirstCall { DoesNothing, EndsTheOther, EndsBothAndWatchesAgain };
+
+struct SharingRow
+{
+    const char *name;
+    FirstCall firstCall;
+    int calls;
+};
+
+class MainLoopReadWatchSharingTest : public ::testing::TestWithParam<SharingRow>
+{
+protected:
+    void watch(size_t index)
+    {
+        watches.at(index)
+            = std::make_unique<MainLoopReadWatch>(pipes.at(index).readingEnd(), [this, index] { hear(index); });
+    }
+
+    void hear(size_t index)
+    {
+        pipes.at(index).drain();
+        ++calls;
+        if (std::exchange(hadFirstCall, true))
+            return;
+        switch (GetParam().firstCall) {
+        case FirstCall::DoesNothing:
+            break;
+        case FirstCall::EndsTheOther:
+            watches.at(1 - index).reset();
+            break;
+        case FirstCall::EndsBothAndWatchesAgain:
+            watches = {};
+            ASSERT_TRUE(pipes.at(index).send());
+            watch(index);
+            break;
+        }
+    }
+
+    std::array<TestPipe, 2> pipes;
+    std::array<std::unique_ptr<MainLoopReadWatch>, 2> watches;
+    int calls = 0;
+    bool hadFirstCall = false;
+};
+
+TEST_P(MainLoopReadWatchSharingTest, EachReadyDescriptorIsHeardOnceWhileItsWatchLasts)
+{
+    ASSERT_TRUE(pipes[0].isOpen() && pipes[1].isOpen());
+    watch(0);
+    watch(1);
+    ASSERT_TRUE(pipes[0].send());
+    ASSERT_TRUE(pipes[1].send());
+    ASSERT_TRUE(waitUntil([&] { return calls >= GetParam().calls; })) << calls << " calls";
+    // Must not happen: a call more, watched for a while.
+    QEventLoop loop;
+    QTimer::singleShot(std::chrono::milliseconds(100), &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(calls, GetParam().calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstCalls, MainLoopReadWatchSharingTest,
+    ::testing::Values(SharingRow {"DoesNothing", FirstCall::DoesNothing, 2},
+        // The other descriptor is ready too, but its watch has gone.
+        SharingRow {"EndsTheOther", FirstCall::EndsTheOther, 1},
+        // Once none is left a new watch is still heard.
+        SharingRow {"EndsBothAndWatchesAgain", FirstCall::EndsBothAndWatchesAgain, 2}),
+    [](const ::testing::TestParamInfo<SharingRow> &info) { return std::string(info.param.name); });
 
 } // namespace
