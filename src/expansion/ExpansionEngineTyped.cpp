@@ -9,6 +9,7 @@
 #include "expansion/SmartCase.h"
 #include "expansion/TextInserter.h"
 #include "macros/InlineParameterParser.h"
+#include "platform/Workspace.h"
 #include "storage/SettingsStore.h"
 #include "storage/SnippetStore.h"
 #include "storage/SnippetStoreFiles.h"
@@ -49,8 +50,14 @@ QCoro::Task<> ExpansionEngine::performExpansion(
     Snippet snippet, QString typedAbbreviation, QStringList arguments, QString trailingText, QString delimiter)
 {
     const bool isFieldSearched = isFieldBeingSearched();
-    if (!isFieldSearched && isTypingGuarded())
+    // A grab begun after the abbreviation was typed (a shortcut pressed right
+    // after the delimiter) leaves the focus unreadable while it holds, yet the
+    // abbreviation reached the field: the insertion's own look at the grab
+    // copies the expansion with the notice, or types it once the grab ended.
+    if (!isFieldSearched && isTypingGuarded() && !m_collaborators.workspace.isKeyboardGrabbed()) {
+        qCDebug(lcEngine) << "no expansion: the focus is a password field or cannot be read";
         co_return;
+    }
     // The line has gone with the Return: an expansion would land at the next
     // prompt or in the next field.
     if (delimiter == u"\n" && returnSubmits()) {

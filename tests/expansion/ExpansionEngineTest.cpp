@@ -233,6 +233,27 @@ TEST_P(ExpansionEngineFieldSearchTest, AnAbbreviationWaitsForTheFieldOfAJustActi
 
 INSTANTIATE_TEST_SUITE_P(FoundOrNot, ExpansionEngineFieldSearchTest, ::testing::Bool());
 
+// A shortcut pressed right after the delimiter grabs the keyboard before the
+// expansion starts: the abbreviation was typed into the field all the same.
+// While the grab holds, nothing is typed and the expansion is copied with the
+// notice; it is never dropped without a word.
+TEST_F(ExpansionEngineTest, AGrabBegunAfterTheDelimiterCopiesTheExpansion)
+{
+    constexpr quint64 editorWindow = 5;
+    workspace.activate(
+        RunningApplication {editorBundleId, QStringLiteral("Editor"), editorProcess, false, editorWindow});
+    keys.focusedWindow = editorWindow;
+    type(QStringLiteral("btwx"));
+    workspace.setKeyboardGrabbed(true);
+    typeAndSettle(QStringLiteral(" "));
+
+    EXPECT_EQ(useCount(btw), 1);
+    EXPECT_EQ(log.line(), QStringLiteral("write \"by the way \""));
+    ASSERT_TRUE(waitUntil([this] { return !notifier.shown.isEmpty(); }));
+    EXPECT_EQ(notifier.shown, QStringList({"btwx subtle copied"}));
+    workspace.setKeyboardGrabbed(false);
+}
+
 TEST_F(ExpansionEngineTest, ThePasswordSettingLetsExpansionIntoAnyField)
 {
     changeSettings([](AppSettings &s) { s.expandInPasswordFields = true; });
