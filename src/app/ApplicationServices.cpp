@@ -215,7 +215,11 @@ ApplicationServices::ApplicationServices(PlatformBackends backends, ApplicationO
                 .registry = registry,
                 .settings = d->settings,
                 .accessibility = *d->accessibility,
-                .keyTaps = platform.keyTaps});
+                .keyTaps = platform.keyTaps,
+                .catchUpOnTyping = [monitor = d->monitor.get()] { monitor->drain(); },
+                // A fill-in panel waits for the user: Quick Search may open over it.
+                .isExpansionUnderway
+                = [engine] { return engine->activeExpansionSession() && !engine->fillInViewModel().isPresented(); }});
         HotkeyMonitor::setShared(d->quickSearchHotkeys.get());
         d->snippetHotkeys = std::make_unique<SnippetHotkeyMonitor>(SnippetHotkeyMonitor::Collaborators {
             *platform.hotkeys, registry, *d->store, *d->accessibility, NotificationBus::shared()});

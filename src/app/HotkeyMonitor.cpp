@@ -16,6 +16,8 @@ HotkeyMonitor *sharedMonitor = nullptr;
 // Besides the four shortcut modifiers, the high flag bits must match too.
 constexpr quint64 comparedBits = 0xFF1E0000;
 
+constexpr std::chrono::milliseconds expansionLook {10};
+
 } // namespace
 
 HotkeyMonitor::HotkeyMonitor(Collaborators collaborators, QObject *parent)
@@ -26,6 +28,9 @@ HotkeyMonitor::HotkeyMonitor(Collaborators collaborators, QObject *parent)
         [this](quint16 keyCode, KeyModifiers modifiers) { handleKeyDown(keyCode, modifiers.toInt()); });
     connect(
         &m_collaborators.registry, &HotkeyCollisionRegistry::recordingChanged, this, &HotkeyMonitor::recordingChanged);
+    m_expansionWait.setSingleShot(true);
+    m_expansionWait.setInterval(expansionLook);
+    connect(&m_expansionWait, &QTimer::timeout, this, &HotkeyMonitor::callHandlerOnceNoExpansionIsUnderway);
 }
 
 HotkeyMonitor::~HotkeyMonitor()
@@ -204,10 +209,25 @@ bool HotkeyMonitor::handleKeyDown(quint16 keyCode, quint64 flags)
         return true;
     m_lastHotkeyTime = now;
     QTimer::singleShot(0, this, [this] {
-        if (m_handler)
-            m_handler();
+        if (m_collaborators.catchUpOnTyping)
+            m_collaborators.catchUpOnTyping();
+        callHandlerOnceNoExpansionIsUnderway();
     });
     return true;
+}
+
+// A press that came right after an abbreviation, before the insertion held
+// the keyboards (later ones wait in the hold), would open the panel while
+// the expansion is typed, and build it on the main thread that the insertion
+// needs. An expansion ends within its own limits.
+void HotkeyMonitor::callHandlerOnceNoExpansionIsUnderway()
+{
+    if (m_collaborators.isExpansionUnderway && m_collaborators.isExpansionUnderway()) {
+        m_expansionWait.start();
+        return;
+    }
+    if (m_handler)
+        m_handler();
 }
 
 void HotkeyMonitor::setMonitoring(bool monitoring)

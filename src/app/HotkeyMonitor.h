@@ -7,6 +7,8 @@
 #include "platform/KeyEventTap.h"
 #include "ui/library/GlobalShortcutGrab.h"
 
+#include <QTimer>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -18,7 +20,10 @@ class SettingsStore;
 // The Quick Search shortcut of the settings (Super+Shift+T unless changed),
 // grabbed from the desktop while monitoring: a press calls the handler on the
 // next turn of the event loop, at most once per 0.3 s from the last accepted
-// press (presses in between are swallowed all the same). A change of the
+// press (presses in between are swallowed all the same). While an expansion
+// is under way (the keys typed before the press decided on first), the
+// handler waits for its end: the panel it opens would take the keyboard from
+// under the expansion. A change of the
 // setting moves the grab at once. While a shortcut recorder records, the
 // grab is given back so that the recorder can receive the combination.
 // A combination the desktop refuses leaves the monitor waiting, with the
@@ -44,6 +49,11 @@ public:
         // another program's grab keeps from the recorder; none: they go
         // unnoticed.
         KeyEventTapFactory keyTaps {};
+        // Hands over the keys typed so far, for an abbreviation they end to
+        // be decided on; none: nothing is waited for.
+        std::function<void()> catchUpOnTyping {};
+        // Whether an expansion is under way; none: the handler never waits.
+        std::function<bool()> isExpansionUnderway {};
     };
     using Handler = std::function<void()>;
 
@@ -98,6 +108,7 @@ private:
     void dropGrab();
     void setMonitoring(bool monitoring);
     void setGrabRefusal(std::optional<QString> refusal);
+    void callHandlerOnceNoExpansionIsUnderway();
 
     Collaborators m_collaborators;
     Handler m_handler;
@@ -111,4 +122,6 @@ private:
     std::optional<std::chrono::steady_clock::time_point> m_lastHotkeyTime;
     // Only while a recorder records.
     std::unique_ptr<KeyEventTap> m_recordingTap;
+    // Looks again for the end of the expansion a press waits for.
+    QTimer m_expansionWait;
 };

@@ -60,6 +60,34 @@ TEST_F(HotkeyMonitorTest, TheDefaultShortcutIsGrabbedOnceAndFiresOnTheNextLoopTu
     EXPECT_EQ(fired, 1);
 }
 
+// A press right after an abbreviation reaches the handler once the
+// expansion has ended, the keys typed before it decided on first: the panel
+// it opens would take the keyboard from under the expansion.
+TEST_F(HotkeyMonitorTest, APressDuringAnExpansionReachesTheHandlerAfterIt)
+{
+    bool underway = false;
+    int looks = 0;
+    monitor = std::make_unique<HotkeyMonitor>(HotkeyMonitor::Collaborators {.grabber = grabber,
+        .registry = registry,
+        .settings = *library->settings,
+        .accessibility = *accessibility,
+        .clock = testClock(),
+        .catchUpOnTyping = [&] { underway = true; },
+        .isExpansionUnderway =
+            [&] {
+                ++looks;
+                return underway;
+            }});
+    monitor->setHandler([this] { ++fired; });
+    monitor->startMonitoring();
+    press(keyT, commandShift);
+    ASSERT_TRUE(waitUntil([&] { return looks >= 3; }));
+    EXPECT_EQ(fired, 0);
+
+    underway = false;
+    EXPECT_TRUE(waitUntil([&] { return fired == 1; }));
+}
+
 struct DecisionCase
 {
     const char *name;
