@@ -28,6 +28,7 @@
 // Xlib's macros clash with Qt's names: X11 comes last.
 #include "e2e/DisplayKeyboard.h"
 #include "e2e/KeysDown.h"
+#include "e2e/Openbox.h"
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -310,6 +311,17 @@ struct KeyboardHoldRows::Private
         return true;
     }
 
+    // The window manager has made the window active again and the services
+    // see it frontmost: a panel's hand-back seen late would otherwise throw
+    // away the next case's keys as typed into our own window.
+    bool focusIsBackIn(quint64 window)
+    {
+        const FloatingPanel *panel = services().quickSearch().panel();
+        const std::optional<RunningApplication> &frontmost = services().workspace().frontmostApplication();
+        return (!panel || !panel->isVisible()) && activeWindow(display) == window && frontmost
+            && frontmost->windowId == window;
+    }
+
     bool quickSearchHasKeyboard()
     {
         const FloatingPanel *panel = services().quickSearch().panel();
@@ -459,6 +471,8 @@ ChordOutcome KeyboardHoldRows::runChord(ChordOwner owner, milliseconds after)
     const QString earlier = target.earlierText();
     if (!d->prepareWithOwnClipboard(outcome.got))
         return outcome;
+    // The target is frontmost once prepared.
+    const quint64 targetWindow = services.workspace().frontmostApplication()->windowId;
     const Clock::time_point since = Clock::now();
     OtherProgramsShortcut otherProgram;
     const QList<const char *> keys = owner == ChordOwner::quickSearch ? QList<const char *> {"Super_L", "Shift_L", "t"}
@@ -478,7 +492,7 @@ ChordOutcome KeyboardHoldRows::runChord(ChordOwner owner, milliseconds after)
         typed.append(name.constData());
     d->player.play(inTimeOrder(tapped(typed, gap) + chord(keys, (typed.size() - 1) * gap + after)), Clock::now());
     d->player.finish();
-    waitForUse(services, delimitedAbbreviation, uses);
+    outcome.used = waitForUse(services, delimitedAbbreviation, uses);
     outcome.expected = earlier + QStringLiteral(" delimited ");
     switch (owner) {
     case ChordOwner::quickSearch:
@@ -506,7 +520,7 @@ ChordOutcome KeyboardHoldRows::runChord(ChordOwner owner, milliseconds after)
     const QString copied = earlier + QStringLiteral(" ") + delimitedAbbreviation + QStringLiteral(" ");
     const QString typedExpansion = outcome.expected;
     outcome.got = target.finalText([&](const QString &text) { return text == typedExpansion || text == copied; });
-    outcome.copied = owner != ChordOwner::application && outcome.got == copied;
+    outcome.copied = outcome.used && owner != ChordOwner::application && outcome.got == copied;
     if (outcome.copied)
         outcome.expected = copied;
     outcome.clipboardRight = waitUntil(
@@ -515,6 +529,7 @@ ChordOutcome KeyboardHoldRows::runChord(ChordOwner owner, milliseconds after)
             return outcome.copied ? clipboard.startsWith(QStringLiteral("delimited")) : clipboard == u"mine";
         },
         5s);
+    outcome.settled = waitUntil([&] { return d->focusIsBackIn(targetWindow); }, 10s);
     return outcome;
 }
 

@@ -60,6 +60,8 @@ struct HoldRowOutcome
 struct ChordOutcome
 {
     std::string name;
+    // Whether the expansion happened, typed or copied.
+    bool used = false;
     // Whether the chord's owner got it.
     bool reached = false;
     // The expansion was copied, not typed: the shortcut's grab held the
@@ -73,8 +75,15 @@ struct ChordOutcome
     // Keys that reached the other program's grab besides its shortcut.
     int strayKeys = 0;
     QString keysDown;
+    // The keyboard's focus back in the typing target's window, as the
+    // window manager and the application's services see it, for the next
+    // case to type into.
+    bool settled = false;
 
-    bool isGood() const { return reached && got == expected && clipboardRight && strayKeys == 0 && keysDown.isEmpty(); }
+    bool isGood() const
+    {
+        return used && reached && got == expected && clipboardRight && strayKeys == 0 && keysDown.isEmpty() && settled;
+    }
 };
 
 // ";sig" typed at a person's pace, then " abc" from a moment after the

@@ -95,12 +95,14 @@ TEST_F(KeyboardHoldRowsTest, AChordRightAfterAnExpansionReachesItsOwner)
         const ChordOutcome run = rows->runChord(chord.owner, chord.after);
         const std::string when = run.name + ", " + std::to_string(chord.after.count()) + " ms after the delimiter"
             + (run.copied ? ", copied" : "");
+        EXPECT_TRUE(run.used) << when << ": the expansion was neither typed nor copied";
         EXPECT_TRUE(run.reached) << when;
         EXPECT_EQ(run.got, run.expected) << when;
         EXPECT_TRUE(run.clipboardRight) << when << ": clipboard holds "
                                         << QGuiApplication::clipboard()->text().toStdString();
         EXPECT_EQ(run.strayKeys, 0) << when << ": keys of ours reached the other program's grab";
         EXPECT_EQ(run.keysDown, QString()) << when << ": keys left down";
+        EXPECT_TRUE(run.settled) << when << ": the keyboard's focus did not come back to the typing target";
     }
 }
 
