@@ -322,10 +322,13 @@ struct KeyboardHoldRows::Private
             && frontmost->windowId == window;
     }
 
+    // The window manager's word too: the keys typed next go where it has
+    // put the focus, not where our side first believes it.
     bool quickSearchHasKeyboard()
     {
         const FloatingPanel *panel = services().quickSearch().panel();
-        return panel && panel->isVisible() && QGuiApplication::focusWindow() == panel->windowHandle();
+        return panel && panel->isVisible() && QGuiApplication::focusWindow() == panel->windowHandle()
+            && activeWindow(display) == panel->winId();
     }
 
     // Asks over the session bus, as another program would, and waits for
