@@ -4,14 +4,23 @@
 
 #include "expansion/AccessibilityService.h"
 #include "platform/linux/AtspiAccessibilityProvider.h"
+#include "platform/linux/AtspiBusNames.h"
 #include "testsupport/EventLoopWait.h"
+#include "testsupport/TestTimeScale.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
 #include <QCoro/QCoroTask>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <signal.h>
 
@@ -21,9 +30,24 @@
 
 // AT-SPI's headers last: GLib names a struct member as Qt's keyword.
 #include "e2e/AtspiActiveWindow.h"
+#include "platform/linux/AtspiElements.h"
 #include "platform/linux/AtspiFocusWalk.h"
 
 namespace {
+
+// The daemon of the session's accessibility bus, which tells its own
+// process; 0 when it cannot be reached.
+qint64 accessibilityBusDaemon()
+{
+    const QDBusMessage address = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+        AtspiBus::launcherService, AtspiBus::launcherPath, AtspiBus::launcherService, QStringLiteral("GetAddress")));
+    if (address.type() != QDBusMessage::ReplyMessage || address.arguments().isEmpty())
+        return 0;
+    const QString name = QStringLiteral("accessibility-bus-daemon");
+    const auto disconnect = qScopeGuard([&] { QDBusConnection::disconnectFromBus(name); });
+    const QDBusConnection bus = QDBusConnection::connectToBus(address.arguments().constFirst().toString(), name);
+    return bus.isConnected() ? qint64(bus.interface()->servicePid(QStringLiteral("org.freedesktop.DBus")).value()) : 0;
+}
 
 class AccessibilityEndToEndTest : public DesktopTest
 {
@@ -203,6 +227,46 @@ TEST_F(AccessibilityEndToEndTest, AnApplicationThatStopsAnsweringIsGivenUpInTime
 #if defined(__SANITIZE_ADDRESS__)
     EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "the leak checker's report is above";
 #endif
+}
+
+// Whose element an event tells of is asked of the accessibility bus on the
+// main thread: a bus that does not answer (stopped here; busy on a loaded
+// desktop) is not waited for past the look-up's time. The bus goes on only
+// once the question has returned, or after a generous ceiling: a question
+// that waited for the bus would get its answer then.
+TEST_F(AccessibilityEndToEndTest, ABusThatDoesNotTellAnElementsProcessIsNotWaitedFor)
+{
+    const std::optional<AccessibleElement> editor = focus(QStringLiteral("editor"), false);
+    ASSERT_TRUE(editor);
+    AtspiAccessible *accessible = atspiAccessibleOf(*editor);
+    ASSERT_TRUE(accessible);
+    const qint64 daemon = accessibilityBusDaemon();
+    ASSERT_GT(daemon, 0) << "the accessibility bus's daemon is unknown";
+
+    std::mutex lock;
+    std::condition_variable changed;
+    bool hasReturned = false;
+    ASSERT_EQ(::kill(pid_t(daemon), SIGSTOP), 0);
+    std::thread resume([&] {
+        std::unique_lock held(lock);
+        changed.wait_for(held, scaledCeiling(std::chrono::seconds(10)), [&] { return hasReturned; });
+        ::kill(pid_t(daemon), SIGCONT);
+    });
+    qint64 told = 0;
+    {
+        const AtspiLookUpBudget budget(AccessibilityProvider::focusLookUpLimit);
+        told = atspiProcessOf(accessible, budget);
+    }
+    {
+        const std::lock_guard held(lock);
+        hasReturned = true;
+    }
+    changed.notify_one();
+    resume.join();
+    EXPECT_EQ(told, 0) << "the question waited until the bus went on";
+
+    const AtspiLookUpBudget budget(std::chrono::seconds(10));
+    EXPECT_EQ(atspiProcessOf(accessible, budget), target->processId()) << "told once the bus answers";
 }
 
 // A window that one look's time is too short to walk whole, as on a busy

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 // Xlib's macros (Bool, None, Status) clash with Qt's names: X11 comes last.
@@ -62,6 +63,10 @@ struct AtspiAccessibilityProvider::Private
     AtspiBusStatus busStatus;
     AtspiApplicationRegistry registry;
     AtspiActivatedWindowLook activatedWindowLook;
+    // Focus gains and activations, counted so that one handled again once
+    // its process is known does not undo a later one.
+    quint64 focusEvents = 0;
+    quint64 activations = 0;
 };
 
 AtspiAccessibilityProvider::AtspiAccessibilityProvider(QObject *parent)
@@ -175,7 +180,15 @@ void AtspiAccessibilityProvider::handleFocusChange(void *source, bool focused)
         loseFocus(atspiIdentityOf(accessible));
         return;
     }
-    const qint64 processId = processOf(accessible);
+    ++d->focusEvents;
+    // Events are handled on the main thread: the bus answers within one
+    // look-up's time.
+    const AtspiLookUpBudget budget(focusLookUpLimit);
+    const qint64 processId = processOf(accessible, budget);
+    if (processId == 0) {
+        handleOnceProcessKnown(accessible, d->focusEvents, [this](void *element) { handleFocusChange(element, true); });
+        return;
+    }
     // Our own elements are not asked for their role: this thread would wait
     // for its own answer until the call gives up.
     if (processId == ownProcessId())
@@ -197,14 +210,19 @@ void AtspiAccessibilityProvider::handleFocusChange(void *source, bool focused)
 void AtspiAccessibilityProvider::handleWindowActivation(void *source)
 {
     auto *window = static_cast<AtspiAccessible *>(source);
-    const qint64 processId = processOf(window);
+    ++d->activations;
+    const AtspiLookUpBudget budget(focusLookUpLimit);
+    const qint64 processId = processOf(window, budget);
+    if (processId == 0) {
+        handleOnceProcessKnown(window, d->activations, [this](void *activated) { handleWindowActivation(activated); });
+        return;
+    }
     // Our own windows are not asked: this thread would wait for its own answer.
-    if (processId == 0 || processId == ownProcessId())
+    if (processId == ownProcessId())
         return;
     d->activatedWindowLook.drop();
     {
         const AtspiCallScope call;
-        const AtspiLookUpBudget budget(focusLookUpLimit);
         if (AtspiCollection *collection
             = budget.limitNextCall() ? atspi_accessible_get_collection_iface(window) : nullptr) {
             g_object_unref(collection);
@@ -243,7 +261,7 @@ void AtspiAccessibilityProvider::lookUpStartingFocus()
             = found.focused || !found.unsupported ? found.focused : atspiWalkActiveWindows(application, budget);
         g_object_unref(application);
         if (focused) {
-            takeLookedUpFocus(atspiElementOf(focused, processOf(focused)));
+            takeLookedUpFocus(atspiElementOf(focused, processOf(focused, budget)));
             g_object_unref(focused);
             break;
         }
@@ -290,21 +308,29 @@ AccessibilityProvider::FocusLookUp AtspiAccessibilityProvider::lookUpFocusedElem
     return {known->element, false};
 }
 
-qint64 AtspiAccessibilityProvider::processOf(void *source)
+qint64 AtspiAccessibilityProvider::processOf(void *source, const AtspiLookUpBudget &budget)
 {
     auto *accessible = static_cast<AtspiAccessible *>(source);
     const QString busName = atspiBusNameOf(accessible);
     if (const qint64 known = d->registry.processOf(busName))
         return known;
     // The event came before the registry's news of the application.
-    GError *error = nullptr;
-    const guint processId = atspi_accessible_get_process_id(accessible, &error);
-    if (error) {
-        g_clear_error(&error);
-        return 0;
-    }
+    const qint64 processId = atspiProcessOf(accessible, budget);
     d->registry.noteEventSender(busName, processId);
     return processId;
+}
+
+// The bus did not tell the process in time: the event is handled again
+// once it does, unless a later one of its kind came first.
+void AtspiAccessibilityProvider::handleOnceProcessKnown(
+    void *source, const quint64 &eventsOfItsKind, const std::function<void(void *)> &handle)
+{
+    auto *accessible = static_cast<AtspiAccessible *>(source);
+    const auto held = std::make_shared<AtspiHandle>(accessible);
+    d->registry.askProcessOf(atspiBusNameOf(accessible), [held, handle, &eventsOfItsKind, seen = eventsOfItsKind] {
+        if (eventsOfItsKind == seen)
+            handle(held->accessible());
+    });
 }
 
 QCoro::Task<std::optional<QString>> AtspiAccessibilityProvider::selectedText(AccessibleElement element)

@@ -2,7 +2,10 @@
 
 #include "platform/AccessibilityProvider.h"
 
+#include <functional>
 #include <memory>
+
+class AtspiLookUpBudget;
 
 // Accessibility of an X11 session through AT-SPI 2.
 //
@@ -46,7 +49,9 @@ private:
     void handleFocusChange(void *accessible, bool focused);
     void handleWindowActivation(void *window);
     void lookUpStartingFocus();
-    qint64 processOf(void *accessible);
+    qint64 processOf(void *accessible, const AtspiLookUpBudget &budget);
+    void handleOnceProcessKnown(
+        void *accessible, const quint64 &eventsOfItsKind, const std::function<void(void *)> &handle);
 
     std::unique_ptr<Private> d;
 };

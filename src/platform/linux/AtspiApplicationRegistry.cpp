@@ -105,7 +105,7 @@ void AtspiApplicationRegistry::handleNameOwnerChange(
         removeApplication(name);
 }
 
-void AtspiApplicationRegistry::addApplication(const QString &busName, const QString &rootPath)
+void AtspiApplicationRegistry::askProcessOf(const QString &busName, std::function<void()> known)
 {
     if (busName.isEmpty() || !m_bus)
         return;
@@ -114,14 +114,22 @@ void AtspiApplicationRegistry::addApplication(const QString &busName, const QStr
         QStringLiteral("GetConnectionUnixProcessID"));
     call << busName;
     auto *watcher = new QDBusPendingCallWatcher(m_bus->asyncCall(call, AtspiBus::callTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, busName] {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, busName, known = std::move(known)] {
         watcher->deleteLater();
         const QDBusPendingReply<uint> reply = *watcher;
-        if (reply.isError())
+        if (reply.isError() || reply.value() == 0)
             return;
         m_applications.insert(busName, qint64(reply.value()));
         emit processesChanged();
+        known();
     });
+}
+
+void AtspiApplicationRegistry::addApplication(const QString &busName, const QString &rootPath)
+{
+    if (busName.isEmpty() || !m_bus)
+        return;
+    askProcessOf(busName, [] {});
     // Chromium and the applications built on it (Electron) publish nothing
     // but empty windows until an assistive technology reads an element's
     // attributes, as screen readers do; reading the application's own ones

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QDBusMessage;
@@ -33,6 +34,9 @@ public:
     // on the bus already (GTK 4 announces its first window about a second
     // before it registers, and publishes the window's elements only then).
     void noteEventSender(const QString &busName, qint64 processId);
+    // Asks the bus for the process of the application with that bus name,
+    // without waiting; `known` runs once it is noted.
+    void askProcessOf(const QString &busName, std::function<void()> known);
 
 Q_SIGNALS:
     // The set of registered processes changed.

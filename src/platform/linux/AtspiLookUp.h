@@ -2,6 +2,8 @@
 
 // The bounded reads that look for an application's focused element.
 
+#include <QtGlobal>
+
 #include <chrono>
 
 // GLib names a struct member "signals", which Qt defines as a keyword.
@@ -35,13 +37,12 @@ public:
     }
     // A call that failed once the budget was spent got no answer in time.
     bool isSpent() const { return timeLeft().count() < 1; }
-
-private:
     std::chrono::milliseconds timeLeft() const
     {
         return std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - std::chrono::steady_clock::now());
     }
 
+private:
     std::chrono::steady_clock::time_point m_deadline;
 };
 
@@ -49,3 +50,6 @@ bool atspiHasState(AtspiAccessible *accessible, AtspiStateType state);
 // Reads the state afresh: libatspi may keep states it learnt from events
 // that we do not listen to. False when the budget has no time left.
 bool atspiHasFreshState(AtspiAccessible *accessible, AtspiStateType state, const AtspiLookUpBudget &budget);
+// The process of the element's application, asked of the accessibility bus
+// within the budget; 0 when the bus does not tell it in time.
+qint64 atspiProcessOf(AtspiAccessible *accessible, const AtspiLookUpBudget &budget);
