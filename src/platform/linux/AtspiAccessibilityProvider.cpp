@@ -181,8 +181,8 @@ void AtspiAccessibilityProvider::handleFocusChange(void *source, bool focused)
         return;
     }
     ++d->focusEvents;
-    // Events are handled on the main thread: the bus answers within one
-    // look-up's time.
+    // Events are handled on the main thread: the bus and the application
+    // answer within one look-up's time between them.
     const AtspiLookUpBudget budget(focusLookUpLimit);
     const qint64 processId = processOf(accessible, budget);
     if (processId == 0) {
@@ -195,7 +195,7 @@ void AtspiAccessibilityProvider::handleFocusChange(void *source, bool focused)
         setFocusedElement(AccessibleElement(atspiIdentityOf(accessible), QString(), QString(), false,
             std::make_shared<AtspiHandle>(accessible), processId));
     else
-        setFocusedElement(atspiElementOf(accessible, processId));
+        setFocusedElement(atspiElementOf(accessible, processId, budget));
     // The application told its focus itself; the search ends once the focus
     // is known, for whoever waits for it.
     if (processId == d->activatedWindowLook.process())
@@ -261,7 +261,7 @@ void AtspiAccessibilityProvider::lookUpStartingFocus()
             = found.focused || !found.unsupported ? found.focused : atspiWalkActiveWindows(application, budget);
         g_object_unref(application);
         if (focused) {
-            takeLookedUpFocus(atspiElementOf(focused, processOf(focused, budget)));
+            takeLookedUpFocus(atspiElementOf(focused, processOf(focused, budget), budget));
             g_object_unref(focused);
             break;
         }
@@ -289,7 +289,7 @@ AccessibilityProvider::FocusLookUp AtspiAccessibilityProvider::lookUpFocusedElem
         g_object_unref(application);
         unsupported = unsupported || found.unsupported;
         if (found.focused) {
-            const AccessibleElement element = atspiElementOf(found.focused, processId);
+            const AccessibleElement element = atspiElementOf(found.focused, processId, budget);
             g_object_unref(found.focused);
             g_object_unref(desktop);
             takeLookedUpFocus(element);

@@ -21,7 +21,7 @@ class AtspiLookUpBudget;
 // the applications' focus events; it is dropped when its application leaves
 // the bus. The registered applications come from the registry's events.
 // Element reads are D-Bus calls to the element's application, each given up
-// after 0.1 s.
+// after 0.1 s; those of a focus or activation event share one look-up's time.
 class AtspiAccessibilityProvider final : public AccessibilityProvider
 {
     Q_OBJECT

@@ -1,6 +1,10 @@
+// Qt's QObject headers before AT-SPI's: GLib names a struct member as Qt's keyword.
+#include "platform/AccessibilityProvider.h"
+
 #include "platform/linux/AtspiElements.h"
 
 #include "platform/linux/AtspiCallScope.h"
+#include "platform/linux/AtspiLookUp.h"
 
 #include <QByteArray>
 #include <QHashFunctions>
@@ -38,19 +42,28 @@ QString atspiTakeString(gchar *text)
     return result;
 }
 
-AccessibleElement atspiElementOf(AtspiAccessible *accessible, qint64 processId)
+AccessibleElement atspiElementOf(AtspiAccessible *accessible, qint64 processId, const AtspiLookUpBudget &budget)
 {
     AtspiRole role = ATSPI_ROLE_INVALID;
     gchar *roleName = nullptr;
     gchar *localizedRoleName = nullptr;
     {
         const AtspiCallScope call;
-        role = atspi_accessible_get_role(accessible, nullptr);
-        roleName = atspi_accessible_get_role_name(accessible, nullptr);
-        localizedRoleName = atspi_accessible_get_localized_role_name(accessible, nullptr);
+        if (budget.limitNextCall())
+            role = atspi_accessible_get_role(accessible, nullptr);
+        if (budget.limitNextCall())
+            roleName = atspi_accessible_get_role_name(accessible, nullptr);
+        if (budget.limitNextCall())
+            localizedRoleName = atspi_accessible_get_localized_role_name(accessible, nullptr);
     }
     return AccessibleElement(atspiIdentityOf(accessible), atspiTakeString(roleName), atspiTakeString(localizedRoleName),
         role == ATSPI_ROLE_PASSWORD_TEXT, std::make_shared<AtspiHandle>(accessible), processId);
+}
+
+AccessibleElement atspiElementOf(AtspiAccessible *accessible, qint64 processId)
+{
+    const AtspiLookUpBudget budget(AccessibilityProvider::focusLookUpLimit);
+    return atspiElementOf(accessible, processId, budget);
 }
 
 AccessibleElement atspiElementWithRole(AtspiAccessible *accessible, AtspiRole role, qint64 processId)

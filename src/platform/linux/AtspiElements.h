@@ -8,6 +8,8 @@
 #undef signals
 #include <atspi/atspi.h>
 
+class AtspiLookUpBudget;
+
 // Keeps the element's AT-SPI object alive for later reads.
 class AtspiHandle final : public AccessibleElement::Handle
 {
@@ -33,7 +35,10 @@ QString atspiBusNameOf(AtspiAccessible *accessible);
 QString atspiObjectPathOf(AtspiAccessible *accessible);
 // Takes ownership of a string libatspi returned.
 QString atspiTakeString(gchar *text);
-// The element with its role, read from its application (a bounded call).
+// The element with its role, read from its application within the budget;
+// a role not told in time is left empty.
+AccessibleElement atspiElementOf(AtspiAccessible *accessible, qint64 processId, const AtspiLookUpBudget &budget);
+// The same within a focus look-up's time.
 AccessibleElement atspiElementOf(AtspiAccessible *accessible, qint64 processId);
 // The element with the role its application told already, asking it nothing.
 AccessibleElement atspiElementWithRole(AtspiAccessible *accessible, AtspiRole role, qint64 processId);
