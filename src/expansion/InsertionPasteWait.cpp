@@ -187,6 +187,7 @@ void InsertionPasteWait::waitUntilShown(const std::function<PastedTextLook::Show
         case Shows::noField:
             return;
         case Shows::unreadable:
+        case Shows::busy:
             break;
         case Shows::notYet:
             answered = true;

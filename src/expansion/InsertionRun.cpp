@@ -757,14 +757,15 @@ QString InsertionRun::lastLineBeforeMark() const
 // show the paste hundreds of ms after its read, and keys let go before then
 // land before the paste. While the field does not show it yet, the keys
 // stay held until it does, or until the hold has no more time to wait (its
-// pauses end it first). A field that answered before the paste key and
-// does not answer now is busy inserting the paste: it is waited for too.
+// pauses end it first). A field that answered a look before (of this run or
+// the one before: a busy field may not answer the read before the paste key
+// either) and does not answer now is busy inserting the paste: it is waited
+// for too.
 void InsertionRun::letGoOnceTheFieldShowsTheLastPaste()
 {
     if (const std::optional<QString> line = lineToLookFor(); line && m_hold.isHeld()) {
         const PastedTextLook::Shows shows = lookFor(*line);
-        if (shows == PastedTextLook::Shows::notYet
-            || (shows == PastedTextLook::Shows::unreadable && m_fieldBeforeTheLastPaste))
+        if (shows == PastedTextLook::Shows::notYet || shows == PastedTextLook::Shows::busy)
             waitUntilTheFieldShowsTheLastPaste();
     }
     m_hold.letGo();
@@ -798,7 +799,7 @@ PastedTextLook::Shows InsertionRun::lookFor(const QString &line)
     PastedTextLook::Shows shows = PastedTextLook::Shows::unreadable;
     hop([&] {
         shows = PastedTextLook::look(*m_context.collaborators.accessibility, m_context.collaborators.workspace, line,
-            keysThatMayFollowThePaste(), m_fieldBeforeTheLastPaste);
+            keysThatMayFollowThePaste(), m_fieldBeforeTheLastPaste, m_context.answeringField);
     });
     return shows;
 }
@@ -812,8 +813,9 @@ void InsertionRun::readTheFieldBeforeTheLastPaste()
     if (!line)
         return;
     hop([&] {
-        m_fieldBeforeTheLastPaste = PastedTextLook::textBeforeCaret(*m_context.collaborators.accessibility,
-            m_context.collaborators.workspace, int(line->toUcs4().size() + keysThatMayFollowThePaste()));
+        m_fieldBeforeTheLastPaste
+            = PastedTextLook::textBeforeCaret(*m_context.collaborators.accessibility, m_context.collaborators.workspace,
+                int(line->toUcs4().size() + keysThatMayFollowThePaste()), m_context.answeringField);
     });
 }
 

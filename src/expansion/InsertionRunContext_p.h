@@ -4,6 +4,7 @@
 #include "expansion/InsertionCollaborators.h"
 #include "expansion/InsertionPacer.h"
 #include "expansion/OwnKeyLedger.h"
+#include "expansion/PastedTextLook.h"
 #include "expansion/SelectionRestore.h"
 #include "macros/KeystrokeAction.h"
 #include "platform/Pasteboard.h"
@@ -65,6 +66,8 @@ struct InsertionRunContext
     // written on the run's thread, under the inserter's lock; the checks
     // read it in a hop.
     SelectionRestore &restore;
+    // Main thread only, through the gate: kept from run to run.
+    PastedTextLook::AnsweringField &answeringField;
     // Guarded.
     RunningKeyLedger &runningLedger;
     // A CopyReason, or -1: written on the main thread, taken on any.

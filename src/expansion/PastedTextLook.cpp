@@ -21,19 +21,29 @@ bool endsAlike(const QString &one, const QString &other)
     return (overlap > 0 || one.size() == other.size()) && one.right(overlap) == other.right(overlap);
 }
 
+// The reading, with the answering field brought up to date.
+FieldBeforeCaret::Reading readAndNote(AccessibilityService &accessibility, const Workspace *workspace, int span,
+    PastedTextLook::AnsweringField &answering)
+{
+    FieldBeforeCaret::Reading field = FieldBeforeCaret::read(accessibility, workspace, span);
+    if (field.element && field.text)
+        answering = field.element->identity();
+    return field;
+}
+
 } // namespace
 
 PastedTextLook::Shows PastedTextLook::look(AccessibilityService &accessibility, const Workspace *workspace,
-    const QString &text, qsizetype typedAfter, const std::optional<QString> &before)
+    const QString &text, qsizetype typedAfter, const std::optional<QString> &before, AnsweringField &answering)
 {
     // The element counts its text in code points; a caret short of them
     // reads from the field's start.
     const int span = int(text.toUcs4().size() + typedAfter);
-    const FieldBeforeCaret::Reading field = FieldBeforeCaret::read(accessibility, workspace, span);
+    const FieldBeforeCaret::Reading field = readAndNote(accessibility, workspace, span, answering);
     if (!field.element)
         return Shows::noField;
     if (!field.text)
-        return Shows::unreadable;
+        return answering == field.element->identity() ? Shows::busy : Shows::unreadable;
     const QString shown = withPlainSpaces(*field.text);
     if (!shown.contains(withPlainSpaces(text)) || (before && endsAlike(shown, withPlainSpaces(*before))))
         return Shows::notYet;
@@ -41,7 +51,7 @@ PastedTextLook::Shows PastedTextLook::look(AccessibilityService &accessibility, 
 }
 
 std::optional<QString> PastedTextLook::textBeforeCaret(
-    AccessibilityService &accessibility, const Workspace *workspace, int span)
+    AccessibilityService &accessibility, const Workspace *workspace, int span, AnsweringField &answering)
 {
-    return FieldBeforeCaret::read(accessibility, workspace, span).text;
+    return readAndNote(accessibility, workspace, span, answering).text;
 }

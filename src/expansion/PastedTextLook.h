@@ -24,7 +24,14 @@ enum class Shows {
     noField,
     // The field does not answer, or has no text to read.
     unreadable,
+    // The field answered a look before and does not answer now: it is busy
+    // (GTK 4 leaves calls unanswered for hundreds of ms while it inserts a
+    // paste), not one that cannot be read.
+    busy,
 };
+
+// The identity of the field a look last found answering; main thread.
+using AnsweringField = std::optional<quint64>;
 
 // Looks for `text` among the characters just before the caret; up to
 // `typedAfter` characters the user typed after the paste may follow it.
@@ -32,11 +39,13 @@ enum class Shows {
 // space as one. `before` is what the field showed before its caret as the
 // paste key went, where known: while the field still shows that there, the
 // text is one it held already (a space after a word), no sign of the paste.
+// `answering` is kept up to date: a field that answers becomes it.
 Shows look(AccessibilityService &accessibility, const Workspace *workspace, const QString &text, qsizetype typedAfter,
-    const std::optional<QString> &before = std::nullopt);
+    const std::optional<QString> &before, AnsweringField &answering);
 
 // Up to `span` characters just before the caret; none where no field is
-// known or it does not tell.
-std::optional<QString> textBeforeCaret(AccessibilityService &accessibility, const Workspace *workspace, int span);
+// known or it does not tell. Keeps `answering` up to date, as look() does.
+std::optional<QString> textBeforeCaret(
+    AccessibilityService &accessibility, const Workspace *workspace, int span, AnsweringField &answering);
 
 } // namespace PastedTextLook

@@ -148,8 +148,8 @@ bool TextInserter::takeOwnKey(KeyboardMonitor::SpecialKey key)
 
 InsertionRunContext TextInserter::runContext()
 {
-    return {m_collaborators, *m_pacer, m_gateLimit, m_lateStartLimit, longestHold, fetchLimit, m_clock, *m_trailingKeys, m_decisions, m_restore,
-        m_runningLedger, m_copiedInstead, m_afterKeyboardsHeld};
+    return {m_collaborators, *m_pacer, m_gateLimit, m_lateStartLimit, longestHold, fetchLimit, m_clock, *m_trailingKeys,
+        m_decisions, m_restore, m_answeringField, m_runningLedger, m_copiedInstead, m_afterKeyboardsHeld};
 }
 
 int TextInserter::inFlightDepth() const

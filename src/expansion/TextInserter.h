@@ -6,6 +6,7 @@
 #include "expansion/InsertionPacer.h"
 #include "expansion/KeyboardMonitor.h"
 #include "expansion/OwnKeyLedger.h"
+#include "expansion/PastedTextLook.h"
 #include "expansion/SelectionRestore.h"
 #include "macros/KeystrokeAction.h"
 #include "platform/Pasteboard.h"
@@ -186,6 +187,8 @@ private:
     SelectionRestore m_restore;
     // Where and when each decision's abbreviation was typed. Main thread only.
     QHash<int, DecisionSite> m_decisions;
+    // The field the runs' looks last found answering. Main thread only.
+    PastedTextLook::AnsweringField m_answeringField;
     // Guarded: set on the insertion's thread, looked up on the main thread.
     RunningKeyLedger m_runningLedger;
     // Guarded by its mutex: counted on the insertion's thread, read on any.

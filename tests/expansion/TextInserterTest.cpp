@@ -1372,8 +1372,10 @@ TEST_F(TextInserterTest, TheCaretGoesBackThroughTheFieldOnceItShowsALatePaste)
 // the paste some 300 ms after its read, and keys let go at the read land
 // before the paste. The keys held go once the field shows it; a field that
 // never shows it gets them before the hold's ceiling. While it inserts the
-// paste, the field may not answer a look; rich content shows as the plain
-// text it renders to.
+// paste, the field may not answer a look, from before the paste key on when
+// it is still busy with the Backspaces: a field that answered the insertion
+// before is waited for, one never seen answering is not. Rich content shows
+// as the plain text it renders to.
 TEST_F(TextInserterTest, TheKeysHeldGoOnceTheFieldShowsThePaste)
 {
     struct Case
@@ -1386,6 +1388,10 @@ TEST_F(TextInserterTest, TheKeysHeldGoOnceTheFieldShowsThePaste)
         // Typed before the hold: it follows the content as a Space key.
         bool spaceTypedOn;
         QString expectedLog;
+        // The field answers no look from the first Backspace on.
+        bool busyFromTheBackspaces = false;
+        // An insertion into the same field, which it answered, went before.
+        bool answeredAnInsertionBefore = false;
     };
     const QList<Case> cases {
         {"shown late", 300ms, 0ms, false, false,
@@ -1402,23 +1408,49 @@ TEST_F(TextInserterTest, TheKeysHeldGoOnceTheFieldShowsThePaste)
         {"rich content shown late, a space typed on", 300ms, 0ms, true, true,
             QStringLiteral("write text/rtf text/html \"Hello\" · BS×3 · ^V · shown · Space · let go · restore \"mine\" "
                            "text/html")},
+        {"busy from the Backspaces, answered before", 300ms, 150ms, false, false,
+            QStringLiteral("write \"Hello\" · BS×2 · ^V · shown · let go · restore \"mine\" text/html"), true, true},
+        {"busy from the Backspaces, never seen answering", 300ms, 150ms, false, false,
+            QStringLiteral("write \"Hello\" · BS×2 · ^V · let go · shown · restore \"mine\" text/html"), true, false},
     };
     echoOwnKeys();
     const std::function<void(SyntheticKey)> echoOwnKey = keys.onKeyDown;
     holdKeysTypedIntoATextField();
     const std::function<void(SyntheticKey)> noteThePasteKey = keys.onKeyDown;
+    quint64 field = 10;
     for (const Case &c : cases) {
+        // A field of its own: no row's looks count for another.
+        provider.focus(FakeAccessibilityProvider::textField(++field));
+        provider.fieldText = QStringLiteral("Dear ");
+        provider.caret = 5;
+        if (c.answeredAnInsertionBefore) {
+            hold.onReleased = {};
+            pacer->afterPause = {};
+            keys.onKeyDown = [&](SyntheticKey key) {
+                if (key == SyntheticKey::v) {
+                    provider.fieldText = QStringLiteral("Dear Hi");
+                    provider.caret = 7;
+                }
+            };
+            ASSERT_TRUE(run([&] {
+                return inserter->insertTextSegments({QStringLiteral(";h"), false, {QStringLiteral("Hi")}, {}, {}});
+            })) << c.name;
+            ASSERT_TRUE(waitUntil([&] { return pasteboard.content(Selection::clipboard) == usersClipboard; }))
+                << c.name;
+            provider.fieldText = QStringLiteral("Dear ");
+            provider.caret = 5;
+        }
         keys.onKeyDown = [&](SyntheticKey key) {
             if (c.spaceTypedOn)
                 echoOwnKey(key);
             noteThePasteKey(key);
-            if (key == SyntheticKey::v && c.busyAfterThePasteKey > 0ms)
+            const bool busyFromHere
+                = c.busyFromTheBackspaces ? key == SyntheticKey::backspace && !lastPasteKeyAt : key == SyntheticKey::v;
+            if (busyFromHere && c.busyAfterThePasteKey > 0ms)
                 provider.caret.reset();
         };
         log.clear();
         hold.ceilingsReached = 0;
-        provider.fieldText = QStringLiteral("Dear ");
-        provider.caret = 5;
         lastPasteKeyAt.reset();
         std::optional<std::chrono::milliseconds> letGoAt;
         hold.onReleased = [&] {
