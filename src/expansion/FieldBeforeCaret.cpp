@@ -10,7 +10,10 @@
 FieldBeforeCaret::Reading FieldBeforeCaret::readCaret(AccessibilityService &accessibility, const Workspace *workspace)
 {
     Reading reading;
-    reading.element = accessibility.typingFocus(workspace ? workspace->frontmostApplication() : std::nullopt).element;
+    const AccessibilityService::TypingFocus focus
+        = accessibility.typingFocus(workspace ? workspace->frontmostApplication() : std::nullopt);
+    reading.element = focus.element;
+    reading.isFocusBeingSearched = focus.isBeingSearched;
     if (reading.element)
         reading.caret = QCoro::waitFor(accessibility.provider().caretOffset(*reading.element));
     return reading;

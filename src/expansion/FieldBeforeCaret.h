@@ -20,6 +20,9 @@ struct Reading
     // None where no field is known: the application takes no part in
     // accessibility, or its focus cannot be told.
     std::optional<AccessibleElement> element;
+    // No field is known for now: the application's window just came forward
+    // and its focus may still be announced or is being looked for.
+    bool isFocusBeingSearched = false;
     // None where the field did not tell.
     std::optional<int> caret;
     // Up to `span` code points before the caret, fewer where the caret

@@ -41,7 +41,7 @@ PastedTextLook::Shows PastedTextLook::look(AccessibilityService &accessibility, 
     const int span = int(text.toUcs4().size() + typedAfter);
     const FieldBeforeCaret::Reading field = readAndNote(accessibility, workspace, span, answering);
     if (!field.element)
-        return Shows::noField;
+        return field.isFocusBeingSearched ? Shows::busy : Shows::noField;
     if (!field.text)
         return answering == field.element->identity() ? Shows::busy : Shows::unreadable;
     const QString shown = withPlainSpaces(*field.text);

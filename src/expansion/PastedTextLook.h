@@ -26,7 +26,9 @@ enum class Shows {
     unreadable,
     // The field answered a look before and does not answer now: it is busy
     // (GTK 4 leaves calls unanswered for hundreds of ms while it inserts a
-    // paste), not one that cannot be read.
+    // paste), not one that cannot be read. Also while the focus of a window
+    // just come forward is still looked for (GTK 4 publishes a new window's
+    // elements late): no field is known yet, which is not none.
     busy,
 };
 

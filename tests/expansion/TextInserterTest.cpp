@@ -1374,8 +1374,9 @@ TEST_F(TextInserterTest, TheCaretGoesBackThroughTheFieldOnceItShowsALatePaste)
 // never shows it gets them before the hold's ceiling. While it inserts the
 // paste, the field may not answer a look, from before the paste key on when
 // it is still busy with the Backspaces: a field that answered the insertion
-// before is waited for, one never seen answering is not. Rich content shows
-// as the plain text it renders to.
+// before is waited for, one never seen answering is not; so is a window
+// just come forward whose focus is still looked for. Rich content shows as
+// the plain text it renders to.
 TEST_F(TextInserterTest, TheKeysHeldGoOnceTheFieldShowsThePaste)
 {
     struct Case
@@ -1392,6 +1393,9 @@ TEST_F(TextInserterTest, TheKeysHeldGoOnceTheFieldShowsThePaste)
         bool busyFromTheBackspaces = false;
         // An insertion into the same field, which it answered, went before.
         bool answeredAnInsertionBefore = false;
+        // The application's window just came forward: from the paste key
+        // until the field shows the paste, its focus is looked for.
+        bool focusSearched = false;
     };
     const QList<Case> cases {
         {"shown late", 300ms, 0ms, false, false,
@@ -1412,15 +1416,22 @@ TEST_F(TextInserterTest, TheKeysHeldGoOnceTheFieldShowsThePaste)
             QStringLiteral("write \"Hello\" · BS×2 · ^V · shown · let go · restore \"mine\" text/html"), true, true},
         {"busy from the Backspaces, never seen answering", 300ms, 150ms, false, false,
             QStringLiteral("write \"Hello\" · BS×2 · ^V · let go · shown · restore \"mine\" text/html"), true, false},
+        {"a new window's focus looked for until shown", 300ms, 0ms, false, false,
+            QStringLiteral("write \"Hello\" · BS×2 · ^V · shown · let go · restore \"mine\" text/html"), false, false,
+            true},
     };
     echoOwnKeys();
     const std::function<void(SyntheticKey)> echoOwnKey = keys.onKeyDown;
     holdKeysTypedIntoATextField();
     const std::function<void(SyntheticKey)> noteThePasteKey = keys.onKeyDown;
+    constexpr qint64 editorProcess = 100;
     quint64 field = 10;
+    provider.setRegisteredProcesses({editorProcess});
+    workspace.activate(RunningApplication {QStringLiteral("editor"), QStringLiteral("Editor"), editorProcess});
     for (const Case &c : cases) {
         // A field of its own: no row's looks count for another.
-        provider.focus(FakeAccessibilityProvider::textField(++field));
+        const AccessibleElement typedInto = FakeAccessibilityProvider::textField(++field, editorProcess);
+        provider.focus(typedInto);
         provider.fieldText = QStringLiteral("Dear ");
         provider.caret = 5;
         if (c.answeredAnInsertionBefore) {
@@ -1448,6 +1459,11 @@ TEST_F(TextInserterTest, TheKeysHeldGoOnceTheFieldShowsThePaste)
                 = c.busyFromTheBackspaces ? key == SyntheticKey::backspace && !lastPasteKeyAt : key == SyntheticKey::v;
             if (busyFromHere && c.busyAfterThePasteKey > 0ms)
                 provider.caret.reset();
+            if (key == SyntheticKey::v && c.focusSearched) {
+                provider.blur(typedInto);
+                provider.knownFocusStillHeld = false;
+                provider.searchFocusOf(editorProcess);
+            }
         };
         log.clear();
         hold.ceilingsReached = 0;
@@ -1464,6 +1480,11 @@ TEST_F(TextInserterTest, TheKeysHeldGoOnceTheFieldShowsThePaste)
                 && provider.caret == 5) {
                 provider.fieldText = QStringLiteral("Dear Hello");
                 provider.caret = 10;
+                if (c.focusSearched) {
+                    provider.searchFocusOf(0);
+                    provider.knownFocusStillHeld = true;
+                    provider.focus(typedInto);
+                }
                 log.append(QStringLiteral("shown"));
             }
             hold.timePasses(now);
