@@ -173,7 +173,7 @@ TEST_F(ShellProcessTest, AFirstLaunchOverALibraryAddsNothing)
 TEST_F(ShellProcessTest, ALaterStartHandsItsLinksOverInOrderAndEnds)
 {
     ShellProcess &running = start();
-    ASSERT_TRUE(waitForLaunch(running));
+    ASSERT_TRUE(waitForLaunch(running)) << running.output().toStdString();
 
     // Garbage on the socket is dropped without harm.
     QLocalSocket intruder;
@@ -197,7 +197,7 @@ TEST_F(ShellProcessTest, ALaterStartHandsItsLinksOverInOrderAndEnds)
 TEST_F(ShellProcessTest, AStartWithTooManyLinksHandsOverOnlyTheFirst)
 {
     ShellProcess &running = start();
-    ASSERT_TRUE(waitForLaunch(running));
+    ASSERT_TRUE(waitForLaunch(running)) << running.output().toStdString();
     QStringList links;
     for (int i = 0; i < 200; ++i)
         links << QStringLiteral("verbatix://clipboard?n=%1").arg(i);
@@ -240,7 +240,7 @@ TEST_F(ShellProcessTest, ADamagedLibraryIsSetAsideAndTheNewOneKept)
 TEST_F(ShellProcessTest, TheLockOfAKilledInstanceIsTakenOver)
 {
     ShellProcess &killed = start();
-    ASSERT_TRUE(waitForLaunch(killed));
+    ASSERT_TRUE(waitForLaunch(killed)) << killed.output().toStdString();
     killed.process.kill();
     ASSERT_TRUE(killed.process.waitForFinished());
 
