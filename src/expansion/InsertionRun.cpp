@@ -338,10 +338,15 @@ bool InsertionRun::typedAsSpaces(qsizetype piece) const
     return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u' '; });
 }
 
+qsizetype InsertionRun::pieceBeforeTheLast() const
+{
+    return m_plan.contents.size() - 2;
+}
+
 bool InsertionRun::lastPieceFollowsContent() const
 {
-    const qsizetype last = m_plan.contents.size() - 1;
-    return last > 0 && !m_plan.contents[last - 1].isEmpty();
+    const qsizetype before = pieceBeforeTheLast();
+    return before >= 0 && !m_plan.contents[before].isEmpty();
 }
 
 // Like keys after a paste key, the spaces wait until the application has
@@ -353,8 +358,8 @@ bool InsertionRun::takeTheLastLookBeforeTheSpaces()
 {
     if (!m_pasteWait.lateFetchCame())
         return false;
-    const qsizetype content = m_plan.contents.size() - 2;
-    if (const std::optional<QString> line = fieldCanBeLookedAt() ? lastLineOf(content) : std::nullopt;
+    // Only spaces that follow content go as keys: the piece before them is it.
+    if (const std::optional<QString> line = fieldCanBeLookedAt() ? lastLineOf(pieceBeforeTheLast()) : std::nullopt;
         line && lookFor(*line) == PastedTextLook::Shows::notYet)
         m_pasteWait.waitUntilShown([&] { return lookFor(*line); });
     return !m_watching || absorbTrailingText();

@@ -42,6 +42,8 @@ private:
     bool typesAfter(qsizetype piece) const;
     // Whether the piece, the last, goes as Space keys instead of a paste.
     bool typedAsSpaces(qsizetype piece) const;
+    // The piece the last one follows; negative when there is none.
+    qsizetype pieceBeforeTheLast() const;
     // Whether the piece before the last is rich content or an image.
     bool lastPieceFollowsContent() const;
     // False when the insertion stops.
