@@ -151,6 +151,8 @@ ApplicationServices::ApplicationServices(PlatformBackends backends, ApplicationO
     AccessibilityService::setShared(d->accessibility.get());
     d->monitor = std::make_unique<KeyboardMonitor>(*d->accessibility, platform.keyTaps);
     KeyboardMonitor::setShared(d->monitor.get());
+    // A grab is told only once the keys typed before it have been judged.
+    platform.workspace->setCatchUpOnKeysBeforeGrab([monitor = d->monitor.get()] { monitor->drain(); });
     d->detector = std::make_unique<AbbreviationDetector>(AbbreviationDetector::Collaborators {
         *d->store, d->settings, *d->accessibility, *platform.workspace, SnippetCache::shared()});
     AbbreviationDetector::setShared(d->detector.get());
@@ -268,6 +270,7 @@ ApplicationServices::~ApplicationServices()
     ExpansionEngine::setShared(nullptr);
     d->engine.reset();
     d->fillInPanel.reset();
+    d->backends.workspace->setCatchUpOnKeysBeforeGrab(nullptr);
 }
 
 SnippetStore &ApplicationServices::snippetStore()

@@ -1,5 +1,7 @@
 #include "platform/Workspace.h"
 
+#include <QScopedValueRollback>
+
 Workspace::Workspace(QObject *parent)
     : QObject(parent)
 { }
@@ -23,4 +25,13 @@ void Workspace::setFrontmostApplication(std::optional<RunningApplication> applic
     m_frontmost = std::move(application);
     if (applicationChanged)
         emit frontmostApplicationChanged();
+}
+
+void Workspace::setKeyboardGrabbed(bool isGrabbed)
+{
+    if (isGrabbed && !m_isKeyboardGrabbed && m_catchUpOnKeys && !m_isCatchingUpOnKeys) {
+        const QScopedValueRollback catchingUp(m_isCatchingUpOnKeys, true);
+        m_catchUpOnKeys();
+    }
+    m_isKeyboardGrabbed = isGrabbed;
 }

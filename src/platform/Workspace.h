@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // A running application as the workspace reports it.
@@ -66,6 +67,12 @@ public:
     // so far (one that began a moment ago may not have been told yet),
     // waiting a few milliseconds at most. Main thread.
     virtual void catchUpOnKeyboardGrabs() { }
+    // Called before a grab is told, to hand over the keys the display
+    // recorded before it: keys and focus changes come in recordings of their
+    // own, read apart, and a key typed just before a grab must not be judged
+    // as typed into it. Main thread; it waits for the key recording a round
+    // trip's time as a rule, under a ceiling of its own.
+    void setCatchUpOnKeysBeforeGrab(std::function<void()> catchUp) { m_catchUpOnKeys = std::move(catchUp); }
 
     // Asks for the application's window to come forward with the keyboard
     // focus, as a pager would, so that focus-stealing prevention lets it
@@ -102,9 +109,14 @@ protected:
     // Stores the application with its active window, and signals when the
     // application differs from the last one.
     void setFrontmostApplication(std::optional<RunningApplication> application);
-    void setKeyboardGrabbed(bool isGrabbed) { m_isKeyboardGrabbed = isGrabbed; }
+    void setKeyboardGrabbed(bool isGrabbed);
+    // The keys before a grab are being handed over: the focus changes after
+    // it wait to be read in their turn.
+    bool isCatchingUpOnKeys() const { return m_isCatchingUpOnKeys; }
 
 private:
     std::optional<RunningApplication> m_frontmost;
     bool m_isKeyboardGrabbed = false;
+    std::function<void()> m_catchUpOnKeys;
+    bool m_isCatchingUpOnKeys = false;
 };

@@ -69,6 +69,8 @@ protected:
     {
         createDetector(snippets, groups);
         monitor = std::make_unique<KeyboardMonitor>(*accessibility, taps.function());
+        // As the application wires them.
+        workspace.setCatchUpOnKeysBeforeGrab([this] { monitor->drain(); });
         auto pacer = std::make_unique<RecordingPacer>();
         inserter = std::make_unique<TextInserter>(
             TextInserter::Collaborators {pasteboard, &keys, &workspace, accessibility.get(), monitor.get()},
@@ -111,6 +113,7 @@ protected:
         evaluator.reset();
         scriptRunner.reset();
         inserter.reset();
+        workspace.setCatchUpOnKeysBeforeGrab(nullptr);
         monitor.reset();
         DetectorFixture::TearDown();
     }

@@ -254,6 +254,31 @@ TEST_F(ExpansionEngineTest, AGrabBegunAfterTheDelimiterCopiesTheExpansion)
     workspace.setKeyboardGrabbed(false);
 }
 
+// Keys and focus changes come in recordings of their own, read apart: keys
+// recorded just before another program took the keyboard may still wait in
+// theirs when the grab is told. They went into the field and are judged so;
+// keys typed once the grab holds go to the grab and are not taken.
+TEST_F(ExpansionEngineTest, KeysRecordedBeforeAGrabAreJudgedBeforeIt)
+{
+    constexpr quint64 editorWindow = 5;
+    workspace.activate(
+        RunningApplication {editorBundleId, QStringLiteral("Editor"), editorProcess, false, editorWindow});
+    keys.focusedWindow = editorWindow;
+    for (const QChar key : QStringLiteral(";sig"))
+        taps.lastTap->queueKey(0, QString(key));
+    workspace.setKeyboardGrabbed(true);
+    monitor->drain();
+    waitUntilIdle();
+
+    EXPECT_EQ(useCount(sig), 1);
+    ASSERT_TRUE(waitUntil([this] { return !notifier.shown.isEmpty(); }));
+    EXPECT_EQ(notifier.shown, QStringList({";sig subtle copied"}));
+
+    typeAndSettle(QStringLiteral(";sig"));
+    EXPECT_EQ(useCount(sig), 1);
+    workspace.setKeyboardGrabbed(false);
+}
+
 TEST_F(ExpansionEngineTest, ThePasswordSettingLetsExpansionIntoAnyField)
 {
     changeSettings([](AppSettings &s) { s.expandInPasswordFields = true; });

@@ -129,7 +129,9 @@ X11Workspace::X11Workspace(std::unique_ptr<Private> d)
 
 void X11Workspace::catchUpOnKeyboardGrabs()
 {
-    if (d->focusChanges)
+    // Asked while the keys before a grab are handed over, this would read
+    // the focus changes after the grab ahead of the grab itself.
+    if (d->focusChanges && !isCatchingUpOnKeys())
         d->focusChanges->catchUp(std::chrono::milliseconds(20));
 }
 
