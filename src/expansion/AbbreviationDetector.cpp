@@ -1,5 +1,6 @@
 #include "expansion/AbbreviationDetector.h"
 
+#include "base/Logging.h"
 #include "base/OwnProcess.h"
 #include "expansion/AbbreviationDetector_p.h"
 #include "expansion/AccessibilityService.h"
@@ -15,8 +16,10 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
 
 namespace {
+VERBATIX_LOGGING_CATEGORY(lcEngine, "ExpansionEngine")
 
 QPointer<AbbreviationDetector> sharedDetector;
 
@@ -121,9 +124,11 @@ void AbbreviationDetector::forgetTyping()
     m_buffer.clear();
 }
 
-bool AbbreviationDetector::isTypingRefused() const
+bool AbbreviationDetector::isTypingRefused()
 {
     const Workspace &workspace = m_collaborators.workspace;
+    if (!workspace.isKeyboardGrabbed())
+        m_isGrabRefusalTold = false;
     // Most keys go where the last one went.
     if (m_collaborators.accessibility.isKnownToTypeIntoField(workspace))
         return false;
@@ -133,10 +138,14 @@ bool AbbreviationDetector::isTypingRefused() const
     // decided on once the field is found or given up.
     if (focus.isBeingSearched)
         return false;
-    // A grab is an open menu as often as a prompt: not worth a word.
-    if (focus.kind == AccessibilityService::TypingFocus::Kind::Unreadable && !workspace.isKeyboardGrabbed()
-        && workspace.frontmostApplication())
+    const bool isUnreadable = focus.kind == AccessibilityService::TypingFocus::Kind::Unreadable;
+    if (isUnreadable && !workspace.isKeyboardGrabbed() && workspace.frontmostApplication())
         m_collaborators.accessibility.noteUnreadableRefusal(*workspace.frontmostApplication());
+    // A grab is an open menu as often as a prompt: not worth a word, only a
+    // debug line once per grab, and never the keys (it may be a password
+    // prompt's).
+    else if (isUnreadable && workspace.isKeyboardGrabbed() && !std::exchange(m_isGrabRefusalTold, true))
+        qCDebug(lcEngine) << "keys are not taken while another program holds the keyboard";
     return focus.isGuarded();
 }
 

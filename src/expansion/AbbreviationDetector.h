@@ -121,9 +121,9 @@ private:
     void forgetTyping();
     // Whether typing goes into a password field or a field that cannot be
     // seen; the latter is told once per window, unless a keyboard grab is
-    // the reason. Not while the field of a window that just came forward is
-    // still being searched for.
-    bool isTypingRefused() const;
+    // the reason, which the debug log tells once per grab. Not while the
+    // field of a window that just came forward is still being searched for.
+    bool isTypingRefused();
     // The delimiter is the keystroke's text when it is one, else empty.
     void evaluateBuffer(const QString &delimiter);
     bool matchInlineInvocation(const Characters &characters, const QString &delimiter);
@@ -162,4 +162,5 @@ private:
     FlushedCallback m_onFlushed;
     std::function<void(bool)> m_onPendingChanged;
     std::function<void()> m_onAmbiguityDelayExpiring;
+    bool m_isGrabRefusalTold = false;
 };

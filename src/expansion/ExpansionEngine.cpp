@@ -17,6 +17,8 @@
 #include <QPointer>
 
 namespace {
+VERBATIX_LOGGING_CATEGORY(lcEngine, "ExpansionEngine")
+
 ExpansionEngine *sharedEngine = nullptr;
 
 // How often an expansion waiting for the field of a window that just came
@@ -210,6 +212,8 @@ QCoro::Task<bool> ExpansionEngine::isTypingGuardedOnceFieldFound()
     if (focus.kind == AccessibilityService::TypingFocus::Kind::Unreadable && !workspace.isKeyboardGrabbed()
         && workspace.frontmostApplication())
         accessibility.noteUnreadableRefusal(*workspace.frontmostApplication());
+    else if (focus.kind == AccessibilityService::TypingFocus::Kind::Unreadable && workspace.isKeyboardGrabbed())
+        qCDebug(lcEngine) << "no expansion: another program took the keyboard while the field was searched for";
     co_return focus.isGuarded();
 }
 
