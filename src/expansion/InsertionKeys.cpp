@@ -5,6 +5,8 @@
 #include "expansion/InsertionPacer.h"
 #include "platform/PasteChord.h"
 
+#include <algorithm>
+
 namespace {
 
 using std::chrono::milliseconds;
@@ -100,27 +102,44 @@ bool InsertionKeys::pressKey(SyntheticKey key)
 // outlast at the usual pace goes out at once, so that the run, not the
 // hold's ceiling, decides where the user's keys land; where even that has
 // no time left, the hold ends before the run. A run asked for at once goes
-// at once.
+// at once. On a busy machine a key at the usual pace can take many times
+// its pace: before each key, the rest of the run is reckoned anew at the
+// pace of its slowest key so far.
 bool InsertionKeys::pressKeys(SyntheticKey key, qsizetype count, Pace pace)
 {
-    if (pace == Pace::usual && m_hold.isHeld() && !m_hold.lastsFor(count * keyPace + holdLeftForPasteKey)) {
-        if (m_hold.lastsFor(runAtOnce + holdLeftForPasteKey)) {
-            pace = Pace::atOnce;
-        } else {
-            qCInfo(lcTextInserter) << "the hold of the user's keys ends before a run of" << count
-                                   << "keys, near its ceiling";
-            m_hold.letGo();
-        }
-    }
-    if (pace == Pace::atOnce) {
-        for (qsizetype index = 0; index < count; ++index)
-            m_ledger.noteSent(reportedAs(key));
-        return m_keys->sendPresses(key, count);
-    }
     bool pressed = true;
-    for (qsizetype index = 0; index < count; ++index)
+    milliseconds slowestKey = keyPace;
+    for (qsizetype index = 0; index < count; ++index) {
+        if (pace == Pace::usual)
+            pace = paceWithinTheHold(count - index, slowestKey);
+        if (pace == Pace::atOnce)
+            return pressAtOnce(key, count - index) && pressed;
+        const milliseconds sentAt = m_pacer.elapsed();
         pressed = pressKey(key) && pressed;
+        slowestKey = std::max(slowestKey, m_pacer.elapsed() - sentAt);
+    }
     return pressed;
+}
+
+InsertionKeys::Pace InsertionKeys::paceWithinTheHold(qsizetype keysLeft, milliseconds eachKey)
+{
+    if (!m_hold.isHeld() || m_hold.lastsFor(keysLeft * eachKey + holdLeftForPasteKey))
+        return Pace::usual;
+    if (m_hold.lastsFor(runAtOnce + holdLeftForPasteKey)) {
+        qCDebug(lcTextInserter) << "a run of" << keysLeft << "keys goes at once, within the hold";
+        return Pace::atOnce;
+    }
+    qCInfo(lcTextInserter) << "the hold of the user's keys ends before a run of" << keysLeft
+                           << "keys, near its ceiling";
+    m_hold.letGo();
+    return Pace::usual;
+}
+
+bool InsertionKeys::pressAtOnce(SyntheticKey key, qsizetype count)
+{
+    for (qsizetype index = 0; index < count; ++index)
+        m_ledger.noteSent(reportedAs(key));
+    return m_keys->sendPresses(key, count);
 }
 
 bool InsertionKeys::pressBackspaces(qsizetype count)

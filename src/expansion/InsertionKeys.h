@@ -17,7 +17,8 @@ SyntheticKey syntheticKeyOf(KeystrokeAction::SimulatedKey key);
 // Sends one insertion's keys at its pace and keeps their ledger: each key
 // is noted before it goes out, so that its echo through the key tap is
 // told from the user's keys. A run of keys the hold would not outlast goes
-// at once, or after the hold has ended.
+// at once, or after the hold has ended; the rest of a run is reckoned anew
+// before each of its keys.
 //
 // The run's thread, but for the paste chord: it goes out in the same turn
 // of the main thread as the run's last look at what was typed, while the
@@ -46,6 +47,12 @@ public:
     OwnKeyLedger &ledger() { return m_ledger; }
 
 private:
+    // The pace of the rest of a run at the usual pace, `keysLeft` keys that
+    // take `eachKey` each, by the time the hold has left now; ends the hold
+    // where even a run at once would not fit.
+    Pace paceWithinTheHold(qsizetype keysLeft, std::chrono::milliseconds eachKey);
+    bool pressAtOnce(SyntheticKey key, qsizetype count);
+
     KeySynthesizer *m_keys;
     InsertionPacer &m_pacer;
     InsertionHold &m_hold;

@@ -1654,6 +1654,42 @@ TEST_F(TextInserterTest, AHoldNearItsCeilingEndsBeforeThePasteKey)
     }
 }
 
+// On a busy machine each of our keys may wait long for the display's
+// answer, and a run of Backspaces at the usual pace takes many times its
+// pace. Before each key the rest of the run is reckoned anew: it goes at
+// once while the hold has time for that, else the hold ends before it; the
+// hold's ceiling never falls inside the run.
+TEST_F(TextInserterTest, ASlowDisplayNeverLetsTheHoldEndInsideARunOfKeys)
+{
+    struct Case
+    {
+        const char *name;
+        // How long the display takes to answer what goes to it together.
+        std::chrono::milliseconds answer;
+        QString expectedLog;
+    };
+    const QList<Case> cases {
+        {"the rest goes at once", 100ms,
+            QStringLiteral("hold · write \"A\" · BS×5 · ^V · let go · restore \"mine\" text/html")},
+        {"the hold ends first", 400ms,
+            QStringLiteral("hold · write \"A\" · BS · let go · BS×4 · ^V · restore \"mine\" text/html")},
+    };
+    hold.answer = UserKeyboardHold::Taken::held;
+    hold.clock = [this] { return pacer->elapsed(); };
+    hold.onTaken = [&] { log.append(QStringLiteral("hold")); };
+    hold.onReleased = [&] { log.append(QStringLiteral("let go")); };
+    pacer->afterPause = [&](std::chrono::milliseconds now) { hold.timePasses(now); };
+    for (const Case &c : cases) {
+        log.clear();
+        hold.ceilingsReached = 0;
+        keys.onAnswer = [&] { pacer->pause(c.answer); };
+        EXPECT_TRUE(insert({QStringLiteral(";abcd"), false, {QStringLiteral("A")}, {}, {}})) << c.name;
+        EXPECT_EQ(log.line(), c.expectedLog) << c.name;
+        EXPECT_EQ(hold.ceilingsReached, 0) << c.name;
+        EXPECT_TRUE(waitUntil([&] { return pasteboard.content(Selection::clipboard) == usersClipboard; })) << c.name;
+    }
+}
+
 // Where the keyboard no longer goes where the abbreviation was typed (or
 // went elsewhere meanwhile, or a click may have moved the caret), nothing
 // is deleted or typed: the expansion is copied, and stays on the clipboard.

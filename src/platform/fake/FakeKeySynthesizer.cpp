@@ -35,6 +35,30 @@ void FakeKeySynthesizer::releaseHeldModifiers()
 
 bool FakeKeySynthesizer::send(SyntheticKey key, bool down)
 {
+    const bool sent = sendUnanswered(key, down);
+    answer();
+    return sent;
+}
+
+bool FakeKeySynthesizer::sendPresses(SyntheticKey key, qsizetype count)
+{
+    bool sent = true;
+    for (qsizetype index = 0; index < count; ++index) {
+        sent = sendUnanswered(key, true) && sent;
+        sent = sendUnanswered(key, false) && sent;
+    }
+    answer();
+    return sent;
+}
+
+void FakeKeySynthesizer::answer()
+{
+    if (onAnswer)
+        onAnswer();
+}
+
+bool FakeKeySynthesizer::sendUnanswered(SyntheticKey key, bool down)
+{
     if (!m_prepared.contains(key) || failingKeys.contains(key))
         return false;
     if (isModifier(key)) {
@@ -64,9 +88,10 @@ bool FakeKeySynthesizer::sendChord(SyntheticKey modifier, SyntheticKey key)
     ++chordCount;
     if (!std::exchange(m_waited, false))
         ++unwaitedChords;
-    bool sent = send(modifier, true) && send(key, true);
-    sent = send(key, false) && sent;
-    sent = send(modifier, false) && sent;
+    bool sent = sendUnanswered(modifier, true) && sendUnanswered(key, true);
+    sent = sendUnanswered(key, false) && sent;
+    sent = sendUnanswered(modifier, false) && sent;
+    answer();
     return sent;
 }
 

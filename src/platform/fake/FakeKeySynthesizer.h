@@ -21,6 +21,7 @@ public:
     bool prepare(const QList<SyntheticKey> &keys) override;
     void releaseHeldModifiers() override;
     bool send(SyntheticKey key, bool down) override;
+    bool sendPresses(SyntheticKey key, qsizetype count) override;
     bool sendChord(SyntheticKey modifier, SyntheticKey key) override;
     bool hasKeyboardFocus(quint64 window) override;
     bool isWithin(quint64 focus, quint64 window) override;
@@ -38,8 +39,15 @@ public:
     std::optional<quint64> focusedWindow;
     // Called after each key's press, with the key: the test's user types.
     std::function<void(SyntheticKey)> onKeyDown;
+    // Called once for what goes to the display together, as the display
+    // answers it: a key's press or release, a chord, a run of presses sent
+    // at once. The test's display may take its time.
+    std::function<void()> onAnswer;
 
 private:
+    bool sendUnanswered(SyntheticKey key, bool down);
+    void answer();
+
     FakeEventLog &m_log;
     QSet<SyntheticKey> m_prepared;
     QSet<SyntheticKey> m_heldModifiers;
