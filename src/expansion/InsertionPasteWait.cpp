@@ -128,7 +128,7 @@ void InsertionPasteWait::noteTheLastPaste(quint64 window, const QList<Pasteboard
     m_lastPaste.selections = selections;
     m_lastPaste.endedAt = sinceStart();
     m_lastPaste.untaken = !m_lastPasteFetches || !m_lastPasteFetches->wasFetched();
-    m_lastPaste.dropped = m_pasteDropped;
+    m_lastPaste.dropped = m_droppedPaste;
     m_lastPaste.unfinished = m_pasteAwaitsFetch;
     m_lastPaste.settledAt
         = m_lastPaste.endedAt + SelectionRestore::lateFetchLimit - (m_pacer.elapsed() - m_lastPasteKeyAt);
@@ -162,10 +162,10 @@ void InsertionPasteWait::waitForTheLastPaste()
 // Chromium drops a paste when the clipboard's owner changes between its read
 // and its insertion; the insertion comes later than any quiet after the
 // read could safely cover on a busy machine.
-void InsertionPasteWait::waitUntilShown(const std::function<PastedTextLook::Shows()> &look)
+void InsertionPasteWait::waitUntilShown(const PastedTextLook::Sought &sought, const Look &look)
 {
     using Shows = PastedTextLook::Shows;
-    m_pasteDropped = false;
+    m_droppedPaste.reset();
     if (!m_lastPasteFetches || !m_lastPasteFetches->wasFetched())
         return;
     const milliseconds readAt = m_lastPasteFetches->lastRequestAt();
@@ -175,7 +175,8 @@ void InsertionPasteWait::waitUntilShown(const std::function<PastedTextLook::Show
     // the show limit.
     bool answered = false;
     for (;;) {
-        switch (look()) {
+        const Shows shows = look(sought);
+        switch (shows) {
         case Shows::text:
             qCDebug(lcTextInserter) << "the field shows the pasted text" << (m_pacer.elapsed() - readAt).count()
                                     << "ms after the application's read";
@@ -194,14 +195,31 @@ void InsertionPasteWait::waitUntilShown(const std::function<PastedTextLook::Show
             break;
         }
         const milliseconds lookedUntil = readAt + (answered ? showLimit : unreadableFieldWait);
+        // Only a field that answers the last look without the paste tells
+        // that it was dropped; one busy then may be inserting it.
         if (m_pacer.elapsed() >= lookedUntil) {
-            if (answered) {
+            if (shows == Shows::notYet) {
                 qCWarning(lcTextInserter) << "the field did not show the pasted text within" << showLimit.count()
                                           << "ms of the application's read: the application dropped the paste";
-                m_pasteDropped = true;
+                m_droppedPaste = sought;
+            } else if (answered) {
+                qCInfo(lcTextInserter) << "the field was busy" << showLimit.count()
+                                       << "ms after the application's read: the paste is not taken for dropped";
             }
             return;
         }
         pauseWatchingTheFetch(std::min(showLookInterval, lookedUntil - m_pacer.elapsed()));
     }
+}
+
+// A busy application may show a paste long after the show limit (GTK 4 on a
+// loaded machine inserts it seconds after its read): a field that shows it
+// now had it after all, and with it the keys its Backspaces deleted. A paste
+// still not shown stays dropped.
+void InsertionPasteWait::lookAgainForTheDroppedPaste(const Look &look)
+{
+    if (!m_lastPaste.dropped || look(*m_lastPaste.dropped) != PastedTextLook::Shows::text)
+        return;
+    qCInfo(lcTextInserter) << "the field shows the paste of the expansion before after all: it was late, not dropped";
+    m_lastPaste.dropped.reset();
 }

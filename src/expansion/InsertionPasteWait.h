@@ -53,15 +53,20 @@ public:
     void pauseWatchingTheFetch(std::chrono::milliseconds duration);
     // Before the restore: the rest of the fetch limit for the last paste.
     void waitForTheLastPaste();
+    // Looks at the field for a paste; runs on the run's thread.
+    using Look = std::function<PastedTextLook::Shows(const PastedTextLook::Sought &)>;
+
     // Before anything else owns the clipboard (the next insertion's first
     // write, the restore, giving the clipboard up): until `look` finds the
-    // last paste in the field, at most the show limit from the
+    // last paste, `sought`, in the field, at most the show limit from the
     // application's read once the field has answered a look, else for as
     // long as a field that cannot be read is given. Nothing when the paste
-    // was not taken. A field that shows
-    // the paste ends the wait for the application's requests too. `look`
-    // runs on the run's thread.
-    void waitUntilShown(const std::function<PastedTextLook::Shows()> &look);
+    // was not taken. A field that shows the paste ends the wait for the
+    // application's requests too.
+    void waitUntilShown(const PastedTextLook::Sought &sought, const Look &look);
+    // Before the first write: the last insertion's paste, found dropped, is
+    // looked for once more.
+    void lookAgainForTheDroppedPaste(const Look &look);
     // After the last paste, for the next insertion.
     void noteTheLastPaste(quint64 window, const QList<Pasteboard::Selection> &selections);
 
@@ -85,7 +90,7 @@ private:
     std::chrono::milliseconds m_fetchLimit;
     std::chrono::milliseconds m_gateLimit;
     bool m_pasteAwaitsFetch = false;
-    bool m_pasteDropped = false;
+    std::optional<PastedTextLook::Sought> m_droppedPaste;
     std::optional<PasteFetchWatch> m_lastPasteFetches;
     std::chrono::milliseconds m_lastPasteKeyAt {};
 };

@@ -82,6 +82,7 @@ bool InsertionRun::perform()
     qsizetype trailingDeletes = 0;
     if (firstPiece >= 0) {
         m_pasteWait.waitForTheEarlierPaste();
+        m_pasteWait.lookAgainForTheDroppedPaste(fieldLook());
         bool written = false;
         const bool ran = hop([&] { written = writeFirstUnlessRefused(firstPiece, trailingDeletes); });
         if (!ran) {
@@ -360,8 +361,8 @@ bool InsertionRun::takeTheLastLookBeforeTheSpaces()
         return false;
     // Only spaces that follow content go as keys: the piece before them is it.
     if (const std::optional<QString> line = fieldCanBeLookedAt() ? lastLineOf(pieceBeforeTheLast()) : std::nullopt;
-        line && lookFor(*line) == PastedTextLook::Shows::notYet)
-        m_pasteWait.waitUntilShown([&] { return lookFor(*line); });
+        line && lookFor(soughtAs(*line)) == PastedTextLook::Shows::notYet)
+        m_pasteWait.waitUntilShown(soughtAs(*line), fieldLook());
     return !m_watching || absorbTrailingText();
 }
 
@@ -769,7 +770,7 @@ QString InsertionRun::lastLineBeforeMark() const
 void InsertionRun::letGoOnceTheFieldShowsTheLastPaste()
 {
     if (const std::optional<QString> line = lineToLookFor(); line && m_hold.isHeld()) {
-        const PastedTextLook::Shows shows = lookFor(*line);
+        const PastedTextLook::Shows shows = lookFor(soughtAs(*line));
         if (shows == PastedTextLook::Shows::notYet || shows == PastedTextLook::Shows::busy)
             waitUntilTheFieldShowsTheLastPaste();
     }
@@ -782,7 +783,7 @@ void InsertionRun::waitUntilTheFieldShowsTheLastPaste()
     const std::optional<QString> line = lineToLookFor();
     if (!line || std::exchange(m_waitedForTheLastPaste, true))
         return;
-    m_pasteWait.waitUntilShown([&] { return lookFor(*line); });
+    m_pasteWait.waitUntilShown(soughtAs(*line), fieldLook());
 }
 
 // A terminal inserts the paste as it receives it; so does a program that
@@ -798,15 +799,27 @@ bool InsertionRun::fieldCanBeLookedAt() const
     return m_context.collaborators.accessibility && !m_caretPlaced && m_selections.chord().key != SyntheticKey::insert;
 }
 
-PastedTextLook::Shows InsertionRun::lookFor(const QString &line)
+PastedTextLook::Sought InsertionRun::soughtAs(const QString &line) const
+{
+    return {line, m_fieldBeforeTheLastPaste, m_typedBeforeTheHold};
+}
+
+PastedTextLook::Shows InsertionRun::lookFor(const PastedTextLook::Sought &sought)
 {
     // A main thread too busy for a look tells nothing of the field.
     PastedTextLook::Shows shows = PastedTextLook::Shows::unreadable;
+    if (!m_context.collaborators.accessibility)
+        return shows;
     hop([&] {
-        shows = PastedTextLook::look(*m_context.collaborators.accessibility, m_context.collaborators.workspace, line,
-            keysThatMayFollowThePaste(), m_fieldBeforeTheLastPaste, m_context.answeringField);
+        shows = PastedTextLook::look(*m_context.collaborators.accessibility, m_context.collaborators.workspace,
+            sought.text, keysThatMayFollowThePaste(sought.typedBeforeTheHold), sought.before, m_context.answeringField);
     });
     return shows;
+}
+
+InsertionPasteWait::Look InsertionRun::fieldLook()
+{
+    return [this](const PastedTextLook::Sought &sought) { return lookFor(sought); };
 }
 
 // A short paste (a comma typed on before the hold, pasted after rich
@@ -820,16 +833,15 @@ void InsertionRun::readTheFieldBeforeTheLastPaste()
     hop([&] {
         m_fieldBeforeTheLastPaste
             = PastedTextLook::textBeforeCaret(*m_context.collaborators.accessibility, m_context.collaborators.workspace,
-                int(line->toUcs4().size() + keysThatMayFollowThePaste()), m_context.answeringField);
+                int(line->toUcs4().size() + keysThatMayFollowThePaste(m_typedBeforeTheHold)), m_context.answeringField);
     });
 }
 
-// Keys typed since the hold was taken, held or not, land after the paste;
-// the field may show keys that the display has recorded for us only later.
-qsizetype InsertionRun::keysThatMayFollowThePaste()
+// The field may show keys that the display has recorded for us only later.
+qsizetype InsertionRun::keysThatMayFollowThePaste(qsizetype typedBeforeTheHold)
 {
     m_context.trailingKeys.catchUp();
-    return m_context.restore.charactersTyped() - m_typedBeforeTheHold + keysShownBeforeRecorded;
+    return m_context.restore.charactersTyped() - typedBeforeTheHold + keysShownBeforeRecorded;
 }
 
 // The field shows the last line of a pasted text right before its caret,

@@ -116,11 +116,16 @@ private:
     // Whether the field typed into may show what is pasted: not a
     // terminal's, nor one the caret has been moved through.
     bool fieldCanBeLookedAt() const;
-    // Main thread, through a hop.
-    PastedTextLook::Shows lookFor(const QString &line);
+    // The last paste of this run, as the field shows `line` once it is in.
+    PastedTextLook::Sought soughtAs(const QString &line) const;
+    // Main thread, through a hop; an unreadable field where there is no
+    // accessibility service.
+    PastedTextLook::Shows lookFor(const PastedTextLook::Sought &sought);
+    InsertionPasteWait::Look fieldLook();
     void readTheFieldBeforeTheLastPaste();
-    // Main thread.
-    qsizetype keysThatMayFollowThePaste();
+    // Main thread: keys typed since `typedBeforeTheHold` characters, held or
+    // not, land after the paste.
+    qsizetype keysThatMayFollowThePaste(qsizetype typedBeforeTheHold);
     // What the field shows right before its caret once the last paste is
     // in; none where that cannot be told.
     std::optional<QString> lastLinePasted() const;

@@ -35,6 +35,17 @@ enum class Shows {
 // The identity of the field a look last found answering; main thread.
 using AnsweringField = std::optional<quint64>;
 
+// A paste as looked for: its last line; what the field showed before its
+// caret as the paste key went, where read; and how many characters the user
+// had typed (SelectionRestore::charactersTyped()) when the keys were held,
+// as those typed since may follow it.
+struct Sought
+{
+    QString text;
+    std::optional<QString> before;
+    qsizetype typedBeforeTheHold = 0;
+};
+
 // Looks for `text` among the characters just before the caret; up to
 // `typedAfter` characters the user typed after the paste may follow it.
 // A non-breaking space counts as a space: a rich field shows a trailing

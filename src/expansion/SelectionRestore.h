@@ -2,6 +2,7 @@
 
 #include "expansion/KeyboardMonitor.h"
 #include "expansion/PasteFetchWatch.h"
+#include "expansion/PastedTextLook.h"
 #include "platform/Pasteboard.h"
 
 #include <QElapsedTimer>
@@ -58,9 +59,10 @@ public:
         // insertion ended.
         bool untaken = false;
         bool unfinished = false;
-        // The application read it, but its field never showed it: it pasted
-        // nothing.
-        bool dropped = false;
+        // The application read it, but its field did not show it within the
+        // show limit: it pasted nothing, unless the field shows it yet. What
+        // the field would show then.
+        std::optional<PastedTextLook::Sought> dropped;
     };
 
     // Times are on `clock`, the inserter's. None for `monitor` counts no

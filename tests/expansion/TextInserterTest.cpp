@@ -1908,6 +1908,11 @@ struct NextAbbreviationCase
     QString expectedLog;
     // From the first paste's read to the end of its insertion.
     int firstEndsAfterRead;
+    // The field shows the first paste only after its insertion has ended
+    // (a busy GTK 4 editor, seconds after its read).
+    bool shownOnceTheFirstHasEnded = false;
+    // From the first paste's read on, the field answers no look.
+    std::optional<std::chrono::milliseconds> busyFrom {};
 };
 
 class NextAbbreviationTest : public TextInserterTest, public ::testing::WithParamInterface<NextAbbreviationCase>
@@ -1916,9 +1921,12 @@ class NextAbbreviationTest : public TextInserterTest, public ::testing::WithPara
 // ";sigh" is typed on after the first paste key, ";sig" completing the next
 // abbreviation: its first write waits until the field shows the first paste
 // followed by what was typed on, and no longer: the field has it all. A
-// paste the field never shows was dropped,
-// and with it what its Backspaces deleted: the next abbreviation sends no
-// Backspace and is copied, with the notice.
+// paste the field never shows was dropped, and with it what its Backspaces
+// deleted: the next abbreviation sends no Backspace and is copied, with the
+// notice. One the field shows after all before the next abbreviation's
+// first write was late, not dropped, and one the field was too busy to
+// answer for at the limit is not known to be dropped: the next abbreviation
+// expands.
 TEST_P(NextAbbreviationTest, TheNextAbbreviationWaitsForThePasteBeforeIt)
 {
     const NextAbbreviationCase &c = GetParam();
@@ -1928,6 +1936,8 @@ TEST_P(NextAbbreviationTest, TheNextAbbreviationWaitsForThePasteBeforeIt)
     std::optional<int> second;
     const std::optional<int> first = typeAfterThePasteKey({";", "s", "i", "g", "h"}, second);
     pacer->afterPause = [&, shown = false](std::chrono::milliseconds now) mutable {
+        if (c.busyFrom && pasteKeyAt >= 0 && now.count() >= pasteKeyAt + c.busyFrom->count())
+            provider.caret.reset();
         if (!c.shownAfter || pasteKeyAt < 0 || now.count() < pasteKeyAt + c.shownAfter->count() || shown)
             return;
         shown = true;
@@ -1939,6 +1949,11 @@ TEST_P(NextAbbreviationTest, TheNextAbbreviationWaitsForThePasteBeforeIt)
     ASSERT_TRUE(second);
     EXPECT_EQ(int(pacer->elapsed().count()) - pasteKeyAt, c.firstEndsAfterRead);
     inserter->dropDecision(*first);
+    if (c.shownOnceTheFirstHasEnded) {
+        provider.fieldText = QStringLiteral("A;sigh");
+        provider.caret = int(provider.fieldText->size());
+        log.append(QStringLiteral("shown"));
+    }
     // The next paste shows at once.
     pacer->afterPause = [&](std::chrono::milliseconds) {
         provider.fieldText = QStringLiteral("AJaneh");
@@ -1946,9 +1961,10 @@ TEST_P(NextAbbreviationTest, TheNextAbbreviationWaitsForThePasteBeforeIt)
     };
     const bool typed = insert({QStringLiteral(";sig"), false, {QStringLiteral("Jane")}, {}, {}});
     inserter->dropDecision(*second);
-    EXPECT_EQ(typed, c.shownAfter.has_value());
+    const bool expands = c.shownAfter || c.shownOnceTheFirstHasEnded || c.busyFrom;
+    EXPECT_EQ(typed, expands);
     EXPECT_EQ(log.line(), c.expectedLog);
-    EXPECT_EQ(inserter->takeCopiedInstead(), c.shownAfter ? std::nullopt : std::optional(CopyReason::keysUnaccounted));
+    EXPECT_EQ(inserter->takeCopiedInstead(), expands ? std::nullopt : std::optional(CopyReason::keysUnaccounted));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, NextAbbreviationTest,
@@ -1959,7 +1975,13 @@ INSTANTIATE_TEST_SUITE_P(Fields, NextAbbreviationTest,
         NextAbbreviationCase {"ShownLate", 600ms,
             QStringLiteral("write \"A\" · BS · ^V · shown · write \"Janeh\" · BS×5 · ^V · restore \"mine\" text/html"),
             600},
-        NextAbbreviationCase {"Dropped", std::nullopt, QStringLiteral("write \"A\" · BS · ^V · write \"Jane\""), 1500}),
+        NextAbbreviationCase {"Dropped", std::nullopt, QStringLiteral("write \"A\" · BS · ^V · write \"Jane\""), 1500},
+        NextAbbreviationCase {"ShownOnceTheFirstHasEnded", std::nullopt,
+            QStringLiteral("write \"A\" · BS · ^V · shown · write \"Janeh\" · BS×5 · ^V · restore \"mine\" text/html"),
+            1500, true},
+        NextAbbreviationCase {"BusyAtTheLimit", std::nullopt,
+            QStringLiteral("write \"A\" · BS · ^V · write \"Janeh\" · BS×5 · ^V · restore \"mine\" text/html"), 1500,
+            false, 1000ms}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
