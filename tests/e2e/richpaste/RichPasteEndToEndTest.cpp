@@ -46,8 +46,8 @@ protected:
 
 TEST_F(RichPasteTest, RichSnippetsLandBoldInChromiumsRichFieldAndPlainInItsTextarea)
 {
-    if (!ChromiumPage::isInstalled())
-        GTEST_SKIP() << "Chromium is not installed (the package chromium; scripts/install-deps installs it)";
+    ASSERT_TRUE(ChromiumPage::isInstalled())
+        << "Chromium is not installed (the package chromium; scripts/install-deps installs it)";
     ChromiumPage page(DesktopSession::shared());
     ASSERT_TRUE(page.startFailure().isEmpty()) << page.startFailure().toStdString();
     for (const Field kind : {Field::richBox, Field::plainBox}) {
@@ -73,8 +73,8 @@ TEST_F(RichPasteTest, RichSnippetsLandBoldInChromiumsRichFieldAndPlainInItsTexta
 // expansion already in place, and the clipboard comes back once, at the end.
 TEST_F(RichPasteTest, AbbreviationsTypedBackToBackInChromiumsTextareaAllExpand)
 {
-    if (!ChromiumPage::isInstalled())
-        GTEST_SKIP() << "Chromium is not installed (the package chromium; scripts/install-deps installs it)";
+    ASSERT_TRUE(ChromiumPage::isInstalled())
+        << "Chromium is not installed (the package chromium; scripts/install-deps installs it)";
     ChromiumPage page(DesktopSession::shared());
     ASSERT_TRUE(page.startFailure().isEmpty()) << page.startFailure().toStdString();
     ChromiumField field(page, Field::plainBox, rig->services(), rig->typist());

@@ -38,11 +38,25 @@ protected:
         ASSERT_TRUE(rig->failure().isEmpty()) << rig->failure().toStdString();
     }
 
-    std::unique_ptr<Target> startTarget(TargetKind kind)
+    // Every application is installed with the rest of the rig
+    // (scripts/install-deps): one that does not start fails the test.
+    static void startTarget(TargetKind kind, std::unique_ptr<Target> &target)
     {
-        std::unique_ptr<Target> target = rig->target(kind);
-        EXPECT_TRUE(target->startFailure().isEmpty()) << target->startFailure().toStdString();
-        return target;
+        target = rig->target(kind);
+        ASSERT_TRUE(target->startFailure().isEmpty()) << target->startFailure().toStdString();
+    }
+
+    // Runs `run` in each application in turn; one that does not start fails
+    // the test, and the others still run.
+    static void forEachTarget(const QList<TargetKind> &kinds, const std::function<void(Target &)> &run)
+    {
+        for (const TargetKind kind : kinds) {
+            const std::unique_ptr<Target> target = rig->target(kind);
+            if (target->startFailure().isEmpty())
+                run(*target);
+            else
+                ADD_FAILURE() << target->startFailure().toStdString();
+        }
     }
 
     static std::string escaped(QString text)
@@ -73,23 +87,20 @@ protected:
     void runMatrix(const QStringList &caseNames, const QList<TargetKind> &kinds = matrixTargets(),
         const QList<milliseconds> &gaps = {30ms, 60ms})
     {
-        for (const TargetKind kind : kinds) {
-            const std::unique_ptr<Target> target = startTarget(kind);
-            if (!target->startFailure().isEmpty())
-                continue;
+        forEachTarget(kinds, [&](Target &target) {
             for (const Case &matrixCase : cases()) {
-                if (!canType(matrixCase, *target) || !caseNames.contains(QString::fromUtf8(matrixCase.name)))
+                if (!canType(matrixCase, target) || !caseNames.contains(QString::fromUtf8(matrixCase.name)))
                     continue;
                 for (const milliseconds gap : gaps) {
-                    const RunOutcome run = runCase(rig->services(), rig->typist(), *target, matrixCase, gap);
+                    const RunOutcome run = runCase(rig->services(), rig->typist(), target, matrixCase, gap);
                     EXPECT_TRUE(run.exact)
-                        << target->name().toStdString() << ", " << matrixCase.name << ", " << gap.count()
+                        << target.name().toStdString() << ", " << matrixCase.name << ", " << gap.count()
                         << " ms: expected \"" << escaped(run.expected) << "\", got \"" << escaped(run.got) << "\""
                         << (run.clipboardRestored ? "" : ", the clipboard was not restored") << "; gaps "
                         << gapsOf(run).toStdString();
                 }
             }
-        }
+        });
     }
 
     // Types " dlmx", the delimiter and "z" into the target.
@@ -121,18 +132,16 @@ TEST_F(TypingMatrixTest, RichTextAndFillInAtSpeed)
 // after): every key once, in order, after the expansion.
 TEST_F(TypingMatrixTest, WordsTypedOnDuringASlowSnippetFollowItWhole)
 {
-    for (const TargetKind kind : {TargetKind::QtLineEdit, TargetKind::Gedit, TargetKind::Gtk4Editor, TargetKind::Xterm,
-             TargetKind::FirefoxTextarea}) {
-        const std::unique_ptr<Target> target = startTarget(kind);
-        if (!target->startFailure().isEmpty())
-            continue;
-        for (const milliseconds gap : {60ms, 150ms, 250ms}) {
-            const RunOutcome run = runCase(rig->services(), rig->typist(), *target, slowCase(), gap);
-            EXPECT_TRUE(run.exact) << target->name().toStdString() << ", " << gap.count() << " ms: expected \""
-                                   << escaped(run.expected) << "\", got \"" << escaped(run.got) << "\""
-                                   << (run.clipboardRestored ? "" : ", the clipboard was not restored");
-        }
-    }
+    forEachTarget({TargetKind::QtLineEdit, TargetKind::Gedit, TargetKind::Gtk4Editor, TargetKind::Xterm,
+                      TargetKind::FirefoxTextarea},
+        [](Target &target) {
+            for (const milliseconds gap : {60ms, 150ms, 250ms}) {
+                const RunOutcome run = runCase(rig->services(), rig->typist(), target, slowCase(), gap);
+                EXPECT_TRUE(run.exact) << target.name().toStdString() << ", " << gap.count() << " ms: expected \""
+                                       << escaped(run.expected) << "\", got \"" << escaped(run.got) << "\""
+                                       << (run.clipboardRestored ? "" : ", the clipboard was not restored");
+            }
+        });
 }
 
 // A key pressed right after the abbreviation is still down while the paste
@@ -140,7 +149,8 @@ TEST_F(TypingMatrixTest, WordsTypedOnDuringASlowSnippetFollowItWhole)
 // shortcut with the paste's modifier.
 TEST_F(TypingMatrixTest, AKeyHeldThroughThePasteIsTypedOnce)
 {
-    const std::unique_ptr<Target> target = startTarget(TargetKind::QtLineEdit);
+    std::unique_ptr<Target> target;
+    ASSERT_NO_FATAL_FAILURE(startTarget(TargetKind::QtLineEdit, target));
     const QString earlier = target->earlierText();
     QGuiApplication::clipboard()->setText(QStringLiteral("mine"));
     ASSERT_TRUE(target->prepare(earlier));
@@ -162,7 +172,8 @@ TEST_F(TypingMatrixTest, AKeyHeldThroughThePasteIsTypedOnce)
 // copies the expansion).
 TEST_F(TypingMatrixTest, AReturnRightAfterTheAbbreviationEndsTheLineAfterTheExpansion)
 {
-    const std::unique_ptr<Target> target = startTarget(TargetKind::Xterm);
+    std::unique_ptr<Target> target;
+    ASSERT_NO_FATAL_FAILURE(startTarget(TargetKind::Xterm, target));
     for (const milliseconds gap : {30ms, 60ms, 120ms}) {
         const RunOutcome run = runReturnRightAfterAnAbbreviation(rig->services(), rig->typist(), *target, gap);
         EXPECT_EQ(run.got, run.expected) << gap.count() << " ms, the Return " << run.gaps.value(3)
@@ -176,7 +187,8 @@ TEST_F(TypingMatrixTest, AReturnRightAfterTheAbbreviationEndsTheLineAfterTheExpa
 // the clipboard held before, and that comes back afterwards.
 TEST_F(TypingMatrixTest, AClipboardManagersFetchIsNotTheApplicationsPaste)
 {
-    const std::unique_ptr<Target> target = startTarget(TargetKind::Xterm);
+    std::unique_ptr<Target> target;
+    ASSERT_NO_FATAL_FAILURE(startTarget(TargetKind::Xterm, target));
     for (const milliseconds stall : {300ms, 500ms, 800ms}) {
         const RunOutcome run = runWithAClipboardManagerAndALateTerminal(rig->services(), rig->typist(), *target, stall);
         EXPECT_TRUE(run.exact) << "stopped for " << stall.count() << " ms: expected \"" << escaped(run.expected)
@@ -189,7 +201,8 @@ TEST_F(TypingMatrixTest, AClipboardManagersFetchIsNotTheApplicationsPaste)
 // seconds: the keys typed on, a Return among them, follow the snippet.
 TEST_F(TypingMatrixTest, AClipboardOwnerThatDoesNotAnswerDelaysNothing)
 {
-    const std::unique_ptr<Target> target = startTarget(TargetKind::QtEditor);
+    std::unique_ptr<Target> target;
+    ASSERT_NO_FATAL_FAILURE(startTarget(TargetKind::QtEditor, target));
     const RunOutcome run = runWithAStoppedClipboardOwner(rig->services(), rig->typist(), *target);
     EXPECT_TRUE(run.exact) << "expected \"" << escaped(run.expected) << "\" (or it copied), got \""
                            << escaped(run.got) << "\"";
@@ -215,7 +228,8 @@ TEST_F(TypingMatrixTest, ReturnAfterAnAbbreviationAtAShellsPromptRunsTheLineAsTy
 // field of each toolkit, in a terminal and in Firefox.
 TEST_F(TypingMatrixTest, AnAbbreviationCompletedWhileTheLastOneFinishesExpandsToo)
 {
-    const std::unique_ptr<Target> target = startTarget(TargetKind::QtLineEdit);
+    std::unique_ptr<Target> target;
+    ASSERT_NO_FATAL_FAILURE(startTarget(TargetKind::QtLineEdit, target));
     for (const milliseconds after : {100ms, 200ms, 300ms}) {
         const QString earlier = target->earlierText();
         QGuiApplication::clipboard()->setText(QStringLiteral("mine"));
@@ -236,18 +250,16 @@ TEST_F(TypingMatrixTest, AnAbbreviationCompletedWhileTheLastOneFinishesExpandsTo
             },
             5s));
     }
-    for (const TargetKind kind : {TargetKind::QtEditor, TargetKind::GtkTextView, TargetKind::Gedit, TargetKind::Xterm,
-             TargetKind::FirefoxTextarea}) {
-        const std::unique_ptr<Target> typedIn = startTarget(kind);
-        if (!typedIn->startFailure().isEmpty())
-            continue;
-        const RunOutcome run = runBackToBack(rig->services(), rig->typist(), *typedIn, backToBackGap);
-        const std::string name = typedIn->name().toStdString() + ", back to back: ";
-        std::cout << name << backToBackFigures(run).toStdString() << std::endl;
-        EXPECT_TRUE(run.exact) << name << "expected \"" << escaped(run.expected) << "\", got \"" << escaped(run.got)
-                               << "\"" << (run.clipboardRestored ? "" : ", the clipboard was not restored") << "; "
-                               << backToBackFigures(run).toStdString() << "; gaps " << gapsOf(run).toStdString();
-    }
+    forEachTarget({TargetKind::QtEditor, TargetKind::GtkTextView, TargetKind::Gedit, TargetKind::Xterm,
+                      TargetKind::FirefoxTextarea},
+        [](Target &typedIn) {
+            const RunOutcome run = runBackToBack(rig->services(), rig->typist(), typedIn, backToBackGap);
+            const std::string name = typedIn.name().toStdString() + ", back to back: ";
+            std::cout << name << backToBackFigures(run).toStdString() << std::endl;
+            EXPECT_TRUE(run.exact) << name << "expected \"" << escaped(run.expected) << "\", got \"" << escaped(run.got)
+                                   << "\"" << (run.clipboardRestored ? "" : ", the clipboard was not restored") << "; "
+                                   << backToBackFigures(run).toStdString() << "; gaps " << gapsOf(run).toStdString();
+        });
 }
 
 // A snippet worked out while the user clicks into another application (and
@@ -257,8 +269,10 @@ TEST_F(TypingMatrixTest, AnAbbreviationCompletedWhileTheLastOneFinishesExpandsTo
 // is on the clipboard.
 TEST_F(TypingMatrixTest, AnExpansionReadyWhenTheKeyboardIsElsewhereIsCopied)
 {
-    const std::unique_ptr<Target> typedIn = startTarget(TargetKind::QtLineEdit);
-    const std::unique_ptr<Target> other = startTarget(TargetKind::QtEditor);
+    std::unique_ptr<Target> typedIn;
+    std::unique_ptr<Target> other;
+    ASSERT_NO_FATAL_FAILURE(startTarget(TargetKind::QtLineEdit, typedIn));
+    ASSERT_NO_FATAL_FAILURE(startTarget(TargetKind::QtEditor, other));
     for (const KeyboardElsewhere where :
         {KeyboardElsewhere::clickIntoAnotherApplication, KeyboardElsewhere::anotherProgramsGrab,
             KeyboardElsewhere::typeElsewhereAndComeBack, KeyboardElsewhere::clickIntoTheFieldTypedIn}) {
@@ -287,7 +301,8 @@ TEST_F(TypingMatrixTest, TheDelimiterTypedIsKept)
 
 void TypingMatrixTest::runDelimiters(TargetKind kind, const QStringList &delimiters)
 {
-    const std::unique_ptr<Target> target = startTarget(kind);
+    std::unique_ptr<Target> target;
+    ASSERT_NO_FATAL_FAILURE(startTarget(kind, target));
     for (const QString &delimiter : delimiters) {
         const QString earlier = target->earlierText();
         ASSERT_TRUE(target->prepare(earlier));
