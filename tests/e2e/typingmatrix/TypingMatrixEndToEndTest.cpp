@@ -75,11 +75,12 @@ protected:
         return gaps.join(u' ');
     }
 
-    // The matrix's applications: a field of each toolkit and a terminal.
+    // The matrix's applications: a field of each toolkit (Qt, GTK 3, GTK 4)
+    // and a terminal.
     static QList<TargetKind> matrixTargets()
     {
         return {TargetKind::QtLineEdit, TargetKind::QtEditor, TargetKind::GtkEntry, TargetKind::GtkTextView,
-            TargetKind::Gedit, TargetKind::Xterm};
+            TargetKind::Gedit, TargetKind::Gtk4Editor, TargetKind::Xterm};
     }
 
     // A few runs per cell of the cases named; bench/TypingMatrixBench.cpp
@@ -123,7 +124,7 @@ TEST_F(TypingMatrixTest, WhatIsTypedOnFollowsTheExpansionInEveryApplication)
 // held, follow the expansion).
 TEST_F(TypingMatrixTest, RichTextAndFillInAtSpeed)
 {
-    runMatrix({QStringLiteral("markdown"), QStringLiteral("fillIn")}, matrixTargets() << TargetKind::Gtk4Editor);
+    runMatrix({QStringLiteral("markdown"), QStringLiteral("fillIn")});
     runMatrix({QStringLiteral("fillIn")}, {TargetKind::FirefoxTextarea}, {30ms});
 }
 
@@ -250,8 +251,8 @@ TEST_F(TypingMatrixTest, AnAbbreviationCompletedWhileTheLastOneFinishesExpandsTo
             },
             5s));
     }
-    forEachTarget({TargetKind::QtEditor, TargetKind::GtkTextView, TargetKind::Gedit, TargetKind::Xterm,
-                      TargetKind::FirefoxTextarea},
+    forEachTarget({TargetKind::QtEditor, TargetKind::GtkTextView, TargetKind::Gedit, TargetKind::Gtk4Editor,
+                      TargetKind::Xterm, TargetKind::FirefoxTextarea},
         [](Target &typedIn) {
             const RunOutcome run = runBackToBack(rig->services(), rig->typist(), typedIn, backToBackGap);
             const std::string name = typedIn.name().toStdString() + ", back to back: ";
