@@ -11,10 +11,8 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr milliseconds keyDownTime {5};
-constexpr milliseconds afterKey {1};
 // One key of a run of keys at the usual pace.
-constexpr milliseconds keyPace = keyDownTime + afterKey;
+constexpr milliseconds keyPace {6};
 
 // How the monitor reports the key back.
 KeyboardMonitor::SpecialKey reportedAs(SyntheticKey key)
@@ -90,11 +88,12 @@ InsertionKeys::InsertionKeys(KeySynthesizer *keys, InsertionPacer &pacer, Insert
 bool InsertionKeys::pressKey(SyntheticKey key)
 {
     m_ledger.noteSent(reportedAs(key));
-    const bool down = m_keys->send(key, true);
-    m_pacer.pause(keyDownTime);
-    const bool up = m_keys->send(key, false);
-    m_pacer.pause(afterKey);
-    return down && up;
+    // Down and up in one batch: a thread (or display) stalled between the
+    // two on a busy machine would leave the key down past the display's
+    // repeat delay, and the display would type it again and again.
+    const bool pressed = m_keys->sendPresses(key, 1);
+    m_pacer.pause(keyPace);
+    return pressed;
 }
 
 // The keys the hold lets go reach the application after every key of ours

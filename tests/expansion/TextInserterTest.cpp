@@ -217,15 +217,31 @@ TEST_F(TextInserterTest, PastesEachSegmentWithTheKeyBetweenAndRestoresTheClipboa
     // Backspaces, the pause after them, then per piece: before the key,
     // after it, and the settling pause (longer after the last). The
     // application took the first piece at once; the second is written once
-    // it has asked for nothing more for 200 ms (1 ms after the Tab key, and
-    // 64 ms more). The last settle watches the requests until the paste is
+    // it has asked for nothing more for 200 ms (the Tab key's 6 ms, and 64 ms
+    // more). The last settle watches the requests until the paste is
     // done (170 ms into it) and then just waits. Each paste key is one batch
     // with its modifier, with no pause inside.
-    EXPECT_EQ(pacer->pauses, QList<int>({5, 1, 5, 1, 5, 1, 5, 5, 30, 100, 5, 65, 5, 30, 170, 80}));
+    EXPECT_EQ(pacer->pauses, QList<int>({6, 6, 6, 5, 5, 30, 100, 6, 64, 5, 30, 170, 80}));
     EXPECT_EQ(keys.chordCount, 2);
     EXPECT_EQ(keys.unwaitedChords, 0) << "a key the user is pressing is let go before each chord";
     EXPECT_EQ(pasteboard.content(Selection::clipboard), usersClipboard);
     EXPECT_EQ(keys.modifierReleaseCount, 1);
+}
+
+// The insertion's thread may be stalled at any pause by a machine busy
+// elsewhere, past the display's repeat delay: no key of ours is down while
+// it pauses, or the display would type it again (one Backspace too many
+// deletes the user's text). Backspaces, a key between pieces and the arrow
+// keys back to the caret mark alike.
+TEST_F(TextInserterTest, NoKeyOfOursIsDownWhileTheInsertionPauses)
+{
+    int pausesWithAKeyDown = 0;
+    pacer->afterPause = [&](std::chrono::milliseconds) { pausesWithAKeyDown += keys.isAKeyDown() ? 1 : 0; };
+    EXPECT_TRUE(insert({QStringLiteral(";x"), true, {QStringLiteral("He"), QStringLiteral("llo")}, {{2, Key::Tab}},
+        std::optional<qsizetype>(3)}));
+    EXPECT_EQ(log.line(),
+        QStringLiteral("write \"He\" · BS×3 · ^V · Tab · write \"llo\" · ^V · Left×2 · restore \"mine\" text/html"));
+    EXPECT_EQ(pausesWithAKeyDown, 0);
 }
 
 struct SegmentCase

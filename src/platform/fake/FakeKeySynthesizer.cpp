@@ -68,7 +68,10 @@ bool FakeKeySynthesizer::sendUnanswered(SyntheticKey key, bool down)
             m_heldModifiers.remove(key);
         return true;
     }
+    if (!down)
+        m_keysDown.remove(key);
     if (down) {
+        m_keysDown.insert(key);
         QString entry = syntheticKeyName(key);
         if (m_heldModifiers.contains(SyntheticKey::shift))
             entry.prepend(QStringLiteral("⇧"));

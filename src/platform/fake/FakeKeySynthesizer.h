@@ -43,6 +43,9 @@ public:
     // answers it: a key's press or release, a chord, a run of presses sent
     // at once. The test's display may take its time.
     std::function<void()> onAnswer;
+    // Whether a key other than a modifier has been pressed and not yet
+    // released.
+    bool isAKeyDown() const { return !m_keysDown.isEmpty(); }
 
 private:
     bool sendUnanswered(SyntheticKey key, bool down);
@@ -51,5 +54,6 @@ private:
     FakeEventLog &m_log;
     QSet<SyntheticKey> m_prepared;
     QSet<SyntheticKey> m_heldModifiers;
+    QSet<SyntheticKey> m_keysDown;
     bool m_waited = false;
 };
