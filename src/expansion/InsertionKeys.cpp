@@ -87,11 +87,10 @@ InsertionKeys::InsertionKeys(KeySynthesizer *keys, InsertionPacer &pacer, Insert
 
 bool InsertionKeys::pressKey(SyntheticKey key)
 {
-    m_ledger.noteSent(reportedAs(key));
     // Down and up in one batch: a thread (or display) stalled between the
     // two on a busy machine would leave the key down past the display's
     // repeat delay, and the display would type it again and again.
-    const bool pressed = m_keys->sendPresses(key, 1);
+    const bool pressed = pressAtOnce(key, 1);
     m_pacer.pause(keyPace);
     return pressed;
 }
