@@ -4,6 +4,7 @@
 
 #include "expansion/AccessibilityService.h"
 #include "platform/linux/AtspiAccessibilityProvider.h"
+#include "platform/linux/AtspiApplicationRegistry.h"
 #include "platform/linux/AtspiBusNames.h"
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/TestTimeScale.h"
@@ -19,6 +20,7 @@
 #include <QCoro/QCoroTask>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -47,6 +49,33 @@ qint64 accessibilityBusDaemon()
     const auto disconnect = qScopeGuard([&] { QDBusConnection::disconnectFromBus(name); });
     const QDBusConnection bus = QDBusConnection::connectToBus(address.arguments().constFirst().toString(), name);
     return bus.isConnected() ? qint64(bus.interface()->servicePid(QStringLiteral("org.freedesktop.DBus")).value()) : 0;
+}
+
+// Makes the call with the accessibility bus's daemon stopped, as a bus busy on
+// a loaded desktop may be for a while. The daemon goes on once the call has
+// returned, or after a generous ceiling: a call that waited for the bus
+// returns only then. True when it returned first.
+bool returnsWhileTheBusIsStopped(qint64 daemon, const std::function<void()> &call)
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool hasReturned = false;
+    bool returnedFirst = false;
+    if (::kill(pid_t(daemon), SIGSTOP) != 0)
+        return false;
+    std::thread resume([&] {
+        std::unique_lock held(lock);
+        returnedFirst = changed.wait_for(held, scaledCeiling(std::chrono::seconds(10)), [&] { return hasReturned; });
+        ::kill(pid_t(daemon), SIGCONT);
+    });
+    call();
+    {
+        const std::lock_guard held(lock);
+        hasReturned = true;
+    }
+    changed.notify_one();
+    resume.join();
+    return returnedFirst;
 }
 
 class AccessibilityEndToEndTest : public DesktopTest
@@ -243,30 +272,34 @@ TEST_F(AccessibilityEndToEndTest, ABusThatDoesNotTellAnElementsProcessIsNotWaite
     const qint64 daemon = accessibilityBusDaemon();
     ASSERT_GT(daemon, 0) << "the accessibility bus's daemon is unknown";
 
-    std::mutex lock;
-    std::condition_variable changed;
-    bool hasReturned = false;
-    ASSERT_EQ(::kill(pid_t(daemon), SIGSTOP), 0);
-    std::thread resume([&] {
-        std::unique_lock held(lock);
-        changed.wait_for(held, scaledCeiling(std::chrono::seconds(10)), [&] { return hasReturned; });
-        ::kill(pid_t(daemon), SIGCONT);
-    });
     qint64 told = 0;
-    {
+    EXPECT_TRUE(returnsWhileTheBusIsStopped(daemon, [&] {
         const AtspiLookUpBudget budget(AccessibilityProvider::focusLookUpLimit);
         told = atspiProcessOf(accessible, budget);
-    }
-    {
-        const std::lock_guard held(lock);
-        hasReturned = true;
-    }
-    changed.notify_one();
-    resume.join();
+    })) << "the question held the caller until the bus went on";
     EXPECT_EQ(told, 0) << "the question waited until the bus went on";
 
     const AtspiLookUpBudget budget(std::chrono::seconds(10));
     EXPECT_EQ(atspiProcessOf(accessible, budget), target->processId()) << "told once the bus answers";
+}
+
+// The applications on the accessibility bus are tracked from the start
+// without waiting for the bus: they are known once it answers.
+TEST_F(AccessibilityEndToEndTest, TrackingTheApplicationsDoesNotWaitForTheBus)
+{
+    const qint64 daemon = accessibilityBusDaemon();
+    ASSERT_GT(daemon, 0) << "the accessibility bus's daemon is unknown";
+    service.reset();
+    provider.reset();
+    // The connection the provider left would be taken again without a word
+    // to the bus.
+    QDBusConnection::disconnectFromBus(QStringLiteral("com.verbatix.Verbatix.accessibility"));
+    AtspiApplicationRegistry registry;
+
+    EXPECT_TRUE(returnsWhileTheBusIsStopped(daemon, [&] { registry.startTracking(); }))
+        << "tracking waited until the bus went on";
+    EXPECT_TRUE(waitUntil([&] { return registry.processes().contains(target->processId()); }))
+        << "the applications are known once the bus answers";
 }
 
 // A window that one look's time is too short to walk whole, as on a busy

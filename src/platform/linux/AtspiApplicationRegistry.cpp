@@ -9,6 +9,8 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -38,34 +40,66 @@ void AtspiApplicationRegistry::noteEventSender(const QString &busName, qint64 pr
     emit processesChanged();
 }
 
+// Nothing here waits on the main thread: a bus that is slow to answer, or
+// stopped, holds only the news of the applications.
 void AtspiApplicationRegistry::startTracking()
 {
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(
-        QDBusMessage::createMethodCall(
-            AtspiBus::launcherService, AtspiBus::launcherPath, AtspiBus::launcherService, QStringLiteral("GetAddress")),
-        QDBus::Block, AtspiBus::callTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        qCWarning(lcAccessibility) << "cannot find the accessibility bus";
+    m_isConnecting = true;
+    const QDBusMessage question = QDBusMessage::createMethodCall(
+        AtspiBus::launcherService, AtspiBus::launcherPath, AtspiBus::launcherService, QStringLiteral("GetAddress"));
+    auto *address
+        = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(question, AtspiBus::callTimeoutMs), this);
+    connect(address, &QDBusPendingCallWatcher::finished, this, [this, address] {
+        address->deleteLater();
+        const QDBusPendingReply<QString> reply = *address;
+        if (reply.isError()) {
+            qCWarning(lcAccessibility) << "cannot find the accessibility bus";
+            trackOn(std::nullopt);
+            return;
+        }
+        // Connecting waits for the bus's greeting.
+        auto *connecting = new QFutureWatcher<QDBusConnection>(this);
+        connect(connecting, &QFutureWatcher<QDBusConnection>::finished, this, [this, connecting] {
+            connecting->deleteLater();
+            trackOn(connecting->result());
+        });
+        connecting->setFuture(QtConcurrent::run([address = reply.value()] {
+            return QDBusConnection::connectToBus(address, QStringLiteral("com.verbatix.Verbatix.accessibility"));
+        }));
+    });
+}
+
+void AtspiApplicationRegistry::trackOn(const std::optional<QDBusConnection> &bus)
+{
+    m_isConnecting = false;
+    const QList<std::pair<QString, std::function<void()>>> questions = std::exchange(m_questionsBeforeBus, {});
+    if (!bus)
         return;
-    }
-    QDBusConnection bus = QDBusConnection::connectToBus(
-        reply.arguments().constFirst().toString(), QStringLiteral("com.verbatix.Verbatix.accessibility"));
-    if (!bus.isConnected()) {
+    if (!bus->isConnected()) {
         qCWarning(lcAccessibility) << "cannot connect to the accessibility bus";
         return;
     }
     m_bus = bus;
-    bus.connect(registryService, rootPath, QStringLiteral("org.a11y.atspi.Event.Object"),
+    for (const auto &[busName, known] : questions)
+        askProcessOf(busName, known);
+    m_bus->connect(registryService, rootPath, QStringLiteral("org.a11y.atspi.Event.Object"),
         QStringLiteral("ChildrenChanged"), this, SLOT(handleRegistryChange(QDBusMessage)));
-    bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+    m_bus->connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
         SLOT(handleNameOwnerChange(QString, QString, QString)));
-    const QDBusMessage children = bus.call(
-        QDBusMessage::createMethodCall(registryService, rootPath, accessibleInterface, QStringLiteral("GetChildren")),
-        QDBus::Block, AtspiBus::callTimeoutMs);
-    if (children.type() != QDBusMessage::ReplyMessage || children.arguments().isEmpty())
-        return;
-    const QDBusArgument list = children.arguments().constFirst().value<QDBusArgument>();
+    const QDBusMessage question
+        = QDBusMessage::createMethodCall(registryService, rootPath, accessibleInterface, QStringLiteral("GetChildren"));
+    auto *children = new QDBusPendingCallWatcher(m_bus->asyncCall(question, AtspiBus::callTimeoutMs), this);
+    connect(children, &QDBusPendingCallWatcher::finished, this, [this, children] {
+        children->deleteLater();
+        const QDBusMessage reply = children->reply();
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+            addApplications(reply.arguments().constFirst().value<QDBusArgument>());
+    });
+}
+
+void AtspiApplicationRegistry::addApplications(const QDBusArgument &list)
+{
     list.beginArray();
     while (!list.atEnd()) {
         QString busName;
@@ -107,8 +141,13 @@ void AtspiApplicationRegistry::handleNameOwnerChange(
 
 void AtspiApplicationRegistry::askProcessOf(const QString &busName, std::function<void()> known)
 {
-    if (busName.isEmpty() || !m_bus)
+    if (busName.isEmpty())
         return;
+    if (!m_bus) {
+        if (m_isConnecting)
+            m_questionsBeforeBus.append({busName, std::move(known)});
+        return;
+    }
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
         QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
         QStringLiteral("GetConnectionUnixProcessID"));

@@ -2,13 +2,16 @@
 
 #include <QDBusConnection>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
 
 #include <functional>
 #include <optional>
+#include <utility>
 
+class QDBusArgument;
 class QDBusMessage;
 
 // The applications registered on the accessibility bus, by bus name, with
@@ -22,7 +25,7 @@ public:
     explicit AtspiApplicationRegistry(QObject *parent = nullptr);
 
     // Connects to the accessibility bus and reads the applications already
-    // registered; waits for the bus's answers (each at most a second).
+    // registered, without waiting: they are known once the bus has answered.
     void startTracking();
     // The process of the application with that bus name; 0 while unknown.
     qint64 processOf(const QString &busName) const { return m_applications.value(busName); }
@@ -35,7 +38,8 @@ public:
     // before it registers, and publishes the window's elements only then).
     void noteEventSender(const QString &busName, qint64 processId);
     // Asks the bus for the process of the application with that bus name,
-    // without waiting; `known` runs once it is noted.
+    // without waiting (once connected, when tracking has just started);
+    // `known` runs once it is noted.
     void askProcessOf(const QString &busName, std::function<void()> known);
 
 Q_SIGNALS:
@@ -49,10 +53,16 @@ private Q_SLOTS:
     void handleNameOwnerChange(const QString &name, const QString &oldOwner, const QString &newOwner);
 
 private:
+    // None: the bus was not found.
+    void trackOn(const std::optional<QDBusConnection> &bus);
+    void addApplications(const QDBusArgument &list);
     void addApplication(const QString &busName, const QString &rootPath);
     void removeApplication(const QString &busName);
 
     std::optional<QDBusConnection> m_bus;
+    // Questions for processes asked while the bus is being connected to.
+    bool m_isConnecting = false;
+    QList<std::pair<QString, std::function<void()>>> m_questionsBeforeBus;
     // Bus name -> process of every application registered on the bus.
     QHash<QString, qint64> m_applications;
 };

@@ -162,7 +162,7 @@ TEST_F(Gtk4EditorEndToEndTest, TheFieldOfAnEditorThatAnswersInBurstsIsFound)
     const auto releaseWindow = qScopeGuard([&] { g_object_unref(window); });
     AtspiApplicationRegistry registry;
     registry.startTracking();
-    ASSERT_TRUE(registry.bus());
+    ASSERT_TRUE(waitUntil([&] { return registry.bus().has_value(); })) << "the accessibility bus was not reached";
 
     std::optional<AccessibleElement> found;
     AtspiActivatedWindowLook look([&](const AccessibleElement &element) { found = element; });
