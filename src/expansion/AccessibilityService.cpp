@@ -82,7 +82,8 @@ AccessibilityService::TypingFocus AccessibilityService::typingFocus(
     const bool isJustForward = m_forwardWindow && m_forwardWindow->processId == frontmost->processId
         && m_forwardWindow->windowId == frontmost->windowId
         && std::chrono::steady_clock::now() - m_forwardWindow->at < fieldSearchGrace;
-    focus.isBeingSearched = isJustForward || m_provider.isSearchingFocusOf(frontmost->processId);
+    focus.isBeingSearched
+        = focus.isBeingSearched || isJustForward || m_provider.isSearchingFocusOf(frontmost->processId);
     return focus;
 }
 
@@ -101,8 +102,7 @@ AccessibilityService::TypingFocus AccessibilityService::frontmostTypingFocus(
     const qint64 frontmostProcess = frontmost ? frontmost->processId : 0;
     if (frontmostProcess == 0) {
         // No window tells whose it is: the latest focus is all there is.
-        const std::optional<AccessibleElement> &element = m_provider.focusedElement();
-        return {isSecureTextField(element) ? Kind::PasswordField : Kind::Field, element};
+        return focusOfElement(m_provider.focusedElement());
     }
     // Not on the bus: a terminal or a toolkit without accessibility.
     if (!m_provider.isRegisteredProcess(frontmostProcess))
@@ -183,6 +183,18 @@ AccessibilityService::TypingFocus AccessibilityService::frontmostFocus(qint64 pr
     const std::optional<AccessibleElement> element = currentFocusOf(processId);
     if (!element || isFocusTakenElsewhere(processId))
         return {Kind::Unreadable, std::nullopt};
+    return focusOfElement(element);
+}
+
+// An element whose role was not told may be a password field: it is
+// unreadable, and looked at as a field still searched for while its role is
+// asked again, so that keys wait for the answer instead of the main thread.
+AccessibilityService::TypingFocus AccessibilityService::focusOfElement(
+    const std::optional<AccessibleElement> &element) const
+{
+    using Kind = TypingFocus::Kind;
+    if (element && !element->isRoleTold())
+        return {Kind::Unreadable, std::nullopt, m_provider.isRoleBeingAskedAgain(*element)};
     return {isSecureTextField(element) ? Kind::PasswordField : Kind::Field, element};
 }
 

@@ -144,6 +144,7 @@ private:
     void setAccessibilityEnabled(bool isEnabled);
     TypingFocus frontmostTypingFocus(const std::optional<RunningApplication> &frontmost) const;
     TypingFocus frontmostFocus(qint64 processId) const;
+    TypingFocus focusOfElement(const std::optional<AccessibleElement> &element) const;
     // The element the process has the focus in, from its own announcement
     // when that is younger than its window's coming to the front, else
     // looked up.

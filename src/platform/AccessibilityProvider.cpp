@@ -48,6 +48,7 @@ void AccessibilityProvider::setFocusedElement(std::optional<AccessibleElement> e
     ++m_changeCount;
     if (!element) {
         m_knownFocuses.clear();
+        m_roleQuestions.clear();
         if (std::exchange(m_focusedElement, std::nullopt))
             emit focusedElementChanged();
         return;
@@ -63,6 +64,8 @@ void AccessibilityProvider::takeLookedUpFocus(const AccessibleElement &element)
 void AccessibilityProvider::learnFocus(const AccessibleElement &element, bool isAnnounced)
 {
     ++m_changeCount;
+    // A new sighting is read afresh: an untold role is asked again.
+    m_roleQuestions.remove(element.identity());
     const quint64 sequence = ++m_focusSequence;
     KnownFocus &known = m_knownFocuses[element.processId()];
     known.element = element;
@@ -107,4 +110,41 @@ void AccessibilityProvider::setSearchedProcess(qint64 processId)
     const qint64 previous = std::exchange(m_searchedProcess, processId);
     if (previous != 0 && previous != processId)
         emit focusSearchEnded();
+}
+
+bool AccessibilityProvider::isRoleBeingAskedAgain(const AccessibleElement &element)
+{
+    if (element.isRoleTold())
+        return false;
+    const auto asked = m_roleQuestions.constFind(element.identity());
+    if (asked != m_roleQuestions.cend())
+        return *asked;
+    m_roleQuestions.insert(element.identity(), true);
+    askRoleAgain(element);
+    // The answer may have come at once.
+    return m_roleQuestions.value(element.identity());
+}
+
+void AccessibilityProvider::tellRole(const AccessibleElement &element)
+{
+    if (!m_roleQuestions.value(element.identity()))
+        return;
+    m_roleQuestions.insert(element.identity(), false);
+    ++m_changeCount;
+    ++m_focusSequence;
+    for (KnownFocus &known : m_knownFocuses) {
+        if (known.element.identity() == element.identity())
+            known.element = element;
+    }
+    if (m_focusedElement && m_focusedElement->identity() == element.identity())
+        m_focusedElement = element;
+}
+
+void AccessibilityProvider::tellRoleUntold(quint64 identity)
+{
+    if (!m_roleQuestions.value(identity))
+        return;
+    m_roleQuestions.insert(identity, false);
+    ++m_changeCount;
+    ++m_focusSequence;
 }

@@ -129,6 +129,12 @@ public:
         bool isTimedOut = false;
     };
     virtual FocusLookUp lookUpFocusedElement(qint64 processId) = 0;
+    // A focused element whose role its application did not tell in time may
+    // be a password field: the first time this is called for it, its role is
+    // asked again without waiting. True while that answer is awaited; once
+    // it comes, the element with its role replaces it among the known
+    // focuses (focusSequence() grows), and when none comes, it stays untold.
+    bool isRoleBeingAskedAgain(const AccessibleElement &element);
     // Whether the focus of the process is still being looked for in a window
     // it just brought forward without announcing a focus there (a toolkit
     // that publishes that window's elements only later); focusSearchEnded()
@@ -190,6 +196,12 @@ protected:
     // The focus of the process is searched for from now on (0: none's);
     // tells that the search of the one before ended.
     void setSearchedProcess(qint64 processId);
+    // Asks the element's application for its role without waiting; answers
+    // with tellRole() or tellRoleUntold(), unless the element is forgotten.
+    virtual void askRoleAgain(const AccessibleElement &element) = 0;
+    // The element, now with its role, replaces the one that had none.
+    void tellRole(const AccessibleElement &element);
+    void tellRoleUntold(quint64 identity);
     // The clock budgets are reckoned by.
     virtual std::chrono::milliseconds budgetClock() const;
 
@@ -203,6 +215,9 @@ private:
     bool m_isBusAvailable = true;
     QSet<qint64> m_registeredProcesses;
     qint64 m_searchedProcess = 0;
+    // Elements whose role was asked again, by identity: true while the answer
+    // is awaited.
+    QHash<quint64, bool> m_roleQuestions;
     // When the caller's budget is spent, on budgetClock().
     std::optional<std::chrono::milliseconds> m_callDeadline;
 };

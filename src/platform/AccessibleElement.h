@@ -29,6 +29,14 @@ public:
         , m_processId(processId)
         , m_handle(std::move(handle))
     { }
+    // An element whose application did not tell its role in time: it may be
+    // a password field as well as any other.
+    static AccessibleElement withUntoldRole(quint64 identity, std::shared_ptr<const Handle> handle, qint64 processId)
+    {
+        AccessibleElement element(identity, QString(), QString(), false, std::move(handle), processId);
+        element.m_isRoleTold = false;
+        return element;
+    }
 
     // Equal for two sightings of the same element, different for two elements.
     quint64 identity() const { return m_identity; }
@@ -38,6 +46,7 @@ public:
     const QString &roleDescription() const { return m_roleDescription; }
     // The element's role is the platform's password-field role.
     bool isPasswordRole() const { return m_isPasswordRole; }
+    bool isRoleTold() const { return m_isRoleTold; }
     // The process of the element's application when it took the focus; 0
     // when the back end could not tell.
     qint64 processId() const { return m_processId; }
@@ -53,6 +62,7 @@ private:
     QString m_role;
     QString m_roleDescription;
     bool m_isPasswordRole = false;
+    bool m_isRoleTold = true;
     qint64 m_processId = 0;
     std::shared_ptr<const Handle> m_handle;
 };

@@ -233,6 +233,56 @@ TEST_P(ExpansionEngineFieldSearchTest, AnAbbreviationWaitsForTheFieldOfAJustActi
 
 INSTANTIATE_TEST_SUITE_P(FoundOrNot, ExpansionEngineFieldSearchTest, ::testing::Bool());
 
+// A field whose application did not tell its role in time may be a password
+// field: an abbreviation typed there waits for the role, asked again, and
+// expands only in a field that turns out ordinary; a password field gets
+// nothing and keeps none of its keys, and a role never told is refused, and
+// told, like any focus that cannot be seen.
+enum class LateRole { Text, Password, Never };
+
+class ExpansionEngineLateRoleTest : public ExpansionEngineTest, public ::testing::WithParamInterface<LateRole>
+{ };
+
+TEST_P(ExpansionEngineLateRoleTest, AnAbbreviationWaitsForTheRoleOfAFieldThatToldNone)
+{
+    const LateRole answer = GetParam();
+    const AccessibleElement untold = AccessibleElement::withUntoldRole(3, {}, editorProcess);
+    provider.focus(untold);
+
+    type(QStringLiteral(";sig"));
+    EXPECT_EQ(provider.roleQuestions, QList<quint64> {3}) << "the role is asked again, once";
+    EXPECT_TRUE(notifier.shown.isEmpty()) << "nothing is told while the role is asked";
+    EXPECT_EQ(useCount(sig), 0) << "nothing expands before the role is told";
+    switch (answer) {
+    case LateRole::Text:
+        provider.answerRole(FakeAccessibilityProvider::textField(3, editorProcess));
+        break;
+    case LateRole::Password:
+        provider.answerRole(FakeAccessibilityProvider::passwordField(3, editorProcess));
+        break;
+    case LateRole::Never:
+        provider.answerNoRole(3);
+        break;
+    }
+    EXPECT_TRUE(waitUntil([&] {
+        return answer == LateRole::Text ? useCount(sig) == 1
+                                        : answer == LateRole::Password || !notifier.shown.isEmpty();
+    }));
+    waitUntilIdle();
+    // Typed on after the answer, the abbreviation forms again only where
+    // the keys are kept.
+    typeAndSettle(QStringLiteral(" ;sig"));
+
+    const int expected = answer == LateRole::Text ? 2 : 0;
+    EXPECT_EQ(useCount(sig), expected);
+    EXPECT_EQ(history.calls.isEmpty(), expected == 0);
+    EXPECT_EQ(notifier.shown.contains(QStringLiteral("unseen Editor")), answer == LateRole::Never);
+    EXPECT_EQ(provider.roleQuestions, QList<quint64> {3});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExpansionEngineLateRoleTest, ::testing::Values(LateRole::Text, LateRole::Password, LateRole::Never));
+
 // A shortcut pressed right after the delimiter grabs the keyboard before the
 // expansion starts: the abbreviation was typed into the field all the same.
 // While the grab holds, nothing is typed and the expansion is copied with the

@@ -54,6 +54,10 @@ public:
         AccessibilityProvider::setRegisteredProcesses(std::move(processIds));
     }
 
+    // The application tells the role it did not tell in time, or gives up.
+    void answerRole(const AccessibleElement &element) { tellRole(element); }
+    void answerNoRole(quint64 identity) { tellRoleUntold(identity); }
+
     // A text field, and a password field, with distinct identities, of the
     // given process.
     static AccessibleElement textField(quint64 identity = 1, qint64 processId = 0);
@@ -77,6 +81,8 @@ public:
     // The application does not answer in time.
     bool lookUpTimesOut = false;
     int focusLookUpCount = 0;
+    // The elements whose role was asked again, by identity.
+    QList<quint64> roleQuestions;
     // How long the field takes to answer a read of its caret or text, and a
     // caret move: a call the caller's budget has less time left for gives up
     // when the budget is spent, with no answer.
@@ -92,6 +98,7 @@ public:
 
 protected:
     std::chrono::milliseconds budgetClock() const override;
+    void askRoleAgain(const AccessibleElement &element) override { roleQuestions.append(element.identity()); }
 
 private:
     // Whether the field answers the call within what is left of the budget;

@@ -4,6 +4,7 @@
 #include "platform/linux/AtspiActivatedWindowLook.h"
 #include "platform/linux/AtspiActiveWindows.h"
 #include "platform/linux/AtspiApplicationRegistry.h"
+#include "platform/linux/AtspiBusNames.h"
 #include "platform/linux/AtspiBusStatus.h"
 #include "platform/linux/AtspiCallScope.h"
 #include "platform/linux/AtspiElements.h"
@@ -11,6 +12,10 @@
 #include "platform/linux/AtspiLookUp.h"
 #include "platform/linux/AtspiMainContext.h"
 #include "platform/linux/AtspiTextReader.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 
 #include <algorithm>
 #include <chrono>
@@ -261,12 +266,28 @@ void AtspiAccessibilityProvider::lookUpStartingFocus()
             = found.focused || !found.unsupported ? found.focused : atspiWalkActiveWindows(application, budget);
         g_object_unref(application);
         if (focused) {
-            takeLookedUpFocus(atspiElementOf(focused, processOf(focused, budget), budget));
+            takeStartingFocus(focused, budget);
             g_object_unref(focused);
             break;
         }
     }
     g_object_unref(desktop);
+}
+
+// A focus whose process the bus does not tell in time is taken once it does,
+// unless the focus has moved since.
+void AtspiAccessibilityProvider::takeStartingFocus(void *source, const AtspiLookUpBudget &budget)
+{
+    auto *focused = static_cast<AtspiAccessible *>(source);
+    const qint64 processId = processOf(focused, budget);
+    if (processId != 0) {
+        takeLookedUpFocus(atspiElementOf(focused, processId, budget));
+        return;
+    }
+    handleOnceProcessKnown(focused, d->focusEvents, [this](void *element) {
+        const AtspiLookUpBudget late(focusLookUpLimit);
+        takeStartingFocus(element, late);
+    });
 }
 
 AccessibilityProvider::FocusLookUp AtspiAccessibilityProvider::lookUpFocusedElement(qint64 processId)
@@ -384,5 +405,29 @@ AccessibilityProvider::CaretMove AtspiAccessibilityProvider::setCaretOffset(
 bool AtspiAccessibilityProvider::isSingleLine(const AccessibleElement &element)
 {
     AtspiAccessible *accessible = atspiAccessibleOf(element);
-    return accessible && atspiIsSingleLine(accessible);
+    const AtspiLookUpBudget budget(std::min(focusLookUpLimit, callTimeLeft().value_or(focusLookUpLimit)));
+    return accessible && budget.limitNextCall() && atspiIsSingleLine(accessible);
+}
+
+void AtspiAccessibilityProvider::askRoleAgain(const AccessibleElement &element)
+{
+    AtspiAccessible *accessible = atspiAccessibleOf(element);
+    const std::optional<QDBusConnection> &bus = d->registry.bus();
+    if (!accessible || !bus) {
+        tellRoleUntold(element.identity());
+        return;
+    }
+    auto *role = new QDBusPendingCallWatcher(
+        bus->asyncCall(QDBusMessage::createMethodCall(atspiBusNameOf(accessible), atspiObjectPathOf(accessible),
+                           QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetRole")),
+            AtspiBus::callTimeoutMs),
+        this);
+    connect(role, &QDBusPendingCallWatcher::finished, this, [this, role, element] {
+        role->deleteLater();
+        const QDBusPendingReply<uint> reply = *role;
+        if (reply.isError())
+            tellRoleUntold(element.identity());
+        else
+            tellRole(atspiElementWithRole(atspiAccessibleOf(element), AtspiRole(reply.value()), element.processId()));
+    });
 }

@@ -42,6 +42,9 @@ public:
     bool isSingleLine(const AccessibleElement &element) override;
     FocusLookUp lookUpFocusedElement(qint64 processId) override;
 
+protected:
+    void askRoleAgain(const AccessibleElement &element) override;
+
 private:
     struct Private;
 
@@ -49,6 +52,7 @@ private:
     void handleFocusChange(void *accessible, bool focused);
     void handleWindowActivation(void *window);
     void lookUpStartingFocus();
+    void takeStartingFocus(void *focused, const AtspiLookUpBudget &budget);
     qint64 processOf(void *accessible, const AtspiLookUpBudget &budget);
     void handleOnceProcessKnown(
         void *accessible, const quint64 &eventsOfItsKind, const std::function<void(void *)> &handle);

@@ -56,6 +56,12 @@ AccessibleElement atspiElementOf(AtspiAccessible *accessible, qint64 processId, 
         if (budget.limitNextCall())
             localizedRoleName = atspi_accessible_get_localized_role_name(accessible, nullptr);
     }
+    if (role == ATSPI_ROLE_INVALID) {
+        g_free(roleName);
+        g_free(localizedRoleName);
+        return AccessibleElement::withUntoldRole(
+            atspiIdentityOf(accessible), std::make_shared<AtspiHandle>(accessible), processId);
+    }
     return AccessibleElement(atspiIdentityOf(accessible), atspiTakeString(roleName), atspiTakeString(localizedRoleName),
         role == ATSPI_ROLE_PASSWORD_TEXT, std::make_shared<AtspiHandle>(accessible), processId);
 }

@@ -36,7 +36,7 @@ QString atspiObjectPathOf(AtspiAccessible *accessible);
 // Takes ownership of a string libatspi returned.
 QString atspiTakeString(gchar *text);
 // The element with its role, read from its application within the budget;
-// a role not told in time is left empty.
+// a role not told in time leaves the role untold.
 AccessibleElement atspiElementOf(AtspiAccessible *accessible, qint64 processId, const AtspiLookUpBudget &budget);
 // The same within a focus look-up's time.
 AccessibleElement atspiElementOf(AtspiAccessible *accessible, qint64 processId);
