@@ -38,8 +38,8 @@ protected:
         aKeyCode = XKeysymToKeycode(recording->display(), XK_a);
     }
 
-    // Listener n, keyed by the nth of `keys`: the recording keeps its
-    // listeners ordered by key, so the first hears each key first.
+    // Listener n, keyed by the nth of `keys`: listeners hear each key in the
+    // order they began to listen, so the first hears each key first.
     void listen(int number)
     {
         ASSERT_TRUE(recording->listen(

@@ -1,15 +1,13 @@
 #include "platform/linux/MainLoopReadWatch.h"
 
+#include "base/HandlerList.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QThread>
-#include <QVarLengthArray>
 
 #include <glib.h>
-
-#include <algorithm>
-#include <list>
 
 namespace {
 
@@ -42,22 +40,16 @@ public:
             g_source_set_can_recurse(s_source, TRUE);
             g_source_attach(s_source, nullptr);
         }
-        s_watches.push_back({watch, std::move(handler), g_source_add_unix_fd(s_source, descriptor, G_IO_IN)});
+        s_watches.add(watch, {std::move(handler), g_source_add_unix_fd(s_source, descriptor, G_IO_IN)});
     }
 
     static void remove(const MainLoopReadWatch *watch)
     {
-        const auto found = std::find_if(
-            s_watches.begin(), s_watches.end(), [watch](const Watched &watched) { return watched.watch == watch; });
-        if (found == s_watches.end())
+        const Watched *watched = s_watches.find(watch);
+        if (!watched)
             return;
-        g_source_remove_unix_fd(s_source, found->tag);
-        found->ended = true;
-        // Its handler may be the one running: it goes once the dispatch ends.
-        if (s_dispatches > 0)
-            s_ended.splice(s_ended.end(), s_watches, found);
-        else
-            s_watches.erase(found);
+        g_source_remove_unix_fd(s_source, watched->tag);
+        s_watches.end(watch);
         if (s_watches.empty()) {
             g_source_destroy(s_source);
             g_source_unref(s_source);
@@ -68,34 +60,20 @@ public:
 private:
     struct Watched
     {
-        const MainLoopReadWatch *watch;
         std::function<void()> handler;
         gpointer tag;
-        bool ended = false;
     };
 
     static gboolean dispatch(GSource *source, GSourceFunc, gpointer)
     {
-        ++s_dispatches;
-        QVarLengthArray<const Watched *, 8> ready;
-        for (const Watched &watched : s_watches) {
-            if (g_source_query_unix_fd(source, watched.tag) != 0)
-                ready.push_back(&watched);
-        }
-        for (const Watched *watched : ready) {
-            if (!watched->ended)
-                watched->handler();
-        }
-        if (--s_dispatches == 0)
-            s_ended.clear();
+        s_watches.callEach(
+            [source](const Watched &watched) { return g_source_query_unix_fd(source, watched.tag) != 0; },
+            [](const Watched &watched) { watched.handler(); });
         return G_SOURCE_CONTINUE;
     }
 
-    // Lists: a watch ended during a dispatch moves to `s_ended` where it is.
-    static inline std::list<Watched> s_watches;
-    static inline std::list<Watched> s_ended;
+    static inline HandlerList<const MainLoopReadWatch *, Watched> s_watches;
     static inline GSource *s_source = nullptr;
-    static inline int s_dispatches = 0;
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "platform/linux/X11InputRecording.h"
 
-#include <QVarLengthArray>
+#include "base/HandlerList.h"
 
 #include <vector>
 
@@ -13,30 +13,8 @@
 
 struct X11InputRecording::Private
 {
-    struct Listening
-    {
-        PressHandler handler;
-        bool ended = false;
-    };
-
     X11Display control;
-    std::map<const void *, Listening> listeners;
-    // A listener that ends while presses are handed over waits here until
-    // the hand-over returns: its handler may be the one running.
-    std::vector<std::map<const void *, Listening>::node_type> ended;
-    int handOvers = 0;
-
-    void end(const void *listener)
-    {
-        const auto found = listeners.find(listener);
-        if (found == listeners.end())
-            return;
-        found->second.ended = true;
-        if (handOvers > 0)
-            ended.push_back(listeners.extract(found));
-        else
-            listeners.erase(found);
-    }
+    HandlerList<const void *, PressHandler> listeners;
 
     // Declared last: ends before the control connection it uses closes.
     std::unique_ptr<X11EventRecording> recording;
@@ -93,14 +71,13 @@ bool X11InputRecording::listen(const void *listener, PressHandler handler)
     if (!d->recording->isRecording() && !d->recording->start())
         return false;
     // Listening again replaces the handler, which may be the one running.
-    d->end(listener);
-    d->listeners[listener].handler = std::move(handler);
+    d->listeners.add(listener, std::move(handler));
     return true;
 }
 
 void X11InputRecording::stopListening(const void *listener)
 {
-    d->end(listener);
+    d->listeners.end(listener);
     if (d->listeners.empty())
         d->recording->stop();
 }
@@ -119,20 +96,7 @@ void X11InputRecording::handOver(const std::vector<WireEvent> &presses)
 {
     // A handler may drop the last owner of this recording.
     const std::shared_ptr<X11InputRecording> alive = shared_from_this();
-    ++d->handOvers;
-    for (const WireEvent &press : presses) {
-        // The listeners of the press, on the stack: a key reaches one or two,
-        // and allocating for them on every key showed in its cost. One that
-        // starts meanwhile hears the next press; one that an earlier handler
-        // ended is skipped.
-        QVarLengthArray<const Private::Listening *, 4> listeners;
-        for (const auto &[listener, listening] : d->listeners)
-            listeners.push_back(&listening);
-        for (const Private::Listening *listening : listeners) {
-            if (!listening->ended)
-                listening->handler(press);
-        }
-    }
-    if (--d->handOvers == 0)
-        d->ended.clear();
+    // A listener that starts meanwhile hears the next press.
+    for (const WireEvent &press : presses)
+        d->listeners.callEach([&press](const PressHandler &handler) { handler(press); });
 }

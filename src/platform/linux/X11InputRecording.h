@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <functional>
-#include <map>
 #include <memory>
 
 struct _XDisplay;
@@ -35,6 +34,8 @@ public:
 
     // Hands every press from now on to the listener's handler, starting the
     // recording if it is not running; false when the display refuses it.
+    // Listeners hear a press in the order they began; listening again keeps
+    // the place.
     bool listen(const void *listener, PressHandler handler);
     void stopListening(const void *listener);
     // Hands over every press that the server processed before the call;
