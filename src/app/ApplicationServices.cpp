@@ -1,5 +1,6 @@
 #include "app/ApplicationServices.h"
 
+#include "app/EngineExpansionActivity.h"
 #include "app/HotkeyCollisionRegistry.h"
 #include "app/HotkeyMonitor.h"
 #include "app/SnippetHotkeyMonitor.h"
@@ -116,6 +117,7 @@ struct ApplicationServices::Private
     std::unique_ptr<FillInWindowController> fillInPanel;
     std::unique_ptr<QuickSearchWindowController> quickSearch;
     std::unique_ptr<QuickCreateWindowController> quickCreate;
+    std::unique_ptr<EngineExpansionActivity> quickSearchWaits;
     std::unique_ptr<HotkeyMonitor> quickSearchHotkeys;
     std::unique_ptr<SnippetHotkeyMonitor> snippetHotkeys;
     std::unique_ptr<SyncService> sync;
@@ -212,6 +214,7 @@ ApplicationServices::ApplicationServices(PlatformBackends backends, ApplicationO
     QuickCreateWindowController::setShared(d->quickCreate.get());
     if (platform.hotkeys) {
         HotkeyCollisionRegistry &registry = HotkeyCollisionRegistry::shared();
+        d->quickSearchWaits = std::make_unique<EngineExpansionActivity>(*engine);
         d->quickSearchHotkeys
             = std::make_unique<HotkeyMonitor>(HotkeyMonitor::Collaborators {.grabber = *platform.hotkeys,
                 .registry = registry,
@@ -219,9 +222,7 @@ ApplicationServices::ApplicationServices(PlatformBackends backends, ApplicationO
                 .accessibility = *d->accessibility,
                 .keyTaps = platform.keyTaps,
                 .catchUpOnTyping = [monitor = d->monitor.get()] { monitor->drain(); },
-                // A fill-in panel waits for the user: Quick Search may open over it.
-                .isExpansionUnderway
-                = [engine] { return engine->activeExpansionSession() && !engine->fillInViewModel().isPresented(); }});
+                .expansions = d->quickSearchWaits.get()});
         HotkeyMonitor::setShared(d->quickSearchHotkeys.get());
         d->snippetHotkeys = std::make_unique<SnippetHotkeyMonitor>(SnippetHotkeyMonitor::Collaborators {
             *platform.hotkeys, registry, *d->store, *d->accessibility, NotificationBus::shared()});
@@ -265,6 +266,7 @@ ApplicationServices::~ApplicationServices()
     d->snippetHotkeys.reset();
     HotkeyMonitor::setShared(nullptr);
     d->quickSearchHotkeys.reset();
+    d->quickSearchWaits.reset();
     d->quickSearch.reset();
     d->quickCreate.reset();
     ExpansionEngine::setShared(nullptr);

@@ -1,5 +1,6 @@
 #include "app/HotkeyMonitor.h"
 
+#include "app/ExpansionActivity.h"
 #include "app/HotkeyGrabLog.h"
 #include "expansion/AccessibilityService.h"
 #include "model/HotkeyKeyNames.h"
@@ -16,8 +17,6 @@ HotkeyMonitor *sharedMonitor = nullptr;
 // Besides the four shortcut modifiers, the high flag bits must match too.
 constexpr quint64 comparedBits = 0xFF1E0000;
 
-constexpr std::chrono::milliseconds expansionLook {10};
-
 } // namespace
 
 HotkeyMonitor::HotkeyMonitor(Collaborators collaborators, QObject *parent)
@@ -28,9 +27,11 @@ HotkeyMonitor::HotkeyMonitor(Collaborators collaborators, QObject *parent)
         [this](quint16 keyCode, KeyModifiers modifiers) { handleKeyDown(keyCode, modifiers.toInt()); });
     connect(
         &m_collaborators.registry, &HotkeyCollisionRegistry::recordingChanged, this, &HotkeyMonitor::recordingChanged);
-    m_expansionWait.setSingleShot(true);
-    m_expansionWait.setInterval(expansionLook);
-    connect(&m_expansionWait, &QTimer::timeout, this, &HotkeyMonitor::callHandlerOnceNoExpansionIsUnderway);
+    // Queued: the engine tells the end from within its own bookkeeping, and
+    // the panel is built on a turn of its own.
+    if (m_collaborators.expansions)
+        connect(m_collaborators.expansions, &ExpansionActivity::underwayChanged, this,
+            &HotkeyMonitor::expansionActivityChanged, Qt::QueuedConnection);
 }
 
 HotkeyMonitor::~HotkeyMonitor()
@@ -222,12 +223,15 @@ bool HotkeyMonitor::handleKeyDown(quint16 keyCode, quint64 flags)
 // needs. An expansion ends within its own limits.
 void HotkeyMonitor::callHandlerOnceNoExpansionIsUnderway()
 {
-    if (m_collaborators.isExpansionUnderway && m_collaborators.isExpansionUnderway()) {
-        m_expansionWait.start();
-        return;
-    }
-    if (m_handler)
+    m_pressWaits = m_collaborators.expansions && m_collaborators.expansions->isUnderway();
+    if (!m_pressWaits && m_handler)
         m_handler();
+}
+
+void HotkeyMonitor::expansionActivityChanged()
+{
+    if (m_pressWaits)
+        callHandlerOnceNoExpansionIsUnderway();
 }
 
 void HotkeyMonitor::setMonitoring(bool monitoring)

@@ -7,14 +7,13 @@
 #include "platform/KeyEventTap.h"
 #include "ui/library/GlobalShortcutGrab.h"
 
-#include <QTimer>
-
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class AccessibilityService;
+class ExpansionActivity;
 class SettingsStore;
 
 // The Quick Search shortcut of the settings (Super+Shift+T unless changed),
@@ -22,8 +21,8 @@ class SettingsStore;
 // next turn of the event loop, at most once per 0.3 s from the last accepted
 // press (presses in between are swallowed all the same). While an expansion
 // is under way (the keys typed before the press decided on first), the
-// handler waits for its end: the panel it opens would take the keyboard from
-// under the expansion. A change of the
+// handler waits until it is told that the expansion has ended: the panel it
+// opens would take the keyboard from under the expansion. A change of the
 // setting moves the grab at once. While a shortcut recorder records, the
 // grab is given back so that the recorder can receive the combination.
 // A combination the desktop refuses leaves the monitor waiting, with the
@@ -53,7 +52,7 @@ public:
         // be decided on; none: nothing is waited for.
         std::function<void()> catchUpOnTyping {};
         // Whether an expansion is under way; none: the handler never waits.
-        std::function<bool()> isExpansionUnderway {};
+        ExpansionActivity *expansions = nullptr;
     };
     using Handler = std::function<void()>;
 
@@ -109,6 +108,7 @@ private:
     void setMonitoring(bool monitoring);
     void setGrabRefusal(std::optional<QString> refusal);
     void callHandlerOnceNoExpansionIsUnderway();
+    void expansionActivityChanged();
 
     Collaborators m_collaborators;
     Handler m_handler;
@@ -122,6 +122,6 @@ private:
     std::optional<std::chrono::steady_clock::time_point> m_lastHotkeyTime;
     // Only while a recorder records.
     std::unique_ptr<KeyEventTap> m_recordingTap;
-    // Looks again for the end of the expansion a press waits for.
-    QTimer m_expansionWait;
+    // An accepted press waits for the end of an expansion.
+    bool m_pressWaits = false;
 };

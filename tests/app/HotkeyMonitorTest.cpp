@@ -1,9 +1,11 @@
 #include "ShortcutFixture.h"
 
+#include "app/ExpansionActivity.h"
 #include "app/HotkeyMonitor.h"
 #include "platform/fake/FakeKeyEventTap.h"
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/TimersDue.h"
 
 #include <QCoreApplication>
 
@@ -60,32 +62,57 @@ TEST_F(HotkeyMonitorTest, TheDefaultShortcutIsGrabbedOnceAndFiresOnTheNextLoopTu
     EXPECT_EQ(fired, 1);
 }
 
+// An expansion the test starts and ends, counting the monitor's looks.
+class ScriptedExpansions final : public ExpansionActivity
+{
+public:
+    bool isUnderway() const override
+    {
+        ++looks;
+        return underway;
+    }
+    void set(bool isUnderway)
+    {
+        underway = isUnderway;
+        emit underwayChanged();
+    }
+
+    bool underway = false;
+    mutable int looks = 0;
+};
+
 // A press right after an abbreviation reaches the handler once the
 // expansion has ended, the keys typed before it decided on first: the panel
-// it opens would take the keyboard from under the expansion.
+// it opens would take the keyboard from under the expansion. The monitor
+// waits for the end to be told, without a timer waking it meanwhile.
 TEST_F(HotkeyMonitorTest, APressDuringAnExpansionReachesTheHandlerAfterIt)
 {
-    bool underway = false;
-    int looks = 0;
+    ScriptedExpansions expansions;
     monitor = std::make_unique<HotkeyMonitor>(HotkeyMonitor::Collaborators {.grabber = grabber,
         .registry = registry,
         .settings = *library->settings,
         .accessibility = *accessibility,
         .clock = testClock(),
-        .catchUpOnTyping = [&] { underway = true; },
-        .isExpansionUnderway =
-            [&] {
-                ++looks;
-                return underway;
-            }});
+        .catchUpOnTyping = [&] { expansions.underway = true; },
+        .expansions = &expansions});
     monitor->setHandler([this] { ++fired; });
     monitor->startMonitoring();
     press(keyT, commandShift);
-    ASSERT_TRUE(waitUntil([&] { return looks >= 3; }));
+    ASSERT_TRUE(waitUntil([&] { return expansions.looks == 1; }));
+    waitPastTimersDue(100ms);
+    EXPECT_EQ(expansions.looks, 1) << "looked again although nothing changed";
     EXPECT_EQ(fired, 0);
 
-    underway = false;
+    // One expansion ends and the next, completed meanwhile, begins.
+    expansions.set(true);
+    ASSERT_TRUE(waitUntil([&] { return expansions.looks == 2; }));
+    EXPECT_EQ(fired, 0);
+
+    expansions.set(false);
     EXPECT_TRUE(waitUntil([&] { return fired == 1; }));
+    expansions.set(false);
+    waitPastTimersDue(0ms);
+    EXPECT_EQ(fired, 1) << "one press, one call";
 }
 
 struct DecisionCase
