@@ -22,6 +22,10 @@ bool QuickSearchPanelDelegate::eventFilter(QObject *watched, QEvent *event)
         // A restart stands for cancelling the pending turn and scheduling anew.
         if (event->type() == QEvent::WindowDeactivate)
             m_pendingClose.start();
+        // The focus taken and given back within a turn, as the window
+        // manager settles the panel it has just mapped, keeps it open.
+        else if (event->type() == QEvent::WindowActivate)
+            m_pendingClose.stop();
         else if (event->type() == QEvent::Hide)
             m_pendingReset.start();
     }

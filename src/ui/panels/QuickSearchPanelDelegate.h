@@ -8,8 +8,8 @@
 class QWidget;
 
 // Watches the Quick Search panel: it closes a loop turn after it stops being
-// the active window (the user clicked elsewhere), and the query is reset a
-// loop turn after every close.
+// the active window (the user clicked elsewhere), unless it is active again
+// by then, and the query is reset a loop turn after every close.
 class QuickSearchPanelDelegate final : public QObject
 {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "platform/fake/FakeWorkspace.h"
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/RunTask.h"
+#include "testsupport/TimersDue.h"
 #include "ui/panels/FloatingPanel.h"
 #include "ui/panels/QuickSearchView.h"
 #include "ui/panels/QuickSearchWindowController.h"
@@ -124,6 +125,19 @@ TEST_F(QuickSearchWindowControllerTest, LosingActivationClosesThePanelOneTurnLat
     QCoreApplication::sendEvent(controller->panel(), &deactivate);
     EXPECT_TRUE(controller->panel()->isVisible());
     EXPECT_TRUE(waitUntil([this] { return !controller->panel()->isVisible(); }));
+}
+
+// Under load the window manager may take the focus from the panel it has
+// just mapped and give it back, both seen within one turn.
+TEST_F(QuickSearchWindowControllerTest, ActivationRegainedWithinTheTurnKeepsThePanelOpen)
+{
+    ASSERT_TRUE(showAndWait());
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(controller->panel(), &deactivate);
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(controller->panel(), &activate);
+    waitPastTimersDue(0ms);
+    EXPECT_TRUE(controller->panel()->isVisible());
 }
 
 struct HandBackCase
