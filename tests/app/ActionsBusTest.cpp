@@ -3,6 +3,7 @@
 #include "app/ActionsBusService.h"
 #include "app/ExternalInputLimits.h"
 #include "testsupport/DesktopSession.h"
+#include "testsupport/MissingPackage.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/TestTimeScale.h"
 
@@ -45,7 +46,7 @@ protected:
         ExternalFixture::SetUp();
         const DesktopSession &desktop = DesktopSession::shared();
         if (!desktop.skipReason().isEmpty())
-            GTEST_SKIP() << desktop.skipReason().toStdString();
+            SKIP_FOR_MISSING_PACKAGE() << desktop.skipReason().toStdString();
         ASSERT_TRUE(desktop.displayFailure().isEmpty()) << desktop.displayFailure().toStdString();
         ASSERT_TRUE(desktop.busFailure().isEmpty()) << desktop.busFailure().toStdString();
 

@@ -1,6 +1,7 @@
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/HelperProcess.h"
 #include "testsupport/IsolatedDataTest.h"
+#include "testsupport/MissingPackage.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/TestTimeScale.h"
 
@@ -21,7 +22,7 @@ class ShellDisplayLossTest : public IsolatedDataTest
 TEST_F(ShellDisplayLossTest, WritesTheLibraryWhenTheXServerGoesAway)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-        GTEST_SKIP() << "Xvfb is not installed (the package xvfb; scripts/install-deps installs it)";
+        SKIP_FOR_MISSING_PACKAGE() << "Xvfb is not installed (the package xvfb; scripts/install-deps installs it)";
     QProcess server;
     QString failure;
     const QString display = startXvfb(server, QStringLiteral("1024x768x24"), failure);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "testsupport/DesktopSession.h"
+#include "testsupport/MissingPackage.h"
 #include "testsupport/VisibleWindows.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ protected:
     {
         Base::SetUp();
         if (!session.skipReason().isEmpty())
-            GTEST_SKIP() << session.skipReason().toStdString();
+            SKIP_FOR_MISSING_PACKAGE() << session.skipReason().toStdString();
         ASSERT_TRUE(session.displayFailure().isEmpty()) << session.displayFailure().toStdString();
         ASSERT_TRUE(session.busFailure().isEmpty()) << session.busFailure().toStdString();
     }

@@ -1,6 +1,7 @@
 #include "model/AppSettings.h"
 #include "storage/PersistenceService.h"
 #include "testsupport/IsolatedDataTest.h"
+#include "testsupport/MissingPackage.h"
 #include "testsupport/SnippetFixtures.h"
 #include "testsupport/TypingTarget.h"
 
@@ -232,13 +233,13 @@ TEST_F(FocusEndToEndTest, ASelectionSnippetInATerminalNeverReadsTheFieldBehindIt
 // the three fields expand and the password field does not. What is typed on
 // right after the first abbreviation waits while the expansion lands and
 // follows it; Chromium goes on taking the keys after that hold (it takes
-// any focus change of any master keyboard for its window's). Runs where
-// Chromium is installed (scripts/install-deps leaves it out for its size).
+// any focus change of any master keyboard for its window's).
 TEST_F(FocusEndToEndTest, ChromiumStartedWithoutFlagsExpandsInItsFieldsButNotInAPasswordField)
 {
     const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
     if (chromium.isEmpty())
-        GTEST_SKIP() << "Chromium is not installed (the package chromium)";
+        SKIP_FOR_MISSING_PACKAGE()
+            << "Chromium is not installed (the package chromium; scripts/install-deps installs it)";
     const QTemporaryDir folder;
     QFile page(folder.filePath(QStringLiteral("fields.html")));
     ASSERT_TRUE(page.open(QIODevice::WriteOnly));

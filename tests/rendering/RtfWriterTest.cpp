@@ -1,6 +1,7 @@
 #include "rendering/RtfWriter.h"
 #include "rendering/ContentRenderer.h"
 #include "rendering/RichTextFonts.h"
+#include "testsupport/MissingPackage.h"
 
 #include <QColor>
 #include <QProcess>
@@ -100,7 +101,7 @@ protected:
     {
         m_unrtf = QStandardPaths::findExecutable(QStringLiteral("unrtf"));
         if (m_unrtf.isEmpty())
-            GTEST_SKIP() << "unrtf is not installed (scripts/install-deps installs it)";
+            SKIP_FOR_MISSING_PACKAGE() << "unrtf is not installed (scripts/install-deps installs it)";
     }
 
     QString unrtfHtml(const QByteArray &rtf)

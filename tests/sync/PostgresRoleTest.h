@@ -1,6 +1,7 @@
 #pragma once
 
 #include "testsupport/IsolatedDataTest.h"
+#include "testsupport/MissingPackage.h"
 #include "testsupport/PostgresServer.h"
 
 #include <memory>
@@ -17,7 +18,7 @@ protected:
     {
         IsolatedDataTest::SetUp();
         if (!server->failure().isEmpty())
-            GTEST_SKIP() << "no PostgreSQL server for the test: " << server->failure().toStdString();
+            SKIP_FOR_MISSING_PACKAGE() << "no PostgreSQL server for the test: " << server->failure().toStdString();
         static int roles = 0;
         role = QStringLiteral("user%1").arg(++roles);
         ASSERT_EQ(server->query(QStringLiteral("postgres"), "CREATE ROLE " + role.toUtf8() + " LOGIN"), QStringList {});

@@ -4,6 +4,7 @@
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/HelperProcess.h"
 #include "testsupport/IsolatedDataTest.h"
+#include "testsupport/MissingPackage.h"
 #include "testsupport/SnippetFixtures.h"
 #include "testsupport/TestTimeScale.h"
 #include "testsupport/VisibleWindows.h"
@@ -37,7 +38,7 @@ protected:
     {
         IsolatedDataTest::SetUp();
         if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-            GTEST_SKIP() << "Xvfb is not installed (the package xvfb; scripts/install-deps installs it)";
+            SKIP_FOR_MISSING_PACKAGE() << "Xvfb is not installed (the package xvfb; scripts/install-deps installs it)";
         QString failure;
         const QString display = startXvfb(m_server, QStringLiteral("1024x768x24"), failure);
         ASSERT_FALSE(display.isEmpty()) << failure.toStdString();

@@ -8,6 +8,7 @@
 #include "platform/linux/AtspiApplicationRegistry.h"
 #include "testsupport/DesktopSession.h"
 #include "testsupport/EventLoopWait.h"
+#include "testsupport/MissingPackage.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -115,7 +116,7 @@ protected:
     void SetUp() override
     {
         if (!rig.skipReason().isEmpty())
-            GTEST_SKIP() << rig.skipReason().toStdString();
+            SKIP_FOR_MISSING_PACKAGE() << rig.skipReason().toStdString();
         ASSERT_TRUE(rig.failure().isEmpty()) << rig.failure().toStdString();
     }
 

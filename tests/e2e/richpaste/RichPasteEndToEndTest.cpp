@@ -12,6 +12,7 @@
 #include "platform/Workspace.h"
 #include "testsupport/DesktopSession.h"
 #include "testsupport/EventLoopWait.h"
+#include "testsupport/MissingPackage.h"
 #include "testsupport/TypingTarget.h"
 
 #include <QClipboard>
@@ -37,7 +38,7 @@ protected:
     void SetUp() override
     {
         if (!rig->skipReason().isEmpty())
-            GTEST_SKIP() << rig->skipReason().toStdString();
+            SKIP_FOR_MISSING_PACKAGE() << rig->skipReason().toStdString();
         ASSERT_TRUE(rig->failure().isEmpty()) << rig->failure().toStdString();
     }
 
@@ -46,8 +47,9 @@ protected:
 
 TEST_F(RichPasteTest, RichSnippetsLandBoldInChromiumsRichFieldAndPlainInItsTextarea)
 {
-    ASSERT_TRUE(ChromiumPage::isInstalled())
-        << "Chromium is not installed (the package chromium; scripts/install-deps installs it)";
+    if (!ChromiumPage::isInstalled())
+        SKIP_FOR_MISSING_PACKAGE()
+            << "Chromium is not installed (the package chromium; scripts/install-deps installs it)";
     ChromiumPage page(DesktopSession::shared());
     ASSERT_TRUE(page.startFailure().isEmpty()) << page.startFailure().toStdString();
     for (const Field kind : {Field::richBox, Field::plainBox}) {
@@ -73,8 +75,9 @@ TEST_F(RichPasteTest, RichSnippetsLandBoldInChromiumsRichFieldAndPlainInItsTexta
 // expansion already in place, and the clipboard comes back once, at the end.
 TEST_F(RichPasteTest, AbbreviationsTypedBackToBackInChromiumsTextareaAllExpand)
 {
-    ASSERT_TRUE(ChromiumPage::isInstalled())
-        << "Chromium is not installed (the package chromium; scripts/install-deps installs it)";
+    if (!ChromiumPage::isInstalled())
+        SKIP_FOR_MISSING_PACKAGE()
+            << "Chromium is not installed (the package chromium; scripts/install-deps installs it)";
     ChromiumPage page(DesktopSession::shared());
     ASSERT_TRUE(page.startFailure().isEmpty()) << page.startFailure().toStdString();
     ChromiumField field(page, Field::plainBox, rig->services(), rig->typist());

@@ -1,6 +1,7 @@
 #include "platform/linux/GSettingsDesktopPreferences.h"
 
 #include "testsupport/EventLoopWait.h"
+#include "testsupport/MissingPackage.h"
 
 #include <QSignalSpy>
 
@@ -19,7 +20,7 @@ TEST(GSettingsDesktopPreferencesTest, ReduceMotionFollowsTheDesktopsAnimationSwi
     g_autoptr(GSettingsSchema) schema
         = source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE) : nullptr;
     if (!schema)
-        GTEST_SKIP()
+        SKIP_FOR_MISSING_PACKAGE()
             << "the desktop's interface settings schema is not installed (the package gsettings-desktop-schemas)";
     g_autoptr(GSettings) desktop = g_settings_new("org.gnome.desktop.interface");
 

@@ -1,6 +1,7 @@
 #include "platform/linux/LibsecretSecretStore.h"
 
 #include "PrivateSecretService.h"
+#include "testsupport/MissingPackage.h"
 #include "testsupport/TestTimeScale.h"
 
 #include <QDBusConnection>
@@ -32,7 +33,7 @@ void runInPrivateSession(const char *caseName)
 {
     const PrivateSecretService session;
     if (!session.skipReason().isEmpty())
-        GTEST_SKIP() << session.skipReason().toStdString();
+        SKIP_FOR_MISSING_PACKAGE() << session.skipReason().toStdString();
     ASSERT_TRUE(session.startFailure().isEmpty())
         << "no Secret Service runs here: " << session.startFailure().toStdString();
     const std::optional<QString> failure
@@ -74,7 +75,7 @@ TEST(LibsecretSecretStoreTest, NoServiceIsAFailure)
 {
     const PrivateSecretService session;
     if (!session.skipReason().isEmpty())
-        GTEST_SKIP() << session.skipReason().toStdString();
+        SKIP_FOR_MISSING_PACKAGE() << session.skipReason().toStdString();
     ASSERT_TRUE(session.startFailure().isEmpty())
         << "no private session bus runs here: " << session.startFailure().toStdString();
     // Run the case on a bus where nothing offers the Secret Service.

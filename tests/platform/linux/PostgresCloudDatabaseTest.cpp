@@ -2,6 +2,7 @@
 
 #include "platform/CloudChangeToken.h"
 #include "testsupport/EventLoopWait.h"
+#include "testsupport/MissingPackage.h"
 #include "testsupport/PostgresEarlierSchema.h"
 #include "testsupport/PostgresServer.h"
 #include "testsupport/RunTask.h"
@@ -31,7 +32,7 @@ protected:
     void SetUp() override
     {
         if (!server->failure().isEmpty())
-            GTEST_SKIP() << "no PostgreSQL server for the test: " << server->failure().toStdString();
+            SKIP_FOR_MISSING_PACKAGE() << "no PostgreSQL server for the test: " << server->failure().toStdString();
     }
 
     static std::unique_ptr<PostgresCloudDatabase> database(const QString &role)
@@ -757,7 +758,7 @@ TEST(PostgresCloudDatabaseLocalisedServerTest, ConnectionFailuresAreSaidInWordsW
 {
     const PostgresServer german(QStringLiteral("de"));
     if (!german.failure().isEmpty())
-        GTEST_SKIP() << "no PostgreSQL server for the test: " << german.failure().toStdString();
+        SKIP_FOR_MISSING_PACKAGE() << "no PostgreSQL server for the test: " << german.failure().toStdString();
     if (!german.query(QStringLiteral("postgres"), "SELECT * FROM missing").value(0).contains(u"existiert nicht"))
         GTEST_SKIP() << "the server's German messages are not installed";
     expectConnectionFailuresSaidInWords(german);

@@ -1,5 +1,6 @@
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/HelperProcess.h"
+#include "testsupport/MissingPackage.h"
 #include "testsupport/TestTimeScale.h"
 
 #include <QDir>
@@ -87,7 +88,7 @@ TEST(PostgresServerTest, TheServerEndsWithATestProcessKilledMidRun)
     Holder holder;
     ASSERT_NO_FATAL_FAILURE(startHolder(holder));
     if (holder.folder.isEmpty())
-        GTEST_SKIP() << "no PostgreSQL server for the test";
+        SKIP_FOR_MISSING_PACKAGE() << "no PostgreSQL server for the test";
     const bool ended = killHolder(holder);
     // The killed holder could not remove its folder.
     QDir(holder.folder).removeRecursively();
@@ -101,7 +102,7 @@ TEST(PostgresServerTest, TheNextServerRemovesTheFolderOfAKilledTest)
     Holder killed;
     ASSERT_NO_FATAL_FAILURE(startHolder(killed));
     if (killed.folder.isEmpty())
-        GTEST_SKIP() << "no PostgreSQL server for the test";
+        SKIP_FOR_MISSING_PACKAGE() << "no PostgreSQL server for the test";
     Holder running;
     ASSERT_NO_FATAL_FAILURE(startHolder(running));
     const auto cleanUp = qScopeGuard([&] {

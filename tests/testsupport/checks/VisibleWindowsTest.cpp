@@ -1,5 +1,6 @@
 #include "testsupport/VisibleWindows.h"
 #include "testsupport/DesktopSession.h"
+#include "testsupport/MissingPackage.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ protected:
     {
         const DesktopSession &session = DesktopSession::shared();
         if (!session.skipReason().isEmpty())
-            GTEST_SKIP() << session.skipReason().toStdString();
+            SKIP_FOR_MISSING_PACKAGE() << session.skipReason().toStdString();
         ASSERT_TRUE(session.displayFailure().isEmpty()) << session.displayFailure().toStdString();
         display = openX11Display();
         ASSERT_TRUE(display);
