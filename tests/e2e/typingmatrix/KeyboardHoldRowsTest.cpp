@@ -1,6 +1,7 @@
 #include "KeyboardHoldRows.h"
 
 #include "testsupport/EventLoopWait.h"
+#include "testsupport/MissingPackage.h"
 #include "testsupport/QtPrinters.h"
 
 #include <QClipboard>
@@ -31,7 +32,7 @@ protected:
     void SetUp() override
     {
         if (!rows->skipReason().isEmpty())
-            GTEST_SKIP() << rows->skipReason().toStdString();
+            SKIP_FOR_MISSING_PACKAGE() << rows->skipReason().toStdString();
         ASSERT_TRUE(rows->failure().isEmpty()) << rows->failure().toStdString();
     }
 

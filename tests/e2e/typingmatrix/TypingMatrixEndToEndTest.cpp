@@ -6,6 +6,7 @@
 #include "app/ApplicationServices.h"
 #include "expansion/ExpansionEngine.h"
 #include "testsupport/EventLoopWait.h"
+#include "testsupport/MissingPackage.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -34,7 +35,7 @@ protected:
     void SetUp() override
     {
         if (!rig->skipReason().isEmpty())
-            GTEST_SKIP() << rig->skipReason().toStdString();
+            SKIP_FOR_MISSING_PACKAGE() << rig->skipReason().toStdString();
         ASSERT_TRUE(rig->failure().isEmpty()) << rig->failure().toStdString();
     }
 
