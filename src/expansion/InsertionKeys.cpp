@@ -100,30 +100,28 @@ bool InsertionKeys::pressKey(SyntheticKey key)
 // outlast at the usual pace goes out at once, so that the run, not the
 // hold's ceiling, decides where the user's keys land; where even that has
 // no time left, the hold ends before the run. A run asked for at once goes
-// at once. On a busy machine a key at the usual pace can take many times
-// its pace: before each key, the rest of the run is reckoned anew at the
-// pace of its slowest key so far.
+// at once. The rest of a run is reckoned anew before each of its keys.
 bool InsertionKeys::pressKeys(SyntheticKey key, qsizetype count, Pace pace)
 {
     bool pressed = true;
-    milliseconds slowestKey = keyPace;
     for (qsizetype index = 0; index < count; ++index) {
         if (pace == Pace::usual)
-            pace = paceWithinTheHold(count - index, slowestKey);
+            pace = paceWithinTheHold(count - index);
         if (pace == Pace::atOnce)
             return pressAtOnce(key, count - index) && pressed;
-        const milliseconds sentAt = m_pacer.elapsed();
         pressed = pressKey(key) && pressed;
-        slowestKey = std::max(slowestKey, m_pacer.elapsed() - sentAt);
     }
     return pressed;
 }
 
-InsertionKeys::Pace InsertionKeys::paceWithinTheHold(qsizetype keysLeft, milliseconds eachKey)
+// On a busy machine the display may take many times a key's pace to answer
+// each of our batches: every batch still to go is reckoned at the slowest
+// answer so far.
+InsertionKeys::Pace InsertionKeys::paceWithinTheHold(qsizetype keysLeft)
 {
-    if (!m_hold.isHeld() || m_hold.lastsFor(keysLeft * eachKey + holdLeftForPasteKey))
+    if (!m_hold.isHeld() || m_hold.lastsFor(keysLeft * (keyPace + m_slowestAnswer) + roomForPasteKey()))
         return Pace::usual;
-    if (m_hold.lastsFor(runAtOnce + holdLeftForPasteKey)) {
+    if (m_hold.lastsFor(std::max(runAtOnce, m_slowestAnswer) + roomForPasteKey())) {
         qCDebug(lcTextInserter) << "a run of" << keysLeft << "keys goes at once, within the hold";
         return Pace::atOnce;
     }
@@ -137,7 +135,15 @@ bool InsertionKeys::pressAtOnce(SyntheticKey key, qsizetype count)
 {
     for (qsizetype index = 0; index < count; ++index)
         m_ledger.noteSent(reportedAs(key));
-    return m_keys->sendPresses(key, count);
+    return timeTheAnswer([&] { return m_keys->sendPresses(key, count); });
+}
+
+bool InsertionKeys::timeTheAnswer(const std::function<bool()> &send)
+{
+    const milliseconds sentAt = m_pacer.elapsed();
+    const bool sent = send();
+    m_slowestAnswer = std::max(m_slowestAnswer, m_pacer.elapsed() - sentAt);
+    return sent;
 }
 
 bool InsertionKeys::pressBackspaces(qsizetype count)
@@ -148,5 +154,5 @@ bool InsertionKeys::pressBackspaces(qsizetype count)
 bool InsertionKeys::sendPasteChord(const PasteChord &chord)
 {
     m_ledger.noteSent(reportedAs(chord.key));
-    return m_keys->sendChord(chord.modifier, chord.key);
+    return timeTheAnswer([&] { return m_keys->sendChord(chord.modifier, chord.key); });
 }

@@ -5,7 +5,9 @@
 #include "macros/KeystrokeAction.h"
 #include "platform/KeySynthesizer.h"
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 
 class InsertionHold;
 class InsertionPacer;
@@ -35,6 +37,9 @@ public:
     // more than the key takes to reach the display; else the hold ends
     // first.
     static constexpr std::chrono::milliseconds holdLeftForPasteKey {100};
+    // What the hold must have left for the paste key: the above, or the
+    // display's slowest answer to this insertion's keys where that is more.
+    std::chrono::milliseconds roomForPasteKey() const { return std::max(holdLeftForPasteKey, m_slowestAnswer); }
 
     // `keys` may be none: the run then stops before it sends any.
     InsertionKeys(KeySynthesizer *keys, InsertionPacer &pacer, InsertionHold &hold);
@@ -47,14 +52,17 @@ public:
     OwnKeyLedger &ledger() { return m_ledger; }
 
 private:
-    // The pace of the rest of a run at the usual pace, `keysLeft` keys that
-    // take `eachKey` each, by the time the hold has left now; ends the hold
-    // where even a run at once would not fit.
-    Pace paceWithinTheHold(qsizetype keysLeft, std::chrono::milliseconds eachKey);
+    // The pace of the rest of a run at the usual pace, `keysLeft` keys, by
+    // the time the hold has left now; ends the hold where even a run at once
+    // would not fit.
+    Pace paceWithinTheHold(qsizetype keysLeft);
     bool pressAtOnce(SyntheticKey key, qsizetype count);
+    // Sends, and keeps the slowest time the display took to answer.
+    bool timeTheAnswer(const std::function<bool()> &send);
 
     KeySynthesizer *m_keys;
     InsertionPacer &m_pacer;
     InsertionHold &m_hold;
     OwnKeyLedger m_ledger;
+    std::chrono::milliseconds m_slowestAnswer {0};
 };

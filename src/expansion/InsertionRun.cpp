@@ -236,7 +236,7 @@ bool InsertionRun::pastePiece(qsizetype piece, bool written)
         // user's keys fall into it: near the ceiling the hold ends first, and
         // the keys it let go are looked at again.
         const auto pasteKey = [&] {
-            if (m_hold.isHeld() && !m_hold.lastsFor(InsertionKeys::holdLeftForPasteKey)) {
+            if (m_hold.isHeld() && !m_hold.lastsFor(m_keys.roomForPasteKey())) {
                 qCInfo(lcTextInserter) << "the hold of the user's keys ends before the paste key, near its ceiling";
                 m_hold.letGo();
                 holdEnded = true;
