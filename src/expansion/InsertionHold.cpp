@@ -1,6 +1,5 @@
 #include "expansion/InsertionHold.h"
 
-#include "expansion/InsertionKeys.h"
 #include "expansion/InsertionLogging_p.h"
 #include "expansion/InsertionPacer.h"
 #include "platform/UserKeyboardHold.h"
@@ -36,16 +35,26 @@ void InsertionHold::take()
         m_afterTaken();
 }
 
-bool InsertionHold::lastsFor(milliseconds span) const
+void InsertionHold::noteAnswer(milliseconds took)
 {
-    return m_held && m_pacer.elapsed() + span < m_endsAt;
+    m_slowestAnswer = std::max(m_slowestAnswer, took);
 }
 
-std::optional<milliseconds> InsertionHold::timeLeft() const
+milliseconds InsertionHold::slowestAnswer(milliseconds least) const
+{
+    return std::max(least, m_slowestAnswer);
+}
+
+bool InsertionHold::lastsFor(milliseconds span) const
+{
+    return m_held && m_pacer.elapsed() + span + slowestAnswer(roomForTheNextKey) < m_endsAt;
+}
+
+std::optional<milliseconds> InsertionHold::timeForASpan() const
 {
     if (!m_held)
         return std::nullopt;
-    return std::max(milliseconds(0), m_endsAt - m_pacer.elapsed());
+    return std::max(milliseconds(0), m_endsAt - m_pacer.elapsed() - slowestAnswer(roomForTheNextKey));
 }
 
 void InsertionHold::letGoUnlessHeldFor(milliseconds span, const char *before)
@@ -68,6 +77,6 @@ void InsertionHold::letGo()
 
 void InsertionHold::pause(milliseconds duration)
 {
-    letGoUnlessHeldFor(duration + InsertionKeys::holdLeftForPasteKey, "a wait for the application");
+    letGoUnlessHeldFor(duration, "a wait for the application");
     m_pacer.pause(duration);
 }

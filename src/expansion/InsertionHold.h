@@ -10,14 +10,16 @@
 class InsertionPacer;
 class UserKeyboardHold;
 
-// One insertion's hold of the user's keys and the run's reckoning of its
+// One insertion's hold of the user's keys and the run's one reckoning of its
 // end: the run ends the hold itself, before a span of its own keys or waits
-// that the hold would not outlast, so that the hold's ceiling (its safety
-// net) never falls inside one.
+// that the hold would not outlast with room for the key after it, so that
+// the hold's ceiling (its safety net) never falls inside one. The room is
+// reckoned at the display's slowest answer to the insertion's keys.
 //
 // take() runs on the main thread, in the run's first hop through the gate;
 // letGo() on either thread (the paste key goes out in a main-thread turn,
-// see InsertionKeys); everything else on the run's thread.
+// see InsertionKeys); everything else on the run's thread, or in a hop it
+// waits for.
 class InsertionHold
 {
 public:
@@ -43,11 +45,27 @@ public:
     // to tell (Workspace::isKeyboardGrabbed()).
     bool deviceGrabbedElsewhere() const { return m_deviceGrabbedElsewhere; }
 
-    // Whether the hold will still hold the user's keys after the span.
+    // A span of the run's ends while the hold has at least this much time
+    // left, or the display's slowest answer to this insertion where that is
+    // more: far more than the key after it, or the letting go, takes to
+    // reach the display.
+    static constexpr std::chrono::milliseconds roomForTheNextKey {100};
+
+    // The display took `took` to answer one of this insertion's batches of
+    // keys. The run's thread, or the main thread in a hop the run's thread
+    // waits for (the paste key).
+    void noteAnswer(std::chrono::milliseconds took);
+    // The display's slowest answer to this insertion's keys so far, at least
+    // `least`: on a busy machine one takes many times a key's pace.
+    std::chrono::milliseconds slowestAnswer(std::chrono::milliseconds least = {}) const;
+    // Whether the hold will still hold the user's keys after the span, with
+    // room left for the key after it.
     bool lastsFor(std::chrono::milliseconds span) const;
-    // How long it still holds them, by the run's reckoning; none when it
-    // does not hold them.
-    std::optional<std::chrono::milliseconds> timeLeft() const;
+    // Whether a key may still go out within the hold.
+    bool hasRoomForAKey() const { return lastsFor({}); }
+    // The longest span the hold still lasts for, by the run's reckoning; none
+    // when it does not hold the keys.
+    std::optional<std::chrono::milliseconds> timeForASpan() const;
     // Ends the hold before a span it would not outlast; `before` names the
     // span in the log.
     void letGoUnlessHeldFor(std::chrono::milliseconds span, const char *before);
@@ -72,4 +90,6 @@ private:
     std::chrono::milliseconds m_endsAt {};
     std::optional<std::chrono::milliseconds> m_heldFrom;
     bool m_deviceGrabbedElsewhere = false;
+    // Written and read on the run's thread and in the hops it waits for.
+    std::chrono::milliseconds m_slowestAnswer {0};
 };

@@ -5,8 +5,6 @@
 #include "expansion/InsertionPacer.h"
 #include "platform/PasteChord.h"
 
-#include <algorithm>
-
 namespace {
 
 using std::chrono::milliseconds;
@@ -119,9 +117,9 @@ bool InsertionKeys::pressKeys(SyntheticKey key, qsizetype count, Pace pace)
 // answer so far.
 InsertionKeys::Pace InsertionKeys::paceWithinTheHold(qsizetype keysLeft)
 {
-    if (!m_hold.isHeld() || m_hold.lastsFor(keysLeft * (keyPace + m_slowestAnswer) + roomForPasteKey()))
+    if (!m_hold.isHeld() || m_hold.lastsFor(keysLeft * (keyPace + m_hold.slowestAnswer())))
         return Pace::usual;
-    if (m_hold.lastsFor(std::max(runAtOnce, m_slowestAnswer) + roomForPasteKey())) {
+    if (m_hold.lastsFor(runAtOnceTakes())) {
         qCDebug(lcTextInserter) << "a run of" << keysLeft << "keys goes at once, within the hold";
         return Pace::atOnce;
     }
@@ -129,6 +127,11 @@ InsertionKeys::Pace InsertionKeys::paceWithinTheHold(qsizetype keysLeft)
                            << "keys, near its ceiling";
     m_hold.letGo();
     return Pace::usual;
+}
+
+milliseconds InsertionKeys::runAtOnceTakes() const
+{
+    return m_hold.slowestAnswer(runAtOnce);
 }
 
 bool InsertionKeys::pressAtOnce(SyntheticKey key, qsizetype count)
@@ -142,7 +145,7 @@ bool InsertionKeys::timeTheAnswer(const std::function<bool()> &send)
 {
     const milliseconds sentAt = m_pacer.elapsed();
     const bool sent = send();
-    m_slowestAnswer = std::max(m_slowestAnswer, m_pacer.elapsed() - sentAt);
+    m_hold.noteAnswer(m_pacer.elapsed() - sentAt);
     return sent;
 }
 

@@ -5,7 +5,6 @@
 #include "macros/KeystrokeAction.h"
 #include "platform/KeySynthesizer.h"
 
-#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -31,15 +30,10 @@ class InsertionKeys
 public:
     enum class Pace { usual, atOnce };
 
-    // A run of keys sent at once is reckoned to take at most this.
-    static constexpr std::chrono::milliseconds runAtOnce {100};
-    // A key goes out while the hold has at least this much time left, far
-    // more than the key takes to reach the display; else the hold ends
-    // first.
-    static constexpr std::chrono::milliseconds holdLeftForPasteKey {100};
-    // What the hold must have left for the paste key: the above, or the
+    // A run of keys sent at once is reckoned to take at most this, or the
     // display's slowest answer to this insertion's keys where that is more.
-    std::chrono::milliseconds roomForPasteKey() const { return std::max(holdLeftForPasteKey, m_slowestAnswer); }
+    static constexpr std::chrono::milliseconds runAtOnce {100};
+    std::chrono::milliseconds runAtOnceTakes() const;
 
     // `keys` may be none: the run then stops before it sends any.
     InsertionKeys(KeySynthesizer *keys, InsertionPacer &pacer, InsertionHold &hold);
@@ -57,12 +51,11 @@ private:
     // would not fit.
     Pace paceWithinTheHold(qsizetype keysLeft);
     bool pressAtOnce(SyntheticKey key, qsizetype count);
-    // Sends, and keeps the slowest time the display took to answer.
+    // Sends, and tells the hold the time the display took to answer.
     bool timeTheAnswer(const std::function<bool()> &send);
 
     KeySynthesizer *m_keys;
     InsertionPacer &m_pacer;
     InsertionHold &m_hold;
     OwnKeyLedger m_ledger;
-    std::chrono::milliseconds m_slowestAnswer {0};
 };

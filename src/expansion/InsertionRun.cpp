@@ -236,7 +236,7 @@ bool InsertionRun::pastePiece(qsizetype piece, bool written)
         // user's keys fall into it: near the ceiling the hold ends first, and
         // the keys it let go are looked at again.
         const auto pasteKey = [&] {
-            if (m_hold.isHeld() && !m_hold.lastsFor(m_keys.roomForPasteKey())) {
+            if (m_hold.isHeld() && !m_hold.hasRoomForAKey()) {
                 qCInfo(lcTextInserter) << "the hold of the user's keys ends before the paste key, near its ceiling";
                 m_hold.letGo();
                 holdEnded = true;
@@ -572,8 +572,7 @@ void InsertionRun::settleOrPlaceCaret(milliseconds settle)
     if (moveThroughTheFieldOnceItShowsThePaste(settledAt))
         return;
     const milliseconds left = std::max(milliseconds(0), settledAt - m_pacer.elapsed());
-    m_hold.letGoUnlessHeldFor(
-        left + InsertionKeys::runAtOnce + InsertionKeys::holdLeftForPasteKey, "the settle before the caret goes back");
+    m_hold.letGoUnlessHeldFor(left + m_keys.runAtOnceTakes(), "the settle before the caret goes back");
     m_pasteWait.pauseWatchingTheFetch(left);
 }
 
@@ -615,7 +614,7 @@ void InsertionRun::placeCaret()
     // A hold too near its ceiling for the arrow keys ends before them, not
     // during them: the keys it lets go land after the text, where the look
     // below finds them.
-    m_hold.letGoUnlessHeldFor(InsertionKeys::runAtOnce + InsertionKeys::holdLeftForPasteKey, "the caret goes back");
+    m_hold.letGoUnlessHeldFor(m_keys.runAtOnceTakes(), "the caret goes back");
     // What reached the application after the last paste key, where the
     // keyboards were not held, is in place after the text; the caret goes
     // back over it too. What comes after the move is no trailing text.
@@ -641,10 +640,10 @@ void InsertionRun::placeCaret()
 // the hold to be let go after it.
 std::optional<milliseconds> InsertionRun::fieldMoveBudget() const
 {
-    const std::optional<milliseconds> held = m_hold.timeLeft();
-    if (!held || *held - InsertionKeys::holdLeftForPasteKey < shortestFieldMove)
+    const std::optional<milliseconds> left = m_hold.timeForASpan();
+    if (!left || *left < shortestFieldMove)
         return std::nullopt;
-    return *held - InsertionKeys::holdLeftForPasteKey;
+    return left;
 }
 
 // A move the field carried out, or may still carry out, is the caret's one

@@ -1706,6 +1706,52 @@ TEST_F(TextInserterTest, ASlowDisplayNeverLetsTheHoldEndInsideARunOfKeys)
     }
 }
 
+// A wait for the application before a key, and the settle before the caret
+// goes back, are reckoned like the keys: at the display's slowest answer.
+// The hold ends before the settle that leaves no room for the key after it;
+// before the caret's way back, the keys it lets go ("z") land after the text
+// and the caret goes back over them too.
+TEST_F(TextInserterTest, TheWaitsBeforeOurNextKeysAreReckonedAtTheDisplaysSlowestAnswer)
+{
+    struct Case
+    {
+        const char *name;
+        std::chrono::milliseconds answer;
+        TextInsertion insertion;
+        QString expectedLog;
+    };
+    const QList<Case> cases {
+        {"the settle before a key between pieces", 300ms,
+            {QStringLiteral("x"), false, {QStringLiteral("A"), QStringLiteral("B")}, {{1, Key::Tab}}, {}},
+            QStringLiteral(
+                "hold · write \"A\" · BS · ^V · let go · BS · Tab · write \"Bz\" · ^V · restore \"mine\" text/html")},
+        {"the settle before the caret goes back", 200ms, {QStringLiteral("x"), false, {QStringLiteral("abc")}, {}, 1},
+            QStringLiteral("hold · write \"abc\" · BS · ^V · let go · Left×3 · restore \"mine\" text/html")},
+    };
+    hold.answer = UserKeyboardHold::Taken::held;
+    hold.clock = [this] { return pacer->elapsed(); };
+    hold.onTaken = [&] { log.append(QStringLiteral("hold")); };
+    hold.onReleased = [&] {
+        log.append(QStringLiteral("let go"));
+        tap().queueKey(0, QStringLiteral("z"));
+    };
+    pacer->afterPause = [&](std::chrono::milliseconds now) { hold.timePasses(now); };
+    echoOwnKeys();
+    std::chrono::milliseconds answer {};
+    keys.onAnswer = [&] { pacer->pause(answer); };
+    for (const Case &c : cases) {
+        log.clear();
+        hold.ceilingsReached = 0;
+        answer = c.answer;
+        const std::optional<int> decision = inserter->noteDecision();
+        EXPECT_TRUE(insert(c.insertion)) << c.name;
+        EXPECT_TRUE(waitUntil([&] { return pasteboard.content(Selection::clipboard) == usersClipboard; })) << c.name;
+        EXPECT_EQ(log.line(), c.expectedLog) << c.name;
+        EXPECT_EQ(hold.ceilingsReached, 0) << c.name;
+        inserter->dropDecision(*decision);
+    }
+}
+
 // Where the keyboard no longer goes where the abbreviation was typed (or
 // went elsewhere meanwhile, or a click may have moved the caret), nothing
 // is deleted or typed: the expansion is copied, and stays on the clipboard.
