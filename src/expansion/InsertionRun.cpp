@@ -293,6 +293,19 @@ bool InsertionRun::hop(const std::function<void()> &work)
     return runOnMainWithTimeout(work, m_context.gateLimit);
 }
 
+// A field that answers slowly spends the hold's time as a busy main thread
+// does: while the keys are held, each of its calls gives up in time for
+// the key after the read, or the letting go.
+void InsertionRun::readTheField(const std::function<void()> &read)
+{
+    hop([&] {
+        std::optional<AccessibilityProvider::CallBudget> budget;
+        if (const std::optional<milliseconds> left = m_hold.timeForASpan())
+            budget.emplace(m_context.collaborators.accessibility->provider(), *left);
+        read();
+    });
+}
+
 QList<SyntheticKey> InsertionRun::requiredKeys() const
 {
     QList<SyntheticKey> keys {SyntheticKey::backspace, SyntheticKey::left, SyntheticKey::control, SyntheticKey::v,
@@ -809,7 +822,7 @@ PastedTextLook::Shows InsertionRun::lookFor(const PastedTextLook::Sought &sought
     PastedTextLook::Shows shows = PastedTextLook::Shows::unreadable;
     if (!m_context.collaborators.accessibility)
         return shows;
-    hop([&] {
+    readTheField([&] {
         shows = PastedTextLook::look(*m_context.collaborators.accessibility, m_context.collaborators.workspace,
             sought.text, keysThatMayFollowThePaste(sought.typedBeforeTheHold), sought.before, m_context.answeringField);
     });
@@ -829,7 +842,7 @@ void InsertionRun::readTheFieldBeforeTheLastPaste()
     const std::optional<QString> line = lineToLookFor();
     if (!line)
         return;
-    hop([&] {
+    readTheField([&] {
         m_fieldBeforeTheLastPaste
             = PastedTextLook::textBeforeCaret(*m_context.collaborators.accessibility, m_context.collaborators.workspace,
                 int(line->toUcs4().size() + keysThatMayFollowThePaste(m_typedBeforeTheHold)), m_context.answeringField);

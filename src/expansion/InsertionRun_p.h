@@ -34,6 +34,8 @@ private:
     enum class Typed { untilNow, beforeOurLastKey };
 
     bool hop(const std::function<void()> &work);
+    // A hop that reads the field through the accessibility service.
+    void readTheField(const std::function<void()> &read);
     QList<SyntheticKey> requiredKeys() const;
     qsizetype firstPieceToPaste() const;
     qsizetype lastPieceToPaste() const;

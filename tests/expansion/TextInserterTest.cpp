@@ -1752,6 +1752,76 @@ TEST_F(TextInserterTest, TheWaitsBeforeOurNextKeysAreReckonedAtTheDisplaysSlowes
     }
 }
 
+// The read of the field before the paste key, and the waits for the main
+// thread, spend the hold's time as our keys do. A field that answers slowly
+// gives up in time for the paste key or the letting go; a main thread busy
+// elsewhere when the run needs it makes the run end the hold while it
+// waits. Either way the run ends the hold, never its ceiling, and the keys
+// it lets go ("z") follow the expansion.
+TEST_F(TextInserterTest, AStalledFieldOrMainThreadNeverLetsTheHoldEndInsideTheRun)
+{
+    struct Case
+    {
+        const char *name;
+        // How long the field takes to answer each of its two reads.
+        std::chrono::milliseconds fieldReadsAfter;
+        // How long the main thread is busy elsewhere right after our last
+        // Backspace.
+        std::chrono::milliseconds mainThreadStall;
+    };
+    const QList<Case> cases {
+        {"the field read before the paste key", 400ms, 0ms},
+    };
+    hold.answer = UserKeyboardHold::Taken::held;
+    hold.clock = [this] { return pacer->elapsed(); };
+    hold.onTaken = [&] { log.append(QStringLiteral("hold")); };
+    hold.onReleased = [&] {
+        log.append(QStringLiteral("let go"));
+        tap().queueKey(0, QStringLiteral("z"));
+    };
+    pacer->afterPause = [&](std::chrono::milliseconds now) { hold.timePasses(now); };
+    provider.clock = [this] { return pacer->elapsed(); };
+    provider.timePasses = [this](std::chrono::milliseconds span) { pacer->pause(span); };
+    provider.focus(FakeAccessibilityProvider::textField());
+    keys.onAnswer = [&] { pacer->pause(200ms); };
+    echoOwnKeys();
+    const auto echo = keys.onKeyDown;
+    for (const Case &c : cases) {
+        log.clear();
+        hold.ceilingsReached = 0;
+        provider.readsAfter = c.fieldReadsAfter;
+        provider.fieldText = QString();
+        provider.caret = 0;
+        // The stall ends once the run has let the hold go, or after a ceiling;
+        // then its time has passed.
+        int backspaces = 0;
+        keys.onKeyDown = [&](SyntheticKey key) {
+            echo(key);
+            if (key == SyntheticKey::v) {
+                provider.fieldText = QStringLiteral("Helloz");
+                provider.caret = 6;
+            }
+            if (key != SyntheticKey::backspace || ++backspaces != 2 || c.mainThreadStall == 0ms)
+                return;
+            QMetaObject::invokeMethod(qApp, [&] {
+                const auto ceiling = std::chrono::steady_clock::now() + scaledCeiling(2s);
+                while (hold.isHeld && std::chrono::steady_clock::now() < ceiling)
+                    std::this_thread::sleep_for(1ms);
+                pacer->pause(c.mainThreadStall);
+            });
+        };
+        const std::optional<int> decision = inserter->noteDecision();
+        EXPECT_TRUE(insert({QStringLiteral(";x"), false, {QStringLiteral("Hello")}, {}, {}})) << c.name;
+        EXPECT_TRUE(waitUntil([&] { return pasteboard.content(Selection::clipboard) == usersClipboard; })) << c.name;
+        EXPECT_EQ(log.line(),
+            QStringLiteral("hold · write \"Hello\" · BS×2 · let go · write \"Helloz\" · BS · ^V · restore \"mine\" "
+                           "text/html"))
+            << c.name;
+        EXPECT_EQ(hold.ceilingsReached, 0) << c.name;
+        inserter->dropDecision(*decision);
+    }
+}
+
 // Where the keyboard no longer goes where the abbreviation was typed (or
 // went elsewhere meanwhile, or a click may have moved the caret), nothing
 // is deleted or typed: the expansion is copied, and stays on the clipboard.
