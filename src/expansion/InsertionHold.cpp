@@ -2,6 +2,7 @@
 
 #include "expansion/InsertionLogging_p.h"
 #include "expansion/InsertionPacer.h"
+#include "expansion/MainThreadGate.h"
 #include "platform/UserKeyboardHold.h"
 
 #include <algorithm>
@@ -79,4 +80,18 @@ void InsertionHold::pause(milliseconds duration)
 {
     letGoUnlessHeldFor(duration, "a wait for the application");
     m_pacer.pause(duration);
+}
+
+bool InsertionHold::runOnMain(const std::function<void()> &work, milliseconds limit)
+{
+    const std::optional<milliseconds> left = timeForASpan();
+    const std::optional<std::chrono::steady_clock::time_point> due
+        = left ? m_pacer.momentOf(m_pacer.elapsed() + *left) : std::nullopt;
+    if (!due)
+        return runOnMainWithTimeout(work, limit);
+    const auto letGoFirst = [this] {
+        qCInfo(lcTextInserter) << "the hold of the user's keys ends while the main thread is busy, near its ceiling";
+        letGo();
+    };
+    return runOnMainWithTimeout(work, limit, {}, MainThreadImpatience {*due, letGoFirst});
 }

@@ -75,6 +75,12 @@ public:
     // that would not outlast it and the letting go ends first, so that its
     // ceiling never falls inside the pause.
     void pause(std::chrono::milliseconds duration);
+    // Runs `work` on the main thread through the gate, which drops it when
+    // the main thread has not started it within `limit`. While the keys are
+    // held, a main thread busy elsewhere for longer than the hold lasts ends
+    // the hold before the work starts, and the wait goes on: the hold's
+    // ceiling never falls inside the wait. The run's thread.
+    bool runOnMain(const std::function<void()> &work, std::chrono::milliseconds limit);
 
 private:
     UserKeyboardHold *m_hold;

@@ -21,3 +21,9 @@ std::chrono::milliseconds SteadyInsertionPacer::elapsed() const
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_start);
 }
+
+std::optional<std::chrono::steady_clock::time_point> SteadyInsertionPacer::momentOf(
+    std::chrono::milliseconds elapsed) const
+{
+    return m_start + elapsed;
+}

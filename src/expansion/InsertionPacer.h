@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 
 // The pauses of an insertion, and its clock. Tests give a pacer that only
 // records the pauses.
@@ -14,6 +15,9 @@ public:
     virtual void pause(std::chrono::milliseconds duration) = 0;
     // Time since start().
     virtual std::chrono::milliseconds elapsed() const = 0;
+    // The moment the clock reads `elapsed`, for a wait on another thread
+    // that ends then; none where the clock's time passes by its pauses alone.
+    virtual std::optional<std::chrono::steady_clock::time_point> momentOf(std::chrono::milliseconds elapsed) const = 0;
 };
 
 // Sleeps to absolute deadlines: each pause ends its duration after the end of
@@ -26,6 +30,7 @@ public:
     void start() override;
     void pause(std::chrono::milliseconds duration) override;
     std::chrono::milliseconds elapsed() const override;
+    std::optional<std::chrono::steady_clock::time_point> momentOf(std::chrono::milliseconds elapsed) const override;
 
 private:
     std::chrono::steady_clock::time_point m_start;

@@ -3,7 +3,6 @@
 #include "expansion/InsertionHold.h"
 #include "expansion/InsertionLogging_p.h"
 #include "expansion/InsertionPacer.h"
-#include "expansion/MainThreadGate.h"
 
 #include <algorithm>
 
@@ -50,7 +49,7 @@ bool InsertionPasteWait::lateFetchCame()
                             << (m_pacer.elapsed() - m_lastPasteKeyAt).count() << "ms after the paste key";
     // As after a paste taken in time: the answer has gone out before our
     // next key.
-    runOnMainWithTimeout([] {}, m_gateLimit);
+    m_hold.runOnMain([] {}, m_gateLimit);
     return true;
 }
 
@@ -103,7 +102,7 @@ void InsertionPasteWait::waitUntilFetched(
                                 << (watch.lastRequestAt() - pasteKeyAt).count() << "ms after the paste key";
     // The bytes are handed out on the main thread; once it has ended that
     // turn, a request under way has been answered, ahead of any key let go.
-    runOnMainWithTimeout([] {}, m_gateLimit);
+    m_hold.runOnMain([] {}, m_gateLimit);
     m_lastPasteKeyAt = pasteKeyAt;
 }
 

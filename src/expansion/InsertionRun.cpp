@@ -232,13 +232,17 @@ bool InsertionRun::pastePiece(qsizetype piece, bool written)
         milliseconds pasteKeyAt {};
         bool sent = false;
         bool holdEnded = false;
+        bool heldAtTheLook = false;
         // A hold that reached its ceiling as the chord went out would let the
         // user's keys fall into it: near the ceiling the hold ends first, and
-        // the keys it let go are looked at again.
+        // the keys it let go are looked at again. So are those of a hold
+        // that ended while the run waited for the main thread.
         const auto pasteKey = [&] {
-            if (m_hold.isHeld() && !m_hold.hasRoomForAKey()) {
-                qCInfo(lcTextInserter) << "the hold of the user's keys ends before the paste key, near its ceiling";
-                m_hold.letGo();
+            if (heldAtTheLook && !m_hold.hasRoomForAKey()) {
+                if (m_hold.isHeld()) {
+                    qCInfo(lcTextInserter) << "the hold of the user's keys ends before the paste key, near its ceiling";
+                    m_hold.letGo();
+                }
                 holdEnded = true;
                 return;
             }
@@ -248,10 +252,11 @@ bool InsertionRun::pastePiece(qsizetype piece, bool written)
         };
         do {
             holdEnded = false;
+            heldAtTheLook = m_hold.isHeld();
             // Before the last look at what was typed, so that the paste key
             // follows that look at once. While the keyboards are held, no
             // key of the user's can fall into the chord.
-            if (!m_hold.isHeld())
+            if (!heldAtTheLook)
                 m_context.collaborators.keys->waitUntilKeysAreUp(longestWaitForKeysUp);
             if (!absorbTrailingText(pasteKey))
                 return false;
@@ -290,7 +295,7 @@ bool InsertionRun::pastePiece(qsizetype piece, bool written)
 
 bool InsertionRun::hop(const std::function<void()> &work)
 {
-    return runOnMainWithTimeout(work, m_context.gateLimit);
+    return m_hold.runOnMain(work, m_context.gateLimit);
 }
 
 // A field that answers slowly spends the hold's time as a busy main thread

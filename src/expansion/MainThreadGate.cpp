@@ -23,8 +23,8 @@ struct Hop
 
 } // namespace
 
-bool runOnMainWithTimeout(
-    const std::function<void()> &work, std::chrono::milliseconds limit, std::stop_token limitPassed)
+bool runOnMainWithTimeout(const std::function<void()> &work, std::chrono::milliseconds limit,
+    std::stop_token limitPassed, const std::optional<MainThreadImpatience> &impatience)
 {
     Q_ASSERT_X(QThread::currentThread() != QCoreApplication::instance()->thread(), "runOnMainWithTimeout",
         "the caller would wait for itself");
@@ -45,8 +45,17 @@ bool runOnMainWithTimeout(
         },
         Qt::QueuedConnection);
 
+    const auto limitAt = std::chrono::steady_clock::now() + limit;
+    const auto isDone = [&] { return hop->done; };
     std::unique_lock lock(hop->mutex);
-    if (hop->finished.wait_for(lock, limitPassed, limit, [&] { return hop->done; }))
+    if (impatience && impatience->at < limitAt) {
+        if (hop->finished.wait_until(lock, limitPassed, impatience->at, isDone))
+            return true;
+        // Under the hop's lock: the main thread cannot start the work meanwhile.
+        if (hop->state == Hop::State::pending && !limitPassed.stop_requested())
+            impatience->then();
+    }
+    if (hop->finished.wait_until(lock, limitPassed, limitAt, isDone))
         return true;
     if (hop->state == Hop::State::pending) {
         hop->state = Hop::State::cancelled;

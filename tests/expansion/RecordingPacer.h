@@ -5,6 +5,7 @@
 #include <QList>
 
 #include <functional>
+#include <optional>
 
 // Records the pauses and keeps time by them alone. A run of 1 ms pauses (the
 // polls of a wait) is recorded as one pause of their sum.
@@ -29,8 +30,17 @@ public:
             afterPause(m_elapsed);
     }
     std::chrono::milliseconds elapsed() const override { return m_elapsed; }
+    // While waits on other threads take their time, a wait for a time on
+    // this clock lasts that long from now; else no such wait ends by it.
+    std::optional<std::chrono::steady_clock::time_point> momentOf(std::chrono::milliseconds elapsed) const override
+    {
+        if (!waitsTakeTheirTime)
+            return std::nullopt;
+        return std::chrono::steady_clock::now() + (elapsed - m_elapsed);
+    }
 
     QList<int> pauses;
+    bool waitsTakeTheirTime = false;
     // Called at the end of each pause with the time then: the test's
     // application acts while the insertion waits.
     std::function<void(std::chrono::milliseconds)> afterPause;

@@ -190,6 +190,21 @@ protected:
         };
     }
 
+    // The user's keys are held, and logged, until the run lets them go or
+    // the hold's ceiling passes on the pacer's clock; the user typed "z"
+    // meanwhile. The ceiling passes once the test hands the pacer's time to
+    // hold.timePasses().
+    void holdUntilItsCeilingWhileZIsTyped()
+    {
+        hold.answer = UserKeyboardHold::Taken::held;
+        hold.clock = [this] { return pacer->elapsed(); };
+        hold.onTaken = [this] { log.append(QStringLiteral("hold")); };
+        hold.onReleased = [this] {
+            log.append(QStringLiteral("let go"));
+            tap().queueKey(0, QStringLiteral("z"));
+        };
+    }
+
     FakeEventLog log;
     FakePasteboard pasteboard {log};
     FakeKeySynthesizer keys {log};
@@ -1728,13 +1743,7 @@ TEST_F(TextInserterTest, TheWaitsBeforeOurNextKeysAreReckonedAtTheDisplaysSlowes
         {"the settle before the caret goes back", 200ms, {QStringLiteral("x"), false, {QStringLiteral("abc")}, {}, 1},
             QStringLiteral("hold · write \"abc\" · BS · ^V · let go · Left×3 · restore \"mine\" text/html")},
     };
-    hold.answer = UserKeyboardHold::Taken::held;
-    hold.clock = [this] { return pacer->elapsed(); };
-    hold.onTaken = [&] { log.append(QStringLiteral("hold")); };
-    hold.onReleased = [&] {
-        log.append(QStringLiteral("let go"));
-        tap().queueKey(0, QStringLiteral("z"));
-    };
+    holdUntilItsCeilingWhileZIsTyped();
     pacer->afterPause = [&](std::chrono::milliseconds now) { hold.timePasses(now); };
     echoOwnKeys();
     std::chrono::milliseconds answer {};
@@ -1756,8 +1765,9 @@ TEST_F(TextInserterTest, TheWaitsBeforeOurNextKeysAreReckonedAtTheDisplaysSlowes
 // thread, spend the hold's time as our keys do. A field that answers slowly
 // gives up in time for the paste key or the letting go; a main thread busy
 // elsewhere when the run needs it makes the run end the hold while it
-// waits. Either way the run ends the hold, never its ceiling, and the keys
-// it lets go ("z") follow the expansion.
+// waits. Either way the run ends the hold, never its ceiling, the keys it
+// lets go ("z") follow the expansion, and the paste key waits for the
+// user's keys to be up.
 TEST_F(TextInserterTest, AStalledFieldOrMainThreadNeverLetsTheHoldEndInsideTheRun)
 {
     struct Case
@@ -1765,43 +1775,47 @@ TEST_F(TextInserterTest, AStalledFieldOrMainThreadNeverLetsTheHoldEndInsideTheRu
         const char *name;
         // How long the field takes to answer each of its two reads.
         std::chrono::milliseconds fieldReadsAfter;
-        // How long the main thread is busy elsewhere right after our last
-        // Backspace.
+        // How long the main thread is busy elsewhere from the end of the
+        // run's n-th 5 ms pause: the first follows the Backspaces, the field
+        // is read, the second comes right before the paste key's turn.
         std::chrono::milliseconds mainThreadStall;
+        int stallFromPause;
     };
     const QList<Case> cases {
-        {"the field read before the paste key", 400ms, 0ms},
+        {"the field read before the paste key", 400ms, 0ms, 0},
+        {"the main thread, before the field read", 0ms, 600ms, 1},
+        {"the main thread, before the paste key's turn", 0ms, 600ms, 2},
     };
-    hold.answer = UserKeyboardHold::Taken::held;
-    hold.clock = [this] { return pacer->elapsed(); };
-    hold.onTaken = [&] { log.append(QStringLiteral("hold")); };
-    hold.onReleased = [&] {
-        log.append(QStringLiteral("let go"));
-        tap().queueKey(0, QStringLiteral("z"));
-    };
-    pacer->afterPause = [&](std::chrono::milliseconds now) { hold.timePasses(now); };
+    holdUntilItsCeilingWhileZIsTyped();
     provider.clock = [this] { return pacer->elapsed(); };
     provider.timePasses = [this](std::chrono::milliseconds span) { pacer->pause(span); };
     provider.focus(FakeAccessibilityProvider::textField());
     keys.onAnswer = [&] { pacer->pause(200ms); };
     echoOwnKeys();
     const auto echo = keys.onKeyDown;
+    keys.onKeyDown = [&](SyntheticKey key) {
+        echo(key);
+        if (key == SyntheticKey::v) {
+            provider.fieldText = QStringLiteral("Helloz");
+            provider.caret = 6;
+        }
+    };
     for (const Case &c : cases) {
         log.clear();
         hold.ceilingsReached = 0;
+        keys.unwaitedChords = 0;
         provider.readsAfter = c.fieldReadsAfter;
         provider.fieldText = QString();
         provider.caret = 0;
-        // The stall ends once the run has let the hold go, or after a ceiling;
-        // then its time has passed.
-        int backspaces = 0;
-        keys.onKeyDown = [&](SyntheticKey key) {
-            echo(key);
-            if (key == SyntheticKey::v) {
-                provider.fieldText = QStringLiteral("Helloz");
-                provider.caret = 6;
-            }
-            if (key != SyntheticKey::backspace || ++backspaces != 2 || c.mainThreadStall == 0ms)
+        // The run waits for the main thread in real time, as for the hold's
+        // ceiling on its own thread.
+        pacer->waitsTakeTheirTime = c.mainThreadStall > 0ms;
+        // The stall ends once the run has let the hold go, or after a
+        // ceiling; then its time has passed.
+        int shortPauses = 0;
+        pacer->afterPause = [&](std::chrono::milliseconds now) {
+            hold.timePasses(now);
+            if (pacer->pauses.last() != 5 || ++shortPauses != c.stallFromPause)
                 return;
             QMetaObject::invokeMethod(qApp, [&] {
                 const auto ceiling = std::chrono::steady_clock::now() + scaledCeiling(2s);
@@ -1818,6 +1832,7 @@ TEST_F(TextInserterTest, AStalledFieldOrMainThreadNeverLetsTheHoldEndInsideTheRu
                            "text/html"))
             << c.name;
         EXPECT_EQ(hold.ceilingsReached, 0) << c.name;
+        EXPECT_EQ(keys.unwaitedChords, 0) << c.name << ": the chord after the hold did not wait for the keys to be up";
         inserter->dropDecision(*decision);
     }
 }
