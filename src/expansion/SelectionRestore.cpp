@@ -93,12 +93,18 @@ void SelectionRestore::restoreIfTypingPaused()
     m_typingPauseTimer.start(std::min(quietFrom, m_restoreBy) - now);
 }
 
+// Whatever put it back, nothing handed over is left for a pause to put back:
+// a pause timed for it would otherwise put back what the insertion taking it
+// over hands over in turn, ahead of the one expanding next.
 void SelectionRestore::restoreHandedOver()
 {
+    m_typingPauseTimer.stop();
     for (const Pasteboard::Selection selection : bothSelections) {
         std::optional<PasteboardContent> &handedOver = m_handedOver[indexOf(selection)];
-        if (handedOver && !m_pasteboard.changedSinceOurWrite(selection))
+        if (handedOver && !m_pasteboard.changedSinceOurWrite(selection)) {
+            qCDebug(lcTextInserter) << "the selection handed over is put back";
             m_pasteboard.restore(selection, *handedOver);
+        }
         handedOver.reset();
     }
 }

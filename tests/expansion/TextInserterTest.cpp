@@ -1004,6 +1004,34 @@ TEST_F(TextInserterTest, ATypingPauseThatHasComeIsNotWaitedForAgain)
     EXPECT_EQ(pasteboard.content(Selection::clipboard), usersClipboard) << "waited for a pause that had come";
 }
 
+// The second insertion took over a restore that waited for a pause in the
+// typing, and handed it over in turn to a third abbreviation completed
+// meanwhile: the pause once awaited for the first puts nothing back ahead of
+// the third; the clipboard comes back once, after the last.
+TEST_F(TextInserterTest, ARestoreTakenOverWaitsForNoPauseAwaitedBefore)
+{
+    hold.answer = UserKeyboardHold::Taken::held;
+    echoOwnKeys();
+    const std::optional<int> first = inserter->noteDecision();
+    tap().queueKey(0, QStringLiteral("a"));
+    EXPECT_TRUE(insert({QStringLiteral(";x"), true, {QStringLiteral("A")}, {}, {}}));
+    inserter->dropDecision(*first);
+    std::optional<int> third;
+    const std::optional<int> second = typeAfterThePasteKey({";", "g"}, third);
+    EXPECT_TRUE(insert({QStringLiteral(";y"), true, {QStringLiteral("B")}, {}, {}}));
+    inserter->dropDecision(*second);
+    ASSERT_TRUE(third);
+    EXPECT_FALSE(waitUntil([&] { return log.line().contains(QStringLiteral("restore")); },
+        SelectionRestore::longestRestoreDelay + SelectionRestore::typingPause))
+        << log.line().toStdString();
+    EXPECT_TRUE(insert({QStringLiteral(";g"), false, {QStringLiteral("C")}, {}, {}}));
+    inserter->dropDecision(*third);
+    EXPECT_TRUE(waitUntil([&] { return pasteboard.content(Selection::clipboard) == usersClipboard; }));
+    EXPECT_EQ(log.line(),
+        QStringLiteral("write \"Aa\" · BS×4 · ^V · write \"B\" · BS×3 · ^V · write \"C\" · BS×2 · ^V · restore "
+                       "\"mine\" text/html"));
+}
+
 TEST_F(TextInserterTest, WhatTheNextExpansionDoesNotTakeIsPutBack)
 {
     std::optional<int> second;
