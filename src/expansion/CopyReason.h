@@ -11,4 +11,7 @@ enum class CopyReason {
     keyboardTaken,
     // Keys typed meanwhile did more than add text: where they went is unknown.
     keysUnaccounted,
+    // The application never asked for what was pasted: it stays on the
+    // clipboard.
+    pasteNotTaken,
 };

@@ -106,6 +106,8 @@ void ExpansionEngine::setupCallbacks()
     });
     connect(&m_collaborators.accessibility, &AccessibilityService::unreadableFocusRefused, this,
         [this](const QString &applicationName) { m_collaborators.notifier->showUnseenField(applicationName); });
+    connect(
+        &m_collaborators.inserter, &TextInserter::pasteNeverTaken, this, &ExpansionEngine::noticeThePasteNeverTaken);
 }
 
 void ExpansionEngine::followFrontmostApplication()
@@ -288,6 +290,26 @@ QCoro::Task<bool> ExpansionEngine::insertTextSegments(TextInsertion insertion)
     std::function<bool()> work = [inserter, insertion] { return inserter->insertTextSegments(insertion); };
     const bool inserted = co_await startInsertionTask(text, std::move(work));
     co_return inserted;
+}
+
+// Read in the turn the insertion comes back in: a later insertion waits for
+// this paste before it writes, so the paste named is this snippet's.
+void ExpansionEngine::watchTheLastPaste(const Snippet &snippet)
+{
+    if (const std::optional<quint64> paste = m_collaborators.inserter.pasteAwaitingFetch())
+        m_watchedPaste = WatchedPaste {*paste, snippet};
+    else
+        m_watchedPaste.reset();
+}
+
+// The expansion was counted as typed; the abbreviation is gone and the
+// expansion waits on the clipboard: the user is told, as for a copy.
+void ExpansionEngine::noticeThePasteNeverTaken(quint64 paste)
+{
+    if (!m_watchedPaste || m_watchedPaste->paste != paste)
+        return;
+    m_feedback.noticeCopied(m_watchedPaste->snippet, CopyReason::pasteNotTaken);
+    m_watchedPaste.reset();
 }
 
 QCoro::Task<bool> ExpansionEngine::insertRichText(

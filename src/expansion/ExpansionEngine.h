@@ -185,6 +185,10 @@ private:
     void endExpansionSession(const QUuid &session);
     QCoro::Task<bool> startInsertionTask(std::optional<QString> textToIgnore, std::function<bool()> work);
     QCoro::Task<bool> insertTextSegments(TextInsertion insertion);
+    // After an insertion of the snippet: a paste the application has not
+    // finished taking is watched for, to tell the user should it never be.
+    void watchTheLastPaste(const Snippet &snippet);
+    void noticeThePasteNeverTaken(quint64 paste);
     QCoro::Task<bool> insertRichText(
         QString typedText, bool deletesDelimiter, RichTextContent content, QString textAfter);
     // The text cut at its keys' positions, each key after its piece.
@@ -225,6 +229,14 @@ private:
     // The inserter's watch of what is typed after the abbreviation being
     // expanded; none for a chosen snippet.
     std::optional<int> m_typedDecision;
+    // The last paste the application had not finished taking as its
+    // insertion ended, by the inserter's name for it, and its snippet.
+    struct WatchedPaste
+    {
+        quint64 paste;
+        Snippet snippet;
+    };
+    std::optional<WatchedPaste> m_watchedPaste;
     std::unique_ptr<PointerClickMonitor> m_pendingInteractionMonitor;
     InsertionPool m_insertions;
     // Wakes the expansions that wait for a field searched for: at the end of

@@ -17,6 +17,7 @@ QCoro::Task<> ExpansionEngine::insertChosenSnippet(Snippet snippet)
     const QUuid session = openExpansionSession();
     if (co_await insertChosenContent(snippet))
         m_feedback.recordExpansion(snippet, NotificationKind::Expansion);
+    watchTheLastPaste(snippet);
     endExpansionSession(session);
 }
 

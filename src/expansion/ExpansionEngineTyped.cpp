@@ -131,6 +131,7 @@ QCoro::Task<> ExpansionEngine::performExpansion(
         inserter.dropDecision(*std::exchange(m_typedDecision, std::nullopt));
     if (const std::optional<CopyReason> reason = inserter.takeCopiedInstead())
         m_feedback.recordExpansion(snippet, NotificationKind::Copy, *reason);
+    watchTheLastPaste(snippet);
     endExpansionSession(session);
 }
 

@@ -50,6 +50,11 @@ void ExpansionFeedback::recordExpansion(const Snippet &snippet, NotificationKind
     scheduleNotice(snippet, kind, copyReason);
 }
 
+void ExpansionFeedback::noticeCopied(const Snippet &snippet, CopyReason copyReason)
+{
+    scheduleNotice(snippet, NotificationKind::Copy, copyReason);
+}
+
 void ExpansionFeedback::showMacroFailures(const QStringList &errors, const Snippet &snippet)
 {
     const QString message = ExpansionText::macroFailureMessage(errors);

@@ -50,6 +50,8 @@ public:
 
     // A copy says why it was made.
     void recordExpansion(const Snippet &snippet, NotificationKind kind, CopyReason copyReason = CopyReason::chosen);
+    // A use already recorded ends on the clipboard after all: only its notice.
+    void noticeCopied(const Snippet &snippet, CopyReason copyReason);
     // Shown at once, as a popup, whatever notice style the user chose.
     void showMacroFailures(const QStringList &errors, const Snippet &snippet);
 

@@ -34,15 +34,23 @@ milliseconds InsertionPasteWait::sinceStart() const
 
 // The last paste owns the clipboard until the application is done with it:
 // a write now would hand it the next piece in place of a form it still asks
-// for. It is waited for as long as the clipboard keeps a late paste; one
-// never taken stops the insertion, and the restore still waits for it.
+// for. It is waited for as long as the clipboard keeps a late paste; one not
+// finished by then stops the insertion, and the restore still waits for it.
+// One never asked for is waited for no more.
 bool InsertionPasteWait::lateFetchCame()
 {
     if (!m_pasteAwaitsFetch)
         return true;
     if (!waitUntilDone(m_lastPasteKeyAt + SelectionRestore::lateFetchLimit)) {
-        qCWarning(lcTextInserter) << "the insertion stops: the application did not take the pasted text within"
-                                  << SelectionRestore::lateFetchLimit.count() << "ms";
+        m_lastPasteNeverTaken = !m_lastPasteFetches->wasFetched();
+        if (m_lastPasteNeverTaken) {
+            m_pasteAwaitsFetch = false;
+            qCWarning(lcTextInserter) << "the insertion stops: the application never asked for the pasted text within"
+                                      << SelectionRestore::lateFetchLimit.count() << "ms of the paste key";
+        } else {
+            qCWarning(lcTextInserter) << "the insertion stops: the application still asked for the pasted content"
+                                      << SelectionRestore::lateFetchLimit.count() << "ms after the paste key";
+        }
         return false;
     }
     qCDebug(lcTextInserter) << "the application was done with the pasted text by"
@@ -153,9 +161,18 @@ void InsertionPasteWait::waitForTheLastPaste()
 {
     if (!m_pasteAwaitsFetch || waitUntilDone(m_lastPasteKeyAt + m_fetchLimit))
         return;
-    qCWarning(lcTextInserter) << "the application still asked for the pasted content at the limit, last"
-                              << (m_lastPasteFetches->lastRequestAt() - m_lastPasteKeyAt).count()
-                              << "ms after the paste key; the clipboard is put back once it is done";
+    const PasteFetchWatch &watch = *m_lastPasteFetches;
+    if (!watch.wasFetched())
+        qCWarning(lcTextInserter) << "the application has not asked for the pasted text; the clipboard keeps it until "
+                                     "it does, and for good unless it does within"
+                                  << SelectionRestore::lateFetchLimit.count() << "ms";
+    else if (watch.isServing())
+        qCWarning(lcTextInserter) << "a request for the pasted content was still being served at the limit; the "
+                                     "clipboard is put back once it is done";
+    else
+        qCWarning(lcTextInserter) << "the application still asked for the pasted content at the limit, last"
+                                  << (watch.lastRequestAt() - m_lastPasteKeyAt).count()
+                                  << "ms after the paste key; the clipboard is put back once it is done";
 }
 
 // Chromium drops a paste when the clipboard's owner changes between its read

@@ -46,8 +46,12 @@ public:
     // content, at most the fetch limit.
     void waitUntilFetched(
         const QList<Pasteboard::Selection> &selections, quint64 window, std::chrono::milliseconds pasteKeyAt);
-    // Before a write over the last paste: false when it was never taken.
+    // Before a write over the last paste: false when the application had not
+    // finished taking it by the late limit.
     bool lateFetchCame();
+    // The application never asked for the last paste by the late limit: it
+    // is waited for no more.
+    bool lastPasteNeverTaken() const { return m_lastPasteNeverTaken; }
     // A pause after a paste key that keeps looking at the application's
     // requests while the paste is not done.
     void pauseWatchingTheFetch(std::chrono::milliseconds duration);
@@ -90,6 +94,7 @@ private:
     std::chrono::milliseconds m_fetchLimit;
     std::chrono::milliseconds m_gateLimit;
     bool m_pasteAwaitsFetch = false;
+    bool m_lastPasteNeverTaken = false;
     std::optional<PastedTextLook::Sought> m_droppedPaste;
     std::optional<PasteFetchWatch> m_lastPasteFetches;
     std::chrono::milliseconds m_lastPasteKeyAt {};

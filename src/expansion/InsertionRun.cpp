@@ -218,7 +218,7 @@ bool InsertionRun::writeFirstUnlessRefused(qsizetype firstPiece, qsizetype &trai
 bool InsertionRun::pastePiece(qsizetype piece, bool written)
 {
     for (int attempt = 0;; ++attempt) {
-        if (!written && !m_pasteWait.lateFetchCame())
+        if (!written && !lastPasteTaken(m_plan.texts))
             return false;
         if (!written && !hop([&] { written = writePiece(piece); }))
             written = false;
@@ -264,6 +264,9 @@ bool InsertionRun::pastePiece(qsizetype piece, bool written)
         // The last look may have added to the piece.
         const QString pastedText = textPastedBy(piece);
         const bool goesAgain = !pastedText.isEmpty() && attempt < longestRepair;
+        // The keys typed before the paste key are in the field until the
+        // piece goes again.
+        const QStringList textsBeforeTheKeys = m_plan.texts;
         QString typedBefore;
         if (sent) {
             m_pasteWait.waitUntilFetched(m_selections.chord().selections, m_pasteTarget, pasteKeyAt);
@@ -284,7 +287,7 @@ bool InsertionRun::pastePiece(qsizetype piece, bool written)
             return true;
         // Backspaces before the application has the piece would delete the
         // text before it.
-        if (!m_pasteWait.lateFetchCame())
+        if (!lastPasteTaken(textsBeforeTheKeys))
             return false;
         if (m_watching && !absorbTrailingText())
             return false;
@@ -375,13 +378,24 @@ bool InsertionRun::lastPieceFollowsContent() const
 // text to paste.
 bool InsertionRun::takeTheLastLookBeforeTheSpaces()
 {
-    if (!m_pasteWait.lateFetchCame())
+    if (!lastPasteTaken(m_plan.texts))
         return false;
     // Only spaces that follow content go as keys: the piece before them is it.
     if (const std::optional<QString> line = fieldCanBeLookedAt() ? lastLineOf(pieceBeforeTheLast()) : std::nullopt;
         line && lookFor(soughtAs(*line)) == PastedTextLook::Shows::notYet)
         m_pasteWait.waitUntilShown(soughtAs(*line), fieldLook());
     return !m_watching || absorbTrailingText();
+}
+
+// An application that never asked for the last paste has nothing of the
+// expansion from that paste on: the user gets it to paste, and the notice.
+bool InsertionRun::lastPasteTaken(const QStringList &texts)
+{
+    if (m_pasteWait.lateFetchCame())
+        return true;
+    if (m_pasteWait.lastPasteNeverTaken())
+        hop([&] { keepWhatDidNotLand(texts); });
+    return false;
 }
 
 bool InsertionRun::hasContent(qsizetype piece) const
@@ -442,6 +456,22 @@ void InsertionRun::copyInstead(const InsertionRefusal &refusal)
     m_context.copiedInstead = int(refusal.reason);
 }
 
+// The piece on the clipboard stays as it was written, followed by the text
+// of the pieces after it, as far as it is text: keys have no place on the
+// clipboard. Another program's copy since is left alone.
+void InsertionRun::keepWhatDidNotLand(const QStringList &texts)
+{
+    m_keptOnClipboard = true;
+    if (!m_selections.offersTheLastWrite())
+        return;
+    const qsizetype piece = m_selections.pieceOnClipboard();
+    const QString after = texts.mid(piece + 1).join(QString());
+    if (m_plan.contents[piece].isEmpty() && !after.isEmpty())
+        m_selections.writePiece(piece, plainTextContent(texts[piece] + after));
+    qCInfo(lcTextInserter) << "what was not pasted stays on the clipboard";
+    m_context.copiedInstead = int(CopyReason::pasteNotTaken);
+}
+
 // What was typed so far stays; nothing more is typed.
 bool InsertionRun::keysStillGoWhereTyped()
 {
@@ -452,13 +482,25 @@ bool InsertionRun::keysStillGoWhereTyped()
     return false;
 }
 
-// An abbreviation completed meanwhile expands next: the selections are put
-// back once, after its insertion. While the user types on, one may still be
-// completed: the restore waits for a pause in the typing.
 void InsertionRun::restore()
 {
     TrailingKeyWatcher &watcher = m_context.trailingKeys;
     watcher.catchUp();
+    // What did not land stays on the clipboard in place of what it held.
+    if (!m_keptOnClipboard)
+        putTheSelectionsBack();
+    // Last: the keys held back since the decision go to the application
+    // once the clipboard is its own again.
+    if (m_decision)
+        watcher.stop(*m_decision);
+}
+
+// An abbreviation completed meanwhile expands next: the selections are put
+// back once, after its insertion. While the user types on, one may still be
+// completed: the restore waits for a pause in the typing.
+void InsertionRun::putTheSelectionsBack()
+{
+    const TrailingKeyWatcher &watcher = m_context.trailingKeys;
     const bool handOver = m_decision && watcher.currentDecision() == m_decision && watcher.hasWaitingDecision();
     const bool awaitsFetch = m_pasteWait.awaitsFetch();
     const std::optional<milliseconds> heldFrom = m_hold.heldFrom();
@@ -473,10 +515,6 @@ void InsertionRun::restore()
     m_selections.restore(putBack);
     if (untilTypingPauses)
         m_context.restore.restoreWhenTypingPauses();
-    // Last: the keys held back since the decision go to the application
-    // once the clipboard is its own again.
-    if (m_decision)
-        watcher.stop(*m_decision);
 }
 
 QString InsertionRun::takeTrailingText(Typed typed)

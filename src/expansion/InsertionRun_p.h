@@ -50,6 +50,9 @@ private:
     bool lastPieceFollowsContent() const;
     // False when the insertion stops.
     bool takeTheLastLookBeforeTheSpaces();
+    // Before what follows the last paste, the pieces' texts as they stand
+    // for it: false when the insertion stops.
+    bool lastPasteTaken(const QStringList &texts);
     bool hasContent(qsizetype piece) const;
     PasteboardContent contentOf(qsizetype piece) const;
     QString textPastedBy(qsizetype piece) const;
@@ -62,10 +65,13 @@ private:
     bool writeFirstUnlessRefused(qsizetype firstPiece, qsizetype &trailingDeletes);
     bool writePiece(qsizetype piece);
     void restore();
+    void putTheSelectionsBack();
     QString takeTrailingText(Typed typed = Typed::untilNow);
     void insertTrailingText(const QString &text);
     // The whole expansion goes on the clipboard, no key is sent.
     void copyInstead(const InsertionRefusal &refusal);
+    // The expansion from the paste never taken on stays on the clipboard.
+    void keepWhatDidNotLand(const QStringList &texts);
 
     // Ends the ledger of our keys with the run, once the echoes of the keys
     // the display has already recorded have come back.
@@ -159,6 +165,8 @@ private:
     // content count as the paste. 0 when no window is known: anybody's do.
     quint64 m_pasteTarget = 0;
     bool m_copiedInstead = false;
+    // What did not land stays on the clipboard: nothing is put back.
+    bool m_keptOnClipboard = false;
     // The characters the user had typed when the hold was taken.
     qsizetype m_typedBeforeTheHold = 0;
 

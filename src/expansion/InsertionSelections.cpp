@@ -2,6 +2,8 @@
 
 #include "expansion/InsertionLogging_p.h"
 
+#include <algorithm>
+
 InsertionSelections::InsertionSelections(Pasteboard &pasteboard, SelectionRestore &restore)
     : m_pasteboard(pasteboard)
     , m_restore(restore)
@@ -56,6 +58,12 @@ bool InsertionSelections::writePiece(qsizetype piece, const PasteboardContent &c
         written = m_pasteboard.write(selection, content) && written;
     }
     return written;
+}
+
+bool InsertionSelections::offersTheLastWrite()
+{
+    return std::any_of(m_chord.selections.cbegin(), m_chord.selections.cend(),
+        [this](Pasteboard::Selection selection) { return !m_pasteboard.changedSinceOurWrite(selection); });
 }
 
 void InsertionSelections::restore(PutBack putBack)

@@ -40,6 +40,9 @@ public:
     // held.
     void restore(PutBack putBack);
 
+    // Whether a selection written still offers the insertion's last write.
+    bool offersTheLastWrite();
+
     const PasteChord &chord() const { return m_chord; }
     bool wroteAny() const { return m_wroteAny; }
     qsizetype pieceOnClipboard() const { return m_pieceOnClipboard; }

@@ -118,32 +118,57 @@ void SelectionRestore::restoreOnceFetched(Pasteboard::Selection selection, const
             awaiting.append(each);
     }
     const milliseconds now = sinceStart();
+    ++m_pasteAwaitingFetch;
     m_lateFetches.emplace(m_pasteboard, awaiting, now);
     m_lateFetchDeadline = now + lateFetchLimit;
     m_lateFetchPoll.start();
 }
 
-// The same rule as the insertion's wait; at the late limit the content goes
-// back unless a request is being served. An insertion that took the
-// selections over has emptied the slots.
-void SelectionRestore::restoreFetched()
+std::optional<quint64> SelectionRestore::pasteAwaitingFetch() const
 {
     const bool awaiting = std::any_of(
         m_awaitingFetch.begin(), m_awaitingFetch.end(), [](const auto &before) { return before.has_value(); });
+    return awaiting ? std::optional(m_pasteAwaitingFetch) : std::nullopt;
+}
+
+// The same rule as the insertion's wait; at the late limit the content goes
+// back unless a request is being served, or the application never asked
+// for the paste: the Backspaces deleted the abbreviation for it, and what
+// the selections held before would take the expansion's place. An
+// insertion that took the selections over has emptied the slots.
+void SelectionRestore::restoreFetched()
+{
+    const bool awaiting = pasteAwaitingFetch().has_value();
     const milliseconds now = sinceStart();
     const bool done = m_lateFetches && m_lateFetches->isDone(now);
     const bool late = now >= m_lateFetchDeadline && !(m_lateFetches && m_lateFetches->isServing());
     if (awaiting && !done && !late)
         return;
     m_lateFetchPoll.stop();
+    const bool neverTaken = awaiting && m_lateFetches && !m_lateFetches->wasFetched();
+    m_lateFetches.reset();
+    if (neverTaken) {
+        qCWarning(lcTextInserter) << "the application never asked for the pasted text, also not in the"
+                                  << lateFetchLimit.count()
+                                  << "ms after the insertion; the expansion stays on the clipboard";
+        // Another program's copy since has taken the expansion's place.
+        const bool kept = std::any_of(bothSelections.begin(), bothSelections.end(), [this](Pasteboard::Selection each) {
+            return m_awaitingFetch[indexOf(each)] && !m_pasteboard.changedSinceOurWrite(each);
+        });
+        m_awaitingFetch.fill(std::nullopt);
+        if (kept)
+            emit pasteNeverTaken(m_pasteAwaitingFetch);
+        return;
+    }
     if (awaiting && !done)
         qCWarning(lcTextInserter) << "the application did not finish fetching the pasted text within"
                                   << lateFetchLimit.count() << "ms; the clipboard is put back";
-    m_lateFetches.reset();
     for (const Pasteboard::Selection selection : bothSelections) {
         std::optional<PasteboardContent> before = std::exchange(m_awaitingFetch[indexOf(selection)], {});
-        if (before && !m_pasteboard.changedSinceOurWrite(selection))
+        if (before && !m_pasteboard.changedSinceOurWrite(selection)) {
+            qCDebug(lcTextInserter) << "the selection is put back once the application is done with the paste";
             m_pasteboard.restore(selection, *before);
+        }
     }
 }
 

@@ -20,7 +20,9 @@
 // (handed over), once the user's typing pauses, or once the application has
 // finished taking a paste it was still taking when its insertion ended. It
 // also keeps the record of the last insertion's paste for the insertion
-// after it. Content goes back only where no other program has written since.
+// after it. Content goes back only where no other program has written since,
+// and never over a paste the application has not taken by the late limit:
+// that expansion stays on the clipboard for the user to paste.
 class SelectionRestore final : public QObject, private KeyboardMonitor::TypingObserver
 {
     Q_OBJECT
@@ -94,10 +96,19 @@ public:
     // what the selection held before goes back once it has, or at the late
     // limit, unless another program has written meanwhile.
     void restoreOnceFetched(Pasteboard::Selection selection, const PasteboardContent &before);
+    // Main thread: the paste whose fetch the restore awaits; none when the
+    // restore awaits none.
+    std::optional<quint64> pasteAwaitingFetch() const;
 
     // Insertion thread, under the inserter's lock: each insertion reads and
     // writes it in turn.
     LastPaste &lastPaste() { return m_lastPaste; }
+
+signals:
+    // The application never asked for the paste (`paste`, as
+    // pasteAwaitingFetch() told it) by the late limit: its expansion stays on
+    // the clipboard in place of what the selections held before.
+    void pasteNeverTaken(quint64 paste);
 
 private:
     void noteTyped(qsizetype units) override;
@@ -122,6 +133,7 @@ private:
     // and when it goes back regardless. Main thread only.
     std::array<std::optional<PasteboardContent>, selectionCount> m_awaitingFetch;
     std::optional<PasteFetchWatch> m_lateFetches;
+    quint64 m_pasteAwaitingFetch = 0;
     std::chrono::milliseconds m_lateFetchDeadline {};
     QTimer m_lateFetchPoll;
     // Insertion thread, under the inserter's lock.

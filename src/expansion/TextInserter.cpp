@@ -79,6 +79,7 @@ TextInserter::TextInserter(Collaborators collaborators, std::unique_ptr<Insertio
     , m_restore(collaborators.pasteboard, collaborators.monitor, m_clock)
 {
     m_clock.start();
+    connect(&m_restore, &SelectionRestore::pasteNeverTaken, this, &TextInserter::pasteNeverTaken);
 }
 
 TextInserter &TextInserter::shared()

@@ -151,6 +151,10 @@ public:
     // instead of typing anything (the keyboard elsewhere, keys it could not
     // account for); none when it did not. Asking clears it.
     std::optional<CopyReason> takeCopiedInstead();
+    // Main thread: the last paste, when the application had not finished
+    // taking it as its insertion ended; pasteNeverTaken() names it if the
+    // application never asks for it.
+    std::optional<quint64> pasteAwaitingFetch() const { return m_restore.pasteAwaitingFetch(); }
     // Main thread, for each special key the monitor reports: whether it is
     // one the running insertion sent and has not seen come back yet. Once an
     // insertion has ended, none of its keys is.
@@ -159,6 +163,12 @@ public:
     // Tests only: runs on the main thread right after an insertion has taken
     // the user's keyboards, to stall it there as a slow call would.
     void setAfterKeyboardsHeldForTests(std::function<void()> hook) { m_afterKeyboardsHeld = std::move(hook); }
+
+signals:
+    // Main thread: the application never asked for the paste that
+    // pasteAwaitingFetch() named; its expansion stays on the clipboard, not
+    // what the clipboard held before.
+    void pasteNeverTaken(quint64 paste);
 
 private:
     class InFlight;

@@ -304,6 +304,22 @@ TEST_F(ExpansionEngineTest, AGrabBegunAfterTheDelimiterCopiesTheExpansion)
     workspace.setKeyboardGrabbed(false);
 }
 
+// An application that never asks for the paste, not even by the late
+// limit, leaves the abbreviation deleted and nothing in its place: the
+// expansion stays on the clipboard, never what it held before, and the
+// notice says it was copied.
+TEST_F(ExpansionEngineTest, APasteNeverTakenStaysOnTheClipboardWithTheNotice)
+{
+    pasteboard.fetchesAtOnce = false;
+    typeAndSettle(QStringLiteral(";sig"));
+    EXPECT_TRUE(waitUntil(
+        [this] { return notifier.shown.size() == 2; }, SelectionRestore::lateFetchLimit + std::chrono::seconds(10)));
+    EXPECT_EQ(notifier.shown, QStringList({";sig subtle", ";sig subtle copied"}));
+    EXPECT_EQ(log.line(), QStringLiteral("write \"best regards\" · BS×4 · ^V"));
+    EXPECT_EQ(pasteboard.content(Pasteboard::Selection::clipboard), plainTextContent(QStringLiteral("best regards")));
+    EXPECT_EQ(useCount(sig), 1);
+}
+
 // Keys and focus changes come in recordings of their own, read apart: keys
 // recorded just before another program took the keyboard may still wait in
 // theirs when the grab is told. They went into the field and are judged so;

@@ -590,6 +590,49 @@ TEST_F(TextInserterTest, AnInsertionAfterAnUnfetchedPasteRestoresTheUsersClipboa
     EXPECT_EQ(log.line(), QStringLiteral("write \"second\" · BS×2 · ^V · restore \"mine\" text/html"));
 }
 
+// An application that never asks for a paste, not even by the late limit,
+// has nothing of the expansion from that paste on: the insertion stops, and
+// what did not land stays on the clipboard, with the notice, in place of
+// what the clipboard held before. Keys typed just before the paste key stay
+// in the field, where they landed.
+struct UntakenPasteCase
+{
+    const char *name;
+    TextInsertion insertion;
+    bool typedJustBeforeThePasteKey;
+    QString expectedLog;
+    QString keptOnTheClipboard;
+};
+
+class UntakenPasteTest : public TextInserterTest, public ::testing::WithParamInterface<UntakenPasteCase>
+{ };
+
+TEST_P(UntakenPasteTest, WhatDidNotLandStaysOnTheClipboard)
+{
+    const UntakenPasteCase &c = GetParam();
+    if (c.typedJustBeforeThePasteKey)
+        watchAndTypeJustBefore(SyntheticKey::v, QStringLiteral("z"));
+    pasteboard.fetchesAtOnce = false;
+    EXPECT_FALSE(insert(c.insertion));
+    EXPECT_EQ(log.line(), c.expectedLog);
+    EXPECT_EQ(pasteboard.content(Selection::clipboard), plainTextContent(c.keptOnTheClipboard));
+    EXPECT_EQ(inserter->takeCopiedInstead(), CopyReason::pasteNotTaken);
+    EXPECT_EQ(inserter->pasteAwaitingFetch(), std::nullopt) << "nothing is left to put the clipboard back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Insertions, UntakenPasteTest,
+    ::testing::Values(
+        // The piece would go again after the key; the field has only the key.
+        UntakenPasteCase {"AKeyTypedBeforeThePasteKey",
+            {QStringLiteral(";x"), false, {QStringLiteral("Hello")}, {}, {}}, true,
+            QStringLiteral("write \"Hello\" · BS×2 · ^V"), QStringLiteral("Hello")},
+        // The Tab went after the first piece; the second is never written
+        // over it.
+        UntakenPasteCase {"APieceBeforeAKey",
+            {QStringLiteral(";x"), false, {QStringLiteral("He"), QStringLiteral("llo")}, {{2, Key::Tab}}, {}}, false,
+            QStringLiteral("write \"He\" · BS×2 · ^V · Tab · write \"Hello\""), QStringLiteral("Hello")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 const QString wroteAndPasted = QStringLiteral("write text/rtf \"Hi\" · ^V");
 const QString restored = QStringLiteral(" · restore \"mine\" text/html");
 

@@ -20,6 +20,8 @@ QString sentenceOf(CopyReason reason)
         return QCoreApplication::translate("ExpansionNotificationView", "Another program has the keyboard.");
     case CopyReason::keysUnaccounted:
         return QCoreApplication::translate("ExpansionNotificationView", "Keys typed meanwhile moved the caret.");
+    case CopyReason::pasteNotTaken:
+        return QCoreApplication::translate("ExpansionNotificationView", "The application did not take the paste.");
     }
     return {};
 }

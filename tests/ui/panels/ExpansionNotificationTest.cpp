@@ -68,6 +68,8 @@ INSTANTIATE_TEST_SUITE_P(States, ExpansionNotificationContentTest,
             u"Copied! Another program has the keyboard. Ctrl+V to paste"_qs, u"Copied Signature"_qs},
         ContentCase {"copiedAsKeysMovedTheCaret", CopyReason::keysUnaccounted, xterm, {}, State::Copied,
             u"Copied! Keys typed meanwhile moved the caret. Shift+Insert to paste"_qs, u"Copied Signature"_qs},
+        ContentCase {"copiedAsThePasteWasNotTaken", CopyReason::pasteNotTaken, {}, {}, State::Copied,
+            u"Copied! The application did not take the paste. Ctrl+V to paste"_qs, u"Copied Signature"_qs},
         ContentCase {"errorWhileCopying", CopyReason::chosen, {}, u"Macro failed: x"_qs, State::Error,
             u"Macro failed: x"_qs, u"Signature: Macro failed: x"_qs}),
     [](const auto &info) { return std::string(info.param.name); });
