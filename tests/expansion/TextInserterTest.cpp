@@ -1654,57 +1654,21 @@ TEST_F(TextInserterTest, AShortPasteTheFieldHeldAlreadyIsWaitedFor)
 }
 
 // A piece the application has not fetched by the limit still owns the
-// clipboard: the next piece, or the same piece pasted again after keys that
-// landed before it, waits for that fetch (the key between the pieces is
-// where a starved application fetches here), and a piece never fetched
-// stops the insertion instead of being replaced, its Backspaces unsent.
+// clipboard: the next piece waits for that fetch (the key between the pieces
+// is where a starved application fetches here). One never fetched stops the
+// insertion (UntakenPasteTest).
 TEST_F(TextInserterTest, APieceIsFetchedBeforeAnythingReplacesIt)
 {
-    const QList<KeystrokeAction> tab {{1, Key::Tab}};
-    struct Case
-    {
-        const char *name;
-        TextInsertion insertion;
-        // Whether the application fetches the first piece during the Tab.
-        bool fetchedLate;
-        std::function<void()> userTypes;
-        QString expectedLog;
+    pasteboard.fetchesAtOnce = false;
+    keys.onKeyDown = [&](SyntheticKey key) {
+        if (key != SyntheticKey::tab)
+            return;
+        pasteboard.fetch(Selection::clipboard);
+        pasteboard.fetchesAtOnce = true;
     };
-    const QList<Case> cases {
-        {"the next piece after a late fetch",
-            {QStringLiteral(";x"), false, {QStringLiteral("A"), QStringLiteral("B")}, tab, {}}, true, [] {},
-            QStringLiteral("write \"A\" · BS×2 · ^V · Tab · write \"B\" · ^V · restore \"mine\" text/html")},
-        {"the next piece, never fetched",
-            {QStringLiteral(";x"), false, {QStringLiteral("A"), QStringLiteral("B")}, tab, {}}, false, [] {},
-            QStringLiteral("write \"A\" · BS×2 · ^V · Tab")},
-        {"the piece again, never fetched", {QStringLiteral(";x"), false, {QStringLiteral("Hello")}, {}, {}}, false,
-            [&] { watchAndTypeJustBefore(SyntheticKey::v, QStringLiteral("z")); },
-            QStringLiteral("write \"Hello\" · BS×2 · ^V")},
-    };
-    for (const Case &c : cases) {
-        log.clear();
-        keys.onKeyDown = {};
-        pasteboard.copyByAnotherProgram(Selection::clipboard, usersClipboard);
-        pasteboard.fetchesAtOnce = false;
-        c.userTypes();
-        if (c.fetchedLate) {
-            keys.onKeyDown = [&](SyntheticKey key) {
-                if (key != SyntheticKey::tab)
-                    return;
-                pasteboard.fetch(Selection::clipboard);
-                pasteboard.fetchesAtOnce = true;
-            };
-        }
-        EXPECT_EQ(insert(c.insertion), c.fetchedLate) << c.name;
-        EXPECT_EQ(log.line(), c.expectedLog) << c.name;
-        if (!c.fetchedLate) {
-            EXPECT_EQ(pasteboard.content(Selection::clipboard), plainTextContent(c.insertion.segments.first()))
-                << c.name << ": the piece stays for its late fetch";
-            pasteboard.fetch(Selection::clipboard);
-        }
-        EXPECT_TRUE(waitUntil([&] { return pasteboard.content(Selection::clipboard) == usersClipboard; })) << c.name;
-        inserter->dropDecision(inserter->noteDecision().value_or(0));
-    }
+    EXPECT_TRUE(insert({QStringLiteral(";x"), false, {QStringLiteral("A"), QStringLiteral("B")}, {{1, Key::Tab}}, {}}));
+    EXPECT_EQ(
+        log.line(), QStringLiteral("write \"A\" · BS×2 · ^V · Tab · write \"B\" · ^V · restore \"mine\" text/html"));
 }
 
 // The hold reaches its ceiling a second after it was taken, whatever the
