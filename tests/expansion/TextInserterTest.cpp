@@ -117,6 +117,18 @@ protected:
 
     std::optional<int> typeAfterThePasteKey(const QStringList &typed, std::optional<int> &second);
 
+    // ";x" expands to "A" while the user types on, "a" typed before the
+    // keyboards were held: the restore waits for a pause in the typing.
+    void insertWhileTheUserTypesOn()
+    {
+        hold.answer = UserKeyboardHold::Taken::held;
+        echoOwnKeys();
+        const std::optional<int> decision = inserter->noteDecision();
+        tap().queueKey(0, QStringLiteral("a"));
+        EXPECT_TRUE(insert({QStringLiteral(";x"), true, {QStringLiteral("A")}, {}, {}}));
+        inserter->dropDecision(*decision);
+    }
+
     // "x" expands to "A" in an application that takes no paste by itself,
     // while the user types ";y" on, completing the next abbreviation.
     void insertWhileTheNextIsTyped(std::optional<int> &second)
@@ -1016,12 +1028,7 @@ TEST_F(TextInserterTest, AbbreviationsCompletedMeanwhileWaitInLine)
 // insertion that starts before takes it over, so that the two restore once.
 TEST_F(TextInserterTest, WhileTheUserTypesOnTheRestoreWaitsForAPause)
 {
-    hold.answer = UserKeyboardHold::Taken::held;
-    echoOwnKeys();
-    const std::optional<int> first = inserter->noteDecision();
-    tap().queueKey(0, QStringLiteral("a"));
-    EXPECT_TRUE(insert({QStringLiteral(";x"), true, {QStringLiteral("A")}, {}, {}}));
-    inserter->dropDecision(*first);
+    insertWhileTheUserTypesOn();
     EXPECT_NE(pasteboard.content(Selection::clipboard), usersClipboard) << "back while the user types";
     const std::optional<int> second = inserter->noteDecision();
     EXPECT_TRUE(insert({QStringLiteral(";y"), true, {QStringLiteral("B")}, {}, {}}));
@@ -1053,12 +1060,7 @@ TEST_F(TextInserterTest, ATypingPauseThatHasComeIsNotWaitedForAgain)
 // the third; the clipboard comes back once, after the last.
 TEST_F(TextInserterTest, ARestoreTakenOverWaitsForNoPauseAwaitedBefore)
 {
-    hold.answer = UserKeyboardHold::Taken::held;
-    echoOwnKeys();
-    const std::optional<int> first = inserter->noteDecision();
-    tap().queueKey(0, QStringLiteral("a"));
-    EXPECT_TRUE(insert({QStringLiteral(";x"), true, {QStringLiteral("A")}, {}, {}}));
-    inserter->dropDecision(*first);
+    insertWhileTheUserTypesOn();
     std::optional<int> third;
     const std::optional<int> second = typeAfterThePasteKey({";", "g"}, third);
     EXPECT_TRUE(insert({QStringLiteral(";y"), true, {QStringLiteral("B")}, {}, {}}));
