@@ -279,6 +279,9 @@ QCoro::Task<bool> ExpansionEngine::startInsertionTask(std::optional<QString> tex
     // The inserter blocks its thread while it waits for the main thread to
     // write and serve the clipboard.
     const bool inserted = co_await m_insertions.run(std::move(work));
+    // Read in the turn the insertion comes back in: a later insertion waits
+    // for this paste before it writes, so the paste named is this one's.
+    m_insertedPaste = m_collaborators.inserter.pasteAwaitingFetch();
     history->resumeRecording(textToIgnore);
     co_return inserted;
 }
@@ -292,14 +295,10 @@ QCoro::Task<bool> ExpansionEngine::insertTextSegments(TextInsertion insertion)
     co_return inserted;
 }
 
-// Read in the turn the insertion comes back in: a later insertion waits for
-// this paste before it writes, so the paste named is this snippet's.
 void ExpansionEngine::watchTheLastPaste(const Snippet &snippet)
 {
-    if (const std::optional<quint64> paste = m_collaborators.inserter.pasteAwaitingFetch())
+    if (const std::optional<quint64> paste = std::exchange(m_insertedPaste, std::nullopt))
         m_watchedPaste = WatchedPaste {*paste, snippet};
-    else
-        m_watchedPaste.reset();
 }
 
 // The expansion was counted as typed; the abbreviation is gone and the

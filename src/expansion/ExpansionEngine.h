@@ -185,8 +185,9 @@ private:
     void endExpansionSession(const QUuid &session);
     QCoro::Task<bool> startInsertionTask(std::optional<QString> textToIgnore, std::function<bool()> work);
     QCoro::Task<bool> insertTextSegments(TextInsertion insertion);
-    // After an insertion of the snippet: a paste the application has not
-    // finished taking is watched for, to tell the user should it never be.
+    // At the end of an expansion of the snippet: the paste its insertion
+    // left awaiting the application's fetch is watched for, to tell the user
+    // should it never be taken.
     void watchTheLastPaste(const Snippet &snippet);
     void noticeThePasteNeverTaken(quint64 paste);
     QCoro::Task<bool> insertRichText(
@@ -229,8 +230,11 @@ private:
     // The inserter's watch of what is typed after the abbreviation being
     // expanded; none for a chosen snippet.
     std::optional<int> m_typedDecision;
+    // The paste the last insertion left awaiting its fetch, by the
+    // inserter's name for it, until the expansion takes it up.
+    std::optional<quint64> m_insertedPaste;
     // The last paste the application had not finished taking as its
-    // insertion ended, by the inserter's name for it, and its snippet.
+    // insertion ended, and its snippet.
     struct WatchedPaste
     {
         quint64 paste;
