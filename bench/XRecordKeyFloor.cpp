@@ -21,7 +21,7 @@ int main(int argc, char **argv)
     X11EventRecording recording(control.get(),
         {{KeyPress, KeyPress}, {ButtonPress, ButtonPress},
             {FocusIn, FocusIn, X11EventRecording::Source::DeliveredEvents}});
-    recording.setEventsHandler([](const std::vector<X11EventRecording::WireEvent> &) { });
+    recording.setEventsHandler([](std::span<const X11EventRecording::WireEvent>) {});
     if (!recording.start())
         return 1;
     std::puts("recording");

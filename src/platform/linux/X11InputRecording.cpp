@@ -57,7 +57,7 @@ X11InputRecording::X11InputRecording(std::unique_ptr<Private> d)
     : d(std::move(d))
 {
     X11EventRecording &recording = *this->d->recording;
-    recording.setEventsHandler([this](const std::vector<WireEvent> &presses) { handOver(presses); });
+    recording.setEventsHandler([this](std::span<const WireEvent> presses) { handOver(presses); });
     connect(&recording, &X11EventRecording::endedBySource, this, [this] {
         this->d->recording->stop();
         emit endedBySource();
@@ -92,7 +92,7 @@ _XDisplay *X11InputRecording::display() const
     return d->control.get();
 }
 
-void X11InputRecording::handOver(const std::vector<WireEvent> &presses)
+void X11InputRecording::handOver(std::span<const WireEvent> presses)
 {
     // A handler may drop the last owner of this recording.
     const std::shared_ptr<X11InputRecording> alive = shared_from_this();

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <span>
 
 struct _XDisplay;
 
@@ -55,7 +56,7 @@ private:
     struct Private;
     explicit X11InputRecording(std::unique_ptr<Private> d);
 
-    void handOver(const std::vector<WireEvent> &presses);
+    void handOver(std::span<const WireEvent> presses);
 
     std::unique_ptr<Private> d;
 };

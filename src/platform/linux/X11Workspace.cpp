@@ -111,7 +111,7 @@ X11Workspace::X11Workspace(std::unique_ptr<Private> d)
     watchX11Events(this->d->display.get(), this, [this] { readEvents(); });
     readActiveWindow();
     if (X11EventRecording *focusChanges = this->d->focusChanges.get()) {
-        focusChanges->setEventsHandler([this](const std::vector<X11EventRecording::WireEvent> &events) {
+        focusChanges->setEventsHandler([this](std::span<const X11EventRecording::WireEvent> events) {
             // The focus event's mode (byte 8) tells a grab's start and end,
             // and a change while one holds (a grab on the focused window
             // itself starts without a word); an ordinary change tells that
