@@ -37,17 +37,29 @@
 
 namespace {
 
-// The daemon of the session's accessibility bus, which tells its own
-// process; 0 when it cannot be reached.
-qint64 accessibilityBusDaemon()
+// The name of the provider's connection to the accessibility bus.
+const QString registryConnection = QStringLiteral("com.verbatix.Verbatix.accessibility");
+
+// The session's accessibility bus; empty when the launcher does not tell it.
+QString accessibilityBusAddress()
 {
     const QDBusMessage address = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
         AtspiBus::launcherService, AtspiBus::launcherPath, AtspiBus::launcherService, QStringLiteral("GetAddress")));
     if (address.type() != QDBusMessage::ReplyMessage || address.arguments().isEmpty())
+        return {};
+    return address.arguments().constFirst().toString();
+}
+
+// The daemon of the session's accessibility bus, which tells its own
+// process; 0 when it cannot be reached.
+qint64 accessibilityBusDaemon()
+{
+    const QString address = accessibilityBusAddress();
+    if (address.isEmpty())
         return 0;
     const QString name = QStringLiteral("accessibility-bus-daemon");
     const auto disconnect = qScopeGuard([&] { QDBusConnection::disconnectFromBus(name); });
-    const QDBusConnection bus = QDBusConnection::connectToBus(address.arguments().constFirst().toString(), name);
+    const QDBusConnection bus = QDBusConnection::connectToBus(address, name);
     return bus.isConnected() ? qint64(bus.interface()->servicePid(QStringLiteral("org.freedesktop.DBus")).value()) : 0;
 }
 
@@ -293,13 +305,43 @@ TEST_F(AccessibilityEndToEndTest, TrackingTheApplicationsDoesNotWaitForTheBus)
     provider.reset();
     // The connection the provider left would be taken again without a word
     // to the bus.
-    QDBusConnection::disconnectFromBus(QStringLiteral("com.verbatix.Verbatix.accessibility"));
+    QDBusConnection::disconnectFromBus(registryConnection);
     AtspiApplicationRegistry registry;
 
     EXPECT_TRUE(returnsWhileTheBusIsStopped(daemon, [&] { registry.startTracking(); }))
         << "tracking waited until the bus went on";
     EXPECT_TRUE(waitUntil([&] { return registry.processes().contains(target->processId()); }))
         << "the applications are known once the bus answers";
+}
+
+// Once connected, the registry's news is listened to without a question on
+// the main thread: a bus that stops answering (stopped here; busy on a loaded
+// desktop) just after the connection is not waited for, and the applications
+// are known, the ones started later too, once it answers.
+TEST_F(AccessibilityEndToEndTest, ListeningToTheRegistryDoesNotWaitForTheBus)
+{
+    const qint64 daemon = accessibilityBusDaemon();
+    ASSERT_GT(daemon, 0) << "the accessibility bus's daemon is unknown";
+    service.reset();
+    provider.reset();
+    // A fresh connection, which no registry listens on yet, that the registry
+    // takes as it is: only what follows the connection happens while the bus
+    // is stopped.
+    QDBusConnection::disconnectFromBus(registryConnection);
+    ASSERT_TRUE(QDBusConnection::connectToBus(accessibilityBusAddress(), registryConnection).isConnected());
+    AtspiApplicationRegistry registry;
+
+    EXPECT_TRUE(returnsWhileTheBusIsStopped(daemon, [&] {
+        registry.startTracking();
+        waitUntil([&] { return registry.bus().has_value(); });
+    })) << "listening waited until the bus went on";
+    ASSERT_TRUE(registry.bus()) << "never connected";
+    EXPECT_TRUE(waitUntil([&] { return registry.processes().contains(target->processId()); }))
+        << "the applications are known once the bus answers";
+    TypingTarget later(session);
+    ASSERT_TRUE(later.startFailure().isEmpty()) << later.startFailure().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return registry.processes().contains(later.processId()); }))
+        << "an application registered later is heard of";
 }
 
 // A window that one look's time is too short to walk whole, as on a busy

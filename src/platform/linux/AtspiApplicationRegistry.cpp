@@ -17,6 +17,16 @@ namespace {
 const QString registryService = QStringLiteral("org.a11y.atspi.Registry");
 const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
+// The bus's own daemon, which tells who owns a name; also its interface's name.
+const QString busDaemon = QStringLiteral("org.freedesktop.DBus");
+const QString busDaemonPath = QStringLiteral("/org/freedesktop/DBus");
+
+QDBusMessage busDaemonCall(const QString &method, const QString &name)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(busDaemon, busDaemonPath, busDaemon, method);
+    call << name;
+    return call;
+}
 
 } // namespace
 
@@ -82,13 +92,35 @@ void AtspiApplicationRegistry::trackOn(const std::optional<QDBusConnection> &bus
     m_bus = bus;
     for (const auto &[busName, known] : questions)
         askProcessOf(busName, known);
-    m_bus->connect(registryService, rootPath, QStringLiteral("org.a11y.atspi.Event.Object"),
-        QStringLiteral("ChildrenChanged"), this, SLOT(handleRegistryChange(QDBusMessage)));
-    m_bus->connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
+    m_bus->connect(busDaemon, busDaemonPath, busDaemon, QStringLiteral("NameOwnerChanged"), this,
         SLOT(handleNameOwnerChange(QString, QString, QString)));
+    // Qt asks the bus, and waits, who owns a well-known name it is to listen
+    // to: the registry is listened to by the name it answers on, asked here
+    // without waiting, as long as the bus takes.
+    auto *answer = new QDBusPendingCallWatcher(
+        m_bus->asyncCall(busDaemonCall(QStringLiteral("GetNameOwner"), registryService)), this);
+    connect(answer, &QDBusPendingCallWatcher::finished, this, [this, answer] {
+        answer->deleteLater();
+        const QDBusPendingReply<QString> reply = *answer;
+        if (reply.isError())
+            qCWarning(lcAccessibility) << "cannot find the accessibility registry";
+        else
+            listenToRegistry(reply.value());
+    });
+}
+
+// The registry's news from here on, then the applications it has already.
+void AtspiApplicationRegistry::listenToRegistry(const QString &registryName)
+{
+    const QString event = QStringLiteral("ChildrenChanged");
+    const QString eventInterface = QStringLiteral("org.a11y.atspi.Event.Object");
+    if (!m_registryName.isEmpty())
+        m_bus->disconnect(
+            m_registryName, rootPath, eventInterface, event, this, SLOT(handleRegistryChange(QDBusMessage)));
+    m_registryName = registryName;
+    m_bus->connect(m_registryName, rootPath, eventInterface, event, this, SLOT(handleRegistryChange(QDBusMessage)));
     const QDBusMessage question
-        = QDBusMessage::createMethodCall(registryService, rootPath, accessibleInterface, QStringLiteral("GetChildren"));
+        = QDBusMessage::createMethodCall(m_registryName, rootPath, accessibleInterface, QStringLiteral("GetChildren"));
     auto *children = new QDBusPendingCallWatcher(m_bus->asyncCall(question, AtspiBus::callTimeoutMs), this);
     connect(children, &QDBusPendingCallWatcher::finished, this, [this, children] {
         children->deleteLater();
@@ -137,6 +169,8 @@ void AtspiApplicationRegistry::handleNameOwnerChange(
 {
     if (newOwner.isEmpty())
         removeApplication(name);
+    else if (name == registryService)
+        listenToRegistry(newOwner);
 }
 
 void AtspiApplicationRegistry::askProcessOf(const QString &busName, std::function<void()> known)
@@ -148,11 +182,9 @@ void AtspiApplicationRegistry::askProcessOf(const QString &busName, std::functio
             m_questionsBeforeBus.append({busName, std::move(known)});
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
-        QStringLiteral("GetConnectionUnixProcessID"));
-    call << busName;
-    auto *watcher = new QDBusPendingCallWatcher(m_bus->asyncCall(call, AtspiBus::callTimeoutMs), this);
+    auto *watcher = new QDBusPendingCallWatcher(
+        m_bus->asyncCall(busDaemonCall(QStringLiteral("GetConnectionUnixProcessID"), busName), AtspiBus::callTimeoutMs),
+        this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, busName, known = std::move(known)] {
         watcher->deleteLater();
         const QDBusPendingReply<uint> reply = *watcher;

@@ -55,11 +55,14 @@ private Q_SLOTS:
 private:
     // None: the bus was not found.
     void trackOn(const std::optional<QDBusConnection> &bus);
+    // By its unique name: the registry's events and its list of applications.
+    void listenToRegistry(const QString &registryName);
     void addApplications(const QDBusArgument &list);
     void addApplication(const QString &busName, const QString &rootPath);
     void removeApplication(const QString &busName);
 
     std::optional<QDBusConnection> m_bus;
+    QString m_registryName;
     // Questions for processes asked while the bus is being connected to.
     bool m_isConnecting = false;
     QList<std::pair<QString, std::function<void()>>> m_questionsBeforeBus;
