@@ -3,17 +3,31 @@
 
 #include "expansion/ExpansionEngine.h"
 
+#include "base/Logging.h"
 #include "expansion/RenderedContent.h"
 #include "expansion/TextInserter.h"
 #include "platform/PasteChord.h"
 #include "platform/Pasteboard.h"
 #include "storage/SnippetStore.h"
 
+namespace {
+VERBATIX_LOGGING_CATEGORY(lcEngine, "ExpansionEngine")
+} // namespace
+
 QCoro::Task<> ExpansionEngine::insertChosenSnippet(Snippet snippet)
 {
-    // Chosen while the previous expansion finishes: it lands after it.
-    if (!m_collaborators.snippetStore.isActive(snippet) || !co_await waitForRunningExpansion() || isTypingGuarded())
+    if (!m_collaborators.snippetStore.isActive(snippet))
         co_return;
+    // Chosen while the previous expansion finishes: it lands after it.
+    if (!co_await waitForRunningExpansion()) {
+        qCInfo(lcEngine) << "the chosen snippet is not inserted: a fill-in panel waits for the user";
+        co_return;
+    }
+    if (isTypingGuarded()) {
+        qCInfo(lcEngine)
+            << "the chosen snippet is not inserted: the focused field is a password field or cannot be read";
+        co_return;
+    }
     const QUuid session = openExpansionSession();
     if (co_await insertChosenContent(snippet))
         m_feedback.recordExpansion(snippet, NotificationKind::Expansion);

@@ -31,4 +31,8 @@ struct FocusHandBack
     QCoro::Task<bool> to(RunningApplication application, const QObject *guard) const;
 
     bool isFrontmost(const RunningApplication &application) const;
+
+private:
+    enum class Where { Back, BackWithFocusUnread, Elsewhere };
+    Where whereIsTheKeyboard(const RunningApplication &application) const;
 };
