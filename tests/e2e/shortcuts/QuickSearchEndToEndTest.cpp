@@ -74,6 +74,26 @@ protected:
         return panel;
     }
 
+    // Whether keys typed now reach the fill-in panel's first field: the
+    // window manager made the panel active, the display gives it the input
+    // focus, and inside the program the field has the keyboard.
+    bool fieldHasKeyboard(unsigned long panel)
+    {
+        if (activeWindow() != panel || inputFocus() != panel)
+            return false;
+        host->discard(QStringLiteral("keyboard"));
+        host->send("keyboard");
+        return host->take(QStringLiteral("keyboard")) == QStringLiteral("keyboard %1 fill-in-text-field").arg(panel);
+    }
+
+    unsigned long inputFocus()
+    {
+        Window focus = None;
+        int revertTo = RevertToNone;
+        XGetInputFocus(display, &focus, &revertTo);
+        return focus;
+    }
+
     // The whole screen as the user would see it, saved for review.
     void saveScreenshot(const QString &state)
     {
@@ -180,7 +200,8 @@ TEST_F(QuickSearchEndToEndTest, AChosenFillInSnippetAsksForItsFieldsAndLands)
         const unsigned long panel = host->take(QStringLiteral("fill-in")).section(u' ', 1).toULong();
         ASSERT_NE(panel, 0u) << "no fill-in panel for the pick; reports: "
                              << host->reports().join(u" | ").toStdString();
-        ASSERT_TRUE(waitUntil([&] { return activeWindow() == panel; }));
+        ASSERT_TRUE(waitUntil([&] { return fieldHasKeyboard(panel); }))
+            << "the fill-in field never had the keyboard; reports: " << host->reports().join(u" | ").toStdString();
         type(name);
         key(QStringLiteral("ctrl+Return"));
         expected += u"Hello "_qs + name + u'!';

@@ -4,14 +4,19 @@
 // X11 workspace, wired as the application wires them. Takes commands on
 // standard input and reports on standard output, one line each:
 //   record     opens a small window that records the next shortcut
+//   keyboard   tells where the program's keyboard focus is
 // reports:
 //   ready <monitoring 0|1>  the library is loaded and the shortcut grabbed
 //   shown <window>          the panel is the focus window
 //   fill-in <window>        the fill-in panel is the focus window
 //   results <query> <count>  the panel shows the results of a query
 //   activated <abbreviation>  a snippet goes to the expansion engine
+//   copied <abbreviation>   a snippet goes to the clipboard: its window did
+//                           not come back in time
 //   recording <window>      the recorder's window records
 //   recorded <key code> <modifier bits, hex>
+//   keyboard <window> <widget>  the focus window (0: none of ours) and the
+//                           object name of the widget with the keyboard
 
 #include "LinuxBackends.h"
 #include "app/HotkeyCollisionRegistry.h"
@@ -45,11 +50,19 @@ int main(int argc, char **argv)
     ApplicationServices services(std::move(backends));
     startExpansion(services, provider);
 
-    QuickSearchWindowController controller(QuickSearchWindowController::Collaborators {services.snippetStore(),
-        services.accessibility(), services.workspace(), [&services](Snippet snippet) -> QCoro::Task<> {
+    QuickSearchWindowController controller(QuickSearchWindowController::Collaborators {
+        .store = services.snippetStore(),
+        .accessibility = services.accessibility(),
+        .workspace = services.workspace(),
+        .activateSnippet = [&services](Snippet snippet) -> QCoro::Task<> {
             report(QStringLiteral("activated ") + snippet.abbreviation);
             co_await services.engine().activateSnippet(std::move(snippet));
-        }});
+        },
+        .copySnippet = [&services](Snippet snippet) -> QCoro::Task<> {
+            report(QStringLiteral("copied ") + snippet.abbreviation);
+            co_await services.engine().copyChosenSnippet(std::move(snippet));
+        },
+    });
     QuickSearchViewModel &viewModel = controller.viewModel();
     QObject::connect(&viewModel, &QuickSearchViewModel::filteredSnippetsChanged, [&viewModel] {
         report(QStringLiteral("results %1 %2").arg(viewModel.searchText()).arg(viewModel.filteredSnippets().size()));
@@ -82,9 +95,19 @@ int main(int argc, char **argv)
         report(QStringLiteral("recording %1").arg(recorder.winId()));
     };
 
+    const auto reportKeyboard = [] {
+        const QWindow *window = QGuiApplication::focusWindow();
+        const QWidget *widget = QApplication::focusWidget();
+        report(QStringLiteral("keyboard %1 %2")
+                   .arg(window ? window->winId() : 0)
+                   .arg(widget && !widget->objectName().isEmpty() ? widget->objectName() : QStringLiteral("-")));
+    };
+
     const CommandInput input([&](const QStringList &command) {
         if (command.value(0) == QLatin1String("record"))
             record();
+        else if (command.value(0) == QLatin1String("keyboard"))
+            reportKeyboard();
     });
     monitor.startMonitoring();
     report(QStringLiteral("ready %1").arg(monitor.isMonitoring() ? 1 : 0));
