@@ -53,17 +53,25 @@ QCoro::Task<bool> FocusHandBack::to(RunningApplication application, const QObjec
     workspace.activate(application);
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + timing.limit;
-    Where where = Where::Elsewhere;
-    while (std::chrono::steady_clock::now() < deadline) {
-        where = self.whereIsTheKeyboard(application);
+    // A look after every wait, the one that ends past the deadline too: a
+    // main thread stalled beyond the limit on a loaded machine still sees a
+    // window that came back meanwhile.
+    Where where = self.whereIsTheKeyboard(application);
+    while (where != Where::Back && std::chrono::steady_clock::now() < deadline) {
         co_await QCoro::sleepFor(self.timing.poll);
         if (!alive)
             co_return false;
-        if (where == Where::Back) {
-            qCDebug(lcHandBack).noquote()
-                << application.name << "is active again after" << millisecondsSince(start) << "ms";
-            co_return true;
-        }
+        where = self.whereIsTheKeyboard(application);
+    }
+    if (where == Where::Back) {
+        // The application hears of its activation after the window manager
+        // has told us: a poll's pause before its keys.
+        co_await QCoro::sleepFor(self.timing.poll);
+        if (!alive)
+            co_return false;
+        qCDebug(lcHandBack).noquote() << application.name << "is active again after" << millisecondsSince(start)
+                                      << "ms";
+        co_return true;
     }
     qCInfo(lcHandBack).noquote() << application.name << "is not active again after" << millisecondsSince(start) << "ms:"
                                  << (where == Where::BackWithFocusUnread

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <thread>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -177,6 +179,21 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, QuickSearchHandBack,
         HandBackCase {"refuses", true, 0ms, false, false, 1}, HandBackCase {"tooLate", false, 4000ms, false, false, 1},
         HandBackCase {"terminated", false, 0ms, true, false, 0}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// On a loaded machine the main thread may stall past the whole wait while
+// the window comes back: the look after the stall sees it, and the pick is
+// typed instead of copied.
+TEST_F(QuickSearchWindowControllerTest, AWindowBackDuringAStallPastTheLimitCountsAsBack)
+{
+    constexpr QuickSearchWindowController::HandBack shortWait {.poll = 20ms, .limit = 100ms};
+    controller = std::make_unique<QuickSearchWindowController>(QuickSearchWindowController::Collaborators {
+        *library->store, *accessibility, workspace, activation(), debounce, shortWait});
+    ASSERT_TRUE(showAndWait());
+    workspace.setFrontmost(std::nullopt);
+    workspace.activationDelay = 10ms;
+    QTimer::singleShot(0ms, [stall = 2 * shortWait.limit] { std::this_thread::sleep_for(stall); });
+    EXPECT_TRUE(runTask(controller->prepareForInsertion()));
+}
 
 TEST_F(QuickSearchWindowControllerTest, TheHandBackWaitsForTheAccessibilityFocusToFollow)
 {
