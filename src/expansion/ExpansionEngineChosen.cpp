@@ -23,14 +23,19 @@ QCoro::Task<> ExpansionEngine::insertChosenSnippet(Snippet snippet)
         qCInfo(lcEngine) << "the chosen snippet is not inserted: a fill-in panel waits for the user";
         co_return;
     }
-    if (isTypingGuarded()) {
-        qCInfo(lcEngine)
-            << "the chosen snippet is not inserted: the focused field is a password field or cannot be read";
-        co_return;
-    }
+    // A pick is never dropped without a word: where its keys may not go, it
+    // is copied with the notice.
     const QUuid session = openExpansionSession();
-    if (co_await insertChosenContent(snippet))
+    if (isTypingGuarded()) {
+        qCInfo(lcEngine) << "the chosen snippet is copied instead: the focused field is a password field or cannot "
+                            "be read";
+        if (co_await copyChosenContent(snippet))
+            m_feedback.recordExpansion(snippet, NotificationKind::Copy);
+    } else if (co_await insertChosenContent(snippet)) {
         m_feedback.recordExpansion(snippet, NotificationKind::Expansion);
+    } else if (const std::optional<CopyReason> reason = m_collaborators.inserter.takeCopiedInstead()) {
+        m_feedback.recordExpansion(snippet, NotificationKind::Copy, *reason);
+    }
     watchTheLastPaste(snippet);
     endExpansionSession(session);
 }

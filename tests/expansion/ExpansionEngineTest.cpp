@@ -188,7 +188,6 @@ TEST_P(ExpansionEngineRefusalTest, LeavesEverythingAsItWas)
 {
     arrange(GetParam());
     typeAndSettle(QStringLiteral(";sig"));
-    runTask(engine->activateSnippet(*store->snippet(sig.id)));
     EXPECT_EQ(log.line(), QString());
     EXPECT_TRUE(history.calls.isEmpty());
     EXPECT_EQ(useCount(sig), 0);
@@ -352,6 +351,49 @@ TEST_F(ExpansionEngineTest, ThePasswordSettingLetsExpansionIntoAnyField)
     typeAndSettle(QStringLiteral(";sig"));
     EXPECT_EQ(useCount(sig), 1);
 }
+
+// A snippet picked in a panel or by its shortcut where its keys may not go:
+// copied with the notice, never dropped without a word. The refusal is this
+// pick's own: the abbreviation typed next is typed and told as typed.
+enum class ChosenWhere { PasswordField, UnreadableFocus, KeyboardTaken };
+
+class ExpansionEngineChosenCopyTest : public ExpansionEngineTest, public ::testing::WithParamInterface<ChosenWhere>
+{ };
+
+TEST_P(ExpansionEngineChosenCopyTest, CopiesThePickWithTheNotice)
+{
+    constexpr quint64 editorWindow = 5;
+    workspace.activate(
+        RunningApplication {editorBundleId, QStringLiteral("Editor"), editorProcess, false, editorWindow});
+    keys.focusedWindow = editorWindow;
+    switch (GetParam()) {
+    case ChosenWhere::PasswordField:
+        provider.focus(FakeAccessibilityProvider::passwordField(2, editorProcess));
+        break;
+    case ChosenWhere::UnreadableFocus:
+        provider.focus(std::nullopt);
+        break;
+    case ChosenWhere::KeyboardTaken:
+        workspace.setKeyboardGrabbed(true);
+        break;
+    }
+    runTask(engine->activateSnippet(sig));
+    waitUntilIdle();
+    EXPECT_EQ(log.line(), QStringLiteral("write \"best regards\"")) << "copied, no key sent";
+    EXPECT_EQ(useCount(sig), 1);
+    ASSERT_TRUE(waitUntil([this] { return !notifier.shown.isEmpty(); }));
+    EXPECT_EQ(notifier.shown, QStringList({";sig subtle copied"}));
+
+    workspace.setKeyboardGrabbed(false);
+    provider.focus(FakeAccessibilityProvider::textField(3, editorProcess));
+    typeAndSettle(QStringLiteral(";sig"));
+    EXPECT_EQ(useCount(sig), 2);
+    ASSERT_TRUE(waitUntil([this] { return notifier.shown.size() == 2; }));
+    EXPECT_EQ(notifier.shown.last(), QStringLiteral(";sig subtle"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ExpansionEngineChosenCopyTest,
+    ::testing::Values(ChosenWhere::PasswordField, ChosenWhere::UnreadableFocus, ChosenWhere::KeyboardTaken));
 
 TEST_F(ExpansionEngineTest, AFillInWaitsForThePanelToCloseBeforeInserting)
 {
