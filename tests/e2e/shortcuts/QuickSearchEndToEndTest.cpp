@@ -74,16 +74,20 @@ protected:
         return panel;
     }
 
-    // Whether keys typed now reach the fill-in panel's first field: the
-    // window manager made the panel active, the display gives it the input
-    // focus, and inside the program the field has the keyboard.
-    bool fieldHasKeyboard(unsigned long panel)
+    // Whether keys typed now reach the fill-in panel's first field, showing
+    // `text`: the window manager made the panel active, the display gives it
+    // the input focus, and inside the program the field has the keyboard.
+    bool fieldHasKeyboard(unsigned long panel, const QString &text)
     {
         if (activeWindow() != panel || inputFocus() != panel)
             return false;
         host->discard(QStringLiteral("keyboard"));
         host->send("keyboard");
-        return host->take(QStringLiteral("keyboard")) == QStringLiteral("keyboard %1 fill-in-text-field").arg(panel);
+        return host->take(QStringLiteral("keyboard"))
+            == QStringLiteral("keyboard %1 fill-in-text-field %2")
+                   .arg(panel)
+                   .arg(QString::fromLatin1(QUrl::toPercentEncoding(text)))
+                   .trimmed();
     }
 
     unsigned long inputFocus()
@@ -200,9 +204,12 @@ TEST_F(QuickSearchEndToEndTest, AChosenFillInSnippetAsksForItsFieldsAndLands)
         const unsigned long panel = host->take(QStringLiteral("fill-in")).section(u' ', 1).toULong();
         ASSERT_NE(panel, 0u) << "no fill-in panel for the pick; reports: "
                              << host->reports().join(u" | ").toStdString();
-        ASSERT_TRUE(waitUntil([&] { return fieldHasKeyboard(panel); }))
+        ASSERT_TRUE(waitUntil([&] { return fieldHasKeyboard(panel, QString()); }))
             << "the fill-in field never had the keyboard; reports: " << host->reports().join(u" | ").toStdString();
         type(name);
+        // As a user would: Ctrl+Return once the name shows in the field.
+        ASSERT_TRUE(waitUntil([&] { return fieldHasKeyboard(panel, name); }))
+            << "the fill-in field never showed the name; reports: " << host->reports().join(u" | ").toStdString();
         key(QStringLiteral("ctrl+Return"));
         expected += u"Hello "_qs + name + u'!';
         ASSERT_TRUE(target->waitForText(QStringLiteral("textField"), expected))

@@ -15,8 +15,9 @@
 //                           not come back in time
 //   recording <window>      the recorder's window records
 //   recorded <key code> <modifier bits, hex>
-//   keyboard <window> <widget>  the focus window (0: none of ours) and the
-//                           object name of the widget with the keyboard
+//   keyboard <window> <widget> <text>  the focus window (0: none of ours),
+//                           the object name of the widget with the keyboard
+//                           and, for a line field, its text (encoded)
 
 #include "LinuxBackends.h"
 #include "app/HotkeyCollisionRegistry.h"
@@ -31,6 +32,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QWindow>
 
 #include <iostream>
@@ -98,9 +100,11 @@ int main(int argc, char **argv)
     const auto reportKeyboard = [] {
         const QWindow *window = QGuiApplication::focusWindow();
         const QWidget *widget = QApplication::focusWidget();
-        report(QStringLiteral("keyboard %1 %2")
+        const auto *field = qobject_cast<const QLineEdit *>(widget);
+        report(QStringLiteral("keyboard %1 %2 %3")
                    .arg(window ? window->winId() : 0)
-                   .arg(widget && !widget->objectName().isEmpty() ? widget->objectName() : QStringLiteral("-")));
+                   .arg(widget && !widget->objectName().isEmpty() ? widget->objectName() : QStringLiteral("-"))
+                   .arg(encoded(field ? field->text() : QString())));
     };
 
     const CommandInput input([&](const QStringList &command) {
