@@ -1,5 +1,6 @@
 #include "e2e/DesktopTest.h"
 #include "e2e/DisplayKeyboard.h"
+#include "e2e/KeyRecordingWindow.h"
 #include "e2e/KeysDown.h"
 #include "platform/linux/X11UserKeyboardHold.h"
 #include "testsupport/TestTimeScale.h"
@@ -12,7 +13,6 @@
 #include <csignal>
 #include <functional>
 #include <memory>
-#include <ostream>
 #include <thread>
 
 #include <sys/wait.h>
@@ -27,18 +27,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using Taken = UserKeyboardHold::Taken;
 
-struct TypedKey
-{
-    KeyCode code;
-    bool down;
-    bool operator==(const TypedKey &) const = default;
-};
-
-void PrintTo(const TypedKey &key, std::ostream *out)
-{
-    *out << int(key.code) << (key.down ? " down" : " up");
-}
-
 // A window of the test's own with the keyboard focus, and the display's own
 // keyboard typing into it: the keys as an application gets them.
 class X11UserKeyboardHoldEndToEndTest : public DesktopTest
@@ -52,11 +40,8 @@ protected:
         display = XOpenDisplay(nullptr);
         ASSERT_TRUE(display);
         keyboard = std::make_unique<DisplayKeyboard>(display);
-        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 100, 100, 0, 0, 0);
-        XSelectInput(display, window, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
-        XMapWindow(display, window);
-        ASSERT_TRUE(readUntil([&] { return mapped; }));
-        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        window = std::make_unique<KeyRecordingWindow>(display);
+        ASSERT_TRUE(window->isReady());
         // Repeats that start early and come fast, so that a short hold meets many.
         XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &repeatDelay, &repeatInterval);
         XkbSetAutoRepeatRate(display, XkbUseCoreKbd, 60, 20);
@@ -69,6 +54,7 @@ protected:
     {
         hold.reset();
         keyboard.reset();
+        window.reset();
         if (display) {
             XkbSetAutoRepeatRate(display, XkbUseCoreKbd, repeatDelay, repeatInterval);
             XCloseDisplay(display);
@@ -78,41 +64,15 @@ protected:
 
     KeyCode code(KeySym symbol) const { return XKeysymToKeycode(display, symbol); }
 
-    // Reads the window's events until the condition holds; false after a
-    // generous ceiling.
-    bool readUntil(const std::function<bool()> &condition)
-    {
-        const auto deadline = Clock::now() + scaledCeiling(5s);
-        while (!condition()) {
-            if (Clock::now() > deadline)
-                return false;
-            readWhatHasCome();
-        }
-        return true;
-    }
-
-    // The events the server has sent the window so far.
-    void readWhatHasCome()
-    {
-        XSync(display, False);
-        while (XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.type == MapNotify)
-                mapped = true;
-            if (event.type == KeyPress || event.type == KeyRelease)
-                typed.append({KeyCode(event.xkey.keycode), event.type == KeyPress});
-            if (event.type == KeyPress)
-                modifiersAtPress.insert(KeyCode(event.xkey.keycode), event.xkey.state);
-        }
-    }
+    bool readUntil(const std::function<bool()> &condition) { return window->readUntil(condition); }
+    const QList<TypedKey> &typed() const { return window->typed(); }
 
     bool receivedPress(KeySym symbol)
     {
-        return readUntil([&] { return typed.contains(TypedKey {code(symbol), true}); });
+        return readUntil([&] { return typed().contains(TypedKey {code(symbol), true}); });
     }
 
-    qsizetype pressesOf(KeySym symbol) const { return typed.count(TypedKey {code(symbol), true}); }
+    qsizetype pressesOf(KeySym symbol) const { return typed().count(TypedKey {code(symbol), true}); }
 
     bool untilNoKeyIsDown()
     {
@@ -127,13 +87,9 @@ protected:
 
     Display *display = nullptr;
     std::unique_ptr<DisplayKeyboard> keyboard;
-    Window window = None;
-    bool mapped = false;
+    std::unique_ptr<KeyRecordingWindow> window;
     unsigned int repeatDelay = 660;
     unsigned int repeatInterval = 40;
-    QList<TypedKey> typed;
-    // The modifier state each key's last press came with.
-    QHash<KeyCode, unsigned int> modifiersAtPress;
     std::unique_ptr<X11UserKeyboardHold> hold;
 };
 
@@ -147,14 +103,14 @@ TEST_F(X11UserKeyboardHoldEndToEndTest, AKeyDownWhenTheHoldStartsDoesNotRepeat)
     keyboard->send(code(XK_space), true);
     ASSERT_TRUE(receivedPress(XK_space));
     ASSERT_EQ(hold->take(600ms), Taken::held);
-    readWhatHasCome();
+    window->readWhatHasCome();
     const qsizetype pressesBeforeTheHold = pressesOf(XK_space);
     tap(XK_a);
     keyboard->send(code(XK_space), false);
     ASSERT_TRUE(receivedPress(XK_a)) << "the hold outlived its ceiling";
-    ASSERT_TRUE(readUntil([&] { return typed.contains(TypedKey {code(XK_a), false}); }));
+    ASSERT_TRUE(readUntil([&] { return typed().contains(TypedKey {code(XK_a), false}); }));
     EXPECT_EQ(pressesOf(XK_space), pressesBeforeTheHold);
-    EXPECT_LT(typed.lastIndexOf(TypedKey {code(XK_space), false}), typed.indexOf(TypedKey {code(XK_a), true}))
+    EXPECT_LT(typed().lastIndexOf(TypedKey {code(XK_space), false}), typed().indexOf(TypedKey {code(XK_a), true}))
         << "the space went up only after the hold";
     EXPECT_TRUE(untilNoKeyIsDown());
 }
@@ -171,7 +127,7 @@ TEST_F(X11UserKeyboardHoldEndToEndTest, TheCeilingEndsTheHoldWithoutTheCaller)
     EXPECT_GE(Clock::now() - taken, 300ms) << "let go before the ceiling";
     const QList<TypedKey> expected {
         {code(XK_a), true}, {code(XK_a), false}, {code(XK_b), true}, {code(XK_b), false}, {code(XK_c), true}};
-    EXPECT_EQ(typed.mid(0, 5), expected);
+    EXPECT_EQ(typed().mid(0, 5), expected);
     EXPECT_TRUE(untilNoKeyIsDown());
 }
 
@@ -196,9 +152,9 @@ TEST_F(X11UserKeyboardHoldEndToEndTest, AKeyTypedAsTheHoldEndsFollowsTheKeysItHe
     // Held before the hold ends.
     XSync(display, False);
     hold->release();
-    ASSERT_TRUE(readUntil([&] { return typed.contains(TypedKey {late, false}); }));
+    ASSERT_TRUE(readUntil([&] { return typed().contains(TypedKey {late, false}); }));
     const QList<TypedKey> expected {{code(XK_a), true}, {code(XK_a), false}, {late, true}, {late, false}};
-    EXPECT_EQ(typed, expected);
+    EXPECT_EQ(typed(), expected);
     EXPECT_TRUE(untilNoKeyIsDown());
 }
 
@@ -230,8 +186,8 @@ TEST_F(X11UserKeyboardHoldEndToEndTest, AModifierLetGoDuringTheHoldStillAppliesT
     tap(XK_x);
     hold->release();
     ASSERT_TRUE(receivedPress(XK_x));
-    EXPECT_TRUE(modifiersAtPress.value(code(XK_z)) & ShiftMask) << "z came without Shift";
-    EXPECT_FALSE(modifiersAtPress.value(code(XK_x)) & ShiftMask) << "x came with Shift";
+    EXPECT_TRUE(window->modifiersAtPress(code(XK_z)) & ShiftMask) << "z came without Shift";
+    EXPECT_FALSE(window->modifiersAtPress(code(XK_x)) & ShiftMask) << "x came with Shift";
     EXPECT_TRUE(untilNoKeyIsDown());
 }
 
@@ -249,7 +205,7 @@ TEST_F(X11UserKeyboardHoldEndToEndTest, AModifierStillHeldAtTheEndAppliesToTheKe
     tap(XK_z);
     hold->release();
     ASSERT_TRUE(receivedPress(XK_z));
-    EXPECT_TRUE(modifiersAtPress.value(code(XK_z)) & ShiftMask) << "z came without Shift";
+    EXPECT_TRUE(window->modifiersAtPress(code(XK_z)) & ShiftMask) << "z came without Shift";
     keyboard->send(code(XK_Shift_L), false);
     EXPECT_TRUE(untilNoKeyIsDown());
 }
@@ -310,7 +266,7 @@ TEST_F(X11UserKeyboardHoldEndToEndTest, KeysTypedOnAcrossTheHoldsEndsKeepTheirOr
     QString presses;
     readUntil([&] {
         presses.clear();
-        for (const TypedKey &key : std::as_const(typed)) {
+        for (const TypedKey &key : typed()) {
             if (key.down)
                 presses += letterOf.value(key.code, u'?');
         }
@@ -327,8 +283,8 @@ TEST_F(X11UserKeyboardHoldEndToEndTest, AnotherProgramsGrabIsReported)
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(bits, XI_KeyPress);
     XIEventMask mask {keyboard->deviceId(), int(sizeof bits), bits};
-    ASSERT_EQ(XIGrabDevice(display, keyboard->deviceId(), window, CurrentTime, None, XIGrabModeAsync, XIGrabModeAsync,
-                  False, &mask),
+    ASSERT_EQ(XIGrabDevice(display, keyboard->deviceId(), window->id(), CurrentTime, None, XIGrabModeAsync,
+                  XIGrabModeAsync, False, &mask),
         GrabSuccess);
     const Taken taken = hold->take(5s);
     XIUngrabDevice(display, keyboard->deviceId(), CurrentTime);
