@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput.h>
@@ -16,8 +17,10 @@ class DisplayKeyboard
 public:
     explicit DisplayKeyboard(Display *display)
         : m_display(display)
-        , m_keyboard(display ? open(display) : nullptr)
-    { }
+    {
+        if (display)
+            open();
+    }
     ~DisplayKeyboard()
     {
         if (m_keyboard)
@@ -29,38 +32,55 @@ public:
     // Through XTEST's keyboard where the display has no keyboard of its own.
     void send(KeyCode code, bool down)
     {
-        if (m_keyboard)
-            XTestFakeDeviceKeyEvent(m_display, m_keyboard, code, down ? True : False, nullptr, 0, CurrentTime);
-        else
-            XTestFakeKeyEvent(m_display, code, down ? True : False, CurrentTime);
+        queue(code, down, std::chrono::milliseconds(0));
         XFlush(m_display);
+    }
+
+    // Goes out with the connection's next flush; the server plays it `after`
+    // it has taken it (XTest's delay), and holds back this connection's
+    // later requests meanwhile, so that a run of queued keys keeps its
+    // order and its own timing, whatever the sender does after the flush.
+    void queue(KeyCode code, bool down, std::chrono::milliseconds after)
+    {
+        const auto delay = static_cast<unsigned long>(std::max<std::chrono::milliseconds::rep>(after.count(), 0));
+        if (m_keyboard)
+            XTestFakeDeviceKeyEvent(m_display, m_keyboard, code, down ? True : False, nullptr, 0, delay);
+        else
+            XTestFakeKeyEvent(m_display, code, down ? True : False, delay);
     }
 
     // The keyboard's XInput device id; 0 where the display has none.
     int deviceId() const { return m_keyboard ? int(m_keyboard->device_id) : 0; }
+    // The XInput device its keys come from: the display's keyboard, else
+    // XTEST's; 0 where neither was found.
+    int sourceId() const { return m_sourceId; }
 
 private:
-    // The first slave keyboard without the XTEST property.
-    static XDevice *open(Display *display)
+    // The first slave keyboard without the XTEST property, else XTEST's
+    // keyboard as the source.
+    void open()
     {
-        const Atom xtest = XInternAtom(display, "XTEST Device", True);
+        const Atom xtest = XInternAtom(m_display, "XTEST Device", True);
         int count = 0;
-        XIDeviceInfo *devices = XIQueryDevice(display, XIAllDevices, &count);
-        XDevice *keyboard = nullptr;
-        for (int index = 0; devices && !keyboard && index < count; ++index) {
+        XIDeviceInfo *devices = XIQueryDevice(m_display, XIAllDevices, &count);
+        int xtestKeyboard = 0;
+        for (int index = 0; devices && !m_keyboard && index < count; ++index) {
             if (devices[index].use != XISlaveKeyboard)
                 continue;
             int propertyCount = 0;
-            Atom *properties = XIListProperties(display, devices[index].deviceid, &propertyCount);
+            Atom *properties = XIListProperties(m_display, devices[index].deviceid, &propertyCount);
             const bool isXTest = std::find(properties, properties + propertyCount, xtest) != properties + propertyCount;
             XFree(properties);
-            if (!isXTest)
-                keyboard = XOpenDevice(display, XID(devices[index].deviceid));
+            if (isXTest)
+                xtestKeyboard = devices[index].deviceid;
+            else
+                m_keyboard = XOpenDevice(m_display, XID(devices[index].deviceid));
         }
         XIFreeDeviceInfo(devices);
-        return keyboard;
+        m_sourceId = m_keyboard ? int(m_keyboard->device_id) : xtestKeyboard;
     }
 
     Display *m_display;
-    XDevice *m_keyboard;
+    XDevice *m_keyboard = nullptr;
+    int m_sourceId = 0;
 };

@@ -11,12 +11,10 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include <thread>
-
 // Xlib's macros clash with Qt's names: the desktop fixture, which brings
 // X11, comes last.
-#include "DisplayKeyboard.h"
 #include "HostProgram.h"
+#include "KeySchedulePlayer.h"
 #include "OpenboxTest.h"
 #include "RecordingTerminal.h"
 
@@ -83,18 +81,13 @@ protected:
     // pressed 10 ms after its release.
     void typeOnKeyboard(const QString &text)
     {
-        const std::unique_ptr<Display, int (*)(Display *)> display(XOpenDisplay(nullptr), &XCloseDisplay);
-        ASSERT_TRUE(display);
-        DisplayKeyboard keyboard(display.get());
-        for (const QChar c : text) {
-            const KeySym symbol = c == u' ' ? XK_space : c == u';' ? XK_semicolon : KeySym(c.unicode());
-            const KeyCode code = XKeysymToKeycode(display.get(), symbol);
-            keyboard.send(code, true);
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
-            keyboard.send(code, false);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        XSync(display.get(), False);
+        KeySchedulePlayer player;
+        ASSERT_TRUE(player.display());
+        QList<KeyCode> codes;
+        for (const QChar c : text)
+            codes.append(player.code(c == u' ' ? XK_space : c == u';' ? XK_semicolon : KeySym(c.unicode())));
+        player.play(tapped(codes, std::chrono::milliseconds(50), std::chrono::milliseconds(40)));
+        player.finish();
     }
 
     // Once no expansion is under way.

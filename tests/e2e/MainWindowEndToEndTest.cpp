@@ -16,8 +16,8 @@
 
 // Xlib's macros clash with Qt's names: the desktop fixture, which brings
 // X11, comes last.
-#include "DisplayKeyboard.h"
 #include "HostProgram.h"
+#include "KeySchedulePlayer.h"
 #include "OpenboxTest.h"
 #include "XclipOwners.h"
 
@@ -308,7 +308,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         run(QStringLiteral("setxkbmap"), {QStringLiteral("us")});
-        keyboard = std::make_unique<DisplayKeyboard>(display);
+        keyboard = std::make_unique<KeySchedulePlayer>();
     }
 
     void TearDown() override
@@ -321,19 +321,22 @@ protected:
     // 40 ms and the next pressed 10 ms after its release.
     void typeOnKeyboard(const QString &text)
     {
+        QList<KeyCode> codes;
         for (const QChar c : text)
-            tap(c == u' ' ? XK_space : KeySym(c.unicode()));
-        XSync(display, False);
+            codes.append(keyboard->code(c == u' ' ? XK_space : KeySym(c.unicode())));
+        keyboard->play(tapped(codes, std::chrono::milliseconds(50), std::chrono::milliseconds(40)));
+        keyboard->finish();
     }
 
     // Control with one letter, as a hand plays the chord.
     void chordOnKeyboard(KeySym letter)
     {
-        const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
-        keyboard->send(control, true);
-        tap(letter);
-        keyboard->send(control, false);
-        XSync(display, False);
+        const KeyCode control = keyboard->code(XK_Control_L);
+        const KeyCode code = keyboard->code(letter);
+        using std::chrono::milliseconds;
+        keyboard->play({{milliseconds(0), control, true}, {milliseconds(0), code, true},
+            {milliseconds(40), code, false}, {milliseconds(50), control, false}});
+        keyboard->finish();
     }
 
     QString fieldText(const QString &name) { return host->fieldText(name); }
@@ -375,17 +378,7 @@ protected:
         XSync(display, False);
     }
 
-    std::unique_ptr<DisplayKeyboard> keyboard;
-
-private:
-    void tap(KeySym symbol)
-    {
-        const KeyCode code = XKeysymToKeycode(display, symbol);
-        keyboard->send(code, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        keyboard->send(code, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    std::unique_ptr<KeySchedulePlayer> keyboard;
 };
 
 // The library's search field is one of our own fields: an abbreviation typed

@@ -126,7 +126,7 @@ RunOutcome runWithAStoppedClipboardOwner(ApplicationServices &services, Typist &
     const milliseconds gap = 60ms;
     const Clock::time_point since = Clock::now();
     run.gaps = typist.type(abbreviation + typedOn, gap);
-    const Clock::time_point typedOnAt = since + (abbreviation.size() + typedOn.size() - 1) * gap;
+    const Clock::time_point typedOnAt = typist.lastPressAt();
     // Waiting on the owner would put the expansion seconds late.
     const bool expandedBeforeTheLaterKeys
         = waitUntil([&] { return useCount(services, abbreviation) > uses; }, 2s);

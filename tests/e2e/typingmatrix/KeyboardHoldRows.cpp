@@ -26,7 +26,7 @@
 #include <thread>
 
 // Xlib's macros clash with Qt's names: X11 comes last.
-#include "e2e/DisplayKeyboard.h"
+#include "e2e/KeySchedulePlayer.h"
 #include "e2e/KeysDown.h"
 #include "e2e/Openbox.h"
 
@@ -45,89 +45,25 @@ const QString typedOnAbc = QStringLiteral(" abc");
 // Three words: each space typed on during a slow snippet counts.
 const QString typedOnWords = QStringLiteral(" abc then more");
 
-// A key of the display's keyboard pressed or released `at` after a start.
-struct TimedKey
+// The keys by their names, each pressed `gap` after the one before and
+// held 70 ms.
+QList<ScheduledKey> tapped(const KeySchedulePlayer &player, const QList<const char *> &keys, milliseconds gap)
 {
-    milliseconds at;
-    const char *key;
-    bool down;
-};
-
-// Plays keys on the display's own keyboard from a thread of its own, so that
-// they go out on time while the caller's thread is busy (or stalled on
-// purpose). The keyboard is found once, at the start: while the user's
-// keyboards are held, it is grabbed away from the core keyboard and not
-// found as one of its keyboards.
-class KeyPlayer
-{
-public:
-    KeyPlayer() = default;
-    ~KeyPlayer()
-    {
-        finish();
-        m_keyboard.reset();
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    KeyPlayer(const KeyPlayer &) = delete;
-    KeyPlayer &operator=(const KeyPlayer &) = delete;
-
-    void play(QList<TimedKey> keys, Clock::time_point start)
-    {
-        finish();
-        m_done = false;
-        m_thread = std::thread([this, keys = std::move(keys), start] {
-            for (const TimedKey &key : keys) {
-                std::this_thread::sleep_until(start + key.at);
-                m_keyboard->send(XKeysymToKeycode(m_display, XStringToKeysym(key.key)), key.down);
-            }
-            m_done = true;
-        });
-    }
-
-    // Waits, with the event loop running, until every key has gone out.
-    void finish()
-    {
-        if (!m_thread.joinable())
-            return;
-        waitUntil([this] { return m_done.load(); }, 30s);
-        m_thread.join();
-    }
-
-private:
-    Display *m_display = XOpenDisplay(nullptr);
-    std::unique_ptr<DisplayKeyboard> m_keyboard = std::make_unique<DisplayKeyboard>(m_display);
-    std::thread m_thread;
-    std::atomic<bool> m_done = true;
-};
-
-// Keys at the same time keep their order.
-QList<TimedKey> inTimeOrder(QList<TimedKey> keys)
-{
-    std::stable_sort(keys.begin(), keys.end(), [](const TimedKey &a, const TimedKey &b) { return a.at < b.at; });
-    return keys;
-}
-
-// Each key pressed `gap` after the one before and held 70 ms.
-QList<TimedKey> tapped(const QList<const char *> &keys, milliseconds gap)
-{
-    QList<TimedKey> timed;
-    for (qsizetype index = 0; index < keys.size(); ++index) {
-        timed.append({index * gap, keys[index], true});
-        timed.append({index * gap + 70ms, keys[index], false});
-    }
-    return inTimeOrder(timed);
+    QList<KeyCode> codes;
+    for (const char *key : keys)
+        codes.append(player.code(XStringToKeysym(key)));
+    return tapped(codes, gap, 70ms);
 }
 
 // A chord the way a hand plays it: each key 10 ms after the one before,
 // all let go together 80 ms later, the last first.
-QList<TimedKey> chord(const QList<const char *> &keys, milliseconds at)
+QList<ScheduledKey> chord(const KeySchedulePlayer &player, const QList<const char *> &keys, milliseconds at)
 {
-    QList<TimedKey> timed;
+    QList<ScheduledKey> timed;
     for (qsizetype index = 0; index < keys.size(); ++index)
-        timed.append({at + index * 10ms, keys[index], true});
+        timed.append({at + index * 10ms, player.code(XStringToKeysym(keys[index])), true});
     for (qsizetype index = keys.size() - 1; index >= 0; --index)
-        timed.append({at + (keys.size() - 1) * 10ms + 80ms, keys[index], false});
+        timed.append({at + (keys.size() - 1) * 10ms + 80ms, player.code(XStringToKeysym(keys[index])), false});
     return timed;
 }
 
@@ -254,7 +190,10 @@ struct KeyboardHoldRows::Private
     std::unique_ptr<ExternalAccess> access;
     QDBusConnection caller = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("hold-rows"));
     Display *display = XOpenDisplay(nullptr);
-    KeyPlayer player;
+    // Found once, at the start: while the user's keyboards are held, the
+    // display's keyboard is grabbed away from the core keyboard and not found
+    // as one of its keyboards.
+    KeySchedulePlayer player;
     QString failure;
 
     ~Private()
@@ -276,9 +215,8 @@ struct KeyboardHoldRows::Private
     // The moment the last key of `typedOn` goes down.
     Clock::time_point type(const QString &abbreviation, milliseconds gap, const QString &typedOn = typedOnAbc)
     {
-        const Clock::time_point start = Clock::now();
         rig.typist().type(abbreviation + typedOn, gap);
-        return start + (abbreviation.size() + typedOn.size() - 1) * gap;
+        return rig.typist().lastPressAt();
     }
 
     // "mine" on the clipboard, the target's earlier text in its field and
@@ -442,14 +380,14 @@ HoldRowOutcome KeyboardHoldRows::run(HoldRow row)
         services.inserter().setAfterKeyboardsHeldForTests([&] {
             const Clock::time_point now = Clock::now();
             stalledAt = now.time_since_epoch().count();
-            d->player.play(tapped({"space", "a", "b", "c"}, 60ms), now + 100ms);
+            d->player.play(tapped(d->player, {"space", "a", "b", "c"}, 60ms), now + 100ms);
             std::this_thread::sleep_for(6s);
         });
         typist.type(QStringLiteral(";sig"), 30ms);
         waitUntil([&] { return stalledAt.load() != 0; }, 10s);
-        d->player.finish();
+        const QList<Clock::time_point> pressed = d->player.finish();
         services.inserter().setAfterKeyboardsHeldForTests({});
-        typedOnAt = Clock::time_point(Clock::duration(stalledAt.load())) + 100ms + 3 * 60ms;
+        typedOnAt = pressed.value(pressed.size() - 1);
         outcome.expected = earlier + signature + typedOnAbc;
         break;
     }
@@ -493,7 +431,7 @@ ChordOutcome KeyboardHoldRows::runChord(ChordOwner owner, milliseconds after)
     QList<const char *> typed;
     for (const QByteArray &name : std::as_const(names))
         typed.append(name.constData());
-    d->player.play(inTimeOrder(tapped(typed, gap) + chord(keys, (typed.size() - 1) * gap + after)), Clock::now());
+    d->player.play(tapped(d->player, typed, gap) + chord(d->player, keys, (typed.size() - 1) * gap + after));
     d->player.finish();
     outcome.used = waitForUse(services, delimitedAbbreviation, uses);
     outcome.expected = earlier + QStringLiteral(" delimited ");
@@ -548,7 +486,7 @@ TypedAfterOutcome KeyboardHoldRows::runTypedAfterTheSnippet(milliseconds after)
     // A person's pace: a key every 120 ms.
     constexpr milliseconds gap = 120ms;
     const Clock::time_point since = Clock::now();
-    d->player.play(tapped({"semicolon", "s", "i", "g"}, gap), since);
+    d->player.play(tapped(d->player, {"semicolon", "s", "i", "g"}, gap), since);
     std::optional<Clock::time_point> snippetShown;
     waitUntil(
         [&] {
@@ -558,7 +496,7 @@ TypedAfterOutcome KeyboardHoldRows::runTypedAfterTheSnippet(milliseconds after)
         10s);
     if (snippetShown) {
         const Clock::time_point spaceAt = std::max(*snippetShown + after, Clock::now());
-        d->player.play(tapped({"space", "a", "b", "c"}, gap), spaceAt);
+        d->player.play(tapped(d->player, {"space", "a", "b", "c"}, gap), spaceAt);
         std::optional<Clock::time_point> spaceShown;
         waitUntil(
             [&] {
@@ -566,9 +504,10 @@ TypedAfterOutcome KeyboardHoldRows::runTypedAfterTheSnippet(milliseconds after)
                 return spaceShown.has_value();
             },
             promisedReach);
-        if (spaceShown)
-            outcome.reachedAfterMs = std::chrono::duration_cast<milliseconds>(*spaceShown - spaceAt).count();
-        d->player.finish();
+        const QList<Clock::time_point> pressed = d->player.finish();
+        if (spaceShown && !pressed.isEmpty())
+            outcome.reachedAfterMs
+                = std::chrono::duration_cast<milliseconds>(*spaceShown - pressed.constFirst()).count();
     }
     waitUntil([&] { return engineIsIdle(services); }, 20s);
     outcome.got = target.finalText([&](const QString &text) { return text == outcome.expected; });

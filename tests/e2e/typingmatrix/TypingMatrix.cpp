@@ -28,15 +28,13 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <atomic>
 #include <random>
-#include <thread>
 
 // Xlib's macros clash with Qt's names: X11 comes last.
 #include "e2e/Openbox.h"
 #include "testsupport/HelperProcess.h"
 
-#include "e2e/DisplayKeyboard.h"
+#include "e2e/KeySchedulePlayer.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -385,13 +383,11 @@ std::unique_ptr<Target> makeTarget(
 
 struct Typist::Private
 {
-    Display *display = XOpenDisplay(nullptr);
-    DisplayKeyboard keyboard {display};
+    KeySchedulePlayer player;
     std::mt19937 random {std::random_device {}()};
     Clock::time_point lastPress;
 
-    KeyCode code(KeySym symbol) const { return XKeysymToKeycode(display, symbol); }
-    void send(KeyCode code, bool down) { keyboard.send(code, down); }
+    KeyCode code(KeySym symbol) const { return player.code(symbol); }
 
     QList<KeyCode> chord(const QString &chord) const
     {
@@ -402,61 +398,32 @@ struct Typist::Private
         }
         return codes;
     }
+
+    // Played at once; back once the server has taken them.
+    void playNow(const QList<ScheduledKey> &keys)
+    {
+        player.play(keys);
+        player.finish();
+    }
 };
 
 Typist::Typist()
     : d(std::make_unique<Private>())
 { }
 
-Typist::~Typist()
-{
-    Display *display = d->display;
-    d.reset();
-    if (display)
-        XCloseDisplay(display);
-}
+Typist::~Typist() = default;
 
 QList<double> Typist::type(const QString &text, milliseconds gap, milliseconds startAfter)
 {
-    struct Event
-    {
-        Clock::time_point at;
-        KeyCode code;
-        bool down;
-        qsizetype press;
-    };
     std::uniform_int_distribution<int> holdMs(60, 100);
-    const Clock::time_point start = Clock::now() + startAfter;
-    QList<Event> events;
+    QList<ScheduledKey> keys;
     for (qsizetype index = 0; index < text.size(); ++index) {
         const KeyCode code = d->code(keysymOf(text[index]));
-        const Clock::time_point pressAt = start + index * gap;
-        events.append({pressAt, code, true, index});
-        events.append({pressAt + milliseconds(holdMs(d->random)), code, false, index});
+        keys.append({index * gap, code, true});
+        keys.append({index * gap + milliseconds(holdMs(d->random)), code, false});
     }
-    std::stable_sort(events.begin(), events.end(), [](const Event &a, const Event &b) { return a.at < b.at; });
-
-    QList<Clock::time_point> pressedAt;
-    std::atomic<bool> done = false;
-    std::thread worker([&] {
-        QHash<KeyCode, qsizetype> heldBy;
-        for (const Event &event : std::as_const(events)) {
-            std::this_thread::sleep_until(event.at);
-            if (event.down) {
-                if (heldBy.contains(event.code))
-                    d->send(event.code, false);
-                d->send(event.code, true);
-                heldBy.insert(event.code, event.press);
-                pressedAt.append(Clock::now());
-            } else if (heldBy.value(event.code, -1) == event.press) {
-                d->send(event.code, false);
-                heldBy.remove(event.code);
-            }
-        }
-        done = true;
-    });
-    waitUntil([&] { return done.load(); }, 60s);
-    worker.join();
+    d->player.play(keys, Clock::now() + startAfter);
+    const QList<Clock::time_point> pressedAt = d->player.finish();
     if (!pressedAt.isEmpty())
         d->lastPress = pressedAt.constLast();
     QList<double> gaps;
@@ -473,30 +440,32 @@ Clock::time_point Typist::lastPressAt() const
 void Typist::press(const QString &chord)
 {
     const QList<KeyCode> codes = d->chord(chord);
+    QList<ScheduledKey> keys;
     for (const KeyCode code : codes)
-        d->send(code, true);
+        keys.append({milliseconds(0), code, true});
     for (auto code = codes.rbegin(); code != codes.rend(); ++code)
-        d->send(*code, false);
-    // Let the application take the keys before the next step looks.
-    XSync(d->display, False);
+        keys.append({milliseconds(0), *code, false});
+    // The application has taken the keys before the next step looks.
+    d->playNow(keys);
 }
 
 void Typist::click(QPoint at)
 {
-    XTestFakeMotionEvent(d->display, -1, at.x(), at.y(), CurrentTime);
-    XTestFakeButtonEvent(d->display, Button1, True, CurrentTime);
-    XTestFakeButtonEvent(d->display, Button1, False, CurrentTime);
-    XSync(d->display, False);
+    Display *display = d->player.display();
+    XTestFakeMotionEvent(display, -1, at.x(), at.y(), CurrentTime);
+    XTestFakeButtonEvent(display, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(display, Button1, False, CurrentTime);
+    XSync(display, False);
 }
 
 void Typist::hold(const QString &key)
 {
-    d->send(d->chord(key).constFirst(), true);
+    d->playNow({{milliseconds(0), d->chord(key).constFirst(), true}});
 }
 
 void Typist::release(const QString &key)
 {
-    d->send(d->chord(key).constFirst(), false);
+    d->playNow({{milliseconds(0), d->chord(key).constFirst(), false}});
 }
 
 struct Rig::Desktop

@@ -122,8 +122,8 @@ std::unique_ptr<Target> makeTarget(
 
 // Presses and releases keys on the display's own keyboard (through XTest's
 // device events, so that they come as a person's keys come, not as another
-// program's synthetic ones) on a connection of its own, from a thread of its
-// own, while the caller's event loop runs.
+// program's synthetic ones) on a connection of its own, timed by the X
+// server (KeySchedulePlayer), while the caller's event loop runs.
 class Typist
 {
 public:
@@ -135,10 +135,10 @@ public:
     // Types the text (letters, digits, space, ",", ".", ";", Return: keys
     // without Shift), the first key `startAfter` from now and each next one `gap`
     // after it, each held 60-100 ms; a key pressed again while still down
-    // is let go first. Returns the gaps between presses as measured, in
-    // milliseconds.
+    // is let go first. Returns the gaps between presses as the server
+    // played them, in milliseconds.
     QList<double> type(const QString &text, milliseconds gap, milliseconds startAfter = milliseconds(0));
-    // When the last key that type() typed went down.
+    // When the last key that type() typed went down, by the server's clock.
     std::chrono::steady_clock::time_point lastPressAt() const;
     // A chord such as "ctrl+Return" or "ctrl+a", pressed and released.
     void press(const QString &chord);
