@@ -133,7 +133,8 @@ private:
     // as a keyboard does.
     static QList<ScheduledKey> asAKeyboardSendsThem(const QList<ScheduledKey> &keys)
     {
-        // A key's n-th release belongs to its n-th press.
+        // A key's n-th release belongs to its n-th press; one with no press
+        // before it lets go of a key held since an earlier schedule (-1).
         struct Stroke
         {
             ScheduledKey key;
@@ -142,8 +143,12 @@ private:
         QList<Stroke> strokes;
         QHash<KeyCode, int> presses;
         QHash<KeyCode, int> releases;
-        for (const ScheduledKey &key : keys)
-            strokes.append({key, key.down ? presses[key.code]++ : releases[key.code]++});
+        for (const ScheduledKey &key : keys) {
+            if (key.down)
+                strokes.append({key, presses[key.code]++});
+            else
+                strokes.append({key, releases[key.code] < presses[key.code] ? releases[key.code]++ : -1});
+        }
         std::stable_sort(
             strokes.begin(), strokes.end(), [](const Stroke &a, const Stroke &b) { return a.key.at < b.key.at; });
         QList<ScheduledKey> sent;
@@ -155,7 +160,7 @@ private:
                     sent.append({key.at, key.code, false});
                 sent.append(key);
                 downFor.insert(key.code, stroke.press);
-            } else if (downFor.value(key.code, -1) == stroke.press) {
+            } else if (stroke.press < 0 || downFor.value(key.code, -1) == stroke.press) {
                 sent.append(key);
                 downFor.remove(key.code);
             }
