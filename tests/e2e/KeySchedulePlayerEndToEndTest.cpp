@@ -1,14 +1,12 @@
 #include <QList>
 
 #include <chrono>
-#include <memory>
 #include <thread>
 #include <utility>
 
 // Xlib's macros clash with Qt's names: the desktop fixture and the player,
 // which bring X11, come last.
-#include "DesktopTest.h"
-#include "KeyRecordingWindow.h"
+#include "KeyRecordingDesktopTest.h"
 #include "KeySchedulePlayer.h"
 #include "KeysDown.h"
 
@@ -21,36 +19,20 @@ using namespace std::chrono_literals;
 
 // A window of the test's own, typed into by the player on the display's own
 // keyboard, which repeats a key held past the display's repeat delay.
-class KeySchedulePlayerEndToEndTest : public DesktopTest
+class KeySchedulePlayerEndToEndTest : public KeyRecordingDesktopTest
 {
 protected:
     void SetUp() override
     {
-        DesktopTest::SetUp();
+        KeyRecordingDesktopTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        display = XOpenDisplay(nullptr);
-        ASSERT_TRUE(display);
         ASSERT_TRUE(player.display());
-        window = std::make_unique<KeyRecordingWindow>(display);
-        ASSERT_TRUE(window->isReady());
         unsigned int interval = 0;
         XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &repeatDelay, &interval);
     }
 
-    void TearDown() override
-    {
-        window.reset();
-        if (display)
-            XCloseDisplay(display);
-        DesktopTest::TearDown();
-    }
-
-    KeyCode code(KeySym symbol) const { return XKeysymToKeycode(display, symbol); }
-
     KeySchedulePlayer player;
-    Display *display = nullptr;
-    std::unique_ptr<KeyRecordingWindow> window;
     unsigned int repeatDelay = 0;
 };
 

@@ -1,6 +1,7 @@
-#include "e2e/DesktopTest.h"
+// Qt's headers must come before Xlib's macros: the desktop fixture first.
+#include "e2e/KeyRecordingDesktopTest.h"
+
 #include "e2e/DisplayKeyboard.h"
-#include "e2e/KeyRecordingWindow.h"
 #include "e2e/KeysDown.h"
 #include "platform/linux/X11UserKeyboardHold.h"
 #include "testsupport/TestTimeScale.h"
@@ -29,19 +30,15 @@ using Taken = UserKeyboardHold::Taken;
 
 // A window of the test's own with the keyboard focus, and the display's own
 // keyboard typing into it: the keys as an application gets them.
-class X11UserKeyboardHoldEndToEndTest : public DesktopTest
+class X11UserKeyboardHoldEndToEndTest : public KeyRecordingDesktopTest
 {
 protected:
     void SetUp() override
     {
-        DesktopTest::SetUp();
+        KeyRecordingDesktopTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        display = XOpenDisplay(nullptr);
-        ASSERT_TRUE(display);
         keyboard = std::make_unique<DisplayKeyboard>(display);
-        window = std::make_unique<KeyRecordingWindow>(display);
-        ASSERT_TRUE(window->isReady());
         // Repeats that start early and come fast, so that a short hold meets many.
         XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &repeatDelay, &repeatInterval);
         XkbSetAutoRepeatRate(display, XkbUseCoreKbd, 60, 20);
@@ -54,15 +51,10 @@ protected:
     {
         hold.reset();
         keyboard.reset();
-        window.reset();
-        if (display) {
+        if (display)
             XkbSetAutoRepeatRate(display, XkbUseCoreKbd, repeatDelay, repeatInterval);
-            XCloseDisplay(display);
-        }
-        DesktopTest::TearDown();
+        KeyRecordingDesktopTest::TearDown();
     }
-
-    KeyCode code(KeySym symbol) const { return XKeysymToKeycode(display, symbol); }
 
     bool readUntil(const std::function<bool()> &condition) { return window->readUntil(condition); }
     const QList<TypedKey> &typed() const { return window->typed(); }
@@ -85,9 +77,7 @@ protected:
         keyboard->send(code(symbol), false);
     }
 
-    Display *display = nullptr;
     std::unique_ptr<DisplayKeyboard> keyboard;
-    std::unique_ptr<KeyRecordingWindow> window;
     unsigned int repeatDelay = 660;
     unsigned int repeatInterval = 40;
     std::unique_ptr<X11UserKeyboardHold> hold;
