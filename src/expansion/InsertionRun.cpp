@@ -94,7 +94,7 @@ bool InsertionRun::perform()
             return false;
         }
         if (!written) {
-            hop([&] { restore(); });
+            restore();
             return false;
         }
     }
@@ -161,8 +161,7 @@ bool InsertionRun::perform()
         waitUntilTheFieldShowsTheLastPaste();
         m_pasteWait.waitForTheLastPaste();
         m_pasteWait.noteTheLastPaste(m_pasteTarget, m_selections.chord().selections);
-        if (!hop([&] { restore(); }))
-            result = false;
+        restore();
     }
     return result;
 }
@@ -482,39 +481,60 @@ bool InsertionRun::keysStillGoWhereTyped()
     return false;
 }
 
+// After our last key nothing of the restore can come too late: a main
+// thread too busy for the hop gets it once it is free, ahead of the next
+// insertion's first step, or the expansion would stay on the user's
+// clipboard.
 void InsertionRun::restore()
 {
-    TrailingKeyWatcher &watcher = m_context.trailingKeys;
-    watcher.catchUp();
-    // What did not land stays on the clipboard in place of what it held.
-    if (!m_keptOnClipboard)
-        putTheSelectionsBack();
-    // Last: the keys held back since the decision go to the application
-    // once the clipboard is its own again.
-    if (m_decision)
-        watcher.stop(*m_decision);
+    const std::function<void()> restoreOnMain = restoreStep();
+    if (hop(restoreOnMain))
+        return;
+    qCWarning(lcTextInserter) << "the main thread was busy for over" << m_context.gateLimit.count()
+                              << "ms after the insertion; the clipboard is put back once it is free";
+    QMetaObject::invokeMethod(&m_context.restore, restoreOnMain, Qt::QueuedConnection);
+}
+
+// What the run knows is taken now; what the main thread knows (an
+// abbreviation completed meanwhile, the typing) when the step runs. The
+// step outlives the run.
+std::function<void()> InsertionRun::restoreStep()
+{
+    TrailingKeyWatcher *watcher = &m_context.trailingKeys;
+    SelectionRestore *restore = &m_context.restore;
+    const std::optional<milliseconds> heldFrom = m_hold.heldFrom();
+    auto selections = std::make_shared<InsertionSelections>(m_selections);
+    return [watcher, restore, selections, heldFrom, decision = m_decision, keep = m_keptOnClipboard,
+               awaitsFetch = m_pasteWait.awaitsFetch()] {
+        watcher->catchUp();
+        // What did not land stays on the clipboard in place of what it held.
+        if (!keep)
+            putTheSelectionsBack(*selections, *watcher, *restore, decision, awaitsFetch, heldFrom);
+        // Last: the keys held back since the decision go to the application
+        // once the clipboard is its own again.
+        if (decision)
+            watcher->stop(*decision);
+    };
 }
 
 // An abbreviation completed meanwhile expands next: the selections are put
 // back once, after its insertion. While the user types on, one may still be
 // completed: the restore waits for a pause in the typing.
-void InsertionRun::putTheSelectionsBack()
+void InsertionRun::putTheSelectionsBack(InsertionSelections &selections, const TrailingKeyWatcher &watcher,
+    SelectionRestore &restore, std::optional<int> decision, bool awaitsFetch, std::optional<milliseconds> heldFrom)
 {
-    const TrailingKeyWatcher &watcher = m_context.trailingKeys;
-    const bool handOver = m_decision && watcher.currentDecision() == m_decision && watcher.hasWaitingDecision();
-    const bool awaitsFetch = m_pasteWait.awaitsFetch();
-    const std::optional<milliseconds> heldFrom = m_hold.heldFrom();
-    const bool untilTypingPauses = !handOver && !awaitsFetch && heldFrom
-        && m_context.restore.typedSince(*heldFrom - SelectionRestore::typingPause);
+    const bool handOver = decision && watcher.currentDecision() == decision && watcher.hasWaitingDecision();
+    const bool untilTypingPauses
+        = !handOver && !awaitsFetch && heldFrom && restore.typedSince(*heldFrom - SelectionRestore::typingPause);
     using PutBack = InsertionSelections::PutBack;
     PutBack putBack = PutBack::now;
     if (handOver || untilTypingPauses)
         putBack = PutBack::handedOver;
     else if (awaitsFetch)
         putBack = PutBack::onceFetched;
-    m_selections.restore(putBack);
+    selections.restore(putBack);
     if (untilTypingPauses)
-        m_context.restore.restoreWhenTypingPauses();
+        restore.restoreWhenTypingPauses();
 }
 
 QString InsertionRun::takeTrailingText(Typed typed)

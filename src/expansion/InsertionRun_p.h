@@ -64,8 +64,13 @@ private:
     // what was typed and the first write. False when nothing was written.
     bool writeFirstUnlessRefused(qsizetype firstPiece, qsizetype &trailingDeletes);
     bool writePiece(qsizetype piece);
+    // The selections go back and the watch of the keys typed on ends, on
+    // the main thread.
     void restore();
-    void putTheSelectionsBack();
+    std::function<void()> restoreStep();
+    static void putTheSelectionsBack(InsertionSelections &selections, const TrailingKeyWatcher &watcher,
+        SelectionRestore &restore, std::optional<int> decision, bool awaitsFetch,
+        std::optional<std::chrono::milliseconds> heldFrom);
     QString takeTrailingText(Typed typed = Typed::untilNow);
     void insertTrailingText(const QString &text);
     // The whole expansion goes on the clipboard, no key is sent.

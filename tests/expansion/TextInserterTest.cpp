@@ -449,6 +449,32 @@ TEST_F(TextInserterTest, AMainThreadBusyAfterTheBackspacesStillGetsThePaste)
     EXPECT_TRUE(log.line().startsWith(QStringLiteral("write \"Hi\" · BS×2 · ^V"))) << log.line().toStdString();
 }
 
+// The main thread is busy from our last key until the run has ended, past
+// the gate limit: the expansion has landed and counts as done, and the
+// user's clipboard comes back once the main thread is free.
+TEST_F(TextInserterTest, AMainThreadBusyAfterOurLastKeyStillGetsTheClipboardBack)
+{
+    makeInserter(&keys, 20ms);
+    std::atomic_bool ended = false;
+    keys.onKeyDown = [&ended, once = false](SyntheticKey key) mutable {
+        if (key != SyntheticKey::v || std::exchange(once, true))
+            return;
+        QMetaObject::invokeMethod(qApp, [&ended] {
+            const auto ceiling = std::chrono::steady_clock::now() + scaledCeiling(10s);
+            while (!ended && std::chrono::steady_clock::now() < ceiling)
+                std::this_thread::sleep_for(1ms);
+        });
+    };
+    EXPECT_TRUE(run([&] {
+        const bool inserted
+            = inserter->insertTextSegments({QStringLiteral(";x"), false, {QStringLiteral("Hi")}, {}, {}});
+        ended = true;
+        return inserted;
+    }));
+    EXPECT_TRUE(waitUntil([&] { return pasteboard.content(Selection::clipboard) == usersClipboard; }));
+    EXPECT_EQ(log.line(), QStringLiteral("write \"Hi\" · BS×2 · ^V · restore \"mine\" text/html"));
+}
+
 TEST_F(TextInserterTest, AHopThatStartedInTimeRunsToItsEnd)
 {
     // The limit passes while the work runs, at a moment the test chooses
