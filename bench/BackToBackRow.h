@@ -9,14 +9,19 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <iostream>
+
+// The text is complete and the clipboard back this soon after the last key.
+inline constexpr std::chrono::milliseconds backToBackDoneWithin {1500};
 
 // Runs the back-to-back row `runs` times. Prints exact/runs; how often the
 // clipboard got each count of owners (one per abbreviation and one restore
 // is right); the time from the last key until the text was complete and
 // the clipboard back, median and slowest; the load before and after; and
-// each miss as it happens.
+// each miss, and each exact run done later than backToBackDoneWithin, as
+// it happens, with its wall-clock times for the product's log.
 inline void measureBackToBack(
     benchmark::State &state, const QString &name, int runs, const std::function<TypingMatrix::RunOutcome()> &runOnce)
 {
@@ -35,6 +40,8 @@ inline void measureBackToBack(
             if (!outcome.exact)
                 printMiss(name, run, startedAt,
                     QStringLiteral("got \"%1\"; %2").arg(outcome.got, TypingMatrix::backToBackFigures(outcome)));
+            else if (outcome.doneAfterLastKey > backToBackDoneWithin)
+                printMiss(name, run, startedAt, QStringLiteral("late: ") + TypingMatrix::backToBackFigures(outcome));
         }
     }
     std::sort(done.begin(), done.end());
