@@ -64,8 +64,8 @@ private:
     // what was typed and the first write. False when nothing was written.
     bool writeFirstUnlessRefused(qsizetype firstPiece, qsizetype &trailingDeletes);
     bool writePiece(qsizetype piece);
-    // The selections go back and the watch of the keys typed on ends, on
-    // the main thread.
+    // The selections go back and the watch of the keys typed on ends: in a
+    // hop, or, where the main thread is too busy for it, once it is free.
     void restore();
     std::function<void()> restoreStep();
     static void putTheSelectionsBack(InsertionSelections &selections, const TrailingKeyWatcher &watcher,
