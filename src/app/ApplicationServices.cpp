@@ -166,13 +166,20 @@ ApplicationServices::ApplicationServices(PlatformBackends backends, ApplicationO
 
     d->ai = std::make_unique<AIService>(*platform.onDeviceModel);
     AIService::setShared(d->ai.get());
-    d->scripts = std::make_unique<JavaScriptRunner>(platform.scripts, MacroValueSources::systemClipboardText);
+    // Qt's own read of another program's clipboard waits up to five seconds
+    // on the main thread for an owner that does not answer (a stopped
+    // process); every expansion reads it.
+    const auto clipboardText = [pasteboard = platform.pasteboard.get()] {
+        return plainTextOf(*pasteboard, Pasteboard::Selection::clipboard).value_or(QString());
+    };
+    d->scripts = std::make_unique<JavaScriptRunner>(platform.scripts, clipboardText);
     JavaScriptRunner::setShared(d->scripts.get());
     d->evaluator = std::make_unique<MacroEvaluator>(MacroEvaluator::Services {
-        .values = {.selectedText =
-                       [accessibility = d->accessibility.get(), workspace = platform.workspace.get()] {
-                           return accessibility->selectedText(workspace->frontmostApplication());
-                       },
+        .values = {.clipboardText = clipboardText,
+            .selectedText =
+                [accessibility = d->accessibility.get(), workspace = platform.workspace.get()] {
+                    return accessibility->selectedText(workspace->frontmostApplication());
+                },
             .scriptRunner = d->scripts.get()},
         .ai = d->ai.get(),
         .settings = [this] { return d->settings.settings(); },
@@ -198,6 +205,7 @@ ApplicationServices::ApplicationServices(PlatformBackends backends, ApplicationO
         .pointerClicks = platform.pointerClicks,
         .notifier = d->notifications.get(),
         .clipboardHistory = d->clipboardHistory.get(),
+        .clipboardText = clipboardText,
     });
     ExpansionEngine::setShared(d->engine.get());
     d->fillInPanel = std::make_unique<FillInWindowController>(d->engine->fillInViewModel(), *platform.workspace);

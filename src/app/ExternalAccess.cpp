@@ -5,20 +5,9 @@
 #include "app/ExternalExpansion.h"
 #include "app/VerbatixActions.h"
 #include "clipboard/ClipboardHistoryService.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
+#include "platform/Pasteboard.h"
 
 namespace {
-
-std::optional<QString> clipboardPlainText()
-{
-    const QMimeData *data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-    if (!data || !data->hasText())
-        return std::nullopt;
-    return data->text();
-}
 
 QStringList historyTexts(const ClipboardHistoryService &history)
 {
@@ -43,12 +32,17 @@ struct ExternalAccess::Private
             .evaluator = services.evaluator(),
             .scriptRunner = services.scriptRunner(),
             .clipboardHistory = &services.clipboardHistory(),
+            .clipboardText =
+                [&services] {
+                    return plainTextOf(services.pasteboard(), Pasteboard::Selection::clipboard).value_or(QString());
+                },
         })
         , links({services.settingsStore(), expansion, services.pasteboard(), std::move(windows)})
         , actions({.snippetStore = services.snippetStore(),
               .expansion = expansion,
               .clipboardHistory = [history = &services.clipboardHistory()] { return historyTexts(*history); },
-              .clipboardText = clipboardPlainText})
+              .clipboardText
+              = [&services] { return plainTextOf(services.pasteboard(), Pasteboard::Selection::clipboard); }})
         , busActions(actions, std::move(bus))
     { }
 

@@ -88,3 +88,8 @@ public:
 
 // Plain text as the selections carry it.
 PasteboardContent plainTextContent(const QString &text);
+
+// The selection's plain text, read as a snapshot reads it: an owner that
+// does not answer costs the snapshot's short bound, never more. None when
+// the selection holds no text or its owner did not answer.
+std::optional<QString> plainTextOf(Pasteboard &pasteboard, Pasteboard::Selection selection);

@@ -14,7 +14,9 @@
 #include "testsupport/RunTask.h"
 #include "testsupport/SnippetFixtures.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 
 #include <future>
 #include <mutex>
@@ -72,6 +74,27 @@ TEST_F(ApplicationServicesTest, AnUncapturedSelectionIsReadOnlyInTheFrontmostApp
 
     workspace.setFrontmost(RunningApplication {QStringLiteral("app"), QStringLiteral("App"), 100});
     EXPECT_EQ(selected().expandedContent, QStringLiteral("[chosen words]"));
+}
+
+// Expansions, scripts included, read the clipboard through the desktop's
+// bounded read: Qt's own waits seconds on an owner that does not answer.
+TEST_F(ApplicationServicesTest, TheClipboardIsReadWithinTheDesktopsBound)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("read without a bound"));
+    desktop.scripts.setHandler([](const ScriptServiceRequest &request) -> FakeScriptService::Outcome {
+        return ScriptServiceReply {request.clipboardContents};
+    });
+    ApplicationServices &running = start();
+    auto &pasteboard = static_cast<FakePasteboard &>(running.pasteboard());
+    pasteboard.copyByAnotherProgram(Pasteboard::Selection::clipboard, plainTextContent(QStringLiteral("theirs")));
+    const auto expanded = [&] {
+        return runTask(running.evaluator().evaluate(QStringLiteral("[{{clipboard}}|{{js:getClipboard()}}]")))
+            .expandedContent;
+    };
+
+    EXPECT_EQ(expanded(), QStringLiteral("[theirs|theirs]"));
+    pasteboard.ownerAnswers = false;
+    EXPECT_EQ(expanded(), QStringLiteral("[|]"));
 }
 
 // A save the store queued before the flush, still waiting for the store's
