@@ -14,4 +14,9 @@ enum class CopyReason {
     // The application never asked for what was pasted: it stays on the
     // clipboard.
     pasteNotTaken,
+    // The application was still taking a paste at the late limit: what
+    // follows it was not typed.
+    pasteUnfinished,
+    // A fill-in panel waits for the user: nothing else is typed meanwhile.
+    fillInWaits,
 };

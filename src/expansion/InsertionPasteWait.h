@@ -52,6 +52,9 @@ public:
     // The application never asked for the last paste by the late limit: it
     // is waited for no more.
     bool lastPasteNeverTaken() const { return m_lastPasteNeverTaken; }
+    // Something else took the last paste's place on the clipboard: it is
+    // waited for no more.
+    void forgetTheLastPaste() { m_pasteAwaitsFetch = false; }
     // A pause after a paste key that keeps looking at the application's
     // requests while the paste is not done.
     void pauseWatchingTheFetch(std::chrono::milliseconds duration);

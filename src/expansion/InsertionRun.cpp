@@ -387,13 +387,21 @@ bool InsertionRun::takeTheLastLookBeforeTheSpaces()
 }
 
 // An application that never asked for the last paste has nothing of the
-// expansion from that paste on: the user gets it to paste, and the notice.
+// expansion from that paste on; one still asking for it has the paste, not
+// what follows. Either way the user gets what did not land to paste, and the
+// notice.
 bool InsertionRun::lastPasteTaken(const QStringList &texts)
 {
     if (m_pasteWait.lateFetchCame())
         return true;
-    if (m_pasteWait.lastPasteNeverTaken())
-        hop([&] { keepWhatDidNotLand(texts); });
+    hop([&] {
+        if (m_pasteWait.lastPasteNeverTaken())
+            keepWhatDidNotLand(texts);
+        else
+            keepWhatFollowsTheLastPaste(texts);
+    });
+    if (m_keptOnClipboard)
+        m_pasteWait.forgetTheLastPaste();
     return false;
 }
 
@@ -466,9 +474,24 @@ void InsertionRun::keepWhatDidNotLand(const QStringList &texts)
     const qsizetype piece = m_selections.pieceOnClipboard();
     const QString after = texts.mid(piece + 1).join(QString());
     if (m_plan.contents[piece].isEmpty() && !after.isEmpty())
-        m_selections.writePiece(piece, plainTextContent(texts[piece] + after));
+        m_selections.replaceTheLastWrite(piece, plainTextContent(texts[piece] + after));
     qCInfo(lcTextInserter) << "what was not pasted stays on the clipboard";
     m_context.copiedInstead = int(CopyReason::pasteNotTaken);
+}
+
+// The application took the piece on the clipboard but still asked for it at
+// the late limit, when the restore would put the clipboard back: the text of
+// the pieces after it takes its place. Only keys after it leave nothing to
+// paste: the restore goes on as after any paste.
+void InsertionRun::keepWhatFollowsTheLastPaste(const QStringList &texts)
+{
+    const qsizetype piece = m_selections.pieceOnClipboard();
+    const QString after = texts.mid(piece + 1).join(QString());
+    if (after.isEmpty() || !m_selections.replaceTheLastWrite(piece + 1, plainTextContent(after)))
+        return;
+    m_keptOnClipboard = true;
+    qCInfo(lcTextInserter) << "what followed the paste the application was still taking goes on the clipboard";
+    m_context.copiedInstead = int(CopyReason::pasteUnfinished);
 }
 
 // What was typed so far stays; nothing more is typed.

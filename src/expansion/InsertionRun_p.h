@@ -77,6 +77,8 @@ private:
     void copyInstead(const InsertionRefusal &refusal);
     // The expansion from the paste never taken on stays on the clipboard.
     void keepWhatDidNotLand(const QStringList &texts);
+    // The expansion after the paste still being taken goes on the clipboard.
+    void keepWhatFollowsTheLastPaste(const QStringList &texts);
 
     // Ends the ledger of our keys with the run, once the echoes of the keys
     // the display has already recorded have come back.

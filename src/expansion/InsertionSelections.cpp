@@ -66,6 +66,18 @@ bool InsertionSelections::offersTheLastWrite()
         [this](Pasteboard::Selection selection) { return !m_pasteboard.changedSinceOurWrite(selection); });
 }
 
+bool InsertionSelections::replaceTheLastWrite(qsizetype piece, const PasteboardContent &content)
+{
+    bool replaced = false;
+    for (const Pasteboard::Selection selection : std::as_const(m_chord.selections)) {
+        if (!m_pasteboard.changedSinceOurWrite(selection))
+            replaced = m_pasteboard.write(selection, content) || replaced;
+    }
+    if (replaced)
+        m_pieceOnClipboard = piece;
+    return replaced;
+}
+
 void InsertionSelections::restore(PutBack putBack)
 {
     for (const Pasteboard::Selection selection : std::as_const(m_chord.selections)) {

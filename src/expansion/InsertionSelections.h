@@ -42,6 +42,10 @@ public:
 
     // Whether a selection written still offers the insertion's last write.
     bool offersTheLastWrite();
+    // Each selection that still offers the insertion's last write gets
+    // `content` in its place; another program's copy since is left alone.
+    // False when none offers it any more.
+    bool replaceTheLastWrite(qsizetype piece, const PasteboardContent &content);
 
     const PasteChord &chord() const { return m_chord; }
     bool wroteAny() const { return m_wroteAny; }

@@ -671,6 +671,43 @@ INSTANTIATE_TEST_SUITE_P(Insertions, UntakenPasteTest,
             QStringLiteral("write \"He\" · BS×2 · ^V · Tab · write \"Hello\""), QStringLiteral("Hello")}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// An application that took a paste but still asks for it at the late limit
+// has that piece, not what follows: the insertion stops, and the text that
+// did not land goes on the clipboard in its place, with the notice. Another
+// program's copy meanwhile is never written over; then nothing is told.
+TEST_F(TextInserterTest, WhatFollowsAPasteStillBeingTakenGoesOnTheClipboard)
+{
+    const PasteboardContent othersCopy = plainTextContent(QStringLiteral("theirs"));
+    for (const bool anotherProgramCopies : {false, true}) {
+        SCOPED_TRACE(anotherProgramCopies ? "another program copies meanwhile" : "the clipboard stays ours");
+        makeInserter(&keys);
+        log.clear();
+        pasteboard.fetchesAtOnce = false;
+        keys.onKeyDown = [&, pasted = false](SyntheticKey key) mutable {
+            if (key == SyntheticKey::v && !std::exchange(pasted, true)) {
+                // Read, then asked for again and never answered.
+                pasteboard.fetch(Selection::clipboard);
+                pasteboard.beginFetch(Selection::clipboard);
+            } else if (key == SyntheticKey::tab && anotherProgramCopies) {
+                pasteboard.copyByAnotherProgram(Selection::clipboard, othersCopy);
+            }
+        };
+        EXPECT_FALSE(insert(
+            {QStringLiteral(";x"), false, {QStringLiteral("He"), QStringLiteral("llo"), QStringLiteral(" there")},
+                {{2, Key::Tab}, {5, Key::Tab}}, {}}));
+        if (anotherProgramCopies) {
+            EXPECT_EQ(log.line(), QStringLiteral("write \"He\" · BS×2 · ^V · Tab"));
+            EXPECT_EQ(pasteboard.content(Selection::clipboard), othersCopy);
+            EXPECT_EQ(inserter->takeCopiedInstead(), std::nullopt);
+        } else {
+            EXPECT_EQ(log.line(), QStringLiteral("write \"He\" · BS×2 · ^V · Tab · write \"llo there\""));
+            EXPECT_EQ(pasteboard.content(Selection::clipboard), plainTextContent(QStringLiteral("llo there")));
+            EXPECT_EQ(inserter->takeCopiedInstead(), CopyReason::pasteUnfinished);
+            EXPECT_EQ(inserter->pasteAwaitingFetch(), std::nullopt) << "nothing is left to put the clipboard back";
+        }
+    }
+}
+
 const QString wroteAndPasted = QStringLiteral("write text/rtf \"Hi\" · ^V");
 const QString restored = QStringLiteral(" · restore \"mine\" text/html");
 

@@ -22,6 +22,10 @@ QString sentenceOf(CopyReason reason)
         return QCoreApplication::translate("ExpansionNotificationView", "Keys typed meanwhile moved the caret.");
     case CopyReason::pasteNotTaken:
         return QCoreApplication::translate("ExpansionNotificationView", "The application did not take the paste.");
+    case CopyReason::pasteUnfinished:
+        return QCoreApplication::translate("ExpansionNotificationView", "The application was still pasting.");
+    case CopyReason::fillInWaits:
+        return QCoreApplication::translate("ExpansionNotificationView", "A fill-in waits for you.");
     }
     return {};
 }
