@@ -7,6 +7,7 @@
 #include "macros/MacroValueSources.h"
 #include "macros/SnippetStoreLookup.h"
 #include "model/Snippet.h"
+#include "platform/Pasteboard.h"
 #include "platform/PointerClickMonitor.h"
 
 #include <QObject>
@@ -196,10 +197,17 @@ private:
     static TextInsertion segmentedInsertion(
         const MacroEvaluationResult &result, const QString &text, const TypedRoad &road);
 
-    // Text content.
-    QCoro::Task<std::optional<MacroEvaluationResult>> evaluateTextContent(
-        QString content, std::optional<QStringList> typedArguments);
-    QCoro::Task<std::optional<MacroEvaluationResult>> resolveEvaluatedTextContent(
+    // Text content. No result when the fill-in panel was cancelled, or its
+    // fields cannot be asked for (another panel waits for the user).
+    struct EvaluatedText
+    {
+        std::optional<MacroEvaluationResult> result;
+        // The panel was answered but did not give the keyboard back in time:
+        // keys sent now would reach it.
+        bool panelKeptTheKeyboard = false;
+    };
+    QCoro::Task<EvaluatedText> evaluateTextContent(QString content, std::optional<QStringList> typedArguments);
+    QCoro::Task<EvaluatedText> resolveEvaluatedTextContent(
         QString rawContent, MacroEvaluationResult initialResult, EvaluationContext context);
     bool contentNeedsSelectedText(const QString &content, const QSet<QString> &visited, int depth) const;
 
@@ -215,6 +223,14 @@ private:
     QCoro::Task<> insertChosenSnippet(Snippet snippet);
     QCoro::Task<bool> insertChosenContent(const Snippet &snippet);
     QCoro::Task<bool> copyChosenContent(const Snippet &snippet);
+    // Copied instead of typed, with the notice saying why.
+    QCoro::Task<> copyChosenInstead(Snippet snippet, CopyReason reason);
+    // The evaluated text on the selections the frontmost application pastes
+    // from, rendered where the snippet is rich.
+    bool copyEvaluatedText(const Snippet &snippet, const QString &text);
+    bool copyToPasteSelections(const PasteboardContent &content);
+    // The fill-in panel kept the keyboard: the expansion is copied instead.
+    void copyWhatThePanelKept(const Snippet &snippet, const QString &text);
 
     Collaborators m_collaborators;
     Timing m_timing;

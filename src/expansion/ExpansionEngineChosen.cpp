@@ -18,13 +18,14 @@ QCoro::Task<> ExpansionEngine::insertChosenSnippet(Snippet snippet)
 {
     if (!m_collaborators.snippetStore.isActive(snippet))
         co_return;
-    // Chosen while the previous expansion finishes: it lands after it.
+    // Chosen while the previous expansion finishes: it lands after it. A
+    // pick is never dropped without a word: where its keys may not go, it is
+    // copied with the notice.
     if (!co_await waitForRunningExpansion()) {
-        qCInfo(lcEngine) << "the chosen snippet is not inserted: a fill-in panel waits for the user";
+        qCInfo(lcEngine) << "the chosen snippet is copied instead: a fill-in panel waits for the user";
+        co_await copyChosenInstead(std::move(snippet), CopyReason::fillInWaits);
         co_return;
     }
-    // A pick is never dropped without a word: where its keys may not go, it
-    // is copied with the notice.
     const QUuid session = openExpansionSession();
     if (isTypingGuarded()) {
         qCInfo(lcEngine) << "the chosen snippet is copied instead: the focused field is a password field or cannot "
@@ -63,11 +64,16 @@ QCoro::Task<bool> ExpansionEngine::insertChosenContent(const Snippet &snippet)
         std::function<bool()> work = [inserter, image] { return inserter->pasteImage(image); };
         co_return co_await startInsertionTask(std::nullopt, std::move(work));
     }
-    const std::optional<MacroEvaluationResult> result = co_await evaluateTextContent(snippet.content, std::nullopt);
+    const EvaluatedText evaluated = co_await evaluateTextContent(snippet.content, std::nullopt);
+    const std::optional<MacroEvaluationResult> &result = evaluated.result;
     if (!result)
         co_return false;
     m_feedback.showMacroFailures(result->macroErrors, snippet);
     const QString &text = result->expandedContent;
+    if (evaluated.panelKeptTheKeyboard) {
+        copyWhatThePanelKept(snippet, text);
+        co_return false;
+    }
     if (!result->cursorPosition && result->keystrokes.isEmpty()) {
         if (const std::optional<RichTextContent> rendered = renderedRichText(snippet, text)) {
             const PasteboardContent content = richTextPasteboardContent(*rendered);
@@ -84,12 +90,30 @@ QCoro::Task<> ExpansionEngine::copyChosenSnippet(Snippet snippet)
 {
     // A copy written before the previous expansion puts the clipboard back
     // would be undone by it.
-    if (!m_collaborators.snippetStore.isActive(snippet) || !co_await waitForRunningExpansion())
+    if (!m_collaborators.snippetStore.isActive(snippet))
         co_return;
+    if (!co_await waitForRunningExpansion()) {
+        co_await copyChosenInstead(std::move(snippet), CopyReason::chosen);
+        co_return;
+    }
     const QUuid session = openExpansionSession();
     if (co_await copyChosenContent(snippet))
         m_feedback.recordExpansion(snippet, NotificationKind::Copy);
     endExpansionSession(session);
+}
+
+// While a fill-in panel waits, no insertion holds the clipboard: the copy
+// stays, and the session stays the panel's.
+QCoro::Task<> ExpansionEngine::copyChosenInstead(Snippet snippet, CopyReason reason)
+{
+    if (co_await copyChosenContent(snippet))
+        m_feedback.recordExpansion(snippet, NotificationKind::Copy, reason);
+}
+
+void ExpansionEngine::copyWhatThePanelKept(const Snippet &snippet, const QString &text)
+{
+    if (copyEvaluatedText(snippet, text))
+        m_feedback.recordExpansion(snippet, NotificationKind::Copy, CopyReason::windowChanged);
 }
 
 QCoro::Task<bool> ExpansionEngine::copyChosenContent(const Snippet &snippet)
@@ -106,18 +130,30 @@ QCoro::Task<bool> ExpansionEngine::copyChosenContent(const Snippet &snippet)
         const std::optional<QByteArray> bytes = imageBytes(snippet);
         co_return bytes &&m_collaborators.inserter.copyImage(*bytes);
     } else {
-        const std::optional<MacroEvaluationResult> result = co_await evaluateTextContent(snippet.content, std::nullopt);
+        // The panel keeping the keyboard does not matter: no key goes.
+        const EvaluatedText evaluated = co_await evaluateTextContent(snippet.content, std::nullopt);
+        const std::optional<MacroEvaluationResult> &result = evaluated.result;
         if (!result)
             co_return false;
         m_feedback.showMacroFailures(result->macroErrors, snippet);
-        // Caret and keys have no meaning on the clipboard; rendering is tried regardless.
-        const std::optional<RichTextContent> rendered = renderedRichText(snippet, result->expandedContent);
-        content = rendered ? richTextPasteboardContent(*rendered) : plainTextContent(result->expandedContent);
+        co_return copyEvaluatedText(snippet, result->expandedContent);
     }
+    co_return copyToPasteSelections(content);
+}
+
+bool ExpansionEngine::copyEvaluatedText(const Snippet &snippet, const QString &text)
+{
+    // Caret and keys have no meaning on the clipboard; rendering is tried regardless.
+    const std::optional<RichTextContent> rendered = renderedRichText(snippet, text);
+    return copyToPasteSelections(rendered ? richTextPasteboardContent(*rendered) : plainTextContent(text));
+}
+
+bool ExpansionEngine::copyToPasteSelections(const PasteboardContent &content)
+{
     // The notice names the frontmost application's paste chord; a terminal's
     // Shift+Insert may read the primary selection.
     bool written = true;
     for (const Pasteboard::Selection selection : PasteChord::ofFrontmost(&m_collaborators.workspace).selections)
         written = m_collaborators.pasteboard.write(selection, content) && written;
-    co_return written;
+    return written;
 }

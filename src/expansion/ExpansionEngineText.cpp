@@ -34,7 +34,7 @@ bool mentionsSelection(const QString &text)
 
 } // namespace
 
-QCoro::Task<std::optional<MacroEvaluationResult>> ExpansionEngine::evaluateTextContent(
+QCoro::Task<ExpansionEngine::EvaluatedText> ExpansionEngine::evaluateTextContent(
     QString content, std::optional<QStringList> typedArguments)
 {
     EvaluationContext context;
@@ -58,14 +58,21 @@ QCoro::Task<std::optional<MacroEvaluationResult>> ExpansionEngine::evaluateTextC
     const MacroEvaluationResult fieldsPass = co_await evaluator.evaluate(content, preview);
     if (!fieldsPass.fillInFields.isEmpty())
         context.fillInValues = InlineParameterParser::bindArguments(fieldsPass.fillInFields, *typedArguments);
-    co_return co_await evaluator.evaluate(std::move(content), std::move(context));
+    // Awaited apart: g++ 12 mishandles an await inside a braced initializer.
+    MacroEvaluationResult answered = co_await evaluator.evaluate(std::move(content), std::move(context));
+    co_return EvaluatedText {std::move(answered)};
 }
 
-QCoro::Task<std::optional<MacroEvaluationResult>> ExpansionEngine::resolveEvaluatedTextContent(
+QCoro::Task<ExpansionEngine::EvaluatedText> ExpansionEngine::resolveEvaluatedTextContent(
     QString rawContent, MacroEvaluationResult initialResult, EvaluationContext context)
 {
     if (initialResult.fillInFields.isEmpty())
-        co_return initialResult;
+        co_return EvaluatedText {std::move(initialResult)};
+    // A second panel would cancel the one the user is filling in.
+    if (m_fillInViewModel.isPresented()) {
+        qCInfo(lcEngine) << "the snippet's fields are not asked for: a fill-in panel waits for the user";
+        co_return EvaluatedText {};
+    }
 
     // The panel's answers by value key, or none when it was cancelled.
     auto answered = std::make_shared<QPromise<std::optional<QHash<QString, QString>>>>();
@@ -102,7 +109,7 @@ QCoro::Task<std::optional<MacroEvaluationResult>> ExpansionEngine::resolveEvalua
         });
     const std::optional<QHash<QString, QString>> values = co_await answers;
     if (!values)
-        co_return std::nullopt;
+        co_return EvaluatedText {};
     // Characters that reached the application after the abbreviation, not
     // the panel, are deleted with it and follow the expansion. What was typed
     // into the panel is no trailing text.
@@ -128,13 +135,13 @@ QCoro::Task<std::optional<MacroEvaluationResult>> ExpansionEngine::resolveEvalua
     // after it finds nothing left waiting.
     QTimer::singleShot(m_timing.panelCloseLimit, &watch, [settleClosing] { settleClosing(false); });
     if (!co_await closed) {
-        qCWarning(lcEngine) << "the fill-in panel did not give the focus back in time; nothing is inserted";
-        co_return std::nullopt;
+        qCInfo(lcEngine) << "the fill-in panel did not give the focus back in time; the expansion is copied instead";
+        co_return EvaluatedText {std::move(finalResult), true};
     }
     co_await inserter.untilKeysReachFrontmost(m_timing.panelCloseLimit);
     if (typed)
         m_typedDecision = inserter.noteDecision(typedBeforePanel);
-    co_return finalResult;
+    co_return EvaluatedText {std::move(finalResult)};
 }
 
 bool ExpansionEngine::contentNeedsSelectedText(const QString &content, const QSet<QString> &visited, int depth) const

@@ -138,11 +138,15 @@ QCoro::Task<> ExpansionEngine::performExpansion(
 QCoro::Task<> ExpansionEngine::performTextExpansion(
     Snippet snippet, QString content, TypedRoad road, std::optional<QStringList> typedArguments)
 {
-    const std::optional<MacroEvaluationResult> result
-        = co_await evaluateTextContent(std::move(content), std::move(typedArguments));
+    const EvaluatedText evaluated = co_await evaluateTextContent(std::move(content), std::move(typedArguments));
+    const std::optional<MacroEvaluationResult> &result = evaluated.result;
     if (!result)
         co_return;
     m_feedback.showMacroFailures(result->macroErrors, snippet);
+    if (evaluated.panelKeptTheKeyboard) {
+        copyWhatThePanelKept(snippet, result->expandedContent);
+        co_return;
+    }
 
     const QString text = result->expandedContent + road.textAfter();
     bool inserted = false;

@@ -28,8 +28,10 @@ public:
         const std::optional<QString> &errorMessage) override
     {
         QString line = snippet.abbreviation + u' ' + rawValue(style);
-        if (copied)
+        if (copied) {
             line += QStringLiteral(" copied");
+            copyReasons << *copied;
+        }
         if (errorMessage)
             line += u' ' + *errorMessage;
         shown << line;
@@ -40,6 +42,8 @@ public:
     }
 
     QStringList shown;
+    // Why each copy was made, in order.
+    QList<CopyReason> copyReasons;
 };
 
 // Notes the pauses of the clipboard history: "suspend", "resume <text>".

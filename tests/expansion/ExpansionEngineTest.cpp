@@ -401,10 +401,17 @@ TEST_F(ExpansionEngineTest, AFillInWaitsForThePanelToCloseBeforeInserting)
     FillInViewModel &fillIn = engine->fillInViewModel();
     ASSERT_TRUE(waitUntil([&] { return fillIn.isPresented(); }));
 
-    // While it waits, no other expansion starts, typed or chosen.
+    // While it waits, no other expansion starts: what is typed is the
+    // panel's, and a snippet chosen is copied with the notice.
     type(QStringLiteral(";sig"));
-    runTask(engine->activateSnippet(sig));
     EXPECT_EQ(log.line(), QString());
+    runTask(engine->activateSnippet(sig));
+    EXPECT_EQ(log.line(), QStringLiteral("write \"best regards\""));
+    ASSERT_TRUE(waitUntil([this] { return !notifier.shown.isEmpty(); }));
+    EXPECT_EQ(notifier.shown, QStringList({";sig subtle copied"}));
+    EXPECT_EQ(notifier.copyReasons, QList<CopyReason>({CopyReason::fillInWaits}));
+    EXPECT_TRUE(fillIn.isPresented()) << "the panel still waits for the user";
+    log.clear();
 
     fillIn.fields().first()->setValue(QStringLiteral("Ann"));
     fillIn.submit();
@@ -412,9 +419,10 @@ TEST_F(ExpansionEngineTest, AFillInWaitsForThePanelToCloseBeforeInserting)
     EXPECT_EQ(log.line(), QString()) << "nothing may reach the panel itself";
     fillIn.reportPanelClosed();
     waitUntilIdle();
-    EXPECT_EQ(log.line(), QStringLiteral("write \"Dear Ann,\" · BS×5 · ^V · Tab · restore \"mine\""));
+    // The copy is what the user has on the clipboard now.
+    EXPECT_EQ(log.line(), QStringLiteral("write \"Dear Ann,\" · BS×5 · ^V · Tab · restore \"best regards\""));
     EXPECT_EQ(useCount(mail), 1);
-    EXPECT_EQ(useCount(sig), 0);
+    EXPECT_EQ(useCount(sig), 1);
 }
 
 TEST_F(ExpansionEngineTest, ASnippetChosenWhileAnExpansionFinishesLandsAfterIt)
@@ -454,24 +462,34 @@ TEST_F(ExpansionEngineTest, ExpansionsThatComeWhileOneIsInsertedLandInTheOrderTh
     EXPECT_EQ(useCount(btw), 1);
 }
 
-TEST_F(ExpansionEngineTest, AFillInInsertsNothingWhenCancelledOrWhenThePanelDoesNotGoAway)
+// A fill-in cancelled inserts nothing. One answered whose panel keeps the
+// keyboard past its limit cannot be typed (the keys would reach the panel):
+// it is copied with the notice, and nothing is deleted.
+TEST_F(ExpansionEngineTest, AFillInCancelledInsertsNothingAndOneWhosePanelKeepsTheKeyboardIsCopied)
 {
     FillInViewModel &fillIn = engine->fillInViewModel();
     type(QStringLiteral(";mail"));
     ASSERT_TRUE(waitUntil([&] { return fillIn.isPresented(); }));
     fillIn.cancel();
     waitUntilIdle();
+    EXPECT_EQ(log.line(), QString());
+    EXPECT_EQ(useCount(mail), 0);
 
     type(QStringLiteral(";mail"));
     ASSERT_TRUE(waitUntil([&] { return fillIn.isPresented(); }));
+    fillIn.fields().first()->setValue(QStringLiteral("Ann"));
     fillIn.submit();
     waitUntilIdle();
     // Closed after its limit: no wait is left for it to resume.
     fillIn.reportPanelClosed();
     QCoreApplication::processEvents();
 
-    EXPECT_EQ(log.line(), QString());
-    EXPECT_EQ(useCount(mail), 0);
+    EXPECT_EQ(log.line(), QStringLiteral("write \"Dear Ann,\""));
+    EXPECT_EQ(useCount(mail), 1);
+    ASSERT_TRUE(waitUntil([this] { return !notifier.shown.isEmpty(); }));
+    EXPECT_EQ(notifier.shown, QStringList({";mail subtle copied"}));
+    EXPECT_EQ(notifier.copyReasons, QList<CopyReason>({CopyReason::windowChanged}));
+    log.clear();
     typeAndSettle(QStringLiteral(";sig"));
     EXPECT_EQ(useCount(sig), 1);
 }
