@@ -1,11 +1,14 @@
 #include "ui/panels/ClipboardHistoryWindowController.h"
 
+#include "base/Logging.h"
 #include "clipboard/ClipboardHistoryService.h"
 #include "ui/panels/ClipboardHistoryPanel.h"
 #include "ui/panels/ClipboardHistoryView.h"
 #include "ui/panels/ClipboardHistoryViewModel.h"
 
 namespace {
+VERBATIX_LOGGING_CATEGORY(lcHandBack, "FocusHandBack")
+
 ClipboardHistoryWindowController *sharedController = nullptr;
 } // namespace
 
@@ -73,6 +76,8 @@ void ClipboardHistoryWindowController::pasteWhenBack()
     // from, never into one that happened to come forward instead.
     const std::optional<RunningApplication> &frontmost = m_workspace.frontmostApplication();
     if (!frontmost || !m_cameFrom || frontmost->windowId == 0 || frontmost->windowId != m_cameFrom->windowId) {
+        qCInfo(lcHandBack) << "the clipboard history's pick is not pasted: the window it was opened over is not "
+                              "active again; the pick stays on the clipboard";
         emit copiedInstead();
         return;
     }

@@ -36,11 +36,6 @@ FocusHandBack::Where FocusHandBack::whereIsTheKeyboard(const RunningApplication 
     return isFocusRead ? Where::Back : Where::BackWithFocusUnread;
 }
 
-bool FocusHandBack::isFrontmost(const RunningApplication &application) const
-{
-    return whereIsTheKeyboard(application) == Where::Back;
-}
-
 QCoro::Task<bool> FocusHandBack::to(RunningApplication application, const QObject *guard) const
 {
     if (workspace.isTerminated(application)) {

@@ -30,8 +30,6 @@ struct FocusHandBack
     // it has gone. `guard` ends the wait early (false) when it is destroyed.
     QCoro::Task<bool> to(RunningApplication application, const QObject *guard) const;
 
-    bool isFrontmost(const RunningApplication &application) const;
-
 private:
     enum class Where { Back, BackWithFocusUnread, Elsewhere };
     Where whereIsTheKeyboard(const RunningApplication &application) const;

@@ -5,6 +5,7 @@
 #include "ui/panels/ClipboardHistoryViewModel.h"
 #include "ui/panels/ClipboardHistoryWindowController.h"
 
+#include "testsupport/LogCapture.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/TimersDue.h"
 
@@ -158,6 +159,7 @@ TEST_F(ClipboardHistoryPanelTest, sendsNoKeysWhenTheWindowDoesNotComeBackAndSays
     workspace.refusesActivation = true;
     workspace.setFrontmost(RunningApplication {.bundleId = QStringLiteral("org.example.Other"), .windowId = 0x3000001});
     log.clear();
+    const LogCapture messages;
     QSignalSpy copiedInstead(controller.get(), &ClipboardHistoryWindowController::copiedInstead);
     QElapsedTimer sinceClosed;
     sinceClosed.start();
@@ -168,6 +170,9 @@ TEST_F(ClipboardHistoryPanelTest, sendsNoKeysWhenTheWindowDoesNotComeBackAndSays
         << "the whole limit from the panel's close";
     EXPECT_EQ(clipboardText(), QStringLiteral("kept on the clipboard"));
     EXPECT_FALSE(log.line().contains(QStringLiteral("^V")));
+    EXPECT_EQ(messages.messages(QStringLiteral("FocusHandBack")),
+        QStringList({QStringLiteral("the clipboard history's pick is not pasted: the window it was opened over is not "
+                                    "active again; the pick stays on the clipboard")}));
 }
 
 TEST_F(ClipboardHistoryPanelTest, escapeClosesWithoutPasting)
