@@ -352,21 +352,32 @@ TEST_F(ExpansionEngineTest, ThePasswordSettingLetsExpansionIntoAnyField)
     EXPECT_EQ(useCount(sig), 1);
 }
 
-// A snippet picked in a panel or by its shortcut where its keys may not go:
-// copied with the notice, never dropped without a word. The refusal is this
-// pick's own: the abbreviation typed next is typed and told as typed.
-enum class ChosenWhere { PasswordField, UnreadableFocus, KeyboardTaken };
+// A snippet picked in a panel or by its shortcut where its keys may not go,
+// or whose paste the application never takes before its next piece: copied
+// with the notice, never dropped without a word. The refusal is this pick's
+// own: the abbreviation typed next is typed and told as typed.
+enum class ChosenWhere { PasswordField, UnreadableFocus, KeyboardTaken, PasteNeverTaken };
 
-class ExpansionEngineChosenCopyTest : public ExpansionEngineTest, public ::testing::WithParamInterface<ChosenWhere>
+struct ChosenCase
+{
+    const char *name;
+    ChosenWhere where;
+    QString expectedLog;
+    CopyReason reason;
+};
+
+class ExpansionEngineChosenCopyTest : public ExpansionEngineTest, public ::testing::WithParamInterface<ChosenCase>
 { };
 
 TEST_P(ExpansionEngineChosenCopyTest, CopiesThePickWithTheNotice)
 {
+    const ChosenCase &c = GetParam();
     constexpr quint64 editorWindow = 5;
     workspace.activate(
         RunningApplication {editorBundleId, QStringLiteral("Editor"), editorProcess, false, editorWindow});
     keys.focusedWindow = editorWindow;
-    switch (GetParam()) {
+    Snippet chosen = sig;
+    switch (c.where) {
     case ChosenWhere::PasswordField:
         provider.focus(FakeAccessibilityProvider::passwordField(2, editorProcess));
         break;
@@ -376,24 +387,39 @@ TEST_P(ExpansionEngineChosenCopyTest, CopiesThePickWithTheNotice)
     case ChosenWhere::KeyboardTaken:
         workspace.setKeyboardGrabbed(true);
         break;
+    case ChosenWhere::PasteNeverTaken:
+        // The inserter finds it before the second piece.
+        chosen = snippet(QStringLiteral(";tab"), QStringLiteral("A{{key:tab}}B"));
+        store->addSnippet(chosen);
+        pasteboard.fetchesAtOnce = false;
+        break;
     }
-    runTask(engine->activateSnippet(sig));
+    runTask(engine->activateSnippet(chosen));
     waitUntilIdle();
-    EXPECT_EQ(log.line(), QStringLiteral("write \"best regards\"")) << "copied, no key sent";
-    EXPECT_EQ(useCount(sig), 1);
+    EXPECT_EQ(log.line(), c.expectedLog);
+    EXPECT_EQ(useCount(chosen), 1);
     ASSERT_TRUE(waitUntil([this] { return !notifier.shown.isEmpty(); }));
-    EXPECT_EQ(notifier.shown, QStringList({";sig subtle copied"}));
+    EXPECT_EQ(notifier.shown, QStringList({chosen.abbreviation + QStringLiteral(" subtle copied")}));
+    EXPECT_EQ(notifier.copyReasons, QList<CopyReason>({c.reason}));
 
     workspace.setKeyboardGrabbed(false);
+    pasteboard.fetchesAtOnce = true;
     provider.focus(FakeAccessibilityProvider::textField(3, editorProcess));
     typeAndSettle(QStringLiteral(";sig"));
-    EXPECT_EQ(useCount(sig), 2);
+    EXPECT_EQ(useCount(sig), chosen.id == sig.id ? 2 : 1);
     ASSERT_TRUE(waitUntil([this] { return notifier.shown.size() == 2; }));
     EXPECT_EQ(notifier.shown.last(), QStringLiteral(";sig subtle"));
 }
 
+const QString copiedUntyped = QStringLiteral("write \"best regards\"");
+
 INSTANTIATE_TEST_SUITE_P(Table, ExpansionEngineChosenCopyTest,
-    ::testing::Values(ChosenWhere::PasswordField, ChosenWhere::UnreadableFocus, ChosenWhere::KeyboardTaken));
+    ::testing::Values(ChosenCase {"PasswordField", ChosenWhere::PasswordField, copiedUntyped, CopyReason::chosen},
+        ChosenCase {"UnreadableFocus", ChosenWhere::UnreadableFocus, copiedUntyped, CopyReason::chosen},
+        ChosenCase {"KeyboardTaken", ChosenWhere::KeyboardTaken, copiedUntyped, CopyReason::chosen},
+        ChosenCase {"PasteNeverTaken", ChosenWhere::PasteNeverTaken,
+            QStringLiteral("write \"A\" · ^V · Tab · write \"AB\""), CopyReason::pasteNotTaken}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ExpansionEngineTest, AFillInWaitsForThePanelToCloseBeforeInserting)
 {
