@@ -118,9 +118,10 @@ public:
     // keyboard back may announce no change) or the one known may be of an
     // earlier window. One query to the application, no walk through its
     // elements; an application that cannot answer it is asked whether its
-    // last known focus still has the focus. Gives up after focusLookUpLimit.
-    // A found element becomes the process's known focus and the focused
-    // element.
+    // last known focus still has the focus, and when it has none that still
+    // does, its active window is searched over the following turns (see
+    // isSearchingFocusOf()). Gives up after focusLookUpLimit. A found
+    // element becomes the process's known focus and the focused element.
     struct FocusLookUp
     {
         // None when the application has no focused element there, or did
@@ -137,8 +138,9 @@ public:
     bool isRoleBeingAskedAgain(const AccessibleElement &element);
     // Whether the focus of the process is still being looked for in a window
     // it just brought forward without announcing a focus there (a toolkit
-    // that publishes that window's elements only later); focusSearchEnded()
-    // tells when the search is over, found or not.
+    // that publishes that window's elements only later), or in its active
+    // window after a look-up found none; focusSearchEnded() tells when the
+    // search is over, found or not.
     bool isSearchingFocusOf(qint64 processId) const { return processId != 0 && m_searchedProcess == processId; }
     // Grows with every change of what the questions above answer: the
     // focuses, the bus, the registered processes and the focus search. An

@@ -246,6 +246,27 @@ TEST_F(AccessibilityEndToEndTest, TheFocusedElementOfAnApplicationIsFoundWhenAsk
     EXPECT_EQ(provider->lookUpFocusedElement(0).element, std::nullopt);
 }
 
+// An application may announce no focus at all (a Qt application whose
+// accessibility was still starting when the listeners registered never
+// does): its focus is still found when asked for, in its active window.
+TEST_F(AccessibilityEndToEndTest, TheFocusOfAnApplicationThatAnnouncesNoneIsFoundWhenAsked)
+{
+    const std::optional<AccessibleElement> field = focus(QStringLiteral("textField"), false);
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(target->command(QStringLiteral("quiet")));
+    ASSERT_TRUE(target->focus(QStringLiteral("editor")));
+
+    std::optional<AccessibleElement> found;
+    EXPECT_TRUE(waitUntil([&] {
+        found = provider->lookUpFocusedElement(target->processId()).element;
+        return found.has_value();
+    })) << "the editor's focus was never found";
+    ASSERT_TRUE(found);
+    EXPECT_NE(found->identity(), field->identity()) << "the field it left counts as focused";
+    EXPECT_EQ(found->role(), QStringLiteral("text"));
+    EXPECT_EQ(found->processId(), target->processId());
+}
+
 // A hung application holds the look-up no longer than its limit, which says
 // so, and is found again once it answers. Under the leak checker the calls
 // it left unanswered are no leak of ours.

@@ -241,8 +241,7 @@ void AtspiAccessibilityProvider::handleWindowActivation(void *source)
             return;
         }
     }
-    d->activatedWindowLook.start(window, processId, d->registry.bus());
-    setSearchedProcess(processId);
+    searchWindow(window, processId);
 }
 
 // Focus events only tell of changes: the element that has the focus when
@@ -296,6 +295,8 @@ AccessibilityProvider::FocusLookUp AtspiAccessibilityProvider::lookUpFocusedElem
         return {};
     const AtspiLookUpBudget budget(std::min(focusLookUpLimit, callTimeLeft().value_or(focusLookUpLimit)));
     bool unsupported = false;
+    // The process's application where its windows offer no focused-state query.
+    AtspiAccessible *unqueried = nullptr;
     AtspiAccessible *desktop = atspi_get_desktop(0);
     // The desktop's children are kept by libatspi: finding the application
     // asks nobody.
@@ -307,12 +308,15 @@ AccessibilityProvider::FocusLookUp AtspiAccessibilityProvider::lookUpFocusedElem
         AtspiActiveWindowFocus found;
         if (d->registry.processOf(atspiBusNameOf(application)) == processId)
             found = atspiQueryActiveWindows(application, budget);
+        if (found.unsupported && !unqueried)
+            unqueried = ATSPI_ACCESSIBLE(g_object_ref(application));
         g_object_unref(application);
         unsupported = unsupported || found.unsupported;
         if (found.focused) {
             const AccessibleElement element = atspiElementOf(found.focused, processId, budget);
             g_object_unref(found.focused);
             g_object_unref(desktop);
+            g_clear_object(&unqueried);
             takeLookedUpFocus(element);
             return {element, false};
         }
@@ -323,10 +327,41 @@ AccessibilityProvider::FocusLookUp AtspiAccessibilityProvider::lookUpFocusedElem
     // last one it announced still counts if it still has the focus.
     const std::optional<KnownFocus> known = knownFocusOf(processId);
     AtspiAccessible *accessible = known ? atspiAccessibleOf(known->element) : nullptr;
-    if (!unsupported || !accessible || !atspiHasFreshState(accessible, ATSPI_STATE_FOCUSED, budget))
-        return {std::nullopt, !budget.limitNextCall()};
-    takeLookedUpFocus(known->element);
-    return {known->element, false};
+    if (unsupported && accessible && atspiHasFreshState(accessible, ATSPI_STATE_FOCUSED, budget)) {
+        g_clear_object(&unqueried);
+        takeLookedUpFocus(known->element);
+        return {known->element, false};
+    }
+    const bool isTimedOut = !budget.limitNextCall();
+    if (unqueried) {
+        searchActiveWindowOf(unqueried, processId, budget);
+        g_object_unref(unqueried);
+    }
+    return {std::nullopt, isTimedOut};
+}
+
+// Such an application may announce no focus at all: a Qt application whose
+// accessibility was still starting when our listeners registered never
+// tells of its focus changes. Where none told, its active window is searched
+// as a window just activated is, without holding the caller; the focus
+// found becomes the process's known one.
+void AtspiAccessibilityProvider::searchActiveWindowOf(
+    void *application, qint64 processId, const AtspiLookUpBudget &budget)
+{
+    if (isSearchingFocusOf(processId))
+        return;
+    AtspiAccessible *window = atspiActiveWindowOf(static_cast<AtspiAccessible *>(application), budget);
+    if (!window)
+        return;
+    qCDebug(lcAccessibility) << "process" << processId << "told no focus in its active window: searching it";
+    searchWindow(window, processId);
+    g_object_unref(window);
+}
+
+void AtspiAccessibilityProvider::searchWindow(void *window, qint64 processId)
+{
+    d->activatedWindowLook.start(static_cast<AtspiAccessible *>(window), processId, d->registry.bus());
+    setSearchedProcess(processId);
 }
 
 qint64 AtspiAccessibilityProvider::processOf(void *source, const AtspiLookUpBudget &budget)

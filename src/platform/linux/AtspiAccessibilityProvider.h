@@ -51,6 +51,9 @@ private:
     void startFocusTracking();
     void handleFocusChange(void *accessible, bool focused);
     void handleWindowActivation(void *window);
+    void searchActiveWindowOf(void *application, qint64 processId, const AtspiLookUpBudget &budget);
+    // Searches the window for its focused element over the following turns.
+    void searchWindow(void *window, qint64 processId);
     void lookUpStartingFocus();
     void takeStartingFocus(void *focused, const AtspiLookUpBudget &budget);
     qint64 processOf(void *accessible, const AtspiLookUpBudget &budget);

@@ -56,6 +56,20 @@ AtspiActiveWindowFocus atspiQueryActiveWindows(AtspiAccessible *application, con
     return result;
 }
 
+AtspiAccessible *atspiActiveWindowOf(AtspiAccessible *application, const AtspiLookUpBudget &budget)
+{
+    const AtspiCallScope call;
+    const int windows = budget.limitNextCall() ? atspi_accessible_get_child_count(application, nullptr) : 0;
+    for (int w = 0; w < windows && budget.limitNextCall(); ++w) {
+        AtspiAccessible *window = atspi_accessible_get_child_at_index(application, w, nullptr);
+        if (window && atspiHasFreshState(window, ATSPI_STATE_ACTIVE, budget))
+            return window;
+        if (window)
+            g_object_unref(window);
+    }
+    return nullptr;
+}
+
 AtspiAccessible *atspiWalkActiveWindows(AtspiAccessible *application, const AtspiLookUpBudget &budget)
 {
     const AtspiCallScope call;

@@ -20,6 +20,9 @@ struct AtspiActiveWindowFocus
 
 // Asks each active window of the application for its focused element.
 AtspiActiveWindowFocus atspiQueryActiveWindows(AtspiAccessible *application, const AtspiLookUpBudget &budget);
+// The application's first active window, owned by the caller; none when
+// no window says it is active in time.
+AtspiAccessible *atspiActiveWindowOf(AtspiAccessible *application, const AtspiLookUpBudget &budget);
 // Walks the active windows of the application for the focused element,
 // each over at most atspiWindowWalkElementLimit elements; the caller owns
 // the reference it gets.

@@ -27,10 +27,15 @@
 //                                 accessible elements before them
 //   grab                          focuses the password field and takes the
 //                                 keyboard grab, as a system prompt does
+//   quiet                         announces nothing over AT-SPI from now on,
+//                                 as an application whose accessibility
+//                                 missed its listeners; its elements still
+//                                 answer
 // Texts on both sides are percent-encoded so that each stays on one line.
 
 #include "CommandInput.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -172,6 +177,11 @@ public:
         if (command.size() == 2 && command[0] == QLatin1String("crowd")) {
             addCrowd(command[1].toInt());
             report(QStringLiteral("done ") + command.join(QLatin1Char(' ')));
+            return;
+        }
+        if (command == QStringList {QStringLiteral("quiet")}) {
+            QAccessible::installUpdateHandler([](QAccessibleEvent *) {});
+            report(QStringLiteral("done quiet"));
             return;
         }
         if (command == QStringList {QStringLiteral("grab")}) {
