@@ -43,6 +43,18 @@ std::chrono::milliseconds elementCallLimit(std::optional<std::chrono::millisecon
     return budgetLeft ? std::min(own, *budgetLeft) : own;
 }
 
+// The desktop, whose children are the applications, and how many it has;
+// null when the budget is spent. libatspi asks the registry for them when it
+// has not kept them (the first time, at least).
+AtspiAccessible *desktopWithin(const AtspiLookUpBudget &budget, int &applications)
+{
+    applications = 0;
+    AtspiAccessible *desktop = budget.limitNextCall() ? atspi_get_desktop(0) : nullptr;
+    if (desktop && budget.limitNextCall())
+        applications = atspi_accessible_get_child_count(desktop, nullptr);
+    return desktop;
+}
+
 bool displayCanRecordAndType()
 {
     const X11Display display = openX11Display();
@@ -252,10 +264,10 @@ void AtspiAccessibilityProvider::lookUpStartingFocus()
     if (!d->focusListener)
         return;
     const AtspiLookUpBudget budget(startingFocusLimit);
-    AtspiAccessible *desktop = atspi_get_desktop(0);
+    int applications = 0;
+    AtspiAccessible *desktop = desktopWithin(budget, applications);
     if (!desktop)
         return;
-    const int applications = atspi_accessible_get_child_count(desktop, nullptr);
     for (int a = 0; a < applications && budget.limitNextCall(); ++a) {
         AtspiAccessible *application = atspi_accessible_get_child_at_index(desktop, a, nullptr);
         if (!application)
@@ -297,10 +309,8 @@ AccessibilityProvider::FocusLookUp AtspiAccessibilityProvider::lookUpFocusedElem
     bool unsupported = false;
     // The process's application where its windows offer no focused-state query.
     AtspiAccessible *unqueried = nullptr;
-    AtspiAccessible *desktop = atspi_get_desktop(0);
-    // The desktop's children are kept by libatspi: finding the application
-    // asks nobody.
-    const int applications = desktop ? atspi_accessible_get_child_count(desktop, nullptr) : 0;
+    int applications = 0;
+    AtspiAccessible *desktop = desktopWithin(budget, applications);
     for (int a = 0; a < applications && budget.limitNextCall(); ++a) {
         AtspiAccessible *application = atspi_accessible_get_child_at_index(desktop, a, nullptr);
         if (!application)
