@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LongTurnProbe.h"
+
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -11,7 +13,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <memory>
 
 // The longest turn of the main thread's event loop while an object of this
 // class lives: both on the wall clock (what the user waits for) and in the
@@ -30,6 +34,9 @@
 // which no code of the program spends: with SchedulerWait::Subtracted the
 // longest turn less that wait is kept too, from the kernel's account of the
 // thread. Reading it costs a system call a turn, too much for turns that spin.
+//
+// With VERBATIX_LONG_TURN_PROBE_MS set, a LongTurnProbe of that threshold
+// prints where the main thread was in the turns that lasted it.
 class MainThreadTurns final
 {
 public:
@@ -45,6 +52,8 @@ public:
         m_turns.setTimerType(Qt::PreciseTimer);
         m_turns.setInterval(interval);
         QObject::connect(&m_turns, &QTimer::timeout, [this] { endTurn(); });
+        if (const char *probeThreshold = std::getenv("VERBATIX_LONG_TURN_PROBE_MS"))
+            m_probe = std::make_unique<LongTurnProbe>(std::chrono::milliseconds(std::atoi(probeThreshold)));
         m_wall.start();
         m_cpuTurnStart = threadCpuNanoseconds();
         m_turns.start();
@@ -56,6 +65,8 @@ public:
         m_longestWall = std::max(m_longestWall, wall);
         ++m_wallTurns[binOf(wall)];
         ++m_turnCount;
+        if (m_probe)
+            m_probe->turnEnded();
         m_wall.restart();
         const qint64 now = threadCpuNanoseconds();
         m_longestCpu = std::max(m_longestCpu, now - m_cpuTurnStart);
@@ -144,4 +155,5 @@ private:
     int m_schedulerAccount = -1;
     qint64 m_waitTurnStart = 0;
     qint64 m_longestLessWait = 0;
+    std::unique_ptr<LongTurnProbe> m_probe;
 };
