@@ -227,17 +227,25 @@ bool AbbreviationDetector::matchExact(
         return settings.triggerMode == trigger && (exactCase || settings.caseSensitivity != CaseSensitivity::Sensitive);
     };
     // Most keys end in a character that ends no abbreviation; the others
-    // are looked up only at the lengths of the keys that end as they do.
+    // are looked up only at the lengths and first characters of the keys
+    // that end as they do, and, in prose, seldom even once.
     const SnippetCache::KeysEnding ending
         = end < 1 ? SnippetCache::KeysEnding() : cache.keysEndingIn(characters.text[characters.start(end) - 1]);
-    const qsizetype longest = qMin<qsizetype>(ending.longestLength(), end);
+    const auto mayBeKey = [&](qsizetype length) {
+        const qsizetype start = end - length;
+        return ending.mayHaveLength(length) && ending.mayStartWith(characters.at(start))
+            && isWordBoundary(characters, start);
+    };
+    qsizetype longest = qMin<qsizetype>(ending.longestLength(), end);
+    while (longest > 0 && !mayBeKey(longest))
+        --longest;
     if (longest == 0)
         return false;
     // Only the text the longest candidate spans is normalised.
     const SnippetCacheTables::TypedKeys keys(characters.range(end - longest, end));
     for (qsizetype length = longest; length >= 1; --length) {
         const qsizetype start = end - length;
-        if (!ending.mayHaveLength(length) || !isWordBoundary(characters, start))
+        if (!mayBeKey(length))
             continue;
         const qsizetype startIndex = characters.start(start) - characters.start(end - longest);
         // Iterated as const: a mutable iteration would copy the lists.

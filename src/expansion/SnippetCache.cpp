@@ -127,14 +127,22 @@ SnippetCache::KeysEnding SnippetCache::keysEndingIn(QChar lastTyped) const
         = unit < m_publishedKeyLengths.size() ? m_publishedKeyLengths[unit].load(std::memory_order_relaxed) : 1;
     if (lengths == 0)
         return {};
-    return {m_publishedLongest.load(std::memory_order_relaxed), lengths};
+    if (unit >= m_publishedKeyStarts.size())
+        return {m_publishedLongest.load(std::memory_order_relaxed), lengths, {~quint64(0), ~quint64(0)}};
+    const auto &starts = m_publishedKeyStarts[unit];
+    return {m_publishedLongest.load(std::memory_order_relaxed), lengths,
+        {starts[0].load(std::memory_order_relaxed), starts[1].load(std::memory_order_relaxed)}};
 }
 
 void SnippetCache::publishKeysEnding()
 {
     m_publishedLongest.store(m_maxAbbreviationLength, std::memory_order_relaxed);
-    for (char16_t unit = 0; unit < m_publishedKeyLengths.size(); ++unit)
+    for (char16_t unit = 0; unit < m_publishedKeyLengths.size(); ++unit) {
         m_publishedKeyLengths[unit].store(m_tables.keyLengthsEnding(QChar(unit)), std::memory_order_relaxed);
+        const SnippetCacheTables::KeyStarts starts = m_tables.keyStartsEnding(QChar(unit));
+        m_publishedKeyStarts[unit][0].store(starts[0], std::memory_order_relaxed);
+        m_publishedKeyStarts[unit][1].store(starts[1], std::memory_order_relaxed);
+    }
 }
 
 qint64 SnippetCache::hitCount()

@@ -68,13 +68,28 @@ public:
     // What the keys that typed text whose last UTF-16 unit is `lastTyped`
     // may find look like: `longest` is maxAbbreviationLength(), but 0 when
     // none can end it; mayHaveLength() tells the lengths, in characters, a
-    // candidate may have to find one (SnippetCacheTables::keyLengthsEnding()).
+    // candidate may have to find one (SnippetCacheTables::keyLengthsEnding()),
+    // and mayStartWith() the first characters (keyStartsEnding()).
     struct KeysEnding
     {
         int longest = 0;
         quint64 lengths = 0;
+        SnippetCacheTables::KeyStarts starts {};
 
         bool mayHaveLength(qsizetype length) const { return (lengths & 1) || (length < 64 && (lengths >> length) & 1); }
+        // A character of one ASCII unit starts the candidate's keys too, as
+        // typed and lower-cased A to Z: nothing before it in the candidate,
+        // and anything after it that composes with it or changes it is of
+        // its character. Any other character may start a key.
+        bool mayStartWith(QStringView character) const
+        {
+            if (character.size() != 1 || character.front().unicode() >= 128)
+                return true;
+            const char16_t unit = character.front().unicode();
+            const char16_t lowercase = unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit;
+            const auto has = [&](char16_t first) { return (starts[first / 64] >> (first % 64)) & 1; };
+            return has(unit) || has(lowercase);
+        }
         // The longest candidate that may find a key.
         qsizetype longestLength() const
         {
@@ -137,9 +152,11 @@ private:
     QList<Snippet> m_cachedRegexBucket;
     std::atomic<bool> m_hasRegexSnippets = false;
     // What keysEndingIn() reads: the longest abbreviation, and the key
-    // lengths for each ASCII last unit (SnippetCacheTables::keyLengthsEnding()).
+    // lengths and first units for each ASCII last unit
+    // (SnippetCacheTables::keyLengthsEnding(), keyStartsEnding()).
     std::atomic<int> m_publishedLongest = 0;
     std::array<std::atomic<quint64>, 128> m_publishedKeyLengths {};
+    std::array<std::array<std::atomic<quint64>, 2>, 128> m_publishedKeyStarts {};
     qint64 m_hits = 0;
     qint64 m_misses = 0;
     // True while a scheduled rebuild may still install its tables.

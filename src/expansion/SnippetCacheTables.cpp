@@ -121,6 +121,16 @@ quint64 SnippetCacheTables::keyLengthsEnding(QChar lastTyped) const
     return asciiKeyLengths[unit] | asciiKeyLengths[lowercase];
 }
 
+SnippetCacheTables::KeyStarts SnippetCacheTables::keyStartsEnding(QChar lastTyped) const
+{
+    const char16_t unit = lastTyped.unicode();
+    if (unit >= asciiKeyStarts.size())
+        return {~quint64(0), ~quint64(0)};
+    const char16_t lowercase = unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit;
+    return {
+        asciiKeyStarts[unit][0] | asciiKeyStarts[lowercase][0], asciiKeyStarts[unit][1] | asciiKeyStarts[lowercase][1]};
+}
+
 void SnippetCacheTables::fileUnderKeys(const FiledSnippet &filed, bool inDateOrder)
 {
     const std::pair<QHash<QString, QList<FiledSnippet>> *, QString> keys[]
@@ -140,8 +150,14 @@ void SnippetCacheTables::countBounds(const QString &key, qsizetype change)
     if (key.isEmpty() || key.back().unicode() >= asciiKeyLengths.size())
         return;
     const char16_t last = key.back().unicode();
-    if (key.front().unicode() < asciiKeyLengths.size())
-        asciiKeyBounds[key.front().unicode() * 128 + last] += qint32(change);
+    if (const char16_t first = key.front().unicode(); first < asciiKeyLengths.size()) {
+        const qint32 bounds = asciiKeyBounds[first * 128 + last] += qint32(change);
+        const quint64 bit = quint64(1) << (first % 64);
+        if (bounds > 0)
+            asciiKeyStarts[last][first / 64] |= bit;
+        else
+            asciiKeyStarts[last][first / 64] &= ~bit;
+    }
     const bool isAscii = std::all_of(key.cbegin(), key.cend(), [](QChar unit) { return unit.unicode() < 0x80; });
     const qsizetype length = isAscii && key.size() < 64 ? key.size() : 0;
     qint32 &count = asciiKeyLengthCounts[last][length];

@@ -21,6 +21,9 @@ using FiledSnippet = std::shared_ptr<const Snippet>;
 // counted in user-perceived characters.
 struct SnippetCacheTables
 {
+    // One bit for each ASCII unit.
+    using KeyStarts = std::array<quint64, 2>;
+
     // Abbreviation as stored -> fixed-abbreviation snippets, newest modifiedAt first.
     QHash<QString, QList<FiledSnippet>> abbreviationCache;
     // Lower-cased abbreviation -> the same snippets, for case-insensitive matching.
@@ -40,6 +43,9 @@ struct SnippetCacheTables
     // entries behind each bit.
     std::array<quint64, 128> asciiKeyLengths {};
     std::array<std::array<qint32, 64>, 128> asciiKeyLengthCounts {};
+    // Which ASCII units the keys ending in each ASCII unit start with, bit
+    // by bit (a bit while its pair in asciiKeyBounds counts any).
+    std::array<KeyStarts, 128> asciiKeyStarts {};
 
     // The records a bucket lists, in its order.
     static QList<Snippet> records(const QList<FiledSnippet> &bucket);
@@ -63,6 +69,9 @@ struct SnippetCacheTables
     // of n characters: a character becomes at most one ASCII unit in either
     // key (the Kelvin sign becomes "K"), and no key holds the CR of a CR LF.
     quint64 keyLengthsEnding(QChar lastTyped) const;
+    // The ASCII units the keys ending as such a candidate may start with,
+    // as stored or lower-cased; every unit for any other last unit.
+    KeyStarts keyStartsEnding(QChar lastTyped) const;
 
     // The keys of the candidates that one keystroke looks up, which all end
     // where the typed text ends: the text is normalised once, not once per

@@ -286,6 +286,52 @@ TEST_F(SnippetCacheTest, TypedTextIsLookedUpAtTheLengthsOfTheKeysEndingAsItDoes)
     EXPECT_EQ(lookedUpAt(u'd'), std::vector<qsizetype>());
 }
 
+struct StartCase
+{
+    const char *name;
+    QString firstCharacter;
+    QChar lastTyped;
+    bool mayStart;
+};
+
+// Typed text is looked up only where its first character, as typed or
+// lower-cased, starts a key ending as it does; a first character of more
+// than one unit, or not ASCII, may start any. The same after a rebuild, and
+// a first character goes with the last key that starts with it.
+TEST_F(SnippetCacheTest, TypedTextIsLookedUpOnlyWhereAKeyStartsAsItDoes)
+{
+    const Snippet upperCase = snippet(QStringLiteral("Qz"));
+    const Snippet lowerCase = snippet(QStringLiteral("wy"));
+    const Snippet accented = snippet(QStringLiteral("\u00E9d"));
+    const Snippet other = snippet(QStringLiteral(";NB"));
+    // Keeps keys ending in "z" when the one starting with "Q" goes.
+    const Snippet sameEnd = snippet(QStringLiteral("kz"));
+    const StartCase cases[] = {
+        {"as stored", QStringLiteral("Q"), u'z', true},
+        {"lower-cased", QStringLiteral("q"), u'Z', true},
+        {"upper case of a lower-case start", QStringLiteral("W"), u'Y', true},
+        {"starts nothing", QStringLiteral("a"), u'z', false},
+        {"starts a key that ends otherwise", QStringLiteral(";"), u'z', false},
+        {"letter of a key starting with a combined one", QStringLiteral("e"), u'd', false},
+        {"decomposed", QStringLiteral("e\u0301"), u'd', true},
+        {"not ASCII", QStringLiteral("\u00E9"), u'd', true},
+        {"last not ASCII", QStringLiteral("a"), QChar(0x0301), true},
+    };
+    const auto checkAll = [&](const char *when) {
+        for (const StartCase &c : cases)
+            EXPECT_EQ(cache->keysEndingIn(c.lastTyped).mayStartWith(c.firstCharacter), c.mayStart) << when << c.name;
+    };
+    for (const Snippet &s : {upperCase, lowerCase, accented, other, sameEnd})
+        add(s);
+    checkAll("added: ");
+    cache->rebuildNow({upperCase, lowerCase, accented, other, sameEnd});
+    checkAll("rebuilt: ");
+
+    remove(upperCase);
+    EXPECT_FALSE(cache->keysEndingIn(u'z').mayStartWith(u"q"));
+    EXPECT_TRUE(cache->keysEndingIn(u'z').mayStartWith(u"K"));
+}
+
 struct TypedCandidateCase
 {
     const char *name;
