@@ -230,7 +230,10 @@ void ApplicationShell::start(const QStringList &arguments)
     QObject::connect(&d->services.engine(), &ExpansionEngine::isRunningChanged, armed, [this, armed](bool running) {
         if (!running)
             return;
-        qCInfo(lcLifecycle) << "started: tray" << (d->tray.isVisible() ? "shown," : "hidden,") << "expansion armed";
+        // Without accessibility the engine runs but watches no keys until it is switched on.
+        const bool isArmed = d->services.accessibility().isAccessibilityEnabled();
+        qCInfo(lcLifecycle) << "started: tray" << (d->tray.isVisible() ? "shown," : "hidden,")
+                            << (isArmed ? "expansion armed" : "expansion waits for accessibility");
         armed->deleteLater();
     });
     d->windows.showMainWindow();
