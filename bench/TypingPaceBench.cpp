@@ -1,6 +1,7 @@
 // What the program costs per key while a person types prose that expands
 // nothing: the program itself, spawned on the test desktop under openbox
-// over a library of 1,000 generated snippets, while 1,000 keys are typed on
+// over a library of 1,000 generated snippets (and the Date & Time starters
+// the program adds on its first start), while 1,000 keys are typed on
 // the display's own keyboard into the typing target's field, first at a
 // person's pace (a key every 12 ms, each held 60-100 ms, so that keys
 // overlap), then as a burst (all presses at once, each held as long); the
