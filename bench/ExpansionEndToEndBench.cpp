@@ -4,7 +4,9 @@
 // - latency: the bench types ";si" with xdotool, then sends the last "g"
 //   through XTest and stamps the flush; the typing target stamps its report of
 //   the expanded text on the same monotonic clock. p50, p95 and exactness
-//   over 200 runs;
+//   over 200 runs; beside it, from the "g" to the paste key, both on the X
+//   server's clock (a recording of the bench's own), which leaves the
+//   target's fetch of the paste and its redraw out;
 // - this process's CPU time while xdotool types 1,000 keys that match nothing
 //   into a terminal (which reports nothing back, so the bench's own reading
 //   stays out of the figure), beside the CPU time of three idle seconds
@@ -23,6 +25,7 @@
 #include "e2e/enginehost/StartExpansion.h"
 #include "expansion/AccessibilityService.h"
 #include "model/AppSettings.h"
+#include "platform/linux/X11InputRecording.h"
 #include "storage/PersistenceService.h"
 #include "storage/SnippetStore.h"
 #include "testsupport/DesktopSession.h"
@@ -34,8 +37,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <iostream>
+#include <optional>
+#include <vector>
 
 // Xlib's macros clash with Qt's names: X11 comes last.
 #include "OpenboxDesktop.h"
@@ -106,6 +113,66 @@ Clock::time_point sendKey(Display *display, KeySym symbol)
     return Clock::now();
 }
 
+// The X server's time of every key press on the display from now on, by key
+// code, in the order the server played them.
+class KeyPressTimes
+{
+public:
+    explicit KeyPressTimes(std::shared_ptr<X11InputRecording> recording)
+        : m_recording(std::move(recording))
+        , m_listening(m_recording
+              && m_recording->listen(this, [this](const X11InputRecording::WireEvent &press) { take(press); }))
+    { }
+    ~KeyPressTimes()
+    {
+        if (m_listening)
+            m_recording->stopListening(this);
+    }
+    KeyPressTimes(const KeyPressTimes &) = delete;
+    KeyPressTimes &operator=(const KeyPressTimes &) = delete;
+
+    bool isListening() const { return m_listening; }
+    void clear() { m_presses.clear(); }
+
+    // Milliseconds from the first press of `from` to the next press of one
+    // of `to`; none while either is missing.
+    std::optional<double> between(KeyCode from, std::initializer_list<KeyCode> to) const
+    {
+        const auto start = std::find_if(
+            m_presses.cbegin(), m_presses.cend(), [from](const Press &press) { return press.code == from; });
+        if (start == m_presses.cend())
+            return std::nullopt;
+        const auto end = std::find_if(start, m_presses.cend(),
+            [to](const Press &press) { return std::find(to.begin(), to.end(), press.code) != to.end(); });
+        if (end == m_presses.cend())
+            return std::nullopt;
+        // The server's millisecond clock wraps; the difference does not.
+        return double(quint32(end->time - start->time));
+    }
+
+private:
+    struct Press
+    {
+        KeyCode code;
+        quint32 time;
+    };
+
+    // The wire form of the event, in this client's byte order: its type, the
+    // key code, and the server's time at offset 4.
+    void take(const X11InputRecording::WireEvent &event)
+    {
+        if ((event[0] & 0x7F) != KeyPress)
+            return;
+        quint32 time = 0;
+        std::memcpy(&time, event.data() + 4, sizeof time);
+        m_presses.push_back({KeyCode(event[1]), time});
+    }
+
+    std::shared_ptr<X11InputRecording> m_recording;
+    std::vector<Press> m_presses;
+    bool m_listening;
+};
+
 bool focusIsIn(ApplicationServices &services, qint64 processId)
 {
     const std::optional<AccessibleElement> focused = services.accessibility().focusedElement();
@@ -155,11 +222,21 @@ void BM_TypedExpansionThroughTheApplication(benchmark::State &state)
         return;
     }
 
+    KeyPressTimes presses(X11InputRecording::create());
+    if (!presses.isListening()) {
+        state.SkipWithError("the display's keys cannot be recorded");
+        return;
+    }
+    const KeyCode lastKey = XKeysymToKeycode(display, XK_g);
+    const std::initializer_list<KeyCode> pasteKeys {
+        XKeysymToKeycode(display, XK_v), XKeysymToKeycode(display, XK_Insert)};
     std::vector<double> latencies;
+    std::vector<double> toPasteKey;
     int exact = 0;
     for (auto _ : state) {
         for (int run = 0; run < runs; ++run) {
             target.setText(field, QString());
+            presses.clear();
             runTool(session, QStringLiteral("xdotool"),
                 {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), abbreviation.chopped(1)});
             if (!target.waitForText(field, abbreviation.chopped(1))) {
@@ -174,11 +251,16 @@ void BM_TypedExpansionThroughTheApplication(benchmark::State &state)
             else
                 std::cerr << "run " << run << " ended with " << target.text(field).toStdString() << '\n';
             latencies.push_back(milliseconds(target.textChangedAt(field) - sentAt));
+            if (const std::optional<double> chord = presses.between(lastKey, pasteKeys))
+                toPasteKey.push_back(*chord);
         }
     }
     state.counters["floor_ms"] = floorMs;
     state.counters["p50_ms"] = percentile(latencies, 0.5);
     state.counters["p95_ms"] = percentile(latencies, 0.95);
+    state.counters["paste_key_p50_ms"] = percentile(toPasteKey, 0.5);
+    state.counters["paste_key_p95_ms"] = percentile(toPasteKey, 0.95);
+    state.counters["paste_key_runs"] = double(toPasteKey.size());
     state.counters["exact_percent"] = 100.0 * exact / runs;
     // The runs' uses are saved half a second after the last one.
     bool usesSaved = false;
