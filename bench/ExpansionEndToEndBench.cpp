@@ -6,7 +6,9 @@
 //   the expanded text on the same monotonic clock. p50, p95 and exactness
 //   over 200 runs; beside it, from the "g" to the paste key, both on the X
 //   server's clock (a recording of the bench's own), which leaves the
-//   target's fetch of the paste and its redraw out;
+//   target's fetch of the paste and its redraw out. A second row spaces
+//   the expansions 0.8 s apart, as a person's next one may come, and gives
+//   the first one's figures beside the later ones';
 // - this process's CPU time while xdotool types 1,000 keys that match nothing
 //   into a terminal (which reports nothing back, so the bench's own reading
 //   stays out of the figure), beside the CPU time of three idle seconds
@@ -34,6 +36,7 @@
 #include "testsupport/VisibleWindows.h"
 
 #include <QEventLoop>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -64,6 +67,7 @@ const QString expansion = QStringLiteral("Best regards, Jane Doe");
 const QString field = QStringLiteral("textField");
 constexpr int generatedSnippets = 10'000;
 constexpr int runs = 200;
+constexpr int pacedRuns = 30;
 constexpr int idleKeys = 1'000;
 constexpr double floorMs = 4 * (5 + 1) + 5 + 5;
 
@@ -173,14 +177,29 @@ private:
     bool m_listening;
 };
 
+// Lets the event loop run until the time.
+void runEventLoopUntil(Clock::time_point until)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+    if (left.count() <= 0)
+        return;
+    QEventLoop waiting;
+    QTimer::singleShot(left, &waiting, &QEventLoop::quit);
+    waiting.exec();
+}
+
 bool focusIsIn(ApplicationServices &services, qint64 processId)
 {
     const std::optional<AccessibleElement> focused = services.accessibility().focusedElement();
     return focused && focused->processId() == processId && focused->role() == u"text";
 }
 
+// range(0): from one run's last key to the next one's, or 0 for as soon as
+// the run before has ended.
 void BM_TypedExpansionThroughTheApplication(benchmark::State &state)
 {
+    const std::chrono::milliseconds pace(state.range(0));
+    const int runCount = pace.count() > 0 ? pacedRuns : runs;
     DesktopSession &session = DesktopSession::shared();
     const OpenboxDesktop desktop(session);
     if (!desktop.isRunningOrSkip(state))
@@ -232,9 +251,10 @@ void BM_TypedExpansionThroughTheApplication(benchmark::State &state)
         XKeysymToKeycode(display, XK_v), XKeysymToKeycode(display, XK_Insert)};
     std::vector<double> latencies;
     std::vector<double> toPasteKey;
+    Clock::time_point sentAt;
     int exact = 0;
     for (auto _ : state) {
-        for (int run = 0; run < runs; ++run) {
+        for (int run = 0; run < runCount; ++run) {
             target.setText(field, QString());
             presses.clear();
             runTool(session, QStringLiteral("xdotool"),
@@ -243,7 +263,9 @@ void BM_TypedExpansionThroughTheApplication(benchmark::State &state)
                 state.SkipWithError("the target never showed what xdotool typed");
                 return;
             }
-            const Clock::time_point sentAt = sendKey(display, XK_g);
+            if (run > 0)
+                runEventLoopUntil(sentAt + pace);
+            sentAt = sendKey(display, XK_g);
             const bool arrived = waitUntil(
                 [&] { return target.text(field) == expansion && !services.engine().activeExpansionSession(); });
             if (arrived)
@@ -261,7 +283,9 @@ void BM_TypedExpansionThroughTheApplication(benchmark::State &state)
     state.counters["paste_key_p50_ms"] = percentile(toPasteKey, 0.5);
     state.counters["paste_key_p95_ms"] = percentile(toPasteKey, 0.95);
     state.counters["paste_key_runs"] = double(toPasteKey.size());
-    state.counters["exact_percent"] = 100.0 * exact / runs;
+    state.counters["exact_percent"] = 100.0 * exact / runCount;
+    state.counters["first_ms"] = latencies.front();
+    state.counters["later_p50_ms"] = percentile(std::vector<double>(latencies.begin() + 1, latencies.end()), 0.5);
     // The runs' uses are saved half a second after the last one.
     bool usesSaved = false;
     QObject::connect(&services.snippetStore(), &SnippetStore::filesSaved, [&usesSaved] { usesSaved = true; });
@@ -296,6 +320,11 @@ void BM_TypedExpansionThroughTheApplication(benchmark::State &state)
     state.counters["rss_MB"] = residentMegabytes();
     state.counters["rss_private_MB"] = privateResidentMegabytes();
 }
-BENCHMARK(BM_TypedExpansionThroughTheApplication)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypedExpansionThroughTheApplication)
+    ->ArgName("paceMs")
+    ->Arg(0)
+    ->Arg(800)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
