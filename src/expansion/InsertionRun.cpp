@@ -425,11 +425,7 @@ QString InsertionRun::plainTextOf(qsizetype piece) const
     const PasteboardContent &content = m_plan.contents[piece];
     if (content.isEmpty())
         return m_plan.texts[piece];
-    for (const PasteboardItem &item : content) {
-        if (item.format == u"text/plain")
-            return QString::fromUtf8(item.data);
-    }
-    return {};
+    return plainTextIn(content).value_or(QString());
 }
 
 PasteboardContent InsertionRun::contentOf(qsizetype piece) const

@@ -89,6 +89,9 @@ public:
 // Plain text as the selections carry it.
 PasteboardContent plainTextContent(const QString &text);
 
+// The content's plain text; none when it carries no plain form (an image).
+std::optional<QString> plainTextIn(const PasteboardContent &content);
+
 // The selection's plain text, read as a snapshot reads it: an owner that
 // does not answer costs the snapshot's short bound, never more. None when
 // the selection holds no text or its owner did not answer.
