@@ -1,6 +1,5 @@
 #pragma once
 
-#include "macros/MacroValueSources.h"
 #include "macros/SnippetStoreLookup.h"
 #include "model/Snippet.h"
 
@@ -43,7 +42,7 @@ public:
         MacroEvaluator &evaluator;
         JavaScriptRunner &scriptRunner;
         ClipboardHistoryPause *clipboardHistory = nullptr; // none: nothing to pause
-        std::function<QString()> clipboardText = MacroValueSources::systemClipboardText;
+        std::function<QString()> clipboardText = [] { return QString(); }; // none: no clipboard
     };
 
     explicit ExternalExpansion(Collaborators collaborators);

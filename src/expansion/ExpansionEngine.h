@@ -4,7 +4,6 @@
 #include "expansion/FillInViewModel.h"
 #include "expansion/InsertionPool.h"
 #include "macros/MacroEvaluationResult.h"
-#include "macros/MacroValueSources.h"
 #include "macros/SnippetStoreLookup.h"
 #include "model/Snippet.h"
 #include "platform/Pasteboard.h"
@@ -92,7 +91,7 @@ public:
         ExpansionNotifier *notifier = nullptr; // none: notices go nowhere
         ClipboardHistoryPause *clipboardHistory = nullptr; // none: nothing to pause
         // The clipboard's plain text, captured before each evaluation.
-        std::function<QString()> clipboardText = MacroValueSources::systemClipboardText;
+        std::function<QString()> clipboardText = [] { return QString(); }; // none: no clipboard
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
     };
 

@@ -3,8 +3,6 @@
 #include "macros/MarkerCharacters.h"
 #include "providers/JavaScriptRunner.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QUuid>
 
@@ -82,13 +80,6 @@ quint64 MacroValueSources::randomBelow(quint64 bound) const
 QString MacroValueSources::newUuidText()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
-
-QString MacroValueSources::systemClipboardText()
-{
-    // QClipboard::text() is empty when the clipboard holds no plain text,
-    // for instance only an image.
-    return QGuiApplication::clipboard()->text(QClipboard::Clipboard);
 }
 
 quint64 MacroValueSources::systemRandomBits()

@@ -31,7 +31,10 @@ public:
 
     struct Collaborators
     {
-        ClipboardText clipboardText = systemClipboardText;
+        // Without one, the clipboard reads as empty: the program gives the
+        // desktop's read, which does not wait for an owner that does not
+        // answer as the toolkit's does.
+        ClipboardText clipboardText = [] { return QString(); };
         // Without one, no selection can be read.
         SelectedText selectedText;
         // Required for {{js:...}} macros.
@@ -59,7 +62,6 @@ public:
     // A new random UUID in upper-case hexadecimal with hyphens.
     static QString newUuidText();
 
-    static QString systemClipboardText();
     static quint64 systemRandomBits();
 
 private:

@@ -6,8 +6,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QImage>
-#include <QMimeData>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -87,15 +85,13 @@ TEST_F(MacroValueSourcesTest, ScriptRunsAsWrittenAndFailuresBecomeBracketedText)
     EXPECT_TRUE(scripts.requests().first().context.isEmpty());
 }
 
-TEST(SystemClipboardTest, ImageOnlyClipboardGivesEmptyText)
+// The toolkit's read of another program's clipboard waits for its owner on
+// the main thread: sources made without a clipboard reader never fall back
+// on it.
+TEST(SystemClipboardTest, WithoutAReaderTheToolkitsClipboardIsNotRead)
 {
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->setText(u"copied"_qs);
-    EXPECT_EQ(MacroValueSources::systemClipboardText(), "copied");
-    auto *image = new QMimeData;
-    image->setImageData(QImage(2, 2, QImage::Format_RGB32));
-    clipboard->setMimeData(image);
-    EXPECT_EQ(MacroValueSources::systemClipboardText(), "");
+    QGuiApplication::clipboard()->setText(u"theirs"_qs);
+    EXPECT_EQ(MacroValueSources({}).readClipboardText(), "");
 }
 
 constexpr quint64 half = quint64(1) << 63;
