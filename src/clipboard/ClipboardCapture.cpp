@@ -3,6 +3,8 @@
 #include "platform/Pasteboard.h"
 #include "platform/Workspace.h"
 
+#include <algorithm>
+
 namespace ClipboardCapture {
 
 const QStringList &skippedFormats()
@@ -29,16 +31,14 @@ const QStringList &skippedFormats()
 std::optional<ClipboardHistoryItem> fromGeneralPasteboard(
     Pasteboard &pasteboard, const Workspace &workspace, const QDateTime &now)
 {
-    constexpr auto clipboard = Pasteboard::Selection::clipboard;
-    const QStringList formats = pasteboard.formats(clipboard);
     static const QString plainText = QStringLiteral("text/plain");
-    if (!formats.contains(plainText))
-        return std::nullopt;
-    for (const QString &marker : skippedFormats()) {
-        if (formats.contains(marker))
-            return std::nullopt;
-    }
-    QString text = QString::fromUtf8(pasteboard.data(clipboard, plainText));
+    const std::optional<PasteboardContent> content
+        = pasteboard.read(Pasteboard::Selection::clipboard, [](const QStringList &formats) {
+              const bool marked = std::any_of(skippedFormats().cbegin(), skippedFormats().cend(),
+                  [&formats](const QString &marker) { return formats.contains(marker); });
+              return formats.contains(plainText) && !marked ? QStringList {plainText} : QStringList();
+          });
+    QString text = content ? plainTextIn(*content).value_or(QString()) : QString();
     if (text.isEmpty())
         return std::nullopt;
     ClipboardHistoryItem item {.id = QUuid::createUuid(), .content = std::move(text), .timestamp = now};

@@ -21,8 +21,10 @@ namespace ClipboardCapture {
 const QStringList &skippedFormats();
 
 // Asks the owner for its formats first, and fetches the text only when a
-// plain-text format is offered and no marker is. The item gets a new id, the
-// given time and the frontmost application as its source. Main thread.
+// plain-text format is offered and no marker is, all within the
+// pasteboard's short bound: an owner that does not answer (a stopped
+// process) gives nothing. The item gets a new id, the given time and the
+// frontmost application as its source. Main thread.
 std::optional<ClipboardHistoryItem> fromGeneralPasteboard(
     Pasteboard &pasteboard, const Workspace &workspace, const QDateTime &now);
 

@@ -2,6 +2,11 @@
 
 Pasteboard::~Pasteboard() = default;
 
+std::optional<PasteboardContent> Pasteboard::snapshot(Selection selection)
+{
+    return read(selection, [](const QStringList &offered) { return offered; });
+}
+
 PasteboardContent plainTextContent(const QString &text)
 {
     return {{QStringLiteral("text/plain"), text.toUtf8()}};
@@ -18,6 +23,9 @@ std::optional<QString> plainTextIn(const PasteboardContent &content)
 
 std::optional<QString> plainTextOf(Pasteboard &pasteboard, Pasteboard::Selection selection)
 {
-    const std::optional<PasteboardContent> content = pasteboard.snapshot(selection);
+    static const QString plainText = QStringLiteral("text/plain");
+    const std::optional<PasteboardContent> content = pasteboard.read(selection, [](const QStringList &offered) {
+        return offered.contains(plainText) ? QStringList {plainText} : QStringList();
+    });
     return content ? plainTextIn(*content) : std::nullopt;
 }

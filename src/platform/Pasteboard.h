@@ -31,11 +31,18 @@ public:
 
     virtual ~Pasteboard();
 
-    // Every format the selection's owner offers, with its bytes. A format
-    // the owner refuses is left out. Empty when nobody owns the selection;
-    // none when the owner did not answer within a short bound (a stopped
-    // process), which is all this waits.
-    virtual std::optional<PasteboardContent> snapshot(Selection selection) = 0;
+    // Picks, from the names of the formats the selection's owner offers,
+    // those whose bytes to fetch.
+    using FormChoice = std::function<QStringList(const QStringList &offered)>;
+    // The formats `choose` picks, with their bytes; `choose` sees every
+    // format offered before any bytes are fetched. A format the owner
+    // refuses is left out. Empty when nobody owns the selection; none when
+    // the owner did not answer within a short bound (a stopped process),
+    // which is all this waits.
+    virtual std::optional<PasteboardContent> read(Selection selection, const FormChoice &choose) = 0;
+    // Every format the selection's owner offers, with its bytes, as read()
+    // reads them.
+    std::optional<PasteboardContent> snapshot(Selection selection);
     // Offers the content from this process until another program takes the
     // selection; empty content gives the selection up, leaving it empty.
     // False when the selection could not be taken.
@@ -78,6 +85,10 @@ public:
     // changed it, so that a watcher can sleep instead of polling the count.
     // One watcher: a later call replaces it; an empty function stops it.
     virtual void watchChanges(std::function<void()> onChange) = 0;
+    // For a paste the user asked for (an image into the editor): these wait
+    // for the owner as long as the toolkit's own paste does. Nothing the
+    // program does by itself reads through them.
+    //
     // The formats the selection's owner offers, without fetching any of
     // their bytes. Empty when nobody owns the selection.
     virtual QStringList formats(Selection selection) = 0;
@@ -92,7 +103,7 @@ PasteboardContent plainTextContent(const QString &text);
 // The content's plain text; none when it carries no plain form (an image).
 std::optional<QString> plainTextIn(const PasteboardContent &content);
 
-// The selection's plain text, read as a snapshot reads it: an owner that
-// does not answer costs the snapshot's short bound, never more. None when
-// the selection holds no text or its owner did not answer.
+// The selection's plain text, read within the snapshot's short bound, never
+// more, and without the other formats. None when the selection holds no text
+// or its owner did not answer.
 std::optional<QString> plainTextOf(Pasteboard &pasteboard, Pasteboard::Selection selection);

@@ -54,6 +54,24 @@ TEST_F(ClipboardCaptureTest, keepsWhitespaceAndNamesNoSourceWithoutAFrontmostApp
     EXPECT_FALSE(item->sourceAppName);
 }
 
+// An owner that does not answer within the pasteboard's bound (a stopped
+// process) is not waited for: nothing is captured, where a wait as long as
+// the toolkit's would have had the text once the owner answered.
+TEST_F(ClipboardCaptureTest, anOwnerThatDoesNotAnswerIsNotWaitedFor)
+{
+    const struct
+    {
+        bool ownerAnswers;
+        std::optional<QString> captured;
+    } rows[] = {{true, QStringLiteral("theirs")}, {false, std::nullopt}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.ownerAnswers ? "the owner answers" : "the owner does not answer");
+        pasteboard.ownerAnswers = row.ownerAnswers;
+        const auto item = capture({text("theirs")});
+        EXPECT_EQ(item ? std::optional(item->content) : std::nullopt, row.captured);
+    }
+}
+
 TEST_F(ClipboardCaptureTest, refusesCopiesWithoutText)
 {
     EXPECT_FALSE(capture({}));

@@ -21,12 +21,18 @@ FakePasteboard::FakePasteboard(FakeEventLog &log)
     : m_log(log)
 { }
 
-std::optional<PasteboardContent> FakePasteboard::snapshot(Selection selection)
+std::optional<PasteboardContent> FakePasteboard::read(Selection selection, const FormChoice &choose)
 {
     const State &state = m_selections[index(selection)];
     if (state.changed && !ownerAnswers)
         return std::nullopt;
-    return state.content;
+    const QStringList chosen = choose(formats(selection));
+    PasteboardContent content;
+    for (const PasteboardItem &item : state.content) {
+        if (chosen.contains(item.format))
+            content.append(item);
+    }
+    return content;
 }
 
 bool FakePasteboard::write(Selection selection, const PasteboardContent &content)

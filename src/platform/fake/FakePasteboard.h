@@ -15,7 +15,7 @@ class FakePasteboard final : public Pasteboard
 public:
     explicit FakePasteboard(FakeEventLog &log);
 
-    std::optional<PasteboardContent> snapshot(Selection selection) override;
+    std::optional<PasteboardContent> read(Selection selection, const FormChoice &choose) override;
     bool write(Selection selection, const PasteboardContent &content) override;
     bool restore(Selection selection, const PasteboardContent &snapshot) override;
     bool changedSinceOurWrite(Selection selection) override;
@@ -44,7 +44,8 @@ public:
     bool fetchesAtOnce = true;
     // Whether a clipboard manager reads every offer as it is made.
     bool managerFetchesEachOffer = false;
-    // The owner of the selection does not answer: snapshots cannot read it.
+    // The owner of the selection does not answer: read() cannot read it
+    // within its bound, while formats() and data() wait until it does.
     bool ownerAnswers = true;
     // Makes writes fail, as when the display refuses the selection.
     bool refusesWrites = false;

@@ -254,10 +254,10 @@ X11Pasteboard::~X11Pasteboard()
         application->removeNativeEventFilter(d->requestFilter.get());
 }
 
-std::optional<PasteboardContent> X11Pasteboard::snapshot(Selection selection)
+std::optional<PasteboardContent> X11Pasteboard::read(Selection selection, const FormChoice &choose)
 {
     if (!ownsSelection(selection))
-        return d->reader->read(selection, snapshotLimit);
+        return d->reader->read(selection, snapshotLimit, choose);
     // Our own offer is read without asking the display.
     const QMimeData *offered = QGuiApplication::clipboard()->mimeData(modeOf(selection));
     if (!offered)
@@ -265,7 +265,10 @@ std::optional<PasteboardContent> X11Pasteboard::snapshot(Selection selection)
     PasteboardContent content;
     QStringList formats = offered->formats();
     formats.removeIf([](const QString &format) { return protocolTargets.contains(format); });
+    const QStringList chosen = choose(formats);
     for (const QString &format : std::as_const(formats)) {
+        if (!chosen.contains(format))
+            continue;
         if (QByteArray data = offered->data(format); !data.isEmpty())
             content.append({format, std::move(data)});
     }

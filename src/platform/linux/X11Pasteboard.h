@@ -19,7 +19,7 @@ public:
     static std::unique_ptr<X11Pasteboard> create();
     ~X11Pasteboard() override;
 
-    std::optional<PasteboardContent> snapshot(Selection selection) override;
+    std::optional<PasteboardContent> read(Selection selection, const FormChoice &choose) override;
     bool write(Selection selection, const PasteboardContent &content) override;
     bool restore(Selection selection, const PasteboardContent &snapshot) override { return write(selection, snapshot); }
     bool changedSinceOurWrite(Selection selection) override;

@@ -233,7 +233,7 @@ X11SelectionReader::X11SelectionReader(std::unique_ptr<Private> d)
 X11SelectionReader::~X11SelectionReader() = default;
 
 std::optional<PasteboardContent> X11SelectionReader::read(
-    Pasteboard::Selection selection, std::chrono::milliseconds limit)
+    Pasteboard::Selection selection, std::chrono::milliseconds limit, const Pasteboard::FormChoice &choose)
 {
     const Clock::time_point deadline = Clock::now() + limit;
     const xcb_atom_t selectionAtom = selection == Pasteboard::Selection::clipboard ? d->clipboard : XCB_ATOM_PRIMARY;
@@ -247,8 +247,15 @@ std::optional<PasteboardContent> X11SelectionReader::read(
     const std::optional<QByteArray> targetList = d->convert(selectionAtom, d->targets, deadline);
     if (!targetList)
         return std::nullopt;
+    const QList<std::pair<QString, Target>> forms = formsOf(d->targetsOf(*targetList));
+    QStringList offered;
+    for (const auto &form : forms)
+        offered.append(form.first);
+    const QStringList chosen = choose(offered);
     PasteboardContent content;
-    for (const auto &[format, target] : formsOf(d->targetsOf(*targetList))) {
+    for (const auto &[format, target] : forms) {
+        if (!chosen.contains(format))
+            continue;
         std::optional<QByteArray> data = d->convert(selectionAtom, target.atom, deadline);
         if (!data)
             return std::nullopt;

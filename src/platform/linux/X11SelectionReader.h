@@ -20,10 +20,11 @@ public:
     static std::unique_ptr<X11SelectionReader> create();
     ~X11SelectionReader();
 
-    // Every form the owner offers, with its bytes; empty when nobody owns the
-    // selection. None when the owner did not answer every request within the
-    // limit, or the display went away.
-    std::optional<PasteboardContent> read(Pasteboard::Selection selection, std::chrono::milliseconds limit);
+    // The forms `choose` picks from those the owner offers, with their
+    // bytes; empty when nobody owns the selection. None when the owner did
+    // not answer every request within the limit, or the display went away.
+    std::optional<PasteboardContent> read(
+        Pasteboard::Selection selection, std::chrono::milliseconds limit, const Pasteboard::FormChoice &choose);
 
 private:
     struct Private;

@@ -35,7 +35,10 @@ public:
         : m_pasteboard(pasteboard)
     { }
 
-    std::optional<PasteboardContent> snapshot(Selection selection) override { return m_pasteboard.snapshot(selection); }
+    std::optional<PasteboardContent> read(Selection selection, const FormChoice &choose) override
+    {
+        return m_pasteboard.read(selection, choose);
+    }
     bool write(Selection selection, const PasteboardContent &content) override
     {
         return m_pasteboard.write(selection, content);
