@@ -310,8 +310,13 @@ bool X11Pasteboard::changedSinceOurWrite(Selection selection)
     const int index = indexOf(selection);
     if (!d->offers[index]) {
         // We gave the selection up: anything on it now is another program's.
-        const QMimeData *current = QGuiApplication::clipboard()->mimeData(modeOf(selection));
-        return current && !current->formats().isEmpty();
+        // Asked of the server alone: the owner's formats would wait for an
+        // owner that does not answer.
+        const xcb_atom_t atom = selection == Selection::clipboard ? d->atoms.clipboard : xcb_atom_t(XCB_ATOM_PRIMARY);
+        const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+            xcb_get_selection_owner_reply(d->connection, xcb_get_selection_owner(d->connection, atom), nullptr),
+            &std::free);
+        return owner && owner->owner != XCB_WINDOW_NONE;
     }
     return !owns(modeOf(selection), d->offers[index]);
 }

@@ -255,6 +255,32 @@ TEST_F(TextInserterEndToEndTest, AnOwnerThatDoesNotAnswerIsNotWaitedFor)
     xclip.waitForFinished();
 }
 
+// Once this program gave a selection up, another program's copy is a change
+// whether its owner answers or not: the server is asked who holds it, not
+// the owner for its formats, which would wait for one that is stopped.
+TEST_F(TextInserterEndToEndTest, AnotherProgramsCopyAfterWeGaveTheSelectionUpIsAChange)
+{
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "a stopped owner" : "an owner that answers");
+        ASSERT_TRUE(pasteboard->write(Selection::clipboard, {}));
+        ASSERT_TRUE(waitUntil([&] { return readClipboard() == std::nullopt; })) << "nobody holds the clipboard";
+        EXPECT_FALSE(pasteboard->changedSinceOurWrite(Selection::clipboard));
+        QProcess xclip;
+        xclip.setProcessEnvironment(session.environment());
+        xclip.start(QStringLiteral("xclip"),
+            {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+        xclip.write("theirs");
+        xclip.closeWriteChannel();
+        ASSERT_TRUE(waitUntil([&] { return readClipboard() == QByteArray("theirs"); }));
+        if (stopped)
+            ::kill(pid_t(xclip.processId()), SIGSTOP);
+        EXPECT_TRUE(pasteboard->changedSinceOurWrite(Selection::clipboard));
+        ::kill(pid_t(xclip.processId()), SIGCONT);
+        xclip.kill();
+        xclip.waitForFinished();
+    }
+}
+
 // The inserter keeps the clipboard while the application the paste key went
 // to asks for one form after another: its requests for a form count from the
 // paste key on; asking which forms there are or for a form not offered,
