@@ -1,17 +1,14 @@
 #include "DesktopTest.h"
 #include "FocusedField.h"
+#include "StoppedAccessibilityBus.h"
 #include "testsupport/TypingTarget.h"
 
 #include "expansion/AccessibilityService.h"
 #include "platform/linux/AtspiAccessibilityProvider.h"
 #include "platform/linux/AtspiApplicationRegistry.h"
-#include "platform/linux/AtspiBusNames.h"
 #include "testsupport/EventLoopWait.h"
-#include "testsupport/TestTimeScale.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -19,12 +16,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <thread>
-
-#include <signal.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -39,56 +31,6 @@ namespace {
 
 // The name of the provider's connection to the accessibility bus.
 const QString registryConnection = QStringLiteral("com.verbatix.Verbatix.accessibility");
-
-// The session's accessibility bus; empty when the launcher does not tell it.
-QString accessibilityBusAddress()
-{
-    const QDBusMessage address = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
-        AtspiBus::launcherService, AtspiBus::launcherPath, AtspiBus::launcherService, QStringLiteral("GetAddress")));
-    if (address.type() != QDBusMessage::ReplyMessage || address.arguments().isEmpty())
-        return {};
-    return address.arguments().constFirst().toString();
-}
-
-// The daemon of the session's accessibility bus, which tells its own
-// process; 0 when it cannot be reached.
-qint64 accessibilityBusDaemon()
-{
-    const QString address = accessibilityBusAddress();
-    if (address.isEmpty())
-        return 0;
-    const QString name = QStringLiteral("accessibility-bus-daemon");
-    const auto disconnect = qScopeGuard([&] { QDBusConnection::disconnectFromBus(name); });
-    const QDBusConnection bus = QDBusConnection::connectToBus(address, name);
-    return bus.isConnected() ? qint64(bus.interface()->servicePid(QStringLiteral("org.freedesktop.DBus")).value()) : 0;
-}
-
-// Makes the call with the accessibility bus's daemon stopped, as a bus busy on
-// a loaded desktop may be for a while. The daemon goes on once the call has
-// returned, or after a generous ceiling: a call that waited for the bus
-// returns only then. True when it returned first.
-bool returnsWhileTheBusIsStopped(qint64 daemon, const std::function<void()> &call)
-{
-    std::mutex lock;
-    std::condition_variable changed;
-    bool hasReturned = false;
-    bool returnedFirst = false;
-    if (::kill(pid_t(daemon), SIGSTOP) != 0)
-        return false;
-    std::thread resume([&] {
-        std::unique_lock held(lock);
-        returnedFirst = changed.wait_for(held, scaledCeiling(std::chrono::seconds(10)), [&] { return hasReturned; });
-        ::kill(pid_t(daemon), SIGCONT);
-    });
-    call();
-    {
-        const std::lock_guard held(lock);
-        hasReturned = true;
-    }
-    changed.notify_one();
-    resume.join();
-    return returnedFirst;
-}
 
 class AccessibilityEndToEndTest : public DesktopTest
 {

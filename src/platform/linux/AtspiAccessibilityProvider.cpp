@@ -8,9 +8,9 @@
 #include "platform/linux/AtspiBusStatus.h"
 #include "platform/linux/AtspiCallScope.h"
 #include "platform/linux/AtspiElements.h"
+#include "platform/linux/AtspiListening.h"
 #include "platform/linux/AtspiLogging.h"
 #include "platform/linux/AtspiLookUp.h"
-#include "platform/linux/AtspiMainContext.h"
 #include "platform/linux/AtspiTextReader.h"
 
 #include <QDBusMessage>
@@ -26,10 +26,6 @@
 #include "platform/linux/X11Display.h"
 
 namespace {
-
-const char *const focusEvent = "object:state-changed:focused";
-// A window of an application became the active one, or stopped being it.
-const char *const activationEvent = "object:state-changed:active";
 
 // How long the look-up of the focus that was there before tracking started
 // may take, over every application.
@@ -75,7 +71,8 @@ struct AtspiAccessibilityProvider::Private
         : activatedWindowLook(std::move(foundInActivatedWindow))
     { }
 
-    AtspiEventListener *focusListener = nullptr;
+    bool isStartingToListen = false;
+    bool isListening = false;
     bool wasTrusted = false;
     AtspiBusStatus busStatus;
     AtspiApplicationRegistry registry;
@@ -106,11 +103,7 @@ AtspiAccessibilityProvider::AtspiAccessibilityProvider(QObject *parent)
 AtspiAccessibilityProvider::~AtspiAccessibilityProvider()
 {
     d->activatedWindowLook.drop();
-    if (d->focusListener) {
-        atspi_event_listener_deregister(d->focusListener, focusEvent, nullptr);
-        atspi_event_listener_deregister(d->focusListener, activationEvent, nullptr);
-        g_object_unref(d->focusListener);
-    }
+    AtspiListening::removeReceiver(this);
 }
 
 bool AtspiAccessibilityProvider::isTrusted()
@@ -156,38 +149,27 @@ QList<AccessibilityProvider::Requirement> AtspiAccessibilityProvider::missingReq
 
 void AtspiAccessibilityProvider::startFocusTracking()
 {
-    if (d->focusListener)
+    if (d->isListening || d->isStartingToListen)
         return;
-    if (atspi_init() < 0) {
-        qCWarning(lcAccessibility) << "cannot reach the accessibility bus";
-        return;
-    }
-    atspi_set_timeout(atspiElementCallTimeoutMs, atspiElementCallTimeoutMs);
-    moveAtspiToItsOwnContext();
-    d->focusListener = atspi_event_listener_new(
-        [](AtspiEvent *event, void *provider) {
-            auto *self = static_cast<AtspiAccessibilityProvider *>(provider);
-            if (event->source && qstrcmp(event->type, activationEvent) == 0) {
-                if (event->detail1 != 0)
-                    self->handleWindowActivation(event->source);
-            } else if (event->source) {
-                self->handleFocusChange(event->source, event->detail1 != 0);
+    d->isStartingToListen = true;
+    AtspiListening::start(this, [this](bool isListening) {
+        d->isStartingToListen = false;
+        if (!isListening)
+            return;
+        d->isListening = true;
+        AtspiListening::addReceiver(this, [this](const AtspiEvent &event) {
+            if (event.source && qstrcmp(event.type, AtspiListening::activationEvent) == 0) {
+                if (event.detail1 != 0)
+                    handleWindowActivation(event.source);
+            } else if (event.source) {
+                handleFocusChange(event.source, event.detail1 != 0);
             }
-            g_boxed_free(ATSPI_TYPE_EVENT, event);
-        },
-        this, nullptr);
-    GError *error = nullptr;
-    if (!atspi_event_listener_register(d->focusListener, focusEvent, &error)) {
-        qCWarning(lcAccessibility) << "cannot listen to focus changes:" << (error ? error->message : "");
-        g_clear_error(&error);
-        g_clear_object(&d->focusListener);
-        return;
-    }
-    if (!atspi_event_listener_register(d->focusListener, activationEvent, &error)) {
-        qCWarning(lcAccessibility) << "cannot listen to window activations:" << (error ? error->message : "");
-        g_clear_error(&error);
-    }
-    d->registry.startTracking();
+        });
+        d->registry.startTracking();
+        // The trust came while the bus was being reached.
+        if (d->wasTrusted)
+            lookUpStartingFocus();
+    });
 }
 
 void AtspiAccessibilityProvider::handleFocusChange(void *source, bool focused)
@@ -261,7 +243,7 @@ void AtspiAccessibilityProvider::handleWindowActivation(void *source)
 // windows of every application.
 void AtspiAccessibilityProvider::lookUpStartingFocus()
 {
-    if (!d->focusListener)
+    if (!d->isListening)
         return;
     const AtspiLookUpBudget budget(startingFocusLimit);
     int applications = 0;
@@ -303,7 +285,7 @@ void AtspiAccessibilityProvider::takeStartingFocus(void *source, const AtspiLook
 
 AccessibilityProvider::FocusLookUp AtspiAccessibilityProvider::lookUpFocusedElement(qint64 processId)
 {
-    if (!d->focusListener || processId == 0)
+    if (!d->isListening || processId == 0)
         return {};
     const AtspiLookUpBudget budget(std::min(focusLookUpLimit, callTimeLeft().value_or(focusLookUpLimit)));
     bool unsupported = false;
