@@ -1,8 +1,13 @@
+#include "StoppedAccessibilityBus.h"
+
+#include "platform/linux/AtspiAccessibilityProvider.h"
 #include "storage/PersistenceService.h"
 #include "testsupport/IsolatedDataTest.h"
 #include "testsupport/SnippetFixtures.h"
 
+#include <QDBusArgument>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 // Xlib's macros clash with Qt's names: the desktop fixture, which brings
@@ -12,8 +17,27 @@
 
 namespace {
 
+// Whether a program listens to the desktop's accessibility events, as
+// Verbatix does while it runs: Qt programs then hand each typed key on
+// through the accessibility bus before they take it.
+bool accessibilityEventsAreListenedTo()
+{
+    const QString name = QStringLiteral("accessibility-registry-events");
+    const auto disconnect = qScopeGuard([&] { QDBusConnection::disconnectFromBus(name); });
+    QDBusConnection bus = QDBusConnection::connectToBus(accessibilityBusAddress(), name);
+    const QDBusMessage events = bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.a11y.atspi.Registry"),
+        QStringLiteral("/org/a11y/atspi/registry"), QStringLiteral("org.a11y.atspi.Registry"),
+        QStringLiteral("GetRegisteredEvents")));
+    if (events.type() != QDBusMessage::ReplyMessage || events.arguments().isEmpty())
+        return false;
+    const QDBusArgument listeners = events.arguments().constFirst().value<QDBusArgument>();
+    listeners.beginArray();
+    return !listeners.atEnd();
+}
+
 // The import and export dialogs opened from a stand-in main window on an
-// openbox desktop and driven by the keyboard alone, as a user would.
+// openbox desktop and driven by the keyboard alone, as a user would: with
+// the session's accessibility on and Verbatix listening to its events.
 class TransferDialogsEndToEndTest : public OpenboxTestOn<IsolatedDataTest>
 {
 protected:
@@ -22,6 +46,11 @@ protected:
         OpenboxTestOn::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        QSignalSpy answered(&accessibility, &AccessibilityProvider::trustMayHaveChanged);
+        accessibility.requestTrust();
+        ASSERT_TRUE(waitUntil([&] { return !answered.isEmpty() && accessibility.isTrusted(); }))
+            << "accessibility did not turn on";
+        ASSERT_TRUE(waitUntil(accessibilityEventsAreListenedTo)) << "no one listens to accessibility events";
         run(QStringLiteral("setxkbmap"), {QStringLiteral("us")});
         PersistenceService files;
         ASSERT_FALSE(files.saveSnippets({SnippetFixtures::snippet(QStringLiteral(";sig"), QStringLiteral("Best"))}));
@@ -107,6 +136,7 @@ protected:
 
     QString home() const { return m_home.path(); }
 
+    AtspiAccessibilityProvider accessibility;
     std::unique_ptr<HostProgram> host;
     unsigned long mainWindow = None;
 
@@ -114,6 +144,8 @@ private:
     QTemporaryDir m_home;
 };
 
+// The path is typed while the picker shows its completions, and Return both
+// completes and chooses: the import dialog has the keyboard again after.
 TEST_F(TransferDialogsEndToEndTest, TheKeyboardImportsAnEspansoFile)
 {
     key(QStringLiteral("ctrl+shift+i"));
