@@ -233,6 +233,19 @@ TEST_F(AccessibilityEndToEndTest, AnApplicationThatStopsAnsweringIsGivenUpInTime
 #endif
 }
 
+// The trust is asked again at every change of the session's accessibility:
+// what the display offers is known by then, so a display server that does
+// not answer for a while (stopped here; busy on a loaded desktop) does not
+// hold the main thread.
+TEST_F(AccessibilityEndToEndTest, TheTrustIsToldWithoutWaitingForTheDisplay)
+{
+    ASSERT_GT(session.displayServer(), 0) << "the display's server is unknown";
+    bool isTrusted = false;
+    EXPECT_TRUE(returnsWhileStopped(session.displayServer(), [&] { isTrusted = provider->isTrusted(); }))
+        << "the trust waited until the display went on";
+    EXPECT_TRUE(isTrusted);
+}
+
 // Whose element an event tells of is asked of the accessibility bus on the
 // main thread: a bus that does not answer (stopped here; busy on a loaded
 // desktop) is not waited for past the look-up's time. The bus goes on only
@@ -248,7 +261,7 @@ TEST_F(AccessibilityEndToEndTest, ABusThatDoesNotTellAnElementsProcessIsNotWaite
     ASSERT_GT(daemon, 0) << "the accessibility bus's daemon is unknown";
 
     qint64 told = 0;
-    EXPECT_TRUE(returnsWhileTheBusIsStopped(daemon, [&] {
+    EXPECT_TRUE(returnsWhileStopped(daemon, [&] {
         const AtspiLookUpBudget budget(AccessibilityProvider::focusLookUpLimit);
         told = atspiProcessOf(accessible, budget);
     })) << "the question held the caller until the bus went on";
@@ -271,7 +284,7 @@ TEST_F(AccessibilityEndToEndTest, TrackingTheApplicationsDoesNotWaitForTheBus)
     QDBusConnection::disconnectFromBus(registryConnection);
     AtspiApplicationRegistry registry;
 
-    EXPECT_TRUE(returnsWhileTheBusIsStopped(daemon, [&] { registry.startTracking(); }))
+    EXPECT_TRUE(returnsWhileStopped(daemon, [&] { registry.startTracking(); }))
         << "tracking waited until the bus went on";
     EXPECT_TRUE(waitUntil([&] { return registry.processes().contains(target->processId()); }))
         << "the applications are known once the bus answers";
@@ -294,7 +307,7 @@ TEST_F(AccessibilityEndToEndTest, ListeningToTheRegistryDoesNotWaitForTheBus)
     ASSERT_TRUE(QDBusConnection::connectToBus(accessibilityBusAddress(), registryConnection).isConnected());
     AtspiApplicationRegistry registry;
 
-    EXPECT_TRUE(returnsWhileTheBusIsStopped(daemon, [&] {
+    EXPECT_TRUE(returnsWhileStopped(daemon, [&] {
         registry.startTracking();
         waitUntil([&] { return registry.bus().has_value(); });
     })) << "listening waited until the bus went on";

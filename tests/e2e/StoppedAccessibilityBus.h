@@ -38,22 +38,22 @@ inline qint64 accessibilityBusDaemon()
     return bus.isConnected() ? qint64(bus.interface()->servicePid(QStringLiteral("org.freedesktop.DBus")).value()) : 0;
 }
 
-// Makes the call with the accessibility bus's daemon stopped, as a bus busy on
-// a loaded desktop may be for a while. The daemon goes on once the call has
-// returned, or after a generous ceiling: a call that waited for the bus
-// returns only then. True when it returned first.
-inline bool returnsWhileTheBusIsStopped(qint64 daemon, const std::function<void()> &call)
+// Makes the call with the process stopped (the accessibility bus's daemon,
+// the display's server), as one busy on a loaded desktop may be for a while.
+// It goes on once the call has returned, or after a generous ceiling: a call
+// that waited for it returns only then. True when it returned first.
+inline bool returnsWhileStopped(qint64 process, const std::function<void()> &call)
 {
     std::mutex lock;
     std::condition_variable changed;
     bool hasReturned = false;
     bool returnedFirst = false;
-    if (::kill(pid_t(daemon), SIGSTOP) != 0)
+    if (::kill(pid_t(process), SIGSTOP) != 0)
         return false;
     std::thread resume([&] {
         std::unique_lock held(lock);
         returnedFirst = changed.wait_for(held, scaledCeiling(std::chrono::seconds(10)), [&] { return hasReturned; });
-        ::kill(pid_t(daemon), SIGCONT);
+        ::kill(pid_t(process), SIGCONT);
     });
     call();
     {

@@ -34,6 +34,9 @@ public:
     // Why the session bus could not start; empty when it runs. Tests fail on it.
     const QString &busFailure() const { return m_busFailure; }
 
+    // The process of the desktop's X server.
+    qint64 displayServer() const { return m_xvfb.processId(); }
+
     // The environment of programs that run on this desktop.
     const QProcessEnvironment &environment() const { return m_environment; }
 

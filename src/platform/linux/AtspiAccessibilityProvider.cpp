@@ -51,16 +51,31 @@ AtspiAccessible *desktopWithin(const AtspiLookUpBudget &budget, int &application
     return desktop;
 }
 
-bool displayCanRecordAndType()
+// What $DISPLAY's server offers, asked once: its extensions do not change
+// while it runs, and the program ends when it loses its display.
+struct DisplayExtensions
 {
+    QByteArray display;
+    bool canRecordAndType = false;
+};
+
+// Opening a connection waits for the server: it is asked again only for
+// another $DISPLAY, or while no server could be reached.
+bool displayCanRecordAndType(std::optional<DisplayExtensions> &known)
+{
+    const QByteArray name = qgetenv("DISPLAY");
+    if (known && known->display == name)
+        return known->canRecordAndType;
     const X11Display display = openX11Display();
     if (!display)
         return false;
     int opcode = 0;
     int event = 0;
     int error = 0;
-    return XQueryExtension(display.get(), "RECORD", &opcode, &event, &error)
-        && XQueryExtension(display.get(), "XTEST", &opcode, &event, &error);
+    known = DisplayExtensions {name,
+        XQueryExtension(display.get(), "RECORD", &opcode, &event, &error)
+            && XQueryExtension(display.get(), "XTEST", &opcode, &event, &error)};
+    return known->canRecordAndType;
 }
 
 } // namespace
@@ -74,6 +89,7 @@ struct AtspiAccessibilityProvider::Private
     bool isStartingToListen = false;
     bool isListening = false;
     bool wasTrusted = false;
+    std::optional<DisplayExtensions> displayExtensions;
     AtspiBusStatus busStatus;
     AtspiApplicationRegistry registry;
     AtspiActivatedWindowLook activatedWindowLook;
@@ -112,7 +128,7 @@ bool AtspiAccessibilityProvider::isTrusted()
     setBusAvailable(bus != AtspiBusStatus::State::Missing);
     // Without any accessibility bus nothing can be read, but typing can
     // still be watched and keys sent.
-    const bool trusted = bus != AtspiBusStatus::State::Disabled && displayCanRecordAndType();
+    const bool trusted = bus != AtspiBusStatus::State::Disabled && displayCanRecordAndType(d->displayExtensions);
     if (trusted && bus == AtspiBusStatus::State::Enabled) {
         startFocusTracking();
         if (!d->wasTrusted)
@@ -132,7 +148,7 @@ void AtspiAccessibilityProvider::requestTrust()
 QList<AccessibilityProvider::Requirement> AtspiAccessibilityProvider::missingRequirements()
 {
     QList<Requirement> missing;
-    if (!displayCanRecordAndType())
+    if (!displayCanRecordAndType(d->displayExtensions))
         missing.append(Requirement::DisplayExtensions);
     switch (d->busStatus.state()) {
     case AtspiBusStatus::State::Missing:

@@ -26,7 +26,7 @@ TEST_F(AtspiListeningEndToEndTest, StartingToListenDoesNotWaitForTheBus)
     ASSERT_GT(daemon, 0) << "the accessibility bus's daemon is unknown";
 
     bool isTrusted = false;
-    EXPECT_TRUE(returnsWhileTheBusIsStopped(daemon, [&] { isTrusted = provider.isTrusted(); }))
+    EXPECT_TRUE(returnsWhileStopped(daemon, [&] { isTrusted = provider.isTrusted(); }))
         << "starting to listen waited until the bus went on";
     EXPECT_TRUE(isTrusted);
     // Started on a bus that answers, so that it joins it in time.
