@@ -31,13 +31,16 @@ namespace {
 // may take, over every application.
 constexpr std::chrono::milliseconds startingFocusLimit {250};
 
-// One element call's time: its own time-out, or what is left of the
-// caller's budget where that is less.
-std::chrono::milliseconds elementCallLimit(std::optional<std::chrono::milliseconds> budgetLeft)
+// A read's own time, or what is left of the caller's budget where that is
+// less: one element call's time-out, or one look-up's time for a read of
+// several calls.
+std::chrono::milliseconds withinCallersBudget(
+    std::chrono::milliseconds own, std::optional<std::chrono::milliseconds> budgetLeft)
 {
-    const std::chrono::milliseconds own {atspiElementCallTimeoutMs};
     return budgetLeft ? std::min(own, *budgetLeft) : own;
 }
+
+constexpr std::chrono::milliseconds elementCallLimit {atspiElementCallTimeoutMs};
 
 // The desktop, whose children are the applications, and how many it has;
 // null when the budget is spent. libatspi asks the registry for them when it
@@ -303,7 +306,7 @@ AccessibilityProvider::FocusLookUp AtspiAccessibilityProvider::lookUpFocusedElem
 {
     if (!d->isListening || processId == 0)
         return {};
-    const AtspiLookUpBudget budget(std::min(focusLookUpLimit, callTimeLeft().value_or(focusLookUpLimit)));
+    const AtspiLookUpBudget budget(withinCallersBudget(focusLookUpLimit, callTimeLeft()));
     bool unsupported = false;
     // The process's application where its windows offer no focused-state query.
     AtspiAccessible *unqueried = nullptr;
@@ -401,7 +404,8 @@ QCoro::Task<std::optional<QString>> AtspiAccessibilityProvider::selectedText(Acc
 {
     if (element.isPasswordRole())
         co_return std::nullopt;
-    co_return AtspiTextReader(atspiAccessibleOf(element)).selectedText();
+    const AtspiLookUpBudget budget(withinCallersBudget(focusLookUpLimit, callTimeLeft()));
+    co_return AtspiTextReader(atspiAccessibleOf(element), budget).selectedText();
 }
 
 QCoro::Task<std::optional<AccessibilityProvider::TextRange>> AtspiAccessibilityProvider::selectedRange(
@@ -409,36 +413,33 @@ QCoro::Task<std::optional<AccessibilityProvider::TextRange>> AtspiAccessibilityP
 {
     if (element.isPasswordRole())
         co_return std::nullopt;
-    co_return AtspiTextReader(atspiAccessibleOf(element)).selectedRange();
+    const AtspiLookUpBudget budget(withinCallersBudget(focusLookUpLimit, callTimeLeft()));
+    co_return AtspiTextReader(atspiAccessibleOf(element), budget).selectedRange();
 }
 
 QCoro::Task<std::optional<int>> AtspiAccessibilityProvider::caretOffset(AccessibleElement element)
 {
     if (element.isPasswordRole())
         co_return std::nullopt;
-    const AtspiLookUpBudget budget(elementCallLimit(callTimeLeft()));
-    if (!budget.limitNextCall())
-        co_return std::nullopt;
-    co_return AtspiTextReader(atspiAccessibleOf(element)).caretOffset();
+    const AtspiLookUpBudget budget(withinCallersBudget(elementCallLimit, callTimeLeft()));
+    co_return AtspiTextReader(atspiAccessibleOf(element), budget).caretOffset();
 }
 
 QCoro::Task<std::optional<QString>> AtspiAccessibilityProvider::text(AccessibleElement element, TextRange range)
 {
     if (element.isPasswordRole())
         co_return std::nullopt;
-    const AtspiLookUpBudget budget(elementCallLimit(callTimeLeft()));
-    if (!budget.limitNextCall())
-        co_return std::nullopt;
-    co_return AtspiTextReader(atspiAccessibleOf(element)).text(range);
+    const AtspiLookUpBudget budget(withinCallersBudget(elementCallLimit, callTimeLeft()));
+    co_return AtspiTextReader(atspiAccessibleOf(element), budget).text(range);
 }
 
 AccessibilityProvider::CaretMove AtspiAccessibilityProvider::setCaretOffset(
     const AccessibleElement &element, int offset)
 {
-    const AtspiLookUpBudget budget(elementCallLimit(callTimeLeft()));
+    const AtspiLookUpBudget budget(withinCallersBudget(elementCallLimit, callTimeLeft()));
     if (!budget.limitNextCall())
         return CaretMove::notMoved;
-    if (AtspiTextReader(atspiAccessibleOf(element)).setCaretOffset(offset))
+    if (AtspiTextReader(atspiAccessibleOf(element), budget).setCaretOffset(offset))
         return CaretMove::moved;
     // The request has gone out all the same: the application carries it out
     // when its turn comes.
@@ -448,7 +449,7 @@ AccessibilityProvider::CaretMove AtspiAccessibilityProvider::setCaretOffset(
 bool AtspiAccessibilityProvider::isSingleLine(const AccessibleElement &element)
 {
     AtspiAccessible *accessible = atspiAccessibleOf(element);
-    const AtspiLookUpBudget budget(std::min(focusLookUpLimit, callTimeLeft().value_or(focusLookUpLimit)));
+    const AtspiLookUpBudget budget(withinCallersBudget(focusLookUpLimit, callTimeLeft()));
     return accessible && budget.limitNextCall() && atspiIsSingleLine(accessible);
 }
 

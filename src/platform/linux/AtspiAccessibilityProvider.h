@@ -20,9 +20,11 @@ class AtspiLookUpBudget;
 // The focused element is looked up when the trust arrives, or once the
 // process listens to the bus (AtspiListening, which does not hold the main
 // thread) if that is later, and then follows the applications' focus events;
-// it is dropped when its application leaves the bus. The registered applications come from the registry's events.
-// Element reads are D-Bus calls to the element's application, each given up
-// after 0.1 s; those of a focus or activation event share one look-up's time.
+// it is dropped when its application leaves the bus. The registered
+// applications come from the registry's events. Element reads are D-Bus
+// calls to the element's application, each given up after 0.1 s; those of a
+// focus or activation event, and those of a selection, share one look-up's
+// time.
 class AtspiAccessibilityProvider final : public AccessibilityProvider
 {
     Q_OBJECT

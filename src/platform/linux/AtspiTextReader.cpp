@@ -15,8 +15,10 @@ bool failed(GError *&error)
 
 } // namespace
 
-AtspiTextReader::AtspiTextReader(AtspiAccessible *accessible)
-    : m_text(accessible ? atspi_accessible_get_text_iface(accessible) : nullptr)
+// Whether an element has text may be asked of its application too.
+AtspiTextReader::AtspiTextReader(AtspiAccessible *accessible, const AtspiLookUpBudget &budget)
+    : m_budget(budget)
+    , m_text(accessible && budget.limitNextCall() ? atspi_accessible_get_text_iface(accessible) : nullptr)
 { }
 
 AtspiTextReader::~AtspiTextReader()
@@ -27,7 +29,7 @@ AtspiTextReader::~AtspiTextReader()
 
 std::optional<int> AtspiTextReader::caretOffset() const
 {
-    if (!m_text)
+    if (!m_text || !m_budget.limitNextCall())
         return std::nullopt;
     const AtspiCallScope call;
     GError *error = nullptr;
@@ -39,7 +41,7 @@ std::optional<int> AtspiTextReader::caretOffset() const
 
 std::optional<AccessibilityProvider::TextRange> AtspiTextReader::selectedRange() const
 {
-    if (!m_text)
+    if (!m_text || !m_budget.limitNextCall())
         return std::nullopt;
     const AtspiCallScope call;
     GError *error = nullptr;
@@ -52,6 +54,8 @@ std::optional<AccessibilityProvider::TextRange> AtspiTextReader::selectedRange()
             return std::nullopt;
         return AccessibilityProvider::TextRange {*caret, *caret};
     }
+    if (!m_budget.limitNextCall())
+        return std::nullopt;
     AtspiRange *range = atspi_text_get_selection(m_text, 0, &error);
     if (failed(error) || !range) {
         g_free(range);
@@ -64,7 +68,7 @@ std::optional<AccessibilityProvider::TextRange> AtspiTextReader::selectedRange()
 
 bool AtspiTextReader::setCaretOffset(int offset) const
 {
-    if (!m_text)
+    if (!m_text || !m_budget.limitNextCall())
         return false;
     const AtspiCallScope call;
     GError *error = nullptr;
@@ -84,7 +88,7 @@ std::optional<QString> AtspiTextReader::selectedText() const
 
 std::optional<QString> AtspiTextReader::text(AccessibilityProvider::TextRange range) const
 {
-    if (!m_text)
+    if (!m_text || !m_budget.limitNextCall())
         return std::nullopt;
     GError *error = nullptr;
     gchar *text = nullptr;

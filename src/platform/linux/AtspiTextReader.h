@@ -1,22 +1,20 @@
 #pragma once
 
 #include "platform/AccessibilityProvider.h"
+#include "platform/linux/AtspiLookUp.h"
 
 #include <QString>
 
 #include <optional>
 
-// GLib names a struct member "signals", which Qt defines as a keyword.
-#undef signals
-#include <atspi/atspi.h>
-
 // Reads an element's text through its AT-SPI text interface. Every read is
-// one call to the element's application; a failed or timed-out call, or an
+// one call to the element's application, or a few, all within the budget
+// the reader is given; a failed or timed-out call, a spent budget, or an
 // element without text, gives none.
 class AtspiTextReader final
 {
 public:
-    explicit AtspiTextReader(AtspiAccessible *accessible);
+    AtspiTextReader(AtspiAccessible *accessible, const AtspiLookUpBudget &budget);
     ~AtspiTextReader();
     AtspiTextReader(const AtspiTextReader &) = delete;
     AtspiTextReader &operator=(const AtspiTextReader &) = delete;
@@ -31,5 +29,6 @@ public:
     std::optional<QString> text(AccessibilityProvider::TextRange range) const;
 
 private:
+    const AtspiLookUpBudget &m_budget;
     AtspiText *m_text;
 };
