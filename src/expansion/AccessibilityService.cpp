@@ -15,10 +15,11 @@ VERBATIX_LOGGING_CATEGORY(lcAccessibilityService, "Accessibility")
 QPointer<AccessibilityService> sharedService;
 } // namespace
 
-AccessibilityService::AccessibilityService(
-    AccessibilityProvider &provider, std::chrono::milliseconds pollInterval, QObject *parent)
+AccessibilityService::AccessibilityService(AccessibilityProvider &provider, std::chrono::milliseconds pollInterval,
+    std::chrono::milliseconds fieldSearchGrace, QObject *parent)
     : QObject(parent)
     , m_provider(provider)
+    , m_fieldSearchGrace(fieldSearchGrace)
 {
     setAccessibilityEnabled(m_provider.isTrusted());
     connect(&m_provider, &AccessibilityProvider::trustMayHaveChanged, this, &AccessibilityService::refreshTrust);
@@ -81,7 +82,7 @@ AccessibilityService::TypingFocus AccessibilityService::typingFocus(
         return focus;
     const bool isJustForward = m_forwardWindow && m_forwardWindow->processId == frontmost->processId
         && m_forwardWindow->windowId == frontmost->windowId
-        && std::chrono::steady_clock::now() - m_forwardWindow->at < fieldSearchGrace;
+        && std::chrono::steady_clock::now() - m_forwardWindow->at < m_fieldSearchGrace;
     focus.isBeingSearched
         = focus.isBeingSearched || isJustForward || m_provider.isSearchingFocusOf(frontmost->processId);
     return focus;

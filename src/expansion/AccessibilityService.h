@@ -29,9 +29,15 @@ class AccessibilityService final : public QObject
 
 public:
     static constexpr std::chrono::milliseconds defaultPollInterval {1500};
+    // How long after a window came forward its focus may still be announced
+    // or searched for: a toolkit that publishes a new window late (GTK 4.8)
+    // tells that it became active only then, a second or more later on a
+    // busy desktop.
+    static constexpr std::chrono::milliseconds defaultFieldSearchGrace {3000};
 
     explicit AccessibilityService(AccessibilityProvider &provider,
-        std::chrono::milliseconds pollInterval = defaultPollInterval, QObject *parent = nullptr);
+        std::chrono::milliseconds pollInterval = defaultPollInterval,
+        std::chrono::milliseconds fieldSearchGrace = defaultFieldSearchGrace, QObject *parent = nullptr);
 
     // The instance the application wires at start.
     static AccessibilityService &shared();
@@ -71,7 +77,7 @@ public:
         // Unreadable for now: the application's window just came forward and
         // its focus is still being searched for (see
         // AccessibilityProvider::isSearchingFocusOf()), or may still be
-        // announced: the window came forward less than fieldSearchGrace ago
+        // announced: the window came forward less than fieldSearchGrace() ago
         // (see noteWindowCameForward()).
         bool isBeingSearched = false;
 
@@ -80,11 +86,7 @@ public:
     // A focus found unreadable is looked up again after this long at the
     // earliest, for a toolkit that sends no event when it takes it back.
     static constexpr std::chrono::milliseconds unreadableRecheck {250};
-    // How long after a window came forward its focus may still be announced
-    // or searched for: a toolkit that publishes a new window late (GTK 4.8)
-    // tells that it became active only then, a second or more later on a
-    // busy desktop.
-    static constexpr std::chrono::milliseconds fieldSearchGrace {3000};
+    std::chrono::milliseconds fieldSearchGrace() const { return m_fieldSearchGrace; }
 
     // The focus of the frontmost application (none when no window is active
     // or it names no process). Without the grant the focus is unreadable.
@@ -152,6 +154,7 @@ private:
     bool isFocusTakenElsewhere(qint64 frontmostProcess) const;
 
     AccessibilityProvider &m_provider;
+    const std::chrono::milliseconds m_fieldSearchGrace;
     bool m_isAccessibilityEnabled = false;
     bool m_isRestartingForAccessibility = false;
     std::function<void()> m_onAccessibilityGranted;

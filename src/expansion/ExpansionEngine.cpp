@@ -200,7 +200,7 @@ QCoro::Task<bool> ExpansionEngine::isTypingGuardedOnceFieldFound()
     // The search ends with a signal; a focus announced late, or the window's
     // time for it running out, is seen at the next look. Keys typed on wait
     // no longer than a window's grace.
-    const auto deadline = std::chrono::steady_clock::now() + AccessibilityService::fieldSearchGrace;
+    const auto deadline = std::chrono::steady_clock::now() + accessibility.fieldSearchGrace();
     while (focus.isBeingSearched && std::chrono::steady_clock::now() < deadline) {
         // A timer's time-out resumes its waiters at once; a signal awaited
         // with a time-out may still resume a wait that timed out and went.
