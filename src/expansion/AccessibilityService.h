@@ -77,7 +77,7 @@ public:
         // Unreadable for now: the application's window just came forward and
         // its focus is still being searched for (see
         // AccessibilityProvider::isSearchingFocusOf()), or may still be
-        // announced: the window came forward less than fieldSearchGrace() ago
+        // announced: the window came forward within the service's grace
         // (see noteWindowCameForward()).
         bool isBeingSearched = false;
 
@@ -86,7 +86,6 @@ public:
     // A focus found unreadable is looked up again after this long at the
     // earliest, for a toolkit that sends no event when it takes it back.
     static constexpr std::chrono::milliseconds unreadableRecheck {250};
-    std::chrono::milliseconds fieldSearchGrace() const { return m_fieldSearchGrace; }
 
     // The focus of the frontmost application (none when no window is active
     // or it names no process). Without the grant the focus is unreadable.

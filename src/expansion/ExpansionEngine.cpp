@@ -24,6 +24,14 @@ ExpansionEngine *sharedEngine = nullptr;
 // How often an expansion waiting for the field of a window that just came
 // forward looks whether the field is known.
 constexpr std::chrono::milliseconds fieldSearchLook {50};
+
+// What ended a wait for the field of a window that just came forward.
+const char *endOfFieldWait(const AccessibilityService::TypingFocus &focus)
+{
+    if (focus.isBeingSearched)
+        return "still searched at the wait's limit";
+    return focus.kind == AccessibilityService::TypingFocus::Kind::Unreadable ? "the search ended without it" : "seen";
+}
 } // namespace
 
 ExpansionEngine::ExpansionEngine(Collaborators collaborators, Timing timing, QObject *parent)
@@ -198,9 +206,13 @@ QCoro::Task<bool> ExpansionEngine::isTypingGuardedOnceFieldFound()
     const Workspace &workspace = m_collaborators.workspace;
     AccessibilityService::TypingFocus focus = accessibility.typingFocus(workspace);
     // The search ends with a signal; a focus announced late, or the window's
-    // time for it running out, is seen at the next look. Keys typed on wait
-    // no longer than a window's grace.
-    const auto deadline = std::chrono::steady_clock::now() + accessibility.fieldSearchGrace();
+    // time for it running out, is seen at the next look. The abbreviation
+    // waits as long as the search goes on, past the window's grace: a window
+    // opened on a busy desktop may publish its field seconds after it became
+    // active. A search begun anew once one gave up does not make it wait
+    // longer than one search.
+    const auto waitStart = std::chrono::steady_clock::now();
+    const auto deadline = waitStart + AccessibilityProvider::focusSearchLimit;
     while (focus.isBeingSearched && std::chrono::steady_clock::now() < deadline) {
         // A timer's time-out resumes its waiters at once; a signal awaited
         // with a time-out may still resume a wait that timed out and went.
@@ -209,6 +221,9 @@ QCoro::Task<bool> ExpansionEngine::isTypingGuardedOnceFieldFound()
         co_await m_fieldSearchWake;
         focus = accessibility.typingFocus(workspace);
     }
+    const auto waited
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - waitStart);
+    qCDebug(lcEngine) << "the abbreviation waited" << waited.count() << "ms for the field:" << endOfFieldWait(focus);
     // The keys of the window were kept while its field was searched for: the
     // refusal is told here instead.
     if (focus.kind == AccessibilityService::TypingFocus::Kind::Unreadable && !workspace.isKeyboardGrabbed()

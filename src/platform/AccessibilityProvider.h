@@ -142,6 +142,9 @@ public:
     // window after a look-up found none; focusSearchEnded() tells when the
     // search is over, found or not.
     bool isSearchingFocusOf(qint64 processId) const { return processId != 0 && m_searchedProcess == processId; }
+    // The longest one such search lasts: a window opened on a busy desktop
+    // may publish its elements seconds after it became active.
+    static constexpr std::chrono::milliseconds focusSearchLimit {10000};
     // Grows with every change of what the questions above answer: the
     // focuses, the bus, the registered processes and the focus search. An
     // answer made from them holds while it stays the same.

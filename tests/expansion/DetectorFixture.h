@@ -24,7 +24,8 @@ protected:
         provider.setRegisteredProcesses({editorProcess});
         provider.focus(FakeAccessibilityProvider::textField(1, editorProcess));
         workspace.activate(RunningApplication {editorBundleId, QStringLiteral("Editor"), editorProcess});
-        accessibility = std::make_unique<AccessibilityService>(provider);
+        accessibility = std::make_unique<AccessibilityService>(
+            provider, AccessibilityService::defaultPollInterval, fieldSearchGrace);
         stack = std::make_unique<DetectorStack>(*accessibility, workspace, snippets, groups, ambiguityDelay);
         ASSERT_TRUE(stack->loaded);
         detector = stack->detector.get();
@@ -73,6 +74,8 @@ protected:
     }
 
     static constexpr std::chrono::milliseconds ambiguityDelay {20};
+    // How long a window that came forward counts as still publishing its field.
+    std::chrono::milliseconds fieldSearchGrace = AccessibilityService::defaultFieldSearchGrace;
 
     FakeAccessibilityProvider provider;
     FakeWorkspace workspace;

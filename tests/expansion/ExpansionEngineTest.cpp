@@ -204,10 +204,14 @@ INSTANTIATE_TEST_SUITE_P(Table, ExpansionEngineRefusalTest,
     ::testing::Values(Refusal::PasswordField, Refusal::UnreadableFocus, Refusal::DisabledAncestorGroup));
 
 // A window that just came forward may publish its field only after the
-// first keys were typed: an abbreviation typed there waits for the search,
+// first keys were typed, on a busy desktop long after its grace: an
+// abbreviation typed there waits for the search as long as it goes on,
 // expands once the field is found, and is refused, and told, when it is not.
 class ExpansionEngineFieldSearchTest : public ExpansionEngineTest, public ::testing::WithParamInterface<bool>
-{ };
+{
+protected:
+    ExpansionEngineFieldSearchTest() { fieldSearchGrace = std::chrono::milliseconds(50); }
+};
 
 TEST_P(ExpansionEngineFieldSearchTest, AnAbbreviationWaitsForTheFieldOfAJustActivatedWindow)
 {
@@ -216,7 +220,9 @@ TEST_P(ExpansionEngineFieldSearchTest, AnAbbreviationWaitsForTheFieldOfAJustActi
     provider.searchFocusOf(editorProcess);
 
     type(QStringLiteral(";sig"));
+    waitPastTimersDue(fieldSearchGrace * 4);
     EXPECT_TRUE(notifier.shown.isEmpty()) << "nothing is told while the field is searched for";
+    EXPECT_EQ(useCount(sig), 0);
     if (isFound)
         provider.focus(FakeAccessibilityProvider::textField(1, editorProcess));
     provider.searchFocusOf(0);

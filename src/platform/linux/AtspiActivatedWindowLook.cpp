@@ -1,5 +1,6 @@
 #include "platform/linux/AtspiActivatedWindowLook.h"
 
+#include "platform/AccessibilityProvider.h"
 #include "platform/linux/AtspiActiveWindows.h"
 #include "platform/linux/AtspiBusFocusWalk.h"
 #include "platform/linux/AtspiElements.h"
@@ -24,7 +25,7 @@ constexpr std::chrono::milliseconds pauseBetweenSlices {5};
 // A window whose focus a pass over the bus did not find is asked again after
 // this long: a pass asks its application hundreds of questions at once.
 constexpr std::chrono::milliseconds pauseBetweenPasses {50};
-constexpr std::chrono::milliseconds searchLimit {10000};
+constexpr std::chrono::milliseconds searchLimit = AccessibilityProvider::focusSearchLimit;
 
 } // namespace
 
