@@ -131,7 +131,7 @@ AccessibilityService::TypingFocus AccessibilityService::frontmostTypingFocus(
     m_verdict = Verdict {frontmostProcess, windowId, m_provider.focusSequence(), focus, now};
     ++m_answersMade;
     if (focus.kind != Kind::Unreadable)
-        m_toldUnreadable.remove({frontmost->bundleId, windowId});
+        m_toldUnreadable.erase({frontmost->bundleId, frontmostProcess, windowId});
     return focus;
 }
 
@@ -233,10 +233,8 @@ void AccessibilityService::noteWindowCameForward(const RunningApplication &appli
 void AccessibilityService::noteUnreadableRefusal(const RunningApplication &application)
 {
     const QString name = application.name.isEmpty() ? application.bundleId : application.name;
-    const std::pair<QString, quint64> window {application.bundleId, application.windowId};
-    if (m_toldUnreadable.contains(window))
+    if (!m_toldUnreadable.insert({application.bundleId, application.processId, application.windowId}).second)
         return;
-    m_toldUnreadable.insert(window);
     qCWarning(lcAccessibilityService).noquote() << "expansion is refused in" << name << "(" + application.bundleId + ")"
                                                 << "because the field typed into cannot be seen through accessibility";
     emit unreadableFocusRefused(name);

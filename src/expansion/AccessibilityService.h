@@ -4,7 +4,6 @@
 #include "platform/Workspace.h"
 
 #include <QObject>
-#include <QSet>
 #include <QTimer>
 
 #include <QCoro/QCoroTask>
@@ -12,6 +11,8 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <set>
+#include <tuple>
 
 // Keeps the program's view of the accessibility grant current and answers the
 // expansion pipeline's questions about the focused element: which element has
@@ -207,6 +208,8 @@ private:
     // The kept answer, when it holds for the desktop as it is now.
     const KeptAnswer *keptAnswerFor(const Workspace &workspace) const;
     // The windows told of since their field was last seen, by application
-    // id and window id.
-    mutable QSet<std::pair<QString, quint64>> m_toldUnreadable;
+    // id, process and window id: the display gives the id of a closed
+    // program's window to the next program's.
+    using ToldWindow = std::tuple<QString, qint64, quint64>;
+    mutable std::set<ToldWindow> m_toldUnreadable;
 };

@@ -547,20 +547,26 @@ TEST(UnreadableRefusalTest, IsToldOncePerWindow)
         QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor"), 300, false, 7};
     RunningApplication editorAgain = editor;
     editorAgain.windowId = 8;
+    // The display gives the id of a closed program's window to the next
+    // program's: the editor opened anew shows a new window under the old id.
+    RunningApplication editorReopened = editor;
+    editorReopened.processId = 301;
 
     for (int key = 0; key < 3; ++key) {
         for (const RunningApplication &application : {chromium, writer, editor, editorAgain})
             service.noteUnreadableRefusal(application);
     }
+    for (int key = 0; key < 3; ++key)
+        service.noteUnreadableRefusal(editorReopened);
 
     QStringList names;
     for (const QList<QVariant> &signal : std::as_const(told))
         names << signal.at(0).toString();
     EXPECT_EQ(names,
         QStringList({QStringLiteral("Chromium"), QStringLiteral("Soffice"), QStringLiteral("Text Editor"),
-            QStringLiteral("Text Editor")}));
+            QStringLiteral("Text Editor"), QStringLiteral("Text Editor")}));
     const QStringList lines = log.messages(QStringLiteral("Accessibility"));
-    ASSERT_EQ(lines.size(), 4);
+    ASSERT_EQ(lines.size(), 5);
     EXPECT_TRUE(lines.at(0).contains(QStringLiteral("Chromium")));
 }
 
