@@ -1,5 +1,6 @@
 #include "platform/linux/AtspiListening.h"
 
+#include "base/HandlerList.h"
 #include "platform/linux/AtspiLogging.h"
 #include "platform/linux/AtspiMainContext.h"
 
@@ -9,7 +10,6 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -19,12 +19,6 @@
 namespace {
 
 enum class Phase { idle, starting, listening };
-
-struct Receiver
-{
-    const void *owner;
-    std::function<void(const AtspiEvent &)> receive;
-};
 
 struct Waiter
 {
@@ -36,7 +30,8 @@ struct State
 {
     Phase phase = Phase::idle;
     std::vector<Waiter> waiters;
-    std::vector<Receiver> receivers;
+    // A receiver may go while another handles an event, or while it does.
+    HandlerList<const void *, std::function<void(const AtspiEvent &)>> receivers;
 };
 
 State &state()
@@ -60,17 +55,7 @@ DBusHandlerResult dropWhileStarting(DBusConnection *, DBusMessage *, void *)
 
 void relay(AtspiEvent *event, void *)
 {
-    std::vector<const void *> owners;
-    for (const Receiver &receiver : state().receivers)
-        owners.push_back(receiver.owner);
-    // A receiver may go while another handles the event.
-    for (const void *owner : owners) {
-        const std::vector<Receiver> &receivers = state().receivers;
-        const auto receiver = std::find_if(
-            receivers.cbegin(), receivers.cend(), [owner](const Receiver &r) { return r.owner == owner; });
-        if (receiver != receivers.cend())
-            receiver->receive(*event);
-    }
+    state().receivers.callEach([event](const auto &receive) { receive(*event); });
     g_boxed_free(ATSPI_TYPE_EVENT, event);
 }
 
@@ -151,10 +136,10 @@ void AtspiListening::start(QObject *context, std::function<void(bool isListening
 
 void AtspiListening::addReceiver(const void *owner, std::function<void(const AtspiEvent &)> receiver)
 {
-    state().receivers.push_back({owner, std::move(receiver)});
+    state().receivers.add(owner, std::move(receiver));
 }
 
 void AtspiListening::removeReceiver(const void *owner)
 {
-    std::erase_if(state().receivers, [owner](const Receiver &receiver) { return receiver.owner == owner; });
+    state().receivers.end(owner);
 }
