@@ -60,7 +60,7 @@ void BM_InsertMacro(benchmark::State &state)
 void BM_EditToMacroPreview(benchmark::State &state)
 {
     MacroEvaluator evaluator({});
-    JavaScriptRunner scripts([] { return nullptr; }, [] { return QString(); });
+    JavaScriptRunner scripts([] { return nullptr; }, [] { return QtFuture::makeReadyFuture(QString()); });
     QTemporaryDir folder;
     qputenv("VERBATIX_DATA_DIR", folder.path().toUtf8());
     UserDefaults::setSharedFilePath(folder.path() + QStringLiteral("/defaults.conf"));

@@ -1,6 +1,6 @@
 // The application's services on the test desktop, run by openbox, with every
 // Linux back end and a library of 10,000 generated snippets plus ";sig"
-// (immediate). Three figures:
+// (immediate). Four figures:
 // - latency: the bench types ";si" with xdotool, then sends the last "g"
 //   through XTest and stamps the flush; the typing target stamps its report of
 //   the expanded text on the same monotonic clock. p50, p95 and exactness
@@ -14,7 +14,10 @@
 //   stays out of the figure), beside the CPU time of three idle seconds
 //   once the runs' uses are saved;
 // - VmRSS after loading and the runs, and the part of it that is this
-//   process's own (RssAnon: without the pages of shared libraries).
+//   process's own (RssAnon: without the pages of shared libraries);
+// - the main thread's longest turn while ";sig", and ";clip" whose
+//   {{clipboard}} has nothing to read, are typed at 40 ms a key with stopped
+//   owners of both selections.
 //
 // The floor is the inserter's pauses from the last key to the paste key-down:
 // per Backspace 5 ms held and 1 ms after, 5 ms after the Backspaces and 5 ms
@@ -23,6 +26,7 @@
 #include "GeneratedLibrary.h"
 #include "LinuxBackends.h"
 #include "RunFigures.h"
+#include "StoppedOwner.h"
 #include "app/ApplicationServices.h"
 #include "e2e/enginehost/StartExpansion.h"
 #include "expansion/AccessibilityService.h"
@@ -44,6 +48,7 @@
 #include <cstring>
 #include <ctime>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -194,36 +199,45 @@ bool focusIsIn(ApplicationServices &services, qint64 processId)
     return focused && focused->processId() == processId && focused->role() == u"text";
 }
 
-// range(0): from one run's last key to the next one's, or 0 for as soon as
-// the run before has ended.
-void BM_TypedExpansionThroughTheApplication(benchmark::State &state)
+// The application's services with every Linux back end, over the library,
+// and the typing target, its field focused as the services see it, on the
+// test desktop run by openbox.
+struct DesktopApplication
 {
-    const std::chrono::milliseconds pace(state.range(0));
-    const int runCount = pace.count() > 0 ? pacedRuns : runs;
+    std::unique_ptr<OpenboxDesktop> desktop;
+    std::unique_ptr<ApplicationServices> services;
+    std::unique_ptr<TypingTarget> target;
+};
+
+// None, the benchmark skipped with the reason, where something did not start.
+std::unique_ptr<DesktopApplication> startApplication(benchmark::State &state, const QList<Snippet> &library)
+{
     DesktopSession &session = DesktopSession::shared();
-    const OpenboxDesktop desktop(session);
-    if (!desktop.isRunningOrSkip(state))
-        return;
-    Display *display = desktop.display();
+    auto application = std::make_unique<DesktopApplication>();
+    application->desktop = std::make_unique<OpenboxDesktop>(session);
+    if (!application->desktop->isRunningOrSkip(state))
+        return nullptr;
     {
         PersistenceService files;
-        if (files.saveSnippets(benchLibrary()) || files.saveSettings(AppSettings {})) {
+        if (files.saveSnippets(library) || files.saveSettings(AppSettings {})) {
             state.SkipWithError("the library could not be written");
-            return;
+            return nullptr;
         }
     }
     PlatformBackends backends = linuxBackends();
     AccessibilityProvider &provider = *backends.accessibility;
-    ApplicationServices services(std::move(backends));
+    application->services = std::make_unique<ApplicationServices>(std::move(backends));
+    ApplicationServices &services = *application->services;
     startExpansion(services, provider);
     // Started after the services switched the desktop's accessibility on, so
     // that the target joins the accessibility bus from its start.
-    TypingTarget target(session);
+    application->target = std::make_unique<TypingTarget>(session);
+    TypingTarget &target = *application->target;
     if (!target.startFailure().isEmpty()
         || !runTool(session, QStringLiteral("xdotool"),
             {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(target.windowId())})) {
         state.SkipWithError("the typing target did not start");
-        return;
+        return nullptr;
     }
     const bool focused = waitUntil(
         [&] {
@@ -234,12 +248,28 @@ void BM_TypedExpansionThroughTheApplication(benchmark::State &state)
         30s);
     if (!focused) {
         state.SkipWithError("the services never saw the target's field");
-        return;
+        return nullptr;
     }
-    if (services.snippetStore().snippets().size() < generatedSnippets + 1) {
+    if (services.snippetStore().snippets().size() < library.size()) {
         state.SkipWithError("the library did not load");
-        return;
+        return nullptr;
     }
+    return application;
+}
+
+// range(0): from one run's last key to the next one's, or 0 for as soon as
+// the run before has ended.
+void BM_TypedExpansionThroughTheApplication(benchmark::State &state)
+{
+    const std::chrono::milliseconds pace(state.range(0));
+    const int runCount = pace.count() > 0 ? pacedRuns : runs;
+    DesktopSession &session = DesktopSession::shared();
+    const std::unique_ptr<DesktopApplication> application = startApplication(state, benchLibrary());
+    if (!application)
+        return;
+    Display *display = application->desktop->display();
+    ApplicationServices &services = *application->services;
+    TypingTarget &target = *application->target;
 
     KeyPressTimes presses(X11InputRecording::create());
     if (!presses.isListening()) {
@@ -324,6 +354,49 @@ BENCHMARK(BM_TypedExpansionThroughTheApplication)
     ->ArgName("paceMs")
     ->Arg(0)
     ->Arg(800)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The main thread's longest turn (wall and its own CPU time) from the first
+// key of an abbreviation typed at 40 ms a key until the expansion has landed,
+// with stopped owners of both selections, anew for each of 20 runs; range(0)
+// 0: ";sig", whose text does not use the clipboard, 1: ";clip", whose
+// {{clipboard}} finds nothing to read. Exact: the field holds the expansion
+// and the engine's session has ended.
+void BM_MainThreadTurnsWithAStoppedClipboardOwner(benchmark::State &state)
+{
+    constexpr int stoppedRuns = 20;
+    const bool usesClipboard = state.range(0) == 1;
+    const QString typed = usesClipboard ? QStringLiteral(";clip") : abbreviation;
+    const QString expected = usesClipboard ? QStringLiteral("Pasted: ") : expansion;
+    QList<Snippet> library = benchLibrary();
+    Snippet clip = library.constLast();
+    clip.id = QUuid::createUuid();
+    clip.abbreviation = QStringLiteral(";clip");
+    clip.content = QStringLiteral("Pasted: {{clipboard}}");
+    library.append(clip);
+    DesktopSession &session = DesktopSession::shared();
+    const std::unique_ptr<DesktopApplication> application = startApplication(state, library);
+    if (!application)
+        return;
+    ApplicationServices &services = *application->services;
+    TypingTarget &target = *application->target;
+    measureTurnsBesideStoppedOwners(
+        state, stoppedRuns, [&] { target.setText(field, QString()); },
+        [&] {
+            runTool(session, QStringLiteral("xdotool"),
+                {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), typed});
+            const bool landed = waitUntil(
+                [&] { return target.text(field) == expected && !services.engine().activeExpansionSession(); }, 10s);
+            if (!landed)
+                std::cerr << "a run ended with " << target.text(field).toStdString() << '\n';
+            return landed;
+        });
+}
+BENCHMARK(BM_MainThreadTurnsWithAStoppedClipboardOwner)
+    ->ArgName("usesClipboard")
+    ->Arg(0)
+    ->Arg(1)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

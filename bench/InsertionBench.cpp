@@ -11,6 +11,7 @@
 
 #include "GeneratedLibrary.h"
 #include "RunFigures.h"
+#include "StoppedOwner.h"
 #include "base/UserDefaults.h"
 #include "expansion/AbbreviationDetector.h"
 #include "expansion/AccessibilityService.h"
@@ -122,6 +123,16 @@ public:
     std::unique_ptr<TextInserter> inserter;
 };
 
+// Whether the pipeline listens with the target's field focused; the
+// benchmark is skipped when not.
+bool readyOnTheDesktop(benchmark::State &state, const Pipeline &pipeline, TypingTarget &target)
+{
+    if (pipeline.isReady() && target.focus(field))
+        return true;
+    state.SkipWithError("the pipeline could not start on the test desktop");
+    return false;
+}
+
 // What another program reads from the clipboard in that type; the event
 // loop runs meanwhile, since this program may be the owner.
 QByteArray readClipboard(const DesktopSession &session, const QString &type)
@@ -145,10 +156,8 @@ void BM_TypedExpansionOnTheDesktop(benchmark::State &state)
         return;
     }
     Pipeline pipeline(target.processId());
-    if (!pipeline.isReady() || !target.focus(field)) {
-        state.SkipWithError("the pipeline could not start on the test desktop");
+    if (!readyOnTheDesktop(state, pipeline, target))
         return;
-    }
     std::optional<Clock::time_point> decidedAt;
     std::future<Clock::time_point> restoredAt;
     pipeline.detector->setOnAbbreviationDetected(
@@ -217,5 +226,56 @@ void BM_TypedExpansionOnTheDesktop(benchmark::State &state)
     state.counters["rss_growth_from_run_50_kB"] = double(memory - memoryAtBaseline);
 }
 BENCHMARK(BM_TypedExpansionOnTheDesktop)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The main thread's longest turn while expansions run with stopped owners of
+// both selections, each run with owners anew (the first run leaves its
+// expansion on the clipboard, as nothing could be read to put back): the
+// snapshot waits for them off the main thread.
+void BM_MainThreadTurnsWithStoppedSelectionOwners(benchmark::State &state)
+{
+    constexpr int stoppedRuns = 20;
+    DesktopSession &session = DesktopSession::shared();
+    TypingTarget target(session);
+    if (!target.startFailure().isEmpty()) {
+        state.SkipWithError("the typing target did not start");
+        return;
+    }
+    Pipeline pipeline(target.processId());
+    if (!readyOnTheDesktop(state, pipeline, target))
+        return;
+    std::future<void> inserted;
+    pipeline.detector->setOnAbbreviationDetected(
+        [&](const Snippet &snippet, const QString &typed, const QStringList &, const QString &) {
+            pipeline.inserter->noteDecision();
+            inserted = std::async(std::launch::async, [&pipeline, typed, content = snippet.content] {
+                pipeline.inserter->insertTextSegments({typed, false, {content}, {}, {}});
+            });
+        });
+    QProcess xdotool;
+    xdotool.setProcessEnvironment(session.environment());
+    // Measured from the first key to the end of the insertion.
+    measureTurnsBesideStoppedOwners(
+        state, stoppedRuns,
+        [&] {
+            target.setText(field, QString());
+            inserted = {};
+        },
+        [&] {
+            xdotool.start(QStringLiteral("xdotool"),
+                {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), abbreviation});
+            return waitUntil(
+                [&] {
+                    return inserted.valid() && inserted.wait_for(0s) == std::future_status::ready
+                        && target.text(field) == expansion;
+                },
+                5s);
+        },
+        [&] {
+            waitUntil([&] { return xdotool.state() == QProcess::NotRunning; });
+            if (inserted.valid())
+                inserted.wait();
+        });
+}
+BENCHMARK(BM_MainThreadTurnsWithStoppedSelectionOwners)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

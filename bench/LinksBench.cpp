@@ -169,7 +169,7 @@ private:
     FakePasteboard m_pasteboard {m_log};
     TextInserter m_inserter {{m_pasteboard}, std::make_unique<SteadyInsertionPacer>()};
     FakeScriptService m_scripts;
-    JavaScriptRunner m_runner {m_scripts.connector(), [] { return QString(); }};
+    JavaScriptRunner m_runner {m_scripts.connector(), [] { return QtFuture::makeReadyFuture(QString()); }};
     MacroEvaluator m_evaluator {MacroEvaluator::Services {}};
     ExternalExpansion m_expansion {
         {m_store, m_settings, m_accessibility, m_workspace, m_pasteboard, m_inserter, m_evaluator, m_runner}};

@@ -134,7 +134,7 @@ void BM_RichKeystroke50KBInEditor(benchmark::State &state)
     FakeEventLog log;
     FakePasteboard pasteboard(log);
     MacroEvaluator evaluator({});
-    JavaScriptRunner scripts([] { return nullptr; }, [] { return QString(); });
+    JavaScriptRunner scripts([] { return nullptr; }, [] { return QtFuture::makeReadyFuture(QString()); });
     FakeWorkspace workspace;
     HotkeyCollisionRegistry registry;
     SnippetEditor editor({.binding = std::make_unique<SnippetEditorBinding>(store, snippet),

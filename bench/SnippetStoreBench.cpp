@@ -180,7 +180,7 @@ void BM_UsesAtAPersonsPace(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_UsesAtAPersonsPace)->Arg(10'000)->Iterations(12)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UsesAtAPersonsPace)->Arg(20)->Arg(10'000)->Iterations(12)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_KeystrokeInLargeContent)
     ->Args({0, 0})
     ->Args({49, 0})

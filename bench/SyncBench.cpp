@@ -148,6 +148,42 @@ void BM_InitialUpload(benchmark::State &state)
 }
 BENCHMARK(BM_InitialUpload)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The main thread's longest turn while a new machine of the role fetches a
+// whole library for the first time, applying it into its store, and the
+// wall time that takes.
+void BM_MainThreadWhileAFreshMachineDownloads(benchmark::State &state)
+{
+    if (!server().failure().isEmpty()) {
+        state.SkipWithError(server().failure().toStdString().c_str());
+        return;
+    }
+    const QMap<QByteArray, QByteArray> role = freshRole();
+    Machine uploader(generatedLibrary(state.range(0)), postgres(role));
+    QCoro::waitFor(uploader.service().handleSyncSettingChanged(true));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Machine fresh({}, postgres(role));
+        state.ResumeTiming();
+        // Less the wait for a CPU too: on a shared machine that wait is most
+        // of a long turn, and no code of the program spends it.
+        MainThreadTurns turns(std::chrono::milliseconds(0), MainThreadTurns::SchedulerWait::Subtracted);
+        fresh.sync();
+        turns.endTurn();
+        state.PauseTiming();
+        if (fresh.store().snippets().size() != state.range(0))
+            state.SkipWithError("the library did not arrive whole");
+        state.counters["longest_turn_ms"] = turns.longestWallMilliseconds();
+        state.counters["longest_turn_less_wait_ms"] = turns.longestLessSchedulerWaitMilliseconds();
+        state.counters["longest_turn_cpu_ms"] = turns.longestCpuMilliseconds();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MainThreadWhileAFreshMachineDownloads)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 // A cycle that finds nothing to do, after the whole library went up.
 void BM_IdleCycle(benchmark::State &state)
 {

@@ -2,10 +2,15 @@
 // library values and committed to a library on disk, the three export
 // writers, a TextExpander property list and a Raycast JSON list read back
 // (the list at 40,000 snippets too, where a reader that is not linear
-// shows), and 64 MiB of zip entries inflated.
+// shows), and 64 MiB of zip entries inflated. Large imports: an aText CSV
+// of 100,000 and 400,000 rows, a Raycast JSON list of 240,000 snippets and
+// our own JSON export of 80,000 snippets, each from the file to the library
+// saved, with the wall time, the peak memory and the main thread's longest
+// turn.
 
 #include "DiskStoreRig.h"
 #include "GeneratedLibrary.h"
+#include "MainThreadTurns.h"
 #include "RunFigures.h"
 
 #include "testsupport/EventLoopWait.h"
@@ -19,6 +24,7 @@
 #include "transfer/SimpleZipReader.h"
 #include "transfer/TextExpanderImporter.h"
 
+#include <QCoreApplication>
 #include <QFuture>
 #include <QTemporaryDir>
 
@@ -148,6 +154,7 @@ void BM_EspansoFileToCommittedLibrary(benchmark::State &state)
         model.startImport(path);
         waitUntil([&] { return model.importResult().has_value(); });
         model.performImport();
+        waitUntil([&] { return !model.isImporting(); });
         const QFuture<void> written = library->store().saveNow();
         waitUntil([&] { return written.isFinished(); });
 
@@ -162,6 +169,135 @@ void BM_EspansoFileToCommittedLibrary(benchmark::State &state)
     }
 }
 BENCHMARK(BM_EspansoFileToCommittedLibrary)->Unit(benchmark::kMillisecond);
+
+// An aText CSV of `rows` rows of two fields, about 40 bytes each: 400,000
+// rows stay inside the reader's bound on fields.
+QByteArray aTextCsv(qsizetype rows)
+{
+    QByteArray csv = "abbreviation,content\n";
+    csv.reserve(rows * 48);
+    for (qsizetype row = 0; row < rows; ++row) {
+        const QByteArray number = QByteArray::number(row);
+        csv += ";r" + number + ",Reply number " + number + " to you\n";
+    }
+    return csv;
+}
+
+// A JSON list of `count` snippets as Raycast exports it.
+QByteArray raycastList(qsizetype count)
+{
+    QByteArray json = "[";
+    for (qsizetype i = 0; i < count; ++i) {
+        const QByteArray number = QByteArray::number(i);
+        json += (i > 0 ? "," : "") + QByteArray(R"({"name":"Reply )") + number
+            + R"(","text":"Thank you for your message.","keyword":";r)" + number + "\"}";
+    }
+    json += "]";
+    return json;
+}
+
+// The export file of a generated library of `count` snippets.
+QByteArray jsonExport(qsizetype count)
+{
+    const QList<Snippet> snippets = generatedLibrary(int(count));
+    const ExportOutcome written = ExportService::exportJSON(
+        snippets, libraryGroups(snippets), [](const QUuid &) { return std::optional<QByteArray>(); },
+        QDateTime::currentDateTimeUtc());
+    return std::get<ExportOutput>(written).bytes;
+}
+
+// From the file, through the import view model, to the library saved, with
+// an empty library to start from.
+void importIntoNewLibrary(benchmark::State &state, SnippetImportSource source, const QByteArray &file)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("import"));
+    QFile written(path);
+    written.open(QIODevice::WriteOnly);
+    written.write(file);
+    written.close();
+    state.counters["file_MB"] = double(file.size()) / 1e6;
+    for (auto _ : state) {
+        auto library = std::make_unique<DiskStoreRig>();
+        library->start();
+        // The load's own deferred steps (the user defaults' write) are not
+        // the import's.
+        QCoreApplication::sendPostedEvents();
+        const qsizetype before = library->store().snippets().size();
+        double longestTurnMs = 0;
+        double longestTurnLessWaitMs = 0;
+        double longestTurnCpuMs = 0;
+        bool committed = false;
+        const auto start = std::chrono::steady_clock::now();
+        const double peak = RunFigures::peakMegabytesOf([&] {
+            ImportViewModel model(library->store());
+            model.setSelectedSource(source);
+            // Beside the wall clock, the longest turn less the time the main
+            // thread waited for a CPU: on a busy machine that wait is no
+            // work of the program's.
+            MainThreadTurns turns(std::chrono::milliseconds(0), MainThreadTurns::SchedulerWait::Subtracted);
+            model.startImport(path);
+            waitUntil([&] { return model.importResult().has_value() || model.showError(); }, std::chrono::minutes(5));
+            if (model.showError()) {
+                state.SkipWithError(model.errorMessage().toStdString().c_str());
+                return;
+            }
+            model.performImport();
+            waitUntil([&] { return !model.isImporting(); }, std::chrono::minutes(5));
+            const QFuture<void> saved = library->store().saveNow();
+            waitUntil([&] { return saved.isFinished(); }, std::chrono::minutes(5));
+            turns.endTurn();
+            longestTurnMs = turns.longestWallMilliseconds();
+            longestTurnLessWaitMs = turns.longestLessSchedulerWaitMilliseconds();
+            longestTurnCpuMs = turns.longestCpuMilliseconds();
+            committed = !library->store().lastError() && library->store().snippets().size() > before;
+        });
+        state.counters["wall_s"] = RunFigures::milliseconds(std::chrono::steady_clock::now() - start) / 1000;
+        state.counters["peak_MB"] = peak;
+        state.counters["longest_turn_ms"] = longestTurnMs;
+        state.counters["longest_turn_less_wait_ms"] = longestTurnLessWaitMs;
+        state.counters["longest_turn_cpu_ms"] = longestTurnCpuMs;
+        state.counters["snippets"] = double(library->store().snippets().size() - before);
+        if (!committed) {
+            state.SkipWithError("the import was not committed");
+            break;
+        }
+    }
+}
+
+void BM_ATextCsvToSavedLibrary(benchmark::State &state)
+{
+    importIntoNewLibrary(state, SnippetImportSource::AText, aTextCsv(state.range(0)));
+}
+BENCHMARK(BM_ATextCsvToSavedLibrary)
+    ->ArgName("rows")
+    ->Arg(100'000)
+    ->Arg(400'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_RaycastJsonToSavedLibrary(benchmark::State &state)
+{
+    importIntoNewLibrary(state, SnippetImportSource::Raycast, raycastList(state.range(0)));
+}
+BENCHMARK(BM_RaycastJsonToSavedLibrary)
+    ->ArgName("snippets")
+    ->Arg(240'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_JsonExportToSavedLibrary(benchmark::State &state)
+{
+    importIntoNewLibrary(state, SnippetImportSource::VerbatixJSON, jsonExport(state.range(0)));
+}
+BENCHMARK(BM_JsonExportToSavedLibrary)
+    ->ArgName("snippets")
+    ->Arg(80'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_Export(benchmark::State &state)
 {
@@ -203,16 +339,9 @@ void BM_TextExpanderPlistRead(benchmark::State &state)
 }
 BENCHMARK(BM_TextExpanderPlistRead)->Unit(benchmark::kMillisecond);
 
-// A JSON list of snippets as Raycast exports it.
 void BM_RaycastListRead(benchmark::State &state)
 {
-    QByteArray json = "[";
-    for (int i = 0; i < state.range(0); ++i) {
-        const QByteArray number = QByteArray::number(i);
-        json += (i > 0 ? "," : "") + QByteArray(R"({"name":"Reply )") + number
-            + R"(","text":"Thank you for your message.","keyword":";r)" + number + "\"}";
-    }
-    json += "]";
+    const QByteArray json = raycastList(state.range(0));
     state.counters["bytes"] = double(json.size());
     for (auto _ : state)
         benchmark::DoNotOptimize(RaycastImporter::parse(json, QStringLiteral("raycast.json")));

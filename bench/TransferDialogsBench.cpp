@@ -1,11 +1,14 @@
 // The import and export dialogs at 10,000 snippets, on the offscreen
-// platform: the preview built and first painted, one scroll step of it, one
-// clash decided among 1,000, the export dialog opened, and the longest the
-// main thread is held while a JSON export prepares.
+// platform: the preview built and first painted (at 100,000 too, with the
+// main thread's longest turn), one scroll step of it, one clash decided
+// among 1,000, the export dialog opened, and the longest the main thread is
+// held while a JSON export prepares.
 
 #include "GeneratedLibrary.h"
 #include "IsolatedStoreRig.h"
 #include "MainThreadTurns.h"
+
+#include "testsupport/EventLoopWait.h"
 
 #include "ui/transfer/ExportView.h"
 #include "ui/transfer/ImportPreviewView.h"
@@ -35,18 +38,28 @@ ImportResult importedLibrary(qsizetype count)
     return result;
 }
 
+// Beside the time, the most main-thread time one turn takes from showing a
+// result until its rows are shown and first painted, in the main thread's
+// own CPU time: the rows are worked out off it.
 void BM_PreviewBuiltAndFirstPainted(benchmark::State &state)
 {
     const ImportResult result = importedLibrary(state.range(0));
+    double longestTurnCpuMs = 0;
     for (auto _ : state) {
         ImportPreviewView view;
         view.resize(600, 500);
         view.show();
+        MainThreadTurns turns;
         view.showResult(result);
+        turns.endTurn();
+        waitUntil([&] { return view.model(); }, std::chrono::minutes(2));
         benchmark::DoNotOptimize(view.grab());
+        turns.endTurn();
+        longestTurnCpuMs = std::max(longestTurnCpuMs, double(turns.longestCpuNanoseconds()) / 1e6);
     }
+    state.counters["longest_turn_cpu_ms"] = longestTurnCpuMs;
 }
-BENCHMARK(BM_PreviewBuiltAndFirstPainted)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewBuiltAndFirstPainted)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 void BM_PreviewScrollStep(benchmark::State &state)
 {
@@ -84,6 +97,8 @@ void BM_ResolveOneConflict(benchmark::State &state)
         while (!dialog->viewModel().importResult())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         dialog->viewModel().performImport();
+        while (dialog->viewModel().isImporting())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         skip = dialog->findChild<QPushButton *>(QStringLiteral("duplicate-skip"));
     };
     openDuplicates();

@@ -13,14 +13,19 @@
 // key: what 1,000 bare wake-ups of a thread at the same pace cost on this
 // machine under its present load (tens of milliseconds on a busy virtual
 // machine).
-// Beside it, the main thread's wake-ups and the CPU per 1,000 keys typed a
-// key every 12 ms and every 120 ms, against a minimal Qt program woken by
-// the same recorded keys at the same time (the floor): how often each went
-// to sleep and was woken (its voluntary context switches), per key.
+// Beside it, the main thread's wake-ups and the CPU time per 1,000 keys
+// (2,000 keys typed a key every 12 ms and every 120 ms, over libraries of 20
+// and 10,000 snippets), against two minimal Qt programs woken by the same
+// recorded keys at the same time, all three running at once: a core one and
+// a GUI one on xcb with a hidden window (the floor the program is judged
+// against, as it must run the GUI loop too). CPU time from the threads' own
+// counts, kernel included; wake-ups are how often the main thread went to
+// sleep and was woken (its voluntary context switches), per key.
 
 #include "GeneratedLibrary.h"
 #include "ProcessCounters.h"
 #include "RunFigures.h"
+#include "ThreadCpuTime.h"
 #include "e2e/ProgramFolders.h"
 #include "e2e/typingmatrix/TypingMatrix.h"
 #include "storage/PersistenceService.h"
@@ -61,13 +66,13 @@ constexpr int roundCount = 3;
 const QString field = QStringLiteral("textField");
 
 // Prose of the keys the typist types (no Shift), matching no abbreviation.
-QString prose()
+QString prose(int count = keys)
 {
     const QString sentence = QStringLiteral("the quiet river ran past the old mill, and we walked along it. ");
     QString text;
-    while (text.size() < keys)
+    while (text.size() < count)
         text += sentence;
-    text.truncate(keys);
+    text.truncate(count);
     return text;
 }
 
@@ -199,14 +204,16 @@ struct Figures
 class Rig
 {
 public:
-    // Empty when the program runs and its expansion is armed; else why not.
-    // The command runs the program, as itself or under a tool.
-    QString start(const DesktopSession &session, const QStringList &command = {QStringLiteral(VERBATIX_PROGRAM)})
+    // Empty when the program runs over a library of `snippets` and its
+    // expansion is armed; else why not. The command runs the program, as
+    // itself or under a tool.
+    QString start(const DesktopSession &session, int snippets = 1'000,
+        const QStringList &command = {QStringLiteral(VERBATIX_PROGRAM)})
     {
         if (!m_data.isValid())
             return QStringLiteral("no temporary folder");
         qputenv("VERBATIX_DATA_DIR", m_data.path().toUtf8());
-        if (PersistenceService().saveSnippets(generatedLibrary(1'000)))
+        if (PersistenceService().saveSnippets(generatedLibrary(snippets)))
             return QStringLiteral("the library could not be written");
         // As after the first launch: the session's accessibility is on and
         // the welcome has been seen.
@@ -382,12 +389,13 @@ std::map<std::string, qint64> wakesByThread(qint64 processId)
     return wakes;
 }
 
-// The floor program, running until the rig ends.
+// A floor program, running until the rig ends.
 class FloorProgram
 {
 public:
     // Empty once it records the display's keys; else why not. The command
-    // runs the program, as itself or under a tool.
+    // runs the program, as itself or under a tool: the core floor, or with
+    // --gui the GUI one.
     QString start(
         const DesktopSession &session, const QStringList &command = {QStringLiteral(VERBATIX_FLOOR_PROGRAM)})
     {
@@ -420,6 +428,7 @@ struct Spending
     qint64 wakes = 0;
     qint64 mainThreadSyscalls = 0;
     std::map<std::string, qint64> wakesByThread;
+    double mainThreadCpuMilliseconds = 0;
 };
 
 class SpendingMeter
@@ -428,21 +437,23 @@ public:
     explicit SpendingMeter(qint64 processId)
         : m_processId(processId)
         , m_clock(processId)
+        , m_threads(processId)
         , m_mainThreadSyscalls(processId)
     { }
 
-    bool isValid() const { return m_clock.isValid(); }
+    bool isValid() const { return m_clock.isValid() && m_threads.isValid(); }
     bool countsSyscalls() const { return m_mainThreadSyscalls.isValid(); }
     const ProcessClock &clock() const { return m_clock; }
-    Spending now() const
+    Spending now()
     {
-        return {m_clock.milliseconds(), mainThreadWakes(m_processId), m_mainThreadSyscalls.count(),
-            wakesByThread(m_processId)};
+        return {m_threads.milliseconds(), mainThreadWakes(m_processId), m_mainThreadSyscalls.count(),
+            wakesByThread(m_processId), m_threads.mainThreadMilliseconds()};
     }
 
 private:
     qint64 m_processId;
     ProcessClock m_clock;
+    ThreadCpuTime m_threads;
     SyscallCounter m_mainThreadSyscalls;
 };
 
@@ -458,32 +469,54 @@ QString startBoth(const DesktopSession &session, Rig &rig, FloorProgram &floor,
     const QStringList &programCommand = {QStringLiteral(VERBATIX_PROGRAM)},
     const QStringList &floorCommand = {QStringLiteral(VERBATIX_FLOOR_PROGRAM)})
 {
-    const QString failure = rig.start(session, programCommand);
+    const QString failure = rig.start(session, 1'000, programCommand);
     return failure.isEmpty() ? floor.start(session, floorCommand) : failure;
 }
 
+// The keys of one round against the floors, and how many rounds: one at the
+// slow pace, where a round takes four minutes.
+constexpr int floorRoundKeys = 2'000;
+int floorRoundsAt(std::chrono::milliseconds gap)
+{
+    return gap >= 100ms ? 1 : roundCount;
+}
+
+double loadAverage()
+{
+    double load[1] {};
+    return getloadavg(load, 1) == 1 ? load[0] : 0;
+}
+
+// Arguments: the pace (milliseconds between keys) and the library's size.
 void BM_WakesAndCpuAgainstFloor(benchmark::State &state)
 {
     const std::chrono::milliseconds gap(state.range(0));
-    const int keyCount = keyCountAt(gap);
+    const int snippets = int(state.range(1));
     DesktopSession &session = DesktopSession::shared();
     const OpenboxDesktop desktop(session);
     if (!desktop.isRunningOrSkip(state))
         return;
     Rig rig;
-    FloorProgram floor;
-    if (const QString failure = startBoth(session, rig, floor); !failure.isEmpty()) {
+    FloorProgram coreFloor;
+    FloorProgram guiFloor;
+    QString failure = rig.start(session, snippets);
+    if (failure.isEmpty())
+        failure = coreFloor.start(session);
+    if (failure.isEmpty())
+        failure = guiFloor.start(session, {QStringLiteral(VERBATIX_FLOOR_PROGRAM), QStringLiteral("--gui")});
+    if (!failure.isEmpty()) {
         state.SkipWithError(failure.toStdString().c_str());
         return;
     }
-    const SpendingMeter program(rig.processId());
-    const SpendingMeter floorMeter(floor.processId());
-    if (!program.isValid() || !floorMeter.isValid()) {
+    SpendingMeter program(rig.processId());
+    SpendingMeter coreFloorMeter(coreFloor.processId());
+    SpendingMeter guiFloorMeter(guiFloor.processId());
+    if (!program.isValid() || !coreFloorMeter.isValid() || !guiFloorMeter.isValid()) {
         state.SkipWithError("a CPU clock cannot be read");
         return;
     }
     TypingMatrix::Typist typist;
-    const QString text = prose().left(keyCount);
+    const QString text = prose(floorRoundKeys);
 
     waitUntilQuiet(program.clock(), 8);
     if (!waitUntilStartupThreadsEnd(rig.processId())) {
@@ -495,52 +528,69 @@ void BM_WakesAndCpuAgainstFloor(benchmark::State &state)
     const Spending idleAfter = program.now();
     const double idlePerSecond = (idleAfter.cpuMilliseconds - idleBefore.cpuMilliseconds) / 2;
 
+    const double perThousand = 1000.0 / floorRoundKeys;
     std::map<std::string, std::vector<double>> rounds;
+    const double loadBefore = loadAverage();
     for (auto _ : state) {
-        for (int round = 0; round < roundCount; ++round) {
+        for (int round = 0; round < floorRoundsAt(gap); ++round) {
             if (!rig.target().setText(field, QString())) {
                 state.SkipWithError("the typing target's field could not be emptied");
                 return;
             }
             const Spending programBefore = program.now();
-            const Spending floorBefore = floorMeter.now();
+            const Spending coreBefore = coreFloorMeter.now();
+            const Spending guiBefore = guiFloorMeter.now();
             if (const QString failure = typeUntilDealtWith(rig, typist, text, gap, program.clock(), idlePerSecond);
                 !failure.isEmpty()) {
                 state.SkipWithError(failure.toStdString().c_str());
                 return;
             }
             const Spending programAfter = program.now();
-            const Spending floorAfter = floorMeter.now();
-            const double programCpu = (programAfter.cpuMilliseconds - programBefore.cpuMilliseconds) * 1000 / keyCount;
-            const double floorCpu = (floorAfter.cpuMilliseconds - floorBefore.cpuMilliseconds) * 1000 / keyCount;
-            rounds["program_wakes_per_key"].push_back(double(programAfter.wakes - programBefore.wakes) / keyCount);
-            rounds["floor_wakes_per_key"].push_back(double(floorAfter.wakes - floorBefore.wakes) / keyCount);
+            const Spending coreAfter = coreFloorMeter.now();
+            const Spending guiAfter = guiFloorMeter.now();
+            const double programCpu = (programAfter.cpuMilliseconds - programBefore.cpuMilliseconds) * perThousand;
+            const double coreCpu = (coreAfter.cpuMilliseconds - coreBefore.cpuMilliseconds) * perThousand;
+            const double guiCpu = (guiAfter.cpuMilliseconds - guiBefore.cpuMilliseconds) * perThousand;
+            const auto wakesPerKey = [](const Spending &before, const Spending &after) {
+                return double(after.wakes - before.wakes) / floorRoundKeys;
+            };
+            rounds["program_wakes_per_key"].push_back(wakesPerKey(programBefore, programAfter));
+            rounds["core_floor_wakes_per_key"].push_back(wakesPerKey(coreBefore, coreAfter));
+            rounds["gui_floor_wakes_per_key"].push_back(wakesPerKey(guiBefore, guiAfter));
             rounds["program_cpu_ms_per_1000_keys"].push_back(programCpu);
-            rounds["floor_cpu_ms_per_1000_keys"].push_back(floorCpu);
-            rounds["cpu_above_floor_percent"].push_back(floorCpu > 0 ? (programCpu / floorCpu - 1) * 100 : 0);
+            rounds["program_main_thread_cpu_ms_per_1000_keys"].push_back(
+                (programAfter.mainThreadCpuMilliseconds - programBefore.mainThreadCpuMilliseconds) * perThousand);
+            rounds["core_floor_cpu_ms_per_1000_keys"].push_back(coreCpu);
+            rounds["gui_floor_cpu_ms_per_1000_keys"].push_back(guiCpu);
+            rounds["cpu_above_gui_floor_percent"].push_back(guiCpu > 0 ? (programCpu / guiCpu - 1) * 100 : 0);
+            rounds["cpu_above_core_floor_percent"].push_back(coreCpu > 0 ? (programCpu / coreCpu - 1) * 100 : 0);
             // Which threads a key wakes, and how often (threads that came or
             // went meanwhile count from zero).
             for (const auto &[thread, wakes] : programAfter.wakesByThread) {
                 const auto before = programBefore.wakesByThread.find(thread);
                 rounds["program_wakes_per_key_thread_" + thread].push_back(
-                    double(wakes - (before == programBefore.wakesByThread.end() ? 0 : before->second)) / keyCount);
+                    double(wakes - (before == programBefore.wakesByThread.end() ? 0 : before->second))
+                    / floorRoundKeys);
             }
-            if (program.countsSyscalls() && floorMeter.countsSyscalls()) {
+            if (program.countsSyscalls() && guiFloorMeter.countsSyscalls()) {
                 rounds["program_main_thread_syscalls_per_key"].push_back(
-                    double(programAfter.mainThreadSyscalls - programBefore.mainThreadSyscalls) / keyCount);
-                rounds["floor_main_thread_syscalls_per_key"].push_back(
-                    double(floorAfter.mainThreadSyscalls - floorBefore.mainThreadSyscalls) / keyCount);
+                    double(programAfter.mainThreadSyscalls - programBefore.mainThreadSyscalls) / floorRoundKeys);
+                rounds["gui_floor_main_thread_syscalls_per_key"].push_back(
+                    double(guiAfter.mainThreadSyscalls - guiBefore.mainThreadSyscalls) / floorRoundKeys);
             }
         }
     }
     for (const auto &[name, values] : rounds)
         state.counters[name] = RunFigures::percentile(values, 0.5);
     state.counters["idle_wakes_per_s"] = double(idleAfter.wakes - idleBefore.wakes) / 2;
-    double load[1] {};
-    if (getloadavg(load, 1) == 1)
-        state.counters["load_average_1min"] = load[0];
+    state.counters["load_average_1min_before"] = loadBefore;
+    state.counters["load_average_1min_after"] = loadAverage();
 }
-BENCHMARK(BM_WakesAndCpuAgainstFloor)->Arg(12)->Arg(120)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_WakesAndCpuAgainstFloor)
+    ->ArgNames({"gap_ms", "snippets"})
+    ->ArgsProduct({{12, 120}, {20, 10'000}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 // The user-mode instructions per key of the program and of the floor, both
 // run under callgrind and counted over the same keys typed a key every 12

@@ -28,14 +28,26 @@ ClipboardHistoryCipher &testCipher()
     return cipher;
 }
 
-void checkRoundTrip(const std::variant<ClipboardHistoryFile::Opened, ClipboardHistoryFile::Unreadable> &read)
+// No item file is ever there: an index opens as its missing items.
+const QString historyFile = QStringLiteral("/nonexistent/clipboard-history.json");
+constexpr qint64 sizeLimit = 67'108'864;
+
+std::variant<ClipboardHistoryFile::Opened, ClipboardHistoryFile::Unreadable, ClipboardHistoryFile::TooLarge> open(
+    const QByteArray &bytes)
+{
+    return ClipboardHistoryFile::open(bytes, historyFile, sizeLimit, testCipher());
+}
+
+void checkRoundTrip(
+    const std::variant<ClipboardHistoryFile::Opened, ClipboardHistoryFile::Unreadable, ClipboardHistoryFile::TooLarge>
+        &read)
 {
     const auto *opened = std::get_if<ClipboardHistoryFile::Opened>(&read);
     if (!opened)
         return;
     const auto sealed = testCipher().encrypt(ClipboardHistoryPayload::encode(opened->items));
     FUZZ_CHECK(std::holds_alternative<QByteArray>(sealed));
-    const auto again = ClipboardHistoryFile::open(std::get<QByteArray>(sealed), testCipher());
+    const auto again = open(std::get<QByteArray>(sealed));
     const auto *reopened = std::get_if<ClipboardHistoryFile::Opened>(&again);
     FUZZ_CHECK(reopened && !reopened->wasPlaintext && reopened->items == opened->items);
 }
@@ -45,9 +57,9 @@ void checkRoundTrip(const std::variant<ClipboardHistoryFile::Opened, ClipboardHi
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    checkRoundTrip(ClipboardHistoryFile::open(bytes, testCipher()));
+    checkRoundTrip(open(bytes));
     const auto sealed = testCipher().encrypt(bytes);
     FUZZ_CHECK(std::holds_alternative<QByteArray>(sealed));
-    checkRoundTrip(ClipboardHistoryFile::open(std::get<QByteArray>(sealed), testCipher()));
+    checkRoundTrip(open(std::get<QByteArray>(sealed)));
     return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "model/AppSettings.h"
 #include "storage/PersistenceService.h"
+#include "storage/SettingsFile.h"
 #include "storage/SnippetImageStore.h"
 #include "storage/SnippetStoreDiskFiles.h"
 
@@ -58,13 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     checkListRoundTrip(library.snippets);
     if (library.groups)
         checkListRoundTrip(*library.groups);
-    const auto versions = files.loadVersions();
-    if (const auto *loaded = std::get_if<QList<SnippetVersion>>(&versions))
-        checkListRoundTrip(*loaded);
-    const auto settings = persistence.load(LibraryFile::Settings, PersistenceService::decode<AppSettings>);
+    checkListRoundTrip(files.loadVersions().versions);
+    const auto settings = persistence.load(LibraryFile::Settings, SettingsFile::read);
     if (settings.value) {
-        const QByteArray encoded = PersistenceService::encode(*settings.value);
-        FUZZ_CHECK(PersistenceService::encode(PersistenceService::decode<AppSettings>(encoded)) == encoded);
+        const QByteArray encoded = SettingsFile::encode(settings.value->settings, settings.value->unknownKeys);
+        const ReadSettings again = SettingsFile::read(encoded);
+        FUZZ_CHECK(SettingsFile::encode(again.settings, again.unknownKeys) == encoded);
     }
     return 0;
 }

@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             total += entry.data.size();
         }
         FUZZ_CHECK(total <= SimpleZipReader::maxTotalBytes);
-        for (const QString &skipped : contents.skipped)
-            FUZZ_CHECK(!skipped.isEmpty());
+        for (const SimpleZipReader::SkippedEntry &skipped : contents.skipped)
+            FUZZ_CHECK(!skipped.reason.isEmpty());
     } catch (const ImportError &error) {
         FUZZ_CHECK(error.kind == ImportError::Kind::ParseError || error.kind == ImportError::Kind::Refused);
     }

@@ -51,7 +51,6 @@ PlatformBackends linuxBackends()
     backends.scripts = LinuxScriptServiceConnection::connector();
     backends.onDeviceModel = std::make_unique<LinuxOnDeviceModel>();
     backends.secrets = std::make_unique<LibsecretSecretStore>();
-    backends.pasteBackKeys = X11KeySynthesizer::create();
     backends.hotkeys = X11HotkeyGrabber::create();
     return backends;
 }

@@ -44,6 +44,16 @@ void addSyncDatabase(PlatformBackends &backends)
     backends.syncSleep = sleepCountingSuspend;
 }
 
+// The arguments as the program was given them, before any application
+// object exists to decode them (the same decoding it uses).
+QStringList startArguments(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int index = 1; index < argc; ++index)
+        arguments.append(QString::fromLocal8Bit(argv[index]));
+    return arguments;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -54,6 +64,25 @@ int main(int argc, char *argv[])
     // Texts of any size arrive from other programs (links, hand-overs, the
     // session bus): their memory must go back once they are refused.
     FreedMemory::mapLargeBlocksApart();
+
+    // One instance per user, settled before anything loads and before any
+    // connection to the display: a start that only hands its arguments to
+    // the running instance never becomes an X client, so a burst of link
+    // starts cannot use up the X server's client slots.
+    auto instance = LocalInstanceChannel::claim(
+        QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), startArguments(argc, argv));
+    if (instance.role == LocalInstanceChannel::Role::HandedOver) {
+        qCInfo(lcLifecycle) << "Verbatix is already running; handed this start over to it";
+        return 0;
+    }
+    if (instance.role == LocalInstanceChannel::Role::Unreachable) {
+        std::fputs("Verbatix cannot tell whether it is already running: see the log.\n", stderr);
+        return 1;
+    }
+    if (instance.role == LocalInstanceChannel::Role::NotTaken) {
+        std::fputs("Verbatix is already running but did not take this start's request: see the log.\n", stderr);
+        return 1;
+    }
 
     // Keyboard watching and pasting work through X11 only: under Wayland the
     // application runs in XWayland, and without any X11 display it cannot work.
@@ -67,24 +96,10 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Verbatix"));
     QCoreApplication::setApplicationName(QStringLiteral("Verbatix"));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.corvenhale.Verbatix"));
-
-    // One instance per user, settled before anything loads: a later start
-    // hands its arguments to the running instance and ends.
+    // Later starts wait for this, retrying, while the program starts up.
+    instance.channel->listen();
+    // Without the options Qt takes for itself.
     const QStringList arguments = QCoreApplication::arguments().mid(1);
-    auto instance
-        = LocalInstanceChannel::claim(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), arguments);
-    if (instance.role == LocalInstanceChannel::Role::HandedOver) {
-        qCInfo(lcLifecycle) << "Verbatix is already running; handed this start over to it";
-        return 0;
-    }
-    if (instance.role == LocalInstanceChannel::Role::Unreachable) {
-        std::fputs("Verbatix cannot tell whether it is already running: see the log.\n", stderr);
-        return 1;
-    }
-    if (instance.role == LocalInstanceChannel::Role::NotTaken) {
-        std::fputs("Verbatix is already running but did not take this start's request: see the log.\n", stderr);
-        return 1;
-    }
 
     // The tray keeps the application alive without a window.
     QApplication::setQuitOnLastWindowClosed(false);

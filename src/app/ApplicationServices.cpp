@@ -166,11 +166,11 @@ ApplicationServices::ApplicationServices(PlatformBackends backends, ApplicationO
 
     d->ai = std::make_unique<AIService>(*platform.onDeviceModel);
     AIService::setShared(d->ai.get());
-    // Qt's own read of another program's clipboard waits up to five seconds
-    // on the main thread for an owner that does not answer (a stopped
-    // process); every expansion reads it.
+    // Read off the main thread: Qt's own read of another program's clipboard
+    // waits up to five seconds on it for an owner that does not answer (a
+    // stopped process).
     const auto clipboardText = [pasteboard = platform.pasteboard.get()] {
-        return plainTextOf(*pasteboard, Pasteboard::Selection::clipboard).value_or(QString());
+        return plainTextInBackground(*pasteboard, Pasteboard::Selection::clipboard);
     };
     d->scripts = std::make_unique<JavaScriptRunner>(platform.scripts, clipboardText);
     JavaScriptRunner::setShared(d->scripts.get());
@@ -388,12 +388,13 @@ void ApplicationServices::startClipboardHistory()
         .writer = *d->historyWriter,
         .cipher = *d->historyCipher,
         .defaults = UserDefaults::shared(),
-        .keys = platform.pasteBackKeys.get(),
         .keyring = hasKeyring ? platform.secrets.get() : nullptr,
         .historyFile = hasKeyring ? ClipboardHistoryService::defaultHistoryFile() : std::nullopt,
     });
     ClipboardHistoryService::setShared(d->clipboardHistory.get());
-    d->clipboardPanel = std::make_unique<ClipboardHistoryWindowController>(*d->clipboardHistory, *platform.workspace);
+    // The engine, made after the history, pastes a pick as an insertion.
+    d->clipboardPanel = std::make_unique<ClipboardHistoryWindowController>(*d->clipboardHistory, *platform.workspace,
+        [this](QString text, quint64 window) { return d->engine->pasteClipboardPick(std::move(text), window); });
     ClipboardHistoryWindowController::setShared(d->clipboardPanel.get());
 }
 

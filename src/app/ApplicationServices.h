@@ -64,9 +64,6 @@ struct PlatformBackends
     std::unique_ptr<CloudDatabase> cloudDatabase;
     // The keyring; none: the clipboard history is kept in memory only.
     std::unique_ptr<SecretStore> secrets;
-    // The clipboard history's paste chord, apart from the inserter's keys,
-    // which type from another thread; none: a chosen entry is only copied.
-    std::unique_ptr<KeySynthesizer> pasteBackKeys;
     // The wait between periodic syncs; it should count time asleep, and it
     // ends early with false when its owner is destroyed.
     std::function<QCoro::Task<bool>(std::chrono::seconds, const QObject &owner)> syncSleep;

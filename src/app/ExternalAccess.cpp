@@ -32,10 +32,8 @@ struct ExternalAccess::Private
             .evaluator = services.evaluator(),
             .scriptRunner = services.scriptRunner(),
             .clipboardHistory = &services.clipboardHistory(),
-            .clipboardText =
-                [&services] {
-                    return plainTextOf(services.pasteboard(), Pasteboard::Selection::clipboard).value_or(QString());
-                },
+            .clipboardText
+            = [&services] { return plainTextInBackground(services.pasteboard(), Pasteboard::Selection::clipboard); },
         })
         , links({services.settingsStore(), expansion, services.pasteboard(), std::move(windows)})
         , actions({.snippetStore = services.snippetStore(),

@@ -48,7 +48,7 @@ QCoro::Task<QString> ExternalExpansion::evaluateMacroText(
     context.capturedClipboard = QString();
     context.capturedSelectedText = QString();
     if (readsClipboardAndSelection) {
-        context.capturedClipboard = m_collaborators.clipboardText();
+        context.capturedClipboard = co_await m_collaborators.clipboardText();
         const std::optional<QString> selected
             = co_await m_collaborators.accessibility.selectedText(m_collaborators.workspace.frontmostApplication());
         context.capturedSelectedText = selected.value_or(QString());

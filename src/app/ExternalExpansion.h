@@ -3,6 +3,7 @@
 #include "macros/SnippetStoreLookup.h"
 #include "model/Snippet.h"
 
+#include <QFuture>
 #include <QString>
 #include <QStringList>
 
@@ -42,7 +43,8 @@ public:
         MacroEvaluator &evaluator;
         JavaScriptRunner &scriptRunner;
         ClipboardHistoryPause *clipboardHistory = nullptr; // none: nothing to pause
-        std::function<QString()> clipboardText = [] { return QString(); }; // none: no clipboard
+        // Read off the main thread; none: no clipboard.
+        std::function<QFuture<QString>()> clipboardText = [] { return QtFuture::makeReadyFuture(QString()); };
     };
 
     explicit ExternalExpansion(Collaborators collaborators);

@@ -4,11 +4,14 @@
 #include "platform/DesktopPreferences.h"
 #include "ui/library/DialogParts.h"
 #include "ui/library/HelpView.h"
+#include "ui/library/LoadFailureAlert.h"
 #include "ui/library/OnboardingView.h"
 #include "ui/library/StatisticsView.h"
 #include "ui/transfer/ExportView.h"
 #include "ui/transfer/ImportView.h"
 #include "ui/transfer/TransferDialogs.h"
+
+#include <QDialog>
 
 LibraryDialogPresenter::LibraryDialogPresenter(QWidget &window, ApplicationViewState &viewState, Services services)
     : QObject(&window)
@@ -34,6 +37,15 @@ void LibraryDialogPresenter::present(Sheet sheet, bool shown)
     if (open) {
         open->raise();
         open->activateWindow();
+        return;
+    }
+    // A library file set aside is told first (on a first start, before the
+    // welcome): a dialog opened now would cover the notice.
+    if (QDialog *notice = LoadFailureAlert::openOn(m_window)) {
+        // Queued: the notice is hidden only once it has announced its end.
+        connect(
+            notice, &QDialog::finished, this, [this, sheet] { present(sheet, m_viewState.isShown(sheet)); },
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
         return;
     }
     m_window.show();

@@ -74,7 +74,9 @@ void SnippetHotkeyMonitor::rebuildRegisteredHotkeys()
 {
     const SnippetStore &store = m_collaborators.snippets;
     QHash<QUuid, SnippetHotkey> hotkeys;
-    for (const Snippet &snippet : store.activeSnippets()) {
+    // Read in place: a copy of the library after every use costs more than
+    // the expansion.
+    for (const Snippet &snippet : store.snippets()) {
         // Only what may expand: a shortcut that would swallow its keys and
         // then insert nothing (a disabled group anywhere above) is left to
         // the other applications.
@@ -165,10 +167,8 @@ void SnippetHotkeyMonitor::trigger(const QUuid &snippetId)
         return;
     m_lastHotkeyTime = now;
     QTimer::singleShot(0, this, [this, snippetId] {
-        const QList<Snippet> active = m_collaborators.snippets.activeSnippets();
-        const auto snippet
-            = std::find_if(active.cbegin(), active.cend(), [&](const Snippet &each) { return each.id == snippetId; });
-        if (snippet != active.cend() && m_handler)
+        const std::optional<Snippet> snippet = m_collaborators.snippets.snippet(snippetId);
+        if (snippet && !snippet->isDeleted() && m_handler)
             m_handler(*snippet);
     });
 }

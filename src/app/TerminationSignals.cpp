@@ -1,6 +1,6 @@
 #include "app/TerminationSignals.h"
 
-#include <QSocketNotifier>
+#include "base/SideThreadReadWatch.h"
 
 #include <csignal>
 
@@ -25,12 +25,14 @@ TerminationSignals::TerminationSignals(QObject *parent)
 {
     if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    m_notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
-        char buffer[16];
-        while (::read(signalPipe[0], buffer, sizeof buffer) > 0) { }
-        emit received();
-    });
+    m_watch = new SideThreadReadWatch(
+        signalPipe[0],
+        [this] {
+            char buffer[16];
+            while (::read(signalPipe[0], buffer, sizeof buffer) > 0) { }
+            emit received();
+        },
+        this);
     struct sigaction action
     { };
     action.sa_handler = onSignal;
@@ -47,7 +49,7 @@ TerminationSignals::~TerminationSignals()
     action.sa_handler = SIG_DFL;
     for (const int signal : {SIGTERM, SIGINT, SIGHUP})
         sigaction(signal, &action, nullptr);
-    delete m_notifier;
+    delete m_watch;
     ::close(signalPipe[0]);
     ::close(signalPipe[1]);
     signalPipe[0] = signalPipe[1] = -1;

@@ -2,11 +2,12 @@
 
 #include <QObject>
 
-class QSocketNotifier;
+class SideThreadReadWatch;
 
 // Turns SIGTERM, SIGINT and SIGHUP into an orderly quit of the application,
 // so that the shutdown flush runs: the handler only writes to a pipe, which
-// the event loop reads.
+// is watched off the main loop (it turns for every key) and read on the main
+// thread.
 class TerminationSignals final : public QObject
 {
     Q_OBJECT
@@ -19,5 +20,5 @@ signals:
     void received();
 
 private:
-    QSocketNotifier *m_notifier = nullptr;
+    SideThreadReadWatch *m_watch = nullptr;
 };

@@ -129,7 +129,7 @@ QCoro::Task<BusActionResult<QString>> VerbatixActions::clipboardHistoryItem(int 
     if (history.size() >= slot)
         co_return history.at(slot - 1);
     if (slot == 1) {
-        if (std::optional<QString> text = m_collaborators.clipboardText())
+        if (std::optional<QString> text = co_await m_collaborators.clipboardText())
             co_return *text;
     }
     co_return BusActionError::clipboardItemOutOfRange(slot);

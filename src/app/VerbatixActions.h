@@ -3,6 +3,7 @@
 #include "app/BusActionError.h"
 #include "app/SnippetBusEntity.h"
 
+#include <QFuture>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -30,8 +31,10 @@ public:
         ExternalExpansion &expansion;
         // The clipboard history's texts, newest first, as held in memory.
         std::function<QStringList()> clipboardHistory = [] { return QStringList(); };
-        // The clipboard's plain text; none when it holds no text.
-        std::function<std::optional<QString>()> clipboardText = [] { return std::optional<QString>(); };
+        // The clipboard's plain text, read off the main thread; none when it
+        // holds no text.
+        std::function<QFuture<std::optional<QString>>()> clipboardText
+            = [] { return QtFuture::makeReadyFuture(std::optional<QString>()); };
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
     };
 

@@ -24,7 +24,10 @@ BootTimeTimer::BootTimeTimer(QObject *parent)
 {
     m_fd = timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC);
     if (m_fd >= 0) {
+        // Watched only while the timer runs: the loop polls every descriptor
+        // it watches on each turn, and the main loop turns for every key.
         m_notifier = new QSocketNotifier(qintptr(m_fd), QSocketNotifier::Read, this);
+        m_notifier->setEnabled(false);
         connect(m_notifier, &QSocketNotifier::activated, this, &BootTimeTimer::expire);
     }
     m_fallback.setSingleShot(true);
@@ -48,6 +51,7 @@ void BootTimeTimer::start(std::chrono::milliseconds interval)
     // A zero value would disarm the timer: the shortest wait stands for it.
     const itimerspec spec = once(std::max<std::chrono::nanoseconds>(interval, std::chrono::nanoseconds(1)));
     timerfd_settime(m_fd, 0, &spec, nullptr);
+    m_notifier->setEnabled(true);
 }
 
 void BootTimeTimer::stop()
@@ -56,6 +60,7 @@ void BootTimeTimer::stop()
     m_fallback.stop();
     if (m_fd < 0)
         return;
+    m_notifier->setEnabled(false);
     const itimerspec disarmed {};
     timerfd_settime(m_fd, 0, &disarmed, nullptr);
     // An expiry already counted but not yet read belongs to the stopped run.
@@ -73,5 +78,7 @@ void BootTimeTimer::expire()
     if (!m_isActive)
         return;
     m_isActive = false;
+    if (m_notifier)
+        m_notifier->setEnabled(false);
     emit timeout();
 }

@@ -59,7 +59,13 @@ QString isoDateTimeText(const QDateTime &dateTime)
         qCWarning(lcJson, "Writing the current time in place of a date that cannot be stored.");
         utc = QDateTime::currentDateTimeUtc();
     }
-    return utc.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'Z';
+    // Not QDateTime::toString(): it goes through the calendar registry, which
+    // static destruction has already emptied when the last flush runs from
+    // exit() (a lost display), and every date would become "Z".
+    const QDate date = utc.date();
+    const QTime time = utc.time();
+    return QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02dZ", date.year(), date.month(), date.day(), time.hour(),
+        time.minute(), time.second());
 }
 
 std::optional<QDateTime> parseIsoDateTime(QStringView text)

@@ -28,27 +28,29 @@ const QStringList &skippedFormats()
     return formats;
 }
 
-std::optional<ClipboardHistoryItem> fromGeneralPasteboard(
+QFuture<std::optional<ClipboardHistoryItem>> fromGeneralPasteboard(
     Pasteboard &pasteboard, const Workspace &workspace, const QDateTime &now)
 {
     static const QString plainText = QStringLiteral("text/plain");
-    const std::optional<PasteboardContent> content
-        = pasteboard.read(Pasteboard::Selection::clipboard, [](const QStringList &formats) {
-              const bool marked = std::any_of(skippedFormats().cbegin(), skippedFormats().cend(),
-                  [&formats](const QString &marker) { return formats.contains(marker); });
-              return formats.contains(plainText) && !marked ? QStringList {plainText} : QStringList();
-          });
-    QString text = content ? plainTextIn(*content).value_or(QString()) : QString();
-    if (text.isEmpty())
-        return std::nullopt;
-    ClipboardHistoryItem item {.id = QUuid::createUuid(), .content = std::move(text), .timestamp = now};
+    ClipboardHistoryItem item {.id = QUuid::createUuid(), .content = QString(), .timestamp = now};
     if (const std::optional<RunningApplication> &frontmost = workspace.frontmostApplication()) {
         if (!frontmost->bundleId.isEmpty())
             item.sourceAppBundleId = frontmost->bundleId;
         if (!frontmost->name.isEmpty())
             item.sourceAppName = frontmost->name;
     }
-    return item;
+    const auto choose = [](const QStringList &formats) {
+        const bool marked = std::any_of(skippedFormats().cbegin(), skippedFormats().cend(),
+            [&formats](const QString &marker) { return formats.contains(marker); });
+        return formats.contains(plainText) && !marked ? QStringList {plainText} : QStringList();
+    };
+    return pasteboard.readInBackground(Pasteboard::Selection::clipboard, choose)
+        .then([item](const std::optional<PasteboardContent> &content) mutable -> std::optional<ClipboardHistoryItem> {
+            item.content = content ? plainTextIn(*content).value_or(QString()) : QString();
+            if (item.content.isEmpty())
+                return std::nullopt;
+            return item;
+        });
 }
 
 } // namespace ClipboardCapture

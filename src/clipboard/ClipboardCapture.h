@@ -3,6 +3,7 @@
 #include "clipboard/ClipboardHistoryItem.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QStringList>
 
 #include <optional>
@@ -21,11 +22,12 @@ namespace ClipboardCapture {
 const QStringList &skippedFormats();
 
 // Asks the owner for its formats first, and fetches the text only when a
-// plain-text format is offered and no marker is, all within the
-// pasteboard's short bound: an owner that does not answer (a stopped
-// process) gives nothing. The item gets a new id, the given time and the
-// frontmost application as its source. Main thread.
-std::optional<ClipboardHistoryItem> fromGeneralPasteboard(
+// plain-text format is offered and no marker is, off the main thread: an
+// owner that does not answer (a stopped process) gives nothing and keeps
+// nobody waiting. The item gets a new id, the given time and the
+// application frontmost now as its source. Called on the main thread; the
+// future finishes on another.
+QFuture<std::optional<ClipboardHistoryItem>> fromGeneralPasteboard(
     Pasteboard &pasteboard, const Workspace &workspace, const QDateTime &now);
 
 } // namespace ClipboardCapture

@@ -84,45 +84,76 @@ std::variant<QByteArray, ClipboardCipherError> ClipboardHistoryCipher::loadOrCre
 
 std::variant<QByteArray, ClipboardCipherError> ClipboardHistoryCipher::encrypt(const QByteArray &plaintext)
 {
-    auto loaded = loadOrCreateKey();
-    if (auto *error = std::get_if<ClipboardCipherError>(&loaded))
+    auto sealed = encryptEach({plaintext});
+    if (auto *error = std::get_if<ClipboardCipherError>(&sealed))
         return std::move(*error);
-    const auto *key = reinterpret_cast<const unsigned char *>(std::get<QByteArray>(loaded).constData());
-
-    const qsizetype prefix = filePrefix().size();
-    QByteArray file(prefix + nonceSize + plaintext.size() + tagSize, Qt::Uninitialized);
-    auto *out = reinterpret_cast<unsigned char *>(file.data());
-    std::copy(filePrefix().begin(), filePrefix().end(), file.begin());
-    unsigned char *nonce = out + prefix;
-    randombytes_buf(nonce, nonceSize);
-    unsigned long long sealedLength = 0;
-    crypto_aead_chacha20poly1305_ietf_encrypt(out + prefix + nonceSize, &sealedLength,
-        reinterpret_cast<const unsigned char *>(plaintext.constData()), quint64(plaintext.size()), nullptr, 0, nullptr,
-        nonce, key);
-    Q_ASSERT(qsizetype(sealedLength) == plaintext.size() + tagSize);
-    return file;
+    return std::get<QList<QByteArray>>(sealed).constFirst();
 }
 
 std::variant<QByteArray, ClipboardCipherError> ClipboardHistoryCipher::decrypt(const QByteArray &file)
 {
-    if (!isEncrypted(file))
-        return ClipboardCipherError {Kind::notEncrypted, QStringLiteral("the file does not start with the magic")};
+    auto opened = decryptEach({file});
+    if (auto *error = std::get_if<ClipboardCipherError>(&opened))
+        return std::move(*error);
+    return std::get<QList<QByteArray>>(opened).constFirst();
+}
+
+std::variant<QList<QByteArray>, ClipboardCipherError> ClipboardHistoryCipher::encryptEach(
+    const QList<QByteArray> &plaintexts)
+{
+    auto loaded = loadOrCreateKey();
+    if (auto *error = std::get_if<ClipboardCipherError>(&loaded))
+        return std::move(*error);
+    const auto *key = reinterpret_cast<const unsigned char *>(std::get<QByteArray>(loaded).constData());
+
     const qsizetype prefix = filePrefix().size();
-    const qsizetype boxSize = file.size() - prefix;
-    if (boxSize < nonceSize + tagSize)
-        return ClipboardCipherError {Kind::incorrectParameterSize, QStringLiteral("the sealed box is too short")};
+    QList<QByteArray> files;
+    files.reserve(plaintexts.size());
+    for (const QByteArray &plaintext : plaintexts) {
+        QByteArray file(prefix + nonceSize + plaintext.size() + tagSize, Qt::Uninitialized);
+        auto *out = reinterpret_cast<unsigned char *>(file.data());
+        std::copy(filePrefix().begin(), filePrefix().end(), file.begin());
+        unsigned char *nonce = out + prefix;
+        randombytes_buf(nonce, nonceSize);
+        unsigned long long sealedLength = 0;
+        crypto_aead_chacha20poly1305_ietf_encrypt(out + prefix + nonceSize, &sealedLength,
+            reinterpret_cast<const unsigned char *>(plaintext.constData()), quint64(plaintext.size()), nullptr, 0,
+            nullptr, nonce, key);
+        Q_ASSERT(qsizetype(sealedLength) == plaintext.size() + tagSize);
+        files.append(std::move(file));
+    }
+    return files;
+}
+
+std::variant<QList<QByteArray>, ClipboardCipherError> ClipboardHistoryCipher::decryptEach(
+    const QList<QByteArray> &files)
+{
+    const qsizetype prefix = filePrefix().size();
+    // What fails without the key fails before the keyring is asked.
+    for (const QByteArray &file : files) {
+        if (!isEncrypted(file))
+            return ClipboardCipherError {Kind::notEncrypted, QStringLiteral("the file does not start with the magic")};
+        if (file.size() - prefix < nonceSize + tagSize)
+            return ClipboardCipherError {Kind::incorrectParameterSize, QStringLiteral("the sealed box is too short")};
+    }
 
     auto loaded = loadOrCreateKey();
     if (auto *error = std::get_if<ClipboardCipherError>(&loaded))
         return std::move(*error);
     const auto *key = reinterpret_cast<const unsigned char *>(std::get<QByteArray>(loaded).constData());
 
-    const auto *in = reinterpret_cast<const unsigned char *>(file.constData()) + prefix;
-    QByteArray plaintext(boxSize - nonceSize - tagSize, Qt::Uninitialized);
-    unsigned long long openedLength = 0;
-    if (crypto_aead_chacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char *>(plaintext.data()), &openedLength,
-            nullptr, in + nonceSize, quint64(boxSize - nonceSize), nullptr, 0, in, key)
-        != 0)
-        return ClipboardCipherError {Kind::authenticationFailure, QStringLiteral("the sealed box does not open")};
-    return plaintext;
+    QList<QByteArray> plaintexts;
+    plaintexts.reserve(files.size());
+    for (const QByteArray &file : files) {
+        const qsizetype boxSize = file.size() - prefix;
+        const auto *in = reinterpret_cast<const unsigned char *>(file.constData()) + prefix;
+        QByteArray plaintext(boxSize - nonceSize - tagSize, Qt::Uninitialized);
+        unsigned long long openedLength = 0;
+        if (crypto_aead_chacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char *>(plaintext.data()),
+                &openedLength, nullptr, in + nonceSize, quint64(boxSize - nonceSize), nullptr, 0, in, key)
+            != 0)
+            return ClipboardCipherError {Kind::authenticationFailure, QStringLiteral("the sealed box does not open")};
+        plaintexts.append(std::move(plaintext));
+    }
+    return plaintexts;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <mutex>
@@ -32,8 +33,8 @@ struct ClipboardCipherError
     bool keyringLocked = false;
 };
 
-// Seals the clipboard history file so that no copied text reaches the disk in
-// clear. The file is the magic "VXC1", a random 12-byte nonce, the payload
+// Seals the clipboard history's files (its index and each item) so that no
+// copied text reaches the disk in clear. A file is the magic "VXC1", a random 12-byte nonce, the payload
 // encrypted with ChaCha20-Poly1305 (IETF, no additional data) and its 16-byte
 // tag, so a sealed file is 32 bytes longer than its payload.
 //
@@ -58,6 +59,11 @@ public:
 
     std::variant<QByteArray, ClipboardCipherError> encrypt(const QByteArray &plaintext);
     std::variant<QByteArray, ClipboardCipherError> decrypt(const QByteArray &file);
+    // Each payload sealed as a file of its own, with a nonce of its own, under
+    // one read of the key: a history of many files asks the keyring once.
+    std::variant<QList<QByteArray>, ClipboardCipherError> encryptEach(const QList<QByteArray> &plaintexts);
+    // Opens every file or none: the first that does not open is the error.
+    std::variant<QList<QByteArray>, ClipboardCipherError> decryptEach(const QList<QByteArray> &files);
     // More than the magic, and the magic first. Touches no key.
     static bool isEncrypted(const QByteArray &file);
     static const QByteArray &filePrefix();

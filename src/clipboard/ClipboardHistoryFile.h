@@ -11,7 +11,8 @@
 
 class ClipboardHistoryCipher;
 
-// Reading the stored history file, away from the main thread.
+// Reading the stored history (ClipboardHistoryStore), away from the main
+// thread.
 namespace ClipboardHistoryFile {
 
 struct Opened
@@ -19,6 +20,10 @@ struct Opened
     QList<ClipboardHistoryItem> items;
     // A plaintext file of an older version, to be sealed by a write-back.
     bool wasPlaintext = false;
+    // The items came from item files, which later writes keep as they are.
+    bool fromItemFiles = false;
+    // Items the index names whose files are gone; left out.
+    int missingItems = 0;
 };
 
 struct Unreadable
@@ -32,14 +37,22 @@ struct Unreadable
     QString detail;
 };
 
-// A sealed file is opened and decoded; bytes without the magic are read as
-// the plaintext JSON of an older version. One item that fails to decode
-// fails the whole file.
-std::variant<Opened, Unreadable> open(const QByteArray &bytes, ClipboardHistoryCipher &cipher);
+// The item files an index names hold more than the size limit.
+struct TooLarge
+{ };
 
-// What the load found at the file's path. A file over the size limit, and
-// one that cannot be read, opened or decoded, are moved aside unchanged
-// under a new name in the same folder before anything else happens.
+// The history file's bytes, read from `path`: a sealed file is opened and
+// decoded, bytes without the magic are read as the plaintext JSON of an older
+// version; an index brings in its item files, which together may hold up to
+// `sizeLimit` bytes. One item that fails to open or decode fails the whole
+// history.
+std::variant<Opened, Unreadable, TooLarge> open(
+    const QByteArray &bytes, const QString &path, qint64 sizeLimit, ClipboardHistoryCipher &cipher);
+
+// What the load found at the file's path. A history over the size limit,
+// and one that cannot be read, opened or decoded, are moved aside unchanged
+// (the file, and its item folder beside it) under a new name in the same
+// folder before anything else happens.
 struct Stored
 {
     enum class State {

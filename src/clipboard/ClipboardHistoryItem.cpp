@@ -9,27 +9,6 @@
 
 namespace {
 
-// The reference date of the file's timestamps.
-const QDateTime &referenceDate()
-{
-    static const QDateTime date(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
-    return date;
-}
-
-double secondsSinceReference(const QDateTime &dateTime)
-{
-    return double(referenceDate().msecsTo(dateTime)) / 1000.0;
-}
-
-QDateTime dateFromReferenceSeconds(double seconds)
-{
-    // Far beyond any date QDateTime can hold: rejected rather than wrapped.
-    constexpr double limit = 1e14;
-    if (!std::isfinite(seconds) || std::abs(seconds) > limit)
-        throw JsonDecodeError("clipboard item timestamp is out of range");
-    return referenceDate().addMSecs(qint64(std::llround(seconds * 1000.0)));
-}
-
 void mixOptional(QtPrivate::QHashCombine &combine, size_t &seed, const std::optional<QString> &text)
 {
     seed = combine(seed, text.has_value());
@@ -38,6 +17,35 @@ void mixOptional(QtPrivate::QHashCombine &combine, size_t &seed, const std::opti
 }
 
 } // namespace
+
+namespace ClipboardHistoryTime {
+
+namespace {
+
+// The reference date of the files' timestamps.
+const QDateTime &referenceDate()
+{
+    static const QDateTime date(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+    return date;
+}
+
+} // namespace
+
+double toReferenceSeconds(const QDateTime &dateTime)
+{
+    return double(referenceDate().msecsTo(dateTime)) / 1000.0;
+}
+
+QDateTime fromReferenceSeconds(double seconds)
+{
+    // Far beyond any date QDateTime can hold: rejected rather than wrapped.
+    constexpr double limit = 1e14;
+    if (!std::isfinite(seconds) || std::abs(seconds) > limit)
+        throw JsonDecodeError("clipboard item timestamp is out of range");
+    return referenceDate().addMSecs(qint64(std::llround(seconds * 1000.0)));
+}
+
+} // namespace ClipboardHistoryTime
 
 size_t qHash(const ClipboardHistoryItem &item, size_t seed)
 {
@@ -55,7 +63,7 @@ void to_json(Json &json, const ClipboardHistoryItem &item)
     json = Json::object();
     json["id"] = item.id;
     json["content"] = item.content;
-    json["timestamp"] = secondsSinceReference(item.timestamp);
+    json["timestamp"] = ClipboardHistoryTime::toReferenceSeconds(item.timestamp);
     JsonFields::putOptional(json, "sourceAppBundleId", item.sourceAppBundleId);
     JsonFields::putOptional(json, "sourceAppName", item.sourceAppName);
 }
@@ -69,7 +77,7 @@ void from_json(const Json &json, ClipboardHistoryItem &item)
     item = ClipboardHistoryItem {
         .id = JsonFields::required<QUuid>(json, "id"),
         .content = JsonFields::required<QString>(json, "content"),
-        .timestamp = dateFromReferenceSeconds(timestamp->get<double>()),
+        .timestamp = ClipboardHistoryTime::fromReferenceSeconds(timestamp->get<double>()),
         .sourceAppBundleId = JsonFields::optional<QString>(json, "sourceAppBundleId"),
         .sourceAppName = JsonFields::optional<QString>(json, "sourceAppName"),
     };

@@ -36,6 +36,13 @@ size_t qHash(const ClipboardHistoryItem &item, size_t seed = 0);
 void to_json(nlohmann::json &json, const ClipboardHistoryItem &item);
 void from_json(const nlohmann::json &json, ClipboardHistoryItem &item);
 
+// The files' form of a timestamp: seconds, with fraction, since 2001-01-01
+// 00:00 UTC. Reading throws JsonDecodeError beyond any date QDateTime holds.
+namespace ClipboardHistoryTime {
+double toReferenceSeconds(const QDateTime &dateTime);
+QDateTime fromReferenceSeconds(double seconds);
+} // namespace ClipboardHistoryTime
+
 namespace ClipboardHistoryPayload {
 
 // The plaintext that the history file seals: a compact JSON array of the

@@ -24,9 +24,18 @@ struct ClipboardHistoryService::StoredHistory
 QFuture<ClipboardHistoryFile::Stored> ClipboardHistoryService::readStoredFile()
 {
     ClipboardHistoryCipher *cipher = &m_collaborators.cipher;
+    ClipboardHistoryPersistenceWriter *writer = &m_collaborators.writer;
     const QString path = *m_collaborators.historyFile;
-    return QtConcurrent::run(
-        &m_background, [path, cipher] { return ClipboardHistoryFile::load(path, fileSizeLimitBytes, *cipher); });
+    return QtConcurrent::run(&m_background, [path, cipher, writer] {
+        ClipboardHistoryFile::Stored stored = ClipboardHistoryFile::load(path, fileSizeLimitBytes, *cipher);
+        const ClipboardHistoryFile::Opened &opened = stored.opened;
+        if (stored.state == ClipboardHistoryFile::Stored::State::opened && opened.fromItemFiles)
+            writer->adoptStored(opened.items);
+        if (opened.missingItems > 0)
+            qCWarning(lcClipboardHistory) << "Clipboard history: the files of" << opened.missingItems
+                                          << "stored items are gone; the other items are loaded";
+        return stored;
+    });
 }
 
 QCoro::Task<> ClipboardHistoryService::hydrate()

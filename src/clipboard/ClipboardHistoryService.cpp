@@ -5,8 +5,6 @@
 #include "clipboard/ClipboardCapture.h"
 #include "clipboard/ClipboardHistoryLogging.h"
 #include "clipboard/ClipboardHistoryPersistenceWriter.h"
-#include "platform/KeySynthesizer.h"
-#include "platform/PasteChord.h"
 #include "platform/Pasteboard.h"
 #include "platform/SecretStore.h"
 #include "platform/Workspace.h"
@@ -23,9 +21,6 @@ ClipboardHistoryService::ClipboardHistoryService(Collaborators collaborators, Ti
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(m_timing.saveDelay);
     connect(&m_saveTimer, &QTimer::timeout, this, [this] { persistHistory(m_pendingSaveGeneration); });
-    m_pasteTimer.setSingleShot(true);
-    m_pasteTimer.setInterval(m_timing.pasteDelay);
-    connect(&m_pasteTimer, &QTimer::timeout, this, &ClipboardHistoryService::pressPasteChord);
     // What the clipboard holds at launch was copied before; it is not recorded.
     m_lastChangeCount = m_collaborators.pasteboard.changeCount();
     m_collaborators.pasteboard.watchChanges([self = QPointer(this)] {
@@ -47,6 +42,8 @@ ClipboardHistoryService::~ClipboardHistoryService()
     m_collaborators.pasteboard.watchChanges({});
     // Background reads and writes use the collaborators.
     m_background.waitForDone();
+    for (QFuture<std::optional<ClipboardHistoryItem>> &capture : m_captures)
+        capture.waitForFinished();
     if (sharedService == this)
         sharedService = nullptr;
 }
@@ -109,6 +106,10 @@ void ClipboardHistoryService::look()
     }
     m_pollInFlight = true;
     pollPasteboard();
+}
+
+void ClipboardHistoryService::lookDone()
+{
     m_pollInFlight = false;
     if (std::exchange(m_lookAgain, false))
         lookSoon();
@@ -132,24 +133,40 @@ void ClipboardHistoryService::resumeRecording(const std::optional<QString> &supp
 void ClipboardHistoryService::pollPasteboard()
 {
     if (m_suspensionCount > 0)
-        return;
+        return lookDone();
     // Our own writes move the count too: paste() takes its write's count as
     // seen, and the engine's writes are skipped while it suspends recording.
     const quint64 count = m_collaborators.pasteboard.changeCount();
     if (count == m_lastChangeCount)
-        return;
+        return lookDone();
     m_lastChangeCount = count;
-    const std::optional<ClipboardHistoryItem> item = ClipboardCapture::fromGeneralPasteboard(
+    // Whatever the timing, a restore of ours still on the clipboard is told
+    // by its owner, this program's last write, and is no copy; so is a paste
+    // of ours, by its mark (ClipboardCapture::skippedFormats()).
+    if (m_collaborators.pasteboard.holdsOurRestore(Pasteboard::Selection::clipboard))
+        return lookDone();
+    QFuture<std::optional<ClipboardHistoryItem>> capture = ClipboardCapture::fromGeneralPasteboard(
         m_collaborators.pasteboard, m_collaborators.workspace, m_collaborators.now());
-    if (!item)
-        return;
+    m_captures.append(capture);
+    ++m_capturesPending;
+    capture.then(this, [this](const std::optional<ClipboardHistoryItem> &item) {
+        --m_capturesPending;
+        m_captures.removeIf([](const auto &ended) { return ended.isFinished(); });
+        if (item)
+            recordCaptured(*item);
+        lookDone();
+    });
+}
+
+void ClipboardHistoryService::recordCaptured(const ClipboardHistoryItem &item)
+{
     if (const std::optional<QString> suppressed = std::exchange(m_contentToSuppressOnNextPoll, std::nullopt)) {
-        if (UnicodeText::canonicallyEqual(item->content, *suppressed))
+        if (UnicodeText::canonicallyEqual(item.content, *suppressed))
             return;
     }
-    if (!m_history.isEmpty() && UnicodeText::canonicallyEqual(m_history.first().content, item->content))
+    if (!m_history.isEmpty() && UnicodeText::canonicallyEqual(m_history.first().content, item.content))
         return;
-    record(*item);
+    record(item);
 }
 
 void ClipboardHistoryService::record(const ClipboardHistoryItem &item)
@@ -190,7 +207,7 @@ void ClipboardHistoryService::clearHistory()
 
 void ClipboardHistoryService::paste(const ClipboardHistoryItem &item)
 {
-    m_collaborators.pasteboard.write(Pasteboard::Selection::clipboard, plainTextContent(item.content));
+    m_collaborators.pasteboard.writeForPaste(Pasteboard::Selection::clipboard, plainTextContent(item.content));
     m_pastedText = item.content;
     QList<ClipboardHistoryItem> history = m_history;
     history.removeIf([&item](const ClipboardHistoryItem &entry) { return entry.id == item.id; });
@@ -203,36 +220,6 @@ void ClipboardHistoryService::paste(const ClipboardHistoryItem &item)
     scheduleSave();
     // The write moved the count at once; no poll records it.
     m_lastChangeCount = m_collaborators.pasteboard.changeCount();
-}
-
-void ClipboardHistoryService::sendPasteKeystroke()
-{
-    m_pasteTimer.start();
-}
-
-void ClipboardHistoryService::pressPasteChord()
-{
-    KeySynthesizer *keys = m_collaborators.keys;
-    const PasteChord chord = PasteChord::ofFrontmost(&m_collaborators.workspace);
-    if (!keys || !keys->prepare({chord.modifier, chord.key}))
-        return;
-    // paste() filled the clipboard while our panel was in front; a terminal
-    // may read the primary selection instead.
-    for (const Pasteboard::Selection selection : chord.selections) {
-        if (selection != Pasteboard::Selection::clipboard)
-            m_collaborators.pasteboard.write(selection, plainTextContent(m_pastedText));
-    }
-    keys->releaseHeldModifiers();
-    // The Return that picked the entry may still be down; our modifier must
-    // never meet a key of the user's, so the chord waits for it and goes out
-    // as one batch, as the inserter's does.
-    keys->waitUntilKeysAreUp(m_timing.longestWaitForKeysUp);
-    // The application the paste key reaches is the one whose requests are
-    // the paste, as for an expansion's.
-    const std::optional<RunningApplication> &frontmost = m_collaborators.workspace.frontmostApplication();
-    for (const Pasteboard::Selection selection : chord.selections)
-        m_collaborators.pasteboard.countFetchesBy(selection, frontmost ? frontmost->windowId : 0);
-    keys->sendChord(chord.modifier, chord.key);
 }
 
 QList<ClipboardHistoryItem> ClipboardHistoryService::search(const QString &query)

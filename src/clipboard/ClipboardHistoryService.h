@@ -24,7 +24,6 @@ class ClipboardHistoryCipher;
 class ClipboardHistoryPersistenceWriter;
 class SecretStore;
 struct ClipboardHistoryWriteFailure;
-class KeySynthesizer;
 class Pasteboard;
 class UserDefaults;
 class Workspace;
@@ -33,10 +32,6 @@ struct ClipboardHistoryTiming
 {
     // A burst of changes is written once, this long after the last.
     std::chrono::milliseconds saveDelay {250};
-    // From the focus being back in the application to the paste chord.
-    std::chrono::milliseconds pasteDelay {50};
-    // How long the paste chord waits for the user's keys to be let go.
-    std::chrono::milliseconds longestWaitForKeysUp {50};
     // How long the flush at quit waits for its write, the keyring's answer
     // included, before it leaves the history in memory: a keyring answers in
     // milliseconds, and the whole quit has 2 s whatever the keyring does.
@@ -46,8 +41,9 @@ struct ClipboardHistoryTiming
 // Records the texts the user copies in any application and offers them again:
 // looks at the clipboard each time it changes (no timer wakes an idle
 // program), captures a changed text, leaves out the program's own writes, and
-// keeps at most 50 distinct texts, newest first, in a sealed file that it
-// loads at creation and saves after every change.
+// keeps at most 50 distinct texts, newest first, in sealed files that it
+// loads at creation and saves after every change, each item in a file of its
+// own (ClipboardHistoryStore), so that a change writes only what it changed.
 //
 // Lives on the main thread; file work runs on its own background threads.
 // Failures of the file are one sentence in persistenceErrorMessage (which no
@@ -71,8 +67,6 @@ public:
         ClipboardHistoryCipher &cipher;
         // Holds the oldest history under "clipboardHistory", read once.
         UserDefaults &defaults;
-        // Types the paste chord; none: a paste-back only fills the clipboard.
-        KeySynthesizer *keys = nullptr;
         // Tells when the desktop unlocks the keyring; none: a locked keyring
         // is asked again only at the flush.
         SecretStore *keyring = nullptr;
@@ -124,18 +118,19 @@ public:
     void deleteItem(const ClipboardHistoryItem &item);
     void clearHistory();
     // Puts the item's text on the clipboard and moves the item to the front.
-    // The paste chord is a separate step, sendPasteKeystroke(), which the
-    // panel asks for once the application is in front again.
+    // The paste into the application is the insertion's, which the panel
+    // asks for once the application is in front again.
     void paste(const ClipboardHistoryItem &item);
-    // The paste chord of whatever has the focus after the paste delay, sent
-    // there: Ctrl+V, or Shift+Insert with the text on the primary selection
-    // too in a terminal.
-    void sendPasteKeystroke();
+    // What the last paste() put on the clipboard.
+    const QString &lastPick() const { return m_pastedText; }
     QList<ClipboardHistoryItem> search(const QString &query);
 
     // One look at the clipboard; each change of it while monitoring asks
-    // for one, after the change's own handling has returned.
+    // for one, after the change's own handling has returned. The owner's
+    // content is read off the main thread: a capture is recorded once the
+    // read has ended, and isCapturing() is true until then.
     void pollPasteboard();
+    bool isCapturing() const { return m_capturesPending > 0; }
 
     // The debounced save after every change; before the load has merged, it
     // only notes that a save is due.
@@ -172,7 +167,8 @@ private:
     // Queues one look at the clipboard; safe from any thread.
     void lookSoon();
     void look();
-    void pressPasteChord();
+    void lookDone();
+    void recordCaptured(const ClipboardHistoryItem &item);
 
     QCoro::Task<> persistHistory(qint64 generation);
     QCoro::Task<std::optional<ClipboardHistoryWriteFailure>> writeInBackground(
@@ -228,9 +224,11 @@ private:
     // Reading the owner's content waits for its answer, and a change that
     // comes meanwhile is looked at once that read is over.
     bool m_pollInFlight = false;
+    // The reads under way; the service waits for them before it ends, since
+    // each one calls back into it.
+    QList<QFuture<std::optional<ClipboardHistoryItem>>> m_captures;
+    int m_capturesPending = 0;
     bool m_lookAgain = false;
-    QTimer m_pasteTimer;
-    // What the last paste() put on the clipboard.
     QString m_pastedText;
     QThreadPool m_background;
 };

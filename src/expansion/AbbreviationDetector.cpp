@@ -1,7 +1,6 @@
 #include "expansion/AbbreviationDetector.h"
 
 #include "base/Logging.h"
-#include "base/OwnProcess.h"
 #include "expansion/AbbreviationDetector_p.h"
 #include "expansion/AccessibilityService.h"
 #include "expansion/SnippetCache.h"
@@ -114,8 +113,7 @@ void AbbreviationDetector::handleTypedText(const QString &text)
 
 bool AbbreviationDetector::isOwnWindowFocused() const
 {
-    const std::optional<RunningApplication> &frontmost = m_collaborators.workspace.frontmostApplication();
-    return frontmost && frontmost->processId == ownProcessId();
+    return m_collaborators.workspace.isOwnApplicationFrontmost();
 }
 
 void AbbreviationDetector::forgetTyping()

@@ -19,4 +19,7 @@ enum class CopyReason {
     pasteUnfinished,
     // A fill-in panel waits for the user: nothing else is typed meanwhile.
     fillInWaits,
+    // The program was too busy to start typing in time: what the user typed
+    // meanwhile cannot be accounted for.
+    mainThreadBusy,
 };

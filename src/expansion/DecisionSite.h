@@ -11,4 +11,8 @@ struct DecisionSite
     // 0 when no window was frontmost.
     quint64 window = 0;
     std::chrono::milliseconds at {};
+    // While a fill-in panel waited, a key did more than add text in the
+    // window, or a click brought the user back to it: where its caret
+    // stands is unknown.
+    bool caretMayHaveMoved = false;
 };

@@ -90,8 +90,10 @@ public:
         PointerClickMonitorFactory pointerClicks;
         ExpansionNotifier *notifier = nullptr; // none: notices go nowhere
         ClipboardHistoryPause *clipboardHistory = nullptr; // none: nothing to pause
-        // The clipboard's plain text, captured before each evaluation.
-        std::function<QString()> clipboardText = [] { return QString(); }; // none: no clipboard
+        // The clipboard's plain text, read off the main thread before an
+        // evaluation that uses it.
+        std::function<QFuture<QString>()> clipboardText
+            = [] { return QtFuture::makeReadyFuture(QString()); }; // none: no clipboard
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
     };
 
@@ -121,6 +123,10 @@ public:
     // cannot be inserted: copied to the clipboard, with the "Copied!"
     // notice, so that the choice is never dropped without a word.
     QCoro::Task<> copyChosenSnippet(Snippet snippet);
+    // A pick from the clipboard history, on the clipboard already, pasted
+    // into the window it was made for as a chosen snippet is: false where
+    // it was left on the clipboard instead (the caller tells the user).
+    QCoro::Task<bool> pasteClipboardPick(QString text, quint64 window);
 
     // One expansion of a typed abbreviation: the typed text as the detector
     // matched it, regular-expression captures, what was typed after the
@@ -208,7 +214,14 @@ private:
     QCoro::Task<EvaluatedText> evaluateTextContent(QString content, std::optional<QStringList> typedArguments);
     QCoro::Task<EvaluatedText> resolveEvaluatedTextContent(
         QString rawContent, MacroEvaluationResult initialResult, EvaluationContext context);
-    bool contentNeedsSelectedText(const QString &content, const QSet<QString> &visited, int depth) const;
+    // The texts from outside the snippet that evaluation reads only when a
+    // macro, a condition or a prompt of the content (or of a snippet it
+    // nests) uses them.
+    enum class OutsideText { selection, clipboard };
+    bool contentNeeds(
+        OutsideText outside, const QString &content, const QSet<QString> &visited = {}, int depth = 0) const;
+    // Whether a condition or a prompt may name the text.
+    static bool mentions(OutsideText outside, const QString &text);
 
     // Content roads.
     QCoro::Task<> performScriptExpansion(Snippet snippet, QString content, TypedRoad road);

@@ -86,6 +86,24 @@ QCoro::Task<bool> ExpansionEngine::insertChosenContent(const Snippet &snippet)
     co_return co_await insertTextSegments(std::move(insertion));
 }
 
+QCoro::Task<bool> ExpansionEngine::pasteClipboardPick(QString text, quint64 window)
+{
+    if (!co_await waitForRunningExpansion())
+        co_return false;
+    const QUuid session = openExpansionSession();
+    TextInserter &inserter = m_collaborators.inserter;
+    // The window manager reports the window active a moment before the
+    // server sends it keys.
+    co_await inserter.untilKeysReachFrontmost(m_timing.panelCloseLimit);
+    TextInserter *running = &inserter;
+    const PasteboardContent content = plainTextContent(text);
+    std::function<bool()> work = [running, content, window] { return running->paste(content, window); };
+    co_await startInsertionTask(text, std::move(work));
+    const bool copied = inserter.takeCopiedInstead().has_value();
+    endExpansionSession(session);
+    co_return !copied;
+}
+
 QCoro::Task<> ExpansionEngine::copyChosenSnippet(Snippet snippet)
 {
     // A copy written before the previous expansion puts the clipboard back

@@ -23,14 +23,9 @@
 namespace {
 VERBATIX_LOGGING_CATEGORY(lcEngine, "ExpansionEngine")
 
-// Nested snippets are followed this deep when looking for a selection macro.
-constexpr int maxSelectionSearchDepth = 9;
-
-bool mentionsSelection(const QString &text)
-{
-    const QString lower = text.toLower();
-    return lower.contains(QLatin1String("selected")) || lower.contains(QLatin1String("selection"));
-}
+// Nested snippets are followed this deep when looking for a macro that
+// reads outside text.
+constexpr int maxOutsideTextSearchDepth = 9;
 
 } // namespace
 
@@ -39,9 +34,13 @@ QCoro::Task<ExpansionEngine::EvaluatedText> ExpansionEngine::evaluateTextContent
 {
     EvaluationContext context;
     context.snippetStore = &m_snippetLookup;
-    context.capturedClipboard = m_collaborators.clipboardText();
+    // Read off the main thread, and only for a snippet that uses it: an
+    // owner that does not answer costs the others nothing.
+    context.capturedClipboard = QString();
+    if (contentNeeds(OutsideText::clipboard, content))
+        context.capturedClipboard = co_await m_collaborators.clipboardText();
     context.capturedSelectedText = QString();
-    if (contentNeedsSelectedText(content, {}, 0)) {
+    if (contentNeeds(OutsideText::selection, content)) {
         const std::optional<QString> selected
             = co_await m_collaborators.accessibility.selectedText(m_collaborators.workspace.frontmostApplication());
         context.capturedSelectedText = selected.value_or(QString());
@@ -110,14 +109,15 @@ QCoro::Task<ExpansionEngine::EvaluatedText> ExpansionEngine::resolveEvaluatedTex
     const std::optional<QHash<QString, QString>> values = co_await answers;
     if (!values)
         co_return EvaluatedText {};
-    // Characters that reached the application after the abbreviation, not
-    // the panel, are deleted with it and follow the expansion. What was typed
-    // into the panel is no trailing text.
+    // Characters that reached the window after the abbreviation, not the
+    // panel, are deleted with it and follow the expansion. What was typed
+    // into the panel or another window is no trailing text: it stays where
+    // it was typed.
     TextInserter &inserter = m_collaborators.inserter;
     const bool typed = m_typedDecision.has_value();
-    QString typedBeforePanel;
+    TextInserter::PanelWait panelWait;
     if (typed) {
-        typedBeforePanel = inserter.takeTypedBeforePanel(
+        panelWait = inserter.takeTypedBeforePanel(
             *std::exchange(m_typedDecision, std::nullopt), m_fillInViewModel.charactersTypedInPanel());
     }
 
@@ -140,11 +140,20 @@ QCoro::Task<ExpansionEngine::EvaluatedText> ExpansionEngine::resolveEvaluatedTex
     }
     co_await inserter.untilKeysReachFrontmost(m_timing.panelCloseLimit);
     if (typed)
-        m_typedDecision = inserter.noteDecision(typedBeforePanel);
+        m_typedDecision = inserter.noteDecisionAfterPanel(panelWait);
     co_return EvaluatedText {std::move(finalResult)};
 }
 
-bool ExpansionEngine::contentNeedsSelectedText(const QString &content, const QSet<QString> &visited, int depth) const
+bool ExpansionEngine::mentions(OutsideText outside, const QString &text)
+{
+    const QString lower = text.toLower();
+    if (outside == OutsideText::clipboard)
+        return lower.contains(QLatin1String("clipboard"));
+    return lower.contains(QLatin1String("selected")) || lower.contains(QLatin1String("selection"));
+}
+
+bool ExpansionEngine::contentNeeds(
+    OutsideText outside, const QString &content, const QSet<QString> &visited, int depth) const
 {
     const QString text = MarkerCharacters::strip(content);
     if (!text.contains(QLatin1String("{{")))
@@ -154,19 +163,21 @@ bool ExpansionEngine::contentNeedsSelectedText(const QString &content, const QSe
             [&](const auto &m) {
                 using M = std::decay_t<decltype(m)>;
                 if constexpr (std::is_same_v<M, Macro::SelectedText>) {
-                    return true;
+                    return outside == OutsideText::selection;
+                } else if constexpr (std::is_same_v<M, Macro::Clipboard>) {
+                    return outside == OutsideText::clipboard;
                 } else if constexpr (std::is_same_v<M,
                                          Macro::ConditionalIf> || std::is_same_v<M, Macro::ConditionalElseIf>) {
-                    return mentionsSelection(m.condition);
+                    return mentions(outside, m.condition);
                 } else if constexpr (std::is_same_v<M, Macro::Ai>) {
-                    return mentionsSelection(m.prompt);
+                    return mentions(outside, m.prompt);
                 } else if constexpr (std::is_same_v<M, Macro::Snippet>) {
-                    if (depth > maxSelectionSearchDepth || visited.contains(m.abbreviation))
+                    if (depth > maxOutsideTextSearchDepth || visited.contains(m.abbreviation))
                         return false;
                     const std::optional<Snippet> nested = m_snippetLookup.enabledSnippet(m.abbreviation);
                     QSet<QString> path = visited;
                     path.insert(m.abbreviation);
-                    return nested && contentNeedsSelectedText(nested->content, path, depth + 1);
+                    return nested && contentNeeds(outside, nested->content, path, depth + 1);
                 } else {
                     return false;
                 }

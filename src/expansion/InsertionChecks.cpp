@@ -11,15 +11,16 @@
 using std::chrono::milliseconds;
 
 InsertionChecks::InsertionChecks(
-    const InsertionRunContext &context, const InsertionHold &hold, std::optional<int> decision)
+    const InsertionRunContext &context, const InsertionHold &hold, std::optional<int> decision, quint64 chosenFor)
     : m_context(context)
     , m_hold(hold)
     , m_decision(decision)
+    , m_chosenFor(chosenFor)
 { }
 
 quint64 InsertionChecks::typedInWindow() const
 {
-    return m_decision ? m_context.decisions.value(*m_decision).window : 0;
+    return m_decision ? m_context.decisions.value(*m_decision).window : m_chosenFor;
 }
 
 quint64 InsertionChecks::pasteTarget() const
@@ -32,8 +33,8 @@ quint64 InsertionChecks::pasteTarget() const
 }
 
 // A window clicked into while the snippet was worked out, or a prompt that
-// took the keyboard, would get our Backspaces and the expansion. Only a typed
-// abbreviation has a window of its own.
+// took the keyboard, would get our Backspaces and the expansion. A snippet
+// chosen from a list has a window of its own only where the pick names one.
 std::optional<InsertionRefusal> InsertionChecks::whyKeysWouldGoElsewhere() const
 {
     const quint64 window = typedInWindow();
@@ -62,7 +63,7 @@ std::optional<InsertionRefusal> InsertionChecks::whyTheKeyboardOrCaretMayHaveMov
 {
     const quint64 window = typedInWindow();
     const TrailingKeyWatcher &watcher = m_context.trailingKeys;
-    if (window == 0 || watcher.currentDecision() != m_decision)
+    if (window == 0 || !m_decision || watcher.currentDecision() != m_decision)
         return std::nullopt;
     KeySynthesizer &keys = *m_context.collaborators.keys;
     const QList<quint64> &moves = watcher.focusMoves();
@@ -89,21 +90,24 @@ std::optional<InsertionRefusal> InsertionChecks::whyTheLineHasGone() const
         QStringLiteral("a Return typed after the abbreviation has sent the terminal's line")};
 }
 
-// A late start gave the user time to go on: a key that did more than add
-// text (a Return, an arrow, a Backspace) reached the application before the
-// keyboards were held, and the Backspaces would delete what the insertion
-// never saw typed.
+// A key that did more than add text (a Return, an arrow, a Backspace, a
+// chord) reached the application before the keyboards were held, however
+// soon after the abbreviation: the Backspaces would delete what the
+// insertion never saw typed. So would they where the user went back to
+// the window while a fill-in panel waited.
 std::optional<InsertionRefusal> InsertionChecks::whyKeysCannotBeAccountedFor() const
 {
     const auto decided = m_decision ? m_context.decisions.constFind(*m_decision) : m_context.decisions.cend();
-    if (decided == m_context.decisions.cend() || !m_context.trailingKeys.endedBy())
+    if (decided == m_context.decisions.cend())
         return std::nullopt;
-    const milliseconds late = milliseconds(m_context.clock.elapsed()) - decided->at;
-    if (late < m_context.lateStartLimit)
+    if (decided->caretMayHaveMoved)
+        return InsertionRefusal {CopyReason::keysUnaccounted,
+            QStringLiteral("the caret may have moved in the window while the fill-in panel waited")};
+    if (!m_context.trailingKeys.endedBy())
         return std::nullopt;
+    const milliseconds since = milliseconds(m_context.clock.elapsed()) - decided->at;
     return InsertionRefusal {CopyReason::keysUnaccounted,
-        QStringLiteral("the keys typed in the %1 ms since the abbreviation could not be accounted for")
-            .arg(late.count())};
+        QStringLiteral("a key typed in the %1 ms since the abbreviation did more than add text").arg(since.count())};
 }
 
 // Our Backspaces before the last insertion's paste deleted what the user had

@@ -26,8 +26,10 @@ struct InsertionRefusal
 class InsertionChecks
 {
 public:
-    // `decision` is the typed abbreviation's; none for a chosen snippet.
-    InsertionChecks(const InsertionRunContext &context, const InsertionHold &hold, std::optional<int> decision);
+    // `decision` is the typed abbreviation's; none for a chosen snippet,
+    // which goes into `chosenFor` where it names a window.
+    InsertionChecks(const InsertionRunContext &context, const InsertionHold &hold, std::optional<int> decision,
+        quint64 chosenFor = 0);
 
     // The window the abbreviation was typed in (keys go out only while it
     // has the focus), else the frontmost one; 0 when none is known.
@@ -41,19 +43,21 @@ public:
     // None unless a Return of the user's has already sent the terminal's
     // line.
     std::optional<InsertionRefusal> whyTheLineHasGone() const;
-    // None unless the insertion started late and a key typed meanwhile did
-    // more than add text.
+    // None unless a key typed since the abbreviation did more than add
+    // text, or keys typed into its window while a fill-in panel waited may
+    // have moved the caret.
     std::optional<InsertionRefusal> whyKeysCannotBeAccountedFor() const;
     // None unless the insertion before, in `pasteTarget`, ended with its
     // paste never taken, or dropped, after this abbreviation was typed.
     std::optional<InsertionRefusal> whyTheEarlierPasteLeavesKeysUnaccounted(quint64 pasteTarget) const;
 
 private:
-    // The window the abbreviation was typed in; 0 for a chosen snippet, or
-    // where no window was known.
+    // The window the abbreviation was typed in, or the pick was made for; 0
+    // where none is known.
     quint64 typedInWindow() const;
 
     const InsertionRunContext &m_context;
     const InsertionHold &m_hold;
     std::optional<int> m_decision;
+    quint64 m_chosenFor;
 };

@@ -34,6 +34,10 @@ struct InsertionPlan
     QStringList texts;
     QList<KeystrokeAction> keystrokes;
     std::optional<qsizetype> cursorPosition;
+    // The window a pick from a list is pasted into: keys go out only while
+    // it has the focus. 0 for none; a typed abbreviation's is its
+    // decision's.
+    quint64 chosenFor = 0;
     // After the Backspaces (paste at the caret: none).
     std::chrono::milliseconds pauseAfterDeletion {5};
     // After each paste key's first 30 ms: the segmented insertion lets the
@@ -54,7 +58,6 @@ struct InsertionRunContext
     // key's main-thread turn reads its clock.
     InsertionPacer &pacer;
     std::chrono::milliseconds gateLimit;
-    std::chrono::milliseconds lateStartLimit;
     std::chrono::milliseconds longestHold;
     std::chrono::milliseconds fetchLimit;
     // Any thread: decisions, the hold and the restore are timed on it.

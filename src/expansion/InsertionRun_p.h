@@ -23,6 +23,12 @@
 // Its steps that touch the selections or what was typed run on the main
 // thread through the gate (hop()); the run's thread waits for each, so a
 // step and the run never run at once.
+//
+// Its definitions are split by concern: the road itself (InsertionRun.cpp),
+// the copy in its place (InsertionRunCopy.cpp), the keys typed on
+// (InsertionRunTrailingText.cpp), the caret's way back to its mark
+// (InsertionRunCaret.cpp), the looks at the field (InsertionRunFieldLook.cpp)
+// and the restore at its end (InsertionRunRestore.cpp).
 class InsertionRun
 {
 public:
@@ -32,6 +38,9 @@ public:
 
 private:
     enum class Typed { untilNow, beforeOurLastKey };
+    // How the first step ended: refused (copied instead), with the first
+    // piece written, with that write failed, or with nothing to paste yet.
+    enum class FirstStep { refused, written, notWritten, nothingToWrite };
 
     bool hop(const std::function<void()> &work);
     // A hop that reads the field through the accessibility service.
@@ -59,10 +68,13 @@ private:
     QString plainTextOf(qsizetype piece) const;
     InsertionChecks checks() const;
 
+    // Whether the run deletes, presses or pastes anything.
+    bool touchesTheField() const;
+
     // Main-thread steps.
     // In one turn: the snapshot, the hold, the checks, the last look at
-    // what was typed and the first write. False when nothing was written.
-    bool writeFirstUnlessRefused(qsizetype firstPiece, qsizetype &trailingDeletes);
+    // what was typed and the first write, where there is a piece to paste.
+    FirstStep takeTheFirstStep(qsizetype &trailingDeletes);
     bool writePiece(qsizetype piece);
     // The selections go back and the watch of the keys typed on ends: in a
     // hop, or, where the main thread is too busy for it, once it is free.
@@ -73,8 +85,12 @@ private:
         std::optional<std::chrono::milliseconds> heldFrom);
     QString takeTrailingText(Typed typed = Typed::untilNow);
     void insertTrailingText(const QString &text);
+    std::optional<PasteboardContent> contentToCopy() const;
     // The whole expansion goes on the clipboard, no key is sent.
     void copyInstead(const InsertionRefusal &refusal);
+    // The same where the main thread was too busy for the first step: the
+    // copy waits until it is free, the notice is told now.
+    void copyOnceTheMainThreadIsFree();
     // The expansion from the paste never taken on stays on the clipboard.
     void keepWhatDidNotLand(const QStringList &texts);
     // The expansion after the paste still being taken goes on the clipboard.
@@ -166,6 +182,8 @@ private:
     // The pieces' texts, which take the trailing text as it comes.
     InsertionPlan m_plan;
     std::optional<int> m_decision;
+    // The selections have been looked at, before the first write.
+    bool m_snapshotTaken = false;
     // Whether what is typed is still taken as trailing text.
     bool m_watching = false;
     // The window the paste keys go to; only its program's requests for the

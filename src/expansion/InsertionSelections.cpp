@@ -3,11 +3,26 @@
 #include "expansion/InsertionLogging_p.h"
 
 #include <algorithm>
+#include <future>
 
 InsertionSelections::InsertionSelections(Pasteboard &pasteboard, SelectionRestore &restore)
     : m_pasteboard(pasteboard)
     , m_restore(restore)
 { }
+
+void InsertionSelections::beginSnapshots()
+{
+    const QList<Pasteboard::Selection> selections = m_wroteAny
+        ? m_chord.selections
+        : QList<Pasteboard::Selection> {Pasteboard::Selection::clipboard, Pasteboard::Selection::primary};
+    std::array<std::future<std::optional<PendingContent>>, SelectionRestore::selectionCount> begins;
+    for (const Pasteboard::Selection selection : selections) {
+        begins[SelectionRestore::indexOf(selection)]
+            = std::async(std::launch::async, [this, selection] { return m_pasteboard.beginSnapshot(selection); });
+    }
+    for (std::size_t index = 0; index < begins.size(); ++index)
+        m_begun[index] = begins[index].valid() ? begins[index].get() : std::nullopt;
+}
 
 void InsertionSelections::snapshotSelections(const Workspace *workspace)
 {
@@ -17,25 +32,40 @@ void InsertionSelections::snapshotSelections(const Workspace *workspace)
     for (const Pasteboard::Selection selection : std::as_const(m_chord.selections)) {
         std::optional<PasteboardContent> waiting = m_restore.takeWaiting(selection);
         if (waiting && !m_pasteboard.changedSinceOurWrite(selection))
-            m_firstSnapshots[SelectionRestore::indexOf(selection)] = *std::move(waiting);
+            m_firstSnapshots[SelectionRestore::indexOf(selection)] = QtFuture::makeReadyFuture(std::move(waiting));
         else
-            keepSnapshot(selection, m_firstSnapshots[SelectionRestore::indexOf(selection)]);
+            m_firstSnapshots[SelectionRestore::indexOf(selection)] = takeSnapshot(selection);
     }
+    m_begun.fill(std::nullopt);
     m_restore.restoreHandedOver();
 }
 
-// An owner that does not answer in time keeps nobody waiting: what it held
-// is not put back.
-void InsertionSelections::keepSnapshot(Pasteboard::Selection selection, PasteboardContent &snapshot)
+// What was begun on the run's thread; read here only where the selection
+// holds our own offer (read at once), or where another program took it
+// after the run looked.
+Pasteboard::PendingContent InsertionSelections::takeSnapshot(Pasteboard::Selection selection)
 {
-    std::optional<PasteboardContent> read = m_pasteboard.snapshot(selection);
-    m_unreadable[SelectionRestore::indexOf(selection)] = !read;
-    if (read)
-        snapshot = *std::move(read);
-    else
-        qCWarning(lcTextInserter) << "the old"
-                                  << (selection == Pasteboard::Selection::clipboard ? "clipboard" : "primary selection")
-                                  << "could not be read: its owner did not answer; it is not put back";
+    if (std::optional<PendingContent> begun = std::exchange(m_begun[SelectionRestore::indexOf(selection)], {}))
+        return *std::move(begun);
+    return QtFuture::makeReadyFuture(m_pasteboard.snapshot(selection));
+}
+
+void InsertionSelections::awaitSnapshots()
+{
+    for (const Pasteboard::Selection selection : std::as_const(m_chord.selections)) {
+        const int index = SelectionRestore::indexOf(selection);
+        std::optional<PendingContent> &snapshot
+            = m_secondSnapshots[index] ? m_secondSnapshots[index] : m_firstSnapshots[index];
+        if (!snapshot)
+            continue;
+        snapshot->waitForFinished();
+        if (!snapshot->result())
+            qCWarning(lcTextInserter) << "the old"
+                                      << (selection == Pasteboard::Selection::clipboard ? "clipboard"
+                                                                                        : "primary selection")
+                                      << "could not be read: its owner did not answer or stopped sending; it is not "
+                                         "put back";
+    }
 }
 
 bool InsertionSelections::writeFirst(qsizetype piece, const PasteboardContent &content)
@@ -44,7 +74,7 @@ bool InsertionSelections::writeFirst(qsizetype piece, const PasteboardContent &c
     m_pieceOnClipboard = piece;
     bool written = true;
     for (const Pasteboard::Selection selection : std::as_const(m_chord.selections))
-        written = m_pasteboard.write(selection, content) && written;
+        written = m_pasteboard.writeForPaste(selection, content) && written;
     return written;
 }
 
@@ -54,9 +84,10 @@ bool InsertionSelections::writePiece(qsizetype piece, const PasteboardContent &c
     bool written = true;
     for (const Pasteboard::Selection selection : std::as_const(m_chord.selections)) {
         if (m_pasteboard.changedSinceOurWrite(selection))
-            keepSnapshot(selection, m_secondSnapshots[SelectionRestore::indexOf(selection)].emplace());
-        written = m_pasteboard.write(selection, content) && written;
+            m_secondSnapshots[SelectionRestore::indexOf(selection)] = takeSnapshot(selection);
+        written = m_pasteboard.writeForPaste(selection, content) && written;
     }
+    m_begun.fill(std::nullopt);
     return written;
 }
 
@@ -71,7 +102,7 @@ bool InsertionSelections::replaceTheLastWrite(qsizetype piece, const PasteboardC
     bool replaced = false;
     for (const Pasteboard::Selection selection : std::as_const(m_chord.selections)) {
         if (!m_pasteboard.changedSinceOurWrite(selection))
-            replaced = m_pasteboard.write(selection, content) || replaced;
+            replaced = m_pasteboard.writeForPaste(selection, content) || replaced;
     }
     if (replaced)
         m_pieceOnClipboard = piece;
@@ -82,9 +113,15 @@ void InsertionSelections::restore(PutBack putBack)
 {
     for (const Pasteboard::Selection selection : std::as_const(m_chord.selections)) {
         const int index = SelectionRestore::indexOf(selection);
-        if (m_unreadable[index] || m_pasteboard.changedSinceOurWrite(selection))
+        const std::optional<PendingContent> &snapshot
+            = m_secondSnapshots[index] ? m_secondSnapshots[index] : m_firstSnapshots[index];
+        // Never waited for here, on the main thread.
+        if (!snapshot || !snapshot->isFinished() || m_pasteboard.changedSinceOurWrite(selection))
             continue;
-        const PasteboardContent &before = m_secondSnapshots[index].value_or(m_firstSnapshots[index]);
+        const std::optional<PasteboardContent> read = snapshot->result();
+        if (!read)
+            continue;
+        const PasteboardContent &before = *read;
         switch (putBack) {
         case PutBack::handedOver:
             m_restore.handOver(selection, before);

@@ -13,7 +13,8 @@ class Workspace;
 // came between two pieces, and the put-back at the end.
 //
 // Main thread only, through the gate; but for chord() and wroteAny(),
-// written in the run's first hop and read on the run's thread after it.
+// written in the run's first hop and read on the run's thread after it, and
+// for what says the run's thread.
 class InsertionSelections
 {
 public:
@@ -28,6 +29,12 @@ public:
 
     InsertionSelections(Pasteboard &pasteboard, SelectionRestore &restore);
 
+    // On the run's thread, before the first write and before each later
+    // one: begins reading what other programs hold on the selections (both
+    // at first, the chord's later), all at once, so that the main thread
+    // never waits for an owner and a stopped one costs the read's short
+    // bound once.
+    void beginSnapshots();
     // Before the first write: the chord of the frontmost application, and
     // what its selections hold (or held before an insertion that handed its
     // restore over to this one).
@@ -36,8 +43,12 @@ public:
     // Another program's content that arrived between two pieces is what the
     // restore puts back.
     bool writePiece(qsizetype piece, const PasteboardContent &content);
+    // On the run's thread, before the restore: until every snapshot has
+    // come, a slow owner's as long as it keeps sending.
+    void awaitSnapshots();
     // Each selection no other program has written since gets back what it
-    // held.
+    // held; one whose snapshot has not come (or could not be read) gets
+    // nothing.
     void restore(PutBack putBack);
 
     // Whether a selection written still offers the insertion's last write.
@@ -52,15 +63,16 @@ public:
     qsizetype pieceOnClipboard() const { return m_pieceOnClipboard; }
 
 private:
-    void keepSnapshot(Pasteboard::Selection selection, PasteboardContent &snapshot);
+    using PendingContent = Pasteboard::PendingContent;
+    PendingContent takeSnapshot(Pasteboard::Selection selection);
 
     Pasteboard &m_pasteboard;
     SelectionRestore &m_restore;
     PasteChord m_chord;
     bool m_wroteAny = false;
     qsizetype m_pieceOnClipboard = -1;
-    std::array<PasteboardContent, SelectionRestore::selectionCount> m_firstSnapshots;
-    std::array<std::optional<PasteboardContent>, SelectionRestore::selectionCount> m_secondSnapshots;
-    // The content to put back could not be read: nothing is.
-    std::array<bool, SelectionRestore::selectionCount> m_unreadable {};
+    // Begun on the run's thread, taken by the next write.
+    std::array<std::optional<PendingContent>, SelectionRestore::selectionCount> m_begun;
+    std::array<std::optional<PendingContent>, SelectionRestore::selectionCount> m_firstSnapshots;
+    std::array<std::optional<PendingContent>, SelectionRestore::selectionCount> m_secondSnapshots;
 };

@@ -3,6 +3,7 @@
 #include "base/Logging.h"
 #include "expansion/AccessibilityService.h"
 
+#include <QMetaMethod>
 #include <QPointer>
 
 namespace {
@@ -130,10 +131,17 @@ void KeyboardMonitor::handleKeyDown(const KeyEvent &event)
     const QString text = event.characters.left(maxTextLength);
     noteTyped(text.size());
     // Observers hear the key before the detector acts on it: a key that
-    // completes an abbreviation is not one typed after it.
-    const QPointer<KeyboardMonitor> alive(this);
-    emit keyPressed(text);
-    if (alive && m_onKeyPress)
+    // completes an abbreviation is not one typed after it. Most keys have
+    // none (they listen between a decision and its insertion's end): those
+    // keys skip the emission and the guard of the monitor's life around it.
+    static const QMetaMethod keyPressedSignal = QMetaMethod::fromSignal(&KeyboardMonitor::keyPressed);
+    if (isSignalConnected(keyPressedSignal)) {
+        const QPointer<KeyboardMonitor> alive(this);
+        emit keyPressed(text);
+        if (!alive)
+            return;
+    }
+    if (m_onKeyPress)
         m_onKeyPress(text);
 }
 
@@ -141,16 +149,21 @@ void KeyboardMonitor::reportSpecialKey(SpecialKey key)
 {
     if (key == SpecialKey::space)
         noteTyped(1);
-    const QPointer<KeyboardMonitor> alive(this);
-    emit specialKeyPressed(key);
-    if (alive && m_onSpecialKey)
+    static const QMetaMethod specialKeyPressedSignal = QMetaMethod::fromSignal(&KeyboardMonitor::specialKeyPressed);
+    if (isSignalConnected(specialKeyPressedSignal)) {
+        const QPointer<KeyboardMonitor> alive(this);
+        emit specialKeyPressed(key);
+        if (!alive)
+            return;
+    }
+    if (m_onSpecialKey)
         m_onSpecialKey(key);
 }
 
 void KeyboardMonitor::noteTyped(qsizetype units)
 {
-    for (TypingObserver *observer : std::as_const(m_typingObservers))
-        observer->noteTyped(units);
+    m_typing.units += units;
+    m_typing.lastAt.start();
 }
 
 void KeyboardMonitor::drain()

@@ -3,9 +3,9 @@
 #include "expansion/KeyTapLifecycle.h"
 #include "platform/KeyEventTap.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-#include <QVarLengthArray>
 
 #include <functional>
 #include <optional>
@@ -44,17 +44,16 @@ public:
     // The most UTF-16 units one key press hands on.
     static constexpr int maxTextLength = 32;
 
-    // Told of every character and space the user types, with how many UTF-16
-    // units the key typed (1 for a space), by a direct call before the
-    // signals and callbacks: a signal's dispatch costs a key more than what
-    // such an observer does with it. Main thread.
-    class TypingObserver
+    // What the user has typed so far, kept by the monitor as each key goes
+    // by, for those who look now and then (the clipboard's restore, the
+    // insertion): telling each of them on every key cost the key more than
+    // keeping the record. Main thread.
+    struct Typing
     {
-    public:
-        virtual void noteTyped(qsizetype units) = 0;
-
-    protected:
-        ~TypingObserver() = default;
+        // The characters and spaces typed, in UTF-16 units (1 for a space).
+        qsizetype units = 0;
+        // Started as the last of them came; invalid before the first.
+        QElapsedTimer lastAt;
     };
 
     KeyboardMonitor(AccessibilityService &accessibility, KeyEventTapFactory createTap, QObject *parent = nullptr);
@@ -72,9 +71,7 @@ public:
 
     void setOnKeyPress(std::function<void(const QString &)> callback) { m_onKeyPress = std::move(callback); }
     void setOnSpecialKey(std::function<void(SpecialKey)> callback) { m_onSpecialKey = std::move(callback); }
-    // The observer is told until it is removed; it must be removed before it goes.
-    void addTypingObserver(TypingObserver *observer) { m_typingObservers.append(observer); }
-    void removeTypingObserver(TypingObserver *observer) { m_typingObservers.removeOne(observer); }
+    const Typing &typing() const { return m_typing; }
 
     static std::optional<SpecialKey> specialKey(quint16 keyCode);
 
@@ -109,6 +106,6 @@ private:
     bool m_isMonitoring = false;
     std::function<void(const QString &)> m_onKeyPress;
     std::function<void(SpecialKey)> m_onSpecialKey;
-    QVarLengthArray<TypingObserver *, 2> m_typingObservers;
+    Typing m_typing;
     KeyTapLifecycle m_tapLifecycle;
 };

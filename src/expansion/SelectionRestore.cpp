@@ -29,22 +29,24 @@ SelectionRestore::SelectionRestore(Pasteboard &pasteboard, KeyboardMonitor *moni
     connect(&m_lateFetchPoll, &QTimer::timeout, this, &SelectionRestore::restoreFetched);
     m_typingPauseTimer.setSingleShot(true);
     connect(&m_typingPauseTimer, &QTimer::timeout, this, &SelectionRestore::restoreIfTypingPaused);
-    if (monitor)
-        monitor->addTypingObserver(this);
 }
 
 SelectionRestore::~SelectionRestore()
 {
-    if (m_monitor)
-        m_monitor->removeTypingObserver(this);
     if (m_typingPauseTimer.isActive())
         restoreHandedOver();
 }
 
-void SelectionRestore::noteTyped(qsizetype units)
+qsizetype SelectionRestore::charactersTyped() const
 {
-    m_lastTypedAt = sinceStart();
-    m_charactersTyped += units;
+    return m_monitor ? m_monitor->typing().units : 0;
+}
+
+std::optional<milliseconds> SelectionRestore::lastTypedAt() const
+{
+    if (!m_monitor || !m_monitor->typing().lastAt.isValid())
+        return std::nullopt;
+    return milliseconds(m_clock.msecsTo(m_monitor->typing().lastAt));
 }
 
 std::optional<PasteboardContent> SelectionRestore::takeWaiting(Pasteboard::Selection selection)
@@ -62,7 +64,8 @@ void SelectionRestore::handOver(Pasteboard::Selection selection, const Pasteboar
 
 bool SelectionRestore::typedSince(milliseconds since) const
 {
-    return m_lastTypedAt && *m_lastTypedAt >= since;
+    const std::optional<milliseconds> lastTyped = lastTypedAt();
+    return lastTyped && *lastTyped >= since;
 }
 
 bool SelectionRestore::waitsForTypingPause() const
@@ -83,7 +86,7 @@ void SelectionRestore::restoreIfTypingPaused()
     // The keys held were let go with the last piece taken, before the
     // restore, and counted as typed then: a pause that has come since is
     // not waited for again.
-    const milliseconds lastKey = m_lastTypedAt.value_or(m_restoreDeferredAt);
+    const milliseconds lastKey = lastTypedAt().value_or(m_restoreDeferredAt);
     const milliseconds quietFrom = lastKey + typingPause;
     if (now >= quietFrom || now >= m_restoreBy) {
         m_typingPauseTimer.stop();

@@ -23,7 +23,7 @@
 // after it. Content goes back only where no other program has written since,
 // and never over a paste the application has not taken by the late limit:
 // that expansion stays on the clipboard for the user to paste.
-class SelectionRestore final : public QObject, private KeyboardMonitor::TypingObserver
+class SelectionRestore final : public QObject
 {
     Q_OBJECT
 
@@ -67,8 +67,8 @@ public:
         std::optional<PastedTextLook::Sought> dropped;
     };
 
-    // Times are on `clock`, the inserter's. None for `monitor` counts no
-    // typing: nothing waits for a pause.
+    // Times are on `clock`, the inserter's. The typing is the monitor's
+    // record; none for `monitor` counts no typing: nothing waits for a pause.
     SelectionRestore(Pasteboard &pasteboard, KeyboardMonitor *monitor, const QElapsedTimer &clock);
     // The user's clipboard does not wait for a pause that will not come.
     ~SelectionRestore() override;
@@ -91,7 +91,7 @@ public:
     // Main thread: whether a character or space was typed since then.
     bool typedSince(std::chrono::milliseconds since) const;
     // Main thread: how many characters and spaces have been typed so far.
-    qsizetype charactersTyped() const { return m_charactersTyped; }
+    qsizetype charactersTyped() const;
     // Main thread: the application has not finished taking the last paste;
     // what the selection held before goes back once it has, or at the late
     // limit, unless another program has written meanwhile.
@@ -111,7 +111,9 @@ signals:
     void pasteNeverTaken(quint64 paste);
 
 private:
-    void noteTyped(qsizetype units) override;
+    // When the user last typed a character or space, on the inserter's
+    // clock; none before the first.
+    std::optional<std::chrono::milliseconds> lastTypedAt() const;
     void restoreIfTypingPaused();
     void restoreFetched();
     std::chrono::milliseconds sinceStart() const;
@@ -122,10 +124,7 @@ private:
     // What the selections held before an insertion whose restore was left to
     // the one expanding next, by selection. Main thread only.
     std::array<std::optional<PasteboardContent>, selectionCount> m_handedOver;
-    // When the user last typed a character or space, and when what was
-    // handed over goes back at the latest. Main thread only.
-    std::optional<std::chrono::milliseconds> m_lastTypedAt;
-    qsizetype m_charactersTyped = 0;
+    // When what was handed over goes back at the latest. Main thread only.
     std::chrono::milliseconds m_restoreDeferredAt {};
     std::chrono::milliseconds m_restoreBy {};
     QTimer m_typingPauseTimer;

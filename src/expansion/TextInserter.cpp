@@ -69,12 +69,11 @@ private:
 };
 
 TextInserter::TextInserter(Collaborators collaborators, std::unique_ptr<InsertionPacer> pacer,
-    std::chrono::milliseconds gateLimit, std::chrono::milliseconds lateStartLimit, QObject *parent)
+    std::chrono::milliseconds gateLimit, QObject *parent)
     : QObject(parent)
     , m_collaborators(collaborators)
     , m_pacer(std::move(pacer))
     , m_gateLimit(gateLimit)
-    , m_lateStartLimit(lateStartLimit)
     , m_trailingKeys(new TrailingKeyWatcher(collaborators.monitor, collaborators.pointerClicks, this))
     , m_restore(collaborators.pasteboard, collaborators.monitor, m_clock)
 {
@@ -136,10 +135,23 @@ QCoro::Task<> TextInserter::untilKeysReachFrontmost(std::chrono::milliseconds li
     }
 }
 
-QString TextInserter::takeTypedBeforePanel(int decision, qsizetype typedInPanel)
+TextInserter::PanelWait TextInserter::takeTypedBeforePanel(int decision, qsizetype typedInPanel)
 {
-    m_decisions.remove(decision);
-    return m_trailingKeys->takeTypedBefore(decision, typedInPanel);
+    const DecisionSite site = m_decisions.take(decision);
+    KeySynthesizer *keys = m_collaborators.keys;
+    const auto isTypedIn
+        = [&](quint64 focus) { return site.window == 0 || (keys && keys->isWithin(focus, site.window)); };
+    const TrailingKeyWatcher::TypedAroundPanel around
+        = m_trailingKeys->takeTypedAroundPanel(decision, typedInPanel, isTypedIn);
+    return {around.reachedWindow, {site.window, site.at, around.caretMayHaveMoved}};
+}
+
+std::optional<int> TextInserter::noteDecisionAfterPanel(const PanelWait &wait)
+{
+    const std::optional<int> decision = m_trailingKeys->start(wait.typedBefore);
+    if (decision)
+        m_decisions.insert(*decision, {wait.site.window, sinceStart(), wait.site.caretMayHaveMoved});
+    return decision;
 }
 
 bool TextInserter::takeOwnKey(KeyboardMonitor::SpecialKey key)
@@ -149,8 +161,8 @@ bool TextInserter::takeOwnKey(KeyboardMonitor::SpecialKey key)
 
 InsertionRunContext TextInserter::runContext()
 {
-    return {m_collaborators, *m_pacer, m_gateLimit, m_lateStartLimit, longestHold, fetchLimit, m_clock, *m_trailingKeys,
-        m_decisions, m_restore, m_answeringField, m_runningLedger, m_copiedInstead, m_afterKeyboardsHeld};
+    return {m_collaborators, *m_pacer, m_gateLimit, longestHold, fetchLimit, m_clock, *m_trailingKeys, m_decisions,
+        m_restore, m_answeringField, m_runningLedger, m_copiedInstead, m_afterKeyboardsHeld};
 }
 
 int TextInserter::inFlightDepth() const
@@ -227,12 +239,13 @@ bool TextInserter::insertRichText(
 
 // Takes the lock like every other insertion, so that two pastes never
 // restore each other's content over the user's; it is not counted in flight.
-bool TextInserter::paste(const PasteboardContent &content)
+bool TextInserter::paste(const PasteboardContent &content, quint64 into)
 {
     Q_ASSERT_X(!onMainThread(), "TextInserter::paste", "insertions block their thread");
     const std::lock_guard lock(m_expansionLock);
     InsertionPlan plan = singlePiecePlan({}, false, content, {});
     plan.pauseAfterDeletion = pasteAtCaretPause;
+    plan.chosenFor = into;
     return InsertionRun(runContext(), std::move(plan)).perform();
 }
 

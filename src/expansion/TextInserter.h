@@ -88,16 +88,11 @@ public:
     // The longest the user's keys are held back by one insertion; they are
     // never held while a snippet is evaluated.
     static constexpr std::chrono::milliseconds longestHold {1000};
-    // An insertion that starts more than this after its decision (a slow
-    // script, a busy machine) types only when every key typed meanwhile
-    // added text; else it copies instead.
-    static constexpr std::chrono::milliseconds defaultLateStartLimit {250};
     // The longest wait, from the paste key, for the application to fetch.
     static constexpr std::chrono::milliseconds fetchLimit {1000};
 
     TextInserter(Collaborators collaborators, std::unique_ptr<InsertionPacer> pacer,
-        std::chrono::milliseconds gateLimit = defaultGateLimit,
-        std::chrono::milliseconds lateStartLimit = defaultLateStartLimit, QObject *parent = nullptr);
+        std::chrono::milliseconds gateLimit = defaultGateLimit, QObject *parent = nullptr);
 
     // The instance the application wires at start.
     static TextInserter &shared();
@@ -113,11 +108,23 @@ public:
     // Main thread: what is typed from now on is the user's own again (the
     // expansion inserts nothing, or has inserted).
     void dropDecision(int decision);
-    // Main thread, when the fill-in panel has answered: the characters typed
-    // after the decision that reached the application, not the panel (which
-    // counted `typedInPanel` of them, for where the keyboard monitor cannot
-    // tell the focus), in order. Ends the decision.
-    QString takeTypedBeforePanel(int decision, qsizetype typedInPanel);
+    // What a fill-in panel's wait leaves for the insertion after it.
+    struct PanelWait
+    {
+        // The characters typed after the decision that reached the window
+        // the abbreviation was typed in, in order: not those typed into the
+        // panel or into another window.
+        QString typedBefore;
+        DecisionSite site;
+    };
+    // Main thread, when the fill-in panel has answered (it counted
+    // `typedInPanel` characters, for where the keyboard monitor cannot tell
+    // the focus). Ends the decision.
+    PanelWait takeTypedBeforePanel(int decision, qsizetype typedInPanel);
+    // Main thread, once the panel has handed the focus back: the decision
+    // the insertion after the panel types for, into the window the
+    // abbreviation was typed in, whatever is active now.
+    std::optional<int> noteDecisionAfterPanel(const PanelWait &wait);
     // Main thread, once the fill-in panel has handed the focus back: returns
     // when keys reach the frontmost application's window, or after the
     // limit.
@@ -139,8 +146,10 @@ public:
         const QString &typedText, bool deletesDelimiter, const QByteArray &image, const QString &textAfter = {});
     bool insertRichText(
         const QString &typedText, bool deletesDelimiter, const RichTextContent &content, const QString &textAfter = {});
-    // Pastes the content at the caret, deleting nothing.
-    bool paste(const PasteboardContent &content);
+    // Pastes the content at the caret, deleting nothing; where `into` names
+    // a window, only while that window has the keyboard, else the content is
+    // copied with the notice.
+    bool paste(const PasteboardContent &content, quint64 into = 0);
     bool pasteImage(const QByteArray &image);
     // Main thread: puts the image on the clipboard and leaves it there.
     bool copyImage(const QByteArray &image);
@@ -186,7 +195,6 @@ private:
     // The insertion's thread, under the lock.
     std::unique_ptr<InsertionPacer> m_pacer;
     std::chrono::milliseconds m_gateLimit;
-    std::chrono::milliseconds m_lateStartLimit;
     // Main thread only; the run reaches it through the gate.
     TrailingKeyWatcher *m_trailingKeys;
     // Held by the insertion's thread for each insertion's length.

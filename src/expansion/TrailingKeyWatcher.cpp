@@ -166,33 +166,48 @@ void TrailingKeyWatcher::notePanelWindow(int decision, quint64 window)
         m_panelWindow = window;
 }
 
-QString TrailingKeyWatcher::takeTypedBefore(int decision, qsizetype typedInPanel)
+// The display sent each key where its focus was when it took the key: the
+// window the abbreviation was typed in had it until it moved to the panel.
+// Keys that came back to that window after the panel had the keyboard land
+// at its caret, unless a click brought the user back: it may have moved the
+// caret.
+TrailingKeyWatcher::TypedAroundPanel TrailingKeyWatcher::takeTypedAroundPanel(
+    int decision, qsizetype typedInPanel, const std::function<bool(quint64 focus)> &isTypedIn)
 {
     if (m_current != decision)
         return {};
     if (m_trailing)
         m_monitor->drain();
-    // The display sent each key where its focus was when it took the key:
-    // the application had it from the decision until it moved to the panel.
+    enum class Focus { typedIn, panel, elsewhere };
+    Focus focus = Focus::typedIn;
     QString typed;
-    QString reachedApplication;
-    bool atPanel = false;
+    TypedAroundPanel around;
     bool panelHadFocus = false;
+    bool keyMovedOn = false;
     for (const Key &key : std::as_const(m_keys)) {
         if (const auto *move = std::get_if<FocusMove>(&key)) {
-            atPanel = m_panelWindow == move->window;
-            panelHadFocus = panelHadFocus || atPanel;
+            if (m_panelWindow == move->window)
+                focus = Focus::panel;
+            else
+                focus = isTypedIn(move->window) ? Focus::typedIn : Focus::elsewhere;
+            panelHadFocus = panelHadFocus || focus == Focus::panel;
+            if (focus == Focus::typedIn && panelHadFocus && m_clicked)
+                around.caretMayHaveMoved = true;
             continue;
         }
+        if (focus != Focus::typedIn || keyMovedOn)
+            continue;
         const QString text = typedText(key);
-        if (text.isEmpty())
-            break;
+        // What follows such a key is no longer typed on; where the focus
+        // was never seen on the panel, the key may have been the panel's.
+        keyMovedOn = text.isEmpty();
         typed += text;
-        if (!atPanel)
-            reachedApplication += text;
     }
+    around.caretMayHaveMoved = around.caretMayHaveMoved || (keyMovedOn && panelHadFocus);
     stop(decision);
     if (panelHadFocus)
-        return reachedApplication;
-    return typed.left(qMax<qsizetype>(0, typed.size() - typedInPanel));
+        around.reachedWindow = typed;
+    else
+        around.reachedWindow = typed.left(qMax<qsizetype>(0, typed.size() - typedInPanel));
+    return around;
 }

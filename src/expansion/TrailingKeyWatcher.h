@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -43,7 +44,7 @@ public:
         KeyboardMonitor *monitor, PointerClickMonitorFactory clicks = {}, QObject *parent = nullptr);
 
     // The detector has decided: keys from now on are watched, after the
-    // text carried over from before (takeTypedBefore()). Returns the
+    // text carried over from before (takeTypedAroundPanel()). Returns the
     // decision; none only without a monitor.
     std::optional<int> start(const QString &carried = {});
     // Ends the decision's watch; a decision waiting behind it takes over.
@@ -80,13 +81,25 @@ public:
     // keys, so that moment divides nothing: the keys the display sends it
     // are told by the focus moves the monitor reports in line with them.
     void notePanelWindow(int decision, quint64 window);
-    // The fill-in panel answered: of the characters typed since the decision
-    // until the first other key, returns those that reached the application,
-    // in order: the ones typed while the display's keyboard focus was not on
-    // the panel's window. Where the monitor reported no move of the focus to
-    // it, the last `typedInPanel` went to the panel, by its own count. Ends
-    // the decision's watch.
-    QString takeTypedBefore(int decision, qsizetype typedInPanel);
+    // What the keys typed while a fill-in panel waited left in the window
+    // the abbreviation was typed in.
+    struct TypedAroundPanel
+    {
+        // The characters that reached it, in order.
+        QString reachedWindow;
+        // A key there did more than add text, or the user came back to it
+        // with a click: where its caret stands is unknown.
+        bool caretMayHaveMoved = false;
+    };
+    // The fill-in panel answered: the characters typed since the decision
+    // that reached the window the abbreviation was typed in (`isTypedIn`
+    // tells it by the display's focus), in order. Those typed into the
+    // panel, or into any other window, are not. Where the monitor reported
+    // no move of the focus to the panel, the last `typedInPanel` went to it,
+    // by its own count, and the rest to that window. Ends the decision's
+    // watch.
+    TypedAroundPanel takeTypedAroundPanel(
+        int decision, qsizetype typedInPanel, const std::function<bool(quint64 focus)> &isTypedIn);
 
 signals:
     // The current decision's watch has ended; a waiting decision may have

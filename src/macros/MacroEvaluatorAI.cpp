@@ -63,7 +63,11 @@ QCoro::Task<QString> MacroEvaluator::runAIRequest(PendingAIRequest request)
 {
     const EvaluationContext &context = request.context;
     MacroEvaluationPlan &plan = *context.evaluationPlan;
-    const QString clipboard = context.capturedClipboard ? *context.capturedClipboard : m_values.readClipboardText();
+    QString clipboard;
+    if (context.capturedClipboard)
+        clipboard = *context.capturedClipboard;
+    else
+        clipboard = co_await m_values.readClipboardText();
     QString selection;
     if (context.capturedSelectedText)
         selection = *context.capturedSelectedText;

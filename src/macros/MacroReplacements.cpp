@@ -31,8 +31,11 @@ QCoro::Task<QString> MacroEvaluator::replacement(Evaluation &evaluation, qsizety
     const EvaluationContext &context = evaluation.context;
     using namespace MarkerCharacters;
 
-    if (std::holds_alternative<Macro::Clipboard>(type))
-        co_return context.capturedClipboard ? strip(*context.capturedClipboard) : m_values.readClipboardText();
+    if (std::holds_alternative<Macro::Clipboard>(type)) {
+        if (context.capturedClipboard)
+            co_return strip(*context.capturedClipboard);
+        co_return co_await m_values.readClipboardText();
+    }
     if (std::holds_alternative<Macro::SelectedText>(type)) {
         if (context.capturedSelectedText)
             co_return strip(*context.capturedSelectedText);

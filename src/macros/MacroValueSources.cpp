@@ -3,6 +3,7 @@
 #include "macros/MarkerCharacters.h"
 #include "providers/JavaScriptRunner.h"
 
+#include <QCoro/QCoroFuture>
 #include <QRandomGenerator>
 #include <QUuid>
 
@@ -20,9 +21,10 @@ MacroValueSources::MacroValueSources(Collaborators collaborators)
     : m_collaborators(std::move(collaborators))
 { }
 
-QString MacroValueSources::readClipboardText() const
+QCoro::Task<QString> MacroValueSources::readClipboardText() const
 {
-    return MarkerCharacters::strip(m_collaborators.clipboardText());
+    const QString text = co_await m_collaborators.clipboardText();
+    co_return MarkerCharacters::strip(text);
 }
 
 QCoro::Task<QString> MacroValueSources::readSelectedText() const

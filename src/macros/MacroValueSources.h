@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -20,8 +21,9 @@ class JavaScriptRunner;
 class MacroValueSources final
 {
 public:
-    // The plain text on the clipboard now; empty when there is none.
-    using ClipboardText = std::function<QString()>;
+    // The plain text on the clipboard now, read off the main thread; empty
+    // when there is none.
+    using ClipboardText = std::function<QFuture<QString>()>;
     // 64 uniformly random bits per call.
     using RandomBits = std::function<quint64()>;
     // The selection in the element the user types into, in the frontmost
@@ -34,7 +36,7 @@ public:
         // Without one, the clipboard reads as empty: the program gives the
         // desktop's read, which does not wait for an owner that does not
         // answer as the toolkit's does.
-        ClipboardText clipboardText = [] { return QString(); };
+        ClipboardText clipboardText = [] { return QtFuture::makeReadyFuture(QString()); };
         // Without one, no selection can be read.
         SelectedText selectedText;
         // Required for {{js:...}} macros.
@@ -44,7 +46,7 @@ public:
 
     explicit MacroValueSources(Collaborators collaborators);
 
-    QString readClipboardText() const;
+    QCoro::Task<QString> readClipboardText() const;
     // The selected text, as the reader gives it; empty when it gives none.
     QCoro::Task<QString> readSelectedText() const;
     // The script's output, or "[JS Error: <description>]" when it failed.

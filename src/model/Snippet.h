@@ -97,6 +97,11 @@ struct Snippet
     bool operator==(const Snippet &other) const { return id == other.id; }
 };
 
+// Every member moves as its bytes do: a growing library is reallocated
+// instead of moved snippet by snippet, which for a large one holds the main
+// thread for a long turn.
+Q_DECLARE_TYPEINFO(Snippet, Q_RELOCATABLE_TYPE);
+
 inline size_t qHash(const Snippet &snippet, size_t seed = 0)
 {
     return qHash(snippet.id, seed);

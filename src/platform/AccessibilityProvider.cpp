@@ -45,6 +45,10 @@ std::optional<AccessibilityProvider::KnownFocus> AccessibilityProvider::knownFoc
 
 void AccessibilityProvider::setFocusedElement(std::optional<AccessibleElement> element)
 {
+    // The typing focus belongs to the active, visible window: a clipboard
+    // manager announces focus on its hidden list at every copy.
+    if (element && !element->isShown())
+        return;
     ++m_changeCount;
     if (!element) {
         m_knownFocuses.clear();

@@ -180,7 +180,7 @@ protected:
     explicit AccessibilityProvider(QObject *parent = nullptr);
 
     // An element announced that it took the focus (none: trust went, and
-    // every known focus with it).
+    // every known focus with it). One that is not shown moves nothing.
     void setFocusedElement(std::optional<AccessibleElement> element);
     // An element announced that it lost the focus.
     void loseFocus(quint64 identity);

@@ -47,6 +47,15 @@ public:
     // The element's role is the platform's password-field role.
     bool isPasswordRole() const { return m_isPasswordRole; }
     bool isRoleTold() const { return m_isRoleTold; }
+    // False where the element's application said that it is not on screen
+    // (a list or menu of a hidden window): what happens there is not typing.
+    bool isShown() const { return m_isShown; }
+    AccessibleElement hidden() const
+    {
+        AccessibleElement element = *this;
+        element.m_isShown = false;
+        return element;
+    }
     // The process of the element's application when it took the focus; 0
     // when the back end could not tell.
     qint64 processId() const { return m_processId; }
@@ -63,6 +72,7 @@ private:
     QString m_roleDescription;
     bool m_isPasswordRole = false;
     bool m_isRoleTold = true;
+    bool m_isShown = true;
     qint64 m_processId = 0;
     std::shared_ptr<const Handle> m_handle;
 };

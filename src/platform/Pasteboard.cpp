@@ -7,6 +7,31 @@ std::optional<PasteboardContent> Pasteboard::snapshot(Selection selection)
     return read(selection, [](const QStringList &offered) { return offered; });
 }
 
+bool Pasteboard::writeForPaste(Selection selection, const PasteboardContent &content)
+{
+    return write(selection, markedAsPaste(content));
+}
+
+std::optional<Pasteboard::PendingContent> Pasteboard::beginSnapshot(Selection)
+{
+    return std::nullopt;
+}
+
+Pasteboard::PendingContent Pasteboard::readInBackground(Selection selection, FormChoice choose)
+{
+    return QtFuture::makeReadyFuture(read(selection, choose));
+}
+
+PasteboardContent markedAsPaste(const PasteboardContent &content)
+{
+    // Empty content gives the selection up: there is no offer to mark.
+    if (content.isEmpty())
+        return content;
+    PasteboardContent marked = content;
+    marked.append({QString::fromLatin1(pasteMarkFormat), QByteArray(pasteMarkValue)});
+    return marked;
+}
+
 PasteboardContent plainTextContent(const QString &text)
 {
     return {{QStringLiteral("text/plain"), text.toUtf8()}};
@@ -21,11 +46,27 @@ std::optional<QString> plainTextIn(const PasteboardContent &content)
     return std::nullopt;
 }
 
-std::optional<QString> plainTextOf(Pasteboard &pasteboard, Pasteboard::Selection selection)
+namespace {
+
+QStringList plainTextChoice(const QStringList &offered)
 {
     static const QString plainText = QStringLiteral("text/plain");
-    const std::optional<PasteboardContent> content = pasteboard.read(selection, [](const QStringList &offered) {
-        return offered.contains(plainText) ? QStringList {plainText} : QStringList();
+    return offered.contains(plainText) ? QStringList {plainText} : QStringList();
+}
+
+} // namespace
+
+QFuture<std::optional<QString>> plainTextOf(Pasteboard &pasteboard, Pasteboard::Selection selection)
+{
+    return pasteboard.readInBackground(selection, plainTextChoice)
+        .then([](const std::optional<PasteboardContent> &content) {
+            return content ? plainTextIn(*content) : std::nullopt;
+        });
+}
+
+QFuture<QString> plainTextInBackground(Pasteboard &pasteboard, Pasteboard::Selection selection)
+{
+    return plainTextOf(pasteboard, selection).then([](const std::optional<QString> &text) {
+        return text.value_or(QString());
     });
-    return content ? plainTextIn(*content) : std::nullopt;
 }

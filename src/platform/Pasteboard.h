@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFuture>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -37,19 +38,42 @@ public:
     // The formats `choose` picks, with their bytes; `choose` sees every
     // format offered before any bytes are fetched. A format the owner
     // refuses is left out. Empty when nobody owns the selection; none when
-    // the owner did not answer within a short bound (a stopped process),
-    // which is all this waits.
+    // the owner did not deliver everything within a short bound (a stopped
+    // process, or a slow one: readInBackground() waits for those), which is
+    // all this waits.
     virtual std::optional<PasteboardContent> read(Selection selection, const FormChoice &choose) = 0;
     // Every format the selection's owner offers, with its bytes, as read()
     // reads them.
     std::optional<PasteboardContent> snapshot(Selection selection);
+    // What another program's read gives, when it has come.
+    using PendingContent = QFuture<std::optional<PasteboardContent>>;
+    // From any thread: begins a snapshot of what another program offers and
+    // returns once its owner has listed its formats and been asked for all
+    // of them, within the snapshot's short bound (a stopped owner costs that
+    // bound, and its content is none). From then on the selection may be
+    // written: the owner answers what it was asked before it lost the
+    // selection, and the content comes while it keeps sending, a slow owner
+    // however long it keeps sending, up to a limit. None when the selection
+    // holds this process's own offer, or where snapshot() on the main thread
+    // is all there is: snapshot() reads it then.
+    virtual std::optional<PendingContent> beginSnapshot(Selection selection);
+    // As read(), without waiting on the calling thread for another program.
+    // Main thread; the future finishes on another.
+    virtual PendingContent readInBackground(Selection selection, FormChoice choose);
     // Offers the content from this process until another program takes the
     // selection; empty content gives the selection up, leaving it empty.
     // False when the selection could not be taken.
     virtual bool write(Selection selection, const PasteboardContent &content) = 0;
-    // Puts a snapshot back, offered from this process; an empty one gives the
-    // selection up.
+    // As write(), for content this program pastes: the offer carries KDE's
+    // password manager hint, by which clipboard managers (and our history)
+    // skip it.
+    bool writeForPaste(Selection selection, const PasteboardContent &content);
+    // Puts a snapshot back, offered from this process as it was; an empty
+    // one gives the selection up.
     virtual bool restore(Selection selection, const PasteboardContent &snapshot) = 0;
+    // Whether the selection holds what restore() put back last, no other
+    // write since: content a history has seen before, not a new copy.
+    virtual bool holdsOurRestore(Selection selection) = 0;
     // Whether another program has taken the selection since the last write.
     virtual bool changedSinceOurWrite(Selection selection) = 0;
 
@@ -85,17 +109,15 @@ public:
     // changed it, so that a watcher can sleep instead of polling the count.
     // One watcher: a later call replaces it; an empty function stops it.
     virtual void watchChanges(std::function<void()> onChange) = 0;
-    // For a paste the user asked for (an image into the editor): these wait
-    // for the owner as long as the toolkit's own paste does. Nothing the
-    // program does by itself reads through them.
-    //
-    // The formats the selection's owner offers, without fetching any of
-    // their bytes. Empty when nobody owns the selection.
-    virtual QStringList formats(Selection selection) = 0;
-    // The bytes of one format; empty when it is not offered or the owner
-    // does not deliver it.
-    virtual QByteArray data(Selection selection, const QString &format) = 0;
 };
+
+// The format and value by which KDE's clipboard and the managers following
+// it skip an offer: ours carry it on every paste.
+inline constexpr char pasteMarkFormat[] = "x-kde-passwordManagerHint";
+inline constexpr char pasteMarkValue[] = "secret";
+
+// The content as writeForPaste() offers it.
+PasteboardContent markedAsPaste(const PasteboardContent &content);
 
 // Plain text as the selections carry it.
 PasteboardContent plainTextContent(const QString &text);
@@ -103,7 +125,9 @@ PasteboardContent plainTextContent(const QString &text);
 // The content's plain text; none when it carries no plain form (an image).
 std::optional<QString> plainTextIn(const PasteboardContent &content);
 
-// The selection's plain text, read within the snapshot's short bound, never
-// more, and without the other formats. None when the selection holds no text
-// or its owner did not answer.
-std::optional<QString> plainTextOf(Pasteboard &pasteboard, Pasteboard::Selection selection);
+// The selection's plain text, without the other formats, read off the calling
+// thread (main thread) as readInBackground() reads. None when the selection
+// holds no text or its owner did not answer.
+QFuture<std::optional<QString>> plainTextOf(Pasteboard &pasteboard, Pasteboard::Selection selection);
+// As plainTextOf(); empty when there is none.
+QFuture<QString> plainTextInBackground(Pasteboard &pasteboard, Pasteboard::Selection selection);

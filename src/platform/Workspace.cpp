@@ -1,5 +1,7 @@
 #include "platform/Workspace.h"
 
+#include "base/OwnProcess.h"
+
 #include <QScopedValueRollback>
 
 Workspace::Workspace(QObject *parent)
@@ -23,6 +25,7 @@ void Workspace::setFrontmostApplication(std::optional<RunningApplication> applic
 {
     const bool applicationChanged = !isSameApplication(application, m_frontmost);
     m_frontmost = std::move(application);
+    m_isOwnApplicationFrontmost = m_frontmost && m_frontmost->processId == ownProcessId();
     if (applicationChanged)
         emit frontmostApplicationChanged();
 }

@@ -56,6 +56,10 @@ public:
     // None while no window is active or the active window names no
     // application. Follows the active window, also within one application.
     const std::optional<RunningApplication> &frontmostApplication() const { return m_frontmost; }
+    // Whether the frontmost application is this program: one of its own
+    // windows is active. Decided as the frontmost application changes, so
+    // that the keys that ask (every one) find it ready.
+    bool isOwnApplicationFrontmost() const { return m_isOwnApplicationFrontmost; }
 
     // A client holds the keyboard grab (a prompt that takes the keyboard, an
     // open menu): keys go to its window, whichever window is active. False
@@ -116,6 +120,7 @@ protected:
 
 private:
     std::optional<RunningApplication> m_frontmost;
+    bool m_isOwnApplicationFrontmost = false;
     bool m_isKeyboardGrabbed = false;
     std::function<void()> m_catchUpOnKeys;
     bool m_isCatchingUpOnKeys = false;

@@ -2,6 +2,7 @@
 
 #include "providers/JavaScriptRun.h"
 
+#include <QCoro/QCoroFuture>
 #include <QPointer>
 
 #include <qcoro/qcorosignal.h>
@@ -38,7 +39,8 @@ void JavaScriptRunner::setShared(JavaScriptRunner *runner)
 
 QCoro::Task<JavaScriptResult> JavaScriptRunner::execute(QString script, QVariantMap context)
 {
-    ScriptServiceRequest request {std::move(script), std::move(context), m_clipboardText()};
+    QString clipboard = co_await m_clipboardText();
+    ScriptServiceRequest request {std::move(script), std::move(context), std::move(clipboard)};
     auto run = std::make_unique<JavaScriptRun>(std::move(request), m_connector, m_runSlots, m_maxExecutionTime);
     run->start();
     co_await qCoro(run.get(), &JavaScriptRun::finished);

@@ -4,6 +4,7 @@
 #include "providers/JavaScriptResult.h"
 #include "providers/JavaScriptRunSlots.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -32,8 +33,9 @@ class JavaScriptRunner final : public QObject
 public:
     static constexpr std::chrono::milliseconds defaultMaxExecutionTime {5000};
 
-    // The plain text on the clipboard now, or empty when there is none.
-    using ClipboardText = std::function<QString()>;
+    // The plain text on the clipboard now, read off the main thread, or
+    // empty when there is none.
+    using ClipboardText = std::function<QFuture<QString>()>;
 
     JavaScriptRunner(ScriptServiceConnector connector, ClipboardText clipboardText,
         std::chrono::milliseconds maxExecutionTime = defaultMaxExecutionTime,

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 QString decorations(bool underline, bool strikeThrough)
@@ -74,8 +76,11 @@ QString spanStyle(const RichTextAttributes &attributes)
     });
 }
 
+// A line that opens with the bullet the Markdown renderer draws.
+constexpr QStringView bullet = u"\u2022 ";
+
 // Collects paragraphs; a paragraph is written once it is complete, since
-// an empty one needs a different opening tag.
+// an empty one, and a bullet item, need a different opening tag.
 class HtmlBuilder
 {
 public:
@@ -104,6 +109,7 @@ public:
     QByteArray finish()
     {
         endParagraph();
+        closeList();
         // Nothing between the body and the first paragraph: with white space
         // there, Chromium pastes that paragraph on a new line instead of
         // joining it to the line at the caret.
@@ -124,6 +130,7 @@ private:
             }
             m_openLink = link;
         }
+        m_paragraphText += text;
         const QString escaped = text.toString().toHtmlEscaped();
         m_paragraph += style.isEmpty()
             ? escaped
@@ -140,23 +147,46 @@ private:
     void endParagraph()
     {
         closeLink();
+        // A bullet drawn as unstyled text opens a list item: mail composers
+        // and word processors take the list as theirs, with their own marks.
+        const bool isListItem = m_paragraphText.startsWith(bullet) && m_paragraph.startsWith(bullet);
+        if (!isListItem)
+            closeList();
         // No white space after the last paragraph: QTextDocument would add it
         // to that paragraph's text.
         if (!m_body.isEmpty())
             m_body += u'\n';
-        // QTextDocument marks empty lines this way and reads them back as one
-        // empty block; browsers ignore the property and keep the line break.
-        if (m_paragraph.isEmpty())
+        if (isListItem) {
+            if (!std::exchange(m_inList, true))
+                m_body += QStringLiteral("<ul style=\"margin-top:0;margin-bottom:0\">");
+            m_body += QStringLiteral("<li style=\"white-space:pre-wrap\">") + m_paragraph.sliced(bullet.size())
+                + QStringLiteral("</li>");
+        } else if (m_paragraph.isEmpty()) {
+            // QTextDocument marks empty lines this way and reads them back as
+            // one empty block (it reads a line break alone as a second line,
+            // and no other form as a line at all); browsers ignore the
+            // property and keep the line break.
             m_body += QStringLiteral("<p style=\"-qt-paragraph-type:empty;margin:0\"><br /></p>");
-        else
+        } else {
             m_body
                 += QStringLiteral("<p style=\"margin:0;white-space:pre-wrap\">") + m_paragraph + QStringLiteral("</p>");
+        }
         m_paragraph.clear();
+        m_paragraphText.clear();
+    }
+
+    void closeList()
+    {
+        if (std::exchange(m_inList, false))
+            m_body += QStringLiteral("</ul>");
     }
 
     QString m_body;
     QString m_paragraph;
+    // The paragraph's text, without markup.
+    QString m_paragraphText;
     QString m_openLink;
+    bool m_inList = false;
 };
 
 } // namespace

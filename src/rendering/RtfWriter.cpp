@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -50,15 +51,20 @@ QByteArray escapedFontName(const QString &name)
     return out;
 }
 
-// The tables of one document: fonts and colours in order of first use. Font 0
-// is the default family, so the header names it even for an empty document;
-// colour 0 is the reader's automatic colour.
+// The tables of one document: fonts and colours in order of first use.
+// Where there is a default family, it is font 0 and the header names it even
+// for an empty document; without one, the table starts at font 1 and names
+// no default, so that text without a font of its own takes the receiving
+// document's (LibreOffice takes font 0 for it, even unnamed). Colour 0 is
+// the reader's automatic colour.
 class Tables
 {
 public:
-    explicit Tables(const RichText &document)
+    Tables(const RichText &document, const std::optional<QString> &defaultFamily)
+        : m_firstFont(defaultFamily ? 0 : 1)
     {
-        m_fonts.push_back(RichTextAttributes().family);
+        if (defaultFamily)
+            m_fonts.push_back(*defaultFamily);
         for (const RichTextRun &run : document.runs()) {
             if (!run.attributes.family.isEmpty())
                 fontIndex(run.attributes.family);
@@ -69,14 +75,15 @@ public:
         }
     }
 
-    int fontIndex(const QString &family) { return indexOf(m_fonts, family); }
+    int fontIndex(const QString &family) { return indexOf(m_fonts, family) + m_firstFont; }
     int colorIndex(QRgb color) { return indexOf(m_colors, color) + 1; }
 
     QByteArray header() const
     {
-        QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
+        QByteArray rtf
+            = QByteArray("{\\rtf1\\ansi\\ansicpg1252") + (m_firstFont == 0 ? "\\deff0" : "") + "\\uc1\n{\\fonttbl";
         for (std::size_t i = 0; i < m_fonts.size(); ++i) {
-            rtf += "{\\f" + QByteArray::number(qsizetype(i)) + fontClass(m_fonts[i]) + "\\fcharset0 "
+            rtf += "{\\f" + QByteArray::number(qsizetype(i) + m_firstFont) + fontClass(m_fonts[i]) + "\\fcharset0 "
                 + escapedFontName(m_fonts[i]) + ";}";
         }
         rtf += "}\n{\\colortbl;";
@@ -97,6 +104,7 @@ private:
         return int(found - entries.begin());
     }
 
+    int m_firstFont;
     std::vector<QString> m_fonts;
     std::vector<QRgb> m_colors;
 };
@@ -200,9 +208,11 @@ RichTextAttributes resolved(const TextStyle &style, double bodySize, const Color
 
 namespace RtfWriter {
 
-QByteArray write(const RichText &document)
+namespace {
+
+QByteArray writeDocument(const RichText &document, const std::optional<QString> &defaultFamily)
 {
-    Tables tables(document);
+    Tables tables(document, defaultFamily);
     QByteArray rtf = tables.header();
     rtf.reserve(rtf.size() + 2 * document.text().size());
     // Documents reuse a handful of attribute sets: each is spelled once (up
@@ -246,6 +256,13 @@ QByteArray write(const RichText &document)
     return rtf;
 }
 
+} // namespace
+
+QByteArray write(const RichText &document)
+{
+    return writeDocument(document, RichTextAttributes().family);
+}
+
 QByteArray write(const StyledText &text, double bodySize, const ColorPalette &palette)
 {
     if (text.isEmpty())
@@ -253,7 +270,7 @@ QByteArray write(const StyledText &text, double bodySize, const ColorPalette &pa
     RichText document;
     for (const StyledRun &run : text.runs())
         document.append(QStringView(text.text()).mid(run.start, run.length), resolved(run.style, bodySize, palette));
-    return write(document);
+    return writeDocument(document, std::nullopt);
 }
 
 } // namespace RtfWriter

@@ -2,6 +2,7 @@
 
 #include "base/Json.h"
 #include "storage/RecordArrayReader.h"
+#include "storage/SalvagedRecords.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -11,6 +12,7 @@
 
 #include <exception>
 #include <optional>
+#include <string>
 
 // A record of a library list file that this version cannot read: a bad id,
 // an unknown option, a missing or mistyped value, or a record from a newer
@@ -31,6 +33,21 @@ template <typename T> struct ReadRecords
 {
     QList<T> records; // file order
     QList<UnreadRecord> unread; // file order
+    // Elements that are no JSON, and whether the array broke off before its
+    // end: these could not be written back, so the file is set aside whole
+    // and only its copy holds them.
+    qsizetype brokenElements = 0;
+    bool brokeOff = false;
+    // What was wrong first, for the log.
+    std::string firstBreak;
+
+    // None when every element was JSON.
+    std::optional<SalvagedRecords> salvaged() const
+    {
+        if (brokenElements == 0 && !brokeOff)
+            return std::nullopt;
+        return SalvagedRecords {records.size() + unread.size(), brokenElements, brokeOff};
+    }
 };
 
 namespace LibraryRecords {
@@ -43,24 +60,38 @@ QString nameOf(const Json &element, qsizetype position);
 
 // Reads every element of the file's top-level array with `decode`, which
 // throws for a record it cannot read; such a record is kept as written
-// instead of failing the file. An element that is not valid JSON fails the
-// whole file (JsonDecodeError): a file written back with it would no longer
-// be JSON. The file's shape is checked to its end first, so a file that is
-// no array says so whatever its elements hold. A failing device throws
-// SourceReadError.
+// instead of failing the file. An element that is not valid JSON, and an
+// array that breaks off, cannot be written back: they are counted (see
+// ReadRecords::salvaged) and every other element is read all the same.
+// Throws JsonDecodeError only for a file that is no array at all, and
+// SourceReadError for a failing device.
 template <typename T, typename Decode> ReadRecords<T> read(QIODevice &source, Decode decode)
 {
     RecordArrayReader elements(source);
     ReadRecords<T> read;
-    std::optional<JsonDecodeError> brokenElement;
-    for (qsizetype position = 0; const std::optional<QByteArrayView> element = elements.next(); ++position) {
-        if (brokenElement)
-            continue;
+    const auto noteBreak = [&read](const JsonDecodeError &error) {
+        if (read.firstBreak.empty())
+            read.firstBreak = error.what();
+    };
+    for (qsizetype position = 0;; ++position) {
+        std::optional<QByteArrayView> element;
+        try {
+            element = elements.next();
+        } catch (const JsonDecodeError &error) {
+            if (!elements.hasOpened())
+                throw;
+            read.brokeOff = true;
+            noteBreak(error);
+            break;
+        }
+        if (!element)
+            break;
         Json json;
         try {
             json = parseElement(*element);
         } catch (const JsonDecodeError &error) {
-            brokenElement = error;
+            ++read.brokenElements;
+            noteBreak(error);
             continue;
         }
         try {
@@ -69,8 +100,6 @@ template <typename T, typename Decode> ReadRecords<T> read(QIODevice &source, De
             read.unread.append({element->toByteArray(), nameOf(json, position), error.what()});
         }
     }
-    if (brokenElement)
-        throw *brokenElement;
     return read;
 }
 

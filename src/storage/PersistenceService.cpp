@@ -1,5 +1,6 @@
 #include "storage/PersistenceService.h"
 
+#include "storage/SettingsFile.h"
 #include "storage/StorageLogging.h"
 
 #include "model/SnippetDecoding.h"
@@ -41,12 +42,19 @@ std::optional<StorageError> PersistenceService::saveSnippets(const QList<Snippet
 
 std::optional<StorageError> PersistenceService::saveGroups(const QList<SnippetGroup> &groups)
 {
-    return save(LibraryFile::Groups, groups);
+    return saveEncoded(LibraryFile::Groups, [&] { return encode(groups, unreadRecordTexts(LibraryFile::Groups)); });
 }
 
 std::optional<StorageError> PersistenceService::saveSettings(const AppSettings &settings)
 {
-    return save(LibraryFile::Settings, settings);
+    return saveEncoded(LibraryFile::Settings, [&] {
+        Json unknownKeys;
+        {
+            const std::lock_guard guard(m_unreadLock);
+            unknownKeys = m_unknownSettings;
+        }
+        return SettingsFile::encode(settings, unknownKeys);
+    });
 }
 
 std::optional<StorageError> PersistenceService::saveVersions(const QList<SnippetVersion> &versions)
@@ -64,6 +72,12 @@ void PersistenceService::keepUnreadRecords(LibraryFile file, QList<UnreadRecord>
     }
     const std::lock_guard guard(m_unreadLock);
     m_unreadRecords[indexOf(file)] = std::move(records);
+}
+
+void PersistenceService::keepUnknownSettings(Json keys)
+{
+    const std::lock_guard guard(m_unreadLock);
+    m_unknownSettings = std::move(keys);
 }
 
 QStringList PersistenceService::unreadEntries(LibraryFile file)
@@ -108,13 +122,6 @@ QByteArray PersistenceService::joinRecords(const QList<QByteArray> &records)
     }
     text += "\n]";
     return text;
-}
-
-template <typename T>
-
-std::optional<StorageError> PersistenceService::save(LibraryFile file, const T &value)
-{
-    return saveEncoded(file, [&value] { return encode(value); });
 }
 
 std::optional<StorageError> PersistenceService::saveEncoded(
@@ -201,6 +208,21 @@ QByteArray PersistenceService::wholeFile(QFile &file)
     return bytes;
 }
 
+namespace {
+
+QString salvageNote(const SalvagedRecords &salvaged)
+{
+    QString note
+        = QStringLiteral("%1 of its entries were read and kept; %2 could not be read and are only in that copy.")
+              .arg(salvaged.kept)
+              .arg(salvaged.onlyInCopy);
+    if (salvaged.brokeOff)
+        note += QStringLiteral(" The file breaks off early; whatever follows is only in that copy too.");
+    return note;
+}
+
+} // namespace
+
 StorageError PersistenceService::keepUnusableFile(LibraryFile file, qint64 epochOfRead, const StorageError &cause)
 {
     const std::lock_guard guard(m_writeLock);
@@ -216,6 +238,8 @@ StorageError PersistenceService::keepUnusableFile(LibraryFile file, qint64 epoch
         return cause.withNote(QStringLiteral("It was left in place and will not be overwritten."));
     }
     StorageError setAside = cause.withNote(QStringLiteral("It was kept as “%1”.").arg(keptPath));
+    if (cause.salvaged)
+        setAside = setAside.withNote(salvageNote(*cause.salvaged));
     setAside.setAsidePath = keptPath;
     return setAside;
 }
@@ -257,4 +281,9 @@ ReadRecords<Snippet> PersistenceService::readSnippets(QIODevice &file)
 ReadRecords<SnippetVersion> PersistenceService::readVersions(QIODevice &file)
 {
     return LibraryRecords::read<SnippetVersion>(file, [](const Json &json) { return json.get<SnippetVersion>(); });
+}
+
+ReadRecords<SnippetGroup> PersistenceService::readGroups(QIODevice &file)
+{
+    return LibraryRecords::read<SnippetGroup>(file, [](const Json &json) { return json.get<SnippetGroup>(); });
 }

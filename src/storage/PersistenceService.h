@@ -19,10 +19,12 @@
 #include <QStringList>
 
 #include <array>
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <variant>
 
@@ -31,6 +33,19 @@
 template <typename Decode>
 using Decoded = typename std::conditional_t<std::is_invocable_v<Decode, QIODevice &>,
     std::invoke_result<Decode, QIODevice &>, std::invoke_result<Decode, const QByteArray &>>::type;
+
+// A file's decoded form that may hold only part of the file: salvaged()
+// says what was kept when the rest could not be read.
+template <typename T>
+concept PartlyReadable = requires(const T &read)
+{
+    {
+        read.salvaged()
+        } -> std::same_as<std::optional<SalvagedRecords>>;
+    {
+        read.firstBreak
+        } -> std::convertible_to<std::string>;
+};
 
 // The one place that knows where the library lives and how its files are
 // written: the data folder, the JSON form of every library file and backup,
@@ -97,30 +112,37 @@ public:
     // A file that exists but cannot be read or decoded is never lost to a
     // later save: it is renamed "<name>-unreadable-<UUID>.json" beside the
     // others, or, when even that fails, saves of it are refused for the rest
-    // of the run. The error says which happened. A file that a backup restore replaced after the read
-    // began is left alone: it is not the one that failed.
+    // of the run. The error says which happened. A file read only in part
+    // (PartlyReadable) is kept the same way, and the load gives both what it
+    // read and the error, whose `salvaged` counts what was kept. A file that
+    // a backup restore replaced after the read began is left alone: it is
+    // not the one that failed.
     template <typename Decode> auto load(LibraryFile file, Decode decode) -> Loaded<Decoded<Decode>>;
 
     // The snippet list, skipping malformed records one by one with a log
     // line each (category "PersistenceService.load"). Throws JsonDecodeError
     // only when the bytes are no JSON or the top level is no array.
     static QList<Snippet> loadSnippets(const QByteArray &bytes);
-    // How the stores read "snippets.json" and "versions.json": a record that
+    // How the stores read the three list files: a record that
     // cannot be read whole, a value that would read as a default included,
     // is kept as written instead. Throws JsonDecodeError when the file is no
     // JSON array. The file is read piece by piece, never whole.
     static ReadRecords<Snippet> readSnippets(QIODevice &file);
     static ReadRecords<SnippetVersion> readVersions(QIODevice &file);
+    static ReadRecords<SnippetGroup> readGroups(QIODevice &file);
 
     // The records of a file that its load could not read, each logged; they
-    // replace the file's earlier ones. Every save of "snippets.json" and
-    // "versions.json", the shutdown's too, puts them back as written after
-    // the records it writes, so that no save loses them.
+    // replace the file's earlier ones. Every save of "snippets.json",
+    // "groups.json" and "versions.json", the shutdown's too, puts them back
+    // as written after the records it writes, so that no save loses them.
     void keepUnreadRecords(LibraryFile file, QList<UnreadRecord> records);
     // Their names, as the user knows them.
     QStringList unreadEntries(LibraryFile file);
     // Their texts, for a store that encodes a file itself.
     QList<QByteArray> unreadRecordTexts(LibraryFile file);
+    // The keys of "settings.json" that this version does not know, as its
+    // load read them; every save of the settings writes them back.
+    void keepUnknownSettings(Json keys);
 
     // The JSON form of the library files and backups: pretty-printed with
     // sorted keys. Decoding throws JsonDecodeError.
@@ -165,7 +187,6 @@ private:
     std::variant<QList<Replacement>, StorageError> replacementsFor(ExportData &backup);
     std::optional<StorageError> commitReplacements(const QList<Replacement> &replacements, const QString &staging);
 
-    template <typename T> std::optional<StorageError> save(LibraryFile file, const T &value);
     enum class WriteTurn { Write, Superseded, StaleEpoch };
     WriteTurn writeTurn(LibraryFile file, SaveTicket ticket);
     std::variant<std::monostate, std::unique_ptr<QFile>, StorageError> openExisting(LibraryFile file);
@@ -194,9 +215,11 @@ private:
     qint64 m_writeEpoch = 0;
     bool m_restoreInProgress = false;
 
-    // Guards m_unreadRecords; never held while another lock is taken.
+    // Guards m_unreadRecords and m_unknownSettings; never held while another
+    // lock is taken.
     std::mutex m_unreadLock;
     std::array<QList<UnreadRecord>, allLibraryFiles.size()> m_unreadRecords;
+    Json m_unknownSettings = Json::object();
 };
 
 template <typename T>
@@ -212,14 +235,23 @@ QByteArray PersistenceService::encode(const QList<T> &values, const QList<QByteA
 {
     // The same text as pretty-printing the whole array, built one record at
     // a time: a document of every record at once costs several times the
-    // file's size in memory and dominates the save of a large library.
-    QList<QByteArray> records;
-    records.reserve(values.size() + keptRecords.size());
+    // file's size in memory and dominates the save of a large library. Each
+    // record goes straight into the text, not into a list of records first,
+    // which would hold the file twice.
+    if (values.isEmpty() && keptRecords.isEmpty())
+        return QByteArrayLiteral("[]");
+    QByteArray text = QByteArrayLiteral("[\n");
+    const auto append = [&text](const QByteArray &record) {
+        if (text.size() > 2)
+            text += ",\n";
+        text += record;
+    };
     for (const T &value : values)
-        records.append(encodeRecord(value));
+        append(encodeRecord(value));
     for (const QByteArray &kept : keptRecords)
-        records.append(recordAsWritten(kept));
-    return joinRecords(records);
+        append(recordAsWritten(kept));
+    text += "\n]";
+    return text;
 }
 
 template <typename T> QByteArray PersistenceService::encodeRecord(const T &value)
@@ -280,10 +312,22 @@ auto PersistenceService::load(LibraryFile file, Decode decode) -> Loaded<Decoded
         return {std::nullopt, keepUnusableFile(file, epochOfRead, *error)};
     QFile &source = *std::get<std::unique_ptr<QFile>>(opened);
     try {
+        Loaded<Decoded<Decode>> loaded;
         if constexpr (std::is_invocable_v<Decode, QIODevice &>)
-            return {decode(source), std::nullopt};
+            loaded.value = decode(source);
         else
-            return {decode(wholeFile(source)), std::nullopt};
+            loaded.value = decode(wholeFile(source));
+        if constexpr (PartlyReadable<Decoded<Decode>>) {
+            if (const std::optional<SalvagedRecords> salvaged = loaded.value->salvaged()) {
+                StorageError cause
+                    = StorageError::decoding(filePath(file), QString::fromStdString(loaded.value->firstBreak));
+                // A file of which nothing could be kept is told as unreadable whole.
+                if (salvaged->kept > 0)
+                    cause.salvaged = salvaged;
+                loaded.error = keepUnusableFile(file, epochOfRead, cause);
+            }
+        }
+        return loaded;
     } catch (const SourceReadError &error) {
         return {std::nullopt,
             keepUnusableFile(file, epochOfRead, StorageError::reading(FileError {filePath(file), error.reason()}))};

@@ -43,6 +43,9 @@ public:
     // The next element's text, valid until the next call; none once the array
     // has closed with nothing but whitespace after it.
     std::optional<QByteArrayView> next();
+    // The file opened as an array: a later complaint leaves the elements
+    // given so far whole.
+    bool hasOpened() const { return m_place != Place::Opening; }
 
 private:
     enum class Place { Opening, FirstElement, AfterElement, Closed };

@@ -1,5 +1,6 @@
 #include "storage/SettingsStore.h"
 
+#include "storage/SettingsFile.h"
 #include "storage/StorageLogging.h"
 
 #include <QPointer>
@@ -36,9 +37,9 @@ SettingsStore::~SettingsStore()
     m_fileWork.waitForDone();
 }
 
-void SettingsStore::setSettings(const AppSettings &settings)
+void SettingsStore::setSettings(const AppSettings &settings, Write write)
 {
-    assign(settings);
+    assign(settings, write);
 }
 
 QCoro::Task<> SettingsStore::waitUntilHydrated()
@@ -47,11 +48,13 @@ QCoro::Task<> SettingsStore::waitUntilHydrated()
         co_await qCoro(this, &SettingsStore::hydrated);
 }
 
-void SettingsStore::assign(const AppSettings &settings)
+void SettingsStore::assign(const AppSettings &settings, Write write)
 {
     const AppSettings previous = m_settings;
     m_settings = settings;
     settingsDidChange(previous);
+    if (write == Write::AtOnce)
+        saveNow();
     if (!(previous == m_settings))
         emit settingsChanged();
 }
@@ -74,6 +77,14 @@ void SettingsStore::scheduleSave()
 {
     if (m_isHydrated)
         m_saveTimer.start();
+}
+
+void SettingsStore::saveNow()
+{
+    if (!m_isHydrated)
+        return;
+    m_saveTimer.stop();
+    saveInBackground();
 }
 
 void SettingsStore::cancelPendingSave()
@@ -116,22 +127,27 @@ QCoro::Task<> SettingsStore::hydrate()
     const QPointer<SettingsStore> self(this);
     const qint64 generationAtStart = m_replacementGeneration;
     PersistenceService *persistence = &m_persistence;
-    QFuture<PersistenceService::Loaded<AppSettings>> reading = QtConcurrent::run(&m_fileWork,
-        [persistence] { return persistence->load(LibraryFile::Settings, PersistenceService::decode<AppSettings>); });
-    const PersistenceService::Loaded<AppSettings> loaded = co_await reading;
+    QFuture<PersistenceService::Loaded<ReadSettings>> reading = QtConcurrent::run(
+        &m_fileWork, [persistence] { return persistence->load(LibraryFile::Settings, SettingsFile::read); });
+    const PersistenceService::Loaded<ReadSettings> loaded = co_await reading;
     if (!self)
         co_return;
     if (m_replacementGeneration != generationAtStart) {
         emit loadFinished();
         co_return;
     }
+    if (loaded.value)
+        m_persistence.keepUnknownSettings(loaded.value->unknownKeys);
     if (loaded.error) {
         // The file was set aside (or is held back from saves), so the
-        // settings in use, the defaults and the changes made meanwhile, are
-        // saved like any others.
+        // settings in use, the defaults, what could be read of the file and
+        // the changes made meanwhile, are saved like any others.
         qCCritical(lcSettingsStore, "Failed to load settings: %s", qUtf8Printable(loaded.error->description));
-        m_unreadableFile = UnreadableFile {LibraryFile::Settings, loaded.error->setAsidePath, {}};
+        m_unreadableFile
+            = UnreadableFile {LibraryFile::Settings, loaded.error->setAsidePath, {}, loaded.error->salvaged};
         setLastError(loaded.error);
+    }
+    if (loaded.error && !loaded.value) {
         const bool changedBeforeLoad = m_preHydrationMutationGeneration != 0;
         m_preHydrationMutationGeneration = 0;
         m_preHydrationChangedFields.clear();
@@ -142,7 +158,7 @@ QCoro::Task<> SettingsStore::hydrate()
         co_return;
     }
 
-    AppSettings fromFile = loaded.value.value_or(AppSettings());
+    AppSettings fromFile = loaded.value ? loaded.value->settings : AppSettings();
     fromFile.ensureReachable();
     const qint64 changesBeforeLoad = m_preHydrationMutationGeneration;
     m_isHydrating = true;
@@ -151,7 +167,8 @@ QCoro::Task<> SettingsStore::hydrate()
     m_preHydrationChangedFields.clear();
     finishHydration();
     emit loadFinished();
-    if (changesBeforeLoad >= 1)
+    // What was kept of a file read only in part is written anew at once.
+    if (changesBeforeLoad >= 1 || (loaded.error && loaded.error->salvaged))
         scheduleSave();
 }
 

@@ -35,8 +35,13 @@ public:
     ~SettingsStore() override;
 
     const AppSettings &settings() const { return m_settings; }
+    // How a change reaches the file: after the save delay, or started at
+    // once, before anyone hears of the change (whose reaction may hold the
+    // main thread or the disk), for a change that must survive a crash
+    // right after it.
+    enum class Write { Debounced, AtOnce };
     // Every change, also of one field, assigns the whole record.
-    void setSettings(const AppSettings &settings);
+    void setSettings(const AppSettings &settings, Write write = Write::Debounced);
     // The last load or save failure; none after a successful save or a
     // backup install.
     const std::optional<StorageError> &lastError() const { return m_lastError; }
@@ -51,6 +56,9 @@ public:
     void replaceSettings(const AppSettings &restored);
     // Restarts the debounced save; does nothing before the store is hydrated.
     void scheduleSave();
+    // Starts the write at once, in the background, in place of a pending
+    // one: for a change that must survive a crash right after it.
+    void saveNow();
     void cancelPendingSave();
     // Blocks until every read and write already under way has ended; for a
     // restore's background step, before it writes the settings file.
@@ -78,7 +86,7 @@ private:
     QCoro::Task<> hydrate();
     QCoro::Task<> saveInBackground();
     // Assigns the record and runs the change observer with the previous one.
-    void assign(const AppSettings &settings);
+    void assign(const AppSettings &settings, Write write = Write::Debounced);
     void settingsDidChange(const AppSettings &previous);
     void setLastError(std::optional<StorageError> error);
     void finishHydration();

@@ -127,16 +127,23 @@ void SnippetStore::finishHydration(qint64 startingGeneration, LoadedLibrary libr
     // An unreadable file has been set aside by the file layer (or is held
     // back from every save), so saving goes on as after any load: a new
     // library starts beside the old file, and no change is accepted unsaved.
-    if (library.snippetsReadError)
-        m_unreadableFiles.append({LibraryFile::Snippets, library.snippetsReadError->setAsidePath, {}});
+    if (library.snippetsReadError) {
+        m_unreadableFiles.append(
+            {LibraryFile::Snippets, library.snippetsReadError->setAsidePath, {}, library.snippetsReadError->salvaged});
+    }
     if (library.groupsReadError)
-        m_unreadableFiles.append({LibraryFile::Groups, library.groupsSetAsidePath, {}});
-    if (const QStringList unread = m_collaborators.files.unreadEntries(LibraryFile::Snippets); !unread.isEmpty())
-        m_unreadableFiles.append({LibraryFile::Snippets, std::nullopt, unread});
+        m_unreadableFiles.append({LibraryFile::Groups, library.groupsSetAsidePath, {}, library.groupsSalvaged});
+    for (const LibraryFile file : {LibraryFile::Snippets, LibraryFile::Groups}) {
+        if (const QStringList unread = m_collaborators.files.unreadEntries(file); !unread.isEmpty())
+            m_unreadableFiles.append({file, std::nullopt, unread});
+    }
 
     installLoaded(library);
     m_isHydrated = true;
-    m_lastPersistableSnippets = validById(m_snippets);
+    {
+        const std::lock_guard guard(m_persistableLock);
+        m_lastPersistableSnippets = validById(m_snippets);
+    }
     if (library.snippetsReadError)
         setLastError(library.snippetsReadError);
     else if (library.groupsReadError)
@@ -144,7 +151,11 @@ void SnippetStore::finishHydration(qint64 startingGeneration, LoadedLibrary libr
     else
         setLastError(std::nullopt);
 
-    const bool saveNeeded = library.movedImagesToFiles || m_needsSaveAfterHydration;
+    // What was kept of a file read only in part is written anew at once: the
+    // file itself has been set aside.
+    const bool salvaged = (library.snippetsReadError && library.snippetsReadError->salvaged)
+        || (library.groupsReadError && library.groupsSalvaged);
+    const bool saveNeeded = library.movedImagesToFiles || m_needsSaveAfterHydration || salvaged;
     m_preHydrationMutationGeneration = 0;
     m_needsSaveAfterHydration = false;
     if (saveNeeded)
@@ -174,6 +185,7 @@ void SnippetStore::installLoaded(LoadedLibrary &loaded)
             sortStable(m_groups, [](const SnippetGroup &g) { return g.sortOrder; });
         }
     }
+    renumberPositions(0);
     emit snippetsChanged();
     emit groupsChanged();
 }
@@ -218,11 +230,21 @@ QFuture<void> SnippetStore::saveNow()
         m_needsSaveAfterHydration = true;
         return QtFuture::makeReadyFuture();
     }
+    if (!m_slicedBatches.empty()) {
+        auto save = std::make_shared<QPromise<void>>();
+        save->start();
+        m_savesAfterBatches.append(save);
+        return save->future();
+    }
     // This save writes every use so far.
     m_usageSaveTimer.stop();
     SnippetStoreFiles *files = &m_collaborators.files;
-    return QtConcurrent::run(&m_fileWork, [files, snippets = persistableSnippets(), groups = m_groups] {
-        return files->saveLibrary(snippets, groups);
+    // The list is shared, not copied: the states to write are worked out on
+    // the file thread, which the store's end waits for.
+    std::function<void()> outboxOnDisk = m_collaborators.sync->queuedChangesOnDisk();
+    return QtConcurrent::run(&m_fileWork, [this, files, outboxOnDisk, snippets = m_snippets, groups = m_groups] {
+        outboxOnDisk();
+        return files->saveLibrary(persistableStates(snippets), groups);
     }).then(this, [this](const std::optional<SnippetStoreError> &error) {
         setLastError(error);
         emit filesSaved();
@@ -231,24 +253,46 @@ QFuture<void> SnippetStore::saveNow()
 
 std::optional<SnippetStoreError> SnippetStore::flushNow()
 {
+    // The program is ending: what the user asked to bring in goes in whole
+    // and is written with the rest.
+    workOnSlicedBatches(QDeadlineTimer(QDeadlineTimer::Forever));
     cancelPendingSave();
     if (!m_isHydrated)
         return std::nullopt;
-    return m_collaborators.files.saveLibrary(persistableSnippetsAtExit(), m_groups);
+    m_collaborators.sync->queuedChangesOnDisk()();
+    std::optional<SnippetStoreError> error = m_collaborators.files.saveLibrary(persistableSnippetsAtExit(), m_groups);
+    for (const auto &save : std::exchange(m_savesAfterBatches, {}))
+        save->finish();
+    return error;
 }
 
 QList<Snippet> SnippetStore::persistableSnippets()
 {
+    return persistableStates(m_snippets);
+}
+
+QList<Snippet> SnippetStore::persistableStates(const QList<Snippet> &snippets)
+{
+    const std::lock_guard guard(m_persistableLock);
     QSet<QUuid> present;
-    for (const Snippet &snippet : std::as_const(m_snippets))
+    present.reserve(snippets.size());
+    for (const Snippet &snippet : snippets)
         present.insert(snippet.id);
     m_lastPersistableSnippets.removeIf([&](const auto &entry) { return !present.contains(entry.key()); });
 
-    QList<Snippet> result;
-    result.reserve(m_snippets.size());
-    for (const Snippet &snippet : std::as_const(m_snippets)) {
+    bool allWrittenAsTheyAre = true;
+    for (const Snippet &snippet : snippets) {
         if (Snippet::isValidAbbreviation(snippet.abbreviation))
             m_lastPersistableSnippets.insert(snippet.id, snippet);
+        else
+            allWrittenAsTheyAre = false;
+    }
+    // The usual case shares the list instead of copying a large library.
+    if (allWrittenAsTheyAre)
+        return snippets;
+    QList<Snippet> result;
+    result.reserve(snippets.size());
+    for (const Snippet &snippet : snippets) {
         if (std::optional<Snippet> state = persistableState(snippet))
             result.append(std::move(*state));
     }
@@ -260,6 +304,7 @@ std::optional<Snippet> SnippetStore::persistableSnippet(const QUuid &id) const
     const qsizetype index = indexOf(id);
     if (index < 0)
         return std::nullopt;
+    const std::lock_guard guard(m_persistableLock);
     return persistableState(m_snippets.at(index));
 }
 
@@ -276,6 +321,7 @@ std::optional<Snippet> SnippetStore::persistableState(const Snippet &snippet) co
 QList<Snippet> SnippetStore::persistableSnippetsAtExit()
 {
     QList<Snippet> written = persistableSnippets();
+    const std::lock_guard guard(m_persistableLock);
     for (const Snippet &snippet : std::as_const(m_snippets)) {
         if (Snippet::isValidAbbreviation(snippet.abbreviation))
             continue;
@@ -305,14 +351,19 @@ QList<Snippet> SnippetStore::persistableSnippetsAtExit()
 void SnippetStore::replaceAllSnippets(const QList<Snippet> &snippets, const QList<SnippetGroup> &groups)
 {
     ++m_replacementGeneration;
+    dropSlicedBatches();
     m_snippets = snippets;
+    renumberPositions(0);
     m_groups = groups;
     emit snippetsChanged();
     emit groupsChanged();
     m_isHydrated = true;
     m_preHydrationMutationGeneration = 0;
     m_needsSaveAfterHydration = false;
-    m_lastPersistableSnippets = validById(m_snippets);
+    {
+        const std::lock_guard guard(m_persistableLock);
+        m_lastPersistableSnippets = validById(m_snippets);
+    }
     rebuildCacheSynchronously();
     m_collaborators.prewarmRegexCache(m_snippets);
     NotificationBus::shared().post(Notifications::snippetsDidChange);
@@ -359,7 +410,29 @@ void SnippetStore::setLastError(std::optional<SnippetStoreError> error)
 
 qsizetype SnippetStore::indexOf(const QUuid &id) const
 {
-    const auto found
-        = std::find_if(m_snippets.cbegin(), m_snippets.cend(), [&](const Snippet &s) { return s.id == id; });
-    return found == m_snippets.cend() ? -1 : found - m_snippets.cbegin();
+    return m_positions.value(id, -1);
+}
+
+void SnippetStore::appendSnippet(Snippet snippet)
+{
+    if (!m_positions.contains(snippet.id))
+        m_positions.insert(snippet.id, m_snippets.size());
+    m_snippets.append(std::move(snippet));
+}
+
+void SnippetStore::renumberPositions(qsizetype first)
+{
+    if (first == 0) {
+        m_positions.clear();
+        m_positions.reserve(m_snippets.size());
+    }
+    // Positions only move down, so an entry above its record's position now
+    // is that record's, and one below it belongs to an earlier record.
+    for (qsizetype position = first; position < m_snippets.size(); ++position) {
+        const auto entry = m_positions.find(m_snippets[position].id);
+        if (entry == m_positions.end())
+            m_positions.insert(m_snippets[position].id, position);
+        else if (*entry > position)
+            *entry = position;
+    }
 }

@@ -10,10 +10,12 @@
 #include "storage/SnippetTextSearch.h"
 #include "storage/UnreadableFile.h"
 
+#include <QDeadlineTimer>
 #include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPromise>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUuid>
@@ -22,7 +24,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 class SnippetStoreIndex;
@@ -67,6 +72,22 @@ struct SnippetPrefixCheckResult
     QStringList messages() const;
 };
 
+// Records that the store takes in as one change (an import, a sync apply).
+struct SnippetBatch
+{
+    // Put in the place of a stored record with the same id, else appended
+    // in the order given, groups before snippets; the caller has settled the
+    // groups' parents. Taken as they are, as a load would take them.
+    QList<SnippetGroup> groups;
+    QList<Snippet> snippets;
+    // New states of stored snippets, the user's edits: each is stored as
+    // updateSnippet stores it, keeping its state before as a version and
+    // stamping its modification. One whose id is not stored is dropped.
+    QList<Snippet> edits;
+
+    bool isEmpty() const { return groups.isEmpty() && snippets.isEmpty() && edits.isEmpty(); }
+};
+
 // The snippet library while the program runs: the snippets and groups, in
 // memory on the main thread, loaded from "snippets.json" and "groups.json"
 // in the background at creation and written back half a second after the
@@ -106,6 +127,9 @@ public:
         // How long a use count waits for a change to be saved with before it
         // is written on its own.
         std::chrono::milliseconds usageSaveDelay {std::chrono::minutes(1)};
+        // How long one slice of a sliced batch may hold the main thread: well
+        // inside a turn that the user, or a caller on the bus, would notice.
+        std::chrono::milliseconds batchSliceLength {10};
     };
 
     // Starts loading the library files at once.
@@ -129,12 +153,12 @@ public:
     // The library files this run's load could not read; kept for the whole
     // run, so that the user is told once.
     const QList<UnreadableFile> &unreadableFiles() const { return m_unreadableFiles; }
-    // "snippets.json" could not be read at start: the store holds a new
-    // library, not the user's.
+    // "snippets.json" could not be read at start, not even in part: the
+    // store holds a new library, not the user's.
     bool startedNewLibrary() const
     {
         return std::any_of(m_unreadableFiles.cbegin(), m_unreadableFiles.cend(), [](const UnreadableFile &file) {
-            return file.file == LibraryFile::Snippets && file.unreadEntries.isEmpty();
+            return file.file == LibraryFile::Snippets && file.unreadEntries.isEmpty() && !file.salvaged;
         });
     }
     const std::optional<SnippetStoreError> &lastError() const { return m_lastError; }
@@ -223,10 +247,17 @@ public:
 
     // --- Groups ---
     void addGroup(SnippetGroup group);
-    // Adds many groups and snippets as one change: one save and one
-    // notification, and every id queued for sync. Groups are appended as
-    // given (the caller has settled their parents), before the snippets.
-    void addGroupsAndSnippets(const QList<SnippetGroup> &groups, const QList<Snippet> &snippets);
+    // Changes many records as one change: one save and one notification,
+    // every id queued for sync, and the lookup tables rebuilt once in the
+    // background. See SnippetBatch.
+    void applyBatch(SnippetBatch batch);
+    // The same for a batch too large for one turn of the event loop (an
+    // import of hundreds of thousands): its records go in a slice at a time
+    // between turns, so that the program keeps answering. Each record shows
+    // in snippets() whole as it goes in; the lookup tables, the notification
+    // and the save follow the last, and then `applied` runs. Batches given
+    // while one goes in follow it in turn; a restored library drops them.
+    void applyBatchInSlices(SnippetBatch batch, std::function<void()> applied);
     std::optional<SnippetGroup> group(const QUuid &id) const;
     QList<Snippet> snippetsInGroup(const std::optional<QUuid> &groupId) const;
     std::optional<QUuid> validatedParentId(const SnippetGroup &group) const;
@@ -249,6 +280,28 @@ signals:
 private:
     enum class OutboxAction { Change, Deletion };
 
+    // A batch on its way into the library, and how far it has come.
+    struct BatchInProgress
+    {
+        SnippetBatch batch;
+        std::function<void()> applied;
+        bool groupsStored = false;
+        qsizetype nextSnippet = 0;
+        qsizetype nextEdit = 0;
+        QList<QUuid> stored;
+        QList<QUuid> edited;
+    };
+    // Stores the batch's records from where it stopped until the deadline
+    // passes; true once every record is in.
+    bool storeBatchRecords(BatchInProgress &progress, const QDeadlineTimer &deadline);
+    // What follows the last record: one rebuild, notification and save.
+    void announceBatch(const BatchInProgress &progress);
+    void continueSlicedBatches();
+    // Works through the sliced batches until the deadline passes; true once
+    // none is left.
+    bool workOnSlicedBatches(const QDeadlineTimer &deadline);
+    // A restored library replaces whatever the batches would have changed.
+    void dropSlicedBatches();
     void hydrate();
     void finishHydration(qint64 startingGeneration, LoadedLibrary library);
     void installLoaded(LoadedLibrary &loaded);
@@ -256,6 +309,11 @@ private:
     // Files a snippet's image and puts it in the list and the index, in the
     // place of a stored record with its id.
     void insertSnippet(Snippet snippet);
+    // The same without the index: gives the record it replaced, if any.
+    std::optional<Snippet> storeSnippet(Snippet snippet);
+    // Stores the new state of a stored snippet, as updateSnippet does,
+    // without telling anyone; gives the state before, none for an unknown id.
+    std::optional<Snippet> reviseSnippet(Snippet &snippet, bool saveVersion, bool preserveModifiedAt);
     // An image snippet whose bytes are in its file gets the file's name when
     // its record has none, so that its image is never taken for removed.
     void nameImageFile(Snippet &snippet);
@@ -263,7 +321,13 @@ private:
     // Asks for the write of a use, unless a save is due anyway.
     void scheduleUsageSave();
     void setLastError(std::optional<SnippetStoreError> error);
+    // The position of the first stored snippet with the id, or -1.
     qsizetype indexOf(const QUuid &id) const;
+    // Puts the snippet at the end of the list and into the position index.
+    void appendSnippet(Snippet snippet);
+    // Renumbers the position index from `first` on, after the list was
+    // replaced (0) or lost records there, whose ids the caller has removed.
+    void renumberPositions(qsizetype first);
     QDateTime now() const { return m_collaborators.clock(); }
     // A record handed over without its creation or modification date gets
     // the current time: the files cannot hold a missing date.
@@ -286,6 +350,9 @@ private:
 
     Collaborators m_collaborators;
     QList<Snippet> m_snippets;
+    // Id to position in m_snippets (the first of a repeated id), so that a
+    // look-up by id does not walk a library of hundreds of thousands.
+    QHash<QUuid, qsizetype> m_positions;
     QList<SnippetGroup> m_groups;
     bool m_isLoading = false;
     std::optional<SnippetStoreError> m_lastError;
@@ -301,11 +368,26 @@ private:
     qint64 m_preHydrationMutationGeneration = 0;
     bool m_needsSaveAfterHydration = false;
     qint64 m_replacementGeneration = 0;
+    // The last state with a valid abbreviation that a save took of each
+    // snippet. Saves take their states on the file thread, so that a large
+    // library's snapshot does not hold the main thread: the lock guards it.
     QHash<QUuid, Snippet> m_lastPersistableSnippets;
+    mutable std::mutex m_persistableLock;
+    // What the files get of `snippets`, as persistableSnippets says; on any
+    // thread.
+    QList<Snippet> persistableStates(const QList<Snippet> &snippets);
+    // Holding m_persistableLock.
     std::optional<Snippet> persistableState(const Snippet &snippet) const;
     // Points into m_groups; dropped whenever groupsChanged is emitted.
     mutable std::optional<GroupIndex> m_groupIndex;
     QList<UnreadableFile> m_unreadableFiles;
+    // Sliced batches in the order given; the first is going in.
+    std::deque<BatchInProgress> m_slicedBatches;
+    // Saves asked for while a sliced batch goes in: a save then would share
+    // the list that the next slice changes, and copying a large library
+    // costs the main thread more than a slice. They end with the save that
+    // follows the last batch.
+    QList<std::shared_ptr<QPromise<void>>> m_savesAfterBatches;
     // Keeps the library's texts folded between searches.
     mutable SnippetTextSearch m_textSearch;
 };

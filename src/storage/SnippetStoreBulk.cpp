@@ -1,17 +1,144 @@
+// Changes of many records at once, announced and saved as one.
+
 #include "storage/SnippetStore.h"
 
+#include "storage/SnippetStoreIndex.h"
+
+#include "base/BackgroundRelease.h"
 #include "base/NotificationBus.h"
 
-void SnippetStore::addGroupsAndSnippets(const QList<SnippetGroup> &groups, const QList<Snippet> &snippets)
+namespace {
+
+// The clock is read once per this many snippets; a read costs more than
+// storing one.
+constexpr qsizetype snippetsPerClockRead = 64;
+
+} // namespace
+
+void SnippetStore::applyBatch(SnippetBatch batch)
 {
-    if (groups.isEmpty() && snippets.isEmpty())
+    if (batch.isEmpty())
         return;
-    m_groups.append(groups);
-    for (const auto &snippet : snippets)
-        insertSnippet(snippet);
-    if (!groups.isEmpty())
-        emit groupsChanged();
-    if (!snippets.isEmpty())
+    BatchInProgress progress;
+    progress.batch = std::move(batch);
+    storeBatchRecords(progress, QDeadlineTimer(QDeadlineTimer::Forever));
+    announceBatch(progress);
+}
+
+void SnippetStore::applyBatchInSlices(SnippetBatch batch, std::function<void()> applied)
+{
+    BatchInProgress &queued = m_slicedBatches.emplace_back();
+    queued.batch = std::move(batch);
+    queued.applied = std::move(applied);
+    if (m_slicedBatches.size() == 1)
+        continueSlicedBatches();
+}
+
+void SnippetStore::continueSlicedBatches()
+{
+    if (!workOnSlicedBatches(QDeadlineTimer(m_collaborators.batchSliceLength))) {
+        QTimer::singleShot(0, this, &SnippetStore::continueSlicedBatches);
+        return;
+    }
+    if (m_savesAfterBatches.isEmpty())
+        return;
+    // This save writes the batches too.
+    m_saveTimer.stop();
+    saveNow().then(this, [waiting = std::exchange(m_savesAfterBatches, {})] {
+        for (const auto &save : waiting)
+            save->finish();
+    });
+}
+
+bool SnippetStore::workOnSlicedBatches(const QDeadlineTimer &deadline)
+{
+    while (!m_slicedBatches.empty()) {
+        if (!storeBatchRecords(m_slicedBatches.front(), deadline))
+            return false;
+        BatchInProgress stored = std::move(m_slicedBatches.front());
+        m_slicedBatches.pop_front();
+        announceBatch(stored);
+        if (stored.applied)
+            stored.applied();
+    }
+    return true;
+}
+
+void SnippetStore::dropSlicedBatches()
+{
+    std::deque<BatchInProgress> dropped = std::exchange(m_slicedBatches, {});
+    for (const auto &save : std::exchange(m_savesAfterBatches, {}))
+        save->finish();
+    for (BatchInProgress &batch : dropped) {
+        if (batch.applied)
+            batch.applied();
+    }
+}
+
+bool SnippetStore::storeBatchRecords(BatchInProgress &progress, const QDeadlineTimer &deadline)
+{
+    SnippetBatch &batch = progress.batch;
+    if (!progress.groupsStored) {
+        progress.groupsStored = true;
+        // A load that ends while the batch goes in merges what is in by then
+        // instead of replacing it, as for any change made before it ends.
+        if (!m_isHydrated)
+            ++m_preHydrationMutationGeneration;
+        // The groups go in first and at once, and are announced at once (the
+        // group index points into their list), so that no stored snippet
+        // names a group that is not there yet.
+        if (!batch.groups.isEmpty()) {
+            // Looked up by id once, not per group: a sync apply may bring thousands.
+            QHash<QUuid, qsizetype> groupPositions;
+            for (qsizetype position = 0; position < m_groups.size(); ++position)
+                groupPositions.insert(m_groups[position].id, position);
+            for (const SnippetGroup &group : std::as_const(batch.groups)) {
+                if (const auto stored = groupPositions.constFind(group.id); stored != groupPositions.cend()) {
+                    m_groups[*stored] = group;
+                } else {
+                    groupPositions.insert(group.id, m_groups.size());
+                    m_groups.append(group);
+                }
+            }
+            emit groupsChanged();
+        }
+        // No reserve of the library: Qt's copies every snippet in it, once per
+        // batch, where appending moves them only when the list doubles. The
+        // index is grown once, not while the records go in: a rehash of
+        // hundreds of thousands would take a slice of its own and more.
+        m_positions.reserve(m_positions.size() + batch.snippets.size());
+        progress.stored.reserve(batch.snippets.size());
+    }
+    // Every slice stores something, however short.
+    while (progress.nextSnippet < batch.snippets.size()) {
+        Snippet &snippet = batch.snippets[progress.nextSnippet++];
+        progress.stored.append(snippet.id);
+        storeSnippet(std::move(snippet));
+        if (progress.nextSnippet % snippetsPerClockRead == 0 && progress.nextSnippet < batch.snippets.size()
+            && deadline.hasExpired())
+            return false;
+    }
+    // What the records left behind goes at once, not with the batch, and
+    // elsewhere: freeing it is no small work either.
+    releaseInBackground(std::exchange(batch.snippets, {}));
+    progress.nextSnippet = 0;
+    while (progress.nextEdit < batch.edits.size()) {
+        Snippet &edit = batch.edits[progress.nextEdit++];
+        if (reviseSnippet(edit, true, false))
+            progress.edited.append(edit.id);
+        if (progress.nextEdit < batch.edits.size() && deadline.hasExpired())
+            return false;
+    }
+    return true;
+}
+
+void SnippetStore::announceBatch(const BatchInProgress &progress)
+{
+    const SnippetBatch &batch = progress.batch;
+    if (batch.groups.isEmpty() && progress.stored.isEmpty() && batch.edits.isEmpty())
+        return;
+    m_collaborators.index.scheduleRebuild(m_snippets);
+    if (!progress.stored.isEmpty() || !progress.edited.isEmpty())
         emit snippetsChanged();
     scheduleSave();
     NotificationBus::shared().post(Notifications::snippetsDidChange);
@@ -22,8 +149,10 @@ void SnippetStore::addGroupsAndSnippets(const QList<SnippetGroup> &groups, const
         if (!sync->isApplyingRemote(id))
             sync->enqueueChange(id);
     };
-    for (const auto &group : groups)
+    for (const SnippetGroup &group : batch.groups)
         enqueue(group.id);
-    for (const auto &snippet : snippets)
-        enqueue(snippet.id);
+    for (const QUuid &id : progress.stored)
+        enqueue(id);
+    for (const QUuid &id : progress.edited)
+        enqueue(id);
 }

@@ -48,18 +48,24 @@ LoadedLibrary SnippetStoreDiskFiles::loadLibrary()
     if (snippets.error) {
         library.snippetsReadError
             = SnippetStoreError::libraryUnreadable(snippets.error->description, snippets.error->setAsidePath);
+        library.snippetsReadError->salvaged = snippets.error->salvaged;
     }
     if (snippets.value)
         library.snippets = std::move(snippets.value->records);
     m_persistence.keepUnreadRecords(
         LibraryFile::Snippets, snippets.value ? std::move(snippets.value->unread) : QList<UnreadRecord>());
-    auto groups = m_persistence.load(LibraryFile::Groups, PersistenceService::decodeList<SnippetGroup>);
+    auto groups = m_persistence.load(LibraryFile::Groups, PersistenceService::readGroups);
     if (groups.error) {
         library.groupsReadError = groups.error->description;
         library.groupsSetAsidePath = groups.error->setAsidePath;
-    } else {
-        library.groups = groups.value.value_or(QList<SnippetGroup>());
+        library.groupsSalvaged = groups.error->salvaged;
     }
+    if (groups.value)
+        library.groups = std::move(groups.value->records);
+    else if (!groups.error)
+        library.groups = QList<SnippetGroup>();
+    m_persistence.keepUnreadRecords(
+        LibraryFile::Groups, groups.value ? std::move(groups.value->unread) : QList<UnreadRecord>());
 
     for (Snippet &snippet : library.snippets) {
         if (snippet.imageData) {
@@ -81,14 +87,19 @@ std::optional<SnippetStoreError> SnippetStoreDiskFiles::saveLibrary(
     return filesError(m_persistence.saveGroups(groups));
 }
 
-std::variant<QList<SnippetVersion>, SnippetStoreError> SnippetStoreDiskFiles::loadVersions()
+LoadedVersions SnippetStoreDiskFiles::loadVersions()
 {
     auto versions = m_persistence.load(LibraryFile::Versions, PersistenceService::readVersions);
     m_persistence.keepUnreadRecords(
         LibraryFile::Versions, versions.value ? std::move(versions.value->unread) : QList<UnreadRecord>());
-    if (versions.error)
-        return SnippetStoreError::files(versions.error->description, versions.error->setAsidePath);
-    return versions.value ? std::move(versions.value->records) : QList<SnippetVersion>();
+    LoadedVersions loaded;
+    if (versions.value)
+        loaded.versions = std::move(versions.value->records);
+    if (versions.error) {
+        loaded.readError = SnippetStoreError::files(versions.error->description, versions.error->setAsidePath);
+        loaded.readError->salvaged = versions.error->salvaged;
+    }
+    return loaded;
 }
 
 std::optional<SnippetStoreError> SnippetStoreDiskFiles::saveVersions(const QList<SnippetVersion> &versions)

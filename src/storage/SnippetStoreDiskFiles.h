@@ -21,7 +21,7 @@ public:
     LoadedLibrary loadLibrary() override;
     std::optional<SnippetStoreError> saveLibrary(
         const QList<Snippet> &snippets, const QList<SnippetGroup> &groups) override;
-    std::variant<QList<SnippetVersion>, SnippetStoreError> loadVersions() override;
+    LoadedVersions loadVersions() override;
     std::optional<SnippetStoreError> saveVersions(const QList<SnippetVersion> &versions) override;
     std::optional<SnippetStoreError> writeImage(Snippet &snippet) override;
     std::optional<QByteArray> readImage(const QUuid &snippetId) override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/SalvagedRecords.h"
+
 #include <QString>
 
 #include <optional>
@@ -15,6 +17,8 @@ struct SnippetStoreError
     // A file the load could not read, renamed so that nothing writes over it:
     // where it is now.
     std::optional<QString> setAsidePath = std::nullopt;
+    // For such a file read in part: what the load kept of it.
+    std::optional<SalvagedRecords> salvaged = std::nullopt;
 
     // The store's own failures.
     static inline const QString storeDomain = QStringLiteral("Verbatix.SnippetStore");

@@ -12,22 +12,33 @@
 #include <QUuid>
 
 #include <optional>
-#include <variant>
 
 // What a load of "snippets.json" and "groups.json" hands back.
 struct LoadedLibrary
 {
     QList<Snippet> snippets; // file order
-    // Absent when "groups.json" exists but could not be read or decoded.
+    // Absent when "groups.json" exists but could not be read or decoded;
+    // when it could be read only in part, what was read (see groupsSalvaged).
     std::optional<QList<SnippetGroup>> groups;
     std::optional<QString> groupsReadError;
     // Embedded image bytes were moved to their sidecar files during the load.
     bool movedImagesToFiles = false;
-    // "snippets.json" exists but could not be read or decoded even record by
-    // record; the snippet list is then empty.
+    // "snippets.json" exists but could not be read whole; the snippet list
+    // then holds what could be read (the error's `salvaged`), else nothing.
     std::optional<SnippetStoreError> snippetsReadError = std::nullopt;
     // Where an unreadable "groups.json" was set aside.
     std::optional<QString> groupsSetAsidePath = std::nullopt;
+    // What was kept of a "groups.json" read only in part.
+    std::optional<SalvagedRecords> groupsSalvaged = std::nullopt;
+};
+
+// What a load of "versions.json" hands back: the versions read, and the
+// error when the file could not be read whole (its `salvaged` then counts
+// what `versions` holds of it).
+struct LoadedVersions
+{
+    QList<SnippetVersion> versions; // file order
+    std::optional<SnippetStoreError> readError = std::nullopt;
 };
 
 // The file steps of the snippet and version stores: the library files, the
@@ -49,7 +60,7 @@ public:
         = 0;
 
     // A missing "versions.json" is an empty history.
-    virtual std::variant<QList<SnippetVersion>, SnippetStoreError> loadVersions() = 0;
+    virtual LoadedVersions loadVersions() = 0;
     virtual std::optional<SnippetStoreError> saveVersions(const QList<SnippetVersion> &versions) = 0;
 
     // On success the bytes leave the record; on failure they stay.
@@ -61,7 +72,7 @@ public:
     // The sidecar file's name; none when the snippet has no such file.
     virtual std::optional<QString> imageFileName(const QUuid &snippetId) = 0;
 
-    // The records of "snippets.json" or "versions.json" that the last load
+    // The records of "snippets.json", "groups.json" or "versions.json" that the last load
     // could not read, by the names the user knows them by; they stay in the
     // file as written. Ask once that load has ended.
     virtual QStringList unreadEntries(LibraryFile) { return {}; }

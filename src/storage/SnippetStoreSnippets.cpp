@@ -14,7 +14,7 @@ void SnippetStore::nameImageFile(Snippet &snippet)
         snippet.imageFileName = m_collaborators.files.imageFileName(snippet.id);
 }
 
-void SnippetStore::insertSnippet(Snippet snippet)
+std::optional<Snippet> SnippetStore::storeSnippet(Snippet snippet)
 {
     fillMissingDates(snippet);
     m_collaborators.files.writeImage(snippet); // a failure keeps the bytes in the record
@@ -22,13 +22,17 @@ void SnippetStore::insertSnippet(Snippet snippet)
     // A record whose id is already stored takes that place instead of
     // becoming a second copy.
     const qsizetype existing = indexOf(snippet.id);
-    if (existing >= 0) {
-        const Snippet filed = std::exchange(m_snippets[existing], snippet);
-        m_collaborators.index.replace(&filed, &snippet);
-    } else {
-        m_snippets.append(snippet);
-        m_collaborators.index.replace(nullptr, &snippet);
-    }
+    if (existing >= 0)
+        return std::exchange(m_snippets[existing], std::move(snippet));
+    appendSnippet(std::move(snippet));
+    return std::nullopt;
+}
+
+void SnippetStore::insertSnippet(Snippet snippet)
+{
+    const QUuid id = snippet.id;
+    const std::optional<Snippet> filed = storeSnippet(std::move(snippet));
+    m_collaborators.index.replace(filed ? &*filed : nullptr, &m_snippets.at(indexOf(id)));
 }
 
 void SnippetStore::addSnippet(Snippet snippet)
@@ -51,12 +55,12 @@ void SnippetStore::keepVersion(const Snippet &state, const QString &description)
         m_collaborators.versions.saveVersion(state, description);
 }
 
-void SnippetStore::updateSnippet(Snippet snippet, bool saveVersion, bool preserveModifiedAt)
+std::optional<Snippet> SnippetStore::reviseSnippet(Snippet &snippet, bool saveVersion, bool preserveModifiedAt)
 {
     const qsizetype index = indexOf(snippet.id);
     if (index < 0)
-        return;
-    const Snippet previous = m_snippets.at(index);
+        return std::nullopt;
+    Snippet previous = m_snippets.at(index);
     if (saveVersion)
         m_collaborators.versions.saveVersion(previous, std::nullopt);
     if (!preserveModifiedAt)
@@ -73,7 +77,15 @@ void SnippetStore::updateSnippet(Snippet snippet, bool saveVersion, bool preserv
     else
         nameImageFile(snippet);
     m_snippets[index] = snippet;
-    m_collaborators.index.replace(&previous, &snippet);
+    return previous;
+}
+
+void SnippetStore::updateSnippet(Snippet snippet, bool saveVersion, bool preserveModifiedAt)
+{
+    const std::optional<Snippet> previous = reviseSnippet(snippet, saveVersion, preserveModifiedAt);
+    if (!previous)
+        return;
+    m_collaborators.index.replace(&*previous, &snippet);
     emit snippetsChanged();
     scheduleSave();
     notifyChanged(snippet.id, OutboxAction::Change);
@@ -128,6 +140,8 @@ void SnippetStore::deleteSnippetPermanently(const QUuid &id)
         return;
     const Snippet removed = m_snippets.at(index);
     m_snippets.removeIf([&](const Snippet &s) { return s.id == id; });
+    m_positions.remove(id);
+    renumberPositions(index);
     m_collaborators.index.replace(&removed, nullptr);
     m_collaborators.versions.deleteAllVersions(id);
     m_collaborators.files.deleteImage(id);
@@ -145,6 +159,7 @@ void SnippetStore::deleteSnippetsPermanently(const QList<Snippet> &snippets)
         ids.append(snippet.id);
     const QSet<QUuid> idSet(ids.cbegin(), ids.cend());
     m_snippets.removeIf([&](const Snippet &s) { return idSet.contains(s.id); });
+    renumberPositions(0);
     for (const Snippet &snippet : snippets) {
         m_collaborators.index.replace(&snippet, nullptr);
         m_collaborators.versions.deleteAllVersions(snippet.id);

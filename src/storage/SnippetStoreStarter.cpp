@@ -96,7 +96,7 @@ void SnippetStore::ensureDateTimeGroup()
         snippet.groupId = group.id;
         snippet.tags = starter.tags;
         snippet.createdAt = snippet.modifiedAt = now();
-        m_snippets.append(snippet);
+        appendSnippet(std::move(snippet));
     }
     emit groupsChanged();
     emit snippetsChanged();

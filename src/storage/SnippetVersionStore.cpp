@@ -57,31 +57,23 @@ void SnippetVersionStore::hydrate()
     SnippetStoreFiles *files = &m_files;
     QtConcurrent::run(&m_fileWork, [files] {
         return files->loadVersions();
-    }).then(this, [this](const std::variant<QList<SnippetVersion>, SnippetStoreError> &loaded) {
-        finishHydration(loaded);
-    });
+    }).then(this, [this](const LoadedVersions &loaded) { finishHydration(loaded); });
 }
 
-void SnippetVersionStore::finishHydration(const std::variant<QList<SnippetVersion>, SnippetStoreError> &loaded)
+void SnippetVersionStore::finishHydration(const LoadedVersions &loaded)
 {
     m_isHydrated = true;
-    if (const auto *error = std::get_if<SnippetStoreError>(&loaded)) {
+    if (const std::optional<SnippetStoreError> &error = loaded.readError) {
         // The file layer has set the unreadable file aside (or holds it back
-        // from every save): a new history starts with what was added in
-        // memory, and is saved like any other.
-        m_unreadableFile = UnreadableFile {LibraryFile::Versions, error->setAsidePath, {}};
+        // from every save): the history goes on with what could be read of
+        // it and what was added in memory, and is saved like any other.
+        m_unreadableFile = UnreadableFile {LibraryFile::Versions, error->setAsidePath, {}, error->salvaged};
         qCCritical(lcSnippetVersionStore, "Failed to load snippet versions: %s", qUtf8Printable(error->description));
-        if (!std::exchange(m_preHydrationOperations, {}).isEmpty())
-            scheduleSave();
-        setLoading(false);
-        emit hydrationFinished();
-        return;
-    }
-
-    if (const QStringList unread = m_files.unreadEntries(LibraryFile::Versions); !unread.isEmpty())
+    } else if (const QStringList unread = m_files.unreadEntries(LibraryFile::Versions); !unread.isEmpty()) {
         m_unreadableFile = UnreadableFile {LibraryFile::Versions, std::nullopt, unread};
+    }
     QHash<QUuid, QList<SnippetVersion>> grouped;
-    for (const SnippetVersion &version : std::get<QList<SnippetVersion>>(loaded))
+    for (const SnippetVersion &version : loaded.versions)
         grouped[version.snippetId].append(version);
     for (QList<SnippetVersion> &list : grouped) {
         std::stable_sort(list.begin(), list.end(),
@@ -97,7 +89,8 @@ void SnippetVersionStore::finishHydration(const std::variant<QList<SnippetVersio
             m_versions.remove(operation.deletedId);
     }
     emit versionsChanged();
-    if (!pending.isEmpty())
+    // What was kept of a file read only in part is written anew at once.
+    if (!pending.isEmpty() || (loaded.readError && loaded.readError->salvaged))
         scheduleSave();
     setLoading(false);
     emit hydrationFinished();

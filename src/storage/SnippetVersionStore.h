@@ -18,6 +18,7 @@
 #include <optional>
 
 class SnippetStoreFiles;
+struct LoadedVersions;
 
 struct SnippetVersionStoreOptions
 {
@@ -94,7 +95,7 @@ private:
     };
 
     void hydrate();
-    void finishHydration(const std::variant<QList<SnippetVersion>, SnippetStoreError> &loaded);
+    void finishHydration(const LoadedVersions &loaded);
     void insertNewest(const SnippetVersion &version);
     void scheduleSave();
     void setLoading(bool loading);

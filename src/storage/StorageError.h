@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/AtomicFile.h"
+#include "storage/SalvagedRecords.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,8 @@ struct StorageError
     // A file that could not be read and was renamed so that nothing writes
     // over it: where it is now.
     std::optional<QString> setAsidePath = std::nullopt;
+    // For such a file read in part: what the load kept of it.
+    std::optional<SalvagedRecords> salvaged = std::nullopt;
 
     static StorageError encoding(const QString &path, const QString &detail);
     static StorageError reading(const FileError &error);

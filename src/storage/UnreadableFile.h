@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/LibraryFile.h"
+#include "storage/SalvagedRecords.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,9 @@ struct UnreadableFile
     // Empty when the whole file could not be read; else the entries that
     // could not, by the names the user knows them by.
     QStringList unreadEntries;
+    // For a file set aside although some of its records could be read: how
+    // many were kept and how many only the set-aside copy holds.
+    std::optional<SalvagedRecords> salvaged = std::nullopt;
 
     bool operator==(const UnreadableFile &) const = default;
 };

@@ -1,5 +1,7 @@
 #include "sync/ServerRecordCache.h"
 
+#include <algorithm>
+
 void ServerRecordCache::store(const CloudRecord &given, const QString &recordName)
 {
     // Uploads replace or remove the asset anyway; keeping it would keep a
@@ -8,8 +10,11 @@ void ServerRecordCache::store(const CloudRecord &given, const QString &recordNam
         tags.insert(recordName, given.changeTag);
         tagsChanged = true;
     }
+    const auto isAsset = [](const CloudValue &value) { return std::holds_alternative<CloudAsset>(value); };
     CloudRecord record = given;
-    record.fields.removeIf([](const auto &field) { return std::holds_alternative<CloudAsset>(field.value()); });
+    // Checked first: removing from a shared copy would copy every field.
+    if (std::any_of(record.fields.cbegin(), record.fields.cend(), isAsset))
+        record.fields.removeIf([&](const auto &field) { return isAsset(field.value()); });
     if (records.contains(recordName)) {
         if (!order.isEmpty() && order.last() == recordName) {
             records.insert(recordName, record);

@@ -26,10 +26,16 @@ std::variant<QByteArray, QString> readAll(const QString &path)
 
 } // namespace
 
-SyncOutboxJournal::SyncOutboxJournal(QString path)
+QString SyncOutboxJournal::notOnDisk(int error)
+{
+    return QStringLiteral("The outbox log could not be written to disk: %1").arg(qt_error_string(error));
+}
+
+SyncOutboxJournal::SyncOutboxJournal(QString path, BackgroundDiskSync::SyncCall syncToDisk)
     : m_path(std::move(path))
     , m_logPath(logPathBeside(m_path))
     , m_log(m_logPath)
+    , m_diskSync(std::move(syncToDisk))
 { }
 
 bool SyncOutboxJournal::exists() const
@@ -67,21 +73,27 @@ std::optional<QString> SyncOutboxJournal::append(const QList<SyncOutboxEntry> &e
         lines += entry.toLine();
     if (std::optional<QString> failure = writeToLog(lines)) {
         // A line may have been written in part: only a whole save repairs that.
-        m_logEntries.reset();
-        m_log.close();
+        distrustLog();
         return failure;
     }
     *m_logEntries += entries.size();
     return std::nullopt;
 }
 
+void SyncOutboxJournal::distrustLog()
+{
+    m_logEntries.reset();
+    m_log.close();
+}
+
 std::optional<QString> SyncOutboxJournal::writeToLog(const QByteArray &lines)
 {
     if (m_log.write(lines) != lines.size() || !m_log.flush())
         return m_log.errorString();
-    // Like the whole file's commit, the entry must survive a power loss.
-    if (::fdatasync(m_log.handle()) != 0)
-        return QStringLiteral("The outbox log could not be written to disk: %1").arg(qt_error_string(errno));
+    // Like the whole file's commit, the entry must survive a power loss; the
+    // disk's wait is taken off the caller.
+    if (const int error = m_diskSync.request(m_log.handle()))
+        return notOnDisk(error);
     return std::nullopt;
 }
 

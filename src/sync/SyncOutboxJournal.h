@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sync/BackgroundDiskSync.h"
 #include "sync/SyncOutboxEntry.h"
 #include "sync/SyncOutboxState.h"
 
@@ -10,12 +11,17 @@
 #include <optional>
 #include <variant>
 
+#include <unistd.h>
+
 // The durable copy of the outbox: the whole state in
 // "icloud-sync-outbox.json" in the data folder, and the changes since in a
 // log beside it, "icloud-sync-outbox.log", one entry per line. Appending a
 // line keeps an enqueue cheap however long the outbox is; the log is folded
-// into a fresh whole file once it outgrows the state. Errors are sentences
-// for the outbox's error property.
+// into a fresh whole file once it outgrows the state. A line is in the file
+// when its append returns, so that a crash of the program loses none; it
+// reaches the disk in the background, and what must not land on the disk
+// before it waits for a barrier. Errors are sentences for the outbox's error
+// property.
 class SyncOutboxJournal final
 {
 public:
@@ -25,7 +31,7 @@ public:
     // The log may hold this many entries even for a short outbox.
     static constexpr qsizetype minimumLogCapacity = 1000;
 
-    explicit SyncOutboxJournal(QString path);
+    explicit SyncOutboxJournal(QString path, BackgroundDiskSync::SyncCall syncToDisk = ::fdatasync);
     SyncOutboxJournal(const SyncOutboxJournal &) = delete;
     SyncOutboxJournal &operator=(const SyncOutboxJournal &) = delete;
 
@@ -37,11 +43,20 @@ public:
     // Creates the folder when needed, replaces the state file whole or not
     // at all, then empties the log.
     [[nodiscard]] std::optional<QString> save(const SyncOutboxState &state);
-    // Adds the entries to the log, on disk before it returns; `after` is the
-    // state they lead to. Saves `after` whole instead while the log is not
-    // known to be sound (the first write of a run, the write after a failed
-    // one) or when it would outgrow the state.
+    // Adds the entries to the log, in the file before it returns and on its
+    // way to the disk; `after` is the state they lead to. Saves `after` whole
+    // instead while the log is not known to be sound (the first write of a
+    // run, the write after a failed one) or when it would outgrow the state.
     [[nodiscard]] std::optional<QString> append(const QList<SyncOutboxEntry> &entries, const SyncOutboxState &after);
+    // Told on a background thread when appended entries did not reach the disk.
+    void setDiskFailureCall(BackgroundDiskSync::FailureCall failed) { m_diskSync.setFailureCall(std::move(failed)); }
+    // The sentence for a failure with errno `error` to bring the log to the disk.
+    static QString notOnDisk(int error);
+    // After such a failure: the next write saves the whole state.
+    void distrustLog();
+    // Returns, on any thread, once the entries appended so far are on the disk
+    // (or failed to get there).
+    std::function<void()> barrier() const { return m_diskSync.barrier(); }
     // The state file (a missing one is the empty state) with the log replayed.
     std::variant<SyncOutboxState, QString> load() const;
     // Moves an unreadable journal aside as "icloud-sync-outbox-corrupt-<UUID>.json"
@@ -58,4 +73,5 @@ private:
     QFile m_log;
     // Entries in the log since the last save; none while unknown.
     std::optional<qsizetype> m_logEntries;
+    BackgroundDiskSync m_diskSync;
 };

@@ -27,8 +27,13 @@ SyncService::SyncService(Collaborators collaborators, QObject *parent)
     : QObject(parent)
     , m_collaborators(std::move(collaborators))
     , m_staging(m_collaborators.readImage)
-    , m_outboxJournal(m_collaborators.journalPath.isEmpty() ? defaultJournalPath() : m_collaborators.journalPath)
+    , m_outboxJournal(m_collaborators.journalPath.isEmpty() ? defaultJournalPath() : m_collaborators.journalPath,
+          m_collaborators.syncToDisk)
 {
+    m_outboxJournal.setDiskFailureCall([this](int error) {
+        QMetaObject::invokeMethod(
+            this, [this, error] { onOutboxLogNotOnDisk(error); }, Qt::QueuedConnection);
+    });
     m_outboxWriteTimer.setSingleShot(true);
     connect(&m_outboxWriteTimer, &QTimer::timeout, this, &SyncService::flushOutbox);
     for (QTimer *trigger : {&m_changePushTimer, &m_retryTimer}) {
@@ -164,6 +169,13 @@ QCoro::Task<bool> SyncService::runCycle()
     }
     flushOutbox();
     saveChangeTags();
+    // Switched off while the cycle ran: it ended at the next step, and says
+    // nothing of its own.
+    if (!m_collaborators.isSyncEnabled()) {
+        m_inFlightRemoteApplies.clear();
+        setSyncStatus(SyncStatus::disabled());
+        co_return true;
+    }
     if (!failure && m_unsettledNotice)
         failure = SyncError {*m_unsettledNotice, {}};
     if (failure) {
@@ -259,8 +271,15 @@ QCoro::Task<> SyncService::handleSyncSettingChanged(bool enabled)
     } catch (const ServiceDestroyed &) {
         co_return;
     }
-    if (!m_isCloudAvailable)
+    if (!m_isCloudAvailable) {
+        // A server that cannot be reached (or refuses) is asked again, as
+        // after any failed cycle; an account that is not set up is not.
+        if (m_syncStatus.kind == SyncStatus::Kind::Error) {
+            scheduleRetryAfter(m_syncStatus);
+            startPeriodicSync();
+        }
         co_return;
+    }
     QPointer guard(this);
     co_await performSync();
     if (guard)

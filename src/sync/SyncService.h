@@ -12,6 +12,7 @@
 #include "storage/SnippetStoreSyncHook.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
@@ -57,7 +58,10 @@ public:
     static constexpr auto outboxFallbackKey = "iCloudSyncOutboxFallback";
     static constexpr auto outboxFallbackPreferredKey = "iCloudSyncOutboxFallbackPreferred";
     static constexpr std::chrono::seconds periodicInterval {300};
-    static constexpr std::chrono::seconds longestRetryDelay {60};
+    // A server that comes back is used within this (and the time to connect).
+    static constexpr std::chrono::seconds longestRetryDelay {8};
+    // The longest run of fetched records applied in one turn of the event loop.
+    static constexpr std::chrono::milliseconds applySlice {20};
     // Cycles in which a change may meet a server record it cannot be
     // settled with before the change is given up.
     static constexpr int settleAttempts = 3;
@@ -86,10 +90,13 @@ public:
         // other triggers start one).
         std::optional<std::chrono::milliseconds> changePushDelay {std::chrono::seconds(2)};
         // A failed cycle is tried again after this, then after twice as
-        // long each time, up to a minute (none: never).
+        // long each time, up to longestRetryDelay (none: never).
         std::optional<std::chrono::milliseconds> firstRetryDelay {std::chrono::seconds(1)};
         // Acknowledgements reach the journal at the latest this long after.
         std::chrono::milliseconds acknowledgementWriteDelay {250};
+        // Brings the outbox log's written entries to the disk, as
+        // fdatasync(2) does; called off the main thread.
+        BackgroundDiskSync::SyncCall syncToDisk = ::fdatasync;
         std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
     };
 
@@ -124,6 +131,7 @@ public:
     bool isApplyingRemote(const QUuid &id) const override { return m_inFlightRemoteApplies.contains(id); }
     void enqueueChange(const QUuid &id) override;
     void enqueueDeletion(const QUuid &id) override;
+    std::function<void()> queuedChangesOnDisk() override { return m_outboxJournal.barrier(); }
     // Makes the state current and writes it to the journal and the mirror.
     void persistOutbox(const SyncOutboxState &state);
     // Remove the entry only while it still carries that generation. The
@@ -211,6 +219,8 @@ private:
     // Applies the entry and writes it before returning.
     void enqueue(const SyncOutboxEntry &entry);
     void afterOutboxWrite(const std::optional<QString> &failure);
+    // Appended entries did not reach the disk (errno `error`).
+    void onOutboxLogNotOnDisk(int error);
     void refreshOutboxMirror();
     void scheduleOutboxFlush();
     void loadOutbox();
@@ -248,11 +258,17 @@ private:
     // Pull
     QCoro::Task<std::optional<SyncError>> fetchRemoteChanges();
     QCoro::Task<std::optional<SyncError>> fetchChanges(std::optional<QByteArray> since);
+    // Lets the event loop run between two slices of a fetch's work and
+    // starts the next; false when sync was switched off meanwhile.
+    QCoro::Task<bool> nextSlice(QElapsedTimer &slice);
+    static SyncError switchedOffDuringFetch();
     // `base` is the server's version this machine knew before the fetch.
     QCoro::Task<std::optional<SyncError>> applyFetchedRecord(
         const CloudRecord &record, const std::optional<CloudRecord> &base);
     void applyFetchedSnippet(
         const Snippet &remote, const std::optional<Snippet> &base, const std::optional<Snippet> &losing);
+    // The fetched snippets new to this machine so far, added as one change.
+    void addDownloadedSnippets();
     void applyFetchedGroup(const SnippetGroup &remote);
     void applyRemoteDeletion(const QUuid &id);
     // After the first fetch of the zone: every local item whose record the
@@ -263,6 +279,16 @@ private:
     // variant adds the remote group itself.
     void dropLocalTwinOf(const Snippet &remote);
     void dropLocalTwinOf(const SnippetGroup &remote);
+    // The live local snippets the zone lacks, by abbreviation: the ones a
+    // fetched snippet may be the twin of.
+    struct TwinCandidate
+    {
+        QUuid id;
+        QString label;
+        QString content;
+    };
+    using TwinCandidates = QHash<QString, QList<TwinCandidate>>;
+    TwinCandidates &twinCandidates();
     // The item's queued change, if any, is not to be sent.
     void forgetChange(const QUuid &id);
     void removeLocalItem(const QUuid &id);
@@ -373,6 +399,10 @@ private:
     // The record names of the fetch under way when it brings the whole
     // zone; empty otherwise.
     QSet<QString> m_wholeZone;
+    // Built on the first look for a twin during such a fetch.
+    std::optional<TwinCandidates> m_twinCandidates;
+    // Fetched snippets new to this machine, not yet in the store.
+    QList<Snippet> m_downloadedSnippets;
     QTimer m_changePushTimer;
     QTimer m_retryTimer;
     std::chrono::milliseconds m_nextRetryDelay {0};

@@ -60,6 +60,14 @@ void SyncService::afterOutboxWrite(const std::optional<QString> &failure)
     qCCritical(lcSync).noquote() << QStringLiteral("[Sync] Failed to persist durable outbox: ") + *failure;
 }
 
+void SyncService::onOutboxLogNotOnDisk(int error)
+{
+    // The entries may be lost with the power: the mirror holds them until
+    // the next write saves the whole state.
+    m_outboxJournal.distrustLog();
+    afterOutboxWrite(SyncOutboxJournal::notOnDisk(error));
+}
+
 void SyncService::refreshOutboxMirror()
 {
     mirrorOutboxToDefaults(m_outboxState, false);

@@ -6,7 +6,15 @@
 #include "base/Json.h"
 #include "storage/SnippetStore.h"
 
+#include <QElapsedTimer>
+
+#include <qcoro/qcorotimer.h>
+
 namespace {
+
+// New snippets added to the store as one change; each addition still costs
+// a look-up in the library, so a slice holds no more than these.
+constexpr qsizetype downloadBatchSize = 500;
 
 std::optional<QUuid> uuidFromRecordName(const QString &recordName)
 {
@@ -69,35 +77,69 @@ QCoro::Task<std::optional<SyncError>> SyncService::fetchChanges(std::optional<QB
         co_return SyncError::fromCloud(std::move(*error));
     const CloudZoneChanges changes = std::move(std::get<CloudZoneChanges>(fetched));
     m_wholeZone.clear();
-    if (!since) {
-        for (const CloudRecord &changed : changes.changedRecords)
-            m_wholeZone.insert(changed.recordName);
-    }
+    m_twinCandidates.reset();
     if (!changes.errors.isEmpty())
         co_return SyncError::fromCloud(changes.errors.first());
+    // A whole library coming down is taken in and applied in slices, between
+    // which the event loop runs: the user keeps typing and sees it counted down.
+    QElapsedTimer slice;
+    slice.start();
     // This machine's own saves come back with the changes that follow the
     // stored token: applying them again would undo what happened here since,
     // such as a deletion.
     QList<CloudRecord> news;
     // What this machine knew of each before: its edits were made from that.
     QHash<QString, CloudRecord> bases;
+    // Grown once: growing them record by record would copy or rehash a whole
+    // library's worth in a single slice.
+    const qsizetype arriving = changes.changedRecords.size();
+    news.reserve(arriving);
+    m_serverRecordCache.tags.reserve(m_serverRecordCache.tags.size() + arriving);
+    if (!since)
+        m_wholeZone.reserve(arriving);
     for (const CloudRecord &changed : changes.changedRecords) {
-        if (m_ownUploads.value(changed.recordName) == changed.changeTag)
-            continue;
-        news.append(changed);
-        const auto known = m_serverRecordCache.records.constFind(changed.recordName);
-        if (known != m_serverRecordCache.records.cend())
-            bases.insert(changed.recordName, *known);
-    }
-    for (const CloudRecord &changed : changes.changedRecords)
+        if (slice.elapsed() >= applySlice.count()) {
+            if (!co_await nextSlice(slice))
+                co_return switchedOffDuringFetch();
+        }
+        if (!since)
+            m_wholeZone.insert(changed.recordName);
+        if (m_ownUploads.value(changed.recordName) != changed.changeTag) {
+            news.append(changed);
+            const auto known = m_serverRecordCache.records.constFind(changed.recordName);
+            if (known != m_serverRecordCache.records.cend())
+                bases.insert(changed.recordName, *known);
+        }
         m_serverRecordCache.store(changed, changed.recordName);
-    for (const CloudRecord &changed : std::as_const(news)) {
+    }
+    bool counted = false;
+    for (qsizetype next = 0; next < news.size(); ++next) {
+        if (slice.elapsed() >= applySlice.count() || m_downloadedSnippets.size() >= downloadBatchSize) {
+            setSyncStatus(SyncStatus::downloading(news.size() - next));
+            counted = true;
+            // The batch takes a turn of its own: growing a large library by
+            // it may cost a slice's time by itself.
+            const bool stillOn = co_await nextSlice(slice);
+            addDownloadedSnippets();
+            if (!stillOn || !co_await nextSlice(slice))
+                co_return switchedOffDuringFetch();
+        }
+        const CloudRecord &changed = news.at(next);
         std::optional<CloudRecord> base;
         if (bases.contains(changed.recordName))
             base = bases.value(changed.recordName);
-        if (auto failure = co_await applyFetchedRecord(changed, base))
+        if (auto failure = co_await applyFetchedRecord(changed, base)) {
+            addDownloadedSnippets();
             co_return failure;
+        }
     }
+    // The changes are all in: a switch-off now changes nothing. The last
+    // batch of a large download takes a turn of its own too.
+    if (!m_downloadedSnippets.isEmpty() && (counted || slice.elapsed() >= applySlice.count()))
+        co_await nextSlice(slice);
+    addDownloadedSnippets();
+    if (counted)
+        setSyncStatus(SyncStatus::syncing());
     for (const QString &recordName : changes.deletedRecordNames) {
         m_ownUploads.remove(recordName);
         m_serverRecordCache.remove(recordName);
@@ -108,6 +150,9 @@ QCoro::Task<std::optional<SyncError>> SyncService::fetchChanges(std::optional<QB
     SnippetStore &store = m_collaborators.store;
     if (!news.isEmpty() || !changes.deletedRecordNames.isEmpty()) {
         m_changesMoved = true;
+        // Taking the library's snapshot for the write is a slice's work of its own.
+        if (slice.elapsed() >= applySlice.count())
+            co_await nextSlice(slice);
         co_await outside(store.saveNow());
         if (const auto &error = store.lastError())
             co_return SyncError {error->description, {}};
@@ -118,6 +163,19 @@ QCoro::Task<std::optional<SyncError>> SyncService::fetchChanges(std::optional<QB
         m_ownUploads.remove(changed.recordName);
     setServerChangeToken(changes.token);
     co_return std::nullopt;
+}
+
+QCoro::Task<bool> SyncService::nextSlice(QElapsedTimer &slice)
+{
+    co_await outside(QCoro::sleepFor(std::chrono::milliseconds(0)));
+    slice.restart();
+    co_return m_collaborators.isSyncEnabled();
+}
+
+SyncError SyncService::switchedOffDuringFetch()
+{
+    // The same changes are fetched next time.
+    return SyncError {QStringLiteral("Sync was switched off."), {}};
 }
 
 QCoro::Task<std::optional<SyncError>> SyncService::applyFetchedRecord(
@@ -167,7 +225,7 @@ void SyncService::applyFetchedSnippet(
     if (!local) {
         if (!m_wholeZone.isEmpty() && !remote.isDeleted())
             dropLocalTwinOf(remote);
-        guardedWrite(remote.id, [&] { store.addSnippet(remote); });
+        m_downloadedSnippets.append(remote);
         return;
     }
     const bool queued = m_outboxState.changes.contains(remote.id);
@@ -214,44 +272,64 @@ void SyncService::applyFetchedSnippet(
             enqueueChange(remote.id);
         return;
     }
-    if (!queued || !snippetContentDiffers(*local, remote)) {
+    // A fetch of the whole zone meets a library never compared with it (the
+    // first sync of a data folder copied or restored with sync on, or a lost
+    // zone): a text that differs is settled as two machines' edits are, and
+    // the one that loses is kept as a version, as when sync is switched on.
+    const bool firstMeeting = !queued && !m_wholeZone.isEmpty() && snippetContentDiffers(*local, remote);
+    if ((!queued && !firstMeeting) || !snippetContentDiffers(*local, remote)) {
         // Uses leave the modification time alone: they are taken from any
         // copy, newer or not.
-        if (isLaterEdit(remote, *local)) {
+        if (isLaterEdit(remote, *local))
             adoptRemoteSnippet(remoteWithUsage, false);
-            return;
-        }
-        adoptMergedUsage(*local, remote);
-        // A fetch of the whole zone meets a library never compared with it:
-        // the later edits found here go up.
-        if (!m_wholeZone.isEmpty() && !queued && snippetContentDiffers(*local, remote))
-            enqueueChange(remote.id);
+        else
+            adoptMergedUsage(*local, remote);
         return;
     }
     switch (m_strategy) {
     case ConflictResolutionStrategy::LocalWins:
         keepLosingEdit(remote);
         adoptMergedUsage(*local, remote);
-        return;
+        break;
     case ConflictResolutionStrategy::RemoteWins:
         adoptRemoteSnippet(remoteWithUsage, true);
-        return;
+        break;
     case ConflictResolutionStrategy::MostRecent: {
         const SettledEdits edits = settleEdits(*local, remote, base);
         adoptSettledEdits(*local, remote, edits);
         // The change stays queued: the push sends the settled snippet, and
         // the losing edit with it for the other machines to keep.
-        if (edits.losing)
+        if (edits.losing && (queued || !edits.localLost))
             m_losingEdits.insert(remote.id, *edits.losing);
-        return;
+        break;
     }
     case ConflictResolutionStrategy::Merge: {
         const Snippet merged = mergedSnippet(*local, remote);
         if (!snippetMatches(merged, *local))
             adoptRemoteSnippet(merged, true);
+        break;
+    }
+    }
+    // What this machine settled on goes up unless it is the server's.
+    if (firstMeeting) {
+        const std::optional<Snippet> settled = store.snippet(remote.id);
+        if (settled && snippetContentDiffers(*settled, remote))
+            enqueueChange(remote.id);
+    }
+}
+
+void SyncService::addDownloadedSnippets()
+{
+    if (m_downloadedSnippets.isEmpty())
         return;
-    }
-    }
+    SnippetBatch batch;
+    batch.snippets = std::exchange(m_downloadedSnippets, {});
+    const QList<Snippet> snippets = batch.snippets;
+    for (const Snippet &snippet : snippets)
+        m_inFlightRemoteApplies.insert(snippet.id);
+    m_collaborators.store.applyBatch(std::move(batch));
+    for (const Snippet &snippet : snippets)
+        m_inFlightRemoteApplies.remove(snippet.id);
 }
 
 void SyncService::applyFetchedGroup(const SnippetGroup &remote)

@@ -109,6 +109,9 @@ QCoro::Task<std::optional<SyncError>> SyncService::pushSnippets(QList<QUuid> ids
 {
     qsizetype next = 0;
     while (next < ids.size()) {
+        // Switched off on the way: the rest stays queued.
+        if (!m_collaborators.isSyncEnabled())
+            co_return std::nullopt;
         // A whole library on its way (sync switched on, another zone) is
         // counted down in the status.
         if (const qsizetype remaining = ids.size() - next; remaining > 1)

@@ -11,15 +11,37 @@
 #include "base/Json.h"
 #include "storage/SnippetStore.h"
 
+SyncService::TwinCandidates &SyncService::twinCandidates()
+{
+    if (!m_twinCandidates) {
+        m_twinCandidates.emplace();
+        for (const Snippet &local : m_collaborators.store.snippets()) {
+            if (!local.isDeleted() && !m_wholeZone.contains(JsonText::uuidText(local.id)))
+                (*m_twinCandidates)[local.abbreviation].append({local.id, local.label, local.content});
+        }
+    }
+    return *m_twinCandidates;
+}
+
 void SyncService::dropLocalTwinOf(const Snippet &remote)
 {
+    // Looked up by abbreviation, not by a walk of the library: a first
+    // download asks this for every one of thousands of snippets.
+    const auto candidates = twinCandidates().find(remote.abbreviation);
+    if (candidates == twinCandidates().end())
+        return;
     SnippetStore &store = m_collaborators.store;
-    for (const Snippet &local : store.snippets()) {
-        if (m_wholeZone.contains(JsonText::uuidText(local.id)) || local.isDeleted()
-            || local.abbreviation != remote.abbreviation || local.label != remote.label
-            || local.content != remote.content)
+    for (qsizetype i = 0; i < candidates->size(); ++i) {
+        const TwinCandidate &candidate = candidates->at(i);
+        if (candidate.label != remote.label || candidate.content != remote.content)
             continue;
-        const QUuid twin = local.id;
+        // The library may have changed since the candidates were gathered.
+        const std::optional<Snippet> local = store.snippet(candidate.id);
+        const QUuid twin = candidate.id;
+        candidates->removeAt(i);
+        if (!local || local->isDeleted() || local->abbreviation != remote.abbreviation || local->label != remote.label
+            || local->content != remote.content)
+            return dropLocalTwinOf(remote);
         guardedWrite(twin, [&] { store.deleteSnippetPermanently(twin); });
         forgetChange(twin);
         qCInfo(lcSync).noquote() << QStringLiteral("[Sync] Snippet %1 gives way to its twin %2 from the sync server.")

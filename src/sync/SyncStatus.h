@@ -23,6 +23,10 @@ struct SyncStatus
     {
         return {Kind::Syncing, {}, QStringLiteral("Uploading %1 snippets\u2026").arg(snippets)};
     }
+    static SyncStatus downloading(qsizetype snippets)
+    {
+        return {Kind::Syncing, {}, QStringLiteral("Downloading %1 snippets\u2026").arg(snippets)};
+    }
     static SyncStatus disabled() { return {Kind::Disabled, {}}; }
     static SyncStatus error(QString text) { return {Kind::Error, std::move(text)}; }
 

@@ -108,15 +108,9 @@ ImportResult parseJSON(const QByteArray &bytes, const QString &fileName)
 
 ImportResult parseCSV(const QByteArray &bytes, const QString &fileName)
 {
-    std::optional<QString> text = bytes.contains('\0') ? std::nullopt : TextDecoding::decodeUtf8(bytes);
-    if (!text) {
-        if (const char *utf16 = TextDecoding::likelyUtf16(bytes))
-            text = TextDecoding::decode(bytes, utf16);
-    }
+    std::optional<QString> text = TextDecoding::decodeTextFile(bytes);
     if (!text)
         throw ImportError::notUtf8(fileName);
-    if (text->startsWith(QChar(0xFEFF)))
-        text->remove(0, 1);
     // The records hold copies: the text, as large again as the file, goes
     // once they are read.
     const QList<QStringList> rows = CsvRecords::parse(*std::exchange(text, std::nullopt));

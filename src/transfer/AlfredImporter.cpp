@@ -109,12 +109,25 @@ ImportResult importFolder(const QString &path)
     return collection.finish(QFileInfo(path).fileName());
 }
 
+// An archive inside the archive: this reader does not open it, so it is named.
+bool isArchive(const SimpleZipReader::ZipEntry &entry)
+{
+    const QString name = entry.fileName.toLower();
+    return name.endsWith(u".alfredsnippets") || name.endsWith(u".zip") || entry.data.startsWith("PK\x03\x04");
+}
+
 ImportResult importArchive(const QByteArray &bytes, const QString &fileName)
 {
     const auto [entries, skipped] = SimpleZipReader::read(bytes);
     if (entries.isEmpty()) {
-        if (!skipped.isEmpty())
-            throw ImportError::parseError(skipped.first());
+        // A refusal of the whole file, not a partial success.
+        if (!skipped.isEmpty()) {
+            QString cause = skipped.first().cause();
+            if (skipped.size() > 1)
+                cause += QStringLiteral(", and %1 more could not be read either").arg(skipped.size() - 1);
+            throw ImportError::refused(
+                QStringLiteral("Nothing in the Alfred archive could be imported: ") + cause + u'.');
+        }
         throw ImportError::invalidFormat(source);
     }
     Affixes keyword;
@@ -127,7 +140,26 @@ ImportResult importArchive(const QByteArray &bytes, const QString &fileName)
     QString name = QFileInfo(fileName).completeBaseName();
     if (name.isEmpty())
         name = fallbackName;
-    Collection collection(name, keyword, skipped);
+    QStringList warnings;
+    for (const SimpleZipReader::SkippedEntry &entry : skipped)
+        warnings.append(entry.warning());
+    QStringList archives;
+    bool hasSnippetFiles = false;
+    for (const auto &entry : entries) {
+        if (isArchive(entry)) {
+            archives.append(u'\'' + entry.fileName + u'\'');
+            warnings.append(u'\'' + entry.fileName
+                + QStringLiteral("' in the Alfred archive is an archive itself and was not imported; import it on "
+                                 "its own."));
+        }
+        hasSnippetFiles = hasSnippetFiles || entry.fileName.toLower().endsWith(u".json");
+    }
+    if (!hasSnippetFiles && !archives.isEmpty()) {
+        throw ImportError::refused(QStringLiteral("The Alfred archive holds no snippet files of its own, only "
+                                                  "other archives (%1); import each on its own.")
+                                       .arg(archives.join(QStringLiteral(", "))));
+    }
+    Collection collection(name, keyword, warnings);
     for (const auto &entry : entries) {
         if (!entry.fileName.toLower().endsWith(u".json"))
             continue;

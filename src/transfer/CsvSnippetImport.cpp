@@ -23,11 +23,10 @@ QString trimmedSpacesAndTabs(QString text)
 
 ImportResult importCSV(const QByteArray &bytes, const QString &fileName, const Options &options)
 {
-    std::optional<QString> text = TextDecoding::decodeUtf8(bytes);
+    // Read as every delimited-text import reads: a NUL byte is no UTF-8 text.
+    std::optional<QString> text = TextDecoding::decodeTextFile(bytes);
     if (!text)
         throw ImportError::notUtf8(fileName);
-    if (text->startsWith(QChar(0xFEFF)))
-        text->remove(0, 1);
     ImportResult result;
     // The records hold copies: the text, as large again as the file, goes
     // once they are read.

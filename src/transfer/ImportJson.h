@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Json.h"
+#include "transfer/BoundedJsonBuilder.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,6 +18,9 @@ namespace ImportJson {
 // deeper than the import limit, the size refusals when it holds more values
 // or more characters of text than an import takes.
 std::optional<Json> parse(const QByteArray &bytes, const QString &fileName, bool containersOnly);
+// Throws the refusal `parse` throws for a builder's stop; returns for a
+// stop that is no refusal (the bytes are not JSON, or nothing stopped).
+void refuseWhenBounded(BoundedJsonBuilder::Stop stop, const QString &fileName);
 // The document as `parse` reads it; throws when there is none: the
 // not-UTF-8 error for bytes that are not UTF-8, else invalid format for
 // `source`.

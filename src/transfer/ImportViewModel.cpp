@@ -1,7 +1,9 @@
 #include "transfer/ImportViewModel.h"
 
-#include "base/UnicodeText.h"
 #include "storage/SnippetStore.h"
+#include "transfer/ImportError.h"
+
+#include "base/BackgroundRelease.h"
 
 #include <QPointer>
 #include <QSet>
@@ -9,22 +11,19 @@
 
 #include <qcoro/qcorofuture.h>
 
-namespace {
-
-// Abbreviations clash when they agree after trimming, full lower-casing and
-// canonical normalisation.
-QString clashKey(const QString &abbreviation)
-{
-    return UnicodeText::canonicalKey(UnicodeText::toLower(UnicodeText::trimmedWhitespace(abbreviation)));
-}
-
-} // namespace
-
 ImportViewModel::ImportViewModel(SnippetStore &store, Importers importers, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_importers(std::move(importers))
-{ }
+{
+    connect(&m_preparation, &QFutureWatcherBase::progressValueChanged, this, &ImportViewModel::changed);
+    connect(&m_preparation, &QFutureWatcherBase::finished, this, &ImportViewModel::finishPreparation);
+}
+
+ImportViewModel::~ImportViewModel()
+{
+    m_preparation.cancel();
+}
 
 template <typename T> void ImportViewModel::assign(T &field, T value)
 {
@@ -48,6 +47,7 @@ void ImportViewModel::setShowFilePicker(bool show)
 
 void ImportViewModel::clearImportResult()
 {
+    cancelImport();
     m_importResultSource.reset();
     assign(m_importResult, std::optional<ImportResult>());
 }
@@ -116,70 +116,63 @@ QCoro::Task<> ImportViewModel::startImport(QString path)
     }
 }
 
+double ImportViewModel::importProgress() const
+{
+    const int range = m_preparation.progressMaximum() - m_preparation.progressMinimum();
+    return range > 0 ? double(m_preparation.progressValue() - m_preparation.progressMinimum()) / range : 0;
+}
+
 void ImportViewModel::performImport()
 {
-    if (!m_importResult)
+    if (!m_importResult || m_isImporting)
         return;
     assign(m_isImporting, true);
     if (!m_importResultSource) {
         assign(m_isImporting, false);
         return;
     }
-    auto [groups, snippets] = ImportMaterialization::materialize(
-        *m_importResult, SnippetImportSources::triggerModeRule(*m_importResultSource), QDateTime::currentDateTimeUtc());
+    m_isPreparing = true;
+    m_preparation.setFuture(QtConcurrent::run(ImportPreparation::prepare, *m_importResult,
+        SnippetImportSources::triggerModeRule(*m_importResultSource), QDateTime::currentDateTimeUtc(),
+        LibrarySnapshot {m_store.groups(), m_store.snippets()}));
+}
 
-    // Groups merge into library groups of the same (canonical) name.
-    QHash<QString, QUuid> libraryGroupByName;
-    for (const auto &group : m_store.groups()) {
-        const QString key = UnicodeText::canonicalKey(group.name);
-        if (!libraryGroupByName.contains(key))
-            libraryGroupByName.insert(key, group.id);
-    }
-    m_mergedInto.clear();
-    m_materialisedParents.clear();
-    QList<SnippetGroup> added;
-    for (const auto &group : groups) {
-        if (group.parentId)
-            m_materialisedParents.insert(group.id, *group.parentId);
-        const auto library = libraryGroupByName.constFind(UnicodeText::canonicalKey(group.name));
-        if (library != libraryGroupByName.constEnd())
-            m_mergedInto.insert(group.id, *library);
-        else
-            added.append(group);
-    }
-    for (auto &snippet : snippets) {
-        if (snippet.groupId && m_mergedInto.contains(*snippet.groupId))
-            snippet.groupId = m_mergedInto.value(*snippet.groupId);
-    }
+void ImportViewModel::cancelImport()
+{
+    // Records that have gone in stay in: a commit is not cancelled halfway.
+    if (!m_isImporting || m_isCommitting)
+        return;
+    // Also when the preparation has just ended and its end is on its way.
+    m_preparationCancelled = true;
+    m_preparation.cancel();
+}
 
-    QHash<QString, Snippet> byKey;
-    for (const auto &existing : m_store.activeSnippets()) {
-        const QString key = clashKey(existing.abbreviation);
-        if (!byKey.contains(key))
-            byKey.insert(key, existing);
+void ImportViewModel::finishPreparation()
+{
+    // The watcher may tell of one end twice; the second would find no result
+    // and be taken for a failed allocation.
+    if (!std::exchange(m_isPreparing, false))
+        return;
+    const bool cancelled = std::exchange(m_preparationCancelled, false);
+    if (cancelled || m_preparation.future().resultCount() == 0) {
+        assign(m_isImporting, false);
+        // Nothing in the preparation throws but a failed allocation.
+        if (!cancelled)
+            fail(ImportError::outOfMemory().description());
+        return;
     }
-    QList<Snippet> toAdd;
-    QList<DuplicateConflict> conflicts;
-    for (auto &snippet : snippets) {
-        if (UnicodeText::trimmedWhitespace(snippet.abbreviation).isEmpty()
-            || UnicodeText::containsControl(snippet.abbreviation))
-            continue;
-        const QString key = clashKey(snippet.abbreviation);
-        if (const auto existing = byKey.constFind(key); existing != byKey.constEnd()) {
-            conflicts.append(DuplicateConflict {QUuid::createUuid(), snippet, *existing, DuplicateResolution::Pending});
-        } else {
-            byKey.insert(key, snippet);
-            toAdd.append(std::move(snippet));
-        }
-    }
-    m_pendingGroups = std::move(added);
-    m_pendingSnippets = std::move(toAdd);
+    // Taken, not copied: the lists are handed on to the store.
+    PreparedImport prepared = m_preparation.future().takeResult();
+    m_pendingGroups = std::move(prepared.groups);
+    m_pendingSnippets = std::move(prepared.snippets);
+    m_materialisedParents = std::move(prepared.materialisedParents);
+    m_mergedInto = std::move(prepared.mergedInto);
     emit changed();
-    if (conflicts.isEmpty()) {
+    if (prepared.conflicts.isEmpty()) {
         commitImport();
         return;
     }
-    m_duplicateConflicts = std::move(conflicts);
+    m_duplicateConflicts = std::move(prepared.conflicts);
     m_showDuplicateResolution = true;
     m_isImporting = false;
     emit changed();
@@ -256,8 +249,12 @@ QList<SnippetGroup> ImportViewModel::groupsToAdd(const QHash<QUuid, QUuid> &merg
 
 void ImportViewModel::commitImport()
 {
-    assign(m_isImporting, true);
-    m_store.addGroupsAndSnippets(groupsToAdd(m_mergedInto), m_pendingSnippets);
+    if (m_isCommitting)
+        return;
+    m_isCommitting = true;
+    m_isImporting = true;
+    emit changed();
+    SnippetBatch batch {groupsToAdd(m_mergedInto), std::exchange(m_pendingSnippets, {}), {}};
     for (const auto &conflict : std::as_const(m_duplicateConflicts)) {
         if (conflict.resolution != DuplicateResolution::Replace)
             continue;
@@ -279,8 +276,20 @@ void ImportViewModel::commitImport()
         replaced.imageFileName = imported.imageFileName;
         if (!replaced.groupId)
             replaced.groupId = imported.groupId;
-        m_store.updateSnippet(replaced, true, false);
+        batch.edits.append(std::move(replaced));
     }
+    // A large import goes in a slice at a time, so that the program keeps
+    // answering; the dialog shows it under way until the last is in.
+    QPointer<ImportViewModel> self(this);
+    m_store.applyBatchInSlices(std::move(batch), [self] {
+        if (self)
+            self->finishCommit();
+    });
+}
+
+void ImportViewModel::finishCommit()
+{
+    m_isCommitting = false;
     m_isImporting = false;
     m_showDuplicateResolution = false;
     m_duplicateConflicts.clear();
@@ -288,7 +297,9 @@ void ImportViewModel::commitImport()
     m_pendingSnippets.clear();
     m_mergedInto.clear();
     m_materialisedParents.clear();
-    m_importResult.reset();
+    // Freeing a large result would hold the main thread well past a turn.
+    if (m_importResult)
+        releaseInBackground(std::move(*std::exchange(m_importResult, std::nullopt)));
     m_importResultSource.reset();
     emit changed();
 }

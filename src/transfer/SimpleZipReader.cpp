@@ -8,6 +8,21 @@
 #include <zlib.h>
 
 namespace SimpleZipReader {
+
+QString SkippedEntry::warning() const
+{
+    if (!name)
+        return QStringLiteral("The rest of the Alfred archive was skipped: ") + reason + u'.';
+    return u'\'' + *name + QStringLiteral("' in the Alfred archive was skipped: it ") + reason + u'.';
+}
+
+QString SkippedEntry::cause() const
+{
+    if (!name)
+        return reason;
+    return u'\'' + *name + QStringLiteral("' ") + reason;
+}
+
 namespace {
 
 constexpr qsizetype endRecordSize = 22;
@@ -90,17 +105,9 @@ public:
         : m_archive(archive)
     { }
 
-    void skip(const QString &name, const QString &reason)
-    {
-        m_contents.skipped.append(
-            u'\'' + name + QStringLiteral("' in the Alfred archive was skipped: it ") + reason + u'.');
-    }
+    void skip(const QString &name, const QString &reason) { m_contents.skipped.append({name, reason}); }
 
-    void skipRest()
-    {
-        m_contents.skipped.append(
-            QStringLiteral("The rest of the Alfred archive was skipped: a file header is cut off."));
-    }
+    void skipRest() { m_contents.skipped.append({std::nullopt, QStringLiteral("a file header is cut off")}); }
 
     // Appends the entry unless it is left out, uses another method or cannot
     // be read.

@@ -34,10 +34,26 @@ inline constexpr qint64 maxTotalBytes = 64LL * 1024 * 1024;
 inline constexpr qint64 ratioCheckedFromBytes = 1024LL * 1024;
 inline constexpr qint64 maxInflationRatio = 100;
 
+// An entry left out, and why ("is cut off"); no name for the rest of an
+// archive whose file headers break off.
+struct SkippedEntry
+{
+    std::optional<QString> name;
+    QString reason;
+
+    // Beside what was read: "'a.json' in the Alfred archive was skipped: it
+    // is cut off."
+    QString warning() const;
+    // When nothing could be read: "'a.json' is cut off".
+    QString cause() const;
+
+    bool operator==(const SkippedEntry &) const = default;
+};
+
 struct Contents
 {
     QList<ZipEntry> entries;
-    QStringList skipped; // one sentence per entry left out, naming it
+    QList<SkippedEntry> skipped;
 };
 
 Contents read(const QByteArray &archive);

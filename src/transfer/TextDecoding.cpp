@@ -48,6 +48,18 @@ const char *likelyUtf16(const QByteArray &bytes)
     return evenNuls > oddNuls ? "UTF-16BE" : "UTF-16LE";
 }
 
+std::optional<QString> decodeTextFile(const QByteArray &bytes)
+{
+    std::optional<QString> text = bytes.contains('\0') ? std::nullopt : decodeUtf8(bytes);
+    if (!text) {
+        if (const char *utf16 = likelyUtf16(bytes))
+            text = decode(bytes, utf16);
+    }
+    if (text && text->startsWith(QChar(0xFEFF)))
+        text->remove(0, 1);
+    return text;
+}
+
 std::optional<LegacyText> decodeLegacyText(const QByteArray &bytes)
 {
     const auto nonEmpty = [](std::optional<QString> text, std::optional<QString> guess = std::nullopt) {

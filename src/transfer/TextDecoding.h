@@ -19,6 +19,12 @@ std::optional<QString> decodeUtf8(const QByteArray &bytes);
 // 8-bit text is never read as UTF-16.
 const char *likelyUtf16(const QByteArray &bytes);
 
+// A text file's contents: UTF-8 without NUL bytes (valid UTF-8, but no text
+// file holds them: they are the high bytes of UTF-16 text), else UTF-16
+// where likelyUtf16 points to it; none otherwise. A leading byte-order mark
+// is dropped.
+std::optional<QString> decodeTextFile(const QByteArray &bytes);
+
 struct LegacyText
 {
     QString text;

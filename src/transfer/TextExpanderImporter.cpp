@@ -96,6 +96,13 @@ std::optional<QString> scriptLanguage(const PropertyList::Dictionary &dictionary
     }
 }
 
+// A formatted-text snippet ("snippetType" 1) carries its formatting as RTF in
+// "richText", beside the plain version.
+bool isFormattedText(const PropertyList::Dictionary &dictionary)
+{
+    return wholeNumber(dictionary.value(u"snippetType")) == 1 || dictionary.value(u"richText");
+}
+
 // A script snippet keeps its source, but disabled: enabled, its abbreviation
 // would type the script instead of running it.
 std::optional<ImportedSnippet> parseSnippet(
@@ -117,6 +124,12 @@ std::optional<ImportedSnippet> parseSnippet(
         {QStringLiteral("label"), QStringLiteral("name"), QStringLiteral("title")}, dictionary);
     snippet.groupName = groupName;
     snippet.isEnabled = ImportModel::firstBool({QStringLiteral("enabled")}, dictionary).value_or(true);
+    // This app's snippets hold no formatting; the plain version comes in.
+    if (isFormattedText(dictionary)) {
+        warnings.append(QStringLiteral("Snippet '") + snippet.abbreviation
+            + QStringLiteral("' is formatted text in TextExpander; it was imported as plain text, without its "
+                             "formatting or pictures"));
+    }
     if (const auto language = scriptLanguage(dictionary)) {
         snippet.isEnabled = false;
         warnings.append(QStringLiteral("Snippet '") + snippet.abbreviation + QStringLiteral("' runs a script (")

@@ -1,7 +1,8 @@
 #include "transfer/VerbatixJsonImporter.h"
 
+#include "transfer/ImportError.h"
 #include "transfer/ImportFile.h"
-#include "transfer/ImportJson.h"
+#include "transfer/VerbatixExportReader.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -11,44 +12,13 @@ namespace {
 
 const QString source = QStringLiteral("Verbatix");
 
-const Json &list(const Json &document, const char *key)
-{
-    const auto found = document.find(key);
-    if (found == document.end() || !found->is_array())
-        throw ImportError::invalidFormat(source);
-    return *found;
-}
-
-// Each element decoded alone, so that one damaged record costs only itself.
-template <typename Decode>
-auto decodeEach(const Json &elements, const QString &item, QStringList &warnings, Decode decode)
-{
-    QList<decltype(decode(elements.front()))> records;
-    for (size_t index = 0; index < elements.size(); ++index) {
-        try {
-            records.append(decode(elements[index]));
-        } catch (const std::exception &error) {
-            warnings.append(item
-                + QStringLiteral(" #%1: could not be read (%2)").arg(index + 1).arg(QString::fromUtf8(error.what())));
-        }
-    }
-    return records;
-}
-
 } // namespace
 
 ImportResult parse(const QByteArray &bytes, const QString &fileName)
 {
-    const Json document = ImportJson::document(bytes, fileName, true, source);
-    if (!document.is_object() || !document.contains("version") || !document.contains("exportDate"))
-        throw ImportError::invalidFormat(source);
+    auto [groups, snippets, warnings] = VerbatixExportReader::read(bytes, fileName);
     ImportResult result;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QList<SnippetGroup> groups = decodeEach(list(document, "groups"), QStringLiteral("Group"), result.warnings,
-        [](const Json &element) { return element.get<SnippetGroup>(); });
-    const QList<Snippet> snippets = decodeEach(list(document, "snippets"), QStringLiteral("Snippet"), result.warnings,
-        [&](const Json &element) { return snippetFromJson(element, now); });
-
+    result.warnings = std::move(warnings);
     QHash<QUuid, qsizetype> groupIndex;
     for (const auto &group : groups) {
         if (groupIndex.contains(group.id))

@@ -28,7 +28,13 @@ protected:
             .evaluator = *evaluator,
             .scriptRunner = *scriptRunner,
             .clipboardHistory = &history,
-            .clipboardText = [this] { return clipboardText; },
+            .clipboardText =
+                [this] {
+                    if (pendingClipboardRead)
+                        return pendingClipboardRead->then(
+                            [](const std::optional<QString> &text) { return text.value_or(QString()); });
+                    return QtFuture::makeReadyFuture(clipboardText);
+                },
         });
         URLSchemeHandler::Windows windows {
             .presentQuickCreate =
@@ -47,7 +53,10 @@ protected:
             .snippetStore = *store,
             .expansion = *expansion,
             .clipboardHistory = [this] { return clipboardHistory; },
-            .clipboardText = [this] { return clipboardPlainText; },
+            .clipboardText =
+                [this] {
+                    return pendingClipboardRead ? *pendingClipboardRead : QtFuture::makeReadyFuture(clipboardPlainText);
+                },
         });
     }
 
@@ -83,6 +92,9 @@ protected:
     std::optional<QUuid> pendingSelection;
     QStringList clipboardHistory;
     std::optional<QString> clipboardPlainText;
+    // An owner still sending: the expansions' and actions' reads of the
+    // clipboard wait for it.
+    std::optional<QFuture<std::optional<QString>>> pendingClipboardRead;
 };
 
 inline void PrintTo(const URLSchemeHandler::RouteOutcome &outcome, std::ostream *out)

@@ -253,14 +253,19 @@ TEST_F(LibraryDamagedRecordTest, EveryByteOfTheRecordStaysOnDiskAndTheUserIsTold
         ASSERT_EQ(told.size(), 1);
         EXPECT_EQ(told.first().file, damaged.file);
         // A list file keeps the record in place and names it; the settings
-        // and the groups, which are read whole, are set aside.
-        const bool keptInPlace = damaged.file == LibraryFile::Snippets || damaged.file == LibraryFile::Versions;
+        // are set aside, with every other setting read.
+        const bool keptInPlace = damaged.file != LibraryFile::Settings;
         EXPECT_EQ(told.first().unreadEntries.isEmpty(), !keptInPlace);
         EXPECT_EQ(told.first().setAsidePath.has_value(), !keptInPlace);
-        if (damaged.file == LibraryFile::Snippets)
+        if (damaged.file == LibraryFile::Settings) {
+            EXPECT_EQ(told.first().salvaged, (SalvagedRecords {1, 1, false}));
+            EXPECT_EQ(running->settings.settings().ollamaModel, QStringLiteral("old-model"));
+        }
+        if (damaged.file == LibraryFile::Snippets) {
             EXPECT_EQ(told.first().unreadEntries, QStringList {damaged.name == std::string("SnippetMissingField")
                     ? QStringLiteral("0D5E3C21-7A4B-4C8D-9E0F-1A2B3C4D5E6F")
                     : QStringLiteral(";bad")});
+        }
         change(*running);
         running.reset();
 
@@ -276,6 +281,48 @@ TEST_F(LibraryDamagedRecordTest, EveryByteOfTheRecordStaysOnDiskAndTheUserIsTold
         // A second round of saves writes the record back once more, not twice.
         change(*running);
         EXPECT_EQ(copiesOnDisk(damaged.record), 1);
+    }
+}
+
+// An element of a list file that is no JSON at all costs only itself: the
+// file is set aside whole, the records before and after it are read and
+// written anew at once, and the user is told how many were kept.
+TEST_F(LibraryDamagedRecordTest, ABrokenElementCostsOnlyItself)
+{
+    const QByteArray broken = "{\"name\": \"broken\", \"contentType\": }";
+    for (const LibraryFile file : {LibraryFile::Snippets, LibraryFile::Groups, LibraryFile::Versions}) {
+        SCOPED_TRACE(fileNameOf(file).toStdString());
+        QDir(dataFolder()).removeRecursively();
+        writeEarlierLibrary(oldGroup);
+        const QString path = dataPath(fileNameOf(file));
+        // Between two records the file reads.
+        const QByteArray earlier = readFile(path);
+        ASSERT_TRUE(earlier.startsWith("[\n") && earlier.endsWith("\n]"));
+        const QByteArray record = earlier.sliced(2, earlier.size() - 4);
+        const QByteArray damaged = "[\n" + record + ",\n  " + broken + ",\n" + record + "\n]";
+        writeFile(path, damaged);
+
+        std::unique_ptr<LibraryRun> running = start();
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told.first().file, file);
+        EXPECT_EQ(told.first().salvaged, (SalvagedRecords {2, 1, false}));
+        ASSERT_TRUE(told.first().setAsidePath);
+        const QString setAside = *told.first().setAsidePath;
+        EXPECT_EQ(readFile(setAside), damaged);
+        // Written anew without a change of the user's.
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(path); }, std::chrono::seconds(30)));
+        running.reset();
+
+        running = start();
+        EXPECT_TRUE(told.isEmpty());
+        const QList<Snippet> snippets = running->store.snippets();
+        const QStringList abbreviations = SnippetFixtures::abbreviations(snippets);
+        ASSERT_EQ(abbreviations.count(QStringLiteral(";old")), file == LibraryFile::Snippets ? 2 : 1);
+        const Snippet &old = snippets.at(abbreviations.indexOf(QStringLiteral(";old")));
+        EXPECT_TRUE(running->store.group(oldGroup.id));
+        EXPECT_EQ(running->versions.versions(old.id).size(), file == LibraryFile::Versions ? 2 : 1);
+        EXPECT_FALSE(readFile(path).contains("broken"));
+        EXPECT_EQ(readFile(setAside), damaged);
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include "testsupport/QtPrinters.h"
 
+#include <QPromise>
+#include <QTimer>
+
 #include <algorithm>
 
 namespace {
@@ -260,6 +263,28 @@ TEST_F(ExpandActionTest, ResolvesByEntityThenByAbbreviation)
     EXPECT_EQ(expand(std::nullopt, QStringLiteral(";in")),
         QStringLiteral("SnippetNotExpandable: Snippet ';in' is disabled or in a disabled group."));
     EXPECT_EQ(log.line(), QString()) << "nothing pasted or copied unless asked";
+}
+
+// The clipboard's owner takes its time (a large copy, a busy program): each
+// read of it waits without holding the main thread, whose loop finishes the
+// owner's answer here, and then carries the text.
+TEST_F(ExpandActionTest, ReadsTheClipboardWithoutHoldingTheMainThread)
+{
+    const auto answerLater = [this](QPromise<std::optional<QString>> &owner, const QString &text) {
+        owner.start();
+        pendingClipboardRead = owner.future();
+        QTimer::singleShot(0, [&owner, text] {
+            owner.addResult(text);
+            owner.finish();
+        });
+    };
+    QPromise<std::optional<QString>> forTheMacro;
+    answerLater(forTheMacro, QStringLiteral("slow"));
+    EXPECT_EQ(expand(std::nullopt, QStringLiteral(";sig")), QStringLiteral("Sig slow"));
+    QPromise<std::optional<QString>> forTheSlot;
+    answerLater(forTheSlot, QStringLiteral("slower"));
+    const BusActionResult<QString> slot = runTask(actions->clipboardHistoryItem(1));
+    EXPECT_EQ(std::get<QString>(slot), QStringLiteral("slower"));
 }
 
 TEST_F(ExpandActionTest, PastesIntoTheActiveApplicationWhenAsked)

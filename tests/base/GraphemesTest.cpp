@@ -31,8 +31,9 @@ TEST_P(GraphemeCount, CountsExtendedClusters)
     EXPECT_EQ(joined, c.text);
     EXPECT_EQ(Graphemes::boundaries(c.text), starts);
     EXPECT_EQ(Graphemes::isOneUnitEach(c.text), c.oneUnitEach);
-    if (c.oneUnitEach)
+    if (c.oneUnitEach) {
         EXPECT_EQ(c.clusters, c.text.size());
+    }
     for (qsizetype last = 0; last <= c.clusters; ++last)
         EXPECT_EQ(Graphemes::suffix(c.text, last), c.text.sliced(starts[c.clusters - last])) << last;
 }

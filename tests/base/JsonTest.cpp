@@ -4,6 +4,9 @@
 
 #include <QTimeZone>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,6 +64,24 @@ TEST(Json, NeverWritesADateItCannotReadBack)
         EXPECT_GE(*read, before);
         EXPECT_EQ(log.messages(QStringLiteral("Json")).size(), 1);
     }
+}
+
+// The last flush of a lost display runs from exit(), after static
+// destruction has begun: the dates it writes must still be whole.
+TEST(JsonDeathTest, WritesWholeDatesFromAnExitHandler)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    static QDateTime written;
+    EXPECT_EXIT(
+        {
+            written = QDateTime(QDate(2025, 1, 31), QTime(9, 30), QTimeZone::utc());
+            std::atexit([] { std::fprintf(stderr, "written %s\n", qPrintable(JsonText::isoDateTimeText(written))); });
+            // Qt's date machinery comes to life only after the handler, as
+            // it did in the program.
+            (void)QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd"));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "written 2025-01-31T09:30:00Z");
 }
 
 TEST(Json, ReadsUuidsInEitherCase)

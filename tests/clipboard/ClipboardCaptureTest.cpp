@@ -18,7 +18,7 @@ protected:
     std::optional<ClipboardHistoryItem> capture(const PasteboardContent &content)
     {
         pasteboard.copyByAnotherProgram(Selection::clipboard, content);
-        return ClipboardCapture::fromGeneralPasteboard(pasteboard, workspace, now);
+        return ClipboardCapture::fromGeneralPasteboard(pasteboard, workspace, now).result();
     }
 
     FakeEventLog log;

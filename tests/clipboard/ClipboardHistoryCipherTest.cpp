@@ -42,6 +42,30 @@ protected:
     ClipboardHistoryCipher cipher {keychain};
 };
 
+// A history of many files asks the keyring once per write and once per load,
+// and one file that does not open fails the whole load.
+TEST_F(ClipboardHistoryCipherTest, sealsAndOpensManyFilesUnderOneKeyRead)
+{
+    seal({});
+    const QList<QByteArray> payloads {"index", "first item", "second item"};
+    const int reads = store.readCount();
+    const auto sealed = cipher.encryptEach(payloads);
+    ASSERT_TRUE(std::holds_alternative<QList<QByteArray>>(sealed));
+    QList<QByteArray> files = std::get<QList<QByteArray>>(sealed);
+    ASSERT_EQ(files.size(), 3);
+    EXPECT_NE(
+        files.at(1).mid(4, ClipboardHistoryCipher::nonceSize), files.at(2).mid(4, ClipboardHistoryCipher::nonceSize));
+    const auto opened = cipher.decryptEach(files);
+    ASSERT_TRUE(std::holds_alternative<QList<QByteArray>>(opened));
+    EXPECT_EQ(std::get<QList<QByteArray>>(opened), payloads);
+    EXPECT_EQ(store.readCount(), reads + 2);
+
+    files[2][20] = char(files[2][20] ^ 0x01);
+    const auto tampered = cipher.decryptEach(files);
+    ASSERT_TRUE(std::holds_alternative<ClipboardCipherError>(tampered));
+    EXPECT_EQ(std::get<ClipboardCipherError>(tampered).kind, Kind::authenticationFailure);
+}
+
 TEST_F(ClipboardHistoryCipherTest, sealsWithTheMagicAFreshNonceAndATag)
 {
     const QByteArray empty = seal({});

@@ -2,10 +2,10 @@
 
 #include "base/UserDefaults.h"
 #include "clipboard/ClipboardHistoryCipher.h"
+#include "clipboard/ClipboardHistoryFile.h"
 #include "clipboard/ClipboardHistoryPersistenceWriter.h"
 #include "clipboard/ClipboardHistoryService.h"
 #include "platform/fake/FakeEventLog.h"
-#include "platform/fake/FakeKeySynthesizer.h"
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeSecretStore.h"
 #include "platform/fake/FakeWorkspace.h"
@@ -14,6 +14,7 @@
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/IsolatedDataTest.h"
 
+#include <QFile>
 #include <QTimeZone>
 
 #include <memory>
@@ -47,14 +48,11 @@ protected:
                 .writer = writer,
                 .cipher = cipher,
                 .defaults = defaults,
-                .keys = &keys,
                 .keyring = &secrets,
                 .historyFile = historyFile(),
                 .now = [this] { return now; },
             },
-            ClipboardHistoryTiming {.saveDelay = saveDelay,
-                .pasteDelay = std::chrono::milliseconds(1),
-                .longestWaitForKeysUp = std::chrono::milliseconds(1)});
+            ClipboardHistoryTiming {.saveDelay = saveDelay});
         return *service;
     }
     ClipboardHistoryService &startHydrated(std::chrono::milliseconds ceiling = std::chrono::seconds(10))
@@ -77,12 +75,18 @@ protected:
             texts.append(item.content);
         return texts;
     }
-    // The file as the service would load it.
+    // The history as the service would load it; none while it does not open.
     QList<ClipboardHistoryItem> storedItems()
     {
-        return ClipboardHistoryPayload::decode(std::get<QByteArray>(cipher.decrypt(readFile(historyFile()))));
+        if (!QFile::exists(historyFile()))
+            return {};
+        const auto read = ClipboardHistoryFile::open(
+            readFile(historyFile()), historyFile(), ClipboardHistoryService::fileSizeLimitBytes, cipher);
+        const auto *opened = std::get_if<ClipboardHistoryFile::Opened>(&read);
+        return opened ? opened->items : QList<ClipboardHistoryItem> {};
     }
-    void storeSealed(const QList<ClipboardHistoryItem> &items)
+    // The one sealed file of the items themselves that earlier versions wrote.
+    void storeSingleFile(const QList<ClipboardHistoryItem> &items)
     {
         writeFile(historyFile(), std::get<QByteArray>(cipher.encrypt(ClipboardHistoryPayload::encode(items))));
     }
@@ -99,7 +103,6 @@ protected:
     FakeEventLog log;
     FakePasteboard pasteboard {log};
     FakeWorkspace workspace;
-    FakeKeySynthesizer keys {log};
     FakeSecretStore secrets;
     KeychainHelper keychain {secrets};
     ClipboardHistoryCipher cipher {keychain};

@@ -32,7 +32,7 @@ protected:
 
 TEST_F(ClipboardHistoryLoadingTest, loadsTheFirstFiftyOfASealedFileWithoutWriting)
 {
-    storeSealed(items(60));
+    storeSingleFile(items(60));
     const QByteArray stored = readFile(historyFile());
     const quint64 revision = startHydrated().historyRevision();
     EXPECT_EQ(contents().size(), 50);
@@ -56,7 +56,7 @@ TEST_F(ClipboardHistoryLoadingTest, keepsCopiesOfTheLoadOnTopAndDropsWhatIsTooLa
 {
     QList<ClipboardHistoryItem> stored = items(2);
     stored.append(item(QString(2'000'000, u'x')));
-    storeSealed(stored);
+    storeSingleFile(stored);
     start();
     copy(QStringLiteral("item 1"));
     EXPECT_TRUE(waitUntil([this] { return service->isHydrated(); }, megabyteLoadCeiling));
@@ -65,7 +65,7 @@ TEST_F(ClipboardHistoryLoadingTest, keepsCopiesOfTheLoadOnTopAndDropsWhatIsTooLa
 
 TEST_F(ClipboardHistoryLoadingTest, aClearDuringTheLoadDiscardsTheStoredItems)
 {
-    storeSealed(items(3));
+    storeSingleFile(items(3));
     start();
     copy(QStringLiteral("kept"));
     service->clearHistory();
@@ -112,7 +112,7 @@ class ClipboardHistoryUnreadableTest : public ClipboardHistoryLoadingTest, publi
 
 TEST_P(ClipboardHistoryUnreadableTest, setsTheFileAsideAndStartsANewHistory)
 {
-    storeSealed(items(2));
+    storeSingleFile(items(2));
     QByteArray stored = readFile(historyFile());
     if (GetParam()) {
         stored[20] = char(stored[20] ^ 0x40);
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(TamperedOrKeyLost, ClipboardHistoryUnreadableTest, ::te
 
 TEST_F(ClipboardHistoryLoadingTest, anUnreachableKeyringLeavesTheFileAloneForTheRun)
 {
-    storeSealed(items(2));
+    storeSingleFile(items(2));
     const QByteArray stored = readFile(historyFile());
     secrets.setReadFailure(SecretStore::Failure {2, QStringLiteral("no daemon")});
     startHydrated();
@@ -183,7 +183,7 @@ TEST_F(ClipboardHistoryLoadingTest, leavesTheLegacyValueAloneWhenAFileExists)
 {
     const QString key = QString::fromLatin1(ClipboardHistoryService::legacyUserDefaultsKey);
     defaults.setValue(key, ClipboardHistoryPayload::encode(items(1, QStringLiteral("legacy "))));
-    storeSealed(items(1));
+    storeSingleFile(items(1));
     startHydrated();
     EXPECT_EQ(contents(), QStringList {QStringLiteral("item 0")});
     EXPECT_TRUE(defaults.contains(key));

@@ -1,5 +1,6 @@
 #include "ClipboardHistoryFixture.h"
 
+#include "clipboard/ClipboardHistoryStore.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/TimersDue.h"
@@ -33,10 +34,17 @@ TEST_F(ClipboardHistoryPersistenceTest, writerLeavesNoClearTextAndKeepsTheOldFil
     const QByteArray sealed = readFile(historyFile());
     EXPECT_FALSE(sealed.contains(marker.toUtf8()));
     EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Files), QStringList {QStringLiteral("clipboard-history.json")});
+    const QDir items(ClipboardHistoryStore::itemFolder(historyFile()));
+    const QStringList itemFiles = items.entryList(QDir::Files);
+    ASSERT_EQ(itemFiles.size(), 1);
+    const QByteArray sealedItem = readFile(items.filePath(itemFiles.first()));
+    EXPECT_TRUE(ClipboardHistoryCipher::isEncrypted(sealedItem));
+    EXPECT_FALSE(sealedItem.contains(marker.toUtf8()));
 
     secrets.setReadFailure(SecretStore::Failure {2, QStringLiteral("no daemon")});
     EXPECT_TRUE(writer.write({item(QStringLiteral("newer"))}, 2, historyFile()));
     EXPECT_EQ(readFile(historyFile()), sealed);
+    EXPECT_EQ(items.entryList(QDir::Files), itemFiles);
     EXPECT_EQ(writer.latestCommittedGeneration(), 1);
 }
 
@@ -69,7 +77,7 @@ TEST_F(ClipboardHistoryPersistenceTest, flushWritesAtOnceAndTheCancelledSaveNeve
 
 TEST_F(ClipboardHistoryPersistenceTest, flushWritesOnlyWhatNoWriteHasStored)
 {
-    storeSealed({item(QStringLiteral("stored"))});
+    storeSingleFile({item(QStringLiteral("stored"))});
     startHydrated();
     // Nothing changed: the flush asks the keyring nothing.
     secrets.setReadFailure(SecretStore::Failure {2, QStringLiteral("no daemon")});
@@ -156,7 +164,7 @@ TEST_F(ClipboardHistoryPersistenceTest, aLockedKeyringKeepsTheHistoryInMemoryUnt
 // is never replaced meanwhile, and once unlocked its items join the copies.
 TEST_F(ClipboardHistoryPersistenceTest, aLoadThatFoundTheKeyringLockedMergesOnceItIsUnlocked)
 {
-    storeSealed({item(QStringLiteral("stored"))});
+    storeSingleFile({item(QStringLiteral("stored"))});
     const QByteArray stored = readFile(historyFile());
     secrets.setReadFailure(SecretStore::Failure {0, QStringLiteral("The keyring is locked."), true});
     startHydrated();
@@ -174,7 +182,7 @@ TEST_F(ClipboardHistoryPersistenceTest, aLoadThatFoundTheKeyringLockedMergesOnce
 
 TEST_F(ClipboardHistoryPersistenceTest, saveRequestsBeforeTheLoadOnlyMarkAndTheFlushWritesNothing)
 {
-    storeSealed({item(QStringLiteral("stored"))});
+    storeSingleFile({item(QStringLiteral("stored"))});
     const QByteArray stored = readFile(historyFile());
     start();
     copy(QStringLiteral("early"));

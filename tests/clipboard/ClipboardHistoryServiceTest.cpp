@@ -89,6 +89,24 @@ TEST_F(ClipboardHistoryServiceTest, skipsTheProgramsOwnWrites)
     EXPECT_EQ(contents().first(), QStringLiteral("W"));
 }
 
+// Told by the offer, not by the timing: a paste of ours (marked for the
+// managers) and what a restore puts back are no copies, even while
+// recording is not suspended; a copy the program makes for the user is.
+TEST_F(ClipboardHistoryServiceTest, recordsNeitherOurPastesNorOurRestoresWhateverTheTiming)
+{
+    startHydrated();
+    copy(QStringLiteral("mine"));
+    pasteboard.writeForPaste(Selection::clipboard, plainTextContent(QStringLiteral("SLOW lima ")));
+    service->pollPasteboard();
+    pasteboard.restore(Selection::clipboard, plainTextContent(QStringLiteral("older")));
+    service->pollPasteboard();
+    EXPECT_EQ(contents(), QStringList {QStringLiteral("mine")});
+
+    pasteboard.write(Selection::clipboard, plainTextContent(QStringLiteral("copied for the user")));
+    service->pollPasteboard();
+    EXPECT_EQ(contents(), (QStringList {QStringLiteral("copied for the user"), QStringLiteral("mine")}));
+}
+
 TEST_F(ClipboardHistoryServiceTest, pastesWithoutRecordingItsOwnWrite)
 {
     startHydrated();
@@ -101,11 +119,7 @@ TEST_F(ClipboardHistoryServiceTest, pastesWithoutRecordingItsOwnWrite)
     EXPECT_EQ(contents(), (QStringList {QStringLiteral("first"), QStringLiteral("second")}));
     EXPECT_EQ(service->history().first(), older);
     EXPECT_EQ(log.line(), QStringLiteral("write \"first\""));
-
-    service->sendPasteKeystroke();
-    EXPECT_TRUE(waitUntil([this] { return log.line().endsWith(QStringLiteral("^V")); }));
-    EXPECT_EQ(keys.chordCount, 1) << "Ctrl+V goes out as one batch";
-    EXPECT_EQ(keys.unwaitedChords, 0) << "after the user's keys are up";
+    EXPECT_EQ(service->lastPick(), QStringLiteral("first"));
 
     // The newest again: no change of revision; a deleted one comes back.
     const quint64 revision = service->historyRevision();
@@ -135,23 +149,6 @@ TEST_F(ClipboardHistoryServiceTest, aPickedEntryIsAsOldAsThePick)
     EXPECT_TRUE(waitUntil([this] {
         return QFile::exists(historyFile()) && !storedItems().isEmpty() && storedItems().first().timestamp == now;
     }));
-}
-
-// A terminal types a control character on Ctrl+V; it pastes the primary
-// selection on Shift+Insert, so the text goes there too, once it is in front.
-TEST_F(ClipboardHistoryServiceTest, pastesIntoATerminalWithShiftInsertFromBothSelections)
-{
-    startHydrated();
-    copy(QStringLiteral("ls -l"));
-    service->paste(service->history().first());
-    workspace.setFrontmost(RunningApplication {QStringLiteral("xterm"), QStringLiteral("XTerm"), 0, true});
-    log.clear();
-    service->sendPasteKeystroke();
-    EXPECT_TRUE(waitUntil([this] { return log.line().endsWith(QStringLiteral("⇧Ins")); }));
-    EXPECT_EQ(log.line(), QStringLiteral("write primary \"ls -l\" · ⇧Ins"));
-    EXPECT_EQ(keys.chordCount, 1);
-    service->pollPasteboard();
-    EXPECT_EQ(contents(), QStringList {QStringLiteral("ls -l")}) << "its own write is not recorded";
 }
 
 TEST_F(ClipboardHistoryServiceTest, searchesTextAndSourceIgnoringCase)

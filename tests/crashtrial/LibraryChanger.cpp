@@ -66,6 +66,10 @@ private:
 
     void change()
     {
+        if (!m_importing && chance(1)) {
+            importMany();
+            return;
+        }
         const int kind = below(100);
         std::optional<Snippet> snippet = anySnippet();
         if (kind < 35 && snippet) {
@@ -101,6 +105,31 @@ private:
         }
     }
 
+    // An import of thousands, going in a slice at a time, so that kills land
+    // while it does and during the large saves after it. Past a size, its
+    // records take the places of stored ones, as a sync download's do.
+    void importMany()
+    {
+        constexpr qsizetype largestLibrary = 10'000;
+        const QList<Snippet> &stored = m_store.snippets();
+        const bool grow = stored.size() < largestLibrary;
+        SnippetBatch batch;
+        for (int i = 0; i < 2'000; ++i) {
+            Snippet record;
+            if (grow || stored.isEmpty()) {
+                record.id = QUuid::createUuid();
+                record.abbreviation = QStringLiteral(";b%1").arg(++m_counter);
+                record.createdAt = record.modifiedAt = QDateTime::currentDateTimeUtc();
+            } else {
+                record = stored.at(below(int(stored.size())));
+            }
+            record.content = QStringLiteral("imported %1").arg(++m_counter);
+            batch.snippets.append(record);
+        }
+        m_importing = true;
+        m_store.applyBatchInSlices(std::move(batch), [this] { m_importing = false; });
+    }
+
     void changeGroups(std::optional<Snippet> &snippet)
     {
         const QList<SnippetGroup> &groups = m_store.groups();
@@ -130,6 +159,7 @@ private:
     std::chrono::milliseconds m_saveDelay;
     QTimer m_timer;
     int m_counter = 0;
+    bool m_importing = false;
 };
 
 } // namespace

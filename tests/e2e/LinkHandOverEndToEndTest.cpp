@@ -80,6 +80,7 @@ TEST_F(LinkHandOverTest, LinksReachTheRunningInstanceInOrder)
     leaveStaleSocket();
     LocalInstanceChannel::Claim claim = LocalInstanceChannel::claim(m_runtime, {});
     ASSERT_EQ(claim.role, LocalInstanceChannel::Role::Running);
+    claim.channel->listen();
     QSignalSpy received(claim.channel.get(), &InstanceChannel::argumentsReceived);
 
     // More than the running instance reads from one start: refused, and the
@@ -97,6 +98,41 @@ TEST_F(LinkHandOverTest, LinksReachTheRunningInstanceInOrder)
     ASSERT_TRUE(waitUntil([&] { return received.size() == 2; }, std::chrono::seconds(60)));
     EXPECT_EQ(received.at(0).at(0).toStringList(), QStringList {"verbatix://search?q=x"});
     EXPECT_EQ(received.at(1).at(0).toStringList(), QStringList {"verbatix://search?q=y"});
+}
+
+// A burst of link starts, as a page or a script may open: a start that only
+// hands its link over does so before it connects to the display, so more
+// starts at once than the X server has client slots (256 by default, as
+// this test's server has) are all served and all end with success.
+TEST_F(LinkHandOverTest, MoreStartsAtOnceThanTheDisplayTakesClientsAreAllServed)
+{
+    LocalInstanceChannel::Claim claim = LocalInstanceChannel::claim(m_runtime, {});
+    ASSERT_EQ(claim.role, LocalInstanceChannel::Role::Running);
+    claim.channel->listen();
+    QStringList received;
+    QObject::connect(claim.channel.get(), &InstanceChannel::argumentsReceived,
+        [&](const QStringList &arguments) { received.append(arguments.join(u' ')); });
+
+    constexpr int starts = 500;
+    // xargs starts them all at once and ends with 0 only when every start did.
+    QProcess burst;
+    burst.setProcessEnvironment(session.environment());
+    burst.start(QStringLiteral("sh"),
+        {QStringLiteral("-c"), QStringLiteral("seq %1 | xargs -P %1 -I{} \"$0\" 'verbatix://search?q={}'").arg(starts),
+            QStringLiteral(VERBATIX_PROGRAM)});
+    ASSERT_TRUE(waitUntil([&] { return burst.state() == QProcess::NotRunning; }, std::chrono::seconds(600)));
+    const QString said = QString::fromLocal8Bit(burst.readAllStandardError());
+    EXPECT_EQ(burst.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(burst.exitCode(), 0) << "a start failed: " << said.right(2000).toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("X11"))) << said.right(2000).toStdString();
+
+    ASSERT_TRUE(waitUntil([&] { return received.size() >= starts; }, std::chrono::seconds(60)));
+    QStringList expected;
+    for (int start = 1; start <= starts; ++start)
+        expected.append(QStringLiteral("verbatix://search?q=%1").arg(start));
+    received.sort();
+    expected.sort();
+    EXPECT_EQ(received, expected) << "each start once";
 }
 
 } // namespace

@@ -147,8 +147,9 @@ TEST_F(QuitDuringInsertionEndToEndTest, AQuitStopsTheScriptRunners)
         const qint64 hostProcess = host->processId();
         const QByteArray script = QUrl::toPercentEncoding(QString::fromUtf8(c.script));
         host->send("activate " + script);
-        if (c.waitsForTheScript)
+        if (c.waitsForTheScript) {
             ASSERT_FALSE(host->take(QStringLiteral("activated ") + script, std::chrono::seconds(60)).isEmpty());
+        }
         QList<qint64> runners;
         ASSERT_TRUE(waitUntil(
             [&] {

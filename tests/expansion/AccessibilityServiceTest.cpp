@@ -355,6 +355,30 @@ TEST_F(TypingFocusTrackingTest, ANewerFocusOfAnotherApplicationIsUnreadableWhile
     EXPECT_EQ(kindInFront(), FocusKind::Field) << "the application in front announced its field again";
 }
 
+// A clipboard manager announces focus on its hidden list and menu items at
+// every copy, our own pastes included: the application in front keeps its
+// field, and nothing of the hidden list is known as a focus.
+TEST_F(TypingFocusTrackingTest, AFocusAnnouncedOutOfSightMovesNothing)
+{
+    constexpr qint64 clipboardManager = 400;
+    provider.setRegisteredProcesses({onBus, prompt, ownProcess, clipboardManager});
+    ASSERT_EQ(kindInFront(), FocusKind::Field);
+    const quint64 sequence = provider.focusSequence();
+
+    for (quint64 item = 30; item < 33; ++item)
+        provider.focus(FakeAccessibilityProvider::textField(item, clipboardManager).hidden());
+
+    EXPECT_EQ(kindInFront(), FocusKind::Field);
+    EXPECT_EQ(focusInFront().element, FakeAccessibilityProvider::textField(1, onBus));
+    EXPECT_EQ(provider.focusedElement(), FakeAccessibilityProvider::textField(1, onBus));
+    EXPECT_FALSE(provider.knownFocusOf(clipboardManager));
+    EXPECT_EQ(provider.focusSequence(), sequence);
+
+    // Shown, its window does take the keys.
+    provider.focus(FakeAccessibilityProvider::textField(33, clipboardManager));
+    EXPECT_EQ(kindInFront(), FocusKind::Unreadable);
+}
+
 // A prompt that grabs the keyboard gets the keys whatever window is active
 // and whatever focus the accessibility bus last told.
 TEST_F(TypingFocusTrackingTest, WhileAClientHoldsTheKeyboardTheFocusIsUnreadable)

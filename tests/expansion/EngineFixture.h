@@ -79,9 +79,10 @@ protected:
         inserter = std::make_unique<TextInserter>(
             TextInserter::Collaborators {pasteboard, &keys, &workspace, accessibility.get(), monitor.get()},
             std::move(pacer));
-        scriptRunner = std::make_unique<JavaScriptRunner>(scripts.connector(), [] { return QString(); });
+        scriptRunner = std::make_unique<JavaScriptRunner>(
+            scripts.connector(), [] { return QtFuture::makeReadyFuture(QString()); });
         evaluator = std::make_unique<MacroEvaluator>(MacroEvaluator::Services {
-            .values = {.clipboardText = [this] { return clipboardText; },
+            .values = {.clipboardText = [this] { return QtFuture::makeReadyFuture(clipboardText); },
                 .selectedText = [this] { return accessibility->selectedText(workspace.frontmostApplication()); },
                 .scriptRunner = scriptRunner.get()},
             .settings = [this] { return settings->settings(); },
@@ -103,7 +104,7 @@ protected:
                 .pointerClicks = clicks.function(),
                 .notifier = &notifier,
                 .clipboardHistory = &history,
-                .clipboardText = [this] { return clipboardText; },
+                .clipboardText = [this] { return QtFuture::makeReadyFuture(clipboardText); },
             },
             ExpansionEngine::Timing {.noticeDelay = std::chrono::milliseconds(1), .panelCloseLimit = panelCloseLimit});
         pasteboard.copyByAnotherProgram(Pasteboard::Selection::clipboard, plainTextContent(QStringLiteral("mine")));

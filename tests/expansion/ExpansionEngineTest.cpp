@@ -321,7 +321,8 @@ TEST_F(ExpansionEngineTest, APasteNeverTakenStaysOnTheClipboardWithTheNotice)
         [this] { return notifier.shown.size() == 2; }, SelectionRestore::lateFetchLimit + std::chrono::seconds(10)));
     EXPECT_EQ(notifier.shown, QStringList({";sig subtle", ";sig subtle copied"}));
     EXPECT_EQ(log.line(), QStringLiteral("write \"best regards\" · BS×4 · ^V"));
-    EXPECT_EQ(pasteboard.content(Pasteboard::Selection::clipboard), plainTextContent(QStringLiteral("best regards")));
+    EXPECT_EQ(pasteboard.content(Pasteboard::Selection::clipboard),
+        markedAsPaste(plainTextContent(QStringLiteral("best regards"))));
     EXPECT_EQ(useCount(sig), 1);
 }
 

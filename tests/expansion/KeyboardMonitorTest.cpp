@@ -15,30 +15,35 @@ namespace {
 
 using SpecialKey = KeyboardMonitor::SpecialKey;
 
-// What the monitor reported, as one readable line per notification, the
-// typing observers' among them.
-struct Notifications final : KeyboardMonitor::TypingObserver
+// What the monitor reported, as one readable line per notification, with
+// what its typing record gained before each ("typed N" units, the time of
+// the last one taken with them).
+struct Notifications final
 {
     QStringList lines;
-    KeyboardMonitor *observed = nullptr;
-
-    ~Notifications()
-    {
-        if (observed)
-            observed->removeTypingObserver(this);
-    }
-
-    void noteTyped(qsizetype units) override { lines.append(QStringLiteral("typed %1").arg(units)); }
+    qsizetype unitsSeen = 0;
 
     void connect(KeyboardMonitor &monitor)
     {
-        if (std::exchange(observed, &monitor) != &monitor)
-            monitor.addTypingObserver(this);
-        monitor.setOnKeyPress([this](const QString &text) { lines.append(QStringLiteral("text ") + text); });
-        monitor.setOnSpecialKey([this](SpecialKey key) {
+        monitor.setOnKeyPress([this, &monitor](const QString &text) {
+            noteTyping(monitor);
+            lines.append(QStringLiteral("text ") + text);
+        });
+        monitor.setOnSpecialKey([this, &monitor](SpecialKey key) {
+            noteTyping(monitor);
             lines.append(QStringLiteral("special ")
                 + QString::fromLatin1(QMetaEnum::fromType<SpecialKey>().valueToKey(int(key))));
         });
+    }
+
+    void noteTyping(const KeyboardMonitor &monitor)
+    {
+        const KeyboardMonitor::Typing &typing = monitor.typing();
+        if (typing.units == unitsSeen)
+            return;
+        lines.append(QStringLiteral("typed %1").arg(typing.units - std::exchange(unitsSeen, typing.units)));
+        if (!typing.lastAt.isValid())
+            lines.append(QStringLiteral("typed without a time"));
     }
 };
 
@@ -144,6 +149,8 @@ TEST_P(KeyboardMonitorKeyTest, ReportsEachKeyDownAsTextOrSpecialKey)
 {
     monitor.startMonitoring();
     tap().feed(GetParam().event);
+    // Typing recorded on a key that reports nothing would show here.
+    notifications.noteTyping(monitor);
     EXPECT_EQ(notifications.lines, GetParam().expected);
 }
 
@@ -259,10 +266,9 @@ TEST_F(KeyboardMonitorTest, MissingCallbacksAreSkipped)
     notifications.connect(monitor);
     tap().pressKey(0, QStringLiteral("b"));
     tap().pressKey(36);
-    // The observer is told without them.
+    // The typing is recorded without them.
     EXPECT_EQ(notifications.lines,
-        QStringList({QStringLiteral("typed 1"), QStringLiteral("typed 1"), QStringLiteral("text b"),
-            QStringLiteral("special returnKey")}));
+        QStringList({QStringLiteral("typed 2"), QStringLiteral("text b"), QStringLiteral("special returnKey")}));
 }
 
 TEST(KeyboardMonitorLifetimeTest, DestroyingAMonitoringMonitorReleasesItsTap)

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <future>
 #include <numeric>
+#include <semaphore>
 #include <stop_token>
 #include <thread>
 
@@ -56,14 +57,13 @@ protected:
     // their own limit.
     static std::chrono::milliseconds servedGateLimit() { return scaledCeiling(10s); }
 
-    void makeInserter(KeySynthesizer *synthesizer, std::chrono::milliseconds gateLimit = servedGateLimit(),
-        std::chrono::milliseconds lateStartLimit = TextInserter::defaultLateStartLimit)
+    void makeInserter(KeySynthesizer *synthesizer, std::chrono::milliseconds gateLimit = servedGateLimit())
     {
         auto ownedPacer = std::make_unique<RecordingPacer>();
         pacer = ownedPacer.get();
         inserter = std::make_unique<TextInserter>(TextInserter::Collaborators {pasteboard, synthesizer, &workspace,
                                                       accessibility.get(), monitor.get(), &hold, clicks.function()},
-            std::move(ownedPacer), gateLimit, lateStartLimit);
+            std::move(ownedPacer), gateLimit);
     }
 
     // Runs the insertion on its own thread while the event loop serves its
@@ -319,11 +319,60 @@ INSTANTIATE_TEST_SUITE_P(Cases, SegmentedInsertionTest,
             QStringLiteral("write \"AB\" · ^V · Tab · write \"C\" · ^V · restore"), 250},
         SegmentCase {"CaretMarkAfterTheLastKey", {}, {QStringLiteral("A"), QStringLiteral("BC")}, {{1, Key::Tab}}, 2,
             QStringLiteral("write \"A\" · ^V · Tab · write \"BC\" · ^V · Left · restore"), 256},
-        SegmentCase {
-            "AllSegmentsEmpty", QStringLiteral("ab"), {{}, {}}, {{0, Key::Tab}}, {}, QStringLiteral("BS×2 · Tab"), 0},
         SegmentCase {"CharactersCountAsGraphemes", QStringLiteral("e\u0301🇫🇷"), {QStringLiteral("x")}, {}, {},
             QStringLiteral("write \"x\" · BS×2 · ^V · restore"), 250}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A snippet with nothing to paste (keys only, a script's empty result, an
+// empty clipboard) still deletes the abbreviation: it takes the first step
+// as any other does. Where the keyboard has gone elsewhere, nothing is
+// deleted and the user is told; the clipboard, with nothing to copy, keeps
+// what it holds. What was typed on meanwhile is pasted after the keys.
+TEST_F(TextInserterTest, ASnippetWithNothingToPasteTakesTheFirstStep)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList segments;
+        QList<KeystrokeAction> keystrokes;
+        QString typedOn;
+        quint64 focusNow;
+        QString expectedLog;
+    };
+    const QList<KeystrokeAction> tab {{0, Key::Tab}};
+    const QList<Case> cases {
+        {"keys only", {{}, {}}, tab, {}, 5, QStringLiteral("hold · BS×2 · Tab · let go")},
+        // The restore waits for a pause in the typing.
+        {"keys only, typed on", {{}, {}}, tab, QStringLiteral(" abc"), 5,
+            QStringLiteral("hold · write \" abc\" · BS×6 · Tab · ^V · let go · restore \"mine\" text/html")},
+        {"keys only, the focus moved", {{}, {}}, tab, {}, 6, QStringLiteral("hold · let go")},
+        {"an empty result", {{}}, {}, {}, 5, QStringLiteral("hold · BS×2 · let go")},
+        {"an empty result, typed on", {{}}, {}, QStringLiteral(" abc"), 5,
+            QStringLiteral("hold · write \" abc\" · BS×6 · ^V · let go · restore \"mine\" text/html")},
+        {"an empty result, the focus moved", {{}}, {}, {}, 6, QStringLiteral("hold · let go")},
+    };
+    hold.answer = UserKeyboardHold::Taken::held;
+    hold.onTaken = [&] { log.append(QStringLiteral("hold")); };
+    hold.onReleased = [&] { log.append(QStringLiteral("let go")); };
+    workspace.activate(RunningApplication {QStringLiteral("editor"), QStringLiteral("Editor"), 0, false, 5});
+    for (const Case &c : cases) {
+        log.clear();
+        keys.focusedWindow = 5;
+        echoOwnKeys();
+        const std::optional<int> decision = inserter->noteDecision();
+        for (const QChar typed : c.typedOn)
+            tap().queueKey(typed == u' ' ? VirtualKeyCode::space : 0, typed == u' ' ? QString() : QString(typed));
+        keys.focusedWindow = c.focusNow;
+        const bool copies = c.focusNow != 5;
+        EXPECT_EQ(insert({QStringLiteral(";e"), false, c.segments, c.keystrokes, {}}), !copies) << c.name;
+        EXPECT_TRUE(waitUntil([&] { return pasteboard.content(Selection::clipboard) == usersClipboard; })) << c.name;
+        EXPECT_EQ(log.line(), c.expectedLog) << c.name;
+        EXPECT_EQ(inserter->takeCopiedInstead(), copies ? std::optional(CopyReason::windowChanged) : std::nullopt)
+            << c.name;
+        EXPECT_EQ(pasteboard.content(Selection::clipboard), usersClipboard) << c.name;
+        inserter->dropDecision(decision.value_or(0));
+    }
+}
 
 // Arrow keys can fall short (a browser spends one on each soft line wrap):
 // the caret goes back to its mark in one move through the field, short
@@ -421,7 +470,11 @@ TEST_F(TextInserterTest, TerminalsGetShiftInsertAndBothSelections)
                        "primary \"selected\""));
 }
 
-TEST_F(TextInserterTest, ADroppedHopWritesAndTypesNothing)
+// The main thread is busy past the gate limit before the first step: the
+// dropped step never runs, nothing is deleted or typed, and the expansion is
+// not lost without a word: it is copied once the main thread is free, and
+// the notice says why.
+TEST_F(TextInserterTest, AMainThreadBusyBeforeTheFirstStepCopiesTheExpansion)
 {
     makeInserter(&keys, 20ms);
     // The main thread is busy: nobody serves the hop.
@@ -429,10 +482,10 @@ TEST_F(TextInserterTest, ADroppedHopWritesAndTypesNothing)
         return inserter->insertTextSegments({QStringLiteral(";x"), false, {QStringLiteral("Hi")}, {}, {}});
     });
     EXPECT_FALSE(result.get());
-    // The dropped work never runs, also once the main thread is free again.
-    QCoreApplication::processEvents();
-    EXPECT_EQ(log.line(), QString());
-    EXPECT_EQ(pasteboard.content(Selection::clipboard), usersClipboard);
+    EXPECT_EQ(inserter->takeCopiedInstead(), CopyReason::mainThreadBusy);
+    EXPECT_TRUE(waitUntil([&] { return pasteboard.content(Selection::clipboard) != usersClipboard; }));
+    EXPECT_EQ(log.line(), QStringLiteral("write \"Hi\""));
+    EXPECT_EQ(pasteboard.content(Selection::clipboard), plainTextContent(QStringLiteral("Hi")));
 }
 
 // The main thread stalls after our Backspaces, past the gate limit: the
@@ -498,6 +551,38 @@ TEST_F(TextInserterTest, AHopThatStartedInTimeRunsToItsEnd)
     });
     EXPECT_TRUE(ran);
     EXPECT_TRUE(finishedWhenBack);
+}
+
+// The caller's impatience (letting the hold go, which waits for the
+// display) runs while the work may not start; the main thread, coming by
+// meanwhile, is not kept waiting for it: it goes on with its other work,
+// and the hop's work runs afterwards all the same.
+TEST_F(TextInserterTest, TheGateKeepsNoMainThreadWaitingWhileTheCallerIsImpatient)
+{
+    std::binary_semaphore impatient {0};
+    std::atomic_bool otherWorkRan = false;
+    std::atomic_bool otherWorkRanDuringImpatience = false;
+    std::atomic_bool workRan = false;
+    auto caller = std::async(std::launch::async, [&] {
+        const auto due = std::chrono::steady_clock::now() + 10ms;
+        return runOnMainWithTimeout([&] { workRan = true; }, scaledCeiling(10s), {},
+            MainThreadImpatience {due, [&] {
+                                      impatient.release();
+                                      const auto ceiling = std::chrono::steady_clock::now() + scaledCeiling(2s);
+                                      while (!otherWorkRan && std::chrono::steady_clock::now() < ceiling)
+                                          std::this_thread::sleep_for(1ms);
+                                      otherWorkRanDuringImpatience = bool(otherWorkRan);
+                                  }});
+    });
+    // Busy until the caller grows impatient; then the hop's block comes
+    // first in the queue, the other work after it.
+    impatient.acquire();
+    QMetaObject::invokeMethod(
+        qApp, [&] { otherWorkRan = true; }, Qt::QueuedConnection);
+    EXPECT_TRUE(waitUntil([&] { return caller.wait_for(0s) == std::future_status::ready; }));
+    EXPECT_TRUE(caller.get());
+    EXPECT_TRUE(workRan);
+    EXPECT_TRUE(otherWorkRanDuringImpatience) << "the main thread waited for the caller's impatience";
 }
 
 TEST_F(TextInserterTest, KeysAreResolvedBeforeAnythingIsWritten)
@@ -653,7 +738,7 @@ TEST_P(UntakenPasteTest, WhatDidNotLandStaysOnTheClipboard)
     pasteboard.fetchesAtOnce = false;
     EXPECT_FALSE(insert(c.insertion));
     EXPECT_EQ(log.line(), c.expectedLog);
-    EXPECT_EQ(pasteboard.content(Selection::clipboard), plainTextContent(c.keptOnTheClipboard));
+    EXPECT_EQ(pasteboard.content(Selection::clipboard), markedAsPaste(plainTextContent(c.keptOnTheClipboard)));
     EXPECT_EQ(inserter->takeCopiedInstead(), CopyReason::pasteNotTaken);
     EXPECT_EQ(inserter->pasteAwaitingFetch(), std::nullopt) << "nothing is left to put the clipboard back";
 }
@@ -701,7 +786,8 @@ TEST_F(TextInserterTest, WhatFollowsAPasteStillBeingTakenGoesOnTheClipboard)
             EXPECT_EQ(inserter->takeCopiedInstead(), std::nullopt);
         } else {
             EXPECT_EQ(log.line(), QStringLiteral("write \"He\" · BS×2 · ^V · Tab · write \"llo there\""));
-            EXPECT_EQ(pasteboard.content(Selection::clipboard), plainTextContent(QStringLiteral("llo there")));
+            EXPECT_EQ(
+                pasteboard.content(Selection::clipboard), markedAsPaste(plainTextContent(QStringLiteral("llo there"))));
             EXPECT_EQ(inserter->takeCopiedInstead(), CopyReason::pasteUnfinished);
             EXPECT_EQ(inserter->pasteAwaitingFetch(), std::nullopt) << "nothing is left to put the clipboard back";
         }
@@ -795,8 +881,9 @@ TEST_F(TextInserterTest, AReturnEndsTheTrailingText)
 
 // A Return that reached a terminal before the insertion began has sent the
 // line with the abbreviation in it: nothing is deleted or typed at the next
-// prompt, and the expansion is copied. In other applications it only ends
-// the text typed on.
+// prompt, and the expansion is copied. In other applications it has moved
+// the caret past the abbreviation: the Backspaces would delete the line
+// break and what the insertion never saw; it copies there too.
 TEST_F(TextInserterTest, AReturnThatSentATerminalsLineLeavesItAsTyped)
 {
     struct Case
@@ -807,7 +894,7 @@ TEST_F(TextInserterTest, AReturnThatSentATerminalsLineLeavesItAsTyped)
     };
     const QList<Case> cases {
         {"xterm", true, QStringLiteral("write \"Hello\"")},
-        {"an editor", false, QStringLiteral("write \"Hello\" · BS×2 · ^V · restore \"mine\" text/html")},
+        {"an editor", false, QStringLiteral("write \"Hello\"")},
     };
     echoOwnKeys();
     for (const Case &typedIn : cases) {
@@ -816,12 +903,9 @@ TEST_F(TextInserterTest, AReturnThatSentATerminalsLineLeavesItAsTyped)
         workspace.activate(RunningApplication {QStringLiteral("app"), QStringLiteral("App"), 0, typedIn.terminal});
         const std::optional<int> decision = inserter->noteDecision();
         tap().queueKey(VirtualKeyCode::returnKey);
-        EXPECT_EQ(insert({QStringLiteral(";x"), false, {QStringLiteral("Hello")}, {}, {}}), !typedIn.terminal)
-            << typedIn.name;
+        EXPECT_FALSE(insert({QStringLiteral(";x"), false, {QStringLiteral("Hello")}, {}, {}})) << typedIn.name;
         EXPECT_EQ(log.line(), typedIn.line) << typedIn.name;
-        EXPECT_EQ(
-            inserter->takeCopiedInstead(), typedIn.terminal ? std::optional(CopyReason::keysUnaccounted) : std::nullopt)
-            << typedIn.name;
+        EXPECT_EQ(inserter->takeCopiedInstead(), CopyReason::keysUnaccounted) << typedIn.name;
         inserter->dropDecision(*decision);
     }
 }
@@ -1163,9 +1247,9 @@ TEST_F(TextInserterTest, KeysTypedBeforeThePanelHadTheKeyboardFollowTheExpansion
         tap().queueKey(0, QString::fromLatin1(typed));
     tap().queueKey(VirtualKeyCode::tab);
     tap().queueKey(0, QStringLiteral("d"));
-    const QString typedBefore = inserter->takeTypedBeforePanel(*decision, 1);
-    EXPECT_EQ(typedBefore, QStringLiteral("ab"));
-    inserter->noteDecision(typedBefore);
+    const TextInserter::PanelWait wait = inserter->takeTypedBeforePanel(*decision, 1);
+    EXPECT_EQ(wait.typedBefore, QStringLiteral("ab"));
+    inserter->noteDecisionAfterPanel(wait);
     EXPECT_TRUE(insert({QStringLiteral(";f"), false, {QStringLiteral("Hi Ann")}, {}, {}}));
     EXPECT_EQ(log.line(), QStringLiteral("write \"Hi Annab\" · BS×4 · ^V · restore \"mine\" text/html"));
 }
@@ -1240,26 +1324,31 @@ TEST_F(TextInserterTest, AnOwnerThatDoesNotAnswerIsNotWaitedForNorRestored)
     EXPECT_EQ(log.line(), QStringLiteral("write \"Hello\" · BS×2 · ^V"));
 }
 
-// An insertion that starts late types only where every key typed since the
-// abbreviation added text; a key that moved on (a Return, an arrow, a
-// Backspace) reached the application, and Backspaces would delete what the
-// insertion never saw typed: it copies instead.
-TEST_F(TextInserterTest, ALateStartCopiesWhenAKeyTypedMeanwhileDidMoreThanAddText)
+// A key typed since the abbreviation that did more than add text (a
+// Return, an arrow, a Backspace, Delete, Home or End, a chord) reached the
+// application before the keyboards were held, however soon the insertion
+// starts: Backspaces would delete what the insertion never saw typed. It
+// copies instead, deleting nothing.
+TEST_F(TextInserterTest, AKeyTypedMeanwhileThatDidMoreThanAddTextMeansACopy)
 {
     struct Case
     {
         const char *name;
         QList<quint16> specialKeysTyped;
+        KeyModifiers modifiers;
         QString expectedLog;
     };
+    const QString copied = QStringLiteral("write \"Hello\"");
     const QList<Case> cases {
-        {"late, text only", {}, QStringLiteral("write \"Helloab\" · BS×4 · ^V · restore \"mine\" text/html")},
-        {"late, a Return", {VirtualKeyCode::returnKey}, QStringLiteral("write \"Hello\"")},
-        {"late, an arrow", {VirtualKeyCode::arrowLeft}, QStringLiteral("write \"Hello\"")},
-        {"late, a Backspace", {VirtualKeyCode::backspace}, QStringLiteral("write \"Hello\"")},
+        {"text only", {}, {}, QStringLiteral("write \"Helloab\" · BS×4 · ^V · restore \"mine\" text/html")},
+        {"a Return", {VirtualKeyCode::returnKey}, {}, copied},
+        {"an arrow", {VirtualKeyCode::arrowLeft}, {}, copied},
+        {"a Backspace", {VirtualKeyCode::backspace}, {}, copied},
+        {"a Delete", {VirtualKeyCode::forwardDelete}, {}, copied},
+        // Home and End type nothing and have no code of their own here.
+        {"Home", {VirtualKeyCode::none}, {}, copied},
+        {"a chord", {0}, KeyModifier::Control, copied},
     };
-    // Every start is late.
-    makeInserter(&keys, servedGateLimit(), 0ms);
     for (const Case &c : cases) {
         log.clear();
         pasteboard.copyByAnotherProgram(Selection::clipboard, usersClipboard);
@@ -1268,8 +1357,8 @@ TEST_F(TextInserterTest, ALateStartCopiesWhenAKeyTypedMeanwhileDidMoreThanAddTex
         tap().queueKey(0, QStringLiteral("a"));
         tap().queueKey(0, QStringLiteral("b"));
         for (const quint16 key : c.specialKeysTyped)
-            tap().queueKey(key);
-        const bool copies = c.expectedLog == u"write \"Hello\"";
+            tap().queueKey(key, QString(), c.modifiers);
+        const bool copies = c.expectedLog == copied;
         EXPECT_EQ(insert({QStringLiteral(";x"), false, {QStringLiteral("Hello")}, {}, {}}), !copies) << c.name;
         EXPECT_EQ(log.line(), c.expectedLog) << c.name;
         EXPECT_EQ(inserter->takeCopiedInstead(), copies ? std::optional(CopyReason::keysUnaccounted) : std::nullopt)
@@ -2003,6 +2092,93 @@ TEST_F(TextInserterTest, AFocusMovedBetweenPiecesStopsTheInsertion)
     keys.focusedWindow = 6;
     EXPECT_TRUE(insert({{}, false, {QStringLiteral("Hi")}, {}, {}}));
     EXPECT_EQ(log.line(), QStringLiteral("write \"Hi\" · ^V · restore \"mine\" text/html"));
+}
+
+// After a fill-in panel, the insertion types into the window the
+// abbreviation was typed in, whatever came forward as the panel closed,
+// and only where nothing there may have moved the caret meanwhile (a click
+// back into it). What was typed into another window stays there: it is no
+// trailing text.
+TEST_F(TextInserterTest, AfterAFillInPanelOnlyTheAbbreviationSeenIsDeleted)
+{
+    struct Case
+    {
+        const char *name;
+        // While the panel waits; the panel's window is 7.
+        std::function<void()> meanwhile;
+        quint64 frontmostOnConfirm;
+        QString expectedLog;
+        std::optional<CopyReason> copied;
+    };
+    const QList<Case> cases {
+        {"typed into another window",
+            [&] {
+                tap().queueFocus(9);
+                tap().queueKey(0, QStringLiteral("h"));
+                tap().queueFocus(7);
+            },
+            5, QStringLiteral("write \"Dear Zed\" · BS×2 · ^V · restore \"mine\" text/html"), std::nullopt},
+        {"clicked back into the window",
+            [&] {
+                clicks.click();
+                tap().queueFocus(5);
+                tap().queueKey(0, QStringLiteral("h"));
+                tap().queueFocus(7);
+            },
+            5, QStringLiteral("write \"Dear Zed\""), CopyReason::keysUnaccounted},
+        {"another window came forward", [] {}, 9, QStringLiteral("write \"Dear Zed\""), CopyReason::windowChanged},
+    };
+    const RunningApplication editor {QStringLiteral("editor"), QStringLiteral("Editor"), 0, false, 5};
+    for (const Case &c : cases) {
+        log.clear();
+        pasteboard.copyByAnotherProgram(Selection::clipboard, usersClipboard);
+        workspace.activate(editor);
+        keys.focusedWindow = 5;
+        const std::optional<int> decision = inserter->noteDecision();
+        ASSERT_TRUE(decision);
+        inserter->notePanelHasKeyboard(*decision, 7);
+        tap().queueFocus(7);
+        c.meanwhile();
+        const TextInserter::PanelWait wait = inserter->takeTypedBeforePanel(*decision, 0);
+        workspace.activate(
+            RunningApplication {QStringLiteral("other"), QStringLiteral("Other"), 0, false, c.frontmostOnConfirm});
+        keys.focusedWindow = c.frontmostOnConfirm;
+        const std::optional<int> after = inserter->noteDecisionAfterPanel(wait);
+        EXPECT_EQ(insert({QStringLiteral(";f"), false, {QStringLiteral("Dear Zed")}, {}, {}}), !c.copied) << c.name;
+        EXPECT_EQ(log.line(), c.expectedLog) << c.name;
+        EXPECT_EQ(inserter->takeCopiedInstead(), c.copied) << c.name;
+        inserter->dropDecision(after.value_or(0));
+    }
+}
+
+// A pick from the clipboard history goes in as an insertion: into the
+// window it was made for while that window has the keyboard (our keys told
+// apart by the ledger, the user's held), else nothing is sent and the pick
+// is copied with the notice. A stale click of an earlier expansion counts
+// for nothing here.
+TEST_F(TextInserterTest, APickIsPastedOnlyIntoTheWindowItWasMadeFor)
+{
+    hold.answer = UserKeyboardHold::Taken::held;
+    hold.onTaken = [&] { log.append(QStringLiteral("hold")); };
+    hold.onReleased = [&] { log.append(QStringLiteral("let go")); };
+    const PasteboardContent pick = plainTextContent(QStringLiteral("picked"));
+    for (const quint64 focused : {quint64(5), quint64(6)}) {
+        log.clear();
+        pasteboard.copyByAnotherProgram(Selection::clipboard, pick);
+        keys.focusedWindow = focused;
+        const std::optional<int> earlier = inserter->noteDecision();
+        clicks.click();
+        inserter->dropDecision(earlier.value_or(0));
+        const bool pasted = run([&] { return inserter->paste(pick, 5); });
+        EXPECT_EQ(pasted, focused == 5) << focused;
+        EXPECT_EQ(log.line(),
+            focused == 5 ? QStringLiteral("hold · write \"picked\" · ^V · let go · restore \"picked\"")
+                         : QStringLiteral("hold · write \"picked\" · let go"))
+            << focused;
+        EXPECT_EQ(
+            inserter->takeCopiedInstead(), focused == 5 ? std::nullopt : std::optional(CopyReason::windowChanged));
+        EXPECT_EQ(pasteboard.content(Selection::clipboard), pick);
+    }
 }
 
 // Once the fill-in panel has handed the focus back, keys wait until the

@@ -25,7 +25,7 @@ protected:
     MacroValueSources sources()
     {
         return MacroValueSources({
-            [this] { return clipboard; },
+            [this] { return QtFuture::makeReadyFuture(clipboard); },
             [this] { return readSelection(); },
             &runner,
             [this] {
@@ -47,7 +47,7 @@ protected:
     std::optional<QString> selection;
     FakeScriptService scripts;
     JavaScriptRunSlots runSlots {4};
-    JavaScriptRunner runner {scripts.connector(), [] { return QString(); }, 60s, runSlots};
+    JavaScriptRunner runner {scripts.connector(), [] { return QtFuture::makeReadyFuture(QString()); }, 60s, runSlots};
     std::deque<quint64> bits;
     int draws = 0;
 };
@@ -56,7 +56,7 @@ protected:
 TEST_F(MacroValueSourcesTest, OutsideTextsLoseMarkerCharacters)
 {
     clipboard = u"a"_qs + allMarkers + u"\uE00Ab"_qs;
-    EXPECT_EQ(sources().readClipboardText(), u"a\uE00Ab"_qs);
+    EXPECT_EQ(runTask(sources().readClipboardText()), u"a\uE00Ab"_qs);
 
     selection = u"sel\uE002ected"_qs;
     EXPECT_EQ(runTask(sources().readSelectedText()), "selected");
@@ -69,7 +69,8 @@ TEST_F(MacroValueSourcesTest, SelectionIsEmptyWhereItCannotBeRead)
 {
     EXPECT_EQ(runTask(sources().readSelectedText()), "") << "the reader gave none";
 
-    const MacroValueSources withoutReader({[] { return QString(); }, nullptr, &runner, [] { return 0; }});
+    const MacroValueSources withoutReader(
+        {[] { return QtFuture::makeReadyFuture(QString()); }, nullptr, &runner, [] { return 0; }});
     EXPECT_EQ(runTask(withoutReader.readSelectedText()), "");
 }
 
@@ -91,7 +92,7 @@ TEST_F(MacroValueSourcesTest, ScriptRunsAsWrittenAndFailuresBecomeBracketedText)
 TEST(SystemClipboardTest, WithoutAReaderTheToolkitsClipboardIsNotRead)
 {
     QGuiApplication::clipboard()->setText(u"theirs"_qs);
-    EXPECT_EQ(MacroValueSources({}).readClipboardText(), "");
+    EXPECT_EQ(runTask(MacroValueSources({}).readClipboardText()), "");
 }
 
 constexpr quint64 half = quint64(1) << 63;

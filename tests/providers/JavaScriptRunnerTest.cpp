@@ -27,7 +27,7 @@ protected:
     JavaScriptRunner makeRunner(std::chrono::milliseconds limit = generousLimit)
     {
         return JavaScriptRunner(
-            service.connector(), [this] { return clipboard; }, limit, runSlots);
+            service.connector(), [this] { return QtFuture::makeReadyFuture(clipboard); }, limit, runSlots);
     }
 
     // Starts the runs together and waits until every one has its result.

@@ -30,8 +30,8 @@ protected:
     {
         launcher = std::make_shared<ScriptRunnerLauncher>(runnerPath);
         return JavaScriptRunner(
-            LinuxScriptServiceConnection::connector(launcher), [] { return QStringLiteral("copied"); }, limit,
-            runSlots);
+            LinuxScriptServiceConnection::connector(launcher),
+            [] { return QtFuture::makeReadyFuture(QStringLiteral("copied")); }, limit, runSlots);
     }
 
     // Runners serving a run: the launcher's spare is waiting, and a runner

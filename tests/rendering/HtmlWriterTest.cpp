@@ -4,6 +4,7 @@
 
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextList>
 
 #include <gtest/gtest.h>
 
@@ -94,13 +95,50 @@ QString withLineFeeds(QString text)
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
 }
 
+const QString bullet = QStringLiteral("\u2022 ");
+
+// A bullet item reads back as an item of a bulleted list, its bullet the
+// list's mark and no text.
+QString withoutBullets(const QString &text)
+{
+    QStringList lines = text.split(u'\n');
+    for (QString &line : lines) {
+        if (line.startsWith(bullet))
+            line.remove(0, bullet.size());
+    }
+    return lines.join(u'\n');
+}
+
+StyledText withoutBullets(const StyledText &styled)
+{
+    const QString &text = styled.text();
+    StyledText stripped;
+    for (const StyledRun &run : styled.runs()) {
+        for (qsizetype i = run.start; i < run.start + run.length; ++i) {
+            const qsizetype lineStart = i == 0 ? 0 : text.lastIndexOf(u'\n', i - 1) + 1;
+            const bool inBullet
+                = i - lineStart < bullet.size() && QStringView(text).sliced(lineStart).startsWith(bullet);
+            if (!inBullet)
+                stripped.append(QStringView(text).mid(i, 1), run.style);
+        }
+    }
+    return stripped;
+}
+
 void expectReadBack(const StyledText &styled, double bodySize)
 {
     QTextDocument document;
     document.setHtml(QString::fromUtf8(HtmlWriter::write(styled, bodySize)));
-    EXPECT_EQ(document.toPlainText().toStdString(), withLineFeeds(styled.text()).toStdString());
+    EXPECT_EQ(document.toPlainText().toStdString(), withoutBullets(withLineFeeds(styled.text())).toStdString());
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const bool isItem = block.textList() != nullptr;
+        EXPECT_EQ(isItem, block.text().startsWith(u"item")) << block.text().toStdString();
+        if (isItem) {
+            EXPECT_EQ(block.textList()->format().style(), QTextListFormat::ListDisc);
+        }
+    }
     const std::vector<ReadCharacter> read = readCharacters(document);
-    const std::vector<ReadCharacter> expected = expectedCharacters(styled, bodySize);
+    const std::vector<ReadCharacter> expected = expectedCharacters(withoutBullets(styled), bodySize);
     ASSERT_EQ(read.size(), expected.size());
     for (std::size_t i = 0; i < read.size(); ++i)
         ASSERT_EQ(read[i], expected[i]) << "character " << i;
@@ -140,6 +178,28 @@ TEST(HtmlWriter, EndsOneLineForACrLfPairSplitBetweenRuns)
 TEST(HtmlWriter, StartsTheFirstParagraphRightAfterTheBody)
 {
     EXPECT_TRUE(HtmlWriter::write(StyledText(u"one\ntwo", TextStyle {}), 12).contains("<body><p "));
+}
+
+// Mail composers and browsers take bullet items as a list of theirs; no
+// Qt-only style is there but the marks of empty lines.
+TEST(HtmlWriter, WritesBulletItemsAsAList)
+{
+    const QString html = QString::fromUtf8(HtmlWriter::write(
+        ContentRenderer::renderMarkdown(u"intro\n- one\n- **two**\n\nafter", ContentRenderer::markdownFontSize),
+        ContentRenderer::markdownFontSize));
+    EXPECT_EQ(html.count(QStringLiteral("-qt-")), 1) << html.toStdString();
+    EXPECT_FALSE(html.contains(u'\u2022')) << html.toStdString();
+    const qsizetype list = html.indexOf(QStringLiteral("<ul"));
+    ASSERT_GE(list, 0) << html.toStdString();
+    EXPECT_EQ(html.count(QStringLiteral("<ul")), 1) << html.toStdString();
+    EXPECT_EQ(html.count(QStringLiteral("<li")), 2) << html.toStdString();
+    EXPECT_LT(html.indexOf(QStringLiteral(">intro<")), list);
+    EXPECT_GT(html.indexOf(QStringLiteral("</ul>")), html.indexOf(QStringLiteral("two")));
+    EXPECT_LT(html.indexOf(QStringLiteral("</ul>")), html.indexOf(QStringLiteral("<br />")));
+
+    QTextDocument document;
+    document.setHtml(html);
+    EXPECT_EQ(document.toPlainText(), QStringLiteral("intro\none\ntwo\n\nafter"));
 }
 
 TEST(HtmlWriter, GivesNoBytesForEmptyText)

@@ -228,4 +228,25 @@ TEST(RtfWriter, LeavesTheBodyFontSizeAndColourToTheDocument)
     EXPECT_TRUE(text.contains("{plain }{\\i it}")) << text.toStdString();
 }
 
+// A word processor gives text of the default font (\deff) that font, even
+// where the table names only a generic family: LibreOffice showed pasted
+// Markdown in a missing "sans-serif". Rendered text names no default, and no
+// font 0 that a reader could take for one.
+TEST(RtfWriter, DeclaresNoFontForTextLeftUnstyled)
+{
+    const QByteArray markdown
+        = *ContentRenderer::markdownRTFData(u"- one\n- **two**", ContentRenderer::markdownFontSize);
+    const QByteArray code = *ContentRenderer::codeRTFData(u"return x", u"swift", ContentRenderer::codeFontSize);
+    for (const QByteArray &rtf : {markdown, code}) {
+        EXPECT_FALSE(rtf.contains("\\deff")) << rtf.toStdString();
+        EXPECT_FALSE(rtf.contains("{\\f0")) << rtf.toStdString();
+        EXPECT_FALSE(rtf.contains("sans-serif")) << rtf.toStdString();
+    }
+    EXPECT_TRUE(code.contains("{\\f1\\fmodern\\fprq1\\fcharset0 monospace;}")) << code.toStdString();
+    // A rich-text snippet written by the editor keeps its default font.
+    RichText document;
+    document.append(u"x", RichTextAttributes {});
+    EXPECT_TRUE(RtfWriter::write(document).contains("\\deff0")) << RtfWriter::write(document).toStdString();
+}
+
 } // namespace

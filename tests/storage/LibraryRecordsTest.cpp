@@ -155,33 +155,49 @@ ReadRecords<int> readNumbers(const QByteArray &file)
 }
 
 // A record whose decoding fails is kept with its text and name; a record
-// that is no JSON at all fails the file, which could not be written back.
-TEST(LibraryRecordsRead, KeepsUndecodableRecordsAndRefusesBrokenOnes)
+// that is no JSON at all, which could not be written back, is counted, and
+// the records after it are read all the same.
+TEST(LibraryRecordsRead, KeepsUndecodableRecordsAndCountsBrokenOnes)
 {
-    const ReadRecords<int> read
-        = readNumbers("[{\"n\": 1}, {\"n\":\"2\", \"abbreviation\": \";two\"}, {\"n\": 3}, [4]]");
+    const ReadRecords<int> read = readNumbers(
+        "[{\"n\": 1}, {\"n\":\"2\", \"abbreviation\": \";two\"}, {\"n\": 2,}, {\"n\": 3}, [4], {\"n\": \"\x01\"}]");
     EXPECT_EQ(read.records, (QList<int> {1, 3}));
     ASSERT_EQ(read.unread.size(), 2);
     EXPECT_EQ(read.unread.at(0).text, QByteArray("{\"n\":\"2\", \"abbreviation\": \";two\"}"));
     EXPECT_EQ(read.unread.at(0).name, QStringLiteral(";two"));
     EXPECT_EQ(read.unread.at(0).reason, "no number");
     EXPECT_EQ(read.unread.at(1).text, QByteArray("[4]"));
-    EXPECT_EQ(read.unread.at(1).name, QStringLiteral("entry 4"));
+    EXPECT_EQ(read.unread.at(1).name, QStringLiteral("entry 5"));
+    EXPECT_EQ(read.salvaged(), (SalvagedRecords {4, 2, false}));
+    EXPECT_TRUE(read.firstBreak.starts_with("not valid JSON")) << read.firstBreak;
 
-    EXPECT_THROW(readNumbers("[{\"n\": 1}, {\"n\": 2,}]"), JsonDecodeError);
-    EXPECT_THROW(readNumbers("[{\"n\": \"\x01\"}]"), JsonDecodeError);
+    EXPECT_EQ(readNumbers("[{\"n\": 1}, [4]]").salvaged(), std::nullopt);
 }
 
-// A file whose shape is broken says so, even after an element that is no
-// JSON: the shape is what the user has to mend first.
-TEST(LibraryRecordsRead, ABrokenShapeIsToldBeforeABrokenElement)
+// A file that breaks off keeps what came before the break; one that is no
+// array at all is refused whole.
+TEST(LibraryRecordsRead, AFileThatBreaksOffKeepsWhatCameBefore)
 {
-    try {
-        readNumbers("[{\"n\": 1,}, {\"n\": 2}");
-        FAIL() << "the file was read";
-    } catch (const JsonDecodeError &error) {
-        EXPECT_STREQ(error.what(), "not valid JSON: unterminated array at byte 20");
+    const struct
+    {
+        QByteArray file;
+        QList<int> records;
+        SalvagedRecords salvaged;
+    } cases[] = {
+        {"[{\"n\": 1}, {\"n\": 2}", {1, 2}, {2, 0, true}},
+        {"[{\"n\": 1,}, {\"n\": 2}", {2}, {1, 1, true}},
+        {"[{\"n\": 1} {\"n\": 2}]", {1}, {1, 0, true}},
+        {"[{\"n\": 1}, {\"n\": 2}] trailing", {1, 2}, {2, 0, true}},
+        {"[{\"n\": 1}, {\"n\": \"2", {1}, {1, 0, true}},
+    };
+    for (const auto &readCase : cases) {
+        SCOPED_TRACE(readCase.file.toStdString());
+        const ReadRecords<int> read = readNumbers(readCase.file);
+        EXPECT_EQ(read.records, readCase.records);
+        EXPECT_EQ(read.salvaged(), readCase.salvaged);
     }
+    EXPECT_THROW(readNumbers("{\"n\": 1}"), JsonDecodeError);
+    EXPECT_THROW(readNumbers("not json"), JsonDecodeError);
 }
 
 } // namespace

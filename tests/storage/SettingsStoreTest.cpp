@@ -5,8 +5,11 @@
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/IsolatedDataTest.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/TestTimeScale.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QThread>
 
 #include <memory>
 
@@ -169,6 +172,48 @@ TEST_F(SettingsStoreTest, AnUndecodableFileIsKeptAsideAndReported)
     EXPECT_EQ(readFile(dataPath(kept.first())), broken);
 }
 
+// A setting of the wrong type resets only itself. The file, the only place
+// that still holds its value, is set aside whole; the settings that read are
+// written anew at once, beside the keys this version does not know.
+TEST_F(SettingsStoreTest, ASettingOfTheWrongTypeResetsOnlyItself)
+{
+    const QByteArray file = R"({"expansionSound": 3, "futureOption": {"level": 2}, "ollamaModel": "mistral",
+        "smartCaseEnabled": true})";
+    writeFile(settingsPath(), file);
+    createStore();
+    waitForLoad();
+
+    AppSettings expected;
+    expected.ollamaModel = QStringLiteral("mistral");
+    expected.smartCaseEnabled = true;
+    EXPECT_EQ(store->settings(), expected);
+    const QStringList kept = QDir(dataFolder()).entryList({QStringLiteral("settings-unreadable-*.json")});
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(readFile(dataPath(kept.first())), file);
+    EXPECT_EQ(store->unreadableFile(),
+        (UnreadableFile {LibraryFile::Settings, dataPath(kept.first()), {}, SalvagedRecords {2, 1, false}}));
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(settingsPath()); }));
+    EXPECT_EQ(settingsOnDisk(), expected);
+    EXPECT_EQ(Json::parse(readFile(settingsPath())).at("futureOption"), Json({{"level", 2}}));
+}
+
+// Keys that a newer version wrote stay through this version's saves.
+TEST_F(SettingsStoreTest, UnknownKeysSurviveASave)
+{
+    writeFile(settingsPath(), R"({"futureOption": [1, "two"], "ollamaModel": "mistral"})");
+    createStore();
+    waitForLoad();
+    EXPECT_FALSE(store->lastError());
+    change([](AppSettings &s) { s.smartCaseEnabled = true; });
+    ASSERT_FALSE(store->flush());
+
+    const Json written = Json::parse(readFile(settingsPath()));
+    EXPECT_EQ(written.at("futureOption"), Json::array({1, "two"}));
+    EXPECT_EQ(written.at("ollamaModel"), "mistral");
+    EXPECT_EQ(written.at("smartCaseEnabled"), true);
+    EXPECT_EQ(written.size(), Json(AppSettings()).size() + 1);
+}
+
 TEST_F(SettingsStoreTest, AnUnreadableFileThatStaysInPlaceIsNeverOverwritten)
 {
     writeSettingsFile(AppSettings());
@@ -202,6 +247,27 @@ TEST_F(SettingsStoreTest, AFailedSaveIsReportedAndLoggedUntilTheNextSucceeds)
     change([](AppSettings &s) { s.smartCaseEnabled = false; });
     ASSERT_TRUE(waitUntil([&] { return !store->lastError().has_value(); }));
     EXPECT_FALSE(settingsOnDisk().smartCaseEnabled);
+}
+
+// A change written at once is under way before anyone hears of it: what
+// reacts to it may hold the main thread (a switch-on's first writes to a busy
+// disk), and a crash meanwhile must not come back without the change.
+TEST_F(SettingsStoreTest, AChangeWrittenAtOnceReachesTheDiskWhileItsObserversRun)
+{
+    createStore();
+    waitForLoad();
+    bool onDiskDuringTheReaction = false;
+    QObject::connect(store.get(), &SettingsStore::settingsChanged, [&] {
+        const QDeadlineTimer ceiling(scaledCeiling(std::chrono::seconds(10)));
+        while (!onDiskDuringTheReaction && !ceiling.hasExpired()) {
+            onDiskDuringTheReaction = QFileInfo::exists(settingsPath()) && settingsOnDisk().syncEnabled;
+            QThread::msleep(5);
+        }
+    });
+    AppSettings settings = store->settings();
+    settings.syncEnabled = true;
+    store->setSettings(settings, SettingsStore::Write::AtOnce);
+    EXPECT_TRUE(onDiskDuringTheReaction);
 }
 
 TEST_F(SettingsStoreTest, FlushWritesOnlyOnceTheFileWasLoaded)

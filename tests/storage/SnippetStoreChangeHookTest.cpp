@@ -188,7 +188,7 @@ TEST_F(SnippetStoreChangeHookTest, ABulkAddSavesAndAnnouncesOnceAndQueuesEveryId
     Snippet first = snippet(QStringLiteral(";one"));
     first.groupId = added.id;
     const Snippet second = snippet(QStringLiteral(";two"));
-    store->addGroupsAndSnippets({added}, {first, second});
+    store->applyBatch({{added}, {first, second}, {}});
 
     EXPECT_EQ(notifications, 1);
     EXPECT_EQ(sync.entries, (QStringList {QStringLiteral("change ") + added.id.toString(),

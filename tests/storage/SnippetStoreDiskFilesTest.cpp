@@ -44,15 +44,15 @@ TEST_F(SnippetStoreDiskFilesTest, OneMalformedVersionCostsOnlyItself)
 
     LogCapture log;
     const auto loaded = files.loadVersions();
-    ASSERT_TRUE(std::holds_alternative<QList<SnippetVersion>>(loaded));
-    EXPECT_EQ(std::get<QList<SnippetVersion>>(loaded).size(), 2);
+    ASSERT_EQ(loaded.readError, std::nullopt);
+    EXPECT_EQ(loaded.versions.size(), 2);
     const QStringList lines = log.messages(QStringLiteral("PersistenceService.load"));
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines.first(),
         QStringLiteral("Keeping a record of versions.json as written, as it cannot be read: missing key \"savedAt\""));
     EXPECT_EQ(files.unreadEntries(LibraryFile::Versions), QStringList {QStringLiteral(";v")});
 
-    ASSERT_EQ(files.saveVersions(std::get<QList<SnippetVersion>>(loaded)), std::nullopt);
+    ASSERT_EQ(files.saveVersions(loaded.versions), std::nullopt);
     EXPECT_TRUE(readFile(dataPath(QStringLiteral("versions.json"))).contains(QByteArray::fromStdString(broken.dump())));
 }
 

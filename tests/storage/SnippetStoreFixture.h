@@ -84,6 +84,7 @@ protected:
             .clock = clock(),
             .saveDelay = saveDelay,
             .usageSaveDelay = usageSaveDelay,
+            .batchSliceLength = batchSliceLength,
         });
     }
 
@@ -121,6 +122,7 @@ protected:
     QDateTime now = SnippetFixtures::fixedTime(600);
     // Set before createStore() for another wait.
     std::chrono::milliseconds usageSaveDelay {200};
+    std::chrono::milliseconds batchSliceLength {10};
     FakeSnippetStoreFiles files;
     RecordingSnippetIndex index;
     RecordingSyncHook sync;

@@ -367,7 +367,7 @@ TEST_F(SnippetStoreLoadingTest, PurgesOnlySnippetsDeletedMoreThanThirtyDaysAgo)
     recent.deletedAt = now.addDays(-29);
     files.putImage(old.id, "old image");
     files.putImage(recent.id, "recent image");
-    files.versionsFile = QList {SnippetVersion::make(old, std::nullopt), SnippetVersion::make(recent, std::nullopt)};
+    files.versionsFile = {QList {SnippetVersion::make(old, std::nullopt), SnippetVersion::make(recent, std::nullopt)}};
     createLoadedStore({old, recent});
 
     EXPECT_EQ(abbreviations(store->snippets()), QStringList {";recent"});

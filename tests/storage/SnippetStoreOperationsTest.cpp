@@ -199,3 +199,200 @@ TEST_F(SnippetStoreOperationsTest, OnlyVersionsWithImageBytesDecideTheImageFile)
 }
 
 } // namespace
+
+// Look-ups by id go through a position index: after records leave from the
+// middle, from several places or all at once, each id still finds its own.
+TEST_F(SnippetStoreOperationsTest, EveryIdFindsItsOwnRecordAfterRecordsLeave)
+{
+    QList<Snippet> added;
+    for (int number = 0; number < 6; ++number) {
+        added.append(snippet(QStringLiteral(";n%1").arg(number)));
+        store->addSnippet(added.last());
+    }
+    const auto expectEveryIdFound = [&] {
+        for (const Snippet &each : std::as_const(store->snippets()))
+            EXPECT_EQ(store->snippet(each.id)->abbreviation, each.abbreviation);
+    };
+    store->deleteSnippetPermanently(added[1].id);
+    EXPECT_FALSE(store->snippet(added[1].id));
+    expectEveryIdFound();
+    store->deleteSnippetsPermanently({added[0], added[3]});
+    expectEveryIdFound();
+
+    Snippet edited = added[5];
+    edited.content = QStringLiteral("edited");
+    store->updateSnippet(edited, false, false);
+    EXPECT_EQ(store->snippet(added[5].id)->content, QStringLiteral("edited"));
+    store->recordUsage(added[4]);
+    EXPECT_EQ(store->snippet(added[4].id)->useCount, 1);
+    EXPECT_EQ(store->snippet(added[2].id)->useCount, 0);
+
+    store->replaceAllSnippets({added[2]}, {});
+    EXPECT_FALSE(store->snippet(added[4].id));
+    EXPECT_EQ(store->snippet(added[2].id)->abbreviation, QStringLiteral(";n2"));
+}
+
+// A batch is one change: new records appended, stored ids replaced in place,
+// edits kept as versions and stamped, one notification and one background
+// rebuild of the lookup tables.
+TEST_F(SnippetStoreOperationsTest, ABatchAddsReplacesAndEditsAsOneChange)
+{
+    SnippetGroup group = SnippetFixtures::group(QStringLiteral("Team"));
+    store->addGroup(group);
+    const Snippet other = snippet(QStringLiteral(";other"), QStringLiteral("other content"));
+    store->addSnippet(other);
+    notifications = 0;
+    index.scheduled.clear();
+
+    SnippetGroup renamed = group;
+    renamed.name = QStringLiteral("Renamed team");
+    const SnippetGroup fresh = SnippetFixtures::group(QStringLiteral("Fresh"));
+    Snippet added = snippet(QStringLiteral(";new"));
+    added.groupId = fresh.id;
+    Snippet replacement = original;
+    replacement.content = QStringLiteral("as synced");
+    replacement.modifiedAt = now.addDays(-1);
+    Snippet edit = other;
+    edit.content = QStringLiteral("edited");
+    const Snippet unknown = snippet(QStringLiteral(";unknown"));
+
+    store->applyBatch({{renamed, fresh}, {added, replacement}, {edit, unknown}});
+    EXPECT_EQ(notifications, 1);
+    ASSERT_EQ(index.scheduled.size(), 1);
+    EXPECT_EQ(store->groups().size(), 2);
+    EXPECT_EQ(store->group(group.id)->name, QStringLiteral("Renamed team"));
+    ASSERT_EQ(store->snippets().size(), 3) << "the stored id is replaced, not copied";
+    EXPECT_EQ(store->snippets().first().id, original.id);
+    EXPECT_EQ(stored().content, QStringLiteral("as synced"));
+    EXPECT_EQ(stored().modifiedAt, now.addDays(-1)) << "a record is taken as it is";
+    EXPECT_TRUE(versions->versions(original.id).isEmpty());
+    EXPECT_EQ(store->snippet(added.id)->groupId, fresh.id);
+    EXPECT_FALSE(store->snippet(unknown.id)) << "an edit of an unknown id is dropped";
+    EXPECT_EQ(store->snippet(other.id)->content, QStringLiteral("edited"));
+    EXPECT_EQ(store->snippet(other.id)->modifiedAt, now) << "an edit is stamped";
+    ASSERT_EQ(versions->versions(other.id).size(), 1);
+    EXPECT_EQ(versions->versions(other.id).first().content, QStringLiteral("other content"));
+
+    store->applyBatch({});
+    EXPECT_EQ(notifications, 1) << "an empty batch changes nothing";
+}
+
+// Slices as short as can be: each stores one clock read's worth of snippets.
+class SlicedBatchTest : public SnippetStoreOperationsTest
+{
+protected:
+    void SetUp() override
+    {
+        SnippetStoreOperationsTest::SetUp();
+        store.reset();
+        versions.reset();
+        batchSliceLength = std::chrono::milliseconds(0);
+        createLoadedStore({original});
+        index.scheduled.clear();
+        savesBefore = settledLibrarySaves(0);
+    }
+
+    // A new group with `count` snippets in it, and an edit of the stored one.
+    SnippetBatch largeBatch(int count)
+    {
+        const SnippetGroup group = SnippetFixtures::group(QStringLiteral("Imported"));
+        SnippetBatch batch {{group}, {}, {}};
+        for (int number = 0; number < count; ++number) {
+            Snippet added = snippet(QStringLiteral(";i%1").arg(number), QStringLiteral("imported %1").arg(number));
+            added.groupId = group.id;
+            batch.snippets.append(added);
+        }
+        Snippet edit = original;
+        edit.content = QStringLiteral("replaced");
+        batch.edits.append(edit);
+        return batch;
+    }
+
+    qsizetype savesBefore = 0;
+};
+
+// A batch too large for one turn goes in between turns: readers see every
+// record whole and findable, the group before its snippets, and nothing is
+// written until the last is in; then it is one change, like applyBatch.
+TEST_F(SlicedBatchTest, GoesInBetweenTurnsWithEveryRecordWholeAndIsOneChange)
+{
+    const SnippetBatch batch = largeBatch(2'000);
+    bool applied = false;
+    store->applyBatchInSlices(batch, [&] { applied = true; });
+    ASSERT_FALSE(applied) << "the first slice returns to the event loop";
+    ASSERT_TRUE(store->group(batch.groups.first().id)) << "the group goes in with the first slice";
+    EXPECT_EQ(notifications, 0);
+    const QFuture<void> askedMeanwhile = store->saveNow();
+
+    qsizetype seen = store->snippets().size();
+    bool sawPart = false;
+    bool whole = true;
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<Snippet> &snippets = store->snippets();
+        sawPart = sawPart || (snippets.size() > seen && snippets.size() < 1 + batch.snippets.size());
+        for (qsizetype position = seen; position < snippets.size(); ++position) {
+            const std::optional<Snippet> found = store->snippet(snippets[position].id);
+            whole = whole && found && *found == batch.snippets[position - 1]
+                && found->content == batch.snippets[position - 1].content;
+        }
+        seen = snippets.size();
+        return applied;
+    }));
+    EXPECT_TRUE(sawPart);
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(files.librarySaves().size(), savesBefore) << "no save shares the list while slices change it";
+    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(index.scheduled, QList<qsizetype> {2'001});
+    EXPECT_EQ(stored().content, QStringLiteral("replaced"));
+    ASSERT_EQ(versions->versions(original.id).size(), 1);
+
+    ASSERT_TRUE(waitUntil([&] { return askedMeanwhile.isFinished(); }));
+    ASSERT_EQ(files.librarySaves().size(), savesBefore + 1) << "the save asked for is the batch's";
+    const QList<Snippet> written = files.librarySaves().last().snippets;
+    ASSERT_EQ(written.size(), 2'001);
+    for (qsizetype position = 1; position < written.size(); ++position)
+        ASSERT_EQ(written[position].content, batch.snippets[position - 1].content);
+}
+
+// A load that ends between slices keeps what went in before it.
+TEST_F(SlicedBatchTest, ALoadEndingMeanwhileKeepsEveryRecord)
+{
+    store.reset();
+    versions.reset();
+    files.holdLoads();
+    createStore();
+    SnippetBatch batch = largeBatch(5'000);
+    batch.edits.clear(); // an edit would find its snippet only if the load came first
+    bool applied = false;
+    store->applyBatchInSlices(batch, [&] { applied = true; });
+    ASSERT_FALSE(applied);
+    files.releaseLoads();
+    ASSERT_TRUE(waitUntil([&] { return applied && store->isHydrated(); }));
+    waitForLoad();
+    EXPECT_EQ(store->snippets().size(), 5'001);
+    EXPECT_TRUE(store->snippet(original.id));
+    for (const Snippet &added : std::as_const(batch.snippets))
+        ASSERT_TRUE(store->snippet(added.id)) << added.abbreviation.toStdString();
+}
+
+// The end of the run writes a batch under way whole; a restored library
+// replaces one, and the caller hears that it has ended.
+TEST_F(SlicedBatchTest, ShutdownFinishesABatchAndARestoreDropsOne)
+{
+    bool applied = false;
+    store->applyBatchInSlices(largeBatch(1'000), [&] { applied = true; });
+    ASSERT_FALSE(applied);
+    ASSERT_EQ(store->flushNow(), std::nullopt);
+    EXPECT_TRUE(applied);
+    EXPECT_EQ(files.librarySaves().last().snippets.size(), 1'001);
+
+    applied = false;
+    store->applyBatchInSlices(largeBatch(1'000), [&] { applied = true; });
+    ASSERT_FALSE(applied);
+    const Snippet restored = snippet(QStringLiteral(";restored"));
+    store->replaceAllSnippets({restored}, {});
+    EXPECT_TRUE(applied);
+    waitPastTimersDue(saveDelay);
+    ASSERT_EQ(store->snippets().size(), 1);
+    EXPECT_EQ(store->snippets().first().id, restored.id);
+}

@@ -54,7 +54,7 @@ TEST_F(SnippetVersionStoreTest, KeepsAtMostFiftyVersionsOnceANewOneArrives)
     QList<SnippetVersion> fromFile;
     for (int minute = 0; minute < 60; ++minute)
         fromFile.append(versionAt(tracked, minute));
-    files.versionsFile = fromFile;
+    files.versionsFile = {fromFile};
     createStore();
     waitForLoad();
     ASSERT_EQ(store->versions(tracked.id).size(), 60);
@@ -72,7 +72,7 @@ TEST_F(SnippetVersionStoreTest, KeepsAtMostFiftyVersionsOnceANewOneArrives)
 TEST_F(SnippetVersionStoreTest, ChangesBeforeTheLoadAreReplayedOntoTheFile)
 {
     const Snippet dropped = snippet(QStringLiteral(";dropped"));
-    files.versionsFile = QList {versionAt(tracked, 1), versionAt(dropped, 1)};
+    files.versionsFile = {QList {versionAt(tracked, 1), versionAt(dropped, 1)}};
     files.holdLoads();
     createStore();
     store->saveVersion(tracked, std::nullopt);
@@ -101,7 +101,7 @@ TEST_F(SnippetVersionStoreTest, AnUnreadableFileIsLoggedAndANewHistorySaved)
 {
     LogCapture log;
     const QString setAside = QStringLiteral("/data/versions-unreadable-1.json");
-    files.versionsFile = SnippetStoreError::files(QStringLiteral("Missing savedAt."), setAside);
+    files.versionsFile = {{}, SnippetStoreError::files(QStringLiteral("Missing savedAt."), setAside)};
     files.holdLoads();
     createStore();
     const Snippet early = SnippetFixtures::snippet(QStringLiteral(";early"));

@@ -69,6 +69,7 @@ struct SyncDevice
             .testMode = testMode,
             .changePushDelay = changePushDelay,
             .firstRetryDelay = firstRetryDelay,
+            .syncToDisk = syncToDisk,
             .clock = clock,
         });
         store->setSyncHook(service.get());
@@ -99,6 +100,7 @@ struct SyncDevice
     // Cycles start only when a test asks, unless it sets these.
     std::optional<std::chrono::milliseconds> changePushDelay;
     std::optional<std::chrono::milliseconds> firstRetryDelay;
+    BackgroundDiskSync::SyncCall syncToDisk = ::fdatasync;
     // The time of the library's and the sync's changes.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
     // A real back end in place of the fake one.

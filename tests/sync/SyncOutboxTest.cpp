@@ -6,8 +6,13 @@
 #include "testsupport/IsolatedDataTest.h"
 #include "testsupport/LogCapture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
+#include <QThread>
+
+#include <atomic>
 
 #include <limits>
 
@@ -320,6 +325,67 @@ TEST_F(SyncOutboxTest, AnUnreadableLogIsMovedAsideWithTheWholeFile)
     EXPECT_FALSE(QFile::exists(logPath));
     EXPECT_EQ(corruptCopies().size(), 1);
     EXPECT_EQ(QDir(dataFolder()).entryList({QStringLiteral("icloud-sync-outbox-corrupt-*.log")}).size(), 1);
+}
+
+// The disk's wait is not the main thread's: an enqueue returns with its line
+// in the file, and the library's write of the change waits until the line is
+// on the disk, so that a power loss never keeps the change without its entry.
+TEST_F(SyncOutboxTest, AnEnqueueLeavesTheDiskToAThreadThatTheLibrarysWriteWaitsFor)
+{
+    auto gate = std::make_shared<QSemaphore>();
+    auto syncedOnMainThread = std::make_shared<std::atomic<bool>>(false);
+    device->syncToDisk = [gate, syncedOnMainThread](int descriptor) {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            *syncedOnMainThread = true;
+        else
+            gate->tryAcquire(1, 60'000);
+        return ::fdatasync(descriptor);
+    };
+    device->syncEnabled = true;
+    device->start();
+    device->waitForLoad();
+    device->service->enqueueChange(idA); // a run's first write saves the whole state
+    Snippet snippet;
+    snippet.id = QUuid::createUuid();
+    snippet.abbreviation = QStringLiteral(";sig");
+    snippet.content = QStringLiteral("Best regards");
+    device->store->addSnippet(snippet);
+    EXPECT_FALSE(*syncedOnMainThread);
+    EXPECT_EQ(journal().changes.value(snippet.id), 2u) << "in the file when the enqueue returns";
+
+    device->store->saveNow();
+    EXPECT_FALSE(waitUntil([&] { return !device->files.librarySaves().isEmpty(); }, std::chrono::milliseconds(300)))
+        << "the library was written before the change's entry reached the disk";
+    gate->release();
+    EXPECT_TRUE(waitUntil([&] { return !device->files.librarySaves().isEmpty(); }, std::chrono::seconds(30)));
+}
+
+TEST_F(SyncOutboxTest, AnEntryThatMissedTheDiskGoesToTheMirrorAndTheNextWriteSavesWhole)
+{
+    auto failing = std::make_shared<std::atomic<bool>>(true);
+    device->syncToDisk = [failing](int descriptor) {
+        if (!*failing)
+            return ::fdatasync(descriptor);
+        errno = EIO;
+        return -1;
+    };
+    LogCapture log;
+    device->start();
+    SyncService &service = *device->service;
+    service.enqueueChange(idA);
+    const QByteArray whole = readFile(device->journalPath);
+    service.enqueueChange(idB);
+    ASSERT_TRUE(waitUntil([&] { return service.outboxPersistenceError().has_value(); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(device->defaults.boolValue(QLatin1StringView(SyncService::outboxFallbackPreferredKey)));
+    EXPECT_EQ(device->defaults.value(QLatin1StringView(SyncService::outboxFallbackKey)).toByteArray(),
+        service.outboxState().toJson());
+
+    *failing = false;
+    service.enqueueDeletion(idA);
+    EXPECT_NE(readFile(device->journalPath), whole) << "saved whole";
+    EXPECT_EQ(journal(), service.outboxState());
+    EXPECT_FALSE(service.outboxPersistenceError());
+    EXPECT_FALSE(device->defaults.boolValue(QLatin1StringView(SyncService::outboxFallbackPreferredKey)));
 }
 
 } // namespace

@@ -3,8 +3,11 @@
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/TestTimeScale.h"
 
+#include "storage/PersistenceService.h"
+
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 
 #include <memory>
@@ -78,9 +81,10 @@ class SyncPeerTest : public PostgresRoleTest
 protected:
     enum class Pushes { OnChange, OnlyWhenAsked };
     enum class Notifications { StartCycles, Ignored };
+    enum class Sync { AlwaysOn, FollowsTheSwitch };
 
     std::unique_ptr<PeerProcess> start(const QString &machine, Pushes pushes = Pushes::OnlyWhenAsked,
-        Notifications notifications = Notifications::StartCycles)
+        Notifications notifications = Notifications::StartCycles, Sync sync = Sync::AlwaysOn)
     {
         const QString folder = dataPath(machine);
         QDir().mkpath(folder);
@@ -89,6 +93,8 @@ protected:
             arguments.insert("changePush", "off");
         if (notifications == Notifications::Ignored)
             arguments.insert("notifications", "off");
+        if (sync == Sync::FollowsTheSwitch)
+            arguments.insert("switch", "settings");
         auto peer = std::make_unique<PeerProcess>(folder, arguments);
         EXPECT_TRUE(peer->isReady());
         return peer;
@@ -99,6 +105,16 @@ protected:
     static bool eventually(PeerProcess &peer, const QString &command, const QString &expected)
     {
         return waitUntil([&] { return peer.send(command) == expected; }, std::chrono::milliseconds(30000));
+    }
+
+    // Enable Sync as the machine's settings file holds it.
+    bool switchedOnInTheFile(const QString &machine) const
+    {
+        QFile file(dataPath(machine) + QStringLiteral("/settings.json"));
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray bytes = file.readAll();
+        return !bytes.isEmpty() && PersistenceService::decode<AppSettings>(bytes).syncEnabled;
     }
 
     static QString id(int number)
@@ -263,6 +279,46 @@ TEST_F(SyncPeerTest, AProcessKilledBeforeOrDuringItsUploadLosesNothing)
     EXPECT_EQ(second->send(QStringLiteral("sync")), QStringLiteral("idle"));
     for (int i : {1, count / 2, count})
         EXPECT_EQ(second->send(QStringLiteral("show %1").arg(id(i))), QStringLiteral("text %1").arg(i));
+}
+
+// Enable Sync switched on over a library never synced, and the process
+// killed as a crash would, right after the switch is on disk or once the
+// first records are on the server: the restart comes back with sync on and
+// finishes the upload, every snippet on the server once.
+TEST_F(SyncPeerTest, AProcessKilledRightAfterSyncIsSwitchedOnGoesOnSyncingAfterARestart)
+{
+    constexpr int count = 100;
+    struct Case
+    {
+        const char *name;
+        bool killOnceRecordsAreIn;
+    };
+    const Case cases[] = {{"killed right after the switch", false}, {"killed once records are in", true}};
+    int caseNumber = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString machine = QStringLiteral("switched%1").arg(++caseNumber);
+        const int before = serverRecordCount();
+        auto peer = start(machine, Pushes::OnlyWhenAsked, Notifications::StartCycles, Sync::FollowsTheSwitch);
+        ASSERT_EQ(peer->send(QStringLiteral("switched")), QStringLiteral("off"));
+        for (int i = 1; i <= count; ++i) {
+            const int number = caseNumber * 1000 + i;
+            ASSERT_EQ(peer->send(QStringLiteral("add %1 ;s%2 text %2").arg(id(number)).arg(number)), QString());
+        }
+        ASSERT_EQ(peer->send(QStringLiteral("save")), QString());
+        ASSERT_EQ(peer->send(QStringLiteral("switch on")), QString());
+        EXPECT_TRUE(waitUntil([&] { return switchedOnInTheFile(machine); })) << "written while sync starts";
+        if (c.killOnceRecordsAreIn) {
+            EXPECT_TRUE(waitUntil([&] { return serverRecordCount() > before; }, std::chrono::milliseconds(30000)));
+        }
+        peer->killHard();
+
+        peer = start(machine, Pushes::OnlyWhenAsked, Notifications::StartCycles, Sync::FollowsTheSwitch);
+        EXPECT_EQ(peer->send(QStringLiteral("switched")), QStringLiteral("on"));
+        EXPECT_EQ(peer->send(QStringLiteral("sync")), QStringLiteral("idle"));
+        EXPECT_EQ(peer->send(QStringLiteral("queued")), QStringLiteral("0"));
+        EXPECT_EQ(serverRecordCount(), before + count) << "every snippet once";
+    }
 }
 
 } // namespace

@@ -53,8 +53,8 @@ struct FakeMacroEnvironment
         MacroEvaluator::Services services;
         services.dates = DateEnvironment::fixed(
             QDateTime::fromString(u"2026-01-31T09:15:30Z"_qs, Qt::ISODate), "en_US", "Europe/Berlin");
-        services.values = {[this] { return clipboard; }, [this] { return readSelection(); }, &runner,
-            [this] { return nextRandom += 0x1234567890ABCDEFull; }};
+        services.values = {[this] { return QtFuture::makeReadyFuture(clipboard); }, [this] { return readSelection(); },
+            &runner, [this] { return nextRandom += 0x1234567890ABCDEFull; }};
         services.ai = &ai;
         services.settings = [this] { return settings; };
         return services;
@@ -73,7 +73,8 @@ struct FakeMacroEnvironment
     int selectionReads = 0;
     FakeScriptService scripts;
     JavaScriptRunSlots runSlots {4};
-    JavaScriptRunner runner {scripts.connector(), [] { return QString(); }, std::chrono::seconds(60), runSlots};
+    JavaScriptRunner runner {
+        scripts.connector(), [] { return QtFuture::makeReadyFuture(QString()); }, std::chrono::seconds(60), runSlots};
     quint64 nextRandom = 0;
     FakeOnDeviceModel onDevice;
     AIService ai {onDevice};

@@ -23,7 +23,7 @@ public:
 
     // What the next loads give.
     LoadedLibrary library = LoadedLibrary {{}, QList<SnippetGroup> {}, {}, false};
-    std::variant<QList<SnippetVersion>, SnippetStoreError> versionsFile = QList<SnippetVersion> {};
+    LoadedVersions versionsFile;
     bool failImageWrites = false;
     // What every library save answers.
     std::optional<SnippetStoreError> librarySaveError;
@@ -46,7 +46,7 @@ public:
         m_librarySaves.append({snippets, groups});
         return librarySaveError;
     }
-    std::variant<QList<SnippetVersion>, SnippetStoreError> loadVersions() override
+    LoadedVersions loadVersions() override
     {
         waitAtGate();
         return versionsFile;

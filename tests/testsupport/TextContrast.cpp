@@ -215,6 +215,8 @@ QList<DrawnText> measure(QWidget &window)
             text.text = recorded.text;
             text.widget = nameOf(*widget);
             text.area = area;
+            text.drawnArea = recorded.area.toAlignedRect();
+            text.shownArea = shown.boundingRect();
             text.background = mostCommonColour(picture, area);
             text.color = over(recorded.color, text.background);
             text.isLarge = isLarge(recorded.font, *widget);

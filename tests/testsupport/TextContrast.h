@@ -22,6 +22,10 @@ struct DrawnText
     QString widget;
     // In the window's coordinates, cut to the part of the widget on show.
     QRect area;
+    // The same, whole: where the text would go were nothing cut, and the
+    // part of its widget on show.
+    QRect drawnArea;
+    QRect shownArea;
     QColor color;
     QColor background;
     bool isLarge = false;

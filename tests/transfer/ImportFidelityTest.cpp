@@ -246,6 +246,30 @@ TEST(ImportFidelityTest, TextThatIsNotUtf8IsSaidSoForEverySource)
         (QStringList {u"ungrouped"_s, u"  a | (none) | café | on"_s, u"source: typeIt4MePlist l.plist"_s}));
 }
 
+// Every delimited-text import reads a file alike: a NUL byte is no UTF-8
+// text (one import took it into the snippet, another refused the file), and
+// UTF-16 text is read as such.
+TEST(ImportFidelityTest, EveryCsvImportReadsTheSameText)
+{
+    QTemporaryDir folder;
+    const QString text = u"\uFEFF;a,caf\u00E9\n"_s;
+    const QByteArray utf16(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    const std::function<ImportOutcome(const QString &)> importers[] {
+        ATextImporter::importSnippets, TextExpanderImporter::importSnippets, TypeIt4MeImporter::importSnippets};
+    for (const auto &importer : importers) {
+        EXPECT_EQ(outcomeLines(importer(writtenFile(folder, u"nul.csv"_s, QByteArray(";a,b\0c\n", 7)))),
+            QStringList {u"refused: The file \u201Cnul.csv\u201D could not be read: The text is not UTF-8."_s});
+        const ImportOutcome read = importer(writtenFile(folder, u"utf16.csv"_s, utf16));
+        ASSERT_TRUE(std::holds_alternative<ImportResult>(read)) << outcomeLines(read).join(u'\n').toStdString();
+        const ImportResult &result = std::get<ImportResult>(read);
+        ASSERT_EQ(result.totalSnippetCount(), 1);
+        const ImportedSnippet &snippet = result.ungroupedSnippets.isEmpty() ? result.groups.first().snippets.first()
+                                                                            : result.ungroupedSnippets.first();
+        EXPECT_EQ(snippet.abbreviation, u";a"_s);
+        EXPECT_EQ(snippet.content, u"caf\u00E9"_s);
+    }
+}
+
 // Past 65,535 entries an archive's count is in its ZIP64 end record.
 TEST(ImportFidelityTest, AnAlfredArchiveOfMoreThan65535SnippetsComesInWhole)
 {
@@ -263,6 +287,30 @@ TEST(ImportFidelityTest, AnAlfredArchiveOfMoreThan65535SnippetsComesInWhole)
     EXPECT_EQ(result.totalSnippetCount(), 65'536);
     EXPECT_TRUE(result.warnings.isEmpty());
     EXPECT_EQ(result.groups.constFirst().snippets.constLast().abbreviation, u"k65535"_s);
+}
+
+// What an Alfred archive brings is said as it happened: an archive inside it
+// is named, not dropped; an archive of which nothing could be read is
+// refused as a whole, not told of as if the rest had come in.
+TEST(ImportFidelityTest, AnAlfredArchiveSaysWhatItLeftOut)
+{
+    QTemporaryDir folder;
+    const QByteArray snippet = "{\"alfredsnippet\": {\"keyword\": \"a\", \"snippet\": \"text\"}}";
+    const QByteArray inner = StoredZip::archive({{"b [2].json", snippet}}, StoredZip::EndRecords::Plain);
+    EXPECT_EQ(outcomeLines(AlfredImporter::importSnippets(writtenFile(folder, u"outer.alfredsnippets"_s,
+                  StoredZip::archive(
+                      {{"a [1].json", snippet}, {"Inner.alfredsnippets", inner}}, StoredZip::EndRecords::Plain)))),
+        (QStringList {u"group outer"_s, u"  a | a | text | on"_s,
+            u"warning: 'Inner.alfredsnippets' in the Alfred archive is an archive itself and was not imported; "
+            "import it on its own."_s,
+            u"source: alfredSnippets outer.alfredsnippets"_s}));
+    EXPECT_EQ(outcomeLines(AlfredImporter::importSnippets(writtenFile(folder, u"only.alfredsnippets"_s,
+                  StoredZip::archive({{"Inner.alfredsnippets", inner}}, StoredZip::EndRecords::Plain)))),
+        QStringList {u"refused: The Alfred archive holds no snippet files of its own, only other archives "
+                     "('Inner.alfredsnippets'); import each on its own."_s});
+    EXPECT_EQ(outcomeLines(AlfredImporter::importSnippets(importFixture(u"zip/bomb.zip"_s))),
+        QStringList {u"refused: Nothing in the Alfred archive could be imported: 'zeros.bin' is compressed too far "
+                     "to unpack safely."_s});
 }
 
 TEST(ImportFidelityTest, AFileWhoseEveryTriggerIsUnusableSaysWhy)

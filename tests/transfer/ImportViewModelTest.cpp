@@ -49,6 +49,14 @@ protected:
         ASSERT_TRUE(waitUntil([this] { return model->importResult().has_value(); }));
     }
 
+    // Presses Import and waits until the import has committed or shows its
+    // clashes.
+    void pressImport()
+    {
+        model->performImport();
+        ASSERT_TRUE(waitUntil([this] { return !model->isImporting(); }));
+    }
+
     std::unique_ptr<ImportViewModel> model;
 };
 
@@ -63,7 +71,7 @@ TEST_F(ImportViewModelTest, MergesGroupsSetsClashesAsideAndReplacesInPlace)
     readResult(result);
     notifications = 0;
 
-    model->performImport();
+    pressImport();
     ASSERT_TRUE(model->showDuplicateResolution());
     ASSERT_EQ(model->duplicateConflicts().size(), 1);
     EXPECT_EQ(model->duplicateConflicts()[0].existingSnippet.id, signature.id);
@@ -89,7 +97,7 @@ TEST_F(ImportViewModelTest, MergesGroupsSetsClashesAsideAndReplacesInPlace)
     EXPECT_EQ(replaced.content, u"new text"_s);
     EXPECT_EQ(replaced.createdAt, signature.createdAt);
     EXPECT_EQ(versions->versions(signature.id).size(), 1);
-    EXPECT_EQ(notifications, 2) << "one for the added items, one for the replacement";
+    EXPECT_EQ(notifications, 1) << "the added items and the replacement are one change";
 }
 
 TEST_F(ImportViewModelTest, SkipAllKeepsTheFirstOfTwoEqualAbbreviationsAndDropsUnusedGroups)
@@ -98,7 +106,7 @@ TEST_F(ImportViewModelTest, SkipAllKeepsTheFirstOfTwoEqualAbbreviationsAndDropsU
     result.groups = {importedGroup(u"Clashing"_s, {imported(u";sig"_s)}),
         importedGroup(u"Fresh"_s, {imported(u";x"_s, u"first"_s), imported(u";X"_s, u"second"_s)})};
     readResult(result);
-    model->performImport();
+    pressImport();
     ASSERT_EQ(model->duplicateConflicts().size(), 2);
     EXPECT_EQ(model->duplicateConflicts()[1].existingSnippet.content, u"first"_s);
 
@@ -121,7 +129,7 @@ TEST_F(ImportViewModelTest, ComparesGroupNamesAndAbbreviationsInCanonicalForm)
     result.groups = {importedGroup(u"Caf\u00e9"_s, {imported(u";CAF\u00c9"_s), imported(u";latte"_s)})};
     readResult(result);
 
-    model->performImport();
+    pressImport();
     ASSERT_EQ(model->duplicateConflicts().size(), 1);
     EXPECT_EQ(model->duplicateConflicts()[0].existingSnippet.id, menu.id);
     model->resolveAll(DuplicateResolution::Skip);
@@ -135,7 +143,7 @@ TEST_F(ImportViewModelTest, LinksAGroupToItsNearestAddedAncestor)
     result.groups = {importedGroup(u"A"_s, {imported(u";a"_s)}), importedGroup(u"B"_s, {}, u"A"_s),
         importedGroup(u"C"_s, {imported(u";c"_s)}, u"B"_s)};
     readResult(result);
-    model->performImport();
+    pressImport();
     ASSERT_TRUE(groupNamed(u"A"_s));
     EXPECT_FALSE(groupNamed(u"B"_s));
     EXPECT_EQ(groupNamed(u"C"_s)->parentId, groupNamed(u"A"_s)->id);
@@ -147,9 +155,81 @@ TEST_F(ImportViewModelTest, AResultKeepsTheSourceItWasReadWith)
     result.ungroupedSnippets = {imported(u":x:"_s)};
     readResult(result, SnippetImportSource::TypeIt4Me);
     model->setSelectedSource(SnippetImportSource::Raycast);
-    model->performImport();
+    pressImport();
     ASSERT_TRUE(byAbbreviation(u":x:"_s));
     EXPECT_FALSE(byAbbreviation(u":x:"_s)->triggerMode) << "TypeIt4Me imports keep the group's trigger mode";
+}
+
+// Import is prepared off the main thread; cancelled, it leaves the library
+// as it was and keeps the result for another try.
+TEST_F(ImportViewModelTest, ACancelledImportChangesNothingAndMayBeTriedAgain)
+{
+    ImportResult result;
+    for (int number = 0; number < 5'000; ++number)
+        result.ungroupedSnippets.append(imported(u";n"_s + QString::number(number)));
+    readResult(result);
+    notifications = 0;
+    const qsizetype before = store->snippets().size();
+
+    model->performImport();
+    ASSERT_TRUE(model->isImporting()) << "the main thread is not held while the import is prepared";
+    model->cancelImport();
+    ASSERT_TRUE(waitUntil([this] { return !model->isImporting(); }));
+    EXPECT_EQ(store->snippets().size(), before);
+    EXPECT_EQ(notifications, 0);
+    EXPECT_TRUE(model->importResult());
+
+    pressImport();
+    EXPECT_EQ(store->snippets().size(), before + 5'000);
+    EXPECT_EQ(notifications, 1) << "5,000 snippets are one change";
+    EXPECT_FALSE(model->importResult());
+}
+
+// An import larger than one turn of the event loop goes in between turns;
+// the dialog shows it under way until the last snippet is in, and the library
+// then holds, and writes, what was imported, in its order.
+TEST_F(ImportViewModelTest, ALargeImportArrivesWholeInOrderAndIsWritten)
+{
+    ImportResult result;
+    result.groups = {importedGroup(u"Large"_s, {})};
+    for (int number = 0; number < 20'000; ++number) {
+        ImportedSnippet added = imported(u";l"_s + QString::number(number), u"content "_s + QString::number(number));
+        (number % 4 == 0 ? result.ungroupedSnippets : result.groups[0].snippets).append(added);
+    }
+    readResult(result);
+    notifications = 0;
+    const QList<Snippet> before = store->snippets();
+
+    pressImport();
+    ASSERT_FALSE(model->showDuplicateResolution());
+    EXPECT_FALSE(model->importResult());
+    const QList<Snippet> &library = store->snippets();
+    ASSERT_EQ(library.size(), before.size() + 20'000);
+    const QUuid large = groupNamed(u"Large"_s)->id;
+    const QUuid ungrouped = groupNamed(u"Imported"_s)->id;
+    QList<std::pair<ImportedSnippet, QUuid>> expected;
+    for (const ImportedSnippet &snippet : std::as_const(result.groups[0].snippets))
+        expected.append({snippet, large});
+    for (const ImportedSnippet &snippet : std::as_const(result.ungroupedSnippets))
+        expected.append({snippet, ungrouped});
+    for (qsizetype index = 0; index < expected.size(); ++index) {
+        const Snippet &stored = library[before.size() + index];
+        ASSERT_EQ(stored.abbreviation, expected[index].first.abbreviation) << index;
+        ASSERT_EQ(stored.content, expected[index].first.content) << index;
+        ASSERT_EQ(stored.groupId, expected[index].second) << index;
+        ASSERT_EQ(store->snippet(stored.id)->content, stored.content) << index;
+    }
+    EXPECT_EQ(notifications, 1) << "20,000 snippets are one change";
+
+    ASSERT_TRUE(waitUntil([&] {
+        return !files.librarySaves().isEmpty() && files.librarySaves().last().snippets.size() == library.size();
+    }));
+    const QList<Snippet> written = files.librarySaves().last().snippets;
+    for (qsizetype index = 0; index < library.size(); ++index) {
+        ASSERT_EQ(written[index].id, library[index].id) << index;
+        ASSERT_EQ(written[index].content, library[index].content) << index;
+    }
+    EXPECT_FALSE(model->showError()) << model->errorMessage().toStdString();
 }
 
 TEST_F(ImportViewModelTest, AFailedReadKeepsThePreviousResultAndAStaleReadIsDropped)
@@ -219,7 +299,7 @@ TEST_F(ImportViewModelTest, ImportsARealFileEndToEnd)
     model->setSelectedSource(SnippetImportSource::Espanso);
     model->startImport(importFixture(u"espanso/match.yml"_s));
     ASSERT_TRUE(waitUntil([this] { return model->importResult().has_value(); }));
-    model->performImport();
+    pressImport();
     EXPECT_FALSE(model->showDuplicateResolution());
     ASSERT_TRUE(byAbbreviation(u":sig"_s));
     EXPECT_EQ(byAbbreviation(u":sig"_s)->triggerMode, std::nullopt);

@@ -55,8 +55,15 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ImporterTest,
                 u"source: textExpanderPlist library.textexpander"_s}},
         // Rich text and a picture, their data wrapped in indented lines.
         {"textexpander/rich.xml", TextExpanderImporter::importSnippets,
-            {u"group Formatted"_s, u"  ;bold | Bold greeting | Hello there, friend. | on"_s, u"  ;logo | Logo | Logo | on"_s,
-                u"  ;tiny | (none) | tiny | on"_s, u"source: textExpanderPlist rich.xml"_s}},
+            {u"group Formatted"_s, u"  ;bold | Bold greeting | Hello there, friend. | on"_s,
+                u"  ;logo | Logo | Logo | on"_s, u"  ;tiny | (none) | tiny | on"_s,
+                u"warning: Snippet ';bold' is formatted text in TextExpander; it was imported as plain text, without "
+                "its formatting or pictures"_s,
+                u"warning: Snippet ';logo' is formatted text in TextExpander; it was imported as plain text, without "
+                "its formatting or pictures"_s,
+                u"warning: Snippet ';tiny' is formatted text in TextExpander; it was imported as plain text, without "
+                "its formatting or pictures"_s,
+                u"source: textExpanderPlist rich.xml"_s}},
         {"textexpander/snippets.csv", TextExpanderImporter::importSnippets,
             {u"ungrouped"_s, u"  ;addr | Address | 1 Main St, Springfield | on"_s,
                 u"  ;clip | (none) | {{clipboard}} and {{key:tab}} | on"_s,

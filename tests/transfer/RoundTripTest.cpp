@@ -2,10 +2,12 @@
 #include "TransferStoreFixture.h"
 
 #include "transfer/ExportService.h"
+#include "transfer/ImportLimits.h"
 #include "transfer/ImportViewModel.h"
 #include "transfer/VerbatixJsonImporter.h"
 
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -98,9 +100,12 @@ protected:
         ImportViewModel model(*store);
         model.setSelectedSource(source);
         model.startImport(path);
-        ASSERT_TRUE(waitUntil([&] { return model.importResult().has_value() || model.showError(); }));
+        // Generous: the largest export takes a while in a debug build.
+        const std::chrono::minutes ceiling(5);
+        ASSERT_TRUE(waitUntil([&] { return model.importResult().has_value() || model.showError(); }, ceiling));
         ASSERT_FALSE(model.showError()) << model.errorMessage().toStdString();
         model.performImport();
+        ASSERT_TRUE(waitUntil([&] { return !model.isImporting(); }, ceiling));
         ASSERT_FALSE(model.showDuplicateResolution());
     }
 
@@ -151,6 +156,42 @@ TEST_F(RoundTripTest, TheJsonExportComesBackAsTheSameLibrary)
         EXPECT_EQ(actual, expected);
         EXPECT_EQ(groupPath(back->id, store->groups()), groupPath(original.id, library.groups));
     }
+}
+
+// The largest export the import's file limit takes, of the smallest records
+// (the most values and records per byte), comes back whole: nothing the
+// export writes within that limit is refused.
+TEST_F(RoundTripTest, TheLargestJsonExportComesBackWhole)
+{
+    const auto exported = [](const QList<Snippet> &snippets) {
+        return std::get<ExportOutput>(ExportService::exportJSON(
+                                          snippets, {}, [](const QUuid &) { return std::nullopt; }, fixedTime()))
+            .bytes;
+    };
+    // Numbers of one width, so that every record takes as many bytes.
+    const auto numbered = [](qsizetype number) {
+        return SnippetFixtures::snippet(u";s"_s + QString::number(number).rightJustified(7, u'0'), u"text"_s);
+    };
+    const qsizetype empty = exported({}).size();
+    const qsizetype perRecord = exported({numbered(0), numbered(1)}).size() - exported({numbered(0)}).size();
+    const qsizetype count = (ImportLimits::maxFileBytes - empty) / perRecord;
+    QList<Snippet> snippets;
+    snippets.reserve(count);
+    for (qsizetype number = 0; number < count; ++number)
+        snippets.append(numbered(number));
+    const QByteArray bytes = exported(snippets);
+    ASSERT_LE(bytes.size(), ImportLimits::maxFileBytes);
+    ASSERT_GT(bytes.size(), ImportLimits::maxFileBytes - perRecord);
+
+    const qsizetype before = store->snippets().size();
+    importThrough(SnippetImportSource::VerbatixJSON, bytes, u"largest.json"_s);
+    ASSERT_EQ(store->snippets().size(), before + count);
+    QSet<QString> abbreviations;
+    for (const Snippet &snippet : store->snippets())
+        abbreviations.insert(snippet.abbreviation);
+    for (const Snippet &original : std::as_const(snippets))
+        ASSERT_TRUE(abbreviations.contains(original.abbreviation)) << original.abbreviation.toStdString();
+    EXPECT_EQ(byAbbreviation(snippets.last().abbreviation)->content, u"text"_s);
 }
 
 TEST(VerbatixJsonImporterTest, ADamagedRecordCostsOnlyItselfAndOtherJsonIsRefused)

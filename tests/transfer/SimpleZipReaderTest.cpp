@@ -121,7 +121,10 @@ TEST(SimpleZipReaderTest, TakesEntryNamesAsLabelsAndSkipsOnlyTheEntriesItCannotR
         for (const auto &entry : contents.entries)
             names.append(entry.fileName);
         EXPECT_EQ(names, each.names);
-        EXPECT_EQ(contents.skipped, each.skipped);
+        QStringList skipped;
+        for (const auto &entry : contents.skipped)
+            skipped.append(entry.warning());
+        EXPECT_EQ(skipped, each.skipped);
     }
 }
 

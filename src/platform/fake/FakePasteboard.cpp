@@ -1,5 +1,7 @@
 #include "platform/fake/FakePasteboard.h"
 
+#include <utility>
+
 namespace {
 
 QString describe(Pasteboard::Selection selection, const QString &action, const PasteboardContent &content)
@@ -8,6 +10,8 @@ QString describe(Pasteboard::Selection selection, const QString &action, const P
     if (selection == Pasteboard::Selection::primary)
         entry += QStringLiteral(" primary");
     for (const PasteboardItem &item : content) {
+        if (item.format == QLatin1String(pasteMarkFormat))
+            continue;
         entry += item.format == QLatin1String("text/plain")
             ? QStringLiteral(" \"%1\"").arg(QString::fromUtf8(item.data))
             : QLatin1Char(' ') + item.format;
@@ -26,13 +30,34 @@ std::optional<PasteboardContent> FakePasteboard::read(Selection selection, const
     const State &state = m_selections[index(selection)];
     if (state.changed && !ownerAnswers)
         return std::nullopt;
-    const QStringList chosen = choose(formats(selection));
+    QStringList offered;
+    for (const PasteboardItem &item : state.content)
+        offered.append(item.format);
+    const QStringList chosen = choose(offered);
     PasteboardContent content;
     for (const PasteboardItem &item : state.content) {
         if (chosen.contains(item.format))
             content.append(item);
     }
     return content;
+}
+
+Pasteboard::PendingContent FakePasteboard::readInBackground(Selection selection, FormChoice choose)
+{
+    if (!ownerIsSlow)
+        return Pasteboard::readInBackground(selection, std::move(choose));
+    auto reply = std::make_shared<QPromise<std::optional<PasteboardContent>>>();
+    reply->start();
+    m_heldReads.append({selection, std::move(choose), reply});
+    return reply->future();
+}
+
+void FakePasteboard::sendHeldReads()
+{
+    for (const HeldRead &held : std::exchange(m_heldReads, {})) {
+        held.reply->addResult(read(held.selection, held.choose));
+        held.reply->finish();
+    }
 }
 
 bool FakePasteboard::write(Selection selection, const PasteboardContent &content)
@@ -42,7 +67,15 @@ bool FakePasteboard::write(Selection selection, const PasteboardContent &content
 
 bool FakePasteboard::restore(Selection selection, const PasteboardContent &snapshot)
 {
-    return offer(selection, snapshot, describe(selection, QStringLiteral("restore"), snapshot));
+    const bool offered = offer(selection, snapshot, describe(selection, QStringLiteral("restore"), snapshot));
+    m_selections[index(selection)].restored = offered;
+    return offered;
+}
+
+bool FakePasteboard::holdsOurRestore(Selection selection)
+{
+    const State &state = m_selections[index(selection)];
+    return state.restored && !state.changed;
 }
 
 bool FakePasteboard::offer(Selection selection, const PasteboardContent &content, const QString &entry)
@@ -52,6 +85,7 @@ bool FakePasteboard::offer(Selection selection, const PasteboardContent &content
     State &state = m_selections[index(selection)];
     state.content = content;
     state.changed = false;
+    state.restored = false;
     state.counting = false;
     state.begun = 0;
     state.answered = 0;
@@ -121,15 +155,7 @@ void FakePasteboard::fetchByAnotherProgram(Selection selection)
     }
 }
 
-QStringList FakePasteboard::formats(Selection selection)
-{
-    QStringList formats;
-    for (const PasteboardItem &item : m_selections[index(selection)].content)
-        formats.append(item.format);
-    return formats;
-}
-
-QByteArray FakePasteboard::data(Selection selection, const QString &format)
+QByteArray FakePasteboard::data(Selection selection, const QString &format) const
 {
     for (const PasteboardItem &item : m_selections[index(selection)].content) {
         if (item.format == format)

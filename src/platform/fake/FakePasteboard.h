@@ -3,12 +3,17 @@
 #include "platform/Pasteboard.h"
 #include "platform/fake/FakeEventLog.h"
 
+#include <QList>
+#include <QPromise>
+
 #include <atomic>
+#include <memory>
 #include <optional>
 
 // Two in-memory selections. Writes and restores go into the event log with
-// what they offer (text/plain as its text, other formats by name), marked
-// "primary" for the primary selection: write "He" · restore primary "old".
+// what they offer (text/plain as its text, other formats by name but the
+// paste mark), marked "primary" for the primary selection: write "He" ·
+// restore primary "old".
 // The test plays the other programs.
 class FakePasteboard final : public Pasteboard
 {
@@ -16,15 +21,15 @@ public:
     explicit FakePasteboard(FakeEventLog &log);
 
     std::optional<PasteboardContent> read(Selection selection, const FormChoice &choose) override;
+    PendingContent readInBackground(Selection selection, FormChoice choose) override;
     bool write(Selection selection, const PasteboardContent &content) override;
     bool restore(Selection selection, const PasteboardContent &snapshot) override;
+    bool holdsOurRestore(Selection selection) override;
     bool changedSinceOurWrite(Selection selection) override;
     Fetches fetches(Selection selection) const override;
     void countFetchesBy(Selection selection, quint64 window) override;
     quint64 changeCount() const override { return m_changeCount; }
     void watchChanges(std::function<void()> onChange) override { m_onChange = std::move(onChange); }
-    QStringList formats(Selection selection) override;
-    QByteArray data(Selection selection, const QString &format) override;
 
     // Another program copies.
     void copyByAnotherProgram(Selection selection, const PasteboardContent &content);
@@ -38,6 +43,8 @@ public:
     // where anybody's reads count.
     void fetchByAnotherProgram(Selection selection);
     PasteboardContent content(Selection selection) const { return m_selections[index(selection)].content; }
+    // The bytes of one format the selection holds; empty when it holds none.
+    QByteArray data(Selection selection, const QString &format) const;
 
     // Whether the application reads the offer once as soon as the paste key
     // reaches it, as a quick target does, and then asks for nothing more.
@@ -45,8 +52,12 @@ public:
     // Whether a clipboard manager reads every offer as it is made.
     bool managerFetchesEachOffer = false;
     // The owner of the selection does not answer: read() cannot read it
-    // within its bound, while formats() and data() wait until it does.
+    // within its bound.
     bool ownerAnswers = true;
+    // The owner takes its time: reads off the main thread wait until
+    // sendHeldReads() delivers what the selection holds then.
+    bool ownerIsSlow = false;
+    void sendHeldReads();
     // Makes writes fail, as when the display refuses the selection.
     bool refusesWrites = false;
 
@@ -55,6 +66,7 @@ private:
     {
         PasteboardContent content;
         bool changed = false;
+        bool restored = false;
         // Counted from any thread: the test's application may read while
         // an insertion waits.
         std::atomic<quint64> begun = 0;
@@ -67,6 +79,14 @@ private:
     bool offer(Selection selection, const PasteboardContent &content, const QString &entry);
 
     void noteChange(Selection selection);
+
+    struct HeldRead
+    {
+        Selection selection;
+        FormChoice choose;
+        std::shared_ptr<QPromise<std::optional<PasteboardContent>>> reply;
+    };
+    QList<HeldRead> m_heldReads;
 
     FakeEventLog &m_log;
     State m_selections[2];

@@ -42,6 +42,23 @@ std::chrono::milliseconds withinCallersBudget(
 
 constexpr std::chrono::milliseconds elementCallLimit {atspiElementCallTimeoutMs};
 
+// Whether the element's application says, within the budget, that the
+// element is not on screen (a hidden window's list or menu). One that does
+// not answer in time is taken at its announcement.
+bool isToldHidden(AtspiAccessible *accessible, const AtspiLookUpBudget &budget)
+{
+    if (!budget.limitNextCall())
+        return false;
+    const AtspiCallScope call;
+    atspi_accessible_clear_cache(accessible);
+    AtspiStateSet *states = atspi_accessible_get_state_set(accessible);
+    if (!states)
+        return false;
+    const bool hidden = !atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
+    g_object_unref(states);
+    return hidden;
+}
+
 // The desktop, whose children are the applications, and how many it has;
 // null when the budget is spent. libatspi asks the registry for them when it
 // has not kept them (the first time, at least).
@@ -209,11 +226,13 @@ void AtspiAccessibilityProvider::handleFocusChange(void *source, bool focused)
     }
     // Our own elements are not asked for their role: this thread would wait
     // for its own answer until the call gives up.
-    if (processId == ownProcessId())
+    if (processId == ownProcessId()) {
         setFocusedElement(AccessibleElement(atspiIdentityOf(accessible), QString(), QString(), false,
             std::make_shared<AtspiHandle>(accessible), processId));
-    else
-        setFocusedElement(atspiElementOf(accessible, processId, budget));
+    } else {
+        const AccessibleElement element = atspiElementOf(accessible, processId, budget);
+        setFocusedElement(isToldHidden(accessible, budget) ? element.hidden() : element);
+    }
     // The application told its focus itself; the search ends once the focus
     // is known, for whoever waits for it.
     if (processId == d->activatedWindowLook.process())

@@ -1,5 +1,7 @@
 #include "platform/linux/GlibContextPump.h"
 
+#include "base/SideThreadReadWatch.h"
+
 #include <QSocketNotifier>
 #include <QVarLengthArray>
 
@@ -30,6 +32,8 @@ GlibContextPump::GlibContextPump(QObject *parent)
 
 GlibContextPump::~GlibContextPump()
 {
+    // Before the context closes its own descriptor.
+    qDeleteAll(m_readWatches);
     g_main_context_release(m_context);
     g_main_context_unref(m_context);
 }
@@ -56,34 +60,45 @@ void GlibContextPump::watch()
         }
         descriptors.resize(wanted);
     }
-    QList<QSocketNotifier *> kept;
-    const auto keep = [&](int descriptor, QSocketNotifier::Type type) {
-        const auto same = std::find_if(m_notifiers.cbegin(), m_notifiers.cend(), [&](const QSocketNotifier *notifier) {
-            return notifier->socket() == descriptor && notifier->type() == type;
-        });
-        if (same != m_notifiers.cend()) {
-            kept.append(*same);
-            return;
-        }
-        auto *notifier = new QSocketNotifier(descriptor, type, this);
-        connect(notifier, &QSocketNotifier::activated, this, &GlibContextPump::run);
-        kept.append(notifier);
-    };
+    QList<SideThreadReadWatch *> keptReads;
+    QList<int> keptReadDescriptors;
+    QList<QSocketNotifier *> keptWrites;
     for (const GPollFD &descriptor : descriptors) {
-        if (descriptor.events & (G_IO_IN | G_IO_PRI | G_IO_HUP | G_IO_ERR))
-            keep(descriptor.fd, QSocketNotifier::Read);
-        if (descriptor.events & G_IO_OUT)
-            keep(descriptor.fd, QSocketNotifier::Write);
+        if (descriptor.events & (G_IO_IN | G_IO_PRI | G_IO_HUP | G_IO_ERR)) {
+            const qsizetype same = m_readDescriptors.indexOf(descriptor.fd);
+            keptReads.append(same >= 0 ? m_readWatches[same]
+                                       : new SideThreadReadWatch(
+                                           descriptor.fd, [this] { run(); }, this));
+            keptReadDescriptors.append(descriptor.fd);
+        }
+        if (descriptor.events & G_IO_OUT) {
+            const auto same = std::find_if(m_writeNotifiers.cbegin(), m_writeNotifiers.cend(),
+                [&](const QSocketNotifier *notifier) { return notifier->socket() == descriptor.fd; });
+            if (same != m_writeNotifiers.cend()) {
+                keptWrites.append(*same);
+                continue;
+            }
+            auto *notifier = new QSocketNotifier(descriptor.fd, QSocketNotifier::Write, this);
+            connect(notifier, &QSocketNotifier::activated, this, &GlibContextPump::run);
+            keptWrites.append(notifier);
+        }
     }
-    // A descriptor the context no longer waits on may be closed already; its
-    // notifier may be the one whose signal runs this.
-    for (QSocketNotifier *notifier : std::as_const(m_notifiers)) {
-        if (!kept.contains(notifier)) {
+    // A descriptor the context no longer waits on may be closed already: its
+    // watch goes now (it may be the one whose call runs this, which it
+    // allows). A notifier may be the one whose signal runs this.
+    for (SideThreadReadWatch *watch : std::as_const(m_readWatches)) {
+        if (!keptReads.contains(watch))
+            delete watch;
+    }
+    for (QSocketNotifier *notifier : std::as_const(m_writeNotifiers)) {
+        if (!keptWrites.contains(notifier)) {
             notifier->setEnabled(false);
             notifier->deleteLater();
         }
     }
-    m_notifiers = kept;
+    m_readWatches = keptReads;
+    m_readDescriptors = keptReadDescriptors;
+    m_writeNotifiers = keptWrites;
     if (isReady)
         m_due.start(0);
     else if (timeout >= 0)

@@ -95,10 +95,8 @@ LocalInstanceChannel::Claim LocalInstanceChannel::claim(
     const QDeadlineTimer deadline(handOverPatience);
     while (true) {
         if (lock->tryLock()) {
-            // Without the socket this is still the one instance; later
-            // starts then find it unreachable.
-            std::unique_ptr<LocalInstanceChannel> channel(new LocalInstanceChannel(std::move(lock), limits));
-            channel->listen(socketPath(runtimeFolder));
+            std::unique_ptr<LocalInstanceChannel> channel(
+                new LocalInstanceChannel(std::move(lock), socketPath(runtimeFolder), limits));
             return {Role::Running, std::move(channel)};
         }
         if (lock->error() != QLockFile::LockFailedError) {
@@ -126,21 +124,25 @@ LocalInstanceChannel::Claim LocalInstanceChannel::claim(
     }
 }
 
-LocalInstanceChannel::LocalInstanceChannel(std::unique_ptr<QLockFile> lock, Limits limits)
+LocalInstanceChannel::LocalInstanceChannel(std::unique_ptr<QLockFile> lock, QString socketPath, Limits limits)
     : m_lock(std::move(lock))
+    , m_socketPath(std::move(socketPath))
     , m_limits(limits)
 { }
 
 LocalInstanceChannel::~LocalInstanceChannel() = default;
 
-void LocalInstanceChannel::listen(const QString &path)
+void LocalInstanceChannel::listen()
 {
+    Q_ASSERT(!m_server);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     // Holding the lock, any socket left there belongs to an instance that died.
-    QLocalServer::removeServer(path);
+    QLocalServer::removeServer(m_socketPath);
     m_server->setListenBacklogSize(connectionBacklog);
-    if (!m_server->listen(path)) {
+    // Without the socket this is still the one instance; later starts then
+    // find it unreachable.
+    if (!m_server->listen(m_socketPath)) {
         qCWarning(lcInstance) << "cannot listen for later starts:" << m_server->errorString();
         return;
     }

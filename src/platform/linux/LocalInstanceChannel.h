@@ -56,13 +56,18 @@ public:
     };
 
     // Becomes the one instance, or hands `arguments` to the running one.
+    // Needs no application object and opens no connection but the socket's,
+    // so a start that only hands over costs nothing else.
     static Claim claim(const QString &runtimeFolder, const QStringList &arguments, Limits limits = {});
 
     ~LocalInstanceChannel() override;
 
+    // The one instance takes later starts from here on; call once the
+    // application object exists. Until then later starts wait, retrying.
+    void listen();
+
 private:
-    LocalInstanceChannel(std::unique_ptr<QLockFile> lock, Limits limits);
-    void listen(const QString &socketPath);
+    LocalInstanceChannel(std::unique_ptr<QLockFile> lock, QString socketPath, Limits limits);
     void accept();
     void readFrom(QLocalSocket *socket);
     void drop(QLocalSocket *socket, const char *reason);
@@ -70,6 +75,7 @@ private:
     void stopReading(QLocalSocket *socket);
 
     std::unique_ptr<QLockFile> m_lock;
+    QString m_socketPath;
     Limits m_limits;
     QLocalServer *m_server = nullptr;
 };

@@ -24,8 +24,9 @@ namespace {
 VERBATIX_LOGGING_CATEGORY(lcSyncServer, "SyncServer")
 
 constexpr auto secretService = "com.corvenhale.Verbatix";
-// The listening connection's waits after a loss double up to this.
-constexpr std::chrono::milliseconds longestReconnectDelay {60000};
+// The listening connection's waits after a loss double up to this: its
+// return starts the cycle that uses a server back from a restart.
+constexpr std::chrono::milliseconds longestReconnectDelay {8000};
 
 CloudDatabaseError networkError(const QString &message)
 {
@@ -44,6 +45,12 @@ CloudDatabaseError connectError(const PostgresConnectFailure &failure)
     switch (failure.kind) {
     case PostgresConnectFailure::Kind::Unreachable:
         break;
+    case PostgresConnectFailure::Kind::NameNotResolved:
+        return networkError(QStringLiteral(
+            "The sync server cannot be reached: its name is not known to this computer's name service."));
+    case PostgresConnectFailure::Kind::DatabaseMissing:
+        return networkError(QStringLiteral("The sync server has no database of the name in the sync settings: it "
+                                           "was dropped or renamed, or the settings name another one."));
     case PostgresConnectFailure::Kind::NoPassword:
         return networkError(
             QStringLiteral("The sync server asks for a password for %1, and none is in the keyring or ~/.pgpass.")
@@ -202,6 +209,7 @@ PostgresCloudDatabase::PostgresCloudDatabase(Options options, QObject *parent)
         emit remoteNotification();
     });
     connect(&m_listener, &PostgresConnection::lost, this, [this] {
+        m_channel.clear();
         setNotificationsLost(true);
         relisten();
     });
@@ -276,16 +284,32 @@ QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::ensureConn
 void PostgresCloudDatabase::adoptNewSchema()
 {
     m_schemaReady = false;
-    // Not from inside the listener's own delivery of the notice.
+    listenAnew();
+}
+
+void PostgresCloudDatabase::listenAnew()
+{
+    // Not from inside the listener's own delivery of a notice.
     QMetaObject::invokeMethod(
         this,
         [this] {
             m_listener.close();
             m_relisten.stop();
+            m_channel.clear();
             m_nextReconnectDelay = m_options.reconnectDelay;
             listen(true);
         },
         Qt::QueuedConnection);
+}
+
+void PostgresCloudDatabase::followChannel(const QByteArray &channel)
+{
+    // The channels were emptied on the server, and the role's machines got
+    // a new one: the old one is silent from now on.
+    if (channel.isEmpty() || m_channel.isEmpty() || channel == m_channel)
+        return;
+    qCInfo(lcSyncServer) << "the sync server renewed this role's channel; listening on the new one";
+    listenAnew();
 }
 
 QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::connectWriter()
@@ -299,8 +323,12 @@ QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::connectWri
     if (std::holds_alternative<PostgresConnectionSettings::NoAccount>(resolution))
         co_return CloudDatabaseError {
             CloudDatabaseError::NetworkUnavailable, QStringLiteral("No sync server is set up."), {}};
-    const std::optional<PostgresConnectFailure> failure
-        = co_await m_writer.open(std::get<QMap<QByteArray, QByteArray>>(resolution));
+    const QMap<QByteArray, QByteArray> &parameters = std::get<QMap<QByteArray, QByteArray>>(resolution);
+    // Known before the writer is open: the writer counts as open while it
+    // still sets its session up, and another request that compared its
+    // settings with older ones then would close it under this one.
+    m_connectedWith = parameters;
+    const std::optional<PostgresConnectFailure> failure = co_await m_writer.open(parameters);
     if (co_await abandonedRequest(alive))
         co_return closedDuringRequest();
     if (failure)
@@ -316,6 +344,7 @@ QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::prepareSch
         co_return closedDuringRequest();
     const int version = migrated.rows.isEmpty() ? 0 : columnText(migrated.rows.first().value(0)).toInt();
     if (!migrated.ok || version < 1) {
+        const QString role = m_writer.user();
         m_writer.close();
         qCWarning(lcSyncServer).noquote() << "the sync server's tables could not be set up:" << migrated.error;
         if (migrated.sqlState == PostgresSchema::upgradeHeldUp)
@@ -323,6 +352,14 @@ QCoro::Task<std::optional<CloudDatabaseError>> PostgresCloudDatabase::prepareSch
                 QStringLiteral("The sync server's tables cannot be updated yet: another connection is using them."));
         if (migrated.wasHeldUp())
             co_return busy();
+        // A role that may not create the schema (insufficient_privilege)
+        // waits for one that may: the database's owner, once.
+        if (migrated.sqlState == "42501")
+            co_return CloudDatabaseError {CloudDatabaseError::InternalError,
+                QStringLiteral("The sync server's tables are not set up, and %1 may not set them up: the owner of "
+                               "the sync database starts Verbatix once with Enable Sync switched on.")
+                    .arg(role),
+                {}};
         co_return CloudDatabaseError {
             CloudDatabaseError::InternalError, QStringLiteral("The sync server's tables could not be set up."), {}};
     }
@@ -348,11 +385,13 @@ QCoro::Task<> PostgresCloudDatabase::listen(bool afterLoss)
         if (abandoned(guard))
             co_return;
         if (channel.ok && !channel.rows.isEmpty()) {
-            const QByteArray name = m_listener.escapedIdentifier(columnText(channel.rows.first().value(0)));
+            const QByteArray channelName = columnText(channel.rows.first().value(0));
+            const QByteArray name = m_listener.escapedIdentifier(channelName);
             const PostgresResult listening = co_await m_listener.execScript(QByteArrayLiteral("LISTEN ") + name);
             if (abandoned(guard))
                 co_return;
             if (listening.ok) {
+                m_channel = channelName;
                 m_listener.watchNotifications();
                 m_nextReconnectDelay = m_options.reconnectDelay;
                 setNotificationsLost(false);
@@ -423,10 +462,29 @@ QCoro::Task<CloudResult<PostgresResult>> PostgresCloudDatabase::run(
     co_return result;
 }
 
+QCoro::Task<PostgresConnectionSettings::Resolution> PostgresCloudDatabase::resolveAndFollow()
+{
+    const QPointer<PostgresCloudDatabase> alive(this);
+    PostgresConnectionSettings::Resolution resolution = co_await resolve();
+    if (!alive)
+        co_return resolution;
+    // The settings name another server, database or role than the open
+    // connection's: the next request connects anew, and the listen follows.
+    const auto *parameters = std::get_if<QMap<QByteArray, QByteArray>>(&resolution);
+    if (m_writer.isOpen() && (!parameters || *parameters != m_connectedWith)) {
+        qCInfo(lcSyncServer) << "the sync settings changed; connecting anew";
+        m_writer.close();
+        m_schemaReady = false;
+        if (parameters)
+            listenAnew();
+    }
+    co_return resolution;
+}
+
 QCoro::Task<CloudResult<CloudAccountStatus>> PostgresCloudDatabase::accountStatus()
 {
     const QPointer<PostgresCloudDatabase> alive(this);
-    const PostgresConnectionSettings::Resolution resolution = co_await resolve();
+    const PostgresConnectionSettings::Resolution resolution = co_await resolveAndFollow();
     if (!alive)
         co_return closedDuringRequest();
     if (std::holds_alternative<PostgresConnectionSettings::NoAccount>(resolution))
@@ -576,6 +634,11 @@ QCoro::Task<CloudResult<CloudZoneChanges>> PostgresCloudDatabase::fetchZoneChang
         if (!token)
             co_return expired;
     }
+    // Each cycle starts with a fetch: it is where a changed setting is taken up.
+    const QPointer<PostgresCloudDatabase> alive(this);
+    co_await resolveAndFollow();
+    if (co_await abandonedRequest(alive))
+        co_return closedDuringRequest();
     const QList<PostgresParameter> parameters {text(zoneName), text(QString::number(token ? token->counter : -1))};
     CloudResult<PostgresResult> answer
         = co_await run(QByteArrayLiteral("fetch_changes"), &PostgresSchema::fetchChanges, parameters);
@@ -586,6 +649,8 @@ QCoro::Task<CloudResult<CloudZoneChanges>> PostgresCloudDatabase::fetchZoneChang
         co_return zoneMissing();
     const CloudChangeToken current {QUuid::fromString(QLatin1StringView(columnText(rows.first().value(0)))),
         columnText(rows.first().value(1)).toLongLong()};
+    // Older schemas name no channel here: their column is missing.
+    followChannel(columnText(rows.first().value(7)));
     if (token && (token->epoch != current.epoch || token->counter > current.counter))
         co_return expired;
     QFuture<CloudZoneChanges> decoding = QtConcurrent::run([rows, zoneName] {

@@ -32,7 +32,7 @@ public:
         // Longest wait for the server's answer.
         std::chrono::milliseconds timeout {15000};
         // First wait before the listening connection tries again after a
-        // loss; each further failure doubles it, up to a minute.
+        // loss; each further failure doubles it, up to eight seconds.
         std::chrono::milliseconds reconnectDelay {1000};
         // Resolves the connection; tests replace it. Runs off the main thread.
         std::function<PostgresConnectionSettings::Resolution()> resolveConnection;
@@ -69,7 +69,17 @@ private:
     // The schema changed under the running machine: the next request learns
     // its version again, and the listen starts over on the channel it gives.
     void adoptNewSchema();
+    // Closes the listening connection and listens again, on the channel
+    // the server names now.
+    void listenAnew();
+    // A fetch named the role's channel: one other than the one listened on
+    // is listened on instead.
+    void followChannel(const QByteArray &channel);
     QCoro::Task<PostgresConnectionSettings::Resolution> resolve();
+    // Resolves the settings; when they no longer name what the open
+    // connection uses, closes it (the next request connects anew) and
+    // listens anew.
+    QCoro::Task<PostgresConnectionSettings::Resolution> resolveAndFollow();
     QCoro::Task<> listen(bool afterLoss);
     void relisten();
     struct FirstListen;
@@ -98,6 +108,10 @@ private:
     bool m_schemaReady = false;
     int m_schemaVersion = 0;
     bool m_listening = false;
+    // What the writing connection was opened with.
+    QMap<QByteArray, QByteArray> m_connectedWith;
+    // The channel listened on; empty while none is.
+    QByteArray m_channel;
     bool m_listenTried = false;
     // Requests waiting for the first listen.
     QList<std::coroutine_handle<>> m_listenWaiters;

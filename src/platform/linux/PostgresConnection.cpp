@@ -1,6 +1,7 @@
 #include "platform/linux/PostgresConnection.h"
 
 #include <QFutureWatcher>
+#include <QHostAddress>
 #include <QSocketNotifier>
 #include <QThreadPool>
 #include <QTimer>
@@ -8,6 +9,7 @@
 
 #include <libpq-fe.h>
 
+#include <netdb.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -118,8 +120,8 @@ QByteArray serverSqlState(const QString &message)
 // set up. libpq gives up on that without any code from the server, and its
 // words may be translated, so the phase is what tells it apart from a silent
 // server.
-PostgresConnectFailure connectFailure(
-    PGconn *connection, std::optional<QString> detail = std::nullopt, bool inSslStartUp = false)
+PostgresConnectFailure connectFailure(PGconn *connection, std::optional<QString> detail = std::nullopt,
+    bool inSslStartUp = false, bool nameNotResolved = false)
 {
     using Kind = PostgresConnectFailure::Kind;
     PostgresConnectFailure failure;
@@ -132,17 +134,45 @@ PostgresConnectFailure connectFailure(
     if (detail)
         return failure;
     const QByteArray sqlState = serverSqlState(failure.detail);
-    // 28P01 is invalid_password; 57P03 (cannot_connect_now) is a server
-    // starting or stopping, merely unreachable for now.
+    // 28P01 is invalid_password; 3D000 (invalid_catalog_name) a database
+    // that does not exist; 57P03 (cannot_connect_now) is a server starting
+    // or stopping, merely unreachable for now.
     if (PQconnectionNeedsPassword(connection))
         failure.kind = Kind::NoPassword;
     else if (sqlState == "28P01")
         failure.kind = Kind::PasswordRefused;
+    else if (sqlState == "3D000")
+        failure.kind = Kind::DatabaseMissing;
     else if (!sqlState.isEmpty() && sqlState != "57P03")
         failure.kind = Kind::Refused;
     else if (sqlState.isEmpty() && inSslStartUp)
         failure.kind = Kind::SslRefused;
+    else if (sqlState.isEmpty() && nameNotResolved)
+        failure.kind = Kind::NameNotResolved;
     return failure;
+}
+
+// Whether the host list names servers by name only, none of which the
+// resolver knows. Sockets and addresses need no look-up.
+bool noHostNameResolves(const QByteArray &hosts)
+{
+    const QList<QByteArray> names = hosts.split(',');
+    return !hosts.isEmpty() && std::all_of(names.cbegin(), names.cend(), [](const QByteArray &name) {
+        if (name.isEmpty() || name.startsWith('/') || name.startsWith('@')
+            || !QHostAddress(QString::fromUtf8(name)).isNull())
+            return false;
+        addrinfo hints {};
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo *found = nullptr;
+        const int outcome = getaddrinfo(name.constData(), nullptr, &hints, &found);
+        if (found)
+            freeaddrinfo(found);
+        return outcome == EAI_NONAME || outcome == EAI_FAIL || outcome == EAI_AGAIN
+#ifdef EAI_NODATA
+            || outcome == EAI_NODATA
+#endif
+            ;
+    });
 }
 
 // The session's settings, sent as one statement after connecting.
@@ -203,8 +233,14 @@ PostgresConnectAttempt PostgresConnection::connectBlocking(
     PostgresConnectAttempt attempt;
     PGconn *connection = PQconnectStartParams(keywords.constData(), values.constData(), 0);
     attempt.connection = connection;
-    if (!connection || PQstatus(connection) == CONNECTION_BAD)
+    if (!connection)
         return attempt;
+    // libpq looks the names up before it returns; its words for a name that
+    // was not found may be translated, so the names are asked again.
+    if (PQstatus(connection) == CONNECTION_BAD) {
+        attempt.nameNotResolved = noHostNameResolves(parameters.value("host"));
+        return attempt;
+    }
     // The server's notices ("already exists, skipping") are not for the user's terminal.
     PQsetNoticeProcessor(
         connection, [](void *, const char *) {}, nullptr);
@@ -273,6 +309,11 @@ int PostgresConnection::backendPid() const
     return m_connection ? PQbackendPID(m_connection) : 0;
 }
 
+QString PostgresConnection::user() const
+{
+    return m_connection ? QString::fromUtf8(PQuser(m_connection)) : QString();
+}
+
 QCoro::Task<bool> PostgresConnection::waitForSocket(Wait wait)
 {
     const int socket = m_connection ? PQsocket(m_connection) : -1;
@@ -323,7 +364,7 @@ QCoro::Task<std::optional<PostgresConnectFailure>> PostgresConnection::open(QMap
     m_connection = attempt->connection;
     std::optional<PostgresConnectFailure> failure;
     if (!m_connection || PQstatus(m_connection) == CONNECTION_BAD)
-        failure = connectFailure(m_connection, std::nullopt, attempt->failedInSslStartUp);
+        failure = connectFailure(m_connection, std::nullopt, attempt->failedInSslStartUp, attempt->nameNotResolved);
     else if (attempt->timedOut)
         failure = connectFailure(m_connection, QStringLiteral("no answer in time"));
     else if (PQsetnonblocking(m_connection, 1) != 0)
@@ -342,6 +383,22 @@ QCoro::Task<std::optional<PostgresConnectFailure>> PostgresConnection::open(QMap
     co_return failure;
 }
 
+template <typename Result> QCoro::Task<std::optional<Result>> PostgresConnection::unlessShutDown(QFuture<Result> work)
+{
+    PostgresWait finished(m_suspended);
+    // Owned by the connection, as the socket waits are: the work's end
+    // never resumes a coroutine into a connection that is gone.
+    auto *watcher = new QFutureWatcher<Result>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, &finished] { resume(finished, true); });
+    watcher->setFuture(work);
+    const bool answered = co_await finished;
+    watcher->disconnect(this);
+    watcher->deleteLater();
+    if (!answered)
+        co_return std::nullopt;
+    co_return work.result();
+}
+
 QCoro::Task<std::optional<PostgresConnectAttempt>> PostgresConnection::attemptOffTheMainThread(
     QMap<QByteArray, QByteArray> parameters)
 {
@@ -350,17 +407,12 @@ QCoro::Task<std::optional<PostgresConnectAttempt>> PostgresConnection::attemptOf
         [connect = m_connect, parameters = std::move(parameters), timeout = m_timeout, abandonment] {
             return connect(parameters, timeout, abandonment->descriptor());
         });
-    PostgresWait finished(m_suspended);
-    // Owned by the connection, as the socket waits are: the attempt's end
-    // never resumes a coroutine into a connection that is gone.
-    auto *watcher = new QFutureWatcher<PostgresConnectAttempt>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, &finished] { resume(finished, true); });
-    watcher->setFuture(connecting);
-    const bool answered = co_await finished;
-    watcher->disconnect(this);
-    watcher->deleteLater();
-    if (answered)
-        co_return connecting.result();
+    // Named first: GCC 12 destroys the by-value argument of a coroutine
+    // called inside a co_await expression twice.
+    QCoro::Task<std::optional<PostgresConnectAttempt>> waiting = unlessShutDown(connecting);
+    const std::optional<PostgresConnectAttempt> attempt = co_await waiting;
+    if (attempt)
+        co_return attempt;
     // Shut down meanwhile: the attempt stops waiting for the server, and its
     // connection is closed where it ends.
     abandonment->signal();
@@ -441,6 +493,8 @@ QCoro::Task<PostgresResult> PostgresConnection::run(std::function<bool()> send)
             emit lost();
         co_return result;
     }
+    // The rows of the last statement that returned any; the others' go.
+    PGresult *rows = nullptr;
     while (PGresult *answer = PQgetResult(m_connection)) {
         const ExecStatusType status = PQresultStatus(answer);
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
@@ -448,19 +502,17 @@ QCoro::Task<PostgresResult> PostgresConnection::run(std::function<bool()> send)
                 result = {false, QString::fromUtf8(PQresultErrorMessage(answer)).trimmed(), {},
                     QByteArray(PQresultErrorField(answer, PG_DIAG_SQLSTATE))};
         } else if (result.ok && status == PGRES_TUPLES_OK) {
-            result.rows.clear();
-            for (int row = 0; row < PQntuples(answer); ++row) {
-                QList<std::optional<QByteArray>> values;
-                for (int column = 0; column < PQnfields(answer); ++column) {
-                    if (PQgetisnull(answer, row, column))
-                        values << std::nullopt;
-                    else
-                        values << QByteArray(PQgetvalue(answer, row, column), PQgetlength(answer, row, column));
-                }
-                result.rows << values;
-            }
+            std::swap(rows, answer);
         }
         PQclear(answer);
+    }
+    if (rows && !result.ok)
+        PQclear(std::exchange(rows, nullptr));
+    if (rows) {
+        std::optional<PostgresRows> converted = co_await convertedRows(rows);
+        if (!converted)
+            co_return PostgresResult {false, shutDownMessage(), {}};
+        result.rows = std::move(*converted);
     }
     // A server that ended the session (a restart's "terminating connection")
     // answers with an error and leaves the connection broken.
@@ -473,6 +525,44 @@ QCoro::Task<PostgresResult> PostgresConnection::run(std::function<bool()> send)
     }
     deliverNotifications();
     co_return result;
+}
+
+namespace {
+
+// Takes the answer over and frees it.
+PostgresRows takeRows(PGresult *answer)
+{
+    PostgresRows rows;
+    rows.reserve(PQntuples(answer));
+    for (int row = 0; row < PQntuples(answer); ++row) {
+        QList<std::optional<QByteArray>> values;
+        values.reserve(PQnfields(answer));
+        for (int column = 0; column < PQnfields(answer); ++column) {
+            if (PQgetisnull(answer, row, column))
+                values << std::nullopt;
+            else
+                values << QByteArray(PQgetvalue(answer, row, column), PQgetlength(answer, row, column));
+        }
+        rows << values;
+    }
+    PQclear(answer);
+    return rows;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<PostgresRows>> PostgresConnection::convertedRows(PGresult *answer)
+{
+    // A whole zone's records would hold the main thread for a long turn;
+    // an answer of a few values is read where it arrived.
+    constexpr qsizetype valuesReadHere = 4096;
+    if (qsizetype(PQntuples(answer)) * PQnfields(answer) <= valuesReadHere)
+        co_return takeRows(answer);
+    // The answer no longer needs its connection: libpq lets any thread read it.
+    QFuture<PostgresRows> converting = QtConcurrent::run([answer] { return takeRows(answer); });
+    // Named first, as for the connect attempt.
+    QCoro::Task<std::optional<PostgresRows>> waiting = unlessShutDown(converting);
+    co_return co_await waiting;
 }
 
 QCoro::Task<PostgresResult> PostgresConnection::execScript(QByteArray sql)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFuture>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -15,7 +16,11 @@
 #include <optional>
 
 typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
 struct PostgresWait;
+
+// A statement's rows: text values, null as none.
+using PostgresRows = QList<QList<std::optional<QByteArray>>>;
 
 // One statement's outcome: its rows (text values, null as none) or the
 // server's or libpq's message, with the server's SQLSTATE when it refused.
@@ -23,7 +28,7 @@ struct PostgresResult
 {
     bool ok = false;
     QString error;
-    QList<QList<std::optional<QByteArray>>> rows;
+    PostgresRows rows;
     QByteArray sqlState {};
 
     // The server gave up waiting for a lock or for the statement to end:
@@ -38,6 +43,10 @@ struct PostgresConnectFailure
     enum class Kind {
         // No server answered, or it is starting or stopping.
         Unreachable,
+        // The server's name was not found by the resolver.
+        NameNotResolved,
+        // The server holds no database of the configured name.
+        DatabaseMissing,
         // The server asked for a password and none was found.
         NoPassword,
         PasswordRefused,
@@ -60,6 +69,8 @@ struct PostgresConnectAttempt
 {
     PGconn *connection = nullptr;
     bool failedInSslStartUp = false;
+    // Not one of the server's names could be looked up.
+    bool nameNotResolved = false;
     bool timedOut = false;
 };
 
@@ -108,6 +119,8 @@ public:
     bool wasLost() const { return m_lost; }
     void close();
     int backendPid() const;
+    // The role the open connection logged in as; empty when none is open.
+    QString user() const;
 
     // Several statements without parameters in one round trip (schema set-up).
     QCoro::Task<PostgresResult> execScript(QByteArray sql);
@@ -142,6 +155,13 @@ private:
     void deliverNotifications();
     void onSocketActivity();
 
+    // The rows of a statement's answer, which it takes over; none when the
+    // connection was shut down while a large answer was read off the main
+    // thread.
+    QCoro::Task<std::optional<PostgresRows>> convertedRows(PGresult *answer);
+    // The work's result once it has ended off the main thread; none when the
+    // connection was shut down meanwhile (the work still runs to its end).
+    template <typename Result> QCoro::Task<std::optional<Result>> unlessShutDown(QFuture<Result> work);
     // None when the connection was shut down while the attempt ran.
     QCoro::Task<std::optional<PostgresConnectAttempt>> attemptOffTheMainThread(QMap<QByteArray, QByteArray> parameters);
 

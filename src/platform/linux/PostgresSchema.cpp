@@ -33,7 +33,7 @@ BEGIN
         -- to start agree through an advisory lock, and look again.
         PERFORM pg_catalog.pg_advisory_xact_lock(8462011402);
     END LOOP;
-    IF installed >= 4 THEN
+    IF installed >= 5 THEN
         RETURN;
     END IF;
     IF installed >= 1 THEN
@@ -46,7 +46,7 @@ BEGIN
         END IF;
         LOCK TABLE verbatix.schema_version IN EXCLUSIVE MODE;
         SELECT coalesce(pg_catalog.max(v.version), 0) INTO installed FROM verbatix.schema_version v;
-        IF installed >= 4 THEN
+        IF installed >= 5 THEN
             RETURN;
         END IF;
         -- The upgrade changes the tables' rights and policies, which takes
@@ -154,44 +154,6 @@ BEGIN
             RETURN 'verbatix_' || found_token;
         END $f$;
 
-        -- The zone's row lock, taken first by every write, orders the
-        -- writes' commits as their counters: a fetch never sees a change
-        -- number while an earlier one is still uncommitted.
-        CREATE OR REPLACE FUNCTION verbatix.save_record(
-            p_zone text, p_name text, p_type text, p_expected uuid, p_fields bytea)
-            RETURNS TABLE (out_status text, out_tag uuid, out_type text, out_fields bytea)
-            LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
-        DECLARE
-            me text := session_user;
-            change_no bigint;
-            existing verbatix.records%ROWTYPE;
-            fresh uuid := pg_catalog.gen_random_uuid();
-        BEGIN
-            UPDATE verbatix.zones z SET counter = z.counter + 1
-                WHERE z.owner = me AND z.name = p_zone RETURNING z.counter INTO change_no;
-            IF NOT FOUND THEN
-                RETURN QUERY SELECT 'zone'::text, NULL::uuid, NULL::text, NULL::bytea;
-                RETURN;
-            END IF;
-            -- The upsert meets an existing record through the primary key
-            -- itself. A lookup of its own may be planned on the change index
-            -- while the table is young, and then walks the whole zone.
-            INSERT INTO verbatix.records AS r (zone, name, record_type, tag, change_number, deleted, fields)
-                VALUES (p_zone, p_name, p_type, fresh, change_no, false, p_fields)
-                ON CONFLICT (owner, zone, name) DO UPDATE SET record_type = EXCLUDED.record_type,
-                    tag = EXCLUDED.tag, change_number = EXCLUDED.change_number, deleted = false,
-                    fields = EXCLUDED.fields
-                WHERE r.deleted OR r.tag = p_expected;
-            IF NOT FOUND THEN
-                SELECT * INTO existing FROM verbatix.records r
-                    WHERE r.owner = me AND r.zone = p_zone AND r.name = p_name;
-                RETURN QUERY SELECT 'conflict'::text, existing.tag, existing.record_type, existing.fields;
-                RETURN;
-            END IF;
-            PERFORM pg_catalog.pg_notify(verbatix.channel(), '');
-            RETURN QUERY SELECT 'saved'::text, fresh, p_type, NULL::bytea;
-        END $f$;
-
         CREATE OR REPLACE FUNCTION verbatix.delete_record(p_zone text, p_name text) RETURNS text
             LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
         DECLARE
@@ -223,16 +185,95 @@ BEGIN
             INSERT INTO verbatix.subscriptions (owner, id) VALUES (session_user, p_id) ON CONFLICT DO NOTHING;
         $f$;
 
+    END IF;
+    IF installed < 5 THEN
+        -- Each zone counts the records it holds, tombstones included, so
+        -- that a fetch can tell when the server lost some of them (a table
+        -- emptied or rows deleted by hand, a partial restore): none is
+        -- ever removed through the functions. Null until the role's first
+        -- fetch counts them.
+        ALTER TABLE verbatix.zones ADD COLUMN IF NOT EXISTS records bigint;
+
+        -- The zone's row lock, taken first by every write, orders the
+        -- writes' commits as their counters: a fetch never sees a change
+        -- number while an earlier one is still uncommitted.
+        CREATE OR REPLACE FUNCTION verbatix.save_record(
+            p_zone text, p_name text, p_type text, p_expected uuid, p_fields bytea)
+            RETURNS TABLE (out_status text, out_tag uuid, out_type text, out_fields bytea)
+            LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+        DECLARE
+            me text := session_user;
+            change_no bigint;
+            is_new boolean;
+            existing verbatix.records%ROWTYPE;
+            fresh uuid := pg_catalog.gen_random_uuid();
+        BEGIN
+            UPDATE verbatix.zones z SET counter = z.counter + 1
+                WHERE z.owner = me AND z.name = p_zone RETURNING z.counter INTO change_no;
+            IF NOT FOUND THEN
+                RETURN QUERY SELECT 'zone'::text, NULL::uuid, NULL::text, NULL::bytea;
+                RETURN;
+            END IF;
+            is_new := NOT EXISTS (SELECT FROM verbatix.records r
+                WHERE r.owner = me AND r.zone = p_zone AND r.name = p_name);
+            -- The upsert meets an existing record through the primary key
+            -- itself. A lookup of its own may be planned on the change index
+            -- while the table is young, and then walks the whole zone.
+            INSERT INTO verbatix.records AS r (zone, name, record_type, tag, change_number, deleted, fields)
+                VALUES (p_zone, p_name, p_type, fresh, change_no, false, p_fields)
+                ON CONFLICT (owner, zone, name) DO UPDATE SET record_type = EXCLUDED.record_type,
+                    tag = EXCLUDED.tag, change_number = EXCLUDED.change_number, deleted = false,
+                    fields = EXCLUDED.fields
+                WHERE r.deleted OR r.tag = p_expected;
+            IF NOT FOUND THEN
+                SELECT * INTO existing FROM verbatix.records r
+                    WHERE r.owner = me AND r.zone = p_zone AND r.name = p_name;
+                RETURN QUERY SELECT 'conflict'::text, existing.tag, existing.record_type, existing.fields;
+                RETURN;
+            END IF;
+            IF is_new THEN
+                UPDATE verbatix.zones z SET records = z.records + 1 WHERE z.owner = me AND z.name = p_zone;
+            END IF;
+            PERFORM pg_catalog.pg_notify(verbatix.channel(), '');
+            RETURN QUERY SELECT 'saved'::text, fresh, p_type, NULL::bytea;
+        END $f$;
+
         -- The zone's epoch and counter on every row, then each record changed
         -- after p_after (-1: every live record) in the order of the changes;
         -- one row of nulls beyond the zone's values when nothing changed.
+        -- A zone that holds fewer records than it counted lost some on the
+        -- server: it starts a new history (its epoch), which every machine's
+        -- next fetch meets as another zone, sending its whole library again;
+        -- the role's machines are told at once.
         CREATE OR REPLACE FUNCTION verbatix.fetch_changes(p_zone text, p_after bigint)
             RETURNS TABLE (epoch uuid, counter bigint, change_number bigint, name text, record_type text,
                 tag uuid, deleted boolean, fields bytea)
-            LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+            LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
         DECLARE
             me text := session_user;
+            counted bigint;
+            held bigint;
         BEGIN
+            SELECT z.records INTO counted FROM verbatix.zones z WHERE z.owner = me AND z.name = p_zone;
+            IF FOUND THEN
+                SELECT pg_catalog.count(*) INTO held FROM verbatix.records r
+                    WHERE r.owner = me AND r.zone = p_zone;
+                IF counted IS DISTINCT FROM held THEN
+                    -- Looked at again behind the writes under way, which
+                    -- raise both figures in one transaction.
+                    SELECT z.records INTO counted FROM verbatix.zones z
+                        WHERE z.owner = me AND z.name = p_zone FOR UPDATE;
+                    SELECT pg_catalog.count(*) INTO held FROM verbatix.records r
+                        WHERE r.owner = me AND r.zone = p_zone;
+                    IF counted IS NULL THEN
+                        UPDATE verbatix.zones z SET records = held WHERE z.owner = me AND z.name = p_zone;
+                    ELSIF counted <> held THEN
+                        UPDATE verbatix.zones z SET records = held, epoch = pg_catalog.gen_random_uuid()
+                            WHERE z.owner = me AND z.name = p_zone;
+                        PERFORM pg_catalog.pg_notify(verbatix.channel(), '');
+                    END IF;
+                END IF;
+            END IF;
             RETURN QUERY SELECT z.epoch, z.counter, r.change_number, r.name, r.record_type, r.tag, r.deleted,
                     r.fields
                 FROM verbatix.zones z
@@ -242,18 +283,34 @@ BEGIN
                 ORDER BY r.change_number;
         END $f$;
 
-        IF installed >= 1 THEN
-            -- Machines running on the older version hear of the new one at
-            -- once: each role's channel gets a notice, read past the row
-            -- security that would show the owner only its own.
-            ALTER TABLE verbatix.channels NO FORCE ROW LEVEL SECURITY;
-            PERFORM pg_catalog.pg_notify('verbatix_' || c.token, 'schema') FROM verbatix.channels c;
-            ALTER TABLE verbatix.channels FORCE ROW LEVEL SECURITY;
-        END IF;
-
-        INSERT INTO verbatix.schema_version SELECT v FROM pg_catalog.generate_series(installed + 1, 4) v
-            WHERE v >= 2;
+        -- An administrator who empties a table tells every role's machines
+        -- (all the channels the one emptying it can read) before the rows
+        -- go: each runs a cycle at once, which finds out what was lost and
+        -- which channel to listen on from then on.
+        CREATE OR REPLACE FUNCTION verbatix.announce_emptying() RETURNS trigger LANGUAGE plpgsql
+            SET search_path = pg_catalog, pg_temp AS $f$
+        BEGIN
+            PERFORM pg_catalog.pg_notify('verbatix_' || c.token, '') FROM verbatix.channels c;
+            RETURN NULL;
+        END $f$;
+        CREATE OR REPLACE TRIGGER announce_emptying BEFORE TRUNCATE ON verbatix.records
+            FOR EACH STATEMENT EXECUTE FUNCTION verbatix.announce_emptying();
+        CREATE OR REPLACE TRIGGER announce_emptying BEFORE TRUNCATE ON verbatix.zones
+            FOR EACH STATEMENT EXECUTE FUNCTION verbatix.announce_emptying();
+        CREATE OR REPLACE TRIGGER announce_emptying BEFORE TRUNCATE ON verbatix.channels
+            FOR EACH STATEMENT EXECUTE FUNCTION verbatix.announce_emptying();
     END IF;
+    IF installed >= 1 THEN
+        -- Machines running on the older version hear of the new one at
+        -- once: each role's channel gets a notice, read past the row
+        -- security that would show the owner only its own.
+        ALTER TABLE verbatix.channels NO FORCE ROW LEVEL SECURITY;
+        PERFORM pg_catalog.pg_notify('verbatix_' || c.token, 'schema') FROM verbatix.channels c;
+        ALTER TABLE verbatix.channels FORCE ROW LEVEL SECURITY;
+    END IF;
+
+    INSERT INTO verbatix.schema_version SELECT v FROM pg_catalog.generate_series(installed + 1, 5) v
+        WHERE v >= 2;
 END
 $migrate$;
 COMMIT;
@@ -297,6 +354,12 @@ QByteArray deleteRecord(int)
 
 QByteArray fetchChanges(int version)
 {
+    if (version >= fetchNamesChannel)
+        return R"sql(
+SELECT f.epoch, f.counter, f.name, f.record_type, f.tag, f.deleted, pg_catalog.encode(f.fields, 'hex'), c.name
+FROM verbatix.fetch_changes($1, $2::bigint) f CROSS JOIN (SELECT verbatix.channel() AS name) c
+ORDER BY f.change_number
+)sql";
     if (version >= functionsOnly)
         return R"sql(
 SELECT f.epoch, f.counter, f.name, f.record_type, f.tag, f.deleted, pg_catalog.encode(f.fields, 'hex')

@@ -4,8 +4,9 @@
 
 // The sync database's tables and the statements the application runs on
 // them. Everything lives in the schema "verbatix":
-// - zones (owner, name, epoch, counter): the counter is raised by every
-//   write in the same transaction; the epoch starts a zone's history;
+// - zones (owner, name, epoch, counter, records): the counter is raised by
+//   every write in the same transaction; the epoch starts a zone's history;
+//   records counts the zone's rows, so that a lost one is noticed;
 // - records (owner, zone, name, record_type, tag, change_number, deleted,
 //   fields): deletions stay as tombstones so that fetches can report them;
 // - subscriptions (owner, id).
@@ -19,6 +20,9 @@ namespace PostgresSchema {
 // The first version whose tables are reached only through functions; the
 // statements below take the version the server has.
 inline constexpr int functionsOnly = 4;
+// The first version whose zones count their records (a fetch renews the
+// epoch of a zone that lost some) and whose fetch names the role's channel.
+inline constexpr int fetchNamesChannel = 5;
 
 // Brings the schema to the current version; a no-op when it is there. Runs
 // under an advisory lock, so that several machines starting at once migrate
@@ -44,8 +48,9 @@ QByteArray deleteRecord(int version);
 // Parameters: zone, the counter to fetch after (-1 without a token: then
 // deletions are left out, as there is nothing to delete). Gives the zone's epoch and
 // counter on every row, then each record changed after that counter (name,
-// type, tag, deleted, fields) in the order of the changes; one row of nulls
-// beyond the zone's values when nothing changed, no row without the zone.
+// type, tag, deleted, fields) in the order of the changes, and from
+// fetchNamesChannel on the role's channel; one row of nulls beyond the
+// zone's values when nothing changed, no row without the zone.
 QByteArray fetchChanges(int version);
 // Gives the notification channel of the current role.
 QByteArray channel();

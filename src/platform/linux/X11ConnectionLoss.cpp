@@ -1,5 +1,7 @@
 #include "platform/linux/X11ConnectionLoss.h"
 
+#include "base/Logging.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -11,6 +13,7 @@
 #include <thread>
 
 namespace {
+VERBATIX_LOGGING_CATEGORY(lcDisplay, "Display")
 
 std::atomic<void (*)()> lossHandler {nullptr};
 
@@ -34,6 +37,10 @@ constexpr std::chrono::milliseconds flushUnderWay {700};
 
 int onIOError(Display *)
 {
+    // Once: every connection notices, each on its thread.
+    static std::atomic_flag said;
+    if (!said.test_and_set())
+        qCCritical(lcDisplay) << "the X display has gone: what is unsaved is written and the program ends";
     QCoreApplication *application = QCoreApplication::instance();
     if (!application || QThread::currentThread() == application->thread())
         runAndExit();

@@ -1,8 +1,9 @@
 #include "platform/linux/X11EventWatch.h"
 
+#include "base/SideThreadReadWatch.h"
+
 #include <QHash>
 #include <QObject>
-#include <QSocketNotifier>
 
 #include <mutex>
 
@@ -77,10 +78,9 @@ QueueLook::~QueueLook()
 
 } // namespace
 
-void watchX11Events(Display *display, QObject *owner, std::function<void()> read)
+QObject *watchX11Events(Display *display, QObject *owner, std::function<void()> read)
 {
-    auto *notifier = new QSocketNotifier(ConnectionNumber(display), QSocketNotifier::Read, owner);
-    QObject::connect(notifier, &QSocketNotifier::activated, owner, read);
+    auto *socketWatch = new SideThreadReadWatch(ConnectionNumber(display), read, owner);
     auto *look = new QueueLook(display, owner, std::move(read));
     {
         const std::lock_guard lock(looksLock);
@@ -90,4 +90,5 @@ void watchX11Events(Display *display, QObject *owner, std::function<void()> read
         look->previousAfterFunction = previous;
     // What the owner's calls before the watch read into the queue.
     look->requestMade();
+    return socketWatch;
 }

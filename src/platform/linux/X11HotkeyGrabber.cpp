@@ -36,6 +36,8 @@ struct KeyboardDeleter
 struct X11HotkeyGrabber::Private
 {
     X11Display display;
+    // Deleted before the display closes.
+    QObject *eventWatch = nullptr;
     Window root = None;
     // X key code by XKB key name ("AC01"), from the server's keymap.
     QHash<QByteArray, KeyCode> keyCodesByName;
@@ -192,7 +194,7 @@ std::unique_ptr<X11HotkeyGrabber> X11HotkeyGrabber::create()
 X11HotkeyGrabber::X11HotkeyGrabber(std::unique_ptr<Private> d)
     : d(std::move(d))
 {
-    watchX11Events(this->d->display.get(), this, [this] { readEvents(); });
+    this->d->eventWatch = watchX11Events(this->d->display.get(), this, [this] { readEvents(); });
 }
 
 X11HotkeyGrabber::~X11HotkeyGrabber()
@@ -202,6 +204,7 @@ X11HotkeyGrabber::~X11HotkeyGrabber()
     for (const auto &[code, mask] : std::as_const(d->grabs))
         d->ungrabVariants(code, mask, variants);
     XSync(d->display.get(), False);
+    delete d->eventWatch;
 }
 
 std::optional<HotkeyGrabFailure> X11HotkeyGrabber::grab(HotkeyCombination combination)

@@ -49,7 +49,8 @@ std::shared_ptr<X11InputRecording> X11InputRecording::create()
         ranges.push_back({X_kbSetMap, X_kbSetMap, Source::ExtensionRequests, xkbOpcode});
         ranges.push_back({X_kbGetKbdByName, X_kbGetKbdByName, Source::ExtensionRequests, xkbOpcode});
     }
-    d->recording = std::make_unique<X11EventRecording>(d->control.get(), std::move(ranges));
+    d->recording = std::make_unique<X11EventRecording>(
+        d->control.get(), std::move(ranges), X11EventRecording::Traffic::EveryKey);
     return std::shared_ptr<X11InputRecording>(new X11InputRecording(std::move(d)));
 }
 

@@ -1,10 +1,9 @@
 #include "platform/linux/X11KeyEventTap.h"
 
 #include "base/Logging.h"
+#include "base/SideThreadReadWatch.h"
 #include "platform/linux/X11InputRecording.h"
 #include "platform/linux/XkbKeyDecoder.h"
-
-#include <QSocketNotifier>
 
 #include <cstring>
 #include <utility>
@@ -37,9 +36,10 @@ struct ContextDeleter
 
 struct X11KeyEventTap::Private
 {
-    // Hears of keymap changes.
+    // Hears of keymap changes, which are rare: watched off the main loop,
+    // which turns for every key.
     X11Display control;
-    QSocketNotifier *controlNotifier = nullptr;
+    SideThreadReadWatch *controlWatch = nullptr;
     int xkbEventBase = 0;
     std::unique_ptr<xkb_context, ContextDeleter> xkbContext;
     int keyboardDevice = -1;
@@ -89,9 +89,8 @@ std::unique_ptr<X11KeyEventTap> X11KeyEventTap::create(std::shared_ptr<X11InputR
 X11KeyEventTap::X11KeyEventTap(std::unique_ptr<Private> d)
     : d(std::move(d))
 {
-    this->d->controlNotifier
-        = new QSocketNotifier(ConnectionNumber(this->d->control.get()), QSocketNotifier::Read, this);
-    connect(this->d->controlNotifier, &QSocketNotifier::activated, this, &X11KeyEventTap::readControlEvents);
+    this->d->controlWatch = new SideThreadReadWatch(
+        ConnectionNumber(this->d->control.get()), [this] { readControlEvents(); }, this);
     connect(this->d->recording.get(), &X11InputRecording::endedBySource, this, [this] {
         if (!this->d->listening)
             return;
@@ -104,7 +103,7 @@ X11KeyEventTap::~X11KeyEventTap()
 {
     stopSource();
     // Before the connection it watches closes.
-    delete d->controlNotifier;
+    delete d->controlWatch;
 }
 
 // An enabled tap sees every key from then on: the recording has begun on

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <array>
 #include <atomic>
@@ -29,9 +30,12 @@ const QStringList protocolTargets {QStringLiteral("TARGETS"), QStringLiteral("MU
     QStringLiteral("SAVE_TARGETS"), QStringLiteral("DELETE"), QStringLiteral("INSERT_SELECTION"),
     QStringLiteral("INSERT_PROPERTY")};
 
-// Another program's content is read within this, all forms together: an
-// owner that does not answer (a stopped process) is not waited for longer.
-constexpr std::chrono::milliseconds snapshotLimit {200};
+// Another program's content: its owner lists its forms within the answer
+// limit, or is not waited for (a stopped process). Off the main thread each
+// answer and piece then comes within the piece limit, up to the total (a
+// slow owner); on it, the whole read keeps to the answer limit.
+constexpr X11SelectionReader::Limits patientLimits {};
+constexpr X11SelectionReader::Limits shortLimits {patientLimits.answer, patientLimits.answer, patientLimits.answer};
 
 QClipboard::Mode modeOf(Pasteboard::Selection selection)
 {
@@ -72,6 +76,8 @@ struct RequestAtoms
     // Qt serves plain text under these names too.
     xcb_atom_t utf8String = XCB_ATOM_NONE;
     xcb_atom_t text = XCB_ATOM_NONE;
+    // The property our own reads receive on: they are no fetches.
+    xcb_atom_t ownReads = XCB_ATOM_NONE;
     // The bits of a resource id that a client chooses; the rest name it.
     quint32 resourceIdMask = 0;
 };
@@ -116,6 +122,8 @@ public:
         const auto *request = reinterpret_cast<const xcb_selection_request_event_t *>(event);
         const int index = request->selection == m_atoms.clipboard ? 0 : request->selection == XCB_ATOM_PRIMARY ? 1 : -1;
         if (index < 0)
+            return false;
+        if (request->property == m_atoms.ownReads)
             return false;
         RequestCounter &counter = m_counters[index];
         const quint64 counted = counter.countedClient;
@@ -163,7 +171,8 @@ xcb_atom_t internAtom(xcb_connection_t *connection, const QByteArray &name)
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-// Whether Qt holds the selection for this process, by its own record.
+// Whether Qt holds the selection for this process, by its own record, which
+// can lag the display.
 bool ownsSelection(Pasteboard::Selection selection)
 {
     const QClipboard *clipboard = QGuiApplication::clipboard();
@@ -184,9 +193,52 @@ struct X11Pasteboard::Private
     // Our current offer on each selection; Qt deletes it when another
     // program takes the selection.
     QPointer<QMimeData> offers[2];
+    // Whether that offer is what restore() put back.
+    bool restored[2] {};
     std::array<RequestCounter, 2> requests;
     std::unique_ptr<SelectionRequestFilter> requestFilter;
     xcb_connection_t *connection = nullptr;
+
+    xcb_atom_t atomOf(Selection selection) const
+    {
+        return selection == Selection::clipboard ? atoms.clipboard : xcb_atom_t(XCB_ATOM_PRIMARY);
+    }
+
+    // Qt owns every selection with one window of its own, made on its
+    // connection. Qt takes a selection the display refused it for its own
+    // as well, so the owner the display names is taken only as one of
+    // Qt's.
+    void learnOwnerWindow(Selection selection)
+    {
+        if (ownerWindow != 0)
+            return;
+        const xcb_window_t owner = ownerNamed(selection);
+        if (owner != XCB_WINDOW_NONE
+            && clientOf(owner, atoms) == clientOf(xcb_get_setup(connection)->resource_id_base, atoms))
+            ownerWindow = owner;
+    }
+
+    // The selection's owner as the display names it now; none also when the
+    // display does not answer.
+    xcb_window_t ownerNamed(Selection selection) const
+    {
+        const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+            xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atomOf(selection)), nullptr),
+            &std::free);
+        return owner ? owner->owner : xcb_window_t(XCB_WINDOW_NONE);
+    }
+
+    // Whether the display names Qt's window the selection's owner. Qt's
+    // own record lags a copy by another program it has not heard of yet,
+    // and keeps a selection the display refused it: read on that record, a
+    // stopped owner's selection would be read through Qt, waiting on this
+    // thread for Qt's own time-out.
+    bool displayNamesQt(Selection selection) const
+    {
+        const quint32 ours = ownerWindow;
+        return ours != 0 && ownerNamed(selection) == ours;
+    }
+
     RequestAtoms atoms;
     QHash<QString, xcb_atom_t> formatAtoms;
 
@@ -206,7 +258,9 @@ struct X11Pasteboard::Private
         served.remove(XCB_ATOM_NONE);
         return served;
     }
-    std::unique_ptr<X11SelectionReader> reader;
+    // The window Qt owns the selections with, once a write has shown it; 0
+    // before. Read from any thread.
+    std::atomic<quint32> ownerWindow = 0;
     quint64 clipboardChanges = 0;
     std::function<void()> onChange;
     QMetaObject::Connection changeNotices;
@@ -219,13 +273,12 @@ std::unique_ptr<X11Pasteboard> X11Pasteboard::create()
         return nullptr;
     xcb_connection_t *connection = x11->connection();
     const RequestAtoms atoms {internAtom(connection, "CLIPBOARD"), internAtom(connection, "UTF8_STRING"),
-        internAtom(connection, "TEXT"), xcb_get_setup(connection)->resource_id_mask};
-    if (atoms.clipboard == XCB_ATOM_NONE || atoms.utf8String == XCB_ATOM_NONE || atoms.text == XCB_ATOM_NONE)
+        internAtom(connection, "TEXT"), internAtom(connection, X11SelectionReader::propertyName),
+        xcb_get_setup(connection)->resource_id_mask};
+    if (atoms.clipboard == XCB_ATOM_NONE || atoms.utf8String == XCB_ATOM_NONE || atoms.text == XCB_ATOM_NONE
+        || atoms.ownReads == XCB_ATOM_NONE)
         return nullptr;
     auto d = std::make_unique<Private>();
-    d->reader = X11SelectionReader::create();
-    if (!d->reader)
-        return nullptr;
     d->connection = connection;
     d->atoms = atoms;
     d->requestFilter = std::make_unique<SelectionRequestFilter>(connection, d->requests, atoms);
@@ -239,6 +292,15 @@ X11Pasteboard::X11Pasteboard(std::unique_ptr<Private> d)
     Private *state = this->d.get();
     state->changeNotices
         = QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, [state](QClipboard::Mode mode) {
+              if (mode == QClipboard::FindBuffer)
+                  return;
+              // A copy in one of our own windows, perhaps before any write
+              // of ours: a snapshot of it must be read from Qt, not asked of
+              // the display, or Qt would answer it late with what it offers
+              // then (an expansion written since).
+              const Selection selection = mode == QClipboard::Clipboard ? Selection::clipboard : Selection::primary;
+              if (ownsSelection(selection))
+                  state->learnOwnerWindow(selection);
               if (mode != QClipboard::Clipboard)
                   return;
               ++state->clipboardChanges;
@@ -256,9 +318,14 @@ X11Pasteboard::~X11Pasteboard()
 
 std::optional<PasteboardContent> X11Pasteboard::read(Selection selection, const FormChoice &choose)
 {
-    if (!ownsSelection(selection))
-        return d->reader->read(selection, snapshotLimit, choose);
-    // Our own offer is read without asking the display.
+    if (!d->displayNamesQt(selection))
+        return X11SelectionReader::begin(selection, shortLimits, choose)->finish();
+    return readOurOffer(selection, choose);
+}
+
+// Our own offer is read without asking the display.
+PasteboardContent X11Pasteboard::readOurOffer(Selection selection, const FormChoice &choose)
+{
     const QMimeData *offered = QGuiApplication::clipboard()->mimeData(modeOf(selection));
     if (!offered)
         return PasteboardContent();
@@ -275,7 +342,50 @@ std::optional<PasteboardContent> X11Pasteboard::read(Selection selection, const 
     return content;
 }
 
+std::optional<Pasteboard::PendingContent> X11Pasteboard::beginSnapshot(Selection selection)
+{
+    std::shared_ptr<X11SelectionReader> reader = X11SelectionReader::begin(
+        selection, patientLimits, [](const QStringList &offered) { return offered; }, d->ownerWindow);
+    switch (reader->start()) {
+    case X11SelectionReader::Start::ownedByUs:
+        return std::nullopt;
+    case X11SelectionReader::Start::asked:
+        return QtConcurrent::run([reader] { return reader->finish(); });
+    case X11SelectionReader::Start::nobodyOwns:
+    case X11SelectionReader::Start::unanswered:
+        break;
+    }
+    return QtFuture::makeReadyFuture(reader->finish());
+}
+
+Pasteboard::PendingContent X11Pasteboard::readInBackground(Selection selection, FormChoice choose)
+{
+    if (d->displayNamesQt(selection))
+        return QtFuture::makeReadyFuture(std::optional(readOurOffer(selection, choose)));
+    return QtConcurrent::run([selection, choose = std::move(choose)] {
+        return X11SelectionReader::begin(selection, patientLimits, choose)->finish();
+    });
+}
+
 bool X11Pasteboard::write(Selection selection, const PasteboardContent &content)
+{
+    d->restored[indexOf(selection)] = false;
+    return offer(selection, content);
+}
+
+bool X11Pasteboard::restore(Selection selection, const PasteboardContent &snapshot)
+{
+    const bool offered = offer(selection, snapshot);
+    d->restored[indexOf(selection)] = offered;
+    return offered;
+}
+
+bool X11Pasteboard::holdsOurRestore(Selection selection)
+{
+    return d->restored[indexOf(selection)] && !changedSinceOurWrite(selection);
+}
+
+bool X11Pasteboard::offer(Selection selection, const PasteboardContent &content)
 {
     const int index = indexOf(selection);
     const QClipboard::Mode mode = modeOf(selection);
@@ -299,8 +409,10 @@ bool X11Pasteboard::write(Selection selection, const PasteboardContent &content)
     QGuiApplication::clipboard()->setMimeData(offer, mode);
     // The server refuses the selection to a request older than the current
     // owner's.
-    if (owns(mode, d->offers[index]))
+    if (owns(mode, d->offers[index])) {
+        d->learnOwnerWindow(selection);
         return true;
+    }
     qCWarning(lcPasteboard) << "the display did not give the selection to this program";
     return false;
 }
@@ -312,11 +424,7 @@ bool X11Pasteboard::changedSinceOurWrite(Selection selection)
         // We gave the selection up: anything on it now is another program's.
         // Asked of the server alone: the owner's formats would wait for an
         // owner that does not answer.
-        const xcb_atom_t atom = selection == Selection::clipboard ? d->atoms.clipboard : xcb_atom_t(XCB_ATOM_PRIMARY);
-        const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-            xcb_get_selection_owner_reply(d->connection, xcb_get_selection_owner(d->connection, atom), nullptr),
-            &std::free);
-        return owner && owner->owner != XCB_WINDOW_NONE;
+        return d->ownerNamed(selection) != XCB_WINDOW_NONE;
     }
     return !owns(modeOf(selection), d->offers[index]);
 }
@@ -343,22 +451,4 @@ quint64 X11Pasteboard::changeCount() const
 void X11Pasteboard::watchChanges(std::function<void()> onChange)
 {
     d->onChange = std::move(onChange);
-}
-
-QStringList X11Pasteboard::formats(Selection selection)
-{
-    // Qt asks the owner for its TARGETS once per change and keeps the answer.
-    const QMimeData *offered = QGuiApplication::clipboard()->mimeData(modeOf(selection));
-    if (!offered)
-        return {};
-    QStringList formats = offered->formats();
-    formats.removeIf([](const QString &format) { return protocolTargets.contains(format); });
-    return formats;
-}
-
-QByteArray X11Pasteboard::data(Selection selection, const QString &format)
-{
-    // An owner that does not answer costs Qt's own time-out, once per call.
-    const QMimeData *offered = QGuiApplication::clipboard()->mimeData(modeOf(selection));
-    return offered ? offered->data(format) : QByteArray();
 }

@@ -20,17 +20,21 @@ public:
     ~X11Pasteboard() override;
 
     std::optional<PasteboardContent> read(Selection selection, const FormChoice &choose) override;
+    std::optional<PendingContent> beginSnapshot(Selection selection) override;
+    PendingContent readInBackground(Selection selection, FormChoice choose) override;
     bool write(Selection selection, const PasteboardContent &content) override;
-    bool restore(Selection selection, const PasteboardContent &snapshot) override { return write(selection, snapshot); }
+    bool restore(Selection selection, const PasteboardContent &snapshot) override;
+    bool holdsOurRestore(Selection selection) override;
     bool changedSinceOurWrite(Selection selection) override;
     Fetches fetches(Selection selection) const override;
     void countFetchesBy(Selection selection, quint64 window) override;
     quint64 changeCount() const override;
     void watchChanges(std::function<void()> onChange) override;
-    QStringList formats(Selection selection) override;
-    QByteArray data(Selection selection, const QString &format) override;
 
 private:
+    bool offer(Selection selection, const PasteboardContent &content);
+    PasteboardContent readOurOffer(Selection selection, const FormChoice &choose);
+
     struct Private;
     explicit X11Pasteboard(std::unique_ptr<Private> d);
 

@@ -1,11 +1,12 @@
 #include "platform/linux/X11SelectionReader.h"
 
-#include <QHash>
+#include "platform/linux/X11SelectionConnections.h"
+
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 
 #include <poll.h>
@@ -23,12 +24,17 @@ template <typename Reply> ReplyPointer<Reply> owned(Reply *reply)
 }
 
 // Targets of the selection protocol itself and server resources, which
-// carry no content of their own to put back.
+// carry no content of their own to put back; Qt offers text/uri-list under
+// text/x-moz-url, in another encoding.
 const QList<QByteArray> targetsWithoutContent {"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS", "DELETE",
     "INSERT_SELECTION", "INSERT_PROPERTY", "PIXMAP", "BITMAP", "DRAWABLE", "COLORMAP", "text/x-moz-url"};
 
-// Qt reads all of these as its plain text; the earlier ones carry it best.
+// Qt offers its plain text under all of these; the earlier ones carry it
+// best. Of those offered, the best is read as Qt's plain text; the others
+// but text/plain;charset=utf-8, which Qt offers as a format of its own, are
+// what Qt makes of it.
 const QList<QByteArray> plainTextTargets {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "TEXT", "STRING"};
+const QByteArray plainTextOfItsOwn = "text/plain;charset=utf-8";
 
 struct Target
 {
@@ -36,16 +42,53 @@ struct Target
     QByteArray name;
 };
 
+// The targets to read, one per form Qt would name, plain text first.
+QList<std::pair<QString, Target>> formsOf(const QList<Target> &targets)
+{
+    QList<std::pair<QString, Target>> forms;
+    std::optional<Target> plainText;
+    for (const Target &target : targets) {
+        if (targetsWithoutContent.contains(target.name))
+            continue;
+        if (const qsizetype rank = plainTextTargets.indexOf(target.name); rank >= 0) {
+            if (!plainText || rank < plainTextTargets.indexOf(plainText->name))
+                plainText = target;
+        } else {
+            forms.append({QString::fromUtf8(target.name), target});
+        }
+    }
+    if (plainText)
+        forms.prepend({QStringLiteral("text/plain"), *plainText});
+    const auto separate = std::find_if(
+        targets.cbegin(), targets.cend(), [](const Target &target) { return target.name == plainTextOfItsOwn; });
+    if (separate != targets.cend() && (!plainText || plainText->name != plainTextOfItsOwn))
+        forms.append({QString::fromUtf8(plainTextOfItsOwn), *separate});
+    return forms;
+}
+
+// One form asked for, answered on a window of its own.
+struct Request
+{
+    QString format {};
+    Target target {};
+    xcb_window_t window = XCB_WINDOW_NONE;
+    QByteArray data {};
+    // The owner sends the form in pieces, each once we have taken the one
+    // before; an empty piece ends it.
+    bool inPieces = false;
+    bool done = false;
+};
+
 } // namespace
 
-struct X11SelectionReader::Private
+// The read's connection, with the atoms it needs.
+struct X11SelectionReader::Private : X11SelectionConnections::Connection
 {
-    xcb_connection_t *connection = nullptr;
-    xcb_window_t window = XCB_WINDOW_NONE;
-    xcb_atom_t clipboard = XCB_ATOM_NONE;
-    xcb_atom_t targets = XCB_ATOM_NONE;
-    xcb_atom_t incremental = XCB_ATOM_NONE;
-    xcb_atom_t property = XCB_ATOM_NONE;
+    xcb_atom_t selection = XCB_ATOM_NONE;
+    Limits limits;
+    Start start = Start::unanswered;
+    Clock::time_point begun;
+    QList<Request> requests;
 
     ~Private()
     {
@@ -53,11 +96,18 @@ struct X11SelectionReader::Private
             xcb_disconnect(connection);
     }
 
-    xcb_atom_t intern(const QByteArray &name) const
+    xcb_window_t newWindow() const
     {
-        const auto reply = owned(
-            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, name.size(), name.constData()), nullptr));
-        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        const xcb_window_t window = xcb_generate_id(connection);
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+            XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        return window;
+    }
+
+    void convert(const Target &target, xcb_window_t window) const
+    {
+        xcb_convert_selection(connection, window, selection, target.atom, property, XCB_CURRENT_TIME);
     }
 
     // The next event, or none at the deadline or when the display has gone.
@@ -74,16 +124,9 @@ struct X11SelectionReader::Private
         }
     }
 
-    // Events left by an earlier read that ran out of time.
-    void dropStaleEvents() const
-    {
-        while (xcb_generic_event_t *event = xcb_poll_for_event(connection))
-            std::free(event);
-    }
-
     // The property's value, deleting it, which tells an owner sending in
     // pieces to send the next; none when the server does not answer.
-    std::optional<std::pair<xcb_atom_t, QByteArray>> takeProperty() const
+    std::optional<std::pair<xcb_atom_t, QByteArray>> takeProperty(xcb_window_t window) const
     {
         const auto reply = owned(xcb_get_property_reply(connection,
             xcb_get_property(connection, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4), nullptr));
@@ -93,59 +136,76 @@ struct X11SelectionReader::Private
         return std::make_pair(reply->type, QByteArray(bytes, xcb_get_property_value_length(reply.get())));
     }
 
-    // The next event of the type that `wanted` accepts, or none at the
-    // deadline or when the display has gone. Others are dropped.
-    template <typename Event>
-    ReplyPointer<xcb_generic_event_t> nextEventOf(
-        uint8_t type, Clock::time_point deadline, const std::function<bool(const Event &)> &wanted) const
+    // Takes an event for the request: the owner's answer, or a piece of a
+    // form sent in pieces. False when the server stopped answering.
+    bool take(const xcb_generic_event_t &event, Request &request) const
     {
-        for (;;) {
-            auto event = nextEvent(deadline);
-            if (!event || ((event->response_type & ~0x80) == type && wanted(*reinterpret_cast<Event *>(event.get()))))
-                return event;
+        const uint8_t type = event.response_type & ~0x80;
+        if (type == XCB_SELECTION_NOTIFY && !request.inPieces) {
+            if (reinterpret_cast<const xcb_selection_notify_event_t &>(event).property == XCB_ATOM_NONE) {
+                request.done = true;
+                return true;
+            }
+            const auto value = takeProperty(request.window);
+            if (!value)
+                return false;
+            request.inPieces = value->first == incremental;
+            if (!request.inPieces) {
+                request.data = value->second;
+                request.done = true;
+            }
+            return true;
         }
+        const auto &notify = reinterpret_cast<const xcb_property_notify_event_t &>(event);
+        if (type != XCB_PROPERTY_NOTIFY || !request.inPieces || notify.atom != property
+            || notify.state != XCB_PROPERTY_NEW_VALUE)
+            return true;
+        const auto piece = takeProperty(request.window);
+        if (!piece)
+            return false;
+        request.data += piece->second;
+        request.done = piece->second.isEmpty();
+        return true;
     }
 
-    // One form's bytes; none when the owner did not answer in time. An owner
-    // that refuses the form answers with empty bytes.
-    std::optional<QByteArray> convert(xcb_atom_t selection, xcb_atom_t target, Clock::time_point deadline) const
+    // Collects events until `request` (or, without one, every request) is
+    // done: true then, false at the deadline or when the display has gone.
+    bool collect(Request *only, Clock::time_point limit)
     {
-        xcb_convert_selection(connection, window, selection, target, property, XCB_CURRENT_TIME);
-        xcb_flush(connection);
-        const auto event = nextEventOf<xcb_selection_notify_event_t>(
-            XCB_SELECTION_NOTIFY, deadline, [&](const xcb_selection_notify_event_t &notify) {
-                return notify.requestor == window && notify.selection == selection && notify.target == target;
-            });
-        if (!event)
-            return std::nullopt;
-        if (reinterpret_cast<const xcb_selection_notify_event_t *>(event.get())->property == XCB_ATOM_NONE)
-            return QByteArray();
-        const auto value = takeProperty();
-        if (!value)
-            return std::nullopt;
-        if (value->first != incremental)
-            return value->second;
-        return receiveInPieces(deadline);
-    }
-
-    // The owner puts each piece on the property once we have deleted the
-    // one before; an empty piece ends the transfer.
-    std::optional<QByteArray> receiveInPieces(Clock::time_point deadline) const
-    {
-        QByteArray data;
-        for (;;) {
-            const auto event = nextEventOf<xcb_property_notify_event_t>(
-                XCB_PROPERTY_NOTIFY, deadline, [&](const xcb_property_notify_event_t &notify) {
-                    return notify.window == window && notify.atom == property && notify.state == XCB_PROPERTY_NEW_VALUE;
-                });
+        const auto finished = [&] {
+            return only
+                ? only->done
+                : std::all_of(requests.cbegin(), requests.cend(), [](const Request &each) { return each.done; });
+        };
+        Clock::time_point deadline = std::min(Clock::now() + limits.piece, limit);
+        while (!finished()) {
+            const auto event = nextEvent(deadline);
             if (!event)
-                return std::nullopt;
-            const auto piece = takeProperty();
-            if (!piece)
-                return std::nullopt;
-            if (piece->second.isEmpty())
-                return data;
-            data += piece->second;
+                return false;
+            const xcb_window_t window = windowOf(*event);
+            Request *request = only && only->window == window ? only : nullptr;
+            for (qsizetype index = 0; !only && !request && index < requests.size(); ++index) {
+                if (requests[index].window == window)
+                    request = &requests[index];
+            }
+            if (!request)
+                continue;
+            if (!take(*event, *request))
+                return false;
+            deadline = std::min(Clock::now() + limits.piece, limit);
+        }
+        return true;
+    }
+
+    static xcb_window_t windowOf(const xcb_generic_event_t &event)
+    {
+        switch (event.response_type & ~0x80) {
+        case XCB_SELECTION_NOTIFY:
+            return reinterpret_cast<const xcb_selection_notify_event_t &>(event).requestor;
+        case XCB_PROPERTY_NOTIFY:
+            return reinterpret_cast<const xcb_property_notify_event_t &>(event).window;
+        default:
+            return XCB_WINDOW_NONE;
         }
     }
 
@@ -165,64 +225,63 @@ struct X11SelectionReader::Private
         }
         return targets;
     }
+
+    // Takes a connection with the atoms of the read; false when the display
+    // cannot be reached.
+    bool connect(Pasteboard::Selection which)
+    {
+        const std::optional<X11SelectionConnections::Connection> taken = X11SelectionConnections::take();
+        if (!taken)
+            return false;
+        static_cast<X11SelectionConnections::Connection &>(*this) = *taken;
+        selection = which == Pasteboard::Selection::clipboard ? clipboard : xcb_atom_t(XCB_ATOM_PRIMARY);
+        return true;
+    }
+
+    Start ask(const Pasteboard::FormChoice &choose, quint32 ours)
+    {
+        const Clock::time_point answerDeadline = begun + limits.answer;
+        const auto owner
+            = owned(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
+        if (!owner)
+            return Start::unanswered;
+        if (owner->owner == XCB_WINDOW_NONE)
+            return Start::nobodyOwns;
+        if (ours != 0 && owner->owner == ours)
+            return Start::ownedByUs;
+        Request listing {.target = {targets, "TARGETS"}, .window = newWindow()};
+        convert(listing.target, listing.window);
+        xcb_flush(connection);
+        if (!collect(&listing, answerDeadline))
+            return Start::unanswered;
+        const QList<std::pair<QString, Target>> forms = formsOf(targetsOf(listing.data));
+        QStringList offered;
+        for (const auto &form : forms)
+            offered.append(form.first);
+        const QStringList chosen = choose(offered);
+        for (const auto &[format, target] : forms) {
+            if (chosen.contains(format))
+                requests.append({.format = format, .target = target, .window = newWindow()});
+        }
+        for (const Request &each : std::as_const(requests))
+            convert(each.target, each.window);
+        // Once the server has answered this, it has passed every request on
+        // to the owner.
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        return xcb_connection_has_error(connection) ? Start::unanswered : Start::asked;
+    }
 };
 
-namespace {
-
-// The targets to read, one per form Qt would name: the plain text ones are
-// one form, read from the best of them, first. Of an image offered in many
-// formats only PNG (or the one format there is) is read: the owner encodes
-// the image anew for each, which a large one could not do within the limit.
-QList<std::pair<QString, Target>> formsOf(const QList<Target> &targets)
-{
-    QList<std::pair<QString, Target>> forms;
-    std::optional<Target> plainText;
-    std::optional<Target> image;
-    for (const Target &target : targets) {
-        if (targetsWithoutContent.contains(target.name))
-            continue;
-        if (const qsizetype rank = plainTextTargets.indexOf(target.name); rank >= 0) {
-            if (!plainText || rank < plainTextTargets.indexOf(plainText->name))
-                plainText = target;
-        } else if (target.name.startsWith("image/")) {
-            if (!image || target.name == "image/png")
-                image = target;
-        } else {
-            forms.append({QString::fromUtf8(target.name), target});
-        }
-    }
-    if (plainText)
-        forms.prepend({QStringLiteral("text/plain"), *plainText});
-    if (image)
-        forms.append({QString::fromUtf8(image->name), *image});
-    return forms;
-}
-
-} // namespace
-
-std::unique_ptr<X11SelectionReader> X11SelectionReader::create()
+std::unique_ptr<X11SelectionReader> X11SelectionReader::begin(
+    Pasteboard::Selection selection, const Limits &limits, const Pasteboard::FormChoice &choose, quint32 ours)
 {
     auto d = std::make_unique<Private>();
-    int screenNumber = 0;
-    d->connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(d->connection))
-        return nullptr;
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(d->connection));
-    for (int index = 0; index < screenNumber && screens.rem > 0; ++index)
-        xcb_screen_next(&screens);
-    if (screens.rem == 0)
-        return nullptr;
-    d->window = xcb_generate_id(d->connection);
-    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(d->connection, XCB_COPY_FROM_PARENT, d->window, screens.data->root, 0, 0, 1, 1, 0,
-        XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-    d->clipboard = d->intern("CLIPBOARD");
-    d->targets = d->intern("TARGETS");
-    d->incremental = d->intern("INCR");
-    d->property = d->intern("VERBATIX_SELECTION");
-    if (d->clipboard == XCB_ATOM_NONE || d->targets == XCB_ATOM_NONE || d->incremental == XCB_ATOM_NONE
-        || d->property == XCB_ATOM_NONE)
-        return nullptr;
+    d->limits = limits;
+    const bool connected = d->connect(selection);
+    // The limits are the owner's: the time this program takes to reach the
+    // display is not part of them.
+    d->begun = Clock::now();
+    d->start = connected ? d->ask(choose, ours) : Start::unanswered;
     return std::unique_ptr<X11SelectionReader>(new X11SelectionReader(std::move(d)));
 }
 
@@ -232,38 +291,24 @@ X11SelectionReader::X11SelectionReader(std::unique_ptr<Private> d)
 
 X11SelectionReader::~X11SelectionReader() = default;
 
-std::optional<PasteboardContent> X11SelectionReader::read(
-    Pasteboard::Selection selection, std::chrono::milliseconds limit, const Pasteboard::FormChoice &choose)
+X11SelectionReader::Start X11SelectionReader::start() const
 {
-    const Clock::time_point deadline = Clock::now() + limit;
-    const xcb_atom_t selectionAtom = selection == Pasteboard::Selection::clipboard ? d->clipboard : XCB_ATOM_PRIMARY;
-    d->dropStaleEvents();
-    const auto owner = owned(
-        xcb_get_selection_owner_reply(d->connection, xcb_get_selection_owner(d->connection, selectionAtom), nullptr));
-    if (!owner)
-        return std::nullopt;
-    if (owner->owner == XCB_WINDOW_NONE)
+    return d->start;
+}
+
+std::optional<PasteboardContent> X11SelectionReader::finish()
+{
+    if (d->start == Start::nobodyOwns)
         return PasteboardContent();
-    const std::optional<QByteArray> targetList = d->convert(selectionAtom, d->targets, deadline);
-    if (!targetList)
+    if (d->start != Start::asked || !d->collect(nullptr, d->begun + d->limits.total))
         return std::nullopt;
-    const QList<std::pair<QString, Target>> forms = formsOf(d->targetsOf(*targetList));
-    QStringList offered;
-    for (const auto &form : forms)
-        offered.append(form.first);
-    const QStringList chosen = choose(offered);
     PasteboardContent content;
-    for (const auto &[format, target] : forms) {
-        if (!chosen.contains(format))
+    for (Request &request : d->requests) {
+        if (request.data.isEmpty())
             continue;
-        std::optional<QByteArray> data = d->convert(selectionAtom, target.atom, deadline);
-        if (!data)
-            return std::nullopt;
-        if (data->isEmpty())
-            continue;
-        if (target.name == "STRING")
-            *data = QString::fromLatin1(*data).toUtf8();
-        content.append({format, *std::move(data)});
+        if (request.target.name == "STRING")
+            request.data = QString::fromLatin1(request.data).toUtf8();
+        content.append({request.format, std::move(request.data)});
     }
     return content;
 }

@@ -6,25 +6,60 @@
 #include <memory>
 #include <optional>
 
-// Reads what another program offers on a selection, on a connection of its
-// own, within a time limit for the whole read: an owner that stops
-// answering (a stopped process, a hung application) costs the limit, never
-// more. Each form comes back under the name Qt gives it, so that it can be
-// offered again as it was.
+// One read of what another program offers on a selection. Each read has a
+// connection of its own (opened ahead of it) and a window of its own for
+// every request, so that
+// nothing of an earlier read (a late answer, a piece of a transfer that ran
+// out of time) can reach it. Each form comes back under the name Qt gives
+// it, so that it can be offered again as it was.
 //
-// Used from one thread at a time.
+// A read has two steps. begin() asks who owns the selection and which forms
+// it offers, within the answer limit: an owner that does not answer (a
+// stopped process) costs that limit, never more. It then asks for every
+// form chosen at once and returns; from then on another program (this one)
+// may take the selection, since an owner answers what it was asked before it
+// lost it. finish() collects the answers while the owner keeps sending: the
+// piece limit starts again with each answer or piece, up to the total limit,
+// so that a slow owner (a large image encoded on request) is waited for and
+// a stopped one is not.
+//
+// Used from one thread at a time; begin() and finish() may run on different
+// threads.
 class X11SelectionReader final
 {
 public:
-    // None when $DISPLAY's server cannot be reached.
-    static std::unique_ptr<X11SelectionReader> create();
+    struct Limits
+    {
+        std::chrono::milliseconds answer {200};
+        std::chrono::milliseconds piece {2000};
+        std::chrono::milliseconds total {15000};
+    };
+
+    enum class Start {
+        // The owner has been asked for every form chosen.
+        asked,
+        nobodyOwns,
+        // `ours` owns it: its content is read without asking the display.
+        ownedByUs,
+        // The owner did not list its forms within the answer limit, or the
+        // display could not be reached.
+        unanswered,
+    };
+
+    // `ours`: the window that owns the selection for this process, or 0.
+    static std::unique_ptr<X11SelectionReader> begin(
+        Pasteboard::Selection selection, const Limits &limits, const Pasteboard::FormChoice &choose, quint32 ours = 0);
     ~X11SelectionReader();
 
-    // The forms `choose` picks from those the owner offers, with their
-    // bytes; empty when nobody owns the selection. None when the owner did
-    // not answer every request within the limit, or the display went away.
-    std::optional<PasteboardContent> read(
-        Pasteboard::Selection selection, std::chrono::milliseconds limit, const Pasteboard::FormChoice &choose);
+    Start start() const;
+    // Everything chosen that the owner delivered; empty when nobody owns the
+    // selection. None when the owner stopped sending, the display went away,
+    // or the read did not start with the owner asked.
+    std::optional<PasteboardContent> finish();
+
+    // The name of the property every read receives its answers on: requests
+    // with it are this program's own reads.
+    static constexpr const char *propertyName = "VERBATIX_SELECTION";
 
 private:
     struct Private;

@@ -65,7 +65,13 @@ struct X11UserKeyboardHold::Private
     std::condition_variable answered;
     Request request = Request::none;
     std::chrono::milliseconds ceiling {};
-    bool done = false;
+    // Each request has a number; the thread answers the one it took.
+    quint64 asked = 0;
+    quint64 taken = 0;
+    quint64 answeredTo = 0;
+    // A request whose caller gave up after the thread took it: a hold it
+    // takes nobody would end before its ceiling, so it ends at once.
+    quint64 abandoned = 0;
     Taken answer = Taken::unavailable;
 
     // The thread's own from here on.
@@ -97,21 +103,28 @@ struct X11UserKeyboardHold::Private
     // A thread that does not answer in time has lost its display (it waits
     // there for the process to end): the caller, the main thread among
     // them, goes on, and the hold's own ceiling ends whatever it took.
-    Taken ask(Request asked, std::chrono::milliseconds limit = {})
+    // A request not taken up in time is withdrawn, so that no hold starts
+    // after its caller has gone on without one.
+    Taken ask(Request what, std::chrono::milliseconds limit = {})
     {
         const std::lock_guard one(callers);
+        quint64 number = 0;
         {
             const std::lock_guard lock(mutex);
-            request = asked;
+            request = what;
             ceiling = limit;
-            done = false;
+            number = ++asked;
         }
         const eventfd_t signal = 1;
         eventfd_write(wake, signal);
         std::unique_lock lock(mutex);
-        if (answered.wait_for(lock, longestAnswer, [this] { return done; }))
+        if (answered.wait_for(lock, longestAnswer, [&] { return answeredTo == number; }))
             return answer;
         qCWarning(lcKeyboardHold) << "the keyboard hold did not answer within" << longestAnswer.count() << "ms";
+        if (taken == number)
+            abandoned = number;
+        else
+            request = Request::none;
         return Taken::unavailable;
     }
 
@@ -123,29 +136,37 @@ struct X11UserKeyboardHold::Private
                 qCInfo(lcKeyboardHold) << "the hold of the user's keyboards reached its ceiling; their keys go on";
                 letGo();
             }
-            Request asked = Request::none;
+            Request what = Request::none;
             std::chrono::milliseconds limit {};
+            quint64 number = 0;
             {
                 const std::lock_guard lock(mutex);
-                asked = std::exchange(request, Request::none);
+                what = std::exchange(request, Request::none);
                 limit = ceiling;
+                number = taken = asked;
             }
-            if (asked == Request::none) {
+            if (what == Request::none) {
                 waitForWork();
                 continue;
             }
-            Taken taken = Taken::unavailable;
-            if (asked == Request::take)
-                taken = hold(limit);
+            Taken result = Taken::unavailable;
+            if (what == Request::take)
+                result = hold(limit);
             else
                 letGo();
+            bool callerGaveUp = false;
             {
                 const std::lock_guard lock(mutex);
-                answer = taken;
-                done = true;
+                answer = result;
+                answeredTo = number;
+                callerGaveUp = abandoned == number;
             }
             answered.notify_all();
-            if (asked == Request::end)
+            if (callerGaveUp && what == Request::take) {
+                qCWarning(lcKeyboardHold) << "a hold taken after its caller gave up on it ends at once";
+                letGo();
+            }
+            if (what == Request::end)
                 return;
         }
     }

@@ -71,9 +71,12 @@ struct X11Workspace::Private
     // server's current time; made on first need.
     Window clock = None;
     std::optional<DesktopEntries> desktopEntries;
+    // Deleted before the display closes.
+    QObject *eventWatch = nullptr;
     // The focus events the server delivers to every client: a keyboard grab
-    // moves the focus away "for the grab" and back when it ends. Declared
-    // last: ends before the connection it uses closes.
+    // moves the focus away "for the grab" and back when it ends. They are
+    // rare beside keys. Declared last: ends before the connection it uses
+    // closes.
     std::unique_ptr<X11EventRecording> focusChanges;
 };
 
@@ -99,8 +102,8 @@ std::unique_ptr<X11Workspace> X11Workspace::create()
     int minor = 0;
     if (XRecordQueryVersion(display, &major, &minor)) {
         d->focusChanges = std::make_unique<X11EventRecording>(display,
-            std::vector {
-                X11EventRecording::EventRange {FocusIn, FocusOut, X11EventRecording::Source::DeliveredEvents}});
+            std::vector {X11EventRecording::EventRange {FocusIn, FocusOut, X11EventRecording::Source::DeliveredEvents}},
+            X11EventRecording::Traffic::Rare);
     }
     return std::unique_ptr<X11Workspace>(new X11Workspace(std::move(d)));
 }
@@ -108,7 +111,7 @@ std::unique_ptr<X11Workspace> X11Workspace::create()
 X11Workspace::X11Workspace(std::unique_ptr<Private> d)
     : d(std::move(d))
 {
-    watchX11Events(this->d->display.get(), this, [this] { readEvents(); });
+    this->d->eventWatch = watchX11Events(this->d->display.get(), this, [this] { readEvents(); });
     readActiveWindow();
     if (X11EventRecording *focusChanges = this->d->focusChanges.get()) {
         focusChanges->setEventsHandler([this](std::span<const X11EventRecording::WireEvent> events) {
@@ -139,6 +142,7 @@ X11Workspace::~X11Workspace()
 {
     if (d->clock != None)
         XDestroyWindow(d->display.get(), d->clock);
+    delete d->eventWatch;
 }
 
 void X11Workspace::readEvents()

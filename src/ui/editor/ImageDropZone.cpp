@@ -112,8 +112,13 @@ void ImageDropZone::chooseFile()
 
 void ImageDropZone::pasteFromClipboard()
 {
-    // The clipboard is read here; only the conversion leaves the main thread.
-    intake([offer = ImageIntake::offerOf(m_pasteboard)] { return ImageIntake::takePasted(offer); });
+    // The clipboard's owner may take seconds over a large image: it is read,
+    // like the image converted, off the main thread.
+    whenFinished(this,
+        ImageIntake::offerOf(m_pasteboard)
+            .then(QtFuture::Launch::Async,
+                [](const ImageIntake::Offer &offer) { return ImageIntake::takePasted(offer); }),
+        m_onIntake);
 }
 
 void ImageDropZone::takeDrop(const QMimeData &data)

@@ -1,8 +1,11 @@
 #include "ui/editor/SnippetEditorPreviewSection.h"
 
+#include "rendering/ColorPalette.h"
 #include "ui/editor/AsyncDataImage.h"
 #include "ui/editor/RichTextDocument.h"
+#include "ui/editor/StyledTextDocument.h"
 #include "ui/editor/WarningLabel.h"
+#include "ui/editor/model/FormattedPreview.h"
 #include "ui/editor/model/SnippetEditorBinding.h"
 #include "ui/library/Theme.h"
 
@@ -104,6 +107,8 @@ SnippetEditorPreviewSection::SnippetEditorPreviewSection(
     , m_runawayWarning(new WarningLabel(m_scriptBlock))
     , m_scriptOutput(textRow(QStringLiteral("snippet-preview-script-output"), m_scriptBlock))
     , m_expanded(textRow(QStringLiteral("snippet-preview-expanded-text"), m_pages))
+    , m_markdown(textRow(QStringLiteral("snippet-preview-markdown"), m_pages))
+    , m_markdownRenderer(new FormattedPreviewRenderer(std::chrono::milliseconds(8), this))
 {
     setObjectName(QStringLiteral("snippet-preview-section"));
     m_placeholder->setForegroundRole(QPalette::PlaceholderText);
@@ -111,6 +116,7 @@ SnippetEditorPreviewSection::SnippetEditorPreviewSection(
     m_richText->setTextFormat(Qt::RichText);
     m_scriptOutput->setTextFormat(Qt::PlainText);
     m_expanded->setTextFormat(Qt::PlainText);
+    m_markdown->setTextFormat(Qt::RichText);
     m_image->setObjectName(QStringLiteral("snippet-preview-image"));
     m_runawayWarning->setObjectName(QStringLiteral("snippet-preview-runaway-warning"));
     m_runawayWarning->setText(SnippetPreviewRuns::runawayWarning);
@@ -136,6 +142,10 @@ SnippetEditorPreviewSection::SnippetEditorPreviewSection(
     connect(&m_binding, &SnippetEditorBinding::changed, this, &SnippetEditorPreviewSection::refresh);
     connect(m_runs, &SnippetPreviewRuns::scriptOutputChanged, this, &SnippetEditorPreviewSection::refresh);
     connect(m_runs, &SnippetPreviewRuns::expandedContentChanged, this, &SnippetEditorPreviewSection::refresh);
+    connect(m_markdownRenderer, &FormattedPreviewRenderer::rendered, this, [this](const StyledText &text) {
+        m_renderedMarkdown = text;
+        showMarkdown();
+    });
     refresh();
 }
 
@@ -167,8 +177,10 @@ void SnippetEditorPreviewSection::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     // The link colour is written into the shown text: a switch between
     // light and dark writes it again.
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange) {
         showRichText();
+        showMarkdown();
+    }
 }
 
 void SnippetEditorPreviewSection::showRichText()
@@ -223,14 +235,38 @@ void SnippetEditorPreviewSection::refresh()
             showPlaceholder(typeContent);
             break;
         }
+        if (snippet.contentType == ContentType::Markdown) {
+            renderMarkdown(m_runs->expandedContent());
+            showPage(m_markdown);
+            break;
+        }
         m_expanded->setText(m_runs->expandedContent());
         showPage(m_expanded);
     }
 }
 
+void SnippetEditorPreviewSection::renderMarkdown(const QString &source)
+{
+    if (source == m_markdownSource)
+        return;
+    m_markdownSource = source;
+    Snippet markdown;
+    markdown.contentType = ContentType::Markdown;
+    markdown.content = source;
+    m_markdownRenderer->request(markdown);
+}
+
+void SnippetEditorPreviewSection::showMarkdown()
+{
+    QTextDocument document;
+    setStyledText(
+        document, m_renderedMarkdown, Theme::isDark(palette()) ? ColorPalette::dark() : ColorPalette::light());
+    m_markdown->setText(m_renderedMarkdown.text().isEmpty() ? QString() : document.toHtml());
+}
+
 QList<QWidget *> SnippetEditorPreviewSection::pages() const
 {
-    return {m_placeholder, m_richText, m_image, m_scriptBlock, m_expanded};
+    return {m_placeholder, m_richText, m_image, m_scriptBlock, m_expanded, m_markdown};
 }
 
 void SnippetEditorPreviewSection::showPage(QWidget *page)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rendering/RichText.h"
+#include "rendering/StyledText.h"
 #include "ui/editor/model/SnippetPreviewRuns.h"
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 #include <optional>
 
 class AsyncDataImage;
+class FormattedPreviewRenderer;
 class QLabel;
 class SnippetEditorBinding;
 class WarningLabel;
@@ -16,7 +18,8 @@ class WarningLabel;
 // The editor's section that shows what the edited snippet produces: its rich
 // text, its image, a script's trial-run output (with a warning when the
 // script looks like an endless loop), or the content with its macros
-// expanded. It reads the snippet through the binding on every change and
+// expanded; Markdown is shown rendered, the editor's one preview of it. It
+// reads the snippet through the binding on every change and
 // never writes it.
 class SnippetEditorPreviewSection final : public QWidget
 {
@@ -42,6 +45,8 @@ protected:
 private:
     void refresh();
     void showRichText();
+    void renderMarkdown(const QString &source);
+    void showMarkdown();
     QList<QWidget *> pages() const;
     void showPage(QWidget *page);
 
@@ -58,4 +63,8 @@ private:
     WarningLabel *m_runawayWarning;
     QLabel *m_scriptOutput;
     QLabel *m_expanded;
+    QLabel *m_markdown;
+    FormattedPreviewRenderer *m_markdownRenderer;
+    std::optional<QString> m_markdownSource;
+    StyledText m_renderedMarkdown;
 };

@@ -16,7 +16,8 @@ WarningLabel::WarningLabel(QWidget *parent)
     m_text->setFont(Theme::Font::appCaption());
     m_text->setWordWrap(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    Theme::useColor(m_text, QPalette::WindowText, Theme::Color::appWarning());
+    // The warning colour as far as it reads on the window behind it.
+    Theme::useTextColor(m_text, QPalette::WindowText, Theme::Color::appWarning());
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);

@@ -119,7 +119,7 @@ HelpView::HelpView(Services services, QWidget *parent)
     guideLayout->addWidget(helpSection(QStringLiteral("3"), QStringLiteral("Use a snippet"),
         wrapped(QStringLiteral("In any app, type your abbreviation (for example \";addr\") followed by a space. "
                                "Verbatix replaces it with the full text. If automatic typing is off, you can still "
-                               "click any snippet here to copy it, then paste it where you need it."),
+                               "double-click any snippet in the list to copy it, then paste it where you need it."),
             font())));
     m_findMessage = wrapped(QString(), font());
     m_findMessage->setObjectName(QStringLiteral("find-message"));

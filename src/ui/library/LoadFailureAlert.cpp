@@ -53,6 +53,38 @@ QString listed(const QStringList &names)
     return list;
 }
 
+// "1 entry", "21 entries"; settings are counted as settings.
+QString counted(qsizetype count, LibraryFile file)
+{
+    if (file == LibraryFile::Settings)
+        return count == 1 ? QStringLiteral("1 setting") : QStringLiteral("%1 settings").arg(count);
+    return count == 1 ? QStringLiteral("1 entry") : QStringLiteral("%1 entries").arg(count);
+}
+
+QString salvagedText(const UnreadableFile &file, const SalvagedRecords &salvaged)
+{
+    const QString setAside = QFileInfo(*file.setAsidePath).fileName();
+    QString text = QStringLiteral("Verbatix couldn't read all of %1. It set the file aside as %2 and kept the %3 it "
+                                  "could read.")
+                       .arg(QLatin1String(wordsFor(file.file).contents), setAside, counted(salvaged.kept, file.file));
+    const QString lost = counted(salvaged.onlyInCopy, file.file);
+    if (salvaged.brokeOff) {
+        text += salvaged.onlyInCopy > 0
+            ? QStringLiteral(" The file breaks off early: %1 and whatever follows the break are only in the set-aside "
+                             "copy.")
+                  .arg(lost)
+            : QStringLiteral(" The file breaks off early: whatever follows the break is only in the set-aside copy.");
+    } else {
+        text += salvaged.onlyInCopy == 1 ? QStringLiteral(" %1 is only in the set-aside copy.").arg(lost)
+                                         : QStringLiteral(" %1 are only in the set-aside copy.").arg(lost);
+    }
+    if (file.file == LibraryFile::Settings) {
+        text += salvaged.onlyInCopy == 1 ? QStringLiteral(" That setting is back to its default.")
+                                         : QStringLiteral(" Those settings are back to their defaults.");
+    }
+    return text + QStringLiteral(" See Help to restore it.");
+}
+
 } // namespace
 
 QString title(const UnreadableFile &file)
@@ -76,6 +108,8 @@ QString text(const UnreadableFile &file)
             .arg(QString::number(file.unreadEntries.size()), QLatin1String(words.contents),
                 listed(file.unreadEntries), fileNameOf(file.file));
     }
+    if (file.salvaged && file.setAsidePath)
+        return salvagedText(file, *file.salvaged);
     const QString read = QStringLiteral("Verbatix couldn't read %1.").arg(QLatin1String(words.contents));
     if (!file.setAsidePath) {
         return read
@@ -103,6 +137,15 @@ void show(const UnreadableFile &file, QWidget *parent)
     QObject::connect(openFolder, &QPushButton::clicked, alert,
         [] { QDesktopServices::openUrl(QUrl::fromLocalFile(DataFolder::path())); });
     alert->open();
+}
+
+QDialog *openOn(QWidget &window)
+{
+    for (auto *alert : window.findChildren<QMessageBox *>(QStringLiteral("load-failure-alert"))) {
+        if (alert->isVisible())
+            return alert;
+    }
+    return nullptr;
 }
 
 } // namespace LoadFailureAlert

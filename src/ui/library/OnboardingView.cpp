@@ -330,8 +330,9 @@ QWidget *OnboardingView::assistiveTypingPage()
             if (m_services.openAccessibilitySettings)
                 m_services.openAccessibilitySettings();
         });
-        QLabel *later = centred(QStringLiteral("You can also enable this later in Preferences."),
+        QLabel *later = centred(QStringLiteral("You can also turn this on later in Preferences › Expansion."),
             Theme::Font::appCaption(), QPalette::PlaceholderText);
+        later->setObjectName(QStringLiteral("assistive-typing-later"));
         block->addWidget(later);
         items << padded(block, 16);
     }
@@ -352,8 +353,8 @@ QWidget *OnboardingView::allSetPage() const
         tips->addWidget(featureRow(QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView,
             QStringLiteral("Press Super+Shift+T to search snippets")));
     } else {
-        tips->addWidget(featureRow(
-            QStringLiteral("edit-paste"), QStyle::SP_FileIcon, QStringLiteral("Click snippets to copy to clipboard")));
+        tips->addWidget(featureRow(QStringLiteral("edit-paste"), QStyle::SP_FileIcon,
+            QStringLiteral("Double-click snippets to copy to clipboard")));
         tips->addWidget(featureRow(QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView,
             m_services.desktopHasTray ? QStringLiteral("Use the tray icon to search snippets")
                                       : QStringLiteral("Press Super+Shift+T to search snippets")));

@@ -109,6 +109,7 @@ Sidebar::Sidebar(
     m_view->setDropIndicatorShown(false);
     m_view->setAcceptDrops(true);
     m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     new DropTargetTracker(m_view, m_model);
     connect(m_view, &QListView::customContextMenuRequested, this, &Sidebar::showContextMenu);

@@ -1,5 +1,6 @@
 #include "ui/library/SidebarRow.h"
 
+#include "ui/library/SelectionMark.h"
 #include "ui/library/SidebarModel.h"
 #include "ui/library/Theme.h"
 
@@ -74,6 +75,8 @@ void SidebarRow::paint(QPainter *painter, const QStyleOptionViewItem &option, co
         drawDropHighlight(painter, option.rect);
 
     const bool selected = option.state & QStyle::State_Selected;
+    if (selected)
+        SelectionMark::paintOutline(*painter, option.rect, palette, palette.color(QPalette::Base));
     const QColor text = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
     const QColor secondary = selected ? text : Theme::secondaryText(palette);
     const int iconSize = option.fontMetrics.height();
@@ -98,7 +101,9 @@ void SidebarRow::paint(QPainter *painter, const QStyleOptionViewItem &option, co
 
 QSize SidebarRow::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    // No width of its own: rows take the list's width, so the list never
+    // scrolls sideways and the counts stay at its right edge.
     if (index.data(SidebarModel::IsHeaderRole).toBool())
-        return {option.rect.width(), QFontMetrics(Theme::Font::appCaptionMedium()).height() + 12};
-    return {option.rect.width(), option.fontMetrics.height() + 12};
+        return {0, QFontMetrics(Theme::Font::appCaptionMedium()).height() + 12};
+    return {0, option.fontMetrics.height() + 12};
 }

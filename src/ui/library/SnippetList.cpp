@@ -79,6 +79,13 @@ SnippetList::SnippetList(SnippetListViewModel &viewModel, QWidget *parent)
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setFrameShape(QFrame::NoFrame);
     connect(m_list, &QListView::customContextMenuRequested, this, &SnippetList::showContextMenu);
+    // Help and the welcome promise it: a snippet is copied without
+    // Assistive Typing. A single click only selects, so that looking
+    // through the list leaves the clipboard alone.
+    connect(m_list, &QListView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid() && !m_viewModel.isViewingRecentlyDeleted())
+            copyContent(m_model->snippetAt(index.row()));
+    });
     // The list's own key, as in file managers: no text field uses it here.
     auto *remove = new QShortcut(QKeySequence::Delete, m_list, nullptr, nullptr, Qt::WidgetShortcut);
     connect(remove, &QShortcut::activated, this, &SnippetList::deleteRequested);

@@ -1,5 +1,6 @@
 #include "ui/library/SnippetRowDelegate.h"
 
+#include "ui/library/SelectionMark.h"
 #include "ui/library/SnippetListModel.h"
 #include "ui/library/SnippetRow.h"
 #include "ui/library/Theme.h"
@@ -15,10 +16,10 @@ constexpr int verticalPadding = 8;
 constexpr int lineSpacing = 4;
 constexpr int horizontalPadding = 8;
 
-// One line of text, elided to the width, with the first match of the query
-// highlighted; without a match in the plain colour.
+// One line of text in its colour, elided to the width, with the first match
+// of the query in bold and the emphasis colour.
 void drawLine(QPainter *painter, const QRect &rect, const QString &text, const QFont &font, const QColor &plain,
-    const QColor &primary, const QString &query)
+    const QColor &emphasis, const QString &query)
 {
     const QFontMetrics metrics(font);
     const QString shown = metrics.elidedText(text, Qt::ElideRight, rect.width());
@@ -29,8 +30,6 @@ void drawLine(QPainter *painter, const QRect &rect, const QString &text, const Q
         painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, shown);
         return;
     }
-    QColor around = primary;
-    around.setAlphaF(0.7f);
     QFont bold = font;
     bold.setBold(true);
     const auto [start, length] = *range;
@@ -39,7 +38,7 @@ void drawLine(QPainter *painter, const QRect &rect, const QString &text, const Q
     for (int i = 0; i < 3; ++i) {
         const QFont &partFont = i == 1 ? bold : font;
         painter->setFont(partFont);
-        painter->setPen(i == 1 ? Theme::Color::appAccent().current() : around);
+        painter->setPen(i == 1 ? emphasis : plain);
         const int width = QFontMetrics(partFont).horizontalAdvance(parts[i]);
         painter->drawText(QRect(x, rect.top(), width + 1, rect.height()), Qt::AlignLeft | Qt::AlignVCenter, parts[i]);
         x += width;
@@ -65,10 +64,19 @@ void SnippetRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const bool enabled = index.data(SnippetListModel::EnabledRole).toBool();
     const bool selected = option.state & QStyle::State_Selected;
     const QPalette &palette = option.palette;
+    if (selected)
+        SelectionMark::paintOutline(*painter, option.rect, palette, palette.color(QPalette::Base));
     const QColor primary = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
     // On the selection, whose shade the style picks, everything keeps the
-    // selection's text colour.
-    const QColor secondary = selected ? primary : Theme::secondaryOn(primary, palette.color(QPalette::Base));
+    // selection's text colour; a match is marked by its weight alone. Off
+    // it, the accent and the warning are drawn towards the text colour as
+    // far as it takes to read on the list.
+    const QColor base = palette.color(QPalette::Base);
+    const QColor secondary = selected ? primary : Theme::secondaryOn(primary, base);
+    const QColor emphasis
+        = selected ? primary : Theme::readableOn(Theme::Color::appAccent().current(), {base}, primary);
+    const QColor warning
+        = selected ? primary : Theme::readableOn(Theme::Color::appWarning().current(), {base}, primary);
 
     painter->save();
     if (!enabled)
@@ -90,14 +98,14 @@ void SnippetRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QRect abbreviationRect(
         content.left(), titleRect.bottom() + 1 + lineSpacing, content.width(), abbreviationHeight);
     drawLine(painter, titleRect, index.data(Qt::DisplayRole).toString(), titleFont, enabled ? primary : secondary,
-        primary, query);
+        emphasis, query);
     if (index.data(SnippetListModel::UnsavedRole).toBool()) {
         // In the abbreviation's place, which is what it lacks.
-        drawLine(painter, abbreviationRect, UnsavedSnippets::notice(), Theme::Font::appCaption2(),
-            selected ? primary : Theme::Color::appWarning().current(), primary, QString());
+        drawLine(painter, abbreviationRect, UnsavedSnippets::notice(), Theme::Font::appCaption2(), warning, emphasis,
+            QString());
     } else {
         drawLine(painter, abbreviationRect, index.data(SnippetListModel::AbbreviationRole).toString(), abbreviationFont,
-            secondary, primary, query);
+            secondary, emphasis, query);
     }
     painter->restore();
 }

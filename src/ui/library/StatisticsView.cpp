@@ -61,7 +61,7 @@ StatisticsView::StatisticsView(SnippetStore &store, QWidget *parent)
 {
     setObjectName(QStringLiteral("statistics"));
     setWindowTitle(QStringLiteral("Statistics"));
-    setMinimumSize(400, 500);
+    setMinimumSize(defaultMinimumWidth, 500);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -69,9 +69,11 @@ StatisticsView::StatisticsView(SnippetStore &store, QWidget *parent)
     // The title bar names the window and closes it (so does Escape): the
     // content repeats neither.
     auto *scroll = new QScrollArea;
+    m_scroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(scroll, 1);
     auto *content = new QWidget;
     auto *sections = new QVBoxLayout(content);
@@ -96,6 +98,7 @@ StatisticsView::StatisticsView(SnippetStore &store, QWidget *parent)
 
 void StatisticsView::showEvent(QShowEvent *event)
 {
+    fitWidthToContent();
     QDialog::showEvent(event);
     refreshDuplicates();
 }
@@ -139,6 +142,19 @@ void StatisticsView::render()
                            .arg(StatisticsFormatting::averageUses(figures.totalExpansions, figures.usedSnippets)));
     showMostUsed();
     showRecent();
+    fitWidthToContent();
+}
+
+void StatisticsView::fitWidthToContent()
+{
+    // As wide as its figures and labels need in the desktop's font, beside
+    // the scroll bar: nothing in it is cut. The layout takes in the values
+    // just set only once activated, and the style's margins once polished.
+    QWidget *content = m_scroll->widget();
+    content->ensurePolished();
+    content->layout()->activate();
+    const int needed = content->minimumSizeHint().width() + m_scroll->verticalScrollBar()->sizeHint().width();
+    setMinimumWidth(std::max(defaultMinimumWidth, needed));
 }
 
 QWidget *StatisticsView::makeCards()

@@ -15,6 +15,7 @@ class StatCard;
 class UsageRing;
 class UsageRow;
 class QLabel;
+class QScrollArea;
 
 // How the library is used: expansions, keystrokes and time saved, the share
 // of snippets ever used, the most and most recently used snippets, and the
@@ -39,6 +40,7 @@ private:
     void scheduleRender();
     // Shows the figures and lists afresh; the duplicates follow their model.
     void render();
+    void fitWidthToContent();
     QWidget *makeCards();
     QWidget *makeUsageSection();
     QWidget *makeListSection(const QString &name, const QString &title, const QString &note, QWidget *&body);
@@ -48,7 +50,10 @@ private:
     // Puts `made` where `shown` stands.
     static void replaceList(QWidget *&shown, QWidget *made);
 
+    static constexpr int defaultMinimumWidth = 400;
+
     SnippetStore &m_store;
+    QScrollArea *m_scroll = nullptr;
     StatCard *m_expansions = nullptr;
     StatCard *m_keystrokes = nullptr;
     StatCard *m_timeSaved = nullptr;

@@ -253,6 +253,16 @@ void ClipboardHistoryView::updateContent()
     }
     m_clearAll->setVisible(!m_model.historyIsEmpty());
     m_count->setText(m_model.countText());
+    fitWidthToFooter();
+}
+
+void ClipboardHistoryView::fitWidthToFooter()
+{
+    // Wider than the usual panel only when the desktop's font needs it for
+    // the footer's hints, button and count: none of them is cut.
+    QWidget *footer = m_count->parentWidget();
+    footer->layout()->activate();
+    setFixedWidth(std::max(panelSize.width(), footer->minimumSizeHint().width()));
 }
 
 void ClipboardHistoryView::confirmClear()

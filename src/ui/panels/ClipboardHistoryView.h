@@ -48,6 +48,7 @@ protected:
 private:
     QWidget *makeHeader();
     QWidget *makeFooter();
+    void fitWidthToFooter();
     QWidget *makeState(const QString &name, const QString &iconName, const QString &title, const QString &caption,
         const QString &accessibleLabel);
     void rebuildRows();

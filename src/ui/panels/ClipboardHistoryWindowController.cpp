@@ -6,17 +6,20 @@
 #include "ui/panels/ClipboardHistoryView.h"
 #include "ui/panels/ClipboardHistoryViewModel.h"
 
+#include <QPointer>
+
 namespace {
 VERBATIX_LOGGING_CATEGORY(lcHandBack, "FocusHandBack")
 
 ClipboardHistoryWindowController *sharedController = nullptr;
 } // namespace
 
-ClipboardHistoryWindowController::ClipboardHistoryWindowController(
-    ClipboardHistoryService &service, Workspace &workspace, std::chrono::milliseconds focusLimit, QObject *parent)
+ClipboardHistoryWindowController::ClipboardHistoryWindowController(ClipboardHistoryService &service,
+    Workspace &workspace, PastePick pastePick, std::chrono::milliseconds focusLimit, QObject *parent)
     : QObject(parent)
     , m_service(service)
     , m_workspace(workspace)
+    , m_pastePick(std::move(pastePick))
     , m_focusLimit(focusLimit)
     , m_model(std::make_unique<ClipboardHistoryViewModel>(service))
 {
@@ -81,5 +84,15 @@ void ClipboardHistoryWindowController::pasteWhenBack()
         emit copiedInstead();
         return;
     }
-    m_service.sendPasteKeystroke();
+    pasteInto(m_service.lastPick(), frontmost->windowId);
+}
+
+// Through the insertion: the user's keys held, our own told apart, and the
+// keyboard looked at once more before the chord.
+QCoro::Task<> ClipboardHistoryWindowController::pasteInto(QString text, quint64 window)
+{
+    const QPointer<ClipboardHistoryWindowController> alive(this);
+    const bool pasted = co_await m_pastePick(std::move(text), window);
+    if (!pasted && alive)
+        emit copiedInstead();
 }

@@ -26,6 +26,8 @@ QString sentenceOf(CopyReason reason)
         return QCoreApplication::translate("ExpansionNotificationView", "The application was still pasting.");
     case CopyReason::fillInWaits:
         return QCoreApplication::translate("ExpansionNotificationView", "A fill-in waits for you.");
+    case CopyReason::mainThreadBusy:
+        return QCoreApplication::translate("ExpansionNotificationView", "Verbatix was too busy to type it.");
     }
     return {};
 }

@@ -14,6 +14,8 @@ using State = ExpansionNotificationContent::State;
 constexpr int popupRadius = 12;
 constexpr int badgeSize = 36;
 constexpr int popupMargin = 12;
+constexpr int subtlePaddingX = 16;
+constexpr int subtleSpacing = 8;
 
 QFont popupTitleFont()
 {
@@ -123,18 +125,26 @@ void ExpansionNotificationView::paintEvent(QPaintEvent *)
         paintPopup(painter);
 }
 
+int ExpansionNotificationView::subtleWidth(const ExpansionNotificationContent &content)
+{
+    const int symbol = QFontMetrics(Theme::Font::appBody()).height();
+    return 2 * subtlePaddingX + symbol + subtleSpacing
+        + QFontMetrics(Theme::Font::appSubheadlineMedium()).horizontalAdvance(content.subtleText) + 2;
+}
+
 void ExpansionNotificationView::paintSubtle(QPainter &painter)
 {
-    const QRect inner = rect().adjusted(16, 8, -16, -8);
+    const QRect inner = rect().adjusted(subtlePaddingX, 8, -subtlePaddingX, -8);
     const int size = QFontMetrics(Theme::Font::appBody()).height();
     const QFontMetrics textMetrics(Theme::Font::appSubheadlineMedium());
     // A pixel to spare: elision measures the same text a little wider.
-    const int textWidth = std::min(textMetrics.horizontalAdvance(m_content.subtleText) + 2, inner.width() - size - 8);
+    const int textWidth
+        = std::min(textMetrics.horizontalAdvance(m_content.subtleText) + 2, inner.width() - size - subtleSpacing);
     // The row is centred in the capsule.
-    const int left = inner.left() + (inner.width() - size - 8 - textWidth) / 2;
+    const int left = inner.left() + (inner.width() - size - subtleSpacing - textWidth) / 2;
     painter.drawPixmap(left, inner.center().y() - size / 2,
         tinted(stateSymbol(m_content.state, false), size, stateColor(m_content.state).resolved(palette())));
-    drawLine(painter, QRect(left + size + 8, inner.top(), textWidth, inner.height()),
+    drawLine(painter, QRect(left + size + subtleSpacing, inner.top(), textWidth, inner.height()),
         Theme::Font::appSubheadlineMedium(), palette().color(QPalette::WindowText), m_content.subtleText);
 }
 

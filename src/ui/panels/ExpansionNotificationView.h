@@ -24,6 +24,8 @@ public:
     // The popup's height at `width`, at least `atLeast`: more where an
     // error's title or second line wraps onto a second line.
     static int popupHeight(const ExpansionNotificationContent &content, int width, int atLeast);
+    // The width of the subtle capsule that shows its line whole.
+    static int subtleWidth(const ExpansionNotificationContent &content);
 
     const ExpansionNotificationContent &content() const { return m_content; }
     QPainterPath outline() const;

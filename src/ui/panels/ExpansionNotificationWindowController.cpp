@@ -6,6 +6,17 @@
 #include <QScreen>
 #include <QWidget>
 
+std::chrono::milliseconds ExpansionNotificationTiming::display(
+    NotificationStyle style, const ExpansionNotificationContent &notice) const
+{
+    const QString shown = style == NotificationStyle::Subtle
+        ? notice.subtleText
+        : QStringList {notice.title, notice.secondLine, notice.abbreviation, notice.preview}.join(u' ');
+    const auto words = shown.split(u' ', Qt::SkipEmptyParts).size();
+    const std::chrono::milliseconds reading = perWord * int(words);
+    return std::max(style == NotificationStyle::Subtle ? subtleDisplay : popupDisplay, reading);
+}
+
 ExpansionNotificationWindowController::ExpansionNotificationWindowController(
     Workspace &workspace, Timing timing, std::function<bool()> reduceTransparency, QObject *parent)
     : QObject(parent)
@@ -57,7 +68,7 @@ void ExpansionNotificationWindowController::present(const ExpansionNotificationC
     if (!m_panel)
         makePanel();
     const QSize size = style == NotificationStyle::Subtle
-        ? subtleSize
+        ? QSize(subtleWidth(notice), subtleSize.height())
         : QSize(
             popupSize.width(), ExpansionNotificationView::popupHeight(notice, popupSize.width(), popupSize.height()));
     m_panel->setFixedSize(size);
@@ -80,7 +91,16 @@ void ExpansionNotificationWindowController::present(const ExpansionNotificationC
     m_fade->setStartValue(0.0);
     m_fade->setEndValue(1.0);
     m_fade->start();
-    m_hideTimer.start(style == NotificationStyle::Subtle ? m_timing.subtleDisplay : m_timing.popupDisplay);
+    m_hideTimer.start(m_timing.display(style, notice));
+}
+
+int ExpansionNotificationWindowController::subtleWidth(const ExpansionNotificationContent &notice) const
+{
+    // The capsule grows to show its line whole, within the screen.
+    int width = std::max(subtleSize.width(), ExpansionNotificationView::subtleWidth(notice));
+    if (const QScreen *screen = FloatingPanel::screenShowing(m_workspace.frontmostApplication()))
+        width = std::min(width, screen->availableGeometry().width() - 40);
+    return width;
 }
 
 void ExpansionNotificationWindowController::positionPanel(NotificationStyle style)

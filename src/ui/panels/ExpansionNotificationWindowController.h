@@ -22,12 +22,18 @@ struct ExpansionNotificationTiming
     std::chrono::milliseconds popupDisplay {2500};
     std::chrono::milliseconds fadeIn {150};
     std::chrono::milliseconds fadeOut {200};
+    // Time to read each word (about 200 words a minute): a notice with more
+    // to say than the style's time allows stays until it can be read.
+    std::chrono::milliseconds perWord {300};
+
+    std::chrono::milliseconds display(NotificationStyle style, const ExpansionNotificationContent &notice) const;
 };
 
 // The small notice near the top of the screen after an expansion, a copy or
 // failed macros. It never takes the focus and lets clicks through to the
 // window below (an override-redirect window, input hint off), fades in,
-// stays for the style's time and fades out; a newer notice takes over at any
+// stays for the style's time (longer when its words take longer to read) and
+// fades out; a newer notice takes over at any
 // point, and a generation count keeps an older fade-out from hiding it.
 // The screen is the one of the active window; the notice is centred in its
 // free area, 20 pixels (subtle) or 30 pixels (popup) below the top.
@@ -63,6 +69,7 @@ private:
     void makePanel();
     void positionPanel(NotificationStyle style);
     void hidePanel();
+    int subtleWidth(const ExpansionNotificationContent &notice) const;
 
     Workspace &m_workspace;
     Timing m_timing;

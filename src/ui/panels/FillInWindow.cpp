@@ -68,11 +68,14 @@ QWidget *FillInWindow::makeButtonRow()
         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)})
         new QShortcut(insertKey, this, &m_viewModel, &FillInViewModel::submit);
     // No default button: Return on a button or in a text area must not
-    // insert. The footer says which key always does.
+    // insert. The footer says which keys do: Ctrl+Enter always, Return where
+    // every field is one line.
     for (QPushButton *button : {m_cancel, m_insert})
         button->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, &m_viewModel, &FillInViewModel::cancel);
     connect(m_insert, &QPushButton::clicked, &m_viewModel, &FillInViewModel::submit);
+    m_returnHint = new HintItem(QStringLiteral("Return"), QStringLiteral("Insert"), row);
+    layout->addWidget(m_returnHint);
     layout->addWidget(new HintItem(QStringLiteral("Ctrl+Enter"), QStringLiteral("Insert"), row));
     layout->addStretch();
     layout->addWidget(m_cancel);
@@ -93,6 +96,7 @@ void FillInWindow::rebuildRows()
     const bool allOneLine = std::none_of(fields.cbegin(), fields.cend(), [](const FillInFieldViewModel *field) {
         return std::holds_alternative<FillInField::MultiLine>(field->type());
     });
+    m_returnHint->setVisible(allOneLine);
     QWidget *previous = nullptr;
     for (FillInFieldViewModel *field : fields) {
         auto *row = new FillInFieldView(*field, m_rowLayout->parentWidget());

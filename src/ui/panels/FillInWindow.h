@@ -6,6 +6,7 @@
 class FillInFieldView;
 class FillInPreviewSection;
 class FillInViewModel;
+class HintItem;
 class QPushButton;
 class QVBoxLayout;
 
@@ -40,4 +41,5 @@ private:
     FillInPreviewSection *m_preview;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_insert = nullptr;
+    HintItem *m_returnHint = nullptr;
 };

@@ -176,6 +176,18 @@ void MenuBarView::setStatus(const MenuBarCommands::Status &status)
     if (commands != m_shownCommands)
         rebuildCommands(commands);
     m_model.setAccessibilityEnabled(status.isAccessibilityEnabled);
+    fitWidth();
+}
+
+void MenuBarView::fitWidth()
+{
+    // As wide as the widest command with its shortcut, or the header, needs
+    // in the desktop's font: nothing is cut.
+    int width = std::max(panelWidth, m_header->sizeHint().width());
+    for (const MenuButton *button : findChildren<MenuButton *>())
+        width = std::max(width, button->sizeHint().width());
+    setFixedWidth(width);
+    m_list->setFixedWidth(width);
 }
 
 void MenuBarView::setReduceTransparency(bool reduce)

@@ -57,6 +57,7 @@ private:
     // Updates the rows in place while the same commands show (pause and
     // resume), else builds them anew.
     void rebuildCommands(const QList<MenuBarCommands::Command> &commands);
+    void fitWidth();
     static MenuButton::Content buttonContent(const MenuBarCommands::Command &command);
     void addCommand(QVBoxLayout *column, const MenuBarCommands::Command &command);
     void measureList();

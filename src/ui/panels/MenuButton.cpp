@@ -69,7 +69,14 @@ int MenuButton::rowHeight(bool hasSubtitle)
 
 QSize MenuButton::sizeHint() const
 {
-    return {280, rowHeight(!m_content.subtitle.isEmpty())};
+    // The width that shows the title and the shortcut whole; the subtitle
+    // (a snippet's content) may be elided.
+    int width = 2 * paddingX + QFontMetrics(QFont()).horizontalAdvance(m_content.title);
+    if (!m_content.icon.isNull())
+        width += iconWidth + spacing;
+    if (!m_content.shortcut.isEmpty())
+        width += spacing + QFontMetrics(PanelStyle::caption()).horizontalAdvance(m_content.shortcut);
+    return {width + 1, rowHeight(!m_content.subtitle.isEmpty())};
 }
 
 void MenuButton::paintRow(

@@ -15,20 +15,22 @@ void setSwitch(SettingsStore &store, bool AppSettings::*field, bool value)
     store.setSettings(changed);
 }
 
-template <typename Value> void setField(SettingsStore &store, Value AppSettings::*field, const Value &value)
+template <typename Value>
+void setField(SettingsStore &store, Value AppSettings::*field, const Value &value, SettingsStore::Write write)
 {
     AppSettings changed = store.settings();
     changed.*field = value;
-    store.setSettings(changed);
+    store.setSettings(changed, write);
 }
 
-template void setField(SettingsStore &, bool AppSettings::*, const bool &);
-template void setField(SettingsStore &, QString AppSettings::*, const QString &);
-template void setField(SettingsStore &, ExpansionSound AppSettings::*, const ExpansionSound &);
-template void setField(SettingsStore &, NotificationStyle AppSettings::*, const NotificationStyle &);
-template void setField(SettingsStore &, TriggerMode AppSettings::*, const TriggerMode &);
-template void setField(SettingsStore &, CaseSensitivity AppSettings::*, const CaseSensitivity &);
-template void setField(SettingsStore &, AIProvider AppSettings::*, const AIProvider &);
+template void setField(SettingsStore &, bool AppSettings::*, const bool &, SettingsStore::Write);
+template void setField(SettingsStore &, QString AppSettings::*, const QString &, SettingsStore::Write);
+template void setField(SettingsStore &, ExpansionSound AppSettings::*, const ExpansionSound &, SettingsStore::Write);
+template void setField(
+    SettingsStore &, NotificationStyle AppSettings::*, const NotificationStyle &, SettingsStore::Write);
+template void setField(SettingsStore &, TriggerMode AppSettings::*, const TriggerMode &, SettingsStore::Write);
+template void setField(SettingsStore &, CaseSensitivity AppSettings::*, const CaseSensitivity &, SettingsStore::Write);
+template void setField(SettingsStore &, AIProvider AppSettings::*, const AIProvider &, SettingsStore::Write);
 
 namespace {
 

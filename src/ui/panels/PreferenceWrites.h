@@ -1,16 +1,17 @@
 #pragma once
 
 #include "model/AppSettings.h"
+#include "storage/SettingsStore.h"
 
 #include <QString>
 
 #include <optional>
 
 class LoginItem;
-class SettingsStore;
 
 // How the preferences change the one settings record: always by assigning a
-// whole changed copy, which the store then saves after its delay.
+// whole changed copy, which the store then saves after its delay or, where
+// asked, at once.
 namespace PreferenceWrites {
 
 // A switch's own write: the field changes and the record is kept reachable
@@ -18,7 +19,9 @@ namespace PreferenceWrites {
 void setSwitch(SettingsStore &store, bool AppSettings::*field, bool value);
 
 // A picker's or text field's plain write: only that field changes.
-template <typename Value> void setField(SettingsStore &store, Value AppSettings::*field, const Value &value);
+template <typename Value>
+void setField(SettingsStore &store, Value AppSettings::*field, const Value &value,
+    SettingsStore::Write write = SettingsStore::Write::Debounced);
 
 // "Launch at Login": the record takes the value, then the login item follows.
 // When the login item cannot follow, the record takes the login item's real

@@ -1,5 +1,6 @@
 #include "ui/panels/QuickSearchSnippetRow.h"
 
+#include "ui/library/SelectionMark.h"
 #include "ui/library/Theme.h"
 #include "ui/panels/PanelStyle.h"
 #include "ui/panels/QuickSearchResults.h"
@@ -59,13 +60,15 @@ void QuickSearchSnippetRow::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->setRenderHint(QPainter::Antialiasing);
     const QPalette &palette = option.palette;
     const QRect row = option.rect;
-    // Secondary texts are measured against the tints they are drawn on.
-    const QColor text = palette.color(QPalette::Text);
+    // The selected row in the palette's selection colours, which stand out
+    // from the rows around it; secondary texts are measured against the
+    // tints they are drawn on.
+    const bool selected = index.data(QuickSearchResults::IsSelectedRole).toBool();
+    const QColor text = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
     QColor rowBackground = palette.color(QPalette::Window);
-    if (index.data(QuickSearchResults::IsSelectedRole).toBool()) {
-        const QColor selection = withOpacity(palette.color(QPalette::Highlight), 0.08);
-        fillRounded(painter, row, rowCornerRadius, selection);
-        rowBackground = over(selection, rowBackground);
+    if (selected) {
+        SelectionMark::paint(*painter, row, palette, rowBackground, rowCornerRadius);
+        rowBackground = palette.color(QPalette::Highlight);
     }
 
     QRect content = row.adjusted(paddingX, paddingY, -paddingX, -paddingY);

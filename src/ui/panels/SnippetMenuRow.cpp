@@ -2,13 +2,13 @@
 
 #include "model/RawEnum.h"
 
+#include "ui/library/SelectionMark.h"
 #include "ui/library/Theme.h"
 #include "ui/panels/MenuBarListModel.h"
 #include "ui/panels/MenuButton.h"
 #include "ui/panels/PanelStyle.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 namespace {
 
@@ -101,11 +101,25 @@ void SnippetMenuRow::paint(QPainter *painter, const QStyleOptionViewItem &option
         drawElided(painter, row.adjusted(paddingX, 0, -paddingX, 0), Theme::Font::appCaptionMedium(),
             PanelStyle::secondaryColor(palette), title.toUpper());
         break;
-    case Kind::RecentSnippet:
-        MenuButton::paintRow(*painter, row, palette,
+    case Kind::RecentSnippet: {
+        // The keyboard's row in the palette's selection colours, its texts
+        // in the selection's text colour.
+        const bool current = option.state.testFlag(QStyle::State_HasFocus);
+        QPalette shown = palette;
+        if (current) {
+            SelectionMark::paint(*painter, row, palette, palette.color(QPalette::Window), 6);
+            const QColor text = palette.color(QPalette::HighlightedText);
+            for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text})
+                shown.setColor(role, text);
+            for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base})
+                shown.setColor(role, palette.color(QPalette::Highlight));
+            shown.setColor(QPalette::PlaceholderText, Theme::secondaryOn(text, palette.color(QPalette::Highlight)));
+        }
+        MenuButton::paintRow(*painter, row, shown,
             {title, index.data(MenuBarListModel::SubtitleRole).toString(), {}, {}},
-            option.state.testFlag(QStyle::State_MouseOver) || option.state.testFlag(QStyle::State_HasFocus));
+            !current && option.state.testFlag(QStyle::State_MouseOver));
         break;
+    }
     case Kind::Divider: {
         const int y = row.center().y();
         painter->setPen(faded(palette, 0.15));
@@ -131,14 +145,12 @@ void SnippetMenuRow::paint(QPainter *painter, const QStyleOptionViewItem &option
         break;
     }
     case Kind::Snippet: {
-        // The keyboard's row, as a pointer over a command shows.
-        if (option.state.testFlag(QStyle::State_HasFocus)) {
-            QColor highlight = palette.color(QPalette::WindowText);
-            highlight.setAlphaF(0.08);
-            QPainterPath path;
-            path.addRoundedRect(QRectF(row), 6, 6);
-            painter->fillPath(path, highlight);
-        }
+        // The keyboard's row in the palette's selection colours, which
+        // stand out from the rows around it.
+        const bool current = option.state.testFlag(QStyle::State_HasFocus);
+        const QColor text = palette.color(current ? QPalette::HighlightedText : QPalette::WindowText);
+        if (current)
+            SelectionMark::paint(*painter, row, palette, palette.color(QPalette::Window), 6);
         // Half strength for a disabled snippet; it stays clickable.
         painter->setOpacity(index.data(MenuBarListModel::IsEnabledRole).toBool() ? 1.0 : 0.5);
         QRect inner = row.adjusted(paddingX, snippetPaddingY, -paddingX, -snippetPaddingY);
@@ -155,12 +167,13 @@ void SnippetMenuRow::paint(QPainter *painter, const QStyleOptionViewItem &option
             inner.setRight(inner.right() - size - spacing);
         }
         const int titleHeight = lineHeight(QFont());
-        drawElided(painter, QRect(inner.left(), inner.top(), inner.width(), titleHeight), QFont(),
-            palette.color(QPalette::WindowText), title);
+        drawElided(painter, QRect(inner.left(), inner.top(), inner.width(), titleHeight), QFont(), text, title);
         drawElided(painter,
             QRect(inner.left(), inner.top() + titleHeight + lineSpacing, inner.width(),
                 lineHeight(Theme::Font::appCaptionMonospaced())),
-            Theme::Font::appCaptionMonospaced(), PanelStyle::secondaryColor(palette),
+            Theme::Font::appCaptionMonospaced(),
+            current ? Theme::secondaryOn(text, palette.color(QPalette::Highlight))
+                    : PanelStyle::secondaryColor(palette),
             index.data(MenuBarListModel::SubtitleRole).toString());
         break;
     }

@@ -60,8 +60,13 @@ SyncTab::SyncTab(Collaborators collaborators, QWidget *parent)
     backup->addWidget(importButton, 0, Qt::AlignLeft);
     form->finish(this);
 
-    connect(m_syncToggle, &QCheckBox::toggled, this,
-        [&settings](bool on) { PreferenceWrites::setField(settings, &AppSettings::syncEnabled, on); });
+    // Written at once: a switch-on starts the upload of the whole library,
+    // and a crash during it must not come back with sync off. The write
+    // starts before the switch-on's own first writes, which on a busy disk
+    // can take seconds.
+    connect(m_syncToggle, &QCheckBox::toggled, this, [&settings](bool on) {
+        PreferenceWrites::setField(settings, &AppSettings::syncEnabled, on, SettingsStore::Write::AtOnce);
+    });
     connect(exportButton, &QPushButton::clicked, this, &SyncTab::exportAllSnippets);
     connect(importButton, &QPushButton::clicked, this, &SyncTab::importBackup);
     connect(&settings, &SettingsStore::settingsChanged, this, &SyncTab::refresh);

@@ -1,5 +1,6 @@
 #include "ui/transfer/ImportPreviewModel.h"
 
+#include "base/BackgroundRelease.h"
 #include "base/Graphemes.h"
 
 namespace {
@@ -11,8 +12,17 @@ constexpr quintptr sectionMarker = 0;
 
 } // namespace
 
-ImportPreviewModel::ImportPreviewModel(const ImportResult &result, QObject *parent)
+ImportPreviewModel::ImportPreviewModel(Sections sections, QObject *parent)
     : QAbstractItemModel(parent)
+    , m_sections(std::move(sections))
+{ }
+
+ImportPreviewModel::~ImportPreviewModel()
+{
+    releaseInBackground(std::exchange(m_sections, {}));
+}
+
+ImportPreviewModel::Sections ImportPreviewModel::sectionsFor(const ImportResult &result)
 {
     const auto snippetSection
         = [](const QString &title, const QString &symbol, const QList<ImportedSnippet> &snippets) {
@@ -22,20 +32,22 @@ ImportPreviewModel::ImportPreviewModel(const ImportResult &result, QObject *pare
                   section.snippets.push_back(rowFor(snippet));
               return section;
           };
-    m_sections.reserve(result.groups.size() + 3);
+    Sections sections;
+    sections.reserve(result.groups.size() + 3);
     for (const auto &group : result.groups)
-        m_sections.push_back(snippetSection(group.name, QStringLiteral("folder"), group.snippets));
+        sections.push_back(snippetSection(group.name, QStringLiteral("folder"), group.snippets));
     if (!result.ungroupedSnippets.isEmpty())
-        m_sections.push_back(
+        sections.push_back(
             snippetSection(QStringLiteral("Ungrouped"), QStringLiteral("tray"), result.ungroupedSnippets));
     if (!result.warnings.isEmpty()) {
-        m_sections.push_back(Section {QStringLiteral("Warnings"), QStringLiteral("exclamationmark.triangle"),
+        sections.push_back(Section {QStringLiteral("Warnings"), QStringLiteral("exclamationmark.triangle"),
             RowKind::Warning, {}, result.warnings});
     }
     if (!result.errors.isEmpty()) {
-        m_sections.push_back(
+        sections.push_back(
             Section {QStringLiteral("Errors"), QStringLiteral("xmark.circle"), RowKind::Error, {}, result.errors});
     }
+    return sections;
 }
 
 bool ImportPreviewModel::containsMacros(const QString &content)

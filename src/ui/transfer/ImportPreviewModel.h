@@ -8,7 +8,9 @@
 
 // What an import read, as sections for the preview: one per group, then
 // "Ungrouped", "Warnings" and "Errors" when they have entries. Each
-// snippet's shown texts are worked out once, when the model is made.
+// snippet's shown texts are worked out once, before the model is made, on
+// any thread: for hundreds of thousands of snippets that takes well over a
+// turn of the event loop.
 class ImportPreviewModel final : public QAbstractItemModel
 {
     Q_OBJECT
@@ -36,7 +38,23 @@ public:
         QString accessibleText;
     };
 
-    explicit ImportPreviewModel(const ImportResult &result, QObject *parent = nullptr);
+    struct Section
+    {
+        QString title;
+        QString symbol;
+        RowKind childKind;
+        std::vector<SnippetRow> snippets;
+        QStringList messages;
+        int size() const { return childKind == RowKind::Snippet ? int(snippets.size()) : int(messages.size()); }
+    };
+    using Sections = std::vector<Section>;
+
+    // The sections of a result; safe to call off the main thread.
+    static Sections sectionsFor(const ImportResult &result);
+
+    explicit ImportPreviewModel(Sections sections, QObject *parent = nullptr);
+    // Frees the rows elsewhere, for the same reason they are built elsewhere.
+    ~ImportPreviewModel() override;
 
     static SnippetRow rowFor(const ImportedSnippet &snippet);
     // Content with "%" or "{" will have its macros converted.
@@ -50,18 +68,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
-    struct Section
-    {
-        QString title;
-        QString symbol;
-        RowKind childKind;
-        std::vector<SnippetRow> snippets;
-        QStringList messages;
-        int size() const { return childKind == RowKind::Snippet ? int(snippets.size()) : int(messages.size()); }
-    };
-
     QVariant sectionData(const Section &section, int role) const;
     QVariant childData(const Section &section, int row, int role) const;
 
-    std::vector<Section> m_sections;
+    Sections m_sections;
 };

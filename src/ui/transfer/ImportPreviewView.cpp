@@ -13,6 +13,7 @@
 #include <QResizeEvent>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 ImportPreviewView::ImportPreviewView(QWidget *parent)
     : QWidget(parent)
@@ -68,6 +69,7 @@ ImportPreviewView::ImportPreviewView(QWidget *parent)
     m_list->setItemDelegate(new ImportSnippetRow(m_list));
     m_list->viewport()->installEventFilter(this);
     layout->addWidget(m_list, 1);
+    connect(&m_building, &QFutureWatcherBase::finished, this, &ImportPreviewView::showSections);
 }
 
 // Wrapped warnings and errors take another height at another width.
@@ -83,13 +85,25 @@ bool ImportPreviewView::eventFilter(QObject *watched, QEvent *event)
 
 void ImportPreviewView::showResult(const ImportResult &result)
 {
-    auto *model = new ImportPreviewModel(result, m_list);
-    m_list->setModel(model);
-    delete m_model;
-    m_model = model;
-    m_list->expandToDepth(0);
+    // The rows of an earlier result are not shown under this one's counts.
+    m_list->setModel(nullptr);
+    delete std::exchange(m_model, nullptr);
+    // The result's lists are shared with the copy, not copied.
+    m_building.setFuture(QtConcurrent::run([result] { return ImportPreviewModel::sectionsFor(result); }));
     m_counts->setText(countedNoun(result.totalSnippetCount(), u"snippet", u"snippets") + QStringLiteral(" in ")
         + countedNoun(result.groups.size(), u"group", u"groups"));
     m_warnings->setVisible(!result.warnings.isEmpty());
     m_warningsText->setText(QStringLiteral("%1 warnings").arg(result.warnings.size()));
+}
+
+void ImportPreviewView::showSections()
+{
+    // A build that failed (out of memory) leaves the list empty, as does a
+    // second word of the same end.
+    const QFuture<ImportPreviewModel::Sections> built = m_building.future();
+    if (!built.isValid() || built.resultCount() == 0)
+        return;
+    m_model = new ImportPreviewModel(m_building.future().takeResult(), m_list);
+    m_list->setModel(m_model);
+    m_list->expandToDepth(0);
 }

@@ -4,6 +4,7 @@
 #include "ui/transfer/DuplicateResolutionView.h"
 #include "ui/transfer/ImportFileStep.h"
 #include "ui/transfer/ImportPreviewView.h"
+#include "ui/transfer/ImportProgressStep.h"
 #include "ui/transfer/ImportSourceStep.h"
 #include "ui/transfer/SnippetImportSourceCard.h"
 #include "ui/transfer/TransferStyle.h"
@@ -41,6 +42,7 @@ ImportView::ImportView(SnippetStore &store, Importers importers, QWidget *parent
     , m_sources(new ImportSourceStep(m_steps))
     , m_file(new ImportFileStep(m_steps))
     , m_preview(new ImportPreviewView(m_steps))
+    , m_progress(new ImportProgressStep(m_steps))
     , m_duplicates(new DuplicateResolutionView(*m_viewModel, m_steps))
     , m_back(TransferStyle::button(QStringLiteral("Back"), QStringLiteral("import-back"), this))
     , m_cancel(TransferStyle::button(QStringLiteral("Cancel"), QStringLiteral("import-cancel"), this))
@@ -49,8 +51,9 @@ ImportView::ImportView(SnippetStore &store, Importers importers, QWidget *parent
     setObjectName(QStringLiteral("import-dialog"));
     setMinimumSize(500, 500);
     resize(600, 600);
-    for (QWidget *step : {static_cast<QWidget *>(m_sources), static_cast<QWidget *>(m_file),
-             static_cast<QWidget *>(m_preview), static_cast<QWidget *>(m_duplicates)})
+    for (QWidget *step :
+        {static_cast<QWidget *>(m_sources), static_cast<QWidget *>(m_file), static_cast<QWidget *>(m_preview),
+            static_cast<QWidget *>(m_progress), static_cast<QWidget *>(m_duplicates)})
         m_steps->addWidget(step);
 
     auto *footer = new QWidget(this);
@@ -78,7 +81,7 @@ ImportView::ImportView(SnippetStore &store, Importers importers, QWidget *parent
         else
             m_viewModel->setSelectedSource(std::nullopt);
     });
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_cancel, &QPushButton::clicked, this, &ImportView::cancel);
     connect(m_import, &QPushButton::clicked, this, &ImportView::importSnippets);
     connect(m_viewModel, &ImportViewModel::changed, this, &ImportView::refresh);
     refresh();
@@ -90,15 +93,20 @@ void ImportView::refresh()
     showStep();
     updateFooter();
     showErrorAlert();
-    followDuplicateStep();
+    followImport();
 }
 
 void ImportView::showStep()
 {
     QWidget *step = m_file;
-    if (m_viewModel->showDuplicateResolution()) {
+    // Decided clashes give way to the progress while the snippets go in.
+    if (m_viewModel->showDuplicateResolution() && !m_viewModel->isCommitting()) {
         step = m_duplicates;
         m_duplicates->rebuild(m_viewModel->pendingConflictCount());
+    } else if (m_viewModel->isImporting() && m_viewModel->importResult()) {
+        step = m_progress;
+        m_progress->showProgress(m_viewModel->importResult()->totalSnippetCount(), m_viewModel->importProgress(),
+            m_viewModel->isCommitting());
     } else if (!m_viewModel->selectedSource()) {
         step = m_sources;
     } else if (const auto &result = m_viewModel->importResult()) {
@@ -125,11 +133,14 @@ void ImportView::showStep()
 
 void ImportView::updateFooter()
 {
-    const bool resolving = m_viewModel->showDuplicateResolution();
+    const bool resolving = m_viewModel->showDuplicateResolution() && !m_viewModel->isCommitting();
+    const bool importing = m_viewModel->isImporting();
     const auto &result = m_viewModel->importResult();
-    m_back->setVisible(!resolving && (result || m_viewModel->selectedSource()));
+    m_back->setVisible(!resolving && !importing && (result || m_viewModel->selectedSource()));
     m_cancel->setVisible(!resolving);
-    m_import->setVisible(!resolving && result);
+    // The progress step says why.
+    m_cancel->setEnabled(!m_viewModel->isCommitting());
+    m_import->setVisible(!resolving && !importing && result);
     if (result) {
         const qsizetype count = result->totalSnippetCount();
         m_import->setText(QStringLiteral("Import %1 Snippets").arg(count));
@@ -137,14 +148,24 @@ void ImportView::updateFooter()
     }
 }
 
-// The commit after the last clash clears the result: the import is done.
-void ImportView::followDuplicateStep()
+// A commit clears the result: the import is done, straight from the preview
+// or after the clashes were decided. A cancelled import keeps it.
+void ImportView::followImport()
 {
-    const bool resolving = m_viewModel->showDuplicateResolution();
-    const bool ended = m_wasResolvingDuplicates && !resolving;
-    m_wasResolvingDuplicates = resolving;
+    const bool busy = m_viewModel->isImporting() || m_viewModel->showDuplicateResolution();
+    const bool ended = m_wasBusy && !busy;
+    m_wasBusy = busy;
     if (ended && !m_viewModel->importResult())
         accept();
+}
+
+// Cancel stops an import under way and keeps the dialog; otherwise it closes.
+void ImportView::cancel()
+{
+    if (m_viewModel->isImporting())
+        m_viewModel->cancelImport();
+    else
+        reject();
 }
 
 void ImportView::showErrorAlert()
@@ -184,6 +205,4 @@ void ImportView::openFilePicker(bool folder)
 void ImportView::importSnippets()
 {
     m_viewModel->performImport();
-    if (!m_viewModel->showDuplicateResolution())
-        accept();
 }

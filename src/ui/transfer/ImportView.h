@@ -8,6 +8,7 @@
 
 class DuplicateResolutionView;
 class ImportFileStep;
+class ImportProgressStep;
 class ImportPreviewView;
 class ImportSourceStep;
 class QMessageBox;
@@ -34,7 +35,8 @@ private:
     void refresh();
     void showStep();
     void updateFooter();
-    void followDuplicateStep();
+    void followImport();
+    void cancel();
     void showErrorAlert();
     void openFilePicker(bool folder);
     void importSnippets();
@@ -44,13 +46,15 @@ private:
     ImportSourceStep *m_sources;
     ImportFileStep *m_file;
     ImportPreviewView *m_preview;
+    ImportProgressStep *m_progress;
     DuplicateResolutionView *m_duplicates;
     QPushButton *m_back;
     QPushButton *m_cancel;
     QPushButton *m_import;
     QPointer<QFileDialog> m_filePicker;
     QPointer<QMessageBox> m_errorAlert;
-    bool m_wasResolvingDuplicates = false;
+    // An import was under way (prepared, its clashes shown, or committed).
+    bool m_wasBusy = false;
     // The lists of the result on show, to tell a new read from a redraw.
     std::optional<ImportResult> m_shownResult;
 };

@@ -30,6 +30,7 @@ int main(int argc, char **argv)
         return 0;
     if (instance.role != LocalInstanceChannel::Role::Running)
         return 1;
+    instance.channel->listen();
 
     FakeDesktop desktop;
     FakeActivationPolicy policy;

@@ -2,6 +2,9 @@
 #include "clipboard/ClipboardHistoryCipher.h"
 #include "clipboard/ClipboardHistoryPersistenceWriter.h"
 #include "clipboard/ClipboardHistoryService.h"
+#include "expansion/InsertionPacer.h"
+#include "expansion/InsertionPool.h"
+#include "expansion/TextInserter.h"
 #include "platform/linux/LibsecretSecretStore.h"
 #include "platform/linux/X11KeySynthesizer.h"
 #include "platform/linux/X11Pasteboard.h"
@@ -47,6 +50,9 @@ protected:
         workspace = X11Workspace::create();
         keys = X11KeySynthesizer::create();
         ASSERT_TRUE(pasteboard && workspace && keys);
+        inserter = std::make_unique<TextInserter>(
+            TextInserter::Collaborators {*pasteboard, keys.get(), workspace.get(), nullptr, nullptr},
+            std::make_unique<SteadyInsertionPacer>());
         target = std::make_unique<TypingTarget>(session);
         ASSERT_TRUE(target->startFailure().isEmpty()) << target->startFailure().toStdString();
         ASSERT_TRUE(focusTarget(*target, field));
@@ -57,6 +63,8 @@ protected:
     void TearDown() override
     {
         controller.reset();
+        insertions.end();
+        inserter.reset();
         service.reset();
         for (auto &owner : owners)
             owner.reset();
@@ -76,10 +84,30 @@ protected:
             .writer = *writer,
             .cipher = cipher,
             .defaults = defaults,
-            .keys = keys.get(),
             .historyFile = dataPath(QStringLiteral("clipboard-history.json")),
         });
         ASSERT_TRUE(waitUntil([this] { return service->isHydrated(); }));
+    }
+
+    // The program's road for a pick: the insertion pastes it, off the main
+    // thread, into the window it was made for.
+    ClipboardHistoryWindowController::PastePick pasteThroughTheInsertion()
+    {
+        return [this](QString text, quint64 window) { return pasteOffTheMainThread(std::move(text), window); };
+    }
+    QCoro::Task<bool> pasteOffTheMainThread(QString text, quint64 window)
+    {
+        TextInserter *running = inserter.get();
+        // Named, not a temporary of the co_await: g++ 12 destroys a capturing
+        // lambda made inside a co_await expression twice.
+        std::function<bool()> work = [running, text, window] { return running->paste(plainTextContent(text), window); };
+        co_await insertions.run(std::move(work));
+        co_return !running->takeCopiedInstead();
+    }
+    void makeController()
+    {
+        controller
+            = std::make_unique<ClipboardHistoryWindowController>(*service, *workspace, pasteThroughTheInsertion());
     }
 
     quint64 frontmostWindow() const
@@ -94,7 +122,7 @@ protected:
         if (!waitUntil([&] { return pasteboard->changeCount() != before; }))
             return false;
         service->pollPasteboard();
-        return true;
+        return waitUntil([&] { return !service->isCapturing(); });
     }
 
     // xclip owns the clipboard with the text in one format; the service
@@ -170,6 +198,8 @@ protected:
     std::unique_ptr<ClipboardHistoryPersistenceWriter> writer;
     UserDefaults defaults {defaultsFile()};
     std::unique_ptr<ClipboardHistoryService> service;
+    std::unique_ptr<TextInserter> inserter;
+    InsertionPool insertions;
     std::unique_ptr<ClipboardHistoryWindowController> controller;
     std::vector<std::unique_ptr<QProcess>> xclipProcesses;
     std::vector<std::unique_ptr<HostProgram>> owners;
@@ -209,7 +239,8 @@ TEST_F(ClipboardHistoryEndToEndTest, neverRecordsItsOwnWritesAndPastesIntoTheTar
     ASSERT_TRUE(copyWithXclip("second copy"));
     const ClipboardHistoryItem older = service->history().last();
     service->paste(older);
-    service->sendPasteKeystroke();
+    const ClipboardHistoryWindowController::PastePick paste = pasteThroughTheInsertion();
+    paste(older.content, target->windowId());
     EXPECT_TRUE(target->waitForText(field, QStringLiteral("first copy")));
     service->pollPasteboard();
     EXPECT_EQ(contents(), (QStringList {QStringLiteral("first copy"), QStringLiteral("second copy")}));
@@ -260,7 +291,7 @@ TEST_F(ClipboardHistoryEndToEndTest, thePanelPastesBackIntoTheApplicationTheUser
 {
     ASSERT_TRUE(copyWithXclip("chosen from the panel"));
     ASSERT_TRUE(copyWithOwner(QStringLiteral("newest copy")));
-    controller = std::make_unique<ClipboardHistoryWindowController>(*service, *workspace);
+    makeController();
     const QSignalSpy copiedInstead(controller.get(), &ClipboardHistoryWindowController::copiedInstead);
     controller->showPanel();
     ClipboardHistoryPanel *panel = controller->panel();
@@ -295,7 +326,7 @@ TEST_F(ClipboardHistoryEndToEndTest, thePanelPastesBackIntoATerminal)
         const std::optional<RunningApplication> &frontmost = workspace->frontmostApplication();
         return frontmost && frontmost->isTerminalEmulator;
     }));
-    controller = std::make_unique<ClipboardHistoryWindowController>(*service, *workspace);
+    makeController();
     controller->showPanel();
     ClipboardHistoryPanel *panel = controller->panel();
     ASSERT_TRUE(waitUntil([&] { return frontmostWindow() == panel->winId(); }));

@@ -186,11 +186,13 @@ protected:
         return expansions();
     }
 
-    // The history has wanted its key and found the keyring locked.
+    // The history has wanted its key and found the keyring locked. The copy
+    // is read, saved and refused across the display, a worker and the
+    // keyring's daemon, each of which a busy machine stretches.
     void copyUntilTheHistoryWaitsForTheKeyring()
     {
         copyInAnotherProgram("copied elsewhere");
-        ASSERT_TRUE(waitUntil([&] { return output().contains(QStringLiteral("stays in memory until")); }))
+        ASSERT_TRUE(waitUntil([&] { return output().contains(QStringLiteral("stays in memory until")); }, 40s))
             << output().toStdString();
     }
 

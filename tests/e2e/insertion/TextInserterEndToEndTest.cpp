@@ -43,10 +43,19 @@ public:
     {
         return m_pasteboard.write(selection, content);
     }
+    std::optional<PendingContent> beginSnapshot(Selection selection) override
+    {
+        return m_pasteboard.beginSnapshot(selection);
+    }
+    PendingContent readInBackground(Selection selection, FormChoice choose) override
+    {
+        return m_pasteboard.readInBackground(selection, std::move(choose));
+    }
     bool restore(Selection selection, const PasteboardContent &snapshot) override
     {
         return m_pasteboard.restore(selection, snapshot);
     }
+    bool holdsOurRestore(Selection selection) override { return m_pasteboard.holdsOurRestore(selection); }
     bool changedSinceOurWrite(Selection selection) override
     {
         if (beforeOwnershipCheck)
@@ -61,11 +70,6 @@ public:
     }
     quint64 changeCount() const override { return m_pasteboard.changeCount(); }
     void watchChanges(std::function<void()> onChange) override { m_pasteboard.watchChanges(std::move(onChange)); }
-    QStringList formats(Selection selection) override { return m_pasteboard.formats(selection); }
-    QByteArray data(Selection selection, const QString &format) override
-    {
-        return m_pasteboard.data(selection, format);
-    }
 
     std::function<void(int check)> beforeOwnershipCheck;
     int ownershipChecks = 0;
@@ -255,6 +259,35 @@ TEST_F(TextInserterEndToEndTest, AnOwnerThatDoesNotAnswerIsNotWaitedFor)
     xclip.waitForFinished();
 }
 
+// An owner that lists its formats at once but takes 700 ms to hand out a
+// large image (a browser encoding it on request) is waited for, off the
+// insertion's path: the snippet lands, and the image comes back whole once
+// it has come.
+TEST_F(TextInserterEndToEndTest, ASlowOwnersLargeImageComesBackAfterTheSnippet)
+{
+    QByteArray image(10 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype index = 0; index < image.size(); ++index)
+        image[index] = char(index * 7 % 251);
+    const QString path = files.filePath(QStringLiteral("image"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(image) == image.size());
+    file.close();
+    QProcess owner;
+    owner.setProcessEnvironment(session.environment());
+    owner.start(QStringLiteral(VERBATIX_SLOW_CLIPBOARD_OWNER),
+        {QStringLiteral("clipboard"), QStringLiteral("700"), QStringLiteral("image/png"), path});
+    ASSERT_TRUE(waitUntil([&] { return owner.canReadLine() && owner.readLine() == "offered\n"; }));
+    ASSERT_TRUE(waitUntil([&] { return clipboardTargets().contains(QStringLiteral("image/png")); }));
+
+    const auto target = targetWithText(QStringLiteral(";x"));
+    EXPECT_TRUE(insert({QStringLiteral(";x"), false, {QStringLiteral("pasted")}, {}, {}}));
+    EXPECT_TRUE(target->waitForText(QStringLiteral("textField"), QStringLiteral("pasted")));
+    EXPECT_TRUE(waitUntil([&] { return readClipboard(QStringLiteral("image/png")) == image; }, 30s))
+        << "the image did not come back whole";
+    owner.kill();
+    owner.waitForFinished();
+}
+
 // Once this program gave a selection up, another program's copy is a change
 // whether its owner answers or not: the server is asked who holds it, not
 // the owner for its formats, which would wait for one that is stopped.
@@ -354,6 +387,26 @@ TEST_P(CopyDuringInsertionTest, AnotherProgramsCopyIsKept)
 }
 
 INSTANTIATE_TEST_SUITE_P(BetweenOrAfterPieces, CopyDuringInsertionTest, ::testing::Values(0, 1));
+
+// Clipboard managers skip what carries KDE's password manager hint: our
+// pastes carry it; what the restore puts back is the user's, as it was.
+TEST_F(TextInserterEndToEndTest, OurPasteIsMarkedForClipboardManagersAndTheRestoreIsNot)
+{
+    copyByAnotherProgram("theirs", QStringLiteral("UTF8_STRING"));
+    ASSERT_TRUE(waitUntil([&] { return readClipboard() == QByteArray("theirs"); }));
+    const auto target = targetWithText(QStringLiteral(";x"));
+    std::optional<QByteArray> markDuringThePaste;
+    observed->beforeOwnershipCheck = [&](int check) {
+        if (check == 0)
+            markDuringThePaste = readClipboard(QStringLiteral("x-kde-passwordManagerHint"));
+    };
+    EXPECT_TRUE(
+        insert({QStringLiteral(";x"), false, {QStringLiteral("A"), QStringLiteral("B")}, {{1, Key::Right}}, {}}));
+    EXPECT_TRUE(target->waitForText(QStringLiteral("textField"), QStringLiteral("AB")));
+    EXPECT_EQ(markDuringThePaste, QByteArray("secret"));
+    EXPECT_FALSE(clipboardTargets().contains(QStringLiteral("x-kde-passwordManagerHint")));
+    EXPECT_EQ(readClipboard(), QByteArray("theirs"));
+}
 
 TEST_F(TextInserterEndToEndTest, ATerminalGetsTheExactTextByShiftInsert)
 {

@@ -266,6 +266,30 @@ TEST_F(X11UserKeyboardHoldEndToEndTest, KeysTypedOnAcrossTheHoldsEndsKeepTheirOr
     EXPECT_TRUE(untilNoKeyIsDown());
 }
 
+// A request the hold's thread has not taken up when its caller gives up is
+// withdrawn: the caller went on without a hold, and a hold taken later
+// would keep the user's keys until its ceiling, with nobody to end it.
+// The thread is kept busy in a letting go that outlasts two requests.
+TEST_F(X11UserKeyboardHoldEndToEndTest, ARequestGivenUpOnTakesNoHoldLater)
+{
+    std::atomic_bool callerGaveUp = false;
+    hold->setBeforeTypingHeldKeysForTests([&] {
+        const auto deadline = Clock::now() + scaledCeiling(30s);
+        while (!callerGaveUp && Clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+    });
+    ASSERT_EQ(hold->take(5s), Taken::held);
+    tap(XK_a);
+    XSync(display, False);
+    // Neither is answered in time: the thread is still letting go.
+    hold->release();
+    EXPECT_EQ(hold->take(std::chrono::minutes(10)), Taken::unavailable);
+    callerGaveUp = true;
+    ASSERT_TRUE(receivedPress(XK_a));
+    tap(XK_b);
+    EXPECT_TRUE(receivedPress(XK_b)) << "a hold was taken for a request given up on";
+}
+
 // Another program holds the user's keyboard device itself.
 TEST_F(X11UserKeyboardHoldEndToEndTest, AnotherProgramsGrabIsReported)
 {

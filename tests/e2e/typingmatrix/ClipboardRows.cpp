@@ -1,6 +1,7 @@
 #include "ClipboardRows.h"
 
 #include "app/ApplicationServices.h"
+#include "clipboard/ClipboardHistoryService.h"
 #include "platform/Workspace.h"
 #include "testsupport/EventLoopWait.h"
 
@@ -50,20 +51,20 @@ private:
     QByteArray m_output;
 };
 
-// xclip serving the old content on the selection until another owner comes;
+// xclip serving the content on the selection until another owner comes;
 // none when it did not take the selection. The content alone does not tell:
 // this process may still offer the same text from an earlier run.
-std::unique_ptr<Helper> ownSelection(QClipboard::Mode mode)
+std::unique_ptr<Helper> ownSelection(QClipboard::Mode mode, const QString &content = oldContent)
 {
     const QString selection = mode == QClipboard::Clipboard ? QStringLiteral("clipboard") : QStringLiteral("primary");
     auto xclip = std::make_unique<Helper>(
         QStringLiteral("xclip"), QStringList {QStringLiteral("-quiet"), QStringLiteral("-selection"), selection});
-    xclip->process().write(oldContent.toUtf8());
+    xclip->process().write(content.toUtf8());
     xclip->process().closeWriteChannel();
     QClipboard *clipboard = QGuiApplication::clipboard();
     const bool taken = waitUntil([&] {
         const bool ours = mode == QClipboard::Clipboard ? clipboard->ownsClipboard() : clipboard->ownsSelection();
-        return !ours && clipboard->text(mode) == oldContent;
+        return !ours && clipboard->text(mode) == content;
     });
     return taken ? std::move(xclip) : nullptr;
 }
@@ -144,6 +145,76 @@ RunOutcome runWithAStoppedClipboardOwner(ApplicationServices &services, Typist &
         run.got += QStringLiteral(" (not expanded within 2 s)");
     if (!reachedInTime)
         run.got += QStringLiteral(" (\"%1\" did not show within 1 s of its last key)").arg(typedOn);
+    return run;
+}
+
+RunOutcome runFastWithStoppedOwnersOfBothSelections(ApplicationServices &services, Typist &typist, Target &multiLine)
+{
+    RunOutcome run;
+    const QString earlier = multiLine.earlierText();
+    const std::unique_ptr<Helper> clipboardOwner = ownSelection(QClipboard::Clipboard);
+    const std::unique_ptr<Helper> primaryOwner = ownSelection(QClipboard::Selection);
+    if (!clipboardOwner || !primaryOwner || ::kill(pid_t(clipboardOwner->process().processId()), SIGSTOP) != 0
+        || ::kill(pid_t(primaryOwner->process().processId()), SIGSTOP) != 0 || !multiLine.prepare(earlier)) {
+        run.got = QStringLiteral("(the run could not be prepared)");
+        return run;
+    }
+    const QString abbreviation = QStringLiteral(";sig");
+    const qint64 uses = useCount(services, abbreviation);
+    // Only keys that add text: a Return typed before the insertion starts
+    // means a copy, whatever the clipboard's owners do.
+    run.gaps = typist.type(QStringLiteral("keep ") + abbreviation + QStringLiteral(" abc def"), 40ms);
+    waitForUse(services, abbreviation, uses);
+    run.expected = earlier + QStringLiteral("keep Best regards, Sam abc def");
+    run.got = multiLine.finalText([&](const QString &text) { return text == run.expected; });
+    run.exact = run.got == run.expected;
+    ::kill(pid_t(clipboardOwner->process().processId()), SIGCONT);
+    ::kill(pid_t(primaryOwner->process().processId()), SIGCONT);
+    return run;
+}
+
+RunOutcome runCopiesRightBeforeASlowSnippet(
+    ApplicationServices &services, Typist &typist, Target &multiLine, int copies)
+{
+    RunOutcome run;
+    ClipboardHistoryService &history = services.clipboardHistory();
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    const QString typedOn = QStringLiteral(" abc");
+    history.clearHistory();
+    history.startMonitoring();
+    QStringList copied;
+    for (int copy = 1; copy <= copies; ++copy) {
+        const QString earlier = multiLine.earlierText();
+        const QString text = QStringLiteral("the user's copy %1").arg(copy);
+        const std::unique_ptr<Helper> owner = ownSelection(QClipboard::Clipboard, text);
+        if (!owner || !multiLine.prepare(earlier)) {
+            run.got = QStringLiteral("(copy %1 could not be prepared)").arg(copy);
+            history.stopMonitoring();
+            return run;
+        }
+        copied.prepend(text);
+        const qint64 uses = useCount(services, slowAbbreviation);
+        run.gaps += typist.type(slowAbbreviation + typedOn, 40ms);
+        waitForUse(services, slowAbbreviation, uses);
+        run.expected = earlier + QStringLiteral("SLOW") + typedOn;
+        run.got = multiLine.finalText([&](const QString &got) { return got == run.expected; });
+        run.clipboardRestored = waitUntil([&] { return clipboard->text() == text; }, restoreCeiling);
+        if (run.got != run.expected || !run.clipboardRestored) {
+            run.got += QStringLiteral(" (copy %1%2)")
+                           .arg(copy)
+                           .arg(run.clipboardRestored ? QString() : QStringLiteral(", not restored"));
+            history.stopMonitoring();
+            return run;
+        }
+    }
+    waitUntil([&] { return !history.isCapturing(); });
+    history.stopMonitoring();
+    QStringList recorded;
+    for (const ClipboardHistoryItem &item : history.history())
+        recorded.append(item.content);
+    run.exact = recorded == copied;
+    if (!run.exact)
+        run.got = QStringLiteral("the history holds: ") + recorded.join(QStringLiteral(" | "));
     return run;
 }
 

@@ -24,4 +24,18 @@ RunOutcome runWithAClipboardManagerAndALateTerminal(
 // within a second of its last key.
 RunOutcome runWithAStoppedClipboardOwner(ApplicationServices &services, Typist &typist, Target &multiLine);
 
+// The owners of the clipboard and of the primary selection are stopped and
+// never answer. Types "keep ;sig abc" and Return into the multi-line target
+// at 40 ms between keys: the snippet is typed, with every key typed on after
+// it, never copied instead.
+RunOutcome runFastWithStoppedOwnersOfBothSelections(ApplicationServices &services, Typist &typist, Target &multiLine);
+
+// The user copies in another program and at once types the slow script's
+// abbreviation and " abc" into the multi-line target, `copies` times, each a
+// copy of its own: each expansion lands with the keys typed on, the user's
+// copy comes back, and the clipboard history holds the user's copies only,
+// never a paste, the text typed on or a restore.
+RunOutcome runCopiesRightBeforeASlowSnippet(
+    ApplicationServices &services, Typist &typist, Target &multiLine, int copies);
+
 } // namespace TypingMatrix

@@ -17,8 +17,7 @@
 namespace TypingMatrix {
 
 enum class HoldRow {
-    // ";slow abc then more": a script that works 1.5 s, longer than the
-    // repeat delay.
+    // ";slow abc then more": a script that works 1.5 s.
     slowScript,
     // ";sig abc" while the clipboard's owner is stopped and never answers.
     stoppedClipboardOwner,

@@ -51,7 +51,7 @@ protected:
 
 KeyboardHoldRows *KeyboardHoldRowsTest::rows = nullptr;
 
-// A script slower than the keyboard's repeat delay, and a clipboard owner
+// A script that works 1.5 s, and a clipboard owner
 // that never answers: the keys typed on reach the application at once, and
 // come out once each, after the expansion.
 TEST_F(KeyboardHoldRowsTest, WhatIsTypedOnDuringASlowSnippetFollowsItOnce)

@@ -5,6 +5,7 @@
 #include "Gtk4Editor.h"
 #include "LinuxBackends.h"
 #include "ProgramTarget.h"
+#include "UnseenKeysRows.h"
 #include "app/ApplicationServices.h"
 #include "e2e/enginehost/StartExpansion.h"
 #include "expansion/AccessibilityService.h"
@@ -298,7 +299,7 @@ QList<Snippet> library()
     QList<Snippet> backToBack;
     for (int number = 1; number <= backToBackCount; ++number)
         backToBack.append(delimiterSnippet(backToBackAbbreviation(number), backToBackExpansion(number)));
-    return backToBack
+    return backToBack + unseenKeysLibrary()
         + QList<Snippet> {
             immediate(";sig", QStringLiteral("Best regards, Sam"), ContentType::PlainText),
             immediate(";day", QStringLiteral("{{date:iso}}"), ContentType::PlainText),
@@ -499,6 +500,12 @@ Rig::Rig()
         m_failure = QStringLiteral("openbox did not start (scripts/install-deps installs it)");
         return;
     }
+    // Every key a row presses is typed once: an X server starved on a
+    // loaded machine plays a tap's release late, past the repeat delay, and
+    // would type the key again, as no person's tap does. The keyboard's own
+    // repeats are met on a display of their own (the hold's end-to-end test).
+    XAutoRepeatOff(m_desktop->display);
+    XSync(m_desktop->display, False);
     PersistenceService files;
     if (files.saveSnippets(library()) || files.saveSettings(AppSettings {})) {
         m_failure = QStringLiteral("the library could not be written");

@@ -49,8 +49,7 @@ struct Case
 const QList<Case> &cases();
 // Expands to "delimited" after a delimiter.
 inline const QString delimitedAbbreviation = QStringLiteral("dlmx");
-// A script that works for 1.5 s, longer than the keyboard's repeat delay,
-// and then gives "SLOW".
+// A script that works for 1.5 s and then gives "SLOW".
 inline const QString slowAbbreviation = QStringLiteral(";slow");
 // The slow script with three words typed on: at a person's pace, keys go
 // before, during and after the hold of the keyboards.

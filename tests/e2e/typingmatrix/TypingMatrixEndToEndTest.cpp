@@ -2,6 +2,7 @@
 #include "KeyboardElsewhereRows.h"
 #include "TerminalRows.h"
 #include "TypingMatrix.h"
+#include "UnseenKeysRows.h"
 
 #include "app/ApplicationServices.h"
 #include "expansion/ExpansionEngine.h"
@@ -45,6 +46,13 @@ protected:
     {
         target = rig->target(kind);
         ASSERT_TRUE(target->startFailure().isEmpty()) << target->startFailure().toStdString();
+    }
+
+    // A multi-line field typed into, and a line of another application.
+    static void startEditorAndLine(std::unique_ptr<Target> &editor, std::unique_ptr<Target> &line)
+    {
+        ASSERT_NO_FATAL_FAILURE(startTarget(TargetKind::QtEditor, editor));
+        ASSERT_NO_FATAL_FAILURE(startTarget(TargetKind::QtLineEdit, line));
     }
 
     // Runs `run` in each application in turn; one that does not start fails
@@ -165,7 +173,7 @@ TEST_F(TypingMatrixTest, AKeyHeldThroughThePasteIsTypedOnce)
     typist.type(QStringLiteral(" b"), 30ms);
     const QString expected = earlier + QStringLiteral("Best regards, Sama b");
     EXPECT_EQ(target->finalText([&](const QString &text) { return text == expected; }), expected);
-    EXPECT_TRUE(waitUntil([] { return QGuiApplication::clipboard()->text() == u"mine"; }, 3s));
+    EXPECT_TRUE(waitUntil([] { return QGuiApplication::clipboard()->text() == u"mine"; }, restoreCeiling));
 }
 
 // Return pressed right after the abbreviation, while its last key is still
@@ -208,6 +216,26 @@ TEST_F(TypingMatrixTest, AClipboardOwnerThatDoesNotAnswerDelaysNothing)
     const RunOutcome run = runWithAStoppedClipboardOwner(rig->services(), rig->typist(), *target);
     EXPECT_TRUE(run.exact) << "expected \"" << escaped(run.expected) << "\" (or it copied), got \""
                            << escaped(run.got) << "\"";
+}
+
+// Stopped owners of both selections cost a fast typist nothing: the snippet
+// is typed, the keys typed meanwhile after it.
+TEST_F(TypingMatrixTest, StoppedOwnersOfBothSelectionsDoNotMakeAFastTypistsSnippetACopy)
+{
+    std::unique_ptr<Target> target;
+    ASSERT_NO_FATAL_FAILURE(startTarget(TargetKind::QtEditor, target));
+    const RunOutcome run = runFastWithStoppedOwnersOfBothSelections(rig->services(), rig->typist(), *target);
+    EXPECT_TRUE(run.exact) << "expected \"" << escaped(run.expected) << "\", got \"" << escaped(run.got) << "\"";
+}
+
+// A copy right before a slow snippet, typed on: the clipboard history holds
+// what the user copied, never what the expansion pasted or put back.
+TEST_F(TypingMatrixTest, TheHistoryHoldsOnlyTheUsersCopiesAroundSlowSnippets)
+{
+    std::unique_ptr<Target> target;
+    ASSERT_NO_FATAL_FAILURE(startTarget(TargetKind::QtEditor, target));
+    const RunOutcome run = runCopiesRightBeforeASlowSnippet(rig->services(), rig->typist(), *target, 10);
+    EXPECT_TRUE(run.exact) << "expected \"" << escaped(run.expected) << "\", got \"" << escaped(run.got) << "\"";
 }
 
 // Return at a shell's prompt right after a delimiter abbreviation has sent
@@ -281,6 +309,59 @@ TEST_F(TypingMatrixTest, AnExpansionReadyWhenTheKeyboardIsElsewhereIsCopied)
         const ElsewhereOutcome outcome = runKeyboardElsewhere(rig->services(), rig->typist(), *typedIn, *other, where);
         EXPECT_TRUE(outcome.isGood()) << nameOf(where).toStdString() << ": " << outcome.miss.toStdString();
     }
+}
+
+// A snippet with nothing to paste deletes the abbreviation as any other
+// does, only where it saw it typed: the keys typed on follow what it types,
+// and a click into another application while it is worked out leaves both
+// fields as they were.
+TEST_F(TypingMatrixTest, ASnippetWithNothingToPasteDeletesOnlyWhatItSaw)
+{
+    std::unique_ptr<Target> typedIn;
+    std::unique_ptr<Target> other;
+    ASSERT_NO_FATAL_FAILURE(startEditorAndLine(typedIn, other));
+    for (const NothingToPaste snippet :
+        {NothingToPaste::emptyScript, NothingToPaste::keysOnly, NothingToPaste::emptyClipboard}) {
+        Miss miss = runNothingToPasteTypedOn(rig->services(), rig->typist(), *typedIn, snippet);
+        EXPECT_TRUE(miss.isEmpty()) << nameOf(snippet).toStdString() << ", typed on: " << miss.toStdString();
+        miss = runNothingToPasteWithTheFocusMoved(rig->services(), rig->typist(), *typedIn, *other, snippet);
+        EXPECT_TRUE(miss.isEmpty()) << nameOf(snippet).toStdString() << ", the focus moved: " << miss.toStdString();
+    }
+}
+
+// A Backspace, an arrow or a Return right after the delimiter, while the
+// snippet is worked out briefly (its insertion starts early) or long (late):
+// the snippet is typed and the key follows it, or the key acts on the
+// abbreviation as typed and the snippet is copied. Never a character
+// deleted that the insertion did not see.
+TEST_F(TypingMatrixTest, AKeyThatDidMoreThanAddTextRightAfterTheDelimiterIsNeverOvertaken)
+{
+    std::unique_ptr<Target> target;
+    ASSERT_NO_FATAL_FAILURE(startTarget(TargetKind::QtEditor, target));
+    for (const bool late : {false, true}) {
+        for (const EditKey key : {EditKey::backspace, EditKey::left, EditKey::returnKey}) {
+            const Miss miss = runEditKeyRightAfterTheDelimiter(rig->services(), rig->typist(), *target, key, late);
+            EXPECT_TRUE(miss.isEmpty()) << nameOf(key).toStdString() << (late ? ", late start: " : ", early start: ")
+                                        << miss.toStdString();
+        }
+    }
+}
+
+// Keys typed outside the fill-in panel while it waits are the user's, where
+// they were typed: in another window they stay there; in the field typed
+// in, after a click that may have moved its caret, the snippet is copied.
+TEST_F(TypingMatrixTest, KeysTypedElsewhereWhileAFillInWaitsStayWhereTheyWereTyped)
+{
+    std::unique_ptr<Target> editor;
+    std::unique_ptr<Target> line;
+    ASSERT_NO_FATAL_FAILURE(startEditorAndLine(editor, line));
+    // The panel stands over the editor: the line is the field clicked into.
+    Miss miss = runFillInWithTypingElsewhere(
+        rig->services(), rig->typist(), *editor, *line, TypedWhileFillInWaits::inAnotherWindow);
+    EXPECT_TRUE(miss.isEmpty()) << "typed into another window: " << miss.toStdString();
+    miss = runFillInWithTypingElsewhere(
+        rig->services(), rig->typist(), *line, *editor, TypedWhileFillInWaits::inTheFieldTypedIn);
+    EXPECT_TRUE(miss.isEmpty()) << "typed into the field typed in: " << miss.toStdString();
 }
 
 // The delimiter that completed the abbreviation is kept, after the

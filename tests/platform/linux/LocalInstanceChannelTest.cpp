@@ -133,6 +133,7 @@ TEST_F(InstanceChannelProcessTest, ALaterStartHearsWhetherTheInstanceTookItsArgu
 {
     auto claim = LocalInstanceChannel::claim(m_runtime.path(), {}, {.maxMessageBytes = 64});
     ASSERT_EQ(claim.role, LocalInstanceChannel::Role::Running);
+    claim.channel->listen();
     QSignalSpy received(claim.channel.get(), &InstanceChannel::argumentsReceived);
     const auto endOf = [](QProcess &process) {
         return waitUntil([&] { return process.state() == QProcess::NotRunning; }) ? process.exitCode() : -1;
@@ -154,6 +155,7 @@ TEST(InstanceChannelTest, ArgumentsPastTheBoundAreCountedAsDroppedUnread)
     QTemporaryDir runtime;
     auto claim = LocalInstanceChannel::claim(runtime.path(), {}, {.maxArguments = 2});
     ASSERT_EQ(claim.role, LocalInstanceChannel::Role::Running);
+    claim.channel->listen();
     QSignalSpy received(claim.channel.get(), &InstanceChannel::argumentsReceived);
     LogCapture log;
 
@@ -193,6 +195,7 @@ TEST_P(InstanceChannelGarbageTest, IsDroppedAndTheChannelKeepsWorking)
     QTemporaryDir runtime;
     auto claim = LocalInstanceChannel::claim(runtime.path(), {}, {.maxMessageBytes = 1024, .messageTimeout = 100ms});
     ASSERT_EQ(claim.role, LocalInstanceChannel::Role::Running);
+    claim.channel->listen();
     QSignalSpy received(claim.channel.get(), &InstanceChannel::argumentsReceived);
     LogCapture log;
 

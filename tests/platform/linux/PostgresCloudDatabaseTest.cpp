@@ -8,6 +8,7 @@
 #include "testsupport/RunTask.h"
 
 #include <QSemaphore>
+#include <QSet>
 #include <QTcpServer>
 #include <QTemporaryFile>
 #include <QTimeZone>
@@ -210,6 +211,32 @@ TEST_F(PostgresCloudDatabaseTest, ABatchJudgesEachRecordOnItsOwnInOrder)
     EXPECT_TRUE(runTask(db->saveRecords({})).isEmpty());
 }
 
+// A whole library's answer is read off the main thread: it still arrives
+// whole, every record with its own values.
+TEST_F(PostgresCloudDatabaseTest, ALargeZoneIsFetchedWhole)
+{
+    auto db = readyDatabase(QStringLiteral("alice"));
+    const QString large = QStringLiteral("LargeZone");
+    ASSERT_FALSE(runTask(db->saveZone(large)));
+    QList<CloudRecord> records;
+    for (int i = 0; i < 1500; ++i) {
+        CloudRecord record = newRecord(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        record.zoneName = large;
+        record.fields.insert(QStringLiteral("content"), record.recordName);
+        records << record;
+    }
+    for (const CloudResult<CloudRecord> &answer : runTask(db->saveRecords(records)))
+        ASSERT_TRUE(std::holds_alternative<CloudRecord>(answer));
+    const CloudZoneChanges all = std::get<CloudZoneChanges>(runTask(db->fetchZoneChanges(large, std::nullopt)));
+    ASSERT_EQ(all.changedRecords.size(), records.size());
+    QSet<QString> names;
+    for (const CloudRecord &record : all.changedRecords) {
+        names.insert(record.recordName);
+        EXPECT_EQ(*record.get<QString>(QStringLiteral("content")), record.recordName);
+    }
+    EXPECT_EQ(names.size(), records.size());
+}
+
 TEST_F(PostgresCloudDatabaseTest, ADatabaseDestroyedWhileConnectingAnswersWithAnError)
 {
     auto gate = std::make_shared<QSemaphore>();
@@ -384,7 +411,7 @@ TEST_F(PostgresCloudDatabaseTest, MigratingAgainOrFromSeveralConnectionsAtOnceCh
     int answered = 0;
     startTogether(databases, answered);
     EXPECT_TRUE(waitUntil([&] { return answered == 4; }));
-    EXPECT_EQ(server->query(QStringLiteral("postgres"), versions), QStringList {"1,2,3,4"});
+    EXPECT_EQ(server->query(QStringLiteral("postgres"), versions), QStringList {"1,2,3,4,5"});
 }
 
 // Machines that start together on a server without the schema: each finds
@@ -408,7 +435,7 @@ TEST_F(PostgresCloudDatabaseTest, MachinesStartingTogetherOnANewServerAllFindThe
     }));
     ASSERT_TRUE(runTask(holder->execScript("SELECT pg_advisory_unlock(8462011402)")).ok);
     EXPECT_TRUE(waitUntil([&] { return answered == 3; }));
-    EXPECT_EQ(server->query(QStringLiteral("postgres"), versions), QStringList {"1,2,3,4"});
+    EXPECT_EQ(server->query(QStringLiteral("postgres"), versions), QStringList {"1,2,3,4,5"});
 }
 
 TEST_F(PostgresCloudDatabaseTest, AnOlderSchemaIsBroughtUpToDateOnlyByItsOwnerAndServesEveryRoleMeanwhile)
@@ -435,7 +462,7 @@ TEST_F(PostgresCloudDatabaseTest, AnOlderSchemaIsBroughtUpToDateOnlyByItsOwnerAn
     EXPECT_FALSE(runTask(others->deleteRecord(zone, name)));
 
     readyDatabase(owner.first());
-    EXPECT_EQ(server->query(QStringLiteral("postgres"), versions), QStringList {"1,2,3,4"});
+    EXPECT_EQ(server->query(QStringLiteral("postgres"), versions), QStringList {"1,2,3,4,5"});
     EXPECT_EQ(server->query(QStringLiteral("postgres"),
                   "SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
                   "WHERE n.nspname = 'verbatix' AND NOT coalesce(p.proconfig @> '{\"search_path=pg_catalog, "
@@ -685,8 +712,10 @@ TEST_F(PostgresCloudDatabaseTest, ANameLookUpThatDoesNotAnswerHoldsUpNeitherTheP
 // expects the user's sentence for each.
 void expectConnectionFailuresSaidInWords(const PostgresServer &server)
 {
-    for (const char *statement :
-        {"CREATE ROLE carol LOGIN PASSWORD 'right'", "GRANT CREATE ON DATABASE verbatix TO carol"})
+    // A database the administrator made and nobody has set up, where carol
+    // may not create the schema.
+    for (const char *statement : {"CREATE ROLE carol LOGIN PASSWORD 'right'",
+             "GRANT CREATE ON DATABASE verbatix TO carol", "CREATE DATABASE verbatix_bare"})
         ASSERT_EQ(server.query(QStringLiteral("postgres"), statement), QStringList {});
     QTcpServer probe;
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
@@ -714,6 +743,11 @@ void expectConnectionFailuresSaidInWords(const PostgresServer &server)
     QMap<QByteArray, QByteArray> sslRequired = noDatabase;
     sslRequired.insert("dbname", "verbatix");
     sslRequired.insert("sslmode", "require");
+    QMap<QByteArray, QByteArray> noTables = noDatabase;
+    noTables.insert("dbname", "verbatix_bare");
+    // A name under the reserved top-level domain, which no resolver knows.
+    QMap<QByteArray, QByteArray> unknownName = noPassword;
+    unknownName.insert("host", "sync.verbatix.invalid");
     QMap<QByteArray, QByteArray> sslRequiredNoServer = sslRequired;
     sslRequiredNoServer.insert("port", QByteArray::number(closedPort));
     const Case cases[] = {
@@ -722,7 +756,15 @@ void expectConnectionFailuresSaidInWords(const PostgresServer &server)
             QStringLiteral("The sync server asks for a password for carol, and none is in the keyring or ~/.pgpass.")},
         {"no server", noServer, QStringLiteral("The sync server cannot be reached.")},
         {"no such role", noRole, QStringLiteral("The sync server refused the connection for nobody.")},
-        {"no such database", noDatabase, QStringLiteral("The sync server refused the connection for carol.")},
+        {"no such database", noDatabase,
+            QStringLiteral("The sync server has no database of the name in the sync settings: it was dropped or "
+                           "renamed, or the settings name another one.")},
+        {"no tables, and no right to set them up", noTables,
+            QStringLiteral("The sync server's tables are not set up, and carol may not set them up: the owner of the "
+                           "sync database starts Verbatix once with Enable Sync switched on.")},
+        {"a name no resolver knows", unknownName,
+            QStringLiteral(
+                "The sync server cannot be reached: its name is not known to this computer's name service.")},
         {"SSL required, none offered", sslRequired,
             QStringLiteral(
                 "No secure connection (SSL) to the sync server could be set up, and the settings require one.")},

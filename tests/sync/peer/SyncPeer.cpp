@@ -9,10 +9,14 @@
 //   use <id>    (an expansion of the snippet)   uses <id>   ("ok <use count>")
 //   versions <id>   ("ok <the versions' contents, newest first, joined by |>")
 //   status      ("ok <the sync status's kind and text>")
+//   switch on|off   (Enable Sync, written as the preferences write it)
+//   switched    ("ok on" or "ok off": Enable Sync as this run knows it)
 // A notification from the database starts a cycle, and a change a push
 // shortly after, as in the application; the argument "changePush=off" leaves
-// the pushes to the sync command, and "notifications=off" every cycle. The
-// end of stdin ends the process as a quit would.
+// the pushes to the sync command, and "notifications=off" every cycle. Sync
+// is always on, unless "switch=settings" makes it follow Enable Sync in the
+// settings file, with a cycle at start when it is on there, as the
+// application does. The end of stdin ends the process as a quit would.
 
 #include "testsupport/NoSnippetIndex.h"
 
@@ -21,6 +25,7 @@
 #include "platform/linux/BootClockSleep.h"
 #include "platform/linux/PostgresCloudDatabase.h"
 #include "storage/PersistenceService.h"
+#include "storage/SettingsStore.h"
 #include "storage/SnippetImageStore.h"
 #include "storage/SnippetStore.h"
 #include "storage/SnippetStoreDiskFiles.h"
@@ -44,8 +49,9 @@ namespace {
 class Peer
 {
 public:
-    Peer(const QMap<QByteArray, QByteArray> &connection, bool pushChanges, bool answerNotifications)
+    Peer(const QMap<QByteArray, QByteArray> &connection, bool pushChanges, bool answerNotifications, bool followsSwitch)
         : m_pushChanges(pushChanges)
+        , m_followsSwitch(followsSwitch)
         , m_database([&] {
             PostgresCloudDatabase::Options options;
             options.resolveConnection = [connection] { return PostgresConnectionSettings::Resolution(connection); };
@@ -66,7 +72,21 @@ public:
         m_store.flushNow();
     }
 
-    QCoro::Task<> waitForLoad() { co_await m_store.hydrationTask(); }
+    QCoro::Task<> waitForLoad()
+    {
+        co_await m_store.hydrationTask();
+        co_await m_settings.waitUntilHydrated();
+        if (!m_followsSwitch)
+            co_return;
+        if (m_settings.settings().syncEnabled)
+            m_service.performSync().then([this] { m_service.startPeriodicSync(); });
+        // Later changes of the switch, as the application hands them on.
+        m_switchedOn = m_settings.settings().syncEnabled;
+        QObject::connect(&m_settings, &SettingsStore::settingsChanged, &m_service, [this] {
+            if (std::exchange(m_switchedOn, m_settings.settings().syncEnabled) != m_switchedOn)
+                m_service.handleSyncSettingChanged(m_switchedOn);
+        });
+    }
 
     QCoro::Task<QString> handle(QString line)
     {
@@ -128,6 +148,14 @@ public:
             static const char *kinds[] = {"error", "idle", "syncing", "disabled"};
             co_return QStringLiteral("ok %1 %2").arg(QLatin1StringView(kinds[int(status.kind)]), status.errorText);
         }
+        if (command == u"switch" && (words.value(1) == u"on" || words.value(1) == u"off")) {
+            AppSettings settings = m_settings.settings();
+            settings.syncEnabled = words.value(1) == u"on";
+            m_settings.setSettings(settings, SettingsStore::Write::AtOnce);
+            co_return QStringLiteral("ok");
+        }
+        if (command == u"switched")
+            co_return isSyncOn() ? QStringLiteral("ok on") : QStringLiteral("ok off");
         if (command == u"queued") {
             const SyncOutboxState &outbox = m_service.outboxState();
             co_return QStringLiteral("ok %1").arg(outbox.changes.size() + outbox.deletions.size());
@@ -148,8 +176,14 @@ private:
                                                         : QStringLiteral("ok error ") + status.errorText;
     }
 
+    bool isSyncOn() const { return !m_followsSwitch || m_settings.settings().syncEnabled; }
+
     bool m_pushChanges;
+    bool m_followsSwitch;
     PostgresCloudDatabase m_database;
+    SettingsStore m_settings {PersistenceService::shared()};
+    // Enable Sync as last handed to the service.
+    bool m_switchedOn = false;
     SnippetStoreDiskFiles m_files {PersistenceService::shared(), SnippetImageStore::shared()};
     SnippetVersionStore m_versions {m_files, SnippetVersionStoreOptions {}};
     NoSnippetIndex m_index;
@@ -157,12 +191,12 @@ private:
         .files = m_files,
         .index = m_index,
         .versions = m_versions,
-        .isSyncEnabled = [] { return true; },
+        .isSyncEnabled = [this] { return isSyncOn(); },
     }};
     SyncService m_service {SyncService::Collaborators {
         .store = m_store,
         .database = m_database,
-        .isSyncEnabled = [] { return true; },
+        .isSyncEnabled = [this] { return isSyncOn(); },
         .sleep = sleepCountingSuspend,
         .readImage = [this](const QUuid &id) { return m_files.readImage(id); },
         .imageFileExists = [](const QUuid &) { return false; },
@@ -240,7 +274,8 @@ int main(int argc, char *argv[])
     }
     const bool pushChanges = connection.take("changePush") != "off";
     const bool answerNotifications = connection.take("notifications") != "off";
-    Peer peer(connection, pushChanges, answerNotifications);
+    const bool followsSwitch = connection.take("switch") == "settings";
+    Peer peer(connection, pushChanges, answerNotifications, followsSwitch);
     serve(peer).then([] { QCoreApplication::quit(); });
     return app.exec();
 }

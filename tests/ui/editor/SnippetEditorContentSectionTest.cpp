@@ -108,17 +108,15 @@ TEST_F(SnippetEditorContentSectionTest, TypedContentReachesTheLibrary)
     EXPECT_TRUE(hints.chips()[0].startsWith(QStringLiteral("{{date}} → ")));
 }
 
-TEST_F(SnippetEditorContentSectionTest, MarkdownAndCodeShowTheirFormattedPreview)
+// Code shows its highlighted box; Markdown none, as the editor's Preview
+// shows it rendered.
+TEST_F(SnippetEditorContentSectionTest, CodeShowsItsFormattedPreviewAndMarkdownNone)
 {
     Snippet snippet = SnippetFixtures::snippet(QStringLiteral(";md"), QString());
     snippet.contentType = ContentType::Markdown;
     open(snippet);
-    EXPECT_TRUE(preview().isHidden()) << "no box for an empty content";
-    QTest::keyClicks(&text(), QStringLiteral(" "));
-    EXPECT_FALSE(preview().isHidden()) << "a blank is content";
     text().setPlainText(QStringLiteral("# Notes\n\n**bold** and `code`"));
-    EXPECT_EQ(preview().title(), QStringLiteral("Markdown Preview"));
-    EXPECT_TRUE(waitUntil([&] { return preview().plainText().contains(QStringLiteral("bold and code")); }));
+    EXPECT_TRUE(preview().isHidden());
     saveScreenshot(*editor, QStringLiteral("markdown"));
 
     choose(contentType(), QStringLiteral("Code"));
@@ -132,6 +130,10 @@ TEST_F(SnippetEditorContentSectionTest, MarkdownAndCodeShowTheirFormattedPreview
     EXPECT_EQ(preview().title(), QStringLiteral("Syntax Highlighted Preview (Python)"));
     text().setPlainText(QStringLiteral("def greet(name):\n    return f\"Hello {name}\"\n"));
     saveScreenshot(*editor, QStringLiteral("code"));
+    text().setPlainText(QString());
+    EXPECT_TRUE(preview().isHidden()) << "no box for an empty content";
+    QTest::keyClicks(&text(), QStringLiteral(" "));
+    EXPECT_FALSE(preview().isHidden()) << "a blank is content";
 
     Snippet unknown = current();
     unknown.codeLanguage = QStringLiteral("klingon");

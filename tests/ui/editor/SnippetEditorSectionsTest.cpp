@@ -96,7 +96,7 @@ protected:
     ShortcutRecording::Factory makeRecording = [this] { return std::make_unique<ShortcutRecordingSession>(registry); };
     FakeWorkspace workspace;
     FakeScriptService scriptService;
-    JavaScriptRunner scripts {scriptService.connector(), [] { return QString(); }};
+    JavaScriptRunner scripts {scriptService.connector(), [] { return QtFuture::makeReadyFuture(QString()); }};
     MacroEvaluator evaluator {{}};
     QWidget window;
     QWidget *content = nullptr;
@@ -193,6 +193,42 @@ TEST_F(SnippetEditorSectionsTest, ThePreviewShowsWhatEachKindOfContentProduces)
         s.content.clear();
     });
     EXPECT_EQ(child<QLabel>("snippet-preview-placeholder")->text(), u"Type content above to see preview"_qs);
+}
+
+// Markdown has one preview: the editor's Preview, rendered, its macros
+// expanded; no second box of the raw source above it.
+TEST_F(SnippetEditorSectionsTest, MarkdownIsPreviewedOnceRenderedWithItsMacrosExpanded)
+{
+    FakeEventLog log;
+    FakePasteboard pasteboard(log);
+    edit([](Snippet &s) {
+        s.contentType = ContentType::Markdown;
+        s.content = u"# Notes\n\n**bold** and {{input}}"_qs;
+    });
+    SnippetEditor editor({.binding = std::make_unique<SnippetEditorBinding>(*library->store, snippet),
+        .settings = *library->settings,
+        .pasteboard = pasteboard,
+        .sections = SnippetEditorSectionServices {scripts, evaluator, workspace, makeRecording, *library->versions}});
+    editor.resize(640, 900);
+    editor.show();
+    auto *markdown = editor.findChild<QLabel *>(u"snippet-preview-markdown"_qs);
+    ASSERT_TRUE(markdown);
+    const auto shownText = [&] {
+        QTextDocument document;
+        document.setHtml(markdown->text());
+        return document.toPlainText();
+    };
+    ASSERT_TRUE(waitUntil([&] { return shownText().contains(u"bold and [Input]"_qs); })) << shownText().toStdString();
+    EXPECT_TRUE(markdown->isVisible());
+    EXPECT_FALSE(shownText().contains(u"**"_qs)) << "rendered, not the source";
+    EXPECT_FALSE(editor.findChild<QLabel *>(u"snippet-preview-expanded-text"_qs)->isVisible());
+    QStringList previews;
+    for (const QLabel *label : editor.findChildren<QLabel *>()) {
+        if (label->isVisible() && label->text().contains(u"Preview"_qs))
+            previews << label->text();
+    }
+    EXPECT_EQ(previews, QStringList {u"Preview"_qs}) << "one preview, under its plain name";
+    EXPECT_TRUE(saveScreenshot(editor, u"markdown-preview"_qs));
 }
 
 TEST_F(SnippetEditorSectionsTest, TheEditorHostsThePreviewTheOptionsAndTheHistory)

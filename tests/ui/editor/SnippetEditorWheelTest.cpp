@@ -10,9 +10,11 @@
 #include "testsupport/WheelTurn.h"
 #include "ui/library/WheelPolicy.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -98,7 +100,7 @@ protected:
     HotkeyCollisionRegistry registry;
     FakeWorkspace workspace;
     FakeScriptService scriptService;
-    JavaScriptRunner scripts {scriptService.connector(), [] { return QString(); }};
+    JavaScriptRunner scripts {scriptService.connector(), [] { return QtFuture::makeReadyFuture(QString()); }};
     MacroEvaluator evaluator {{}};
 
 private:
@@ -154,6 +156,66 @@ TEST_F(SnippetEditorWheelTest, APickerWithTheFocusTakesTheWheel)
     turnWheel(trigger, false);
     EXPECT_EQ(trigger.currentIndex(), shown + 1);
     EXPECT_TRUE(waitUntil([&] { return stored(code.id).triggerMode != code.triggerMode; }));
+}
+
+// A value picked with the mouse leaves the picker with the focus; scrolling
+// the page on, with the pointer at rest, brings the picker under it. The
+// sequence began on the page, so the page goes on scrolling and the picked
+// value stays.
+TEST_F(SnippetEditorWheelTest, APickerScrolledOntoKeepsTheValuePickedWithTheMouse)
+{
+    auto &trigger = find<QComboBox>(QStringLiteral("snippet-trigger-mode-picker"));
+    QScrollBar &scrollBar = *page().verticalScrollBar();
+    page().ensureWidgetVisible(&trigger);
+    editor->activateWindow();
+    QTest::mouseClick(&trigger, Qt::LeftButton);
+    QAbstractItemView &popup = *trigger.view();
+    ASSERT_TRUE(waitUntil([&] { return popup.isVisible(); }));
+    // Another item, chosen in the open list (the list takes no click this
+    // soon after opening: the opening click's release must not pick), one
+    // with an item below it for the wheel to turn to.
+    ASSERT_GE(trigger.count(), 3);
+    const bool down = trigger.currentIndex() + 1 < trigger.count() - 1;
+    const int picked = trigger.currentIndex() + (down ? 1 : -1);
+    QTest::keyClick(&popup, down ? Qt::Key_Down : Qt::Key_Up);
+    QTest::keyClick(&popup, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !popup.isVisible(); }));
+    ASSERT_EQ(trigger.currentIndex(), picked);
+    const auto savedToFile = [&] {
+        const QList<FakeSnippetStoreFiles::LibrarySave> saves = files.librarySaves();
+        return !saves.isEmpty() && saves.last().snippets.value(0).triggerMode == current().triggerMode;
+    };
+    ASSERT_TRUE(waitUntil(savedToFile)) << "the pick is saved";
+    // On a desktop the window is active again once its list has closed, with
+    // the focus where the click left it: on the picker. The offscreen
+    // platform leaves the closed list active.
+    QApplication::setActiveWindow(editor);
+    ASSERT_TRUE(waitUntil([&] { return trigger.hasFocus(); }));
+    const SavedOptions saved(stored(code.id));
+    const qsizetype saves = files.librarySaves().size();
+
+    // The pointer rests over the page a notch above the picker's middle; the
+    // wheel moves the page's contents up beneath it.
+    const int notch = scrollBar.singleStep() * QApplication::wheelScrollLines();
+    const QPoint pointer = trigger.mapTo(editor, trigger.rect().center()) - QPoint(0, notch);
+    ASSERT_FALSE(WheelPolicy::isValueControl(editor->childAt(pointer)));
+    const auto pickerUnderPointer = [&] { return editor->childAt(pointer) == &trigger; };
+    for (int notch = 0; notch < 6 && !pickerUnderPointer(); ++notch)
+        turnWheelAt(*editor, pointer, false);
+    ASSERT_TRUE(pickerUnderPointer()) << "the page brought the picker under the pointer";
+    for (int notch = 0; notch < 3; ++notch) {
+        const int scrolled = scrollBar.value();
+        turnWheelAt(*editor, pointer, false);
+        EXPECT_EQ(trigger.currentIndex(), picked) << "notch " << notch;
+        if (notch == 0 && scrolled < scrollBar.maximum()) {
+            EXPECT_GT(scrollBar.value(), scrolled) << "the page scrolls on";
+        }
+    }
+    saveScreenshot(*editor, QStringLiteral("wheel-after-pick"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(SavedOptions(current()) == saved) << "the editor changed no option";
+    EXPECT_TRUE(SavedOptions(stored(code.id)) == saved) << "the store holds the picked value";
+    EXPECT_EQ(files.librarySaves().size(), saves) << "nothing more was saved";
 }
 
 } // namespace

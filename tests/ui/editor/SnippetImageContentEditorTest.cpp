@@ -100,6 +100,40 @@ TEST_F(SnippetImageContentEditorTest, APastedImageIsStoredAsPngAndShownWithItsSi
     EXPECT_TRUE(files.images().contains(edited.id));
 }
 
+// A large image from a slow owner (encoded on request) takes its time: the
+// paste waits for it without holding the main thread, and the image the
+// owner sends then is stored; a file list offered instead gives its file.
+TEST_F(SnippetImageContentEditorTest, APasteWaitsForASlowOwnerOffTheMainThread)
+{
+    open(SnippetFixtures::snippet(QStringLiteral(";logo")));
+    pasteboard.ownerIsSlow = true;
+    pasteboard.copyByAnotherProgram(
+        Pasteboard::Selection::clipboard, {{QStringLiteral("image/bmp"), encoded("BMP", {64, 48})}});
+    editor->dropZone().findChild<QPushButton *>(QStringLiteral("image-paste"))->click();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(editor->dropZone().isHidden()) << "nothing is taken before the owner has sent it";
+
+    pasteboard.sendHeldReads();
+    ASSERT_TRUE(waitUntil([&] { return showsPreview(); }));
+    EXPECT_EQ(binding->snippet().imageFileName, QStringLiteral("Pasted Image.png"));
+    ASSERT_TRUE(waitUntil([&] { return editor->metadata().texts().value(0) == QStringLiteral("Size: 64 x 48"); }));
+
+    editor->metadata().findChild<QPushButton *>(QStringLiteral("image-remove"))->click();
+    QTemporaryDir folder;
+    QFile photo(folder.filePath(QStringLiteral("photo.jpg")));
+    ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+    photo.write(encoded("JPEG", {40, 30}));
+    photo.close();
+    pasteboard.copyByAnotherProgram(Pasteboard::Selection::clipboard,
+        {{QStringLiteral("text/plain"), QByteArray("photo.jpg")},
+            {QStringLiteral("text/uri-list"), "# a comment\r\n" + QUrl::fromLocalFile(photo.fileName()).toEncoded()}});
+    editor->dropZone().findChild<QPushButton *>(QStringLiteral("image-paste"))->click();
+    pasteboard.sendHeldReads();
+    ASSERT_TRUE(waitUntil([&] { return editor->metadata().texts().value(0) == QStringLiteral("Size: 40 x 30"); }));
+    EXPECT_EQ(binding->snippet().imageFileName, QStringLiteral("Pasted Image.png"));
+}
+
 TEST_F(SnippetImageContentEditorTest, RemovingClearsBothBytesAndBringsTheDropZoneBack)
 {
     Snippet snippet = SnippetFixtures::snippet(QStringLiteral(";logo"));

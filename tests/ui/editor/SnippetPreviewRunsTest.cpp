@@ -72,7 +72,7 @@ protected:
     JavaScriptRunSlots runSlots {4};
     JavaScriptRunner scripts {LinuxScriptServiceConnection::connector(
                                   std::make_shared<ScriptRunnerLauncher>(ScriptRunnerLauncher::defaultRunnerPath())),
-        [] { return QString(); }, JavaScriptRunner::defaultMaxExecutionTime, runSlots};
+        [] { return QtFuture::makeReadyFuture(QString()); }, JavaScriptRunner::defaultMaxExecutionTime, runSlots};
     MacroEvaluator evaluator {{}};
     std::unique_ptr<LoadedLibraryStores> library;
     std::unique_ptr<SnippetPreviewRuns> runs;

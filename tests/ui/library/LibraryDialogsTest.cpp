@@ -292,6 +292,9 @@ TEST_F(LibraryDialogsTest, OnboardingOffersSetupOnlyAfterARequestAndSwitchesWhen
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     ASSERT_EQ(view.currentStep(), 2);
     EXPECT_FALSE(view.findChild<QPushButton *>(QStringLiteral("accessibility-setup"))->isVisible());
+    // The Expansion tab is where the preferences turn it on.
+    EXPECT_EQ(texts(view, QStringLiteral("assistive-typing-later")),
+        QStringList {QStringLiteral("You can also turn this on later in Preferences › Expansion.")});
     view.findChild<QPushButton *>(QStringLiteral("request-accessibility"))->click();
     EXPECT_EQ(requests, 1);
     EXPECT_TRUE(view.findChild<QPushButton *>(QStringLiteral("accessibility-setup"))->isVisible());

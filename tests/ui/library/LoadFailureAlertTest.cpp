@@ -43,6 +43,20 @@ INSTANTIATE_TEST_SUITE_P(Files, LoadFailureAlertText,
         AlertCase {"Versions", {LibraryFile::Versions, setAside.arg(QStringLiteral("versions")), {}},
             "Verbatix couldn't read your snippets' version history. It was set aside as versions-unreadable-1.json "
             "and a new version history was started. Your old file is kept; see Help to restore it."},
+        AlertCase {"SnippetsReadInPart",
+            {LibraryFile::Snippets, setAside.arg(QStringLiteral("snippets")), {}, SalvagedRecords {21, 1, false}},
+            "Verbatix couldn't read all of your snippet library. It set the file aside as snippets-unreadable-1.json "
+            "and kept the 21 entries it could read. 1 entry is only in the set-aside copy. See Help to restore it."},
+        AlertCase {"GroupsBrokenOff",
+            {LibraryFile::Groups, setAside.arg(QStringLiteral("groups")), {}, SalvagedRecords {1, 2, true}},
+            "Verbatix couldn't read all of your snippet groups. It set the file aside as groups-unreadable-1.json and "
+            "kept the 1 entry it could read. The file breaks off early: 2 entries and whatever follows the break are "
+            "only in the set-aside copy. See Help to restore it."},
+        AlertCase {"SettingsReadInPart",
+            {LibraryFile::Settings, setAside.arg(QStringLiteral("settings")), {}, SalvagedRecords {17, 1, false}},
+            "Verbatix couldn't read all of your settings. It set the file aside as settings-unreadable-1.json and "
+            "kept the 17 settings it could read. 1 setting is only in the set-aside copy. That setting is back to its "
+            "default. See Help to restore it."},
         AlertCase {"LeftInPlace", {LibraryFile::Snippets, std::nullopt, {}},
             "Verbatix couldn't read your snippet library. The file snippets.json was left in place and will not be "
             "overwritten, so changes to it are not saved until Verbatix can read it or it is moved away."},
@@ -53,8 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Files, LoadFailureAlertText,
             {LibraryFile::Versions, std::nullopt,
                 {QStringLiteral("a"), QString(50, u'b'), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e"),
                     QStringLiteral("f"), QStringLiteral("g")}},
-            "Verbatix couldn't read 7 entries of your snippets' version history: “a”, “"
-                + QString(40, u'b')
+            "Verbatix couldn't read 7 entries of your snippets' version history: “a”, “" + QString(40, u'b')
                 + "…”, “c”, “d”, “e” and 2 more. They are kept in versions.json exactly as they are and are not shown; "
                   "the rest was read as usual."}),
     [](const auto &info) { return std::string(info.param.name); });

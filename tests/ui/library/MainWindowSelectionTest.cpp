@@ -199,6 +199,32 @@ TEST_F(MainWindowSelectionTest, CopyingUnderUnusedKeepsTheEditorOpen)
     EXPECT_EQ(currentRow(window), address.id);
 }
 
+// What Help and the welcome promise without Assistive Typing: a
+// double-click on a snippet copies it. A click only selects, so that
+// looking through the list leaves the clipboard alone.
+TEST_F(MainWindowSelectionTest, ADoubleClickOnASnippetCopiesItAndAClickDoesNot)
+{
+    MainWindow &window = openWindow();
+    QGuiApplication::clipboard()->setText(QStringLiteral("the user's own"));
+    QListView &rows = list(window);
+    QModelIndex row;
+    for (int i = 0; i < rows.model()->rowCount(); ++i) {
+        if (rows.model()->index(i, 0).data(SnippetListModel::SnippetIdRole).toUuid() == address.id)
+            row = rows.model()->index(i, 0);
+    }
+    ASSERT_TRUE(row.isValid());
+    const QPoint middle = rows.visualRect(row).center();
+
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, middle);
+    ASSERT_TRUE(waitUntil([&] { return window.selectedSnippet() && window.selectedSnippet()->id == address.id; }));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"the user's own");
+    EXPECT_EQ(store->snippet(address.id)->useCount, 0);
+
+    QTest::mouseDClick(rows.viewport(), Qt::LeftButton, {}, middle);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"1 Main Street");
+    EXPECT_EQ(store->snippet(address.id)->useCount, 1);
+}
+
 // Delete deletes the selected snippet where no text field takes it: in the
 // list. In the search field it edits the text.
 TEST_F(MainWindowSelectionTest, DeleteInTheListDeletesTheSelectedSnippet)

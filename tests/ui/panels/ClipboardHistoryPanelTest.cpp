@@ -41,7 +41,11 @@ protected:
         ClipboardHistoryFixture::SetUp();
         startHydrated();
         workspace.setFrontmost(editor);
-        controller = std::make_unique<ClipboardHistoryWindowController>(*service, workspace);
+        controller = std::make_unique<ClipboardHistoryWindowController>(
+            *service, workspace, [this](QString text, quint64 window) -> QCoro::Task<bool> {
+                picksPasted.append({text, window});
+                co_return insertionPastes;
+            });
     }
     void TearDown() override
     {
@@ -69,6 +73,10 @@ protected:
     }
 
     std::unique_ptr<ClipboardHistoryWindowController> controller;
+    // What the insertion was asked to paste, and where.
+    QList<QPair<QString, quint64>> picksPasted;
+    // False: the insertion found the keyboard elsewhere and copied.
+    bool insertionPastes = true;
 };
 
 TEST_F(ClipboardHistoryPanelTest, opensWithTheSearchFocusedOverTheEmptyState)
@@ -148,8 +156,24 @@ TEST_F(ClipboardHistoryPanelTest, returnPastesIntoTheWindowThePanelCameFrom)
     EXPECT_FALSE(controller->panel()->isVisible());
     EXPECT_EQ(clipboardText(), QStringLiteral("older"));
     EXPECT_EQ(workspace.activations().last().windowId, editor.windowId);
-    EXPECT_TRUE(waitUntil([this] { return log.line().endsWith(QStringLiteral("^V")); })) << log.line().toStdString();
+    EXPECT_TRUE(waitUntil([this] { return !picksPasted.isEmpty(); }));
+    EXPECT_EQ(picksPasted, (QList<QPair<QString, quint64>> {{QStringLiteral("older"), editor.windowId}}))
+        << "pasted as an insertion, into the window the panel came from";
     EXPECT_EQ(service->history().first().content, QStringLiteral("older"));
+}
+
+// The insertion looks at the keyboard once more before its chord: where it
+// has gone elsewhere since, the pick stays on the clipboard and the user is
+// told.
+TEST_F(ClipboardHistoryPanelTest, saysThePickIsCopiedWhereTheInsertionFindsTheKeyboardElsewhere)
+{
+    copy(QStringLiteral("picked"));
+    ASSERT_TRUE(show());
+    insertionPastes = false;
+    QSignalSpy copiedInstead(controller.get(), &ClipboardHistoryWindowController::copiedInstead);
+    QTest::keyClick(search(), Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return copiedInstead.count() == 1; }));
+    EXPECT_EQ(clipboardText(), QStringLiteral("picked"));
 }
 
 TEST_F(ClipboardHistoryPanelTest, sendsNoKeysWhenTheWindowDoesNotComeBackAndSaysItIsCopied)
@@ -169,7 +193,7 @@ TEST_F(ClipboardHistoryPanelTest, sendsNoKeysWhenTheWindowDoesNotComeBackAndSays
     EXPECT_GE(sinceClosed.elapsed(), ClipboardHistoryWindowController::defaultFocusLimit.count() * 9 / 10)
         << "the whole limit from the panel's close";
     EXPECT_EQ(clipboardText(), QStringLiteral("kept on the clipboard"));
-    EXPECT_FALSE(log.line().contains(QStringLiteral("^V")));
+    EXPECT_TRUE(picksPasted.isEmpty());
     EXPECT_EQ(messages.messages(QStringLiteral("FocusHandBack")),
         QStringList({QStringLiteral("the clipboard history's pick is not pasted: the window it was opened over is not "
                                     "active again; the pick stays on the clipboard")}));

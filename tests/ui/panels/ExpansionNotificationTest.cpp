@@ -160,6 +160,29 @@ TEST_F(ExpansionNotificationControllerTest, ShowsWithoutFocusBelowTheTopInEachSt
     saveScreenshot(u"copied-terminal"_qs);
 }
 
+// The copy notice with the most to say shows its line whole, and every
+// notice stays at least as long as its words take to read.
+TEST_F(ExpansionNotificationControllerTest, ALongNoticeShowsWholeAndStaysToBeRead)
+{
+    const ExpansionNotificationContent longest = ExpansionNotificationContent::of(
+        signature(), CopyReason::fillInWaits, std::nullopt, PasteChord::of(std::nullopt));
+    controller.show(signature(), NotificationStyle::Subtle, CopyReason::fillInWaits, {});
+    QWidget *panel = controller.panel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    EXPECT_GE(panel->width(), ExpansionNotificationView::subtleWidth(longest));
+    EXPECT_LE(panel->width(), QGuiApplication::primaryScreen()->availableGeometry().width());
+    saveScreenshot(u"copied-fill-in"_qs);
+
+    const ExpansionNotificationWindowController::Timing standard;
+    const ExpansionNotificationContent shortest
+        = ExpansionNotificationContent::of(signature(), std::nullopt, std::nullopt, PasteChord::of(std::nullopt));
+    EXPECT_EQ(standard.display(NotificationStyle::Subtle, shortest), standard.subtleDisplay);
+    EXPECT_EQ(standard.display(NotificationStyle::Popup, shortest), standard.popupDisplay);
+    // "Copied! A fill-in waits for you. Ctrl+V to paste": nine words.
+    EXPECT_EQ(standard.display(NotificationStyle::Subtle, longest), 9 * standard.perWord);
+    EXPECT_GT(standard.display(NotificationStyle::Subtle, longest), standard.subtleDisplay);
+}
+
 // Said once per application, so whatever style the user chose it is a popup.
 TEST_F(ExpansionNotificationControllerTest, AFieldThatCannotBeSeenIsToldAsAPopupWithAHint)
 {

@@ -123,7 +123,7 @@ TEST_F(FillInPanelFixture, ReturnInATextAreaIsANewLineAndCtrlReturnInserts)
 
 // In a form of one-line fields Return in a line inserts, as Ctrl+Return
 // does; a text area's Return is its new line, so there only Ctrl+Return
-// inserts, from every field.
+// inserts, from every field. The footer names the keys that insert.
 TEST_F(FillInPanelFixture, ReturnInALineInsertsWhereNoFieldIsATextArea)
 {
     const struct
@@ -142,6 +142,10 @@ TEST_F(FillInPanelFixture, ReturnInALineInsertsWhereNoFieldIsATextArea)
         SCOPED_TRACE(step.content);
         log.clear();
         ASSERT_TRUE(openAndShow(QString::fromUtf8(step.content)));
+        const bool hasTextArea = QString::fromUtf8(step.content).contains(u"textarea"_qs);
+        EXPECT_EQ(footerHints(*controller.panel()),
+            hasTextArea ? QStringList {u"Ctrl+Enter Insert"_qs}
+                        : QStringList({u"Return Insert"_qs, u"Ctrl+Enter Insert"_qs}));
         QTest::keyClicks(control(0), u"Ann"_qs);
         QTest::keyClick(control(0), Qt::Key_Return, step.modifiers);
         EXPECT_EQ(log, step.inserted ? QStringList {QString::fromUtf8(step.inserted)} : QStringList());

@@ -66,12 +66,14 @@ protected:
     }
 
     static constexpr std::chrono::milliseconds saveDelay {100};
+    // Where a test must tell a write made at once from the debounced one.
+    std::chrono::milliseconds settingsSaveDelay = saveDelay;
 
     // The stores start loading what is on disk now.
     void startStores()
     {
         versions = std::make_unique<SnippetVersionStore>(diskFiles);
-        settings = std::make_unique<SettingsStore>(persistence, saveDelay);
+        settings = std::make_unique<SettingsStore>(persistence, settingsSaveDelay);
         store = std::make_unique<SnippetStore>(SnippetStore::Collaborators {
             .files = diskFiles, .index = index, .versions = *versions, .saveDelay = saveDelay});
         accessibility = std::make_unique<AccessibilityService>(provider);

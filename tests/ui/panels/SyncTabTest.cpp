@@ -188,4 +188,23 @@ TEST_F(SyncTabTest, TheSyncSwitchStoresTheSettingAndTheStatusSaysWhatSyncDoes)
     view.reset();
 }
 
+// A switch-on starts the upload of the whole library: the setting is on disk
+// at once, not after the debounce of other settings (here longer than any
+// test waits), so that a crash during the upload comes back with sync on.
+TEST_F(SyncTabTest, TheSyncSwitchIsWrittenToDiskAtOnce)
+{
+    settingsSaveDelay = std::chrono::hours(1);
+    openWindow();
+    showTab(u"Sync"_qs);
+    const auto onDisk = [this] {
+        const auto loaded = persistence.load(LibraryFile::Settings, PersistenceService::decode<AppSettings>);
+        return loaded.value ? std::optional(loaded.value->syncEnabled) : std::nullopt;
+    };
+    for (const bool enabled : {true, false}) {
+        find<QCheckBox>("sync-toggle")->click();
+        ASSERT_EQ(settings->settings().syncEnabled, enabled);
+        EXPECT_TRUE(waitUntil([&] { return onDisk() == enabled; })) << "switched " << (enabled ? "on" : "off");
+    }
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "ui/transfer/DuplicateResolutionView.h"
 #include "ui/transfer/FormatInfoView.h"
 #include "ui/transfer/ImportPreviewModel.h"
+#include "ui/transfer/ImportPreviewView.h"
 #include "ui/transfer/ImportSnippetRow.h"
 #include "ui/transfer/ImportView.h"
 #include "ui/transfer/SnippetImportSourceCard.h"
@@ -65,7 +66,20 @@ protected:
     {
         chooseSource(key);
         pick(path);
-        ASSERT_TRUE(waitUntil([this] { return shown(dialog, u"import-preview"_s); }));
+        // The rows follow the counts: they are worked out off the main thread.
+        ASSERT_TRUE(waitUntil([this] {
+            return shown(dialog, u"import-preview"_s) && child<QTreeView>(dialog, u"import-preview-list"_s)->model();
+        }));
+    }
+
+    // The preview of `count` snippets ";many0", ";many1"...
+    void readPreviewOfMany(int count)
+    {
+        QList<ImportedSnippet> many;
+        for (int number = 0; number < count; ++number)
+            many.append(imported(u";many"_s + QString::number(number)));
+        openAnswering(readResult({}, many));
+        readPreview(u"raycast"_s, fixture(u"raycast/snippets.json"_s));
     }
 
     ImportPreviewModel &previewModel()
@@ -211,6 +225,26 @@ TEST_F(ImportViewTest, TheFileDialogOffersTheSourcesFilesAndAFolderWhereTheSourc
     EXPECT_GT(dialog->viewModel().importResult()->totalSnippetCount(), 0);
 }
 
+// The rows are built off the main thread; a result shown while an earlier
+// one's rows are still being built gets its own rows, never the earlier's.
+TEST_F(ImportViewTest, ThePreviewShowsOnlyTheNewestResultsRows)
+{
+    ImportResult earlier;
+    for (int number = 0; number < 20'000; ++number)
+        earlier.ungroupedSnippets.append(imported(u";old"_s + QString::number(number)));
+    ImportResult newest;
+    newest.groups = {ImportedGroup {QUuid::createUuid(), u"Newest"_s, {imported(u";new"_s)}, std::nullopt}};
+    ImportPreviewView view;
+    view.showResult(earlier);
+    view.showResult(newest);
+    EXPECT_FALSE(view.list()->model()) << "no rows of another result under these counts";
+    ASSERT_TRUE(waitUntil([&] { return view.model(); }));
+    const QAbstractItemModel *model = view.list()->model();
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->index(0, 0).data().toString(), u"Newest"_s);
+    EXPECT_EQ(model->index(0, 0, model->index(0, 0)).data().toString(), u";new"_s);
+}
+
 TEST_F(ImportViewTest, RowsShowFiftyCharactersMacrosAndDisabledSnippets)
 {
     // 50 characters: 48 letters, an emoji of two UTF-16 units and an "e"
@@ -326,6 +360,56 @@ TEST_F(ImportViewTest, AnImportWithoutClashesClosesTheDialog)
     EXPECT_TRUE(byAbbreviation(u";new"_s));
 }
 
+// The import runs off the main thread behind a progress bar; Cancel stops
+// it, keeps the dialog on the preview and leaves the library as it was.
+TEST_F(ImportViewTest, AnImportShowsItsProgressAndCancelStopsIt)
+{
+    readPreviewOfMany(5'000);
+    const qsizetype before = store->snippets().size();
+    button(u"import-import"_s)->click();
+    ASSERT_TRUE(shown(dialog, u"import-progress"_s));
+    EXPECT_EQ(text(dialog, u"import-progress-title"_s), u"Importing 5000 Snippets..."_s);
+    EXPECT_TRUE(shown(dialog, u"import-cancel"_s));
+    for (const auto &name : {u"import-back"_s, u"import-import"_s})
+        EXPECT_FALSE(shown(dialog, name)) << name.toStdString();
+    saveScreenshot(dialog, u"import-progress"_s);
+
+    button(u"import-cancel"_s)->click();
+    ASSERT_TRUE(waitUntil([this] { return shown(dialog, u"import-preview"_s); }));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(store->snippets().size(), before);
+
+    button(u"import-import"_s)->click();
+    ASSERT_TRUE(closed(dialog));
+    EXPECT_EQ(store->snippets().size(), before + 5'000);
+}
+
+// Once the snippets go into the library the import can no longer be
+// stopped: Cancel is disabled and the step says so, rather than a Cancel
+// that does nothing; then every snippet arrives.
+TEST_F(ImportViewTest, CancelIsDisabledWithItsReasonWhileTheSnippetsGoIn)
+{
+    readPreviewOfMany(20'000);
+    const qsizetype before = store->snippets().size();
+    bool sawCommit = false;
+    bool cancelEnabled = true;
+    bool reasonShown = false;
+    QObject::connect(&dialog->viewModel(), &ImportViewModel::changed, dialog, [&] {
+        if (sawCommit || !dialog->viewModel().isCommitting())
+            return;
+        sawCommit = true;
+        cancelEnabled = button(u"import-cancel"_s)->isEnabled();
+        reasonShown = shown(dialog, u"import-progress-note"_s) && shown(dialog, u"import-cancel"_s);
+        saveScreenshot(dialog, u"import-committing"_s);
+    });
+    button(u"import-import"_s)->click();
+    ASSERT_TRUE(closed(dialog));
+    ASSERT_TRUE(sawCommit);
+    EXPECT_FALSE(cancelEnabled);
+    EXPECT_TRUE(reasonShown);
+    EXPECT_EQ(store->snippets().size(), before + 20'000);
+}
+
 TEST_F(ImportViewTest, ReturnPressesOnlyTheFocusedButton)
 {
     openAnswering(readResult({}, {imported(u";new"_s)}));
@@ -367,7 +451,7 @@ TEST_F(ImportViewTest, ThreeClashesAreDecidedOneByOneThenAllAtOnce)
         {}, {imported(u";sig"_s, u"new sig"_s), imported(u";a"_s, u"new a"_s), imported(u";b"_s, u"new b"_s)}));
     readPreview(u"raycast"_s, fixture(u"raycast/snippets.json"_s));
     button(u"import-import"_s)->click();
-    ASSERT_TRUE(shown(dialog, u"import-duplicates"_s));
+    ASSERT_TRUE(waitUntil([&] { return shown(dialog, u"import-duplicates"_s); }));
     for (const auto &name : {u"import-back"_s, u"import-cancel"_s, u"import-import"_s})
         EXPECT_FALSE(shown(dialog, name)) << name.toStdString();
 
@@ -414,7 +498,7 @@ TEST_F(ImportViewTest, TheContentBoxStopsAtItsLimitAndScrolls)
     openAnswering(readResult({}, {imported(u";long"_s, u"short"_s)}));
     readPreview(u"raycast"_s, fixture(u"raycast/snippets.json"_s));
     button(u"import-import"_s)->click();
-    ASSERT_TRUE(shown(dialog, u"import-duplicates"_s));
+    ASSERT_TRUE(waitUntil([&] { return shown(dialog, u"import-duplicates"_s); }));
     auto *existing = child<QAbstractScrollArea>(dialog, u"duplicate-existing-content-scroll"_s);
     ASSERT_TRUE(waitUntil([&] { return existing->height() > 0; }));
     EXPECT_LE(existing->height(), 150);

@@ -50,6 +50,7 @@ DropdownForm::DropdownForm(MacroBuilderState &state, QWidget *parent)
     auto *newOption = new SubmitLineEdit;
     newOption->setPlaceholderText(QStringLiteral("Add option..."));
     newOption->setObjectName(QStringLiteral("macro-builder-add-option"));
+    newOption->setAccessibleName(QStringLiteral("New option"));
     connect(
         newOption, &QLineEdit::textEdited, this, [this](const QString &text) { this->state().setNewOptionText(text); });
     connect(newOption, &SubmitLineEdit::submitted, this, [this] { this->state().commitNewOption(); });
@@ -76,6 +77,8 @@ DropdownForm::OptionRow DropdownForm::makeRow(qsizetype index)
     const QString number = QString::number(index + 1);
 
     row.text = textField(QStringLiteral("Option ") + number, QStringLiteral("macro-builder-option-") + number);
+    // A placeholder is gone once the field holds text: the name stays.
+    row.text->setAccessibleName(QStringLiteral("Option ") + number);
     connect(row.text, &QLineEdit::textEdited, this, [this, index](const QString &text) {
         state().edit([&](MacroBuilderDraft &draft) { draft.updateOption(index, text); });
     });

@@ -138,6 +138,9 @@ QWidget *scrollingStrip(const QString &caption, QHBoxLayout **buttons)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFixedHeight(row->sizeHint().height() + 8);
+    // The buttons in it take the keyboard; the strip itself only scrolls.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setAccessibleName(caption);
     scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return scroll;
 }

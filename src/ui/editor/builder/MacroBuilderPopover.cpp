@@ -45,13 +45,16 @@ QLabel *symbolLabel(const QString &name, int size)
 MacroBuilderPopover::MacroBuilderPopover(const QString &existingSnippetContent, const QString &selectedText,
     const QList<Snippet> &availableSnippets, bool allowSystemWritingTools,
     std::function<void(const QString &)> onInsert, std::function<void()> onCancel, QWidget *parent)
-    : QDialog(parent, Qt::Popup)
+    // A window of its own rather than a Qt pop-up: the accessibility bus
+    // lists an application's windows but leaves pop-ups out.
+    : QDialog(parent, Qt::Dialog)
     , m_state({existingSnippetContent, selectedText, availableSnippets, allowSystemWritingTools})
     , m_onInsert(std::move(onInsert))
     , m_onCancel(std::move(onCancel))
 {
     setObjectName(QStringLiteral("macro-builder-popover"));
-    setAccessibleName(QStringLiteral("Guided Macro Builder"));
+    setWindowTitle(QStringLiteral("Guided Macro Builder"));
+    setAccessibleName(windowTitle());
     setFixedWidth(popoverWidth);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
@@ -222,6 +225,8 @@ void MacroBuilderPopover::popUnder(QWidget *anchor)
     }
     move(position);
     show();
+    raise();
+    activateWindow();
 }
 
 void MacroBuilderPopover::insertMacro()
@@ -237,6 +242,14 @@ void MacroBuilderPopover::cancel()
 {
     if (m_onCancel)
         m_onCancel();
+}
+
+bool MacroBuilderPopover::event(QEvent *event)
+{
+    // As a pop-up would: a click into another window closes it.
+    if (event->type() == QEvent::WindowDeactivate && isVisible())
+        close();
+    return QDialog::event(event);
 }
 
 void MacroBuilderPopover::keyPressEvent(QKeyEvent *event)

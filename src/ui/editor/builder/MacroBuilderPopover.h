@@ -14,11 +14,12 @@ class QPushButton;
 class QScrollArea;
 class QTextEdit;
 
-// The guided macro builder: a pop-up under the editor's "Insert Macro..."
-// button in which the user picks a kind of macro, fills in its form and
-// watches the macro text being built. It hands the text to onInsert and never
-// edits the snippet; closing it is the caller's business. Escape and "Cancel"
-// call onCancel; a click outside closes it without either callback.
+// The guided macro builder: a small window under the editor's "Insert
+// Macro..." button, on the accessibility bus as a dialog, in which the user
+// picks a kind of macro, fills in its form and watches the macro text being
+// built. It hands the text to onInsert and never edits the snippet; closing
+// it is the caller's business. Escape and "Cancel" call onCancel; a click
+// into another window closes it without either callback.
 class MacroBuilderPopover final : public QDialog
 {
     Q_OBJECT
@@ -41,6 +42,7 @@ public:
     void cancel();
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

@@ -12,9 +12,6 @@ std::optional<Heading> heading(const Snippet &snippet)
 {
     if (snippet.content.isEmpty())
         return std::nullopt;
-    if (snippet.contentType == ContentType::Markdown)
-        return Heading {
-            QCoreApplication::translate("FormattedPreview", "Markdown Preview"), QStringLiteral("text-x-generic")};
     if (snippet.contentType == ContentType::Code) {
         const std::optional<QStringView> word
             = snippet.codeLanguage ? std::optional<QStringView>(*snippet.codeLanguage) : std::nullopt;

@@ -8,8 +8,10 @@
 #include <chrono>
 #include <optional>
 
-// The formatted preview of Markdown and code content: its box's heading, and
-// the rendering, kept off the main thread once it turns slow.
+// The formatted previews: the code box's heading, and the rendering of
+// Markdown and code, kept off the main thread once it turns slow. Markdown
+// has no box of its own: the editor's Preview shows it rendered, macros
+// expanded.
 namespace FormattedPreview {
 
 struct Heading
@@ -20,8 +22,8 @@ struct Heading
     friend bool operator==(const Heading &, const Heading &) = default;
 };
 
-// None when the snippet shows no preview box: neither Markdown nor code, or
-// no content at all (a blank counts as content).
+// None when the snippet shows no preview box: not code, or no content at
+// all (a blank counts as content).
 std::optional<Heading> heading(const Snippet &snippet);
 
 // Any thread.

@@ -9,6 +9,8 @@
 #include <QImageReader>
 #include <QMimeData>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,6 +58,37 @@ QString droppedImageName(const QString &mimeType)
     return QStringLiteral("Dropped Image.") + extension;
 }
 
+// Only the form an offer is made of is fetched: the first image, else the
+// file list.
+QStringList imageOrFileChoice(const QStringList &offered)
+{
+    const auto image = std::find_if(offered.cbegin(), offered.cend(),
+        [](const QString &format) { return format.startsWith(QStringLiteral("image/")); });
+    if (image != offered.cend())
+        return {*image};
+    const QString fileList = QStringLiteral("text/uri-list");
+    return offered.contains(fileList) ? QStringList {fileList} : QStringList();
+}
+
+Offer offerIn(const PasteboardContent &content)
+{
+    for (const PasteboardItem &item : content) {
+        if (item.format.startsWith(QStringLiteral("image/")))
+            return {.imageBytes = item.data, .imageFormat = item.format, .fileUrl = std::nullopt};
+    }
+    QList<QUrl> urls;
+    for (const PasteboardItem &item : content) {
+        if (item.format != u"text/uri-list")
+            continue;
+        for (const QByteArray &line : item.data.split('\n')) {
+            const QByteArray trimmed = line.trimmed();
+            if (!trimmed.isEmpty() && !trimmed.startsWith('#'))
+                urls << QUrl::fromEncoded(trimmed);
+        }
+    }
+    return {.imageBytes = std::nullopt, .imageFormat = {}, .fileUrl = firstLocalFile(urls)};
+}
+
 } // namespace
 
 Offer offerOf(const QMimeData &data)
@@ -67,25 +100,10 @@ Offer offerOf(const QMimeData &data)
     return {.imageBytes = std::nullopt, .imageFormat = {}, .fileUrl = firstLocalFile(data.urls())};
 }
 
-Offer offerOf(Pasteboard &pasteboard)
+QFuture<Offer> offerOf(Pasteboard &pasteboard)
 {
-    const QStringList formats = pasteboard.formats(Pasteboard::Selection::clipboard);
-    for (const QString &format : formats) {
-        if (format.startsWith(QStringLiteral("image/")))
-            return {.imageBytes = pasteboard.data(Pasteboard::Selection::clipboard, format),
-                .imageFormat = format,
-                .fileUrl = std::nullopt};
-    }
-    if (!formats.contains(QStringLiteral("text/uri-list")))
-        return {};
-    const QByteArray list = pasteboard.data(Pasteboard::Selection::clipboard, QStringLiteral("text/uri-list"));
-    QList<QUrl> urls;
-    for (const QByteArray &line : list.split('\n')) {
-        const QByteArray trimmed = line.trimmed();
-        if (!trimmed.isEmpty() && !trimmed.startsWith('#'))
-            urls << QUrl::fromEncoded(trimmed);
-    }
-    return {.imageBytes = std::nullopt, .imageFormat = {}, .fileUrl = firstLocalFile(urls)};
+    return pasteboard.readInBackground(Pasteboard::Selection::clipboard, imageOrFileChoice)
+        .then([](const std::optional<PasteboardContent> &content) { return content ? offerIn(*content) : Offer {}; });
 }
 
 Result readLocalFile(const QString &path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFuture>
 #include <QSize>
 #include <QString>
 #include <QUrl>
@@ -50,8 +51,10 @@ struct Offer
     std::optional<QUrl> fileUrl;
 };
 Offer offerOf(const QMimeData &data);
-// The clipboard's offer; main thread, like the pasteboard.
-Offer offerOf(Pasteboard &pasteboard);
+// The clipboard's offer, fetched off the calling thread (main thread, like
+// the pasteboard): its owner may take seconds to send a large image. Empty
+// when nothing usable is offered or the owner does not deliver it.
+QFuture<Offer> offerOf(Pasteboard &pasteboard);
 
 // The whole file at a local path, with its name. Only a regular file is
 // read: a FIFO, device or socket would block or never end.

@@ -26,6 +26,7 @@ int main(int argc, char *argv[])
     case LocalInstanceChannel::Role::Running:
         break;
     }
+    claim.channel->listen();
     QObject::connect(claim.channel.get(), &InstanceChannel::argumentsReceived, [](const QStringList &received) {
         const QByteArray line = QJsonDocument(QJsonArray::fromStringList(received)).toJson(QJsonDocument::Compact);
         std::printf("%s\n", line.constData());

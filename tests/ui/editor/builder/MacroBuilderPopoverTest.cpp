@@ -4,6 +4,7 @@
 #include "ui/editor/LabeledField.h"
 #include "ui/editor/builder/SnippetChooser.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -110,6 +111,53 @@ TEST_F(MacroBuilderPopoverTest, OpensOnTextInputWithItsPreviewAndNoSelectionHint
         EXPECT_FALSE(shown(QStringLiteral("macro-builder-wraps-selection"))) << title(kind).toStdString();
     }
     EXPECT_EQ(find<QPlainTextEdit>(QStringLiteral("macro-builder-optional-body"))->toPlainText(), "");
+}
+
+// A screen reader finds the builder among the application's windows, as a
+// dialog with its name, and a name on every control it can reach in each
+// kind's form.
+TEST_F(MacroBuilderPopoverTest, IsADialogOnTheAccessibilityBusWithNamedControls)
+{
+    open();
+    QAccessibleInterface *application = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_NE(application, nullptr);
+    QAccessibleInterface *window = nullptr;
+    for (int i = 0; i < application->childCount(); ++i) {
+        if (application->child(i) && application->child(i)->object() == popover.get())
+            window = application->child(i);
+    }
+    ASSERT_NE(window, nullptr) << "listed among the application's windows";
+    EXPECT_EQ(window->role(), QAccessible::Dialog);
+    EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("Guided Macro Builder"));
+
+    for (const MacroBuilderKind kind : allCases<MacroBuilderKind>()) {
+        choose(QStringLiteral("macro-builder-kind-picker"), title(kind));
+        for (QWidget *control : popover->findChildren<QWidget *>()) {
+            if (!control->isVisibleTo(popover.get()) || !(control->focusPolicy() & Qt::TabFocus))
+                continue;
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(control);
+            ASSERT_NE(node, nullptr);
+            EXPECT_FALSE(node->text(QAccessible::Name).trimmed().isEmpty())
+                << title(kind).toStdString() << ": " << control->metaObject()->className() << " "
+                << control->objectName().toStdString();
+        }
+    }
+}
+
+// Like a pop-up, it goes when the user clicks into another window, and
+// that is neither an insertion nor a cancel.
+TEST_F(MacroBuilderPopoverTest, ClosesWhenAnotherWindowIsActivated)
+{
+    open();
+    popover->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(popover.get()));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popover->isVisible(); }));
+    EXPECT_TRUE(inserted.isEmpty());
+    EXPECT_EQ(cancels, 0);
 }
 
 TEST_F(MacroBuilderPopoverTest, HintsThatBlocksWrapASelectionEvenOfSpaces)

@@ -1,0 +1,134 @@
+#include "expansion/InsertionRun_p.h"
+
+#include "expansion/AccessibilityService.h"
+#include "expansion/PastedTextLook.h"
+#include "expansion/TrailingKeyWatcher.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// Keys typed on that the field may show before the display's record of them
+// reaches us: on a busy machine that record comes a second or more late, at
+// 15 keys a second.
+constexpr qsizetype keysShownBeforeRecorded = 64;
+
+} // namespace
+
+// A field that answers slowly spends the hold's time as a busy main thread
+// does: while the keys are held, each of its calls gives up in time for
+// the key after the read, or the letting go.
+void InsertionRun::readTheField(const std::function<void()> &read)
+{
+    hop([&] {
+        std::optional<AccessibilityProvider::CallBudget> budget;
+        if (const std::optional<milliseconds> left = m_hold.timeForASpan())
+            budget.emplace(m_context.collaborators.accessibility->provider(), *left);
+        read();
+    });
+}
+
+// GTK 4 reads a paste asynchronously and handles keys meanwhile: it may
+// show the paste hundreds of ms after its read, and keys let go before then
+// land before the paste. While the field does not show it yet, the keys
+// stay held until it does, or until the hold has no more time to wait (its
+// pauses end it first). A field that answered a look before (of this run or
+// the one before: a busy field may not answer the read before the paste key
+// either) and does not answer now is busy inserting the paste: it is waited
+// for too.
+void InsertionRun::letGoOnceTheFieldShowsTheLastPaste()
+{
+    if (const std::optional<QString> line = lineToLookFor(); line && m_hold.isHeld()) {
+        const PastedTextLook::Shows shows = lookFor(soughtAs(*line));
+        if (shows == PastedTextLook::Shows::notYet || shows == PastedTextLook::Shows::busy)
+            waitUntilTheFieldShowsTheLastPaste();
+    }
+    m_hold.letGo();
+}
+
+// Once for the run.
+void InsertionRun::waitUntilTheFieldShowsTheLastPaste()
+{
+    const std::optional<QString> line = lineToLookFor();
+    if (!line || std::exchange(m_waitedForTheLastPaste, true))
+        return;
+    m_pasteWait.waitUntilShown(soughtAs(*line), fieldLook());
+}
+
+// A terminal inserts the paste as it receives it; so does a program that
+// takes no part in accessibility, which the look finds no field of. A caret
+// moved back through the field found the paste there already.
+std::optional<QString> InsertionRun::lineToLookFor() const
+{
+    return fieldCanBeLookedAt() ? lastLinePasted() : std::nullopt;
+}
+
+bool InsertionRun::fieldCanBeLookedAt() const
+{
+    return m_context.collaborators.accessibility && !m_caretPlaced && m_selections.chord().key != SyntheticKey::insert;
+}
+
+PastedTextLook::Sought InsertionRun::soughtAs(const QString &line) const
+{
+    return {line, m_fieldBeforeTheLastPaste, m_typedBeforeTheHold};
+}
+
+PastedTextLook::Shows InsertionRun::lookFor(const PastedTextLook::Sought &sought)
+{
+    // A main thread too busy for a look tells nothing of the field.
+    PastedTextLook::Shows shows = PastedTextLook::Shows::unreadable;
+    if (!m_context.collaborators.accessibility)
+        return shows;
+    readTheField([&] {
+        shows = PastedTextLook::look(*m_context.collaborators.accessibility, m_context.collaborators.workspace,
+            sought.text, keysThatMayFollowThePaste(sought.typedBeforeTheHold), sought.before, m_context.answeringField);
+    });
+    return shows;
+}
+
+InsertionPasteWait::Look InsertionRun::fieldLook()
+{
+    return [this](const PastedTextLook::Sought &sought) { return lookFor(sought); };
+}
+
+// A short paste (a comma typed on before the hold, pasted after rich
+// content) may be found in the field before it is in: the look then takes
+// the field's change from this reading too.
+void InsertionRun::readTheFieldBeforeTheLastPaste()
+{
+    const std::optional<QString> line = lineToLookFor();
+    if (!line)
+        return;
+    readTheField([&] {
+        m_fieldBeforeTheLastPaste
+            = PastedTextLook::textBeforeCaret(*m_context.collaborators.accessibility, m_context.collaborators.workspace,
+                int(line->toUcs4().size() + keysThatMayFollowThePaste(m_typedBeforeTheHold)), m_context.answeringField);
+    });
+}
+
+// The field may show keys that the display has recorded for us only later.
+qsizetype InsertionRun::keysThatMayFollowThePaste(qsizetype typedBeforeTheHold)
+{
+    m_context.trailingKeys.catchUp();
+    return m_context.restore.charactersTyped() - typedBeforeTheHold + keysShownBeforeRecorded;
+}
+
+// The field shows the last line of a pasted text right before its caret,
+// whatever it makes of the line breaks before it, unless keys of ours
+// follow the paste. A field that takes rich content (a browser's rich
+// field) shows the text it renders to, and one that takes only plain text
+// (GTK 4's text view) that text itself; an image shows as no text.
+std::optional<QString> InsertionRun::lastLinePasted() const
+{
+    const qsizetype piece = lastPieceToPaste();
+    if (piece < 0 || typesAfter(piece))
+        return std::nullopt;
+    return lastLineOf(piece);
+}
+
+std::optional<QString> InsertionRun::lastLineOf(qsizetype piece) const
+{
+    const QString text = plainTextOf(piece);
+    const QString line = text.mid(text.lastIndexOf(QLatin1Char('\n')) + 1);
+    return line.isEmpty() ? std::nullopt : std::optional(line);
+}
