@@ -324,9 +324,13 @@ TEST_F(SlicedBatchTest, GoesInBetweenTurnsWithEveryRecordWholeAndIsOneChange)
     EXPECT_EQ(notifications, 0);
     const QFuture<void> askedMeanwhile = store->saveNow();
 
-    qsizetype seen = store->snippets().size();
-    bool sawPart = false;
+    // The first slice went in before the call returned; under load the
+    // others may all go in within one wait of the loop below.
+    const qsizetype afterFirstSlice = store->snippets().size();
+    bool sawPart = afterFirstSlice > 1 && afterFirstSlice < 1 + batch.snippets.size();
+    qsizetype seen = 1;
     bool whole = true;
+    bool savedDuringSlices = false;
     ASSERT_TRUE(waitUntil([&] {
         const QList<Snippet> &snippets = store->snippets();
         sawPart = sawPart || (snippets.size() > seen && snippets.size() < 1 + batch.snippets.size());
@@ -336,11 +340,14 @@ TEST_F(SlicedBatchTest, GoesInBetweenTurnsWithEveryRecordWholeAndIsOneChange)
                 && found->content == batch.snippets[position - 1].content;
         }
         seen = snippets.size();
+        // The batch's own save may start and end in the turn that applies
+        // its last slice; before that, none may.
+        savedDuringSlices = savedDuringSlices || (!applied && files.librarySaves().size() != savesBefore);
         return applied;
     }));
     EXPECT_TRUE(sawPart);
     EXPECT_TRUE(whole);
-    EXPECT_EQ(files.librarySaves().size(), savesBefore) << "no save shares the list while slices change it";
+    EXPECT_FALSE(savedDuringSlices) << "no save shares the list while slices change it";
     EXPECT_EQ(notifications, 1);
     EXPECT_EQ(index.scheduled, QList<qsizetype> {2'001});
     EXPECT_EQ(stored().content, QStringLiteral("replaced"));
