@@ -43,6 +43,7 @@ TextInsertion ExpansionEngine::segmentedInsertion(
         .segments = ExpansionText::splitAtOffsets(text, positions),
         .keystrokes = keystrokes,
         .cursorPosition = result.cursorPosition,
+        .textAfterLength = road.textAfter().size(),
     };
 }
 
@@ -177,6 +178,7 @@ QCoro::Task<> ExpansionEngine::performScriptExpansion(Snippet snippet, QString c
     insertion.typedText = road.typedText();
     insertion.deletesDelimiter = road.deletesDelimiter;
     insertion.segments = QStringList {output + road.textAfter()};
+    insertion.textAfterLength = road.textAfter().size();
     if (co_await insertTextSegments(std::move(insertion)))
         m_feedback.recordExpansion(snippet, NotificationKind::Expansion);
 }

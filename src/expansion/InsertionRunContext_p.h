@@ -32,6 +32,9 @@ struct InsertionPlan
     // is a text piece: it takes the trailing text.
     QList<PasteboardContent> contents;
     QStringList texts;
+    // Whether the text pieces hold nothing but what the field already holds
+    // after the abbreviation.
+    bool textIsOnlyWhatFollows = false;
     QList<KeystrokeAction> keystrokes;
     std::optional<qsizetype> cursorPosition;
     // The window a pick from a list is pasted into: keys go out only while

@@ -23,8 +23,8 @@ bool InsertionRun::lastPasteTaken(const QStringList &texts)
 }
 
 // The expansion as it would have landed, richest piece first; none where
-// it has nothing to paste (keys only, an empty result): the user's clipboard
-// keeps what it holds.
+// it has nothing to paste (keys only, an empty result, whatever delimiter
+// follows it): the user's clipboard keeps what it holds.
 std::optional<PasteboardContent> InsertionRun::contentToCopy() const
 {
     for (const PasteboardContent &piece : std::as_const(m_plan.contents)) {
@@ -32,7 +32,7 @@ std::optional<PasteboardContent> InsertionRun::contentToCopy() const
             return piece;
     }
     const QString text = m_plan.texts.join(QString());
-    if (text.isEmpty())
+    if (text.isEmpty() || m_plan.textIsOnlyWhatFollows)
         return std::nullopt;
     return plainTextContent(text);
 }

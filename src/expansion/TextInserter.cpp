@@ -193,6 +193,7 @@ bool TextInserter::insertTextSegments(const TextInsertion &insertion)
     plan.typedText = insertion.typedText;
     plan.deletesDelimiter = insertion.deletesDelimiter;
     plan.texts = insertion.segments;
+    plan.textIsOnlyWhatFollows = insertion.segments.join(QString()).size() <= insertion.textAfterLength;
     plan.contents.resize(insertion.segments.size());
     plan.keystrokes = insertion.keystrokes;
     plan.cursorPosition = insertion.cursorPosition;

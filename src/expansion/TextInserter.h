@@ -45,6 +45,11 @@ struct TextInsertion
     QList<KeystrokeAction> keystrokes;
     // Characters into the whole text; not a cut between segments.
     std::optional<qsizetype> cursorPosition;
+    // How much of the last segment the field already holds after the
+    // abbreviation (the delimiter put back, keys typed meanwhile): where
+    // that is all there is, a copy made instead of typing has nothing of
+    // the snippet to copy.
+    qsizetype textAfterLength = 0;
 };
 
 // The rich-text forms a rich-text insertion offers together.

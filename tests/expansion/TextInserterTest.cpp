@@ -326,8 +326,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SegmentedInsertionTest,
 // A snippet with nothing to paste (keys only, a script's empty result, an
 // empty clipboard) still deletes the abbreviation: it takes the first step
 // as any other does. Where the keyboard has gone elsewhere, nothing is
-// deleted and the user is told; the clipboard, with nothing to copy, keeps
-// what it holds. What was typed on meanwhile is pasted after the keys.
+// deleted and the user is told; the clipboard, with nothing to copy (the
+// delimiter the field holds is not the snippet's), keeps what it holds. What was typed on meanwhile is pasted after the
+// keys.
 TEST_F(TextInserterTest, ASnippetWithNothingToPasteTakesTheFirstStep)
 {
     struct Case
@@ -338,6 +339,8 @@ TEST_F(TextInserterTest, ASnippetWithNothingToPasteTakesTheFirstStep)
         QString typedOn;
         quint64 focusNow;
         QString expectedLog;
+        // The delimiter put back after the expansion.
+        qsizetype textAfter = 0;
     };
     const QList<KeystrokeAction> tab {{0, Key::Tab}};
     const QList<Case> cases {
@@ -350,6 +353,8 @@ TEST_F(TextInserterTest, ASnippetWithNothingToPasteTakesTheFirstStep)
         {"an empty result, typed on", {{}}, {}, QStringLiteral(" abc"), 5,
             QStringLiteral("hold · write \" abc\" · BS×6 · ^V · let go · restore \"mine\" text/html")},
         {"an empty result, the focus moved", {{}}, {}, {}, 6, QStringLiteral("hold · let go")},
+        {"an empty result and its delimiter, the focus moved", {QStringLiteral(" ")}, {}, {}, 6,
+            QStringLiteral("hold · let go"), 1},
     };
     hold.answer = UserKeyboardHold::Taken::held;
     hold.onTaken = [&] { log.append(QStringLiteral("hold")); };
@@ -364,7 +369,7 @@ TEST_F(TextInserterTest, ASnippetWithNothingToPasteTakesTheFirstStep)
             tap().queueKey(typed == u' ' ? VirtualKeyCode::space : 0, typed == u' ' ? QString() : QString(typed));
         keys.focusedWindow = c.focusNow;
         const bool copies = c.focusNow != 5;
-        EXPECT_EQ(insert({QStringLiteral(";e"), false, c.segments, c.keystrokes, {}}), !copies) << c.name;
+        EXPECT_EQ(insert({QStringLiteral(";e"), false, c.segments, c.keystrokes, {}, c.textAfter}), !copies) << c.name;
         EXPECT_TRUE(waitUntil([&] { return pasteboard.content(Selection::clipboard) == usersClipboard; })) << c.name;
         EXPECT_EQ(log.line(), c.expectedLog) << c.name;
         EXPECT_EQ(inserter->takeCopiedInstead(), copies ? std::optional(CopyReason::windowChanged) : std::nullopt)
