@@ -1,9 +1,23 @@
 #include "sync/BackgroundDiskSync.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
-#include <unistd.h>
+namespace {
+
+bool sameFile(int first, int second)
+{
+    struct stat a = {};
+    struct stat b = {};
+    return ::fstat(first, &a) == 0 && ::fstat(second, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
 
 struct BackgroundDiskSync::Queue
 {
@@ -11,26 +25,29 @@ struct BackgroundDiskSync::Queue
     std::mutex lock;
     std::condition_variable progressed;
     FailureCall failed;
-    // A duplicate of the file's descriptor, owned here, when a sync is due.
-    int pending = -1;
+    // Duplicates of the descriptors of the files due a sync, owned here, at
+    // most one a file, in the order of their files' latest requests.
+    std::vector<int> pending;
     quint64 requested = 0;
     quint64 ended = 0;
 
     void syncPending()
     {
         std::unique_lock guard(lock);
-        // An earlier run took this request's descriptor along with its own.
-        if (pending < 0)
+        // An earlier run took this request's descriptors along with its own.
+        if (pending.empty())
             return;
-        const int descriptor = std::exchange(pending, -1);
+        const std::vector<int> descriptors = std::exchange(pending, {});
         const quint64 covered = requested;
         const FailureCall tell = failed;
         guard.unlock();
-        const bool synced = syncCall(descriptor) == 0;
-        const int error = errno;
-        ::close(descriptor);
-        if (!synced && tell)
-            tell(error);
+        for (const int descriptor : descriptors) {
+            const bool synced = syncCall(descriptor) == 0;
+            const int error = errno;
+            ::close(descriptor);
+            if (!synced && tell)
+                tell(error);
+        }
         guard.lock();
         ended = covered;
         progressed.notify_all();
@@ -63,10 +80,15 @@ int BackgroundDiskSync::request(int descriptor)
         return m_queue->syncCall(descriptor) == 0 ? 0 : errno;
     {
         const std::lock_guard guard(m_queue->lock);
-        // Syncing the newest descriptor brings the older one's bytes along.
-        if (m_queue->pending >= 0)
-            ::close(m_queue->pending);
-        m_queue->pending = duplicate;
+        // Syncing the newest descriptor of a file brings the older one's
+        // bytes along; it goes last, after the files written before it.
+        const auto older = std::find_if(m_queue->pending.begin(), m_queue->pending.end(),
+            [duplicate](int pending) { return sameFile(pending, duplicate); });
+        if (older != m_queue->pending.end()) {
+            ::close(*older);
+            m_queue->pending.erase(older);
+        }
+        m_queue->pending.push_back(duplicate);
         ++m_queue->requested;
     }
     m_thread.start([queue = m_queue] { queue->syncPending(); });

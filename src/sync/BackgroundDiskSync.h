@@ -5,10 +5,11 @@
 #include <functional>
 #include <memory>
 
-// Brings the bytes written to a file down to the disk on a thread of its
-// own, so that whoever wrote them never waits for the disk. Requests that
-// pile up while one runs are served by one sync of the newest. Whatever must
-// not reach the disk ahead of them waits for a barrier first.
+// Brings the bytes written to files down to the disk on a thread of its
+// own, so that whoever wrote them never waits for the disk. The files are
+// synced in the order they were last written; requests for one file that
+// pile up while a sync runs are served by one sync of the newest. Whatever
+// must not reach the disk ahead of them waits for a barrier first.
 class BackgroundDiskSync final
 {
 public:
@@ -25,8 +26,8 @@ public:
     ~BackgroundDiskSync();
 
     void setFailureCall(FailureCall failed);
-    // Asks for what has been written to the open file so far to reach the
-    // disk; the file may be closed at once. With no descriptor to spare the
+    // Asks for what has been written to the open file (or folder) so far to
+    // reach the disk; the file may be closed at once. With no descriptor to spare the
     // sync runs here instead: then errno when it failed. Otherwise 0.
     [[nodiscard]] int request(int descriptor);
     // Returns, on any thread, once every request made before this call has

@@ -1,11 +1,11 @@
 #include "sync/SyncOutboxJournal.h"
 
-#include "base/AtomicFile.h"
-
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QUuid>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -28,7 +28,7 @@ std::variant<QByteArray, QString> readAll(const QString &path)
 
 QString SyncOutboxJournal::notOnDisk(int error)
 {
-    return QStringLiteral("The outbox log could not be written to disk: %1").arg(qt_error_string(error));
+    return QStringLiteral("The outbox journal could not be written to disk: %1").arg(qt_error_string(error));
 }
 
 SyncOutboxJournal::SyncOutboxJournal(QString path, BackgroundDiskSync::SyncCall syncToDisk)
@@ -49,17 +49,48 @@ std::optional<QString> SyncOutboxJournal::save(const SyncOutboxState &state)
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!QDir().mkpath(folder))
         return QStringLiteral("The folder %1 could not be created.").arg(folder);
-    if (const std::optional<FileError> error = AtomicFile::write(m_path, state.toJson()))
-        return error->detail;
+    if (std::optional<QString> error = replaceStateFile(state.toJson(), folder))
+        return error;
     // The state file now holds everything the log did. Should emptying fail,
     // the old entries stay behind it, where replaying them changes nothing,
     // and the next write tries again.
     const bool emptied
         = m_log.isOpen() ? m_log.resize(0) && m_log.seek(0) : m_log.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    if (emptied)
-        m_logEntries = 0;
-    else
+    if (!emptied) {
         m_log.close();
+        return std::nullopt;
+    }
+    // Emptied on the disk only after the new state got there: a log emptied
+    // before would leave its entries nowhere.
+    if (const int error = m_diskSync.request(m_log.handle()))
+        return notOnDisk(error);
+    m_logEntries = 0;
+    return std::nullopt;
+}
+
+std::optional<QString> SyncOutboxJournal::replaceStateFile(const QByteArray &bytes, const QString &folder)
+{
+    // Written beside the state file and renamed over it, so that a reader
+    // finds the old state or the new one whole, never a part.
+    QTemporaryFile file(m_path + QStringLiteral(".XXXXXX"));
+    if (!file.open())
+        return file.errorString();
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return file.errorString();
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(m_path).constData()) != 0)
+        return QStringLiteral("%1 could not be replaced: %2").arg(m_path, qt_error_string(errno));
+    file.setAutoRemove(false);
+    // In the file system now, which a crash of the program keeps; the file
+    // and its new name reach the disk in the background, ahead of the log.
+    if (const int error = m_diskSync.request(file.handle()))
+        return notOnDisk(error);
+    const int directory = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0)
+        return notOnDisk(errno);
+    const int error = m_diskSync.request(directory);
+    ::close(directory);
+    if (error)
+        return notOnDisk(error);
     return std::nullopt;
 }
 

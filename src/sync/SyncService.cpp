@@ -32,7 +32,7 @@ SyncService::SyncService(Collaborators collaborators, QObject *parent)
 {
     m_outboxJournal.setDiskFailureCall([this](int error) {
         QMetaObject::invokeMethod(
-            this, [this, error] { onOutboxLogNotOnDisk(error); }, Qt::QueuedConnection);
+            this, [this, error] { onOutboxNotOnDisk(error); }, Qt::QueuedConnection);
     });
     m_outboxWriteTimer.setSingleShot(true);
     connect(&m_outboxWriteTimer, &QTimer::timeout, this, &SyncService::flushOutbox);

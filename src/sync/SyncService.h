@@ -94,7 +94,7 @@ public:
         std::optional<std::chrono::milliseconds> firstRetryDelay {std::chrono::seconds(1)};
         // Acknowledgements reach the journal at the latest this long after.
         std::chrono::milliseconds acknowledgementWriteDelay {250};
-        // Brings the outbox log's written entries to the disk, as
+        // Brings the outbox journal's written files to the disk, as
         // fdatasync(2) does; called off the main thread.
         BackgroundDiskSync::SyncCall syncToDisk = ::fdatasync;
         std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
@@ -219,8 +219,8 @@ private:
     // Applies the entry and writes it before returning.
     void enqueue(const SyncOutboxEntry &entry);
     void afterOutboxWrite(const std::optional<QString> &failure);
-    // Appended entries did not reach the disk (errno `error`).
-    void onOutboxLogNotOnDisk(int error);
+    // Written entries or states did not reach the disk (errno `error`).
+    void onOutboxNotOnDisk(int error);
     void refreshOutboxMirror();
     void scheduleOutboxFlush();
     void loadOutbox();

@@ -60,9 +60,9 @@ void SyncService::afterOutboxWrite(const std::optional<QString> &failure)
     qCCritical(lcSync).noquote() << QStringLiteral("[Sync] Failed to persist durable outbox: ") + *failure;
 }
 
-void SyncService::onOutboxLogNotOnDisk(int error)
+void SyncService::onOutboxNotOnDisk(int error)
 {
-    // The entries may be lost with the power: the mirror holds them until
+    // What was written may be lost with the power: the mirror holds it until
     // the next write saves the whole state.
     m_outboxJournal.distrustLog();
     afterOutboxWrite(SyncOutboxJournal::notOnDisk(error));

@@ -12,7 +12,14 @@
 #include <QSemaphore>
 #include <QThread>
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include <limits>
 
@@ -110,6 +117,68 @@ TEST(SyncOutboxEntryTest, ReplayingALogTwiceChangesNothingAndACutLastLineIsLeftO
     EXPECT_TRUE(SyncOutboxEntry::replay("garbage\n" + log, state));
 }
 
+// A file or folder as the file system knows it, whatever its name now.
+using FileIdentity = std::pair<dev_t, ino_t>;
+
+FileIdentity identityOf(int descriptor)
+{
+    struct stat status = {};
+    return ::fstat(descriptor, &status) == 0 ? FileIdentity {status.st_dev, status.st_ino} : FileIdentity {};
+}
+
+FileIdentity identityOf(const QString &path)
+{
+    struct stat status = {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? FileIdentity {status.st_dev, status.st_ino}
+                                                                     : FileIdentity {};
+}
+
+// The files that reached the disk, in order, while the disk's thread is held
+// back until the test lets it go.
+struct HeldDisk
+{
+    HeldDisk()
+        : state(std::make_shared<State>())
+    { }
+    // A test that ends early keeps no sync waiting for it.
+    ~HeldDisk() { release(); }
+    HeldDisk(const HeldDisk &) = delete;
+    HeldDisk &operator=(const HeldDisk &) = delete;
+
+    BackgroundDiskSync::SyncCall syncCall() const
+    {
+        return [state = state](int descriptor) {
+            const bool onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+            if (!onMainThread)
+                state->gate.tryAcquire(1, 60'000);
+            const std::lock_guard guard(state->lock);
+            state->syncedOnMainThread = state->syncedOnMainThread || onMainThread;
+            state->synced.push_back(identityOf(descriptor));
+            return ::fdatasync(descriptor);
+        };
+    }
+    void release() { state->gate.release(1'000'000); }
+    std::vector<FileIdentity> synced() const
+    {
+        const std::lock_guard guard(state->lock);
+        return state->synced;
+    }
+    bool syncedOnMainThread() const
+    {
+        const std::lock_guard guard(state->lock);
+        return state->syncedOnMainThread;
+    }
+
+    struct State
+    {
+        QSemaphore gate;
+        std::mutex lock;
+        std::vector<FileIdentity> synced;
+        bool syncedOnMainThread = false;
+    };
+    std::shared_ptr<State> state;
+};
+
 class SyncOutboxTest : public IsolatedDataTest
 {
 protected:
@@ -134,6 +203,25 @@ protected:
     }
 
     SyncOutboxState journal() const { return std::get<SyncOutboxState>(SyncOutboxJournal(device->journalPath).load()); }
+
+    // A machine with sync on whose disk waits for the test.
+    void startOn(const HeldDisk &disk)
+    {
+        device->syncToDisk = disk.syncCall();
+        device->syncEnabled = true;
+        device->start();
+        device->waitForLoad();
+    }
+
+    // The library's write waits until the disk is let go, and then goes ahead.
+    void expectLibraryWriteToWaitFor(HeldDisk &disk)
+    {
+        device->store->saveNow();
+        EXPECT_FALSE(waitUntil([&] { return !device->files.librarySaves().isEmpty(); }, std::chrono::milliseconds(300)))
+            << "the library was written before the outbox reached the disk";
+        disk.release();
+        EXPECT_TRUE(waitUntil([&] { return !device->files.librarySaves().isEmpty(); }, std::chrono::seconds(30)));
+    }
 
     // The names set aside on disk are stored ones: spelled out here so a
     // rename cannot move them.
@@ -332,33 +420,66 @@ TEST_F(SyncOutboxTest, AnUnreadableLogIsMovedAsideWithTheWholeFile)
 // on the disk, so that a power loss never keeps the change without its entry.
 TEST_F(SyncOutboxTest, AnEnqueueLeavesTheDiskToAThreadThatTheLibrarysWriteWaitsFor)
 {
-    auto gate = std::make_shared<QSemaphore>();
-    auto syncedOnMainThread = std::make_shared<std::atomic<bool>>(false);
-    device->syncToDisk = [gate, syncedOnMainThread](int descriptor) {
-        if (QThread::currentThread() == QCoreApplication::instance()->thread())
-            *syncedOnMainThread = true;
-        else
-            gate->tryAcquire(1, 60'000);
-        return ::fdatasync(descriptor);
-    };
-    device->syncEnabled = true;
-    device->start();
-    device->waitForLoad();
+    HeldDisk disk;
+    startOn(disk);
     device->service->enqueueChange(idA); // a run's first write saves the whole state
     Snippet snippet;
     snippet.id = QUuid::createUuid();
     snippet.abbreviation = QStringLiteral(";sig");
     snippet.content = QStringLiteral("Best regards");
     device->store->addSnippet(snippet);
-    EXPECT_FALSE(*syncedOnMainThread);
+    EXPECT_FALSE(disk.syncedOnMainThread());
     EXPECT_EQ(journal().changes.value(snippet.id), 2u) << "in the file when the enqueue returns";
 
-    device->store->saveNow();
-    EXPECT_FALSE(waitUntil([&] { return !device->files.librarySaves().isEmpty(); }, std::chrono::milliseconds(300)))
-        << "the library was written before the change's entry reached the disk";
-    gate->release();
-    EXPECT_TRUE(waitUntil([&] { return !device->files.librarySaves().isEmpty(); }, std::chrono::seconds(30)));
+    expectLibraryWriteToWaitFor(disk);
 }
+
+struct WholeWrite
+{
+    const char *name;
+    std::function<void(SyncService &)> write;
+};
+
+class SyncOutboxWholeWriteTest : public SyncOutboxTest, public ::testing::WithParamInterface<WholeWrite>
+{ };
+
+// A write of the whole state is in the file when it returns, as a crash of
+// the program would find it, and reaches the disk on the disk's thread:
+// the new file and its name first, then the emptied log. The library's
+// write of the changes waits for all of it.
+TEST_P(SyncOutboxWholeWriteTest, IsInTheFileAtOnceAndOnTheDiskBeforeTheLibrary)
+{
+    HeldDisk disk;
+    startOn(disk);
+    SyncService &service = *device->service;
+    GetParam().write(service);
+    EXPECT_EQ(journal(), service.outboxState()) << "in the file when the write returns";
+    EXPECT_EQ(readFile(SyncOutboxJournal(device->journalPath).logPath()), QByteArray());
+
+    expectLibraryWriteToWaitFor(disk);
+    EXPECT_FALSE(disk.syncedOnMainThread());
+    const std::vector<FileIdentity> synced = disk.synced();
+    const std::vector<FileIdentity> last {identityOf(device->journalPath), identityOf(dataFolder()),
+        identityOf(SyncOutboxJournal(device->journalPath).logPath())};
+    ASSERT_GE(synced.size(), last.size());
+    EXPECT_EQ(std::vector(synced.end() - std::ptrdiff_t(last.size()), synced.end()), last)
+        << "the state file, its folder and the emptied log, in that order";
+    EXPECT_EQ(restart().outboxState(), journal());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWholeWrite, SyncOutboxWholeWriteTest,
+    ::testing::Values(WholeWrite {"TheRunsFirstWrite", [](SyncService &service) { service.enqueueChange(idA); }},
+        WholeWrite {"AStateSetWhole",
+            [](SyncService &service) {
+                service.enqueueChange(idA);
+                service.persistOutbox({{{idA, 7}, {idB, 8}}, {}, 8});
+            }},
+        WholeWrite {"ALogFoldedIn",
+            [](SyncService &service) {
+                for (qsizetype i = 0; i <= SyncOutboxJournal::minimumLogCapacity + 1; ++i)
+                    service.enqueueChange(i % 2 ? idA : idB);
+            }}),
+    [](const ::testing::TestParamInfo<WholeWrite> &info) { return std::string(info.param.name); });
 
 TEST_F(SyncOutboxTest, AnEntryThatMissedTheDiskGoesToTheMirrorAndTheNextWriteSavesWhole)
 {
