@@ -7,6 +7,7 @@
 #include "storage/SnippetStore.h"
 
 #include <QElapsedTimer>
+#include <QThreadPool>
 
 #include <qcoro/qcorotimer.h>
 
@@ -15,6 +16,27 @@ namespace {
 // New snippets added to the store as one change; each addition still costs
 // a look-up in the library, so a slice holds no more than these.
 constexpr qsizetype downloadBatchSize = 500;
+
+// What a fetch brought and the lists made from it. Freeing a large
+// library's records takes longer than a turn of the event loop: they are
+// let go on another thread, however the fetch ends.
+struct FetchedRecords
+{
+    CloudZoneChanges changes;
+    // The changes that are not this machine's own saves coming back.
+    QList<CloudRecord> news;
+    // What this machine knew of each before: its edits were made from that.
+    QHash<QString, CloudRecord> bases;
+
+    FetchedRecords() = default;
+    FetchedRecords(const FetchedRecords &) = delete;
+    FetchedRecords &operator=(const FetchedRecords &) = delete;
+    ~FetchedRecords()
+    {
+        QThreadPool::globalInstance()->start(
+            [changes = std::move(changes), news = std::move(news), bases = std::move(bases)] {});
+    }
+};
 
 std::optional<QUuid> uuidFromRecordName(const QString &recordName)
 {
@@ -75,7 +97,9 @@ QCoro::Task<std::optional<SyncError>> SyncService::fetchChanges(std::optional<QB
         = co_await outside(m_collaborators.database.fetchZoneChanges(QLatin1StringView(zoneName), since));
     if (auto *error = std::get_if<CloudDatabaseError>(&fetched))
         co_return SyncError::fromCloud(std::move(*error));
-    const CloudZoneChanges changes = std::move(std::get<CloudZoneChanges>(fetched));
+    FetchedRecords fetchedRecords;
+    fetchedRecords.changes = std::move(std::get<CloudZoneChanges>(fetched));
+    const CloudZoneChanges &changes = fetchedRecords.changes;
     m_wholeZone.clear();
     m_twinCandidates.reset();
     if (!changes.errors.isEmpty())
@@ -84,12 +108,15 @@ QCoro::Task<std::optional<SyncError>> SyncService::fetchChanges(std::optional<QB
     // which the event loop runs: the user keeps typing and sees it counted down.
     QElapsedTimer slice;
     slice.start();
+    // The first slice gets a turn of its own: the turn the answer came in has
+    // spent its time on the answer already.
+    if (!changes.changedRecords.isEmpty() && !co_await nextSlice(slice))
+        co_return switchedOffDuringFetch();
     // This machine's own saves come back with the changes that follow the
     // stored token: applying them again would undo what happened here since,
     // such as a deletion.
-    QList<CloudRecord> news;
-    // What this machine knew of each before: its edits were made from that.
-    QHash<QString, CloudRecord> bases;
+    QList<CloudRecord> &news = fetchedRecords.news;
+    QHash<QString, CloudRecord> &bases = fetchedRecords.bases;
     // Grown once: growing them record by record would copy or rehash a whole
     // library's worth in a single slice.
     const qsizetype arriving = changes.changedRecords.size();
