@@ -273,7 +273,7 @@ private:
     void applyRemoteDeletion(const QUuid &id);
     // After the first fetch of the zone: every local item whose record the
     // zone lacks is queued.
-    void queueWhatTheServerLacks();
+    QCoro::Task<> queueWhatTheServerLacks();
     // On a fetch of the whole zone: a local item that never reached the
     // server and has the remote one's content gives way to it. The group's
     // variant adds the remote group itself.

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QThreadPool>
+#include <QtConcurrent>
 
 #include <qcoro/qcorotimer.h>
 
@@ -38,6 +39,17 @@ struct FetchedRecords
     }
 };
 
+// The ids whose record names are not among `recordNames`, in their order.
+QList<QUuid> idsNotIn(const QSet<QString> &recordNames, const QList<QUuid> &ids)
+{
+    QList<QUuid> missing;
+    for (const QUuid &id : ids) {
+        if (!recordNames.contains(JsonText::uuidText(id)))
+            missing.append(id);
+    }
+    return missing;
+}
+
 std::optional<QUuid> uuidFromRecordName(const QString &recordName)
 {
     const QUuid id = QUuid::fromString(recordName);
@@ -56,7 +68,7 @@ QCoro::Task<std::optional<SyncError>> SyncService::fetchRemoteChanges()
     // copied with sync on) has never queued what it held before: whatever
     // of it the server lacks goes up.
     if (!failure && firstFetch)
-        queueWhatTheServerLacks();
+        co_await queueWhatTheServerLacks();
     if (!failure || !failure->hasCloudCode(CloudDatabaseError::ChangeTokenExpired))
         co_return failure;
     // The zone is another one (another role or server, a new or restored
@@ -69,22 +81,30 @@ QCoro::Task<std::optional<SyncError>> SyncService::fetchRemoteChanges()
     co_return failure;
 }
 
-void SyncService::queueWhatTheServerLacks()
+QCoro::Task<> SyncService::queueWhatTheServerLacks()
 {
+    SnippetStore &store = m_collaborators.store;
+    QList<QUuid> ids;
+    ids.reserve(store.groups().size() + store.snippets().size());
+    for (const SnippetGroup &group : store.groups())
+        ids.append(group.id);
+    for (const Snippet &snippet : store.snippets())
+        ids.append(snippet.id);
+    // Looked up on another thread: a large library's look-ups take longer
+    // than a turn of the event loop.
+    QFuture<QList<QUuid>> looking = QtConcurrent::run(idsNotIn, m_wholeZone, std::move(ids));
+    co_await outside(QFuture<void>(looking));
+    const QList<QUuid> lacking = looking.result();
     SyncOutboxState state = m_outboxState;
     bool queued = false;
-    const auto queueIfMissing = [&](const QUuid &id) {
-        if (m_wholeZone.contains(JsonText::uuidText(id)) || state.changes.contains(id) || state.deletions.contains(id))
-            return;
+    for (const QUuid &id : lacking) {
+        // Queued already, or changed or deleted meanwhile.
+        if (state.changes.contains(id) || state.deletions.contains(id))
+            continue;
         state.nextGeneration = SyncOutboxState::generationAfter(state.nextGeneration);
         state.changes.insert(id, state.nextGeneration);
         queued = true;
-    };
-    SnippetStore &store = m_collaborators.store;
-    for (const SnippetGroup &group : store.groups())
-        queueIfMissing(group.id);
-    for (const Snippet &snippet : store.snippets())
-        queueIfMissing(snippet.id);
+    }
     if (queued)
         persistOutbox(state);
 }
