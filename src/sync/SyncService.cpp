@@ -34,6 +34,7 @@ SyncService::SyncService(Collaborators collaborators, QObject *parent)
         QMetaObject::invokeMethod(
             this, [this, error] { onOutboxNotOnDisk(error); }, Qt::QueuedConnection);
     });
+    m_changeTagsWriter.setMaxThreadCount(1);
     m_outboxWriteTimer.setSingleShot(true);
     connect(&m_outboxWriteTimer, &QTimer::timeout, this, &SyncService::flushOutbox);
     for (QTimer *trigger : {&m_changePushTimer, &m_retryTimer}) {
@@ -205,15 +206,21 @@ void SyncService::saveChangeTags()
 {
     if (m_collaborators.testMode || !m_serverRecordCache.tagsChanged)
         return;
-    // A failed write only costs conflicts after a restart, settled as usual.
-    // Every save of this machine changes a tag, so the own saves are written
-    // with them; one that a fetch brought back meanwhile may linger in the
-    // file, where it only marks that version as known.
-    if (SyncChangeTags::save(m_changeTagsPath, {m_serverRecordCache.tags, m_ownUploads}))
-        m_serverRecordCache.tagsChanged = false;
-    else
-        qCWarning(lcSync).noquote()
-            << QStringLiteral("[Sync] The change tags could not be written to %1.").arg(m_changeTagsPath);
+    m_serverRecordCache.tagsChanged = false;
+    // A large library's tags take longer to write than a turn of the event
+    // loop. Every save of this machine changes a tag, so the own saves are
+    // written with them; one that a fetch brought back meanwhile may linger
+    // in the file, where it only marks that version as known.
+    m_changeTagsWriter.start([this, path = m_changeTagsPath,
+                                 known = SyncChangeTags::Known {m_serverRecordCache.tags, m_ownUploads}] {
+        if (SyncChangeTags::save(path, known))
+            return;
+        // A failed write only costs conflicts after a restart, settled as
+        // usual; the next cycle tries again.
+        qCWarning(lcSync).noquote() << QStringLiteral("[Sync] The change tags could not be written to %1.").arg(path);
+        QMetaObject::invokeMethod(
+            this, [this] { m_serverRecordCache.tagsChanged = true; }, Qt::QueuedConnection);
+    });
 }
 
 void SyncService::reconcileFullLibrary()

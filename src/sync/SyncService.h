@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <qcoro/qcorotask.h>
@@ -205,7 +206,8 @@ private:
     QCoro::Task<std::optional<SyncError>> exchangeChanges();
     QCoro::Task<> periodicLoop(quint64 loop);
     void reconcileFullLibrary();
-    // Writes the change tags when they changed (not in tests' mode).
+    // Writes the change tags when they changed (not in tests' mode), on
+    // another thread.
     void saveChangeTags();
     // After a cycle: a failure is tried again later, with the wait in the status.
     void scheduleRetryAfter(const SyncStatus &outcome);
@@ -414,6 +416,9 @@ private:
     bool m_outboxMirrorPreferred = false;
     // Writes the acknowledgements and the mirror at the latest this long after.
     QTimer m_outboxWriteTimer;
+    // Writes the change tags, one save after the other. Last, so that it is
+    // the first to go and waits for the save under way.
+    QThreadPool m_changeTagsWriter;
 };
 
 template <typename Result> QCoro::Task<Result> SyncService::outside(QCoro::Task<Result> operation)
