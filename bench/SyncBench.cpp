@@ -162,7 +162,9 @@ void BM_MainThreadWhileAFreshMachineDownloads(benchmark::State &state)
     QCoro::waitFor(uploader.service().handleSyncSettingChanged(true));
     for (auto _ : state) {
         state.PauseTiming();
-        Machine fresh({}, postgres(role));
+        // As in the program: its journal and change tags on disk, cycles
+        // started by the server's notifications too.
+        Machine fresh({}, postgres(role), Machine::Cycles::ByThemselves);
         state.ResumeTiming();
         // Less the wait for a CPU too: on a shared machine that wait is most
         // of a long turn, and no code of the program spends it.
