@@ -644,7 +644,7 @@ QCoro::Task<CloudResult<CloudZoneChanges>> PostgresCloudDatabase::fetchZoneChang
         = co_await run(QByteArrayLiteral("fetch_changes"), &PostgresSchema::fetchChanges, parameters);
     if (auto *error = std::get_if<CloudDatabaseError>(&answer))
         co_return std::move(*error);
-    const QList<QList<std::optional<QByteArray>>> rows = std::get<PostgresResult>(answer).rows;
+    PostgresRows rows = std::move(std::get<PostgresResult>(answer).rows);
     if (rows.isEmpty())
         co_return zoneMissing();
     const CloudChangeToken current {QUuid::fromString(QLatin1StringView(columnText(rows.first().value(0)))),
@@ -653,9 +653,12 @@ QCoro::Task<CloudResult<CloudZoneChanges>> PostgresCloudDatabase::fetchZoneChang
     followChannel(columnText(rows.first().value(7)));
     if (token && (token->epoch != current.epoch || token->counter > current.counter))
         co_return expired;
-    QFuture<CloudZoneChanges> decoding = QtConcurrent::run([rows, zoneName] {
+    // The rows go with the decoding and are freed where it runs: a first
+    // download's tens of thousands are no small work for the main thread.
+    QFuture<CloudZoneChanges> decoding = QtConcurrent::run([rows = std::move(rows), zoneName]() mutable {
+        const PostgresRows decodedRows = std::move(rows);
         CloudZoneChanges decoded;
-        for (const QList<std::optional<QByteArray>> &row : rows) {
+        for (const QList<std::optional<QByteArray>> &row : decodedRows) {
             if (!row.value(2))
                 continue;
             const QString name = QString::fromUtf8(*row.value(2));
