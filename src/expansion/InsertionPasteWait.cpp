@@ -89,7 +89,7 @@ bool InsertionPasteWait::waitUntilDone(PasteFetchWatch &watch, milliseconds unti
 // it handles them, and the caret's way back to a mark goes over them too;
 // one that handles keys while its read is under way may put them before
 // the paste, which no hold within its ceiling could prevent.
-void InsertionPasteWait::waitUntilFetched(
+InsertionPasteWait::Fetch InsertionPasteWait::waitUntilFetched(
     const QList<Pasteboard::Selection> &selections, quint64 window, milliseconds pasteKeyAt)
 {
     PasteFetchWatch &watch = m_lastPasteFetches.emplace(
@@ -100,6 +100,7 @@ void InsertionPasteWait::waitUntilFetched(
     };
     while (!taken() && m_pacer.elapsed() < pasteKeyAt + m_fetchLimit)
         m_hold.pause(fetchPoll);
+    const Fetch fetch {taken(), taken() && m_hold.isHeld()};
     if (!watch.wasFetched())
         qCWarning(lcTextInserter) << "the application did not fetch the pasted text within" << m_fetchLimit.count()
                                   << "ms of the paste key";
@@ -112,6 +113,7 @@ void InsertionPasteWait::waitUntilFetched(
     // turn, a request under way has been answered, ahead of any key let go.
     m_hold.runOnMain([] {}, m_gateLimit);
     m_lastPasteKeyAt = pasteKeyAt;
+    return fetch;
 }
 
 // The application may still be pasting what the last insertion offered, or

@@ -42,9 +42,17 @@ public:
 
     // Before anything is written: the rest of the last insertion's paste.
     void waitForTheEarlierPaste();
+    // How the wait for the application's fetch ended.
+    struct Fetch
+    {
+        // The application took the content within the fetch limit.
+        bool taken = false;
+        // The user's keys were still held when it had.
+        bool whileKeysHeld = false;
+    };
     // After a paste key to `window`: until the application has taken the
     // content, at most the fetch limit.
-    void waitUntilFetched(
+    Fetch waitUntilFetched(
         const QList<Pasteboard::Selection> &selections, quint64 window, std::chrono::milliseconds pasteKeyAt);
     // Before a write over the last paste: false when the application had not
     // finished taking it by the late limit.

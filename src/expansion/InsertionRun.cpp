@@ -243,6 +243,7 @@ bool InsertionRun::pastePiece(qsizetype piece, bool written)
         bool sent = false;
         bool holdEnded = false;
         bool heldAtTheLook = false;
+        bool heldAtTheKey = false;
         // A hold that reached its ceiling as the chord went out would let the
         // user's keys fall into it: near the ceiling the hold ends first, and
         // the keys it let go are looked at again. So are those of a hold
@@ -257,6 +258,7 @@ bool InsertionRun::pastePiece(qsizetype piece, bool written)
                 return;
             }
             pasteKeyAt = m_pacer.elapsed();
+            heldAtTheKey = m_hold.isHeld();
             sent = sendPasteChord();
             qCDebug(lcTextInserter) << "the paste key goes out at" << pasteKeyAt.count() << "ms";
         };
@@ -279,26 +281,30 @@ bool InsertionRun::pastePiece(qsizetype piece, bool written)
         const QStringList textsBeforeTheKeys = m_plan.texts;
         QString typedBefore;
         if (sent) {
-            m_pasteWait.waitUntilFetched(m_selections.chord().selections, m_pasteTarget, pasteKeyAt);
+            const InsertionPasteWait::Fetch fetch
+                = m_pasteWait.waitUntilFetched(m_selections.chord().selections, m_pasteTarget, pasteKeyAt);
+            noteWhereKeysLandAfter(piece, fetch, heldAtTheKey);
             // Keys typed after the paste key follow the piece; the next look
             // takes them. Those typed before it go with the piece when it
             // goes again.
-            if (m_watching) {
-                hop([&] {
-                    typedBefore = takeTrailingText(Typed::beforeOurLastKey);
-                    if (goesAgain)
-                        insertTrailingText(typedBefore);
-                });
-            }
+            if (m_watching)
+                hop([&] { typedBefore = takeTrailingText(Typed::beforeOurLastKey); });
         }
         if (!sent)
             return false;
         if (typedBefore.isEmpty() || !goesAgain)
             return true;
         // Backspaces before the application has the piece would delete the
-        // text before it.
+        // text before it; so would they where it inserts the piece later
+        // still, after keys typed since.
         if (!lastPasteTaken(textsBeforeTheKeys))
             return false;
+        const auto lastLine = [](const QString &text) { return text.mid(text.lastIndexOf(u'\n') + 1); };
+        if (!fieldShowsTheKeysInPlace(lastLine(typedBefore + pastedText), lastLine(pastedText + typedBefore))) {
+            leaveTheKeysWhereTheyLanded();
+            return true;
+        }
+        hop([&] { insertTrailingText(typedBefore); });
         if (m_watching && !absorbTrailingText())
             return false;
         m_keys.pressBackspaces(Graphemes::count(pastedText) + Graphemes::count(typedBefore));

@@ -1,6 +1,8 @@
 #include "expansion/InsertionRun_p.h"
 
+#include "base/Logging.h"
 #include "expansion/AccessibilityService.h"
+#include "expansion/InsertionLogging_p.h"
 #include "expansion/PastedTextLook.h"
 #include "expansion/TrailingKeyWatcher.h"
 
@@ -12,6 +14,9 @@ using std::chrono::milliseconds;
 // reaches us: on a busy machine that record comes a second or more late, at
 // 15 keys a second.
 constexpr qsizetype keysShownBeforeRecorded = 64;
+// How often the field is read for keys typed on while it does not show them
+// in place yet.
+constexpr milliseconds fieldLookInterval {10};
 
 } // namespace
 
@@ -131,4 +136,53 @@ std::optional<QString> InsertionRun::lastLineOf(qsizetype piece) const
     const QString text = plainTextOf(piece);
     const QString line = text.mid(text.lastIndexOf(QLatin1Char('\n')) + 1);
     return line.isEmpty() ? std::nullopt : std::optional(line);
+}
+
+// A field that can be looked at is believed only when it shows the paste:
+// GTK 4 inserts one a moment after it has taken it. Where the user's keys
+// went free before the application took it (the hold let them go, near its
+// ceiling, while a starved application had not asked yet), they reached it
+// first.
+void InsertionRun::noteWhereKeysLandAfter(
+    qsizetype piece, const InsertionPasteWait::Fetch &fetch, bool heldAtThePasteKey)
+{
+    const bool keysFollowIt = fetch.taken && (fetch.whileKeysHeld || !heldAtThePasteKey);
+    m_pasteNotSeen = PasteNotSeen {lastLineOf(piece), keysFollowIt};
+}
+
+bool InsertionRun::fieldShowsTheKeysInPlace(const QString &expected, const QString &contrary)
+{
+    if (!m_pasteNotSeen)
+        return true;
+    const bool byTheFetch = m_pasteNotSeen->keysFollowIt;
+    if (!fieldCanBeLookedAt())
+        return byTheFetch;
+    using Shows = PastedTextLook::Shows;
+    const auto look = [&](const QString &text) { return lookFor({text, std::nullopt, m_typedBeforeTheHold}); };
+    const milliseconds lookUntil = m_pacer.elapsed() + InsertionPasteWait::unreadableFieldWait;
+    for (;;) {
+        // A field never seen answering tells no more than the fetch does;
+        // one busy now may be inserting the paste.
+        const Shows shows = look(m_pasteNotSeen->line ? expected : QString());
+        if (shows == Shows::noField || shows == Shows::unreadable)
+            return byTheFetch;
+        // Without a line of the paste to see the keys after, the field
+        // cannot tell where they are.
+        if (!m_pasteNotSeen->line)
+            return false;
+        if (shows == Shows::text) {
+            m_pasteNotSeen.reset();
+            return true;
+        }
+        if (look(contrary) == Shows::text || m_pacer.elapsed() >= lookUntil)
+            return false;
+        m_hold.pause(fieldLookInterval);
+    }
+}
+
+void InsertionRun::leaveTheKeysWhereTheyLanded()
+{
+    qCWarning(lcTextInserter) << "keys typed on reached the field before it showed the paste: they stay where they "
+                                 "landed, and nothing more is deleted";
+    m_keysLeftWhereTheyLanded = true;
 }

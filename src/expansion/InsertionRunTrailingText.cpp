@@ -7,7 +7,7 @@
 
 QString InsertionRun::takeTrailingText(Typed typed)
 {
-    if (!m_watching)
+    if (!m_watching || m_keysLeftWhereTheyLanded)
         return {};
     TrailingKeyWatcher &watcher = m_context.trailingKeys;
     OwnKeyLedger &ownKeys = m_keys.ledger();
@@ -29,25 +29,32 @@ void InsertionRun::insertTrailingText(const QString &text)
 // piece; the look repeats until one finds none, so that nothing typed before
 // the next paste key or keystroke stays in the middle of the text. `atOnce`
 // runs in the same turn of the main thread as the last look: a key typed
-// between the two would land before what it pastes.
+// between the two would land before what it pastes. Keys that may have
+// landed before a paste not seen in the field yet are deleted only once it
+// shows them after the paste.
 bool InsertionRun::absorbTrailingText(const std::function<void()> &atOnce)
 {
-    if (!m_watching) {
-        if (atOnce)
-            atOnce();
-        return true;
-    }
     const qsizetype lastPiece = m_plan.contents.size() - 1;
     for (;;) {
+        if (!m_watching || m_keysLeftWhereTheyLanded) {
+            if (atOnce)
+                atOnce();
+            return true;
+        }
         QString typed;
         bool written = true;
+        const auto addToTheLastPiece = [&] {
+            insertTrailingText(typed);
+            if (m_selections.pieceOnClipboard() == lastPiece)
+                written = writePiece(lastPiece);
+        };
+        const bool placed = !m_pasteNotSeen;
         const bool ran = hop([&] {
             typed = takeTrailingText();
-            insertTrailingText(typed);
-            if (!typed.isEmpty() && m_selections.pieceOnClipboard() == lastPiece)
-                written = writePiece(lastPiece);
-            else if (typed.isEmpty() && atOnce)
+            if (typed.isEmpty() && atOnce)
                 atOnce();
+            else if (!typed.isEmpty() && placed)
+                addToTheLastPiece();
         });
         // Our Backspaces have deleted what the piece on the clipboard puts
         // back: a main thread too busy to look again does not keep it out.
@@ -57,10 +64,21 @@ bool InsertionRun::absorbTrailingText(const std::function<void()> &atOnce)
             atOnce();
             return true;
         }
-        if (!ran || !written)
+        if (!ran)
             return false;
         if (typed.isEmpty())
             return true;
+        if (!placed) {
+            const QString line = m_pasteNotSeen->line.value_or(QString());
+            if (!fieldShowsTheKeysInPlace(line + typed, typed + line)) {
+                leaveTheKeysWhereTheyLanded();
+                continue;
+            }
+            if (!hop(addToTheLastPiece))
+                return false;
+        }
+        if (!written)
+            return false;
         m_keys.pressBackspaces(Graphemes::count(typed));
     }
 }

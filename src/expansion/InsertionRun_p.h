@@ -163,6 +163,18 @@ private:
     // The piece's last line, as a field shows it; none where it ends with a
     // line break or is an image.
     std::optional<QString> lastLineOf(qsizetype piece) const;
+    // After a paste key's wait for the fetch: whether the keys the user types
+    // from now on are known to follow the paste in the field.
+    void noteWhereKeysLandAfter(qsizetype piece, const InsertionPasteWait::Fetch &fetch, bool heldAtThePasteKey);
+    // Whether the field shows `expected` (keys typed on in their place
+    // around the paste not seen in yet) right before its caret, save for
+    // keys typed since: looked at until it does, or shows `contrary`, for a
+    // while at most. A field that cannot be looked at is judged by the
+    // paste's fetch. Clears the paste not seen once it does.
+    bool fieldShowsTheKeysInPlace(const QString &expected, const QString &contrary);
+    // Keys that may lie before a paste are not deleted: they stay where they
+    // landed, and so do those typed after them.
+    void leaveTheKeysWhereTheyLanded();
 
     // Fixed for the run.
     InsertionRunContext m_context;
@@ -200,6 +212,24 @@ private:
     bool m_caretPlaced = false;
     // The wait for the field to show the last paste has been.
     bool m_waitedForTheLastPaste = false;
+    // The last paste while the run has not seen it land before keys the user
+    // typed since its paste key: an application that inserts a paste a
+    // moment after it has taken it (GTK 4), or one that takes it after the
+    // hold let the keys go, puts those keys before it.
+    struct PasteNotSeen
+    {
+        // The last line the field shows of it; none for an image or a text
+        // that ends a line.
+        std::optional<QString> line;
+        // By the fetch alone, for a field that cannot be looked at: taken
+        // while the keys were held, or with the keys let go before its paste
+        // key (the application handles them in order).
+        bool keysFollowIt = false;
+    };
+    std::optional<PasteNotSeen> m_pasteNotSeen;
+    // Keys typed on are no longer taken: they stay where they landed. Read
+    // in the hops too, which the run's thread waits for.
+    bool m_keysLeftWhereTheyLanded = false;
     // What the field showed before its caret as the last paste key went;
     // written on the main thread, read there.
     std::optional<QString> m_fieldBeforeTheLastPaste;

@@ -1812,6 +1812,105 @@ TEST_F(TextInserterTest, AShortPasteTheFieldHeldAlreadyIsWaitedFor)
         QStringLiteral("write text/rtf \"Hi\" · BS×3 · ^V · write \",\" · ^V · shown · restore \"mine\" text/html"));
 }
 
+// A starved application (GTK 4 on a loaded machine) asks for rich content
+// over a second after its paste key, when the hold has let the user's keys
+// go: "nd more", typed on, may have reached the field before the content,
+// which lands after it. Backspaces counted for those keys would delete the
+// content's end. They are deleted, and typed again after the expansion,
+// only where the field shows them after the content; where it shows them
+// before it, or cannot be read, they stay where they landed.
+TEST_F(TextInserterTest, KeysThatReachedTheFieldBeforeALatePasteAreNeverDeleted)
+{
+    struct Case
+    {
+        const char *name;
+        // The application inserts the content after the keys it handled
+        // meanwhile (GTK 4), not before them.
+        bool keysLandFirst;
+        bool fieldCanBeRead;
+        QString expectedField;
+        QString expectedLog;
+    };
+    const QString lateContent = QStringLiteral("hold · write text/rtf text/html \"bold text\" · BS×5 · ^V · let go · ");
+    const QList<Case> cases {
+        {"inserted after the keys", true, true, QStringLiteral("and then nd morebold text a"),
+            lateContent + QStringLiteral("write \" a\" · ^V · restore \"mine\" text/html")},
+        {"inserted before the keys", false, true, QStringLiteral("and then bold text and more"),
+            lateContent
+                + QStringLiteral("write \" a\" · write \" and more\" · BS×7 · ^V · restore \"mine\" text/html")},
+        {"a field that cannot be read", true, false, QString(),
+            lateContent + QStringLiteral("write \" a\" · ^V · restore \"mine\" text/html")},
+    };
+    const QString before = QStringLiteral("and then ");
+    const QString content = QStringLiteral("bold text");
+    const QString typedOn = QStringLiteral("nd more");
+    echoOwnKeys();
+    const std::function<void(SyntheticKey)> echoOwnKey = keys.onKeyDown;
+    hold.answer = UserKeyboardHold::Taken::held;
+    hold.clock = [this] { return pacer->elapsed(); };
+    hold.onTaken = [&] { log.append(QStringLiteral("hold")); };
+    for (const Case &c : cases) {
+        log.clear();
+        pasteboard.copyByAnotherProgram(Selection::clipboard, usersClipboard);
+        pasteboard.fetchesAtOnce = false;
+        // What the field shows; the keys that land there move its caret to
+        // its end.
+        QString field = before;
+        const auto show = [&](const QString &text) {
+            field = text;
+            if (c.fieldCanBeRead) {
+                provider.fieldText = text;
+                provider.caret = int(text.size());
+            }
+        };
+        provider.focus(c.fieldCanBeRead ? std::optional(FakeAccessibilityProvider::textField()) : std::nullopt);
+        show(before);
+        hold.onReleased = [&] {
+            log.append(QStringLiteral("let go"));
+            for (const QChar key : typedOn)
+                tap().queueKey(key == u' ' ? VirtualKeyCode::space : 0, key == u' ' ? QString() : QString(key));
+            if (c.keysLandFirst)
+                show(field + typedOn);
+        };
+        std::optional<std::chrono::milliseconds> contentPasteKeyAt;
+        int pasteKeys = 0;
+        keys.onKeyDown = [&](SyntheticKey key) {
+            echoOwnKey(key);
+            if (key == SyntheticKey::backspace && !contentPasteKeyAt)
+                return;
+            if (key == SyntheticKey::backspace)
+                show(field.chopped(1));
+            if (key != SyntheticKey::v)
+                return;
+            if (++pasteKeys == 1)
+                contentPasteKeyAt = pacer->elapsed();
+            else
+                show(field + plainTextIn(pasteboard.content(Selection::clipboard)).value_or(QString()));
+        };
+        pacer->afterPause = [&](std::chrono::milliseconds now) {
+            if (contentPasteKeyAt && now >= *contentPasteKeyAt + 1200ms && !pasteboard.fetchesAtOnce) {
+                pasteboard.fetch(Selection::clipboard);
+                pasteboard.fetchesAtOnce = true;
+                show(c.keysLandFirst ? field + content : field + content + typedOn);
+            }
+            hold.timePasses(now);
+        };
+        const std::optional<int> decision = inserter->noteDecision();
+        tap().queueKey(VirtualKeyCode::space);
+        tap().queueKey(0, QStringLiteral("a"));
+        EXPECT_TRUE(run([&] {
+            return inserter->insertRichText(QStringLiteral(";md"), false,
+                {"{\\rtf1 {\\b bold} text}", QStringLiteral("<b>bold</b> text"), content});
+        })) << c.name;
+        EXPECT_TRUE(waitUntil([&] { return pasteboard.content(Selection::clipboard) == usersClipboard; })) << c.name;
+        inserter->dropDecision(*decision);
+        EXPECT_EQ(log.line(), c.expectedLog) << c.name;
+        if (c.fieldCanBeRead) {
+            EXPECT_EQ(field, c.expectedField) << c.name;
+        }
+    }
+}
+
 // A piece the application has not fetched by the limit still owns the
 // clipboard: the next piece waits for that fetch (the key between the pieces
 // is where a starved application fetches here). One never fetched stops the
