@@ -151,13 +151,15 @@ QCoro::Task<> ExpansionEngine::performTextExpansion(
 
     const QString text = result->expandedContent + road.textAfter();
     bool inserted = false;
-    const std::optional<RichTextContent> rendered
-        = !result->cursorPosition && result->keystrokes.isEmpty() ? renderedRichText(snippet, text) : std::nullopt;
+    // The delimiter and the keys typed on follow the rendered content as
+    // typed, as they follow plain text: rendering would trim them.
+    const std::optional<RichTextContent> rendered = !result->cursorPosition && result->keystrokes.isEmpty()
+        ? renderedRichText(snippet, result->expandedContent)
+        : std::nullopt;
     if (rendered) {
         const QString typedText = road.typedText();
-        // Already rendered into the content.
-        const QString noTextAfter;
-        inserted = co_await insertRichText(typedText, road.deletesDelimiter, *rendered, noTextAfter);
+        const QString textAfter = road.textAfter();
+        inserted = co_await insertRichText(typedText, road.deletesDelimiter, *rendered, textAfter);
     } else {
         TextInsertion insertion = segmentedInsertion(*result, text, road);
         inserted = co_await insertTextSegments(std::move(insertion));

@@ -25,7 +25,7 @@ protected:
         EngineFixture::SetUp();
         sig.caseSensitivity = CaseSensitivity::Auto;
         regex.matchType = AbbreviationMatchType::Regex;
-        createEngine({sig, btw, greet, mail, regex, script, mark});
+        createEngine({sig, btw, greet, mail, regex, script, mark, list});
         changeSettings([](AppSettings &s) {
             s.smartCaseEnabled = true;
             s.defaultCaseSensitivity = CaseSensitivity::Auto;
@@ -58,6 +58,13 @@ protected:
             TriggerMode::Immediate);
     Snippet regex
         = withTrigger(snippet(QStringLiteral("(\\d+)kg"), QStringLiteral("$1 kilograms")), TriggerMode::Immediate);
+    Snippet list = withTrigger(
+        [] {
+            Snippet s = snippet(QStringLiteral("listx"), QStringLiteral("- one\n- two"));
+            s.contentType = ContentType::Markdown;
+            return s;
+        }(),
+        TriggerMode::Delimiter);
     Snippet script = withTrigger(
         [] {
             Snippet s = snippet(QStringLiteral(";js"), QStringLiteral("return 1 // done"));
@@ -96,6 +103,12 @@ INSTANTIATE_TEST_SUITE_P(Table, ExpansionEngineTypedTest,
         TypedCase {"btwx!", "write \"by the way!\" · BS×5 · ^V · restore \"mine\""},
         TypedCase {"btwx)", "write \"by the way)\" · BS×5 · ^V · restore \"mine\""},
         TypedCase {"btwx\u23CE", "write \"by the way\n\" · BS×5 · ^V · restore \"mine\""},
+        // So after rendered content, which would trim it; a space after
+        // rich content goes as a key.
+        TypedCase {
+            "listx ", "write text/rtf text/html \"\u2022 one\n\u2022 two\" · BS×6 · ^V · Space · restore \"mine\""},
+        TypedCase {"listx,",
+            "write text/rtf text/html \"\u2022 one\n\u2022 two\" · BS×6 · ^V · write \",\" · ^V · restore \"mine\""},
         // The caret still ends at the mark, before the delimiter put back.
         TypedCase {"markx,", "write \"ab,\" · BS×6 · ^V · Left×2 · restore \"mine\""},
         TypedCase {"greet<Ann ", "write \"Hello Ann! \" · BS×10 · ^V · restore \"mine\""},
