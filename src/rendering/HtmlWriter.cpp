@@ -109,6 +109,8 @@ public:
     QByteArray finish()
     {
         endParagraph();
+        writeEmptyLinesLeft();
+        closeParagraph();
         closeList();
         // Nothing between the body and the first paragraph: with white space
         // there, Chromium pastes that paragraph on a new line instead of
@@ -144,35 +146,67 @@ private:
         m_openLink.clear();
     }
 
+    // Empty lines are written in forms that browsers and QTextDocument read
+    // alike, with no style of Qt's own: after a paragraph, as line feeds
+    // inside it (its spaces are kept, and a reader drops the last line feed
+    // of a paragraph, so one more goes in); before a paragraph that follows
+    // none, as line breaks opening it. An empty paragraph of a line break
+    // alone reads as two lines in QTextDocument: only empty lines before a
+    // list or at the end, after no paragraph, take that form.
     void endParagraph()
     {
         closeLink();
+        if (m_paragraph.isEmpty()) {
+            if (m_paragraphOpen)
+                m_body += m_linesEndingTheParagraph++ == 0 ? QStringLiteral("\n\n") : QStringLiteral("\n");
+            else
+                ++m_emptyLinesLeft;
+            m_paragraphText.clear();
+            return;
+        }
         // A bullet drawn as unstyled text opens a list item: mail composers
         // and word processors take the list as theirs, with their own marks.
         const bool isListItem = m_paragraphText.startsWith(bullet) && m_paragraph.startsWith(bullet);
-        if (!isListItem)
-            closeList();
-        // No white space after the last paragraph: QTextDocument would add it
-        // to that paragraph's text.
-        if (!m_body.isEmpty())
-            m_body += u'\n';
+        closeParagraph();
         if (isListItem) {
+            writeEmptyLinesLeft();
             if (!std::exchange(m_inList, true))
-                m_body += QStringLiteral("<ul style=\"margin-top:0;margin-bottom:0\">");
+                startElement(QStringLiteral("<ul style=\"margin-top:0;margin-bottom:0\">"));
             m_body += QStringLiteral("<li style=\"white-space:pre-wrap\">") + m_paragraph.sliced(bullet.size())
                 + QStringLiteral("</li>");
-        } else if (m_paragraph.isEmpty()) {
-            // QTextDocument marks empty lines this way and reads them back as
-            // one empty block (it reads a line break alone as a second line,
-            // and no other form as a line at all); browsers ignore the
-            // property and keep the line break.
-            m_body += QStringLiteral("<p style=\"-qt-paragraph-type:empty;margin:0\"><br /></p>");
         } else {
-            m_body
-                += QStringLiteral("<p style=\"margin:0;white-space:pre-wrap\">") + m_paragraph + QStringLiteral("</p>");
+            closeList();
+            startElement(QStringLiteral("<p style=\"margin:0;white-space:pre-wrap\">")
+                + QStringLiteral("<br />").repeated(std::exchange(m_emptyLinesLeft, 0)) + m_paragraph);
+            m_paragraphOpen = true;
         }
         m_paragraph.clear();
         m_paragraphText.clear();
+    }
+
+    // No white space after the last element: QTextDocument would add it to
+    // that paragraph's text.
+    void startElement(const QString &opening)
+    {
+        if (!m_body.isEmpty())
+            m_body += u'\n';
+        m_body += opening;
+    }
+
+    void closeParagraph()
+    {
+        if (std::exchange(m_paragraphOpen, false))
+            m_body += QStringLiteral("</p>");
+        m_linesEndingTheParagraph = 0;
+    }
+
+    void writeEmptyLinesLeft()
+    {
+        if (m_emptyLinesLeft == 0)
+            return;
+        closeList();
+        for (; m_emptyLinesLeft > 0; --m_emptyLinesLeft)
+            startElement(QStringLiteral("<p style=\"margin:0\"><br /></p>"));
     }
 
     void closeList()
@@ -187,6 +221,12 @@ private:
     QString m_paragraphText;
     QString m_openLink;
     bool m_inList = false;
+    // The last paragraph written is not closed yet: empty lines after it
+    // go in it.
+    bool m_paragraphOpen = false;
+    int m_linesEndingTheParagraph = 0;
+    // Empty lines after no paragraph, not written yet.
+    int m_emptyLinesLeft = 0;
 };
 
 } // namespace

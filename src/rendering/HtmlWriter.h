@@ -7,8 +7,10 @@
 #include <QByteArray>
 
 // Writes styled text as a UTF-8 HTML document in the subset QTextDocument
-// reads (and browsers and office suites alike): one paragraph per line with
-// its spaces kept, one styled span per run, links as anchors.
+// reads (and browsers and office suites alike), with no style of Qt's own:
+// one paragraph per line with its spaces kept (empty lines go with the
+// paragraph next to them), bullet lines as items of a list, one styled span
+// per run, links as anchors.
 namespace HtmlWriter {
 
 // Runs name no font, size or colour they share with plain text at

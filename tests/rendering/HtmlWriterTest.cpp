@@ -181,13 +181,13 @@ TEST(HtmlWriter, StartsTheFirstParagraphRightAfterTheBody)
 }
 
 // Mail composers and browsers take bullet items as a list of theirs; no
-// Qt-only style is there but the marks of empty lines.
+// style of Qt's own is there.
 TEST(HtmlWriter, WritesBulletItemsAsAList)
 {
     const QString html = QString::fromUtf8(HtmlWriter::write(
         ContentRenderer::renderMarkdown(u"intro\n- one\n- **two**\n\nafter", ContentRenderer::markdownFontSize),
         ContentRenderer::markdownFontSize));
-    EXPECT_EQ(html.count(QStringLiteral("-qt-")), 1) << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("-qt-"))) << html.toStdString();
     EXPECT_FALSE(html.contains(u'\u2022')) << html.toStdString();
     const qsizetype list = html.indexOf(QStringLiteral("<ul"));
     ASSERT_GE(list, 0) << html.toStdString();
@@ -200,6 +200,40 @@ TEST(HtmlWriter, WritesBulletItemsAsAList)
     QTextDocument document;
     document.setHtml(html);
     EXPECT_EQ(document.toPlainText(), QStringLiteral("intro\none\ntwo\n\nafter"));
+}
+
+// Empty lines take forms that browsers and QTextDocument read alike: line
+// feeds kept inside the paragraph before them, or line breaks opening the
+// paragraph after them; never a style of Qt's own. (An empty paragraph of a
+// line break alone, which QTextDocument reads as two lines, is left for
+// empty lines between lists or after one at the end.)
+TEST(HtmlWriter, WritesEmptyLinesInFormsBrowsersAndQtReadAlike)
+{
+    struct Case
+    {
+        const char16_t *text;
+        // What the HTML holds for the empty lines.
+        const char *written;
+    };
+    const QList<Case> cases {
+        {u"a\n\nb", ">a\n\n</p>"},
+        {u"a\n\n\nb", ">a\n\n\n</p>"},
+        {u"a\n", ">a\n\n</p>"},
+        {u"\n\na", "><br /><br />a</p>"},
+        {u"intro\n\n- one", ">intro\n\n</p>\n<ul"},
+        {u"- one\n\nafter", "</ul>\n<p style=\"margin:0;white-space:pre-wrap\"><br />after</p>"},
+    };
+    for (const Case &c : cases) {
+        const StyledText rendered
+            = ContentRenderer::renderMarkdown(QString::fromUtf16(c.text), ContentRenderer::markdownFontSize);
+        const QString html = QString::fromUtf8(HtmlWriter::write(rendered, ContentRenderer::markdownFontSize));
+        EXPECT_TRUE(html.contains(QString::fromUtf8(c.written))) << html.toStdString();
+        EXPECT_FALSE(html.contains(QStringLiteral("-qt-"))) << html.toStdString();
+        QTextDocument document;
+        document.setHtml(html);
+        EXPECT_EQ(document.toPlainText().toStdString(), withoutBullets(rendered.text()).toStdString())
+            << html.toStdString();
+    }
 }
 
 TEST(HtmlWriter, GivesNoBytesForEmptyText)
