@@ -196,8 +196,9 @@ void InsertionPasteWait::waitUntilShown(const PastedTextLook::Sought &sought, co
         const Shows shows = look(sought);
         switch (shows) {
         case Shows::text:
-            qCDebug(lcTextInserter) << "the field shows the pasted text" << (m_pacer.elapsed() - readAt).count()
-                                    << "ms after the application's read";
+        case Shows::changed:
+            qCDebug(lcTextInserter) << (shows == Shows::text ? "the field shows the pasted text" : "the field changed")
+                                    << (m_pacer.elapsed() - readAt).count() << "ms after the application's read";
             // The paste is in: no later request of the application's is one
             // it waits for, unless one is being answered right now.
             if (!m_lastPasteFetches->isServing())
@@ -207,6 +208,7 @@ void InsertionPasteWait::waitUntilShown(const PastedTextLook::Sought &sought, co
             return;
         case Shows::unreadable:
         case Shows::busy:
+        case Shows::notFound:
             break;
         case Shows::notYet:
             answered = true;
@@ -232,11 +234,15 @@ void InsertionPasteWait::waitUntilShown(const PastedTextLook::Sought &sought, co
 
 // A busy application may show a paste long after the show limit (GTK 4 on a
 // loaded machine inserts it seconds after its read): a field that shows it
-// now had it after all, and with it the keys its Backspaces deleted. A paste
-// still not shown stays dropped.
+// now, or has changed since the paste key, had it after all, and with it the
+// keys its Backspaces deleted. A field still unchanged, or one that does not
+// tell, keeps it dropped.
 void InsertionPasteWait::lookAgainForTheDroppedPaste(const Look &look)
 {
-    if (!m_lastPaste.dropped || look(*m_lastPaste.dropped) != PastedTextLook::Shows::text)
+    if (!m_lastPaste.dropped)
+        return;
+    if (const PastedTextLook::Shows shows = look(*m_lastPaste.dropped);
+        shows != PastedTextLook::Shows::text && shows != PastedTextLook::Shows::changed)
         return;
     qCInfo(lcTextInserter) << "the field shows the paste of the expansion before after all: it was late, not dropped";
     m_lastPaste.dropped.reset();

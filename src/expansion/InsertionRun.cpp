@@ -384,9 +384,12 @@ bool InsertionRun::takeTheLastLookBeforeTheSpaces()
     if (!lastPasteTaken(m_plan.texts))
         return false;
     // Only spaces that follow content go as keys: the piece before them is it.
+    using Shows = PastedTextLook::Shows;
     if (const std::optional<QString> line = fieldCanBeLookedAt() ? lastLineOf(pieceBeforeTheLast()) : std::nullopt;
-        line && lookFor(soughtAs(*line)) == PastedTextLook::Shows::notYet)
-        m_pasteWait.waitUntilShown(soughtAs(*line), fieldLook());
+        line) {
+        if (const Shows shows = lookFor(soughtAs(*line)); shows == Shows::notYet || shows == Shows::notFound)
+            m_pasteWait.waitUntilShown(soughtAs(*line), fieldLook());
+    }
     return !m_watching || absorbTrailingText();
 }
 

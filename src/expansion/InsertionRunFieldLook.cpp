@@ -45,7 +45,8 @@ void InsertionRun::letGoOnceTheFieldShowsTheLastPaste()
 {
     if (const std::optional<QString> line = lineToLookFor(); line && m_hold.isHeld()) {
         const PastedTextLook::Shows shows = lookFor(soughtAs(*line));
-        if (shows == PastedTextLook::Shows::notYet || shows == PastedTextLook::Shows::busy)
+        if (shows == PastedTextLook::Shows::notYet || shows == PastedTextLook::Shows::notFound
+            || shows == PastedTextLook::Shows::busy)
             waitUntilTheFieldShowsTheLastPaste();
     }
     m_hold.letGo();

@@ -21,6 +21,24 @@ bool endsAlike(const QString &one, const QString &other)
     return (overlap > 0 || one.size() == other.size()) && one.right(overlap) == other.right(overlap);
 }
 
+// A reading from before the paste key may come before the field has handled
+// our Backspaces: the field shows it unchanged while it shows it less up to
+// this many characters at its end.
+constexpr qsizetype backspacesReadLate = 32;
+
+// `isWhole`: the reading holds all the field has before its caret, which
+// then cannot have grown.
+bool isUnchangedSince(const QString &shown, bool isWhole, const QString &before)
+{
+    if (isWhole && shown.size() > before.size())
+        return false;
+    for (qsizetype deleted = 0; deleted <= std::min(before.size(), backspacesReadLate); ++deleted) {
+        if (endsAlike(shown, before.chopped(deleted)))
+            return true;
+    }
+    return false;
+}
+
 // The reading, with the answering field brought up to date.
 FieldBeforeCaret::Reading readAndNote(AccessibilityService &accessibility, const Workspace *workspace, int span,
     PastedTextLook::AnsweringField &answering)
@@ -45,9 +63,12 @@ PastedTextLook::Shows PastedTextLook::look(AccessibilityService &accessibility, 
     if (!field.text)
         return answering == field.element->identity() ? Shows::busy : Shows::unreadable;
     const QString shown = withPlainSpaces(*field.text);
-    if (!shown.contains(withPlainSpaces(text)) || (before && endsAlike(shown, withPlainSpaces(*before))))
+    const bool isWhole = field.text->toUcs4().size() < span;
+    if (before && isUnchangedSince(shown, isWhole, withPlainSpaces(*before)))
         return Shows::notYet;
-    return Shows::text;
+    if (shown.contains(withPlainSpaces(text)))
+        return Shows::text;
+    return before ? Shows::changed : Shows::notFound;
 }
 
 std::optional<QString> PastedTextLook::textBeforeCaret(

@@ -17,7 +17,18 @@ namespace PastedTextLook {
 
 enum class Shows {
     text,
+    // The field shows what it showed before the paste key: while it does,
+    // the paste is not in, and at the show limit it was dropped.
     notYet,
+    // The field does not show the text, and no reading from before the
+    // paste key tells whether it changed since: it may be inserting the
+    // paste still, and is waited for as one that does not answer is, but it
+    // is never taken to have dropped it.
+    notFound,
+    // The field changed since the paste key but does not show the text as
+    // looked for (a rich field's paragraphs and list marks, an embedded
+    // object): the paste is in as far as the field can tell.
+    changed,
     // No field is known: the application takes no part in accessibility (a
     // terminal, an X client of an older toolkit), and such programs insert
     // a paste as they receive it.
@@ -50,8 +61,10 @@ struct Sought
 // `typedAfter` characters the user typed after the paste may follow it.
 // A non-breaking space counts as a space: a rich field shows a trailing
 // space as one. `before` is what the field showed before its caret as the
-// paste key went, where known: while the field still shows that there, the
-// text is one it held already (a space after a word), no sign of the paste.
+// paste key went, where known: while the field still shows that there (or
+// that less the last characters our Backspaces deleted, read before they
+// landed), the text is one it held already (a space after a word, the same
+// snippet expanded before), no sign of the paste.
 // `answering` is kept up to date: a field that answers becomes it.
 Shows look(AccessibilityService &accessibility, const Workspace *workspace, const QString &text, qsizetype typedAfter,
     const std::optional<QString> &before, AnsweringField &answering);

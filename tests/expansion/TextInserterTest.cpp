@@ -2511,4 +2511,76 @@ INSTANTIATE_TEST_SUITE_P(Fields, NextAbbreviationTest,
             false, 1000ms}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A paste counts as dropped only while the field shows what it showed before
+// its paste key. A field that shows it otherwise (a rich field leaves a
+// list's marks out, an image shows as an object) has changed: the paste is
+// in, the keys held go at once, and the next abbreviation expands. So does
+// it after a field that told nothing before the paste key, which is waited
+// for as one that does not answer, and never taken to have dropped it.
+struct DropCase
+{
+    const char *name;
+    QString plainText;
+    // What the field shows 300 ms after the paste key; none: unchanged.
+    std::optional<QString> shownAfter;
+    // The field answers a read before the paste key.
+    bool readBefore;
+    bool dropped;
+};
+
+class DropTest : public TextInserterTest, public ::testing::WithParamInterface<DropCase>
+{ };
+
+TEST_P(DropTest, APasteCountsAsDroppedOnlyWhileTheFieldIsUnchanged)
+{
+    const DropCase &c = GetParam();
+    provider.focus(FakeAccessibilityProvider::textField());
+    const auto show = [&](const std::optional<QString> &text) {
+        provider.fieldText = text;
+        provider.caret = text ? std::optional(int(text->size())) : std::nullopt;
+    };
+    show(c.readBefore ? std::optional(QStringLiteral("Dear ")) : std::nullopt);
+    hold.answer = UserKeyboardHold::Taken::held;
+    hold.clock = [this] { return pacer->elapsed(); };
+    std::optional<std::chrono::milliseconds> letGoAt;
+    hold.onReleased = [&] { letGoAt = pacer->elapsed(); };
+    std::optional<int> second;
+    const std::optional<int> first = typeAfterThePasteKey({";", "s", "i", "g", "h"}, second);
+    pacer->afterPause = [&, shown = false](std::chrono::milliseconds now) mutable {
+        hold.timePasses(now);
+        if (pasteKeyAt < 0 || now.count() < pasteKeyAt + 300 || std::exchange(shown, true))
+            return;
+        show(c.shownAfter ? std::optional(*c.shownAfter + QStringLiteral(";sigh"))
+                          : std::optional(QStringLiteral("Dear ")));
+    };
+    EXPECT_TRUE(run([&] {
+        return inserter->insertRichText(QStringLiteral("x"), false, {"{\\rtf1 x}", {}, c.plainText});
+    }));
+    ASSERT_TRUE(second);
+    inserter->dropDecision(*first);
+    EXPECT_EQ(hold.ceilingsReached, 0);
+    if (c.shownAfter && c.readBefore) {
+        ASSERT_TRUE(letGoAt);
+        EXPECT_LE(letGoAt->count(), pasteKeyAt + 300 + 50) << "the keys held go once the field has changed";
+    }
+    pacer->afterPause = {};
+    keys.onKeyDown = [&](SyntheticKey key) {
+        if (key == SyntheticKey::v)
+            show(QStringLiteral("Dear Jane"));
+    };
+    const bool typed = insert({QStringLiteral(";sig"), false, {QStringLiteral("Jane")}, {}, {}});
+    inserter->dropDecision(*second);
+    EXPECT_EQ(typed, !c.dropped);
+    EXPECT_EQ(inserter->takeCopiedInstead(), c.dropped ? std::optional(CopyReason::keysUnaccounted) : std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, DropTest,
+    ::testing::Values(DropCase {"Unchanged", QStringLiteral("\u2022 one\n\u2022 two"), std::nullopt, true, true},
+        DropCase {"ShownWithoutItsListMarks", QStringLiteral("\u2022 one\n\u2022 two"), QStringLiteral("Dear one\ntwo"),
+            true, false},
+        DropCase {"ShownAsAnEmbeddedObject", QStringLiteral("Hi"), QStringLiteral("Dear \uFFFC"), true, false},
+        DropCase {"NoReadingBeforeThePasteKey", QStringLiteral("\u2022 one\n\u2022 two"), QStringLiteral("Dear x"),
+            false, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace
