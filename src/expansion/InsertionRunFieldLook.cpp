@@ -79,16 +79,27 @@ PastedTextLook::Sought InsertionRun::soughtAs(const QString &line) const
     return {line, m_fieldBeforeTheLastPaste, m_typedBeforeTheHold};
 }
 
+// A field that changed without showing the paste, or told nothing before
+// the paste key, tells that the paste is in only while no key the user typed
+// since can have landed there: keys let go before the application inserted
+// the paste (GTK 4 inserts it late) may be the change, the paste still to
+// come after them. Until it shows, such a paste counts as not in yet, and
+// the next abbreviation typed meanwhile is not typed over it.
 PastedTextLook::Shows InsertionRun::lookFor(const PastedTextLook::Sought &sought)
 {
+    using Shows = PastedTextLook::Shows;
     // A main thread too busy for a look tells nothing of the field.
-    PastedTextLook::Shows shows = PastedTextLook::Shows::unreadable;
+    Shows shows = Shows::unreadable;
     if (!m_context.collaborators.accessibility)
         return shows;
+    bool keysMayHaveLanded = false;
     readTheField([&] {
         shows = PastedTextLook::look(*m_context.collaborators.accessibility, m_context.collaborators.workspace,
             sought.text, keysThatMayFollowThePaste(sought.typedBeforeTheHold), sought.before, m_context.answeringField);
+        keysMayHaveLanded = !m_hold.isHeld() && m_context.restore.charactersTyped() > sought.typedBeforeTheHold;
     });
+    if (keysMayHaveLanded && (shows == Shows::changed || shows == Shows::notFound))
+        return Shows::notYet;
     return shows;
 }
 

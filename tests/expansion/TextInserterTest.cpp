@@ -2516,7 +2516,10 @@ INSTANTIATE_TEST_SUITE_P(Fields, NextAbbreviationTest,
 // list's marks out, an image shows as an object) has changed: the paste is
 // in, the keys held go at once, and the next abbreviation expands. So does
 // it after a field that told nothing before the paste key, which is waited
-// for as one that does not answer, and never taken to have dropped it.
+// for as one that does not answer, and never taken to have dropped it. But
+// where the user's keys went to the field meanwhile, they may be the
+// change, the paste still to land after them: the next abbreviation is not
+// typed over it.
 struct DropCase
 {
     const char *name;
@@ -2526,6 +2529,8 @@ struct DropCase
     // The field answers a read before the paste key.
     bool readBefore;
     bool dropped;
+    // The user's keys are held from the first write on.
+    bool keysHeld = true;
 };
 
 class DropTest : public TextInserterTest, public ::testing::WithParamInterface<DropCase>
@@ -2540,12 +2545,18 @@ TEST_P(DropTest, APasteCountsAsDroppedOnlyWhileTheFieldIsUnchanged)
         provider.caret = text ? std::optional(int(text->size())) : std::nullopt;
     };
     show(c.readBefore ? std::optional(QStringLiteral("Dear ")) : std::nullopt);
-    hold.answer = UserKeyboardHold::Taken::held;
+    hold.answer = c.keysHeld ? UserKeyboardHold::Taken::held : UserKeyboardHold::Taken::unavailable;
     hold.clock = [this] { return pacer->elapsed(); };
     std::optional<std::chrono::milliseconds> letGoAt;
     hold.onReleased = [&] { letGoAt = pacer->elapsed(); };
     std::optional<int> second;
     const std::optional<int> first = typeAfterThePasteKey({";", "s", "i", "g", "h"}, second);
+    // A field that told nothing before the paste key answers from then on.
+    keys.onKeyDown = [&, typeOn = keys.onKeyDown](SyntheticKey key) {
+        if (key == SyntheticKey::v && !provider.fieldText)
+            show(QStringLiteral("Dear "));
+        typeOn(key);
+    };
     pacer->afterPause = [&, shown = false](std::chrono::milliseconds now) mutable {
         hold.timePasses(now);
         if (pasteKeyAt < 0 || now.count() < pasteKeyAt + 300 || std::exchange(shown, true))
@@ -2559,7 +2570,7 @@ TEST_P(DropTest, APasteCountsAsDroppedOnlyWhileTheFieldIsUnchanged)
     ASSERT_TRUE(second);
     inserter->dropDecision(*first);
     EXPECT_EQ(hold.ceilingsReached, 0);
-    if (c.shownAfter && c.readBefore) {
+    if (c.shownAfter && c.readBefore && c.keysHeld) {
         ASSERT_TRUE(letGoAt);
         EXPECT_LE(letGoAt->count(), pasteKeyAt + 300 + 50) << "the keys held go once the field has changed";
     }
@@ -2580,7 +2591,9 @@ INSTANTIATE_TEST_SUITE_P(Fields, DropTest,
             true, false},
         DropCase {"ShownAsAnEmbeddedObject", QStringLiteral("Hi"), QStringLiteral("Dear \uFFFC"), true, false},
         DropCase {"NoReadingBeforeThePasteKey", QStringLiteral("\u2022 one\n\u2022 two"), QStringLiteral("Dear x"),
-            false, false}),
+            false, false},
+        DropCase {"ChangedByKeysTypedMeanwhile", QStringLiteral("\u2022 one\n\u2022 two"), QStringLiteral("Dear "),
+            true, true, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
