@@ -66,7 +66,10 @@ PastedTextLook::Shows PastedTextLook::look(AccessibilityService &accessibility, 
     const bool isWhole = field.text->toUcs4().size() < span;
     if (before && isUnchangedSince(shown, isWhole, withPlainSpaces(*before)))
         return Shows::notYet;
-    if (shown.contains(withPlainSpaces(text)))
+    // A text the field showed before the paste key (the same snippet
+    // expanded before) tells nothing of the paste: only the change does.
+    const QString sought = withPlainSpaces(text);
+    if (shown.contains(sought) && !(before && withPlainSpaces(*before).contains(sought)))
         return Shows::text;
     return before ? Shows::changed : Shows::notFound;
 }

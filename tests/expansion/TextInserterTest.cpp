@@ -2531,6 +2531,8 @@ struct DropCase
     bool dropped;
     // The user's keys are held from the first write on.
     bool keysHeld = true;
+    // What the field shows before the paste key.
+    QString fieldBefore = QStringLiteral("Dear ");
 };
 
 class DropTest : public TextInserterTest, public ::testing::WithParamInterface<DropCase>
@@ -2544,7 +2546,7 @@ TEST_P(DropTest, APasteCountsAsDroppedOnlyWhileTheFieldIsUnchanged)
         provider.fieldText = text;
         provider.caret = text ? std::optional(int(text->size())) : std::nullopt;
     };
-    show(c.readBefore ? std::optional(QStringLiteral("Dear ")) : std::nullopt);
+    show(c.readBefore ? std::optional(c.fieldBefore) : std::nullopt);
     hold.answer = c.keysHeld ? UserKeyboardHold::Taken::held : UserKeyboardHold::Taken::unavailable;
     hold.clock = [this] { return pacer->elapsed(); };
     std::optional<std::chrono::milliseconds> letGoAt;
@@ -2561,8 +2563,7 @@ TEST_P(DropTest, APasteCountsAsDroppedOnlyWhileTheFieldIsUnchanged)
         hold.timePasses(now);
         if (pasteKeyAt < 0 || now.count() < pasteKeyAt + 300 || std::exchange(shown, true))
             return;
-        show(c.shownAfter ? std::optional(*c.shownAfter + QStringLiteral(";sigh"))
-                          : std::optional(QStringLiteral("Dear ")));
+        show(c.shownAfter ? std::optional(*c.shownAfter + QStringLiteral(";sigh")) : std::optional(c.fieldBefore));
     };
     EXPECT_TRUE(run([&] {
         return inserter->insertRichText(QStringLiteral("x"), false, {"{\\rtf1 x}", {}, c.plainText});
@@ -2593,7 +2594,12 @@ INSTANTIATE_TEST_SUITE_P(Fields, DropTest,
         DropCase {"NoReadingBeforeThePasteKey", QStringLiteral("\u2022 one\n\u2022 two"), QStringLiteral("Dear x"),
             false, false},
         DropCase {"ChangedByKeysTypedMeanwhile", QStringLiteral("\u2022 one\n\u2022 two"), QStringLiteral("Dear "),
-            true, true, false}),
+            true, true, false},
+        // The same snippet expanded before: its text tells nothing.
+        DropCase {"TheTextAlreadyThereAndKeysTypedMeanwhile", QStringLiteral("Hi"), QStringLiteral("Dear Hi "), true,
+            true, false, QStringLiteral("Dear Hi ")},
+        DropCase {"TheTextAlreadyThereAndShownAgain", QStringLiteral("Hi"), QStringLiteral("Dear Hi Hi"), true, false,
+            true, QStringLiteral("Dear Hi ")}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
