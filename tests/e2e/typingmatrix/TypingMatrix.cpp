@@ -4,6 +4,7 @@
 #include "FirefoxTarget.h"
 #include "Gtk4Editor.h"
 #include "LinuxBackends.h"
+#include "PasteLandingRows.h"
 #include "ProgramTarget.h"
 #include "UnseenKeysRows.h"
 #include "app/ApplicationServices.h"
@@ -299,7 +300,7 @@ QList<Snippet> library()
     QList<Snippet> backToBack;
     for (int number = 1; number <= backToBackCount; ++number)
         backToBack.append(delimiterSnippet(backToBackAbbreviation(number), backToBackExpansion(number)));
-    return backToBack + unseenKeysLibrary()
+    return backToBack + unseenKeysLibrary() + pasteLandingLibrary()
         + QList<Snippet> {
             immediate(";sig", QStringLiteral("Best regards, Sam"), ContentType::PlainText),
             immediate(";day", QStringLiteral("{{date:iso}}"), ContentType::PlainText),

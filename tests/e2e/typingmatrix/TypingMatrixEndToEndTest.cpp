@@ -1,5 +1,6 @@
 #include "ClipboardRows.h"
 #include "KeyboardElsewhereRows.h"
+#include "PasteLandingRows.h"
 #include "TerminalRows.h"
 #include "TypingMatrix.h"
 #include "UnseenKeysRows.h"
@@ -135,6 +136,28 @@ TEST_F(TypingMatrixTest, RichTextAndFillInAtSpeed)
 {
     runMatrix({QStringLiteral("markdown"), QStringLiteral("fillIn")});
     runMatrix({QStringLiteral("fillIn")}, {TargetKind::FirefoxTextarea}, {30ms});
+}
+
+// A rendered Markdown list keeps the delimiter that ended its abbreviation,
+// as plain text does. The same snippet expanded again in a field that shows
+// it already lands as the first did: it is not taken for dropped, and the
+// one after it expands too.
+TEST_F(TypingMatrixTest, RenderedListsKeepTheDelimiterAndASnippetExpandedAgainLands)
+{
+    forEachTarget({TargetKind::Gedit, TargetKind::Gtk4Editor}, [](Target &target) {
+        for (const milliseconds gap : {30ms, 60ms}) {
+            const RunOutcome run = runCase(rig->services(), rig->typist(), target, markdownListCase(), gap);
+            EXPECT_TRUE(run.exact) << target.name().toStdString() << ", Markdown list, " << gap.count()
+                                   << " ms: expected \"" << escaped(run.expected) << "\", got \"" << escaped(run.got)
+                                   << "\"" << (run.clipboardRestored ? "" : ", the clipboard was not restored");
+        }
+    });
+    forEachTarget({TargetKind::QtEditor, TargetKind::Gedit, TargetKind::Gtk4Editor}, [](Target &target) {
+        const RunOutcome run = runTheSameSnippetAgain(rig->services(), rig->typist(), target, 800ms);
+        EXPECT_TRUE(run.exact) << target.name().toStdString() << ", the same snippet again: expected \""
+                               << escaped(run.expected) << "\", got \"" << escaped(run.got) << "\""
+                               << (run.clipboardRestored ? "" : ", the clipboard was not restored");
+    });
 }
 
 // Three words typed on during a slow script, at a brisk pace (all before
