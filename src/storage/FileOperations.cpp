@@ -51,6 +51,12 @@ std::optional<FileError> FileOperations::writeAtomically(const QString &path, co
     return AtomicFile::write(path, bytes);
 }
 
+std::optional<FileError> FileOperations::writeContentsAtomically(
+    const QString &path, const AtomicFile::Contents &contents)
+{
+    return AtomicFile::write(path, contents);
+}
+
 std::optional<FileError> FileOperations::move(const QString &from, const QString &to)
 {
     QFile file(from);

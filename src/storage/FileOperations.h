@@ -31,6 +31,8 @@ public:
     // The file opened for reading piece by piece.
     virtual std::variant<std::unique_ptr<QFile>, FileError> openForReading(const QString &path);
     virtual std::optional<FileError> writeAtomically(const QString &path, const QByteArray &bytes);
+    // The same for contents written into the file piece by piece.
+    virtual std::optional<FileError> writeContentsAtomically(const QString &path, const AtomicFile::Contents &contents);
     // Renames a file; fails when something exists at `to`.
     virtual std::optional<FileError> move(const QString &from, const QString &to);
     // Removes a file, or a folder with everything in it.

@@ -34,15 +34,21 @@ QString PersistenceService::filePath(LibraryFile file)
     return directoryPath() + u'/' + fileNameOf(file);
 }
 
+template <typename T> std::optional<StorageError> PersistenceService::saveList(LibraryFile file, const QList<T> &values)
+{
+    const SaveTicket ticket = nextSaveSequence(file);
+    const QList<QByteArray> keptRecords = unreadRecordTexts(file);
+    return writeIfCurrent(file, ticket, [&](QIODevice &device) { return writeList(device, values, keptRecords); });
+}
+
 std::optional<StorageError> PersistenceService::saveSnippets(const QList<Snippet> &snippets)
 {
-    return saveEncoded(
-        LibraryFile::Snippets, [&] { return encode(snippets, unreadRecordTexts(LibraryFile::Snippets)); });
+    return saveList(LibraryFile::Snippets, snippets);
 }
 
 std::optional<StorageError> PersistenceService::saveGroups(const QList<SnippetGroup> &groups)
 {
-    return saveEncoded(LibraryFile::Groups, [&] { return encode(groups, unreadRecordTexts(LibraryFile::Groups)); });
+    return saveList(LibraryFile::Groups, groups);
 }
 
 std::optional<StorageError> PersistenceService::saveSettings(const AppSettings &settings)
@@ -59,8 +65,7 @@ std::optional<StorageError> PersistenceService::saveSettings(const AppSettings &
 
 std::optional<StorageError> PersistenceService::saveVersions(const QList<SnippetVersion> &versions)
 {
-    return saveEncoded(
-        LibraryFile::Versions, [&] { return encode(versions, unreadRecordTexts(LibraryFile::Versions)); });
+    return saveList(LibraryFile::Versions, versions);
 }
 
 void PersistenceService::keepUnreadRecords(LibraryFile file, QList<UnreadRecord> records)
@@ -168,6 +173,19 @@ PersistenceService::WriteTurn PersistenceService::writeTurn(LibraryFile file, Sa
 std::optional<StorageError> PersistenceService::writeIfCurrent(
     LibraryFile file, SaveTicket ticket, const QByteArray &bytes)
 {
+    return writeInTurn(file, ticket, [&](const QString &path) { return m_files.writeAtomically(path, bytes); });
+}
+
+std::optional<StorageError> PersistenceService::writeIfCurrent(
+    LibraryFile file, SaveTicket ticket, const AtomicFile::Contents &contents)
+{
+    return writeInTurn(
+        file, ticket, [&](const QString &path) { return m_files.writeContentsAtomically(path, contents); });
+}
+
+std::optional<StorageError> PersistenceService::writeInTurn(
+    LibraryFile file, SaveTicket ticket, const std::function<std::optional<FileError>(const QString &)> &write)
+{
     const std::lock_guard guard(m_writeLock);
     const QString path = filePath(file);
     if (m_keptUnreadable[indexOf(file)])
@@ -184,8 +202,13 @@ std::optional<StorageError> PersistenceService::writeIfCurrent(
     }
     std::optional<StorageError> &outcome = m_lastWriteError[indexOf(file)];
     outcome.reset();
-    if (const std::optional<FileError> error = m_files.writeAtomically(path, bytes))
-        outcome = StorageError::writing(*error);
+    try {
+        if (const std::optional<FileError> error = write(path))
+            outcome = StorageError::writing(*error);
+    } catch (const nlohmann::json::exception &error) {
+        // Encoded while written: the file keeps its old contents.
+        outcome = StorageError::encoding(fileNameOf(file), QString::fromUtf8(error.what()));
+    }
     return outcome;
 }
 

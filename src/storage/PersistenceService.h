@@ -105,6 +105,10 @@ public:
     SaveTicket nextSaveSequence(LibraryFile file);
     [[nodiscard]] std::optional<StorageError> writeIfCurrent(
         LibraryFile file, SaveTicket ticket, const QByteArray &bytes);
+    // The same with the bytes written straight into the file as they are
+    // encoded; an encoding that throws is reported like any other.
+    [[nodiscard]] std::optional<StorageError> writeIfCurrent(
+        LibraryFile file, SaveTicket ticket, const AtomicFile::Contents &contents);
 
     // Reads a library file for a store's load and decodes it with `decode`,
     // which takes the file opened for reading, or its whole text, and throws
@@ -150,6 +154,10 @@ public:
     // `keptRecords` (records as they stood in the file) follow the values.
     template <typename T>
     static QByteArray encode(const QList<T> &values, const QList<QByteArray> &keptRecords = {});
+    // The same text written a piece at a time into `file`, never whole in
+    // memory; false when a write fails.
+    template <typename T>
+    static bool writeList(QIODevice &file, const QList<T> &values, const QList<QByteArray> &keptRecords);
     // The two halves of encoding a list, for callers that keep the text of
     // records that never change: one record as it stands inside the array,
     // and the array of such records.
@@ -186,6 +194,16 @@ private:
 
     std::variant<QList<Replacement>, StorageError> replacementsFor(ExportData &backup);
     std::optional<StorageError> commitReplacements(const QList<Replacement> &replacements, const QString &staging);
+
+    // A list file's save, its text written into the file as it is encoded.
+    template <typename T> std::optional<StorageError> saveList(LibraryFile file, const QList<T> &values);
+    // Writes with `write` if the ticket's turn has come (see writeIfCurrent).
+    std::optional<StorageError> writeInTurn(
+        LibraryFile file, SaveTicket ticket, const std::function<std::optional<FileError>(const QString &)> &write);
+    // The text of a list a piece at a time into `put`, which gives false to
+    // stop: the same text as pretty-printing the whole array.
+    template <typename T, typename Put>
+    static bool putList(const QList<T> &values, const QList<QByteArray> &keptRecords, Put put);
 
     enum class WriteTurn { Write, Superseded, StaleEpoch };
     WriteTurn writeTurn(LibraryFile file, SaveTicket ticket);
@@ -230,28 +248,46 @@ QByteArray PersistenceService::encode(const T &value)
 }
 
 template <typename T>
-
 QByteArray PersistenceService::encode(const QList<T> &values, const QList<QByteArray> &keptRecords)
 {
-    // The same text as pretty-printing the whole array, built one record at
-    // a time: a document of every record at once costs several times the
-    // file's size in memory and dominates the save of a large library. Each
-    // record goes straight into the text, not into a list of records first,
-    // which would hold the file twice.
-    if (values.isEmpty() && keptRecords.isEmpty())
-        return QByteArrayLiteral("[]");
-    QByteArray text = QByteArrayLiteral("[\n");
-    const auto append = [&text](const QByteArray &record) {
-        if (text.size() > 2)
-            text += ",\n";
-        text += record;
-    };
-    for (const T &value : values)
-        append(encodeRecord(value));
-    for (const QByteArray &kept : keptRecords)
-        append(recordAsWritten(kept));
-    text += "\n]";
+    QByteArray text;
+    putList(values, keptRecords, [&text](QByteArrayView piece) {
+        text += piece;
+        return true;
+    });
     return text;
+}
+
+template <typename T>
+bool PersistenceService::writeList(QIODevice &file, const QList<T> &values, const QList<QByteArray> &keptRecords)
+{
+    return putList(values, keptRecords,
+        [&file](QByteArrayView piece) { return file.write(piece.data(), piece.size()) == piece.size(); });
+}
+
+template <typename T, typename Put>
+bool PersistenceService::putList(const QList<T> &values, const QList<QByteArray> &keptRecords, Put put)
+{
+    // Built one record at a time: a document of every record at once costs
+    // several times the file's size in memory and dominates the save of a
+    // large library.
+    if (values.isEmpty() && keptRecords.isEmpty())
+        return put("[]");
+    QByteArrayView separator = "[\n";
+    const auto putRecord = [&](const QByteArray &record) {
+        const bool written = put(separator) && put(record);
+        separator = ",\n";
+        return written;
+    };
+    for (const T &value : values) {
+        if (!putRecord(encodeRecord(value)))
+            return false;
+    }
+    for (const QByteArray &kept : keptRecords) {
+        if (!putRecord(recordAsWritten(kept)))
+            return false;
+    }
+    return put("\n]");
 }
 
 template <typename T> QByteArray PersistenceService::encodeRecord(const T &value)

@@ -5,7 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QIODevice>
 #include <csignal>
+#include <functional>
+#include <stdexcept>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -13,6 +16,33 @@ namespace {
 
 class AtomicFileTest : public IsolatedDataTest
 {};
+
+// While it lives, this process's files may not grow past `bytes`: a write
+// beyond fails as on a full disk. Unlike folder permissions, the limit also
+// binds root, so such a failure is reproducible on any machine.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = m_previous;
+        small.rlim_cur = bytes;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_previous {};
+    void (*m_previousHandler)(int) = nullptr;
+};
 
 TEST_F(AtomicFileTest, ReplacesTheWholeFile)
 {
@@ -43,22 +73,15 @@ TEST_F(AtomicFileTest, FailedWriteLeavesTheOldFileUntouched)
 
 TEST_F(AtomicFileTest, WriteCutShortByTheFileSizeLimitLeavesTheOldFileUntouched)
 {
-    // Unlike folder permissions, the size limit also binds root, so this
-    // failure is reproducible on any machine.
     const QString path = dataPath(QStringLiteral("snippets.json"));
     const QByteArray original(100, 'o');
     writeFile(path, original);
-    rlimit previous{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = previous;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::optional<FileError> error;
+    {
+        const FileSizeLimit limit(4096);
+        error = AtomicFile::write(path, QByteArray(64 * 1024, 'n'));
+    }
 
-    const std::optional<FileError> error = AtomicFile::write(path, QByteArray(64 * 1024, 'n'));
-
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
     ASSERT_TRUE(error);
     EXPECT_EQ(readFile(path), original);
     EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Files), QStringList{QStringLiteral("snippets.json")});
@@ -80,6 +103,61 @@ TEST_F(AtomicFileTest, ASmallWriteOnAFullFileSystemLeavesTheOldFileUntouched)
     ASSERT_TRUE(error);
     EXPECT_EQ(readFile(path), QByteArray("[\"old\"]"));
 }
+
+// Contents written piece by piece that end early, however they end, leave
+// the old file whole and no temporary file beside it.
+struct CutShortCase
+{
+    const char *name;
+    // Writes a first piece, then fails the way of the case.
+    std::function<bool(QIODevice &)> contents;
+};
+
+class StreamedWriteCutShortTest : public AtomicFileTest, public ::testing::WithParamInterface<CutShortCase>
+{ };
+
+TEST_P(StreamedWriteCutShortTest, LeavesTheOldFileWhole)
+{
+    const QString path = dataPath(QStringLiteral("snippets.json"));
+    const QByteArray original(100, 'o');
+    writeFile(path, original);
+    std::optional<FileError> error;
+    bool threw = false;
+    try {
+        const FileSizeLimit limit(64 * 1024);
+        error = AtomicFile::write(path, GetParam().contents);
+    } catch (const std::runtime_error &) {
+        threw = true;
+    }
+
+    EXPECT_TRUE(error || threw);
+    EXPECT_EQ(readFile(path), original);
+    EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Files), QStringList {QStringLiteral("snippets.json")});
+}
+
+// Past the file size limit of the test, as a full disk would stop it.
+bool writePastTheSizeLimit(QIODevice &file)
+{
+    for (int piece = 0; piece < 64; ++piece) {
+        if (file.write(QByteArray(4096, 'n')) != 4096)
+            return false;
+    }
+    return true;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, StreamedWriteCutShortTest,
+    ::testing::Values(CutShortCase {"SizeLimit", writePastTheSizeLimit},
+        CutShortCase {"ContentsGiveUp",
+            [](QIODevice &file) {
+                file.write(QByteArray(20'000, 'n'));
+                return false;
+            }},
+        CutShortCase {"ContentsThrow",
+            [](QIODevice &file) -> bool {
+                file.write(QByteArray(20'000, 'n'));
+                throw std::runtime_error("encoding failed");
+            }}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(AtomicFileTest, WriteIntoMissingFolderFails)
 {

@@ -1,5 +1,6 @@
 #include "FileJournal.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 
@@ -17,6 +18,16 @@ std::optional<FileError> JournalingFileOperations::writeAtomically(const QString
     if (!error)
         report("written", path);
     return error;
+}
+
+std::optional<FileError> JournalingFileOperations::writeContentsAtomically(
+    const QString &path, const AtomicFile::Contents &contents)
+{
+    QBuffer rendered;
+    rendered.open(QIODevice::WriteOnly);
+    if (!contents(rendered))
+        return FileError {path, QStringLiteral("the contents could not be rendered")};
+    return writeAtomically(path, rendered.data());
 }
 
 std::optional<FileError> JournalingFileOperations::remove(const QString &path)

@@ -18,6 +18,9 @@ public:
     JournalingFileOperations(QString dataFolder, int descriptor);
 
     std::optional<FileError> writeAtomically(const QString &path, const QByteArray &bytes) override;
+    // Rendered whole first, so that the announcement can name the bytes.
+    std::optional<FileError> writeContentsAtomically(
+        const QString &path, const AtomicFile::Contents &contents) override;
     std::optional<FileError> remove(const QString &path) override;
 
     // The state a journal names for a file's bytes.

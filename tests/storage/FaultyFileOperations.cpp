@@ -69,6 +69,14 @@ std::optional<FileError> FaultyFileOperations::writeAtomically(const QString &pa
     return FileOperations::writeAtomically(path, bytes);
 }
 
+std::optional<FileError> FaultyFileOperations::writeContentsAtomically(
+    const QString &path, const AtomicFile::Contents &contents)
+{
+    if (auto failure = nextCall(Step::Write, path))
+        return failure;
+    return FileOperations::writeContentsAtomically(path, contents);
+}
+
 std::optional<FileError> FaultyFileOperations::move(const QString &from, const QString &to)
 {
     if (auto failure = nextCall(Step::Move, from))

@@ -28,6 +28,9 @@ public:
     // Counts as a read.
     std::variant<std::unique_ptr<QFile>, FileError> openForReading(const QString &path) override;
     std::optional<FileError> writeAtomically(const QString &path, const QByteArray &bytes) override;
+    // Counts as a write.
+    std::optional<FileError> writeContentsAtomically(
+        const QString &path, const AtomicFile::Contents &contents) override;
     std::optional<FileError> move(const QString &from, const QString &to) override;
     std::optional<FileError> remove(const QString &path) override;
 

@@ -54,8 +54,12 @@ TEST_F(PersistenceServiceTest, ListsAreWrittenAsTheWholeArrayPrettyPrinted)
     multiline.tags = {QStringLiteral("a"), QStringLiteral("b")};
     const QList<Snippet> lists[] = {
         {}, {makeSnippet(QStringLiteral(";one"))}, {multiline, makeSnippet(QStringLiteral(";x"))}};
-    for (const QList<Snippet> &list : lists)
+    for (const QList<Snippet> &list : lists) {
         EXPECT_EQ(PersistenceService::encode(list), JsonText::pretty(Json(list)));
+        // A save writes the same text into the file as it encodes it.
+        ASSERT_FALSE(persistence.saveSnippets(list));
+        EXPECT_EQ(snippetsFile(), JsonText::pretty(Json(list)));
+    }
 }
 
 TEST_F(PersistenceServiceTest, RecreatesADeletedDataFolderBeforeWriting)
