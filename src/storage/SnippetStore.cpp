@@ -33,16 +33,6 @@ template <typename Record> QList<Record> mergedById(const QList<Record> &loaded,
     return byId.values();
 }
 
-QHash<QUuid, Snippet> validById(const QList<Snippet> &snippets)
-{
-    QHash<QUuid, Snippet> byId;
-    for (const Snippet &snippet : snippets) {
-        if (Snippet::isValidAbbreviation(snippet.abbreviation))
-            byId.insert(snippet.id, snippet);
-    }
-    return byId;
-}
-
 } // namespace
 
 SnippetStore::SnippetStore(Collaborators collaborators, QObject *parent)
@@ -128,10 +118,7 @@ void SnippetStore::finishHydration(qint64 startingGeneration, LoadedLibrary libr
 
     installLoaded(library);
     m_isHydrated = true;
-    {
-        const std::lock_guard guard(m_persistableLock);
-        m_lastPersistableSnippets = validById(m_snippets);
-    }
+    resetPersistable();
     if (library.snippetsReadError)
         setLastError(library.snippetsReadError);
     else if (library.groupsReadError)
@@ -230,13 +217,16 @@ QFuture<void> SnippetStore::saveNow()
     // The list is shared, not copied: the states to write are worked out on
     // the file thread, which the store's end waits for.
     std::function<void()> outboxOnDisk = m_collaborators.sync->queuedChangesOnDisk();
-    return QtConcurrent::run(&m_fileWork, [this, files, outboxOnDisk, snippets = m_snippets, groups = m_groups] {
-        outboxOnDisk();
-        return files->saveLibrary(persistableStates(snippets), groups);
-    }).then(this, [this](const std::optional<SnippetStoreError> &error) {
-        setLastError(error);
-        emit filesSaved();
-    });
+    const qint64 snapshot = ++m_snapshotsTaken;
+    return QtConcurrent::run(&m_fileWork,
+        [this, files, outboxOnDisk, snapshot, snippets = m_snippets, groups = m_groups] {
+            outboxOnDisk();
+            return files->saveLibrary(persistableStates(snippets, snapshot), groups);
+        })
+        .then(this, [this](const std::optional<SnippetStoreError> &error) {
+            setLastError(error);
+            emit filesSaved();
+        });
 }
 
 std::optional<SnippetStoreError> SnippetStore::flushNow()
@@ -266,10 +256,7 @@ void SnippetStore::replaceAllSnippets(const QList<Snippet> &snippets, const QLis
     m_isHydrated = true;
     m_preHydrationMutationGeneration = 0;
     m_needsSaveAfterHydration = false;
-    {
-        const std::lock_guard guard(m_persistableLock);
-        m_lastPersistableSnippets = validById(m_snippets);
-    }
+    resetPersistable();
     rebuildCacheSynchronously();
     m_collaborators.prewarmRegexCache(m_snippets);
     NotificationBus::shared().post(Notifications::snippetsDidChange);

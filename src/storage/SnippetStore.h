@@ -368,14 +368,34 @@ private:
     qint64 m_preHydrationMutationGeneration = 0;
     bool m_needsSaveAfterHydration = false;
     qint64 m_replacementGeneration = 0;
-    // The last state with a valid abbreviation that a save took of each
-    // snippet. Saves take their states on the file thread, so that a large
-    // library's snapshot does not hold the main thread: the lock guards it.
+    // The last state with a valid abbreviation that a save took of a snippet,
+    // kept apart only while the snippet may have changed since: one that no
+    // change has touched since a save took it with a valid abbreviation is
+    // its own last state. Saves take their states on the file thread, so
+    // that a large library's snapshot does not hold the main thread: the lock
+    // guards this and the two fields below.
     QHash<QUuid, Snippet> m_lastPersistableSnippets;
+    // The snippets changed or added since a save took the library's states,
+    // each with the number of the first snapshot that takes its change.
+    QHash<QUuid, qint64> m_changedUntilSnapshot;
+    // How many snapshots the saves have taken; on the main thread.
+    qint64 m_snapshotsTaken = 0;
     mutable std::mutex m_persistableLock;
-    // What the files get of `snippets`, as persistableSnippets says; on any
-    // thread.
-    QList<Snippet> persistableStates(const QList<Snippet> &snippets);
+    // What the files get of `snippets`, the states of the snapshot numbered
+    // `snapshot`, as persistableSnippets says; on any thread.
+    QList<Snippet> persistableStates(const QList<Snippet> &snippets, qint64 snapshot);
+    // Holding m_persistableLock: the snapshot has taken the snippet's state,
+    // which stands for itself from now on if valid and unchanged since.
+    // True when its abbreviation is valid.
+    bool settleTakenState(const Snippet &snippet, qint64 snapshot);
+    // Before a stored snippet changes, and when one is added: the state that
+    // a save took of it is kept apart from now on, unless it is not valid.
+    void noteChange(const Snippet &before);
+    void noteAdded(const QUuid &id);
+    // A snippet gone from the library needs no last state.
+    void forgetPersistable(const QUuid &id);
+    // After a load or a restore, whose states are those of the files.
+    void resetPersistable();
     // Holding m_persistableLock.
     std::optional<Snippet> persistableState(const Snippet &snippet) const;
     // Points into m_groups; dropped whenever groupsChanged is emitted.

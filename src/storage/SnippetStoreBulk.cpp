@@ -104,9 +104,14 @@ bool SnippetStore::storeBatchRecords(BatchInProgress &progress, const QDeadlineT
         }
         // No reserve of the library: Qt's copies every snippet in it, once per
         // batch, where appending moves them only when the list doubles. The
-        // index is grown once, not while the records go in: a rehash of
-        // hundreds of thousands would take a slice of its own and more.
+        // index and the changes noted for the saves are grown once, not while
+        // the records go in: a rehash of hundreds of thousands would take a
+        // slice of its own and more.
         m_positions.reserve(m_positions.size() + batch.snippets.size());
+        {
+            const std::lock_guard guard(m_persistableLock);
+            m_changedUntilSnapshot.reserve(m_changedUntilSnapshot.size() + batch.snippets.size());
+        }
         progress.stored.reserve(batch.snippets.size());
     }
     // Every slice stores something, however short.

@@ -125,6 +125,7 @@ void SnippetStore::deleteGroup(const QUuid &id, bool deleteSnippets)
     } else {
         for (Snippet &snippet : m_snippets) {
             if (snippet.groupId && subtree.contains(*snippet.groupId)) {
+                noteChange(snippet);
                 snippet.groupId.reset();
                 ungrouped.append(snippet.id);
             }

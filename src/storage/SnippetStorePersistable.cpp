@@ -7,6 +7,8 @@
 
 #include "base/Json.h"
 
+#include <algorithm>
+
 namespace {
 
 // A snippet in Recently Deleted expands nothing, so the abbreviation it lacks
@@ -19,32 +21,32 @@ Snippet deletedUnderLastAbbreviation(Snippet deleted, const Snippet &lastValid)
     return deleted;
 }
 
+// How many snapshot states a save settles per hold of the lock.
+constexpr qsizetype snippetsPerLockHold = 4096;
+
 } // namespace
 
 QList<Snippet> SnippetStore::persistableSnippets()
 {
-    return persistableStates(m_snippets);
+    return persistableStates(m_snippets, ++m_snapshotsTaken);
 }
 
-QList<Snippet> SnippetStore::persistableStates(const QList<Snippet> &snippets)
+QList<Snippet> SnippetStore::persistableStates(const QList<Snippet> &snippets, qint64 snapshot)
 {
-    const std::lock_guard guard(m_persistableLock);
-    QSet<QUuid> present;
-    present.reserve(snippets.size());
-    for (const Snippet &snippet : snippets)
-        present.insert(snippet.id);
-    m_lastPersistableSnippets.removeIf([&](const auto &entry) { return !present.contains(entry.key()); });
-
     bool allWrittenAsTheyAre = true;
-    for (const Snippet &snippet : snippets) {
-        if (Snippet::isValidAbbreviation(snippet.abbreviation))
-            m_lastPersistableSnippets.insert(snippet.id, snippet);
-        else
-            allWrittenAsTheyAre = false;
+    // A few thousand at a time: the main thread takes the lock at each change.
+    for (qsizetype first = 0; first < snippets.size(); first += snippetsPerLockHold) {
+        const std::lock_guard guard(m_persistableLock);
+        const qsizetype end = std::min(first + snippetsPerLockHold, snippets.size());
+        for (qsizetype index = first; index < end; ++index) {
+            if (!settleTakenState(snippets.at(index), snapshot))
+                allWrittenAsTheyAre = false;
+        }
     }
     // The usual case shares the list instead of copying a large library.
     if (allWrittenAsTheyAre)
         return snippets;
+    const std::lock_guard guard(m_persistableLock);
     QList<Snippet> result;
     result.reserve(snippets.size());
     for (const Snippet &snippet : snippets) {
@@ -52,6 +54,50 @@ QList<Snippet> SnippetStore::persistableStates(const QList<Snippet> &snippets)
             result.append(std::move(*state));
     }
     return result;
+}
+
+bool SnippetStore::settleTakenState(const Snippet &snippet, qint64 snapshot)
+{
+    const bool valid = Snippet::isValidAbbreviation(snippet.abbreviation);
+    // A snippet changed after the snapshot had its state kept apart by that
+    // change; one unchanged since an earlier snapshot was settled by it.
+    const auto change = m_changedUntilSnapshot.constFind(snippet.id);
+    if (change == m_changedUntilSnapshot.cend() || *change > snapshot)
+        return valid;
+    m_changedUntilSnapshot.erase(change);
+    if (valid)
+        m_lastPersistableSnippets.remove(snippet.id);
+    return valid;
+}
+
+void SnippetStore::noteChange(const Snippet &before)
+{
+    const std::lock_guard guard(m_persistableLock);
+    qint64 &firstTaking = m_changedUntilSnapshot[before.id];
+    // Not yet changed since the last snapshot: that snapshot took `before`.
+    if (firstTaking <= m_snapshotsTaken && Snippet::isValidAbbreviation(before.abbreviation))
+        m_lastPersistableSnippets.insert(before.id, before);
+    firstTaking = m_snapshotsTaken + 1;
+}
+
+void SnippetStore::noteAdded(const QUuid &id)
+{
+    const std::lock_guard guard(m_persistableLock);
+    m_changedUntilSnapshot.insert(id, m_snapshotsTaken + 1);
+}
+
+void SnippetStore::forgetPersistable(const QUuid &id)
+{
+    const std::lock_guard guard(m_persistableLock);
+    m_lastPersistableSnippets.remove(id);
+    m_changedUntilSnapshot.remove(id);
+}
+
+void SnippetStore::resetPersistable()
+{
+    const std::lock_guard guard(m_persistableLock);
+    m_lastPersistableSnippets.clear();
+    m_changedUntilSnapshot.clear();
 }
 
 std::optional<Snippet> SnippetStore::persistableSnippet(const QUuid &id) const

@@ -22,8 +22,11 @@ std::optional<Snippet> SnippetStore::storeSnippet(Snippet snippet)
     // A record whose id is already stored takes that place instead of
     // becoming a second copy.
     const qsizetype existing = indexOf(snippet.id);
-    if (existing >= 0)
+    if (existing >= 0) {
+        noteChange(m_snippets.at(existing));
         return std::exchange(m_snippets[existing], std::move(snippet));
+    }
+    noteAdded(snippet.id);
     appendSnippet(std::move(snippet));
     return std::nullopt;
 }
@@ -76,6 +79,7 @@ std::optional<Snippet> SnippetStore::reviseSnippet(Snippet &snippet, bool saveVe
         m_collaborators.files.deleteImage(snippet.id);
     else
         nameImageFile(snippet);
+    noteChange(previous);
     m_snippets[index] = snippet;
     return previous;
 }
@@ -96,6 +100,7 @@ void SnippetStore::recordUsage(const Snippet &used)
     const qsizetype index = indexOf(used.id);
     if (index < 0)
         return;
+    noteChange(m_snippets.at(index));
     Snippet &snippet = m_snippets[index];
     ++snippet.useCount;
     snippet.lastUsedAt = now();
@@ -110,6 +115,7 @@ void SnippetStore::moveToRecentlyDeleted(const QUuid &id)
     if (index < 0)
         return;
     const Snippet previous = m_snippets.at(index);
+    noteChange(previous);
     const QDateTime deletedAt = now();
     m_snippets[index].deletedAt = deletedAt;
     m_snippets[index].modifiedAt = deletedAt;
@@ -124,6 +130,7 @@ void SnippetStore::restoreFromRecentlyDeleted(const QUuid &id)
     const qsizetype index = indexOf(id);
     if (index < 0)
         return;
+    noteChange(m_snippets.at(index));
     Snippet &snippet = m_snippets[index];
     snippet.deletedAt.reset();
     snippet.modifiedAt = now();
@@ -141,6 +148,7 @@ void SnippetStore::deleteSnippetPermanently(const QUuid &id)
     const Snippet removed = m_snippets.at(index);
     m_snippets.removeIf([&](const Snippet &s) { return s.id == id; });
     m_positions.remove(id);
+    forgetPersistable(id);
     renumberPositions(index);
     m_collaborators.index.replace(&removed, nullptr);
     m_collaborators.versions.deleteAllVersions(id);
@@ -161,6 +169,7 @@ void SnippetStore::deleteSnippetsPermanently(const QList<Snippet> &snippets)
     m_snippets.removeIf([&](const Snippet &s) { return idSet.contains(s.id); });
     renumberPositions(0);
     for (const Snippet &snippet : snippets) {
+        forgetPersistable(snippet.id);
         m_collaborators.index.replace(&snippet, nullptr);
         m_collaborators.versions.deleteAllVersions(snippet.id);
     }
@@ -208,6 +217,7 @@ void SnippetStore::restoreVersion(const QUuid &snippetId, const SnippetVersion &
         return;
     m_collaborators.versions.saveVersion(m_snippets.at(index), QStringLiteral("Before restore"));
     const Snippet previous = m_snippets.at(index);
+    noteChange(previous);
     Snippet &restored = m_snippets[index];
     version.apply(restored, now());
     // Versions from schema 3 on carry the image bytes, so they decide the file.

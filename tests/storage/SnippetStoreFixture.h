@@ -15,6 +15,9 @@
 
 #include <QSet>
 
+#include <functional>
+#include <future>
+
 #include <memory>
 
 // Notes what the store asks of the lookup index.
@@ -41,9 +44,24 @@ public:
     bool isApplyingRemote(const QUuid &id) const override { return inFlight.contains(id); }
     void enqueueChange(const QUuid &id) override { entries << QStringLiteral("change ") + id.toString(); }
     void enqueueDeletion(const QUuid &id) override { entries << QStringLiteral("delete ") + id.toString(); }
+    // A save waits here, before it takes the library's states, while saves
+    // are held.
+    std::function<void()> queuedChangesOnDisk() override
+    {
+        return [held = m_savesHeld] {
+            if (held.valid())
+                held.wait();
+        };
+    }
+    void holdSaves() { m_savesHeld = m_releaseSaves.get_future().share(); }
+    void releaseSaves() { m_releaseSaves.set_value(); }
 
     QSet<QUuid> inFlight;
     QStringList entries;
+
+private:
+    std::promise<void> m_releaseSaves;
+    std::shared_future<void> m_savesHeld;
 };
 
 // A store over in-memory files with a 20 ms save delay, a 200 ms wait of a

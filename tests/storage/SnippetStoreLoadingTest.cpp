@@ -4,6 +4,7 @@
 #include "testsupport/QtPrinters.h"
 
 #include <QCoreApplication>
+#include <QFuture>
 
 #include <thread>
 
@@ -207,6 +208,36 @@ TEST_F(SnippetStoreLoadingTest, WritesEachSnippetInItsLastValidState)
     EXPECT_EQ(written.first().abbreviation, QStringLiteral(";keep"));
     EXPECT_EQ(store->snippets().size(), 2);
     EXPECT_EQ(store->snippets().first().abbreviation, QStringLiteral("   "));
+}
+
+// Saves still under way while the snippet changes again and then loses its
+// abbreviation: what is written for it is the state the last save took.
+TEST_F(SnippetStoreLoadingTest, ASnippetClearedWhileSavesAreUnderWayKeepsTheStateTheLastSaveTook)
+{
+    createLoadedStore({snippet(QStringLiteral(";keep"))});
+    const QUuid id = store->snippets().first().id;
+    const auto edit = [&](const QString &abbreviation, const QString &label) {
+        Snippet changed = *store->snippet(id);
+        changed.abbreviation = abbreviation;
+        changed.label = label;
+        store->updateSnippet(changed, false, false);
+    };
+    // The saves take their states only after the changes that follow them.
+    sync.holdSaves();
+    edit(QStringLiteral(";keep"), QStringLiteral("first"));
+    const QFuture<void> first = store->saveNow();
+    edit(QStringLiteral(";keep"), QStringLiteral("second"));
+    const QFuture<void> second = store->saveNow();
+    edit(QString(), QStringLiteral("draft"));
+    sync.releaseSaves();
+    ASSERT_TRUE(waitUntil([&] { return first.isFinished() && second.isFinished(); }));
+
+    ASSERT_EQ(files.librarySaves().last().snippets.size(), 1);
+    EXPECT_EQ(files.librarySaves().last().snippets.first().label, QStringLiteral("second"));
+    const QList<Snippet> written = store->persistableSnippets();
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_EQ(written.first().abbreviation, QStringLiteral(";keep"));
+    EXPECT_EQ(written.first().label, QStringLiteral("second"));
 }
 
 // Each snippet whose edits or whole self the file cannot hold is named; one
