@@ -22,12 +22,14 @@
 #include "testsupport/SnippetFixtures.h"
 #include "testsupport/TypingTarget.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDate>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <algorithm>
 #include <random>
@@ -535,6 +537,20 @@ bool engineIsIdle(ApplicationServices &services)
     return !services.engine().activeExpansionSession() && services.inserter().inFlightDepth() == 0;
 }
 
+bool fillInPanelHasTheKeyboard()
+{
+    const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return false;
+    Window focus = None;
+    int revertTo = 0;
+    XGetInputFocus(x11->display(), &focus, &revertTo);
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.cbegin(), windows.cend(), [focus](const QWidget *window) {
+        return window->objectName() == u"fill-in-panel" && window->isVisible() && Window(window->winId()) == focus;
+    });
+}
+
 qint64 useCount(ApplicationServices &services, const QString &abbreviation)
 {
     qint64 uses = 0;
@@ -616,7 +632,7 @@ RunOutcome runCase(
         // The panel has the keyboard; its field holds the keys typed on
         // once it had it, and the user fills in the rest.
         const FillInViewModel &panel = services.engine().fillInViewModel();
-        waitUntil([&] { return panel.isPresented() && QGuiApplication::focusWindow(); }, 10s);
+        waitUntil([&] { return panel.isPresented() && fillInPanelHasTheKeyboard(); }, 10s);
         const QString fillInEnd = QStringLiteral("ann");
         typist.type(fillInEnd, gap);
         const auto fieldValue = [&] { return panel.fields().isEmpty() ? QString() : panel.fields().first()->value(); };

@@ -217,6 +217,11 @@ QString backToBackFigures(const RunOutcome &run);
 
 // No expansion is under way.
 bool engineIsIdle(ApplicationServices &services);
+// Whether the display sends the keyboard's keys to the fill-in panel. The
+// toolkit takes the panel for the focused window as soon as its own request
+// to activate it comes back, before the window manager has moved the
+// display's focus: a key pressed then still goes to the window before.
+bool fillInPanelHasTheKeyboard();
 // The uses the library has recorded for the abbreviation.
 qint64 useCount(ApplicationServices &services, const QString &abbreviation);
 // Waits until the abbreviation has been used once more than `before` and no

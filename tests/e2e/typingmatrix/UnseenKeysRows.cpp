@@ -282,21 +282,21 @@ Miss runFillInWithTypingElsewhere(
     typist.type(fillInAbbreviation, 60ms);
     const FillInViewModel &panel = services.engine().fillInViewModel();
     const auto fieldValue = [&] { return panel.fields().isEmpty() ? QString() : panel.fields().first()->value(); };
-    if (!waitUntil([&] { return panel.isPresented() && QGuiApplication::focusWindow(); }, 10s))
+    if (!waitUntil([&] { return panel.isPresented() && fillInPanelHasTheKeyboard(); }, 10s))
         return QStringLiteral("the fill-in panel did not take the keyboard");
     typist.type(name, 60ms);
     if (!waitUntil([&] { return fieldValue() == name; }, 5s))
         return QStringLiteral("the panel's field holds \"%1\"").arg(fieldValue());
     Target &typedThere = where == TypedWhileFillInWaits::inAnotherWindow ? other : typedIn;
     QStringList misses {clickInto(typedThere, typist)};
-    if (!waitUntil([] { return !QGuiApplication::focusWindow(); }, 5s))
+    if (!waitUntil([] { return !fillInPanelHasTheKeyboard(); }, 5s))
         misses << QStringLiteral("the click did not take the keyboard from the panel");
     typist.type(hello, 60ms);
     const std::optional<QPoint> panelField = panelFieldCentre();
     if (!panelField)
         return joined(misses << QStringLiteral("the panel's field is not shown"));
     typist.click(*panelField);
-    if (!waitUntil([] { return QGuiApplication::focusWindow() != nullptr; }, 5s))
+    if (!waitUntil(fillInPanelHasTheKeyboard, 5s))
         misses << QStringLiteral("the click did not bring the keyboard back to the panel");
     typist.press(QStringLiteral("ctrl+Return"));
     misses << waitForTheEnd(services, fillInAbbreviation, uses);
