@@ -21,6 +21,7 @@
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/SnippetFixtures.h"
 #include "testsupport/TypingTarget.h"
+#include "testsupport/VisibleWindows.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -72,11 +73,23 @@ public:
         , m_services(services)
         , m_target(session)
         , m_field(editor ? QStringLiteral("editor") : QStringLiteral("textField"))
-    { }
+    {
+        // The target says it is ready before the window manager has shown
+        // its window, and the window manager gives a window the focus as it
+        // shows it: shown later, it would take the keys of a run already
+        // typing into another window.
+        if (m_target.startFailure().isEmpty()
+            && waitForVisibleWindow(WindowTrait::ProcessId, QStringLiteral("^%1$").arg(m_target.processId())) == 0)
+            m_failure = QStringLiteral("the typing target's window was never shown");
+    }
 
     QString name() const override { return nameOf(isMultiLine() ? TargetKind::QtEditor : TargetKind::QtLineEdit); }
     bool isMultiLine() const override { return m_field == u"editor"; }
-    QString startFailure() const override { return m_target.startFailure(); }
+    QString startFailure() const override
+    {
+        const QString failure = m_target.startFailure();
+        return failure.isEmpty() ? m_failure : failure;
+    }
     QString earlierText() const override
     {
         return isMultiLine() ? QStringLiteral("A sentence written before.\nAnd then ") : QStringLiteral("Earlier ");
@@ -126,6 +139,7 @@ private:
     ApplicationServices &m_services;
     TypingTarget m_target;
     QString m_field;
+    QString m_failure;
 };
 
 // zenity's entry or editable text view, or gedit's document: GTK 3 fields.
