@@ -64,8 +64,11 @@ PastedTextLook::Shows PastedTextLook::look(AccessibilityService &accessibility, 
         return answering == field.element->identity() ? Shows::busy : Shows::unreadable;
     const QString shown = withPlainSpaces(*field.text);
     const bool isWhole = field.text->toUcs4().size() < span;
+    // An embedded object (a rich field's paragraph after a line break)
+    // stands as one character for all its text, the paste included: a
+    // reading unchanged across one cannot tell that the paste was dropped.
     if (before && isUnchangedSince(shown, isWhole, withPlainSpaces(*before)))
-        return Shows::notYet;
+        return shown.contains(QChar::ObjectReplacementCharacter) ? Shows::unreadable : Shows::notYet;
     // A text the field showed before the paste key (the same snippet
     // expanded before) tells nothing of the paste: only the change does.
     const QString sought = withPlainSpaces(text);

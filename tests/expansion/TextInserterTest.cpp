@@ -2357,7 +2357,10 @@ TEST_F(TextInserterTest, APasteWaitsForTheInsertionInProgress)
 }
 
 // What the focused field does with a paste, from the application's read on.
-enum class FieldShows { after, never, cannotBeRead, noField };
+// insideAnObject: the focused element holds the line pasted into as an
+// embedded object (a browser's rich field after a line break), whose one
+// character stays as it is whatever the line holds.
+enum class FieldShows { after, never, cannotBeRead, noField, insideAnObject };
 
 struct FieldShowCase
 {
@@ -2390,7 +2393,8 @@ TEST_P(FieldShowTest, TheRestoreWaitsUntilTheFieldShowsThePaste)
     if (c.field != FieldShows::noField)
         provider.focus(FakeAccessibilityProvider::textField());
     if (c.field != FieldShows::cannotBeRead) {
-        provider.fieldText = QStringLiteral("before ");
+        provider.fieldText = c.field == FieldShows::insideAnObject ? QStringLiteral("hello\n") + QChar(0xFFFC)
+                                                                   : QStringLiteral("before ");
         provider.caret = int(provider.fieldText->size());
     }
     std::optional<std::chrono::milliseconds> pasteKeyAt;
@@ -2423,6 +2427,8 @@ INSTANTIATE_TEST_SUITE_P(Fields, FieldShowTest,
         FieldShowCase {"ShownLateTheEmptyClipboardGivenUp", FieldShows::after, 600ms, false, true, 600},
         FieldShowCase {"NeverShown", FieldShows::never, 0ms, false, false, 1500},
         FieldShowCase {"FieldCannotBeRead", FieldShows::cannotBeRead, 0ms, false, false, 750},
+        // Waited for as a field that cannot be read, never taken for dropped.
+        FieldShowCase {"InsideAnEmbeddedObject", FieldShows::insideAnObject, 0ms, false, false, 750},
         FieldShowCase {"NoField", FieldShows::noField, 0ms, false, false, 280},
         FieldShowCase {"Terminal", FieldShows::never, 0ms, true, false, 280}),
     [](const auto &info) { return std::string(info.param.name); });
