@@ -1,20 +1,87 @@
 #include "base/UserDefaults.h"
 
-#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSettings>
 #include <QStandardPaths>
 
+#include <condition_variable>
 #include <mutex>
+#include <optional>
 
 namespace {
 
 std::mutex sharedMutex;
 std::unique_ptr<UserDefaults> sharedInstance;
 
+using Changes = QHash<QString, std::optional<QVariant>>;
+
+// QSettings applies the changes to what the file holds now, so that keys
+// changed by hand meanwhile stay as they are.
+bool writeChanges(const QString &path, const Changes &changes)
+{
+    QSettings settings(path, QSettings::IniFormat);
+    for (auto change = changes.cbegin(); change != changes.cend(); ++change) {
+        if (change.value())
+            settings.setValue(change.key(), *change.value());
+        else
+            settings.remove(change.key());
+    }
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
 } // namespace
 
+struct UserDefaults::Store
+{
+    QString path;
+    std::mutex lock;
+    std::condition_variable progressed;
+    QVariantMap values;
+    Changes unwritten;
+    quint64 asked = 0;
+    quint64 done = 0;
+    bool lastWriteFailed = false;
+
+    void writeUnwritten()
+    {
+        std::unique_lock guard(lock);
+        // An earlier run took this request's changes along with its own.
+        if (unwritten.isEmpty())
+            return;
+        Changes changes = std::exchange(unwritten, {});
+        const quint64 covered = asked;
+        guard.unlock();
+        const bool written = writeChanges(path, changes);
+        guard.lock();
+        if (!written) {
+            // Back for the next write, unless changed again meanwhile.
+            for (auto change = changes.cbegin(); change != changes.cend(); ++change) {
+                if (!unwritten.contains(change.key()))
+                    unwritten.insert(change.key(), change.value());
+            }
+        }
+        lastWriteFailed = !written;
+        done = covered;
+        progressed.notify_all();
+    }
+};
+
 UserDefaults::UserDefaults(const QString &filePath)
-    : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
-{ }
+    : m_store(std::make_shared<Store>())
+{
+    m_store->path = QFileInfo(filePath).absoluteFilePath();
+    const QSettings settings(m_store->path, QSettings::IniFormat);
+    for (const QString &key : settings.allKeys())
+        m_store->values.insert(key, settings.value(key));
+    m_writer.setMaxThreadCount(1);
+}
+
+UserDefaults::~UserDefaults()
+{
+    m_writer.waitForDone();
+}
 
 QString UserDefaults::defaultFilePath()
 {
@@ -38,31 +105,59 @@ void UserDefaults::setSharedFilePath(const QString &filePath)
 
 bool UserDefaults::contains(const QString &key) const
 {
-    return m_settings->contains(key);
+    const std::lock_guard guard(m_store->lock);
+    return m_store->values.contains(key);
 }
 
 QVariant UserDefaults::value(const QString &key, const QVariant &fallback) const
 {
-    return m_settings->value(key, fallback);
+    const std::lock_guard guard(m_store->lock);
+    return m_store->values.value(key, fallback);
 }
 
 void UserDefaults::setValue(const QString &key, const QVariant &value)
 {
-    m_settings->setValue(key, value);
+    change(key, value);
 }
 
 void UserDefaults::remove(const QString &key)
 {
-    m_settings->remove(key);
+    change(key, std::nullopt);
+}
+
+void UserDefaults::change(const QString &key, std::optional<QVariant> value)
+{
+    {
+        const std::lock_guard guard(m_store->lock);
+        if (value)
+            m_store->values.insert(key, *value);
+        else
+            m_store->values.remove(key);
+        m_store->unwritten.insert(key, std::move(value));
+        ++m_store->asked;
+    }
+    startWrite();
+}
+
+void UserDefaults::startWrite()
+{
+    m_writer.start([store = m_store] { store->writeUnwritten(); });
 }
 
 bool UserDefaults::sync()
 {
-    m_settings->sync();
-    return m_settings->status() == QSettings::NoError;
+    std::unique_lock guard(m_store->lock);
+    // Changes that a failed write left behind are tried again.
+    if (!m_store->unwritten.isEmpty()) {
+        ++m_store->asked;
+        startWrite();
+    }
+    const quint64 target = m_store->asked;
+    m_store->progressed.wait(guard, [&] { return m_store->done >= target; });
+    return !m_store->lastWriteFailed;
 }
 
 QString UserDefaults::filePath() const
 {
-    return m_settings->fileName();
+    return m_store->path;
 }
