@@ -47,17 +47,30 @@ quint64 SyncOutboxState::generationAfter(quint64 generation)
 
 QByteArray SyncOutboxState::toJson() const
 {
+    return JsonText::compact(toJsonValue());
+}
+
+Json SyncOutboxState::toJsonValue() const
+{
     Json object = Json::object();
     object["changes"] = mapJson(changes);
     object["deletions"] = mapJson(deletions);
     object["nextGeneration"] = nextGeneration;
-    return JsonText::compact(object);
+    return object;
 }
 
 std::variant<SyncOutboxState, QString> SyncOutboxState::fromJson(const QByteArray &bytes)
 {
     try {
-        const Json object = JsonText::parse(bytes);
+        return fromJsonValue(JsonText::parse(bytes));
+    } catch (const JsonDecodeError &error) {
+        return QStringLiteral("The outbox journal could not be read: ") + error.message();
+    }
+}
+
+std::variant<SyncOutboxState, QString> SyncOutboxState::fromJsonValue(const Json &object)
+{
+    try {
         if (!object.is_object())
             return QStringLiteral("The outbox journal is not a JSON object.");
         SyncOutboxState state;

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUuid>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <optional>
 #include <variant>
 
@@ -30,4 +32,7 @@ struct SyncOutboxState
     // All three keys are required; a key that is not a UUID, or a number
     // that is not a 64-bit unsigned integer, makes the whole text unreadable.
     static std::variant<SyncOutboxState, QString> fromJson(const QByteArray &bytes);
+    // The same object as a value, for files that keep the state inside their own.
+    nlohmann::json toJsonValue() const;
+    static std::variant<SyncOutboxState, QString> fromJsonValue(const nlohmann::json &object);
 };

@@ -29,6 +29,9 @@ SyncService::SyncService(Collaborators collaborators, QObject *parent)
     , m_staging(m_collaborators.readImage)
     , m_outboxJournal(m_collaborators.journalPath.isEmpty() ? defaultJournalPath() : m_collaborators.journalPath,
           m_collaborators.syncToDisk)
+    // Beside the user defaults, out of the journal's folder: a folder that
+    // cannot be written keeps neither.
+    , m_outboxMirror(QFileInfo(defaults().filePath()).dir().filePath(QLatin1StringView(SyncOutboxMirror::fileName)))
 {
     m_outboxJournal.setDiskFailureCall([this](int error) {
         QMetaObject::invokeMethod(

@@ -4,6 +4,7 @@
 #include "sync/SyncError.h"
 #include "sync/SyncImageStaging.h"
 #include "sync/SyncOutboxJournal.h"
+#include "sync/SyncOutboxMirror.h"
 #include "sync/SyncStatus.h"
 
 #include "model/Snippet.h"
@@ -56,6 +57,8 @@ public:
     static constexpr auto zoneName = "VerbatixZone";
     static constexpr auto subscriptionId = "snippet-changes";
     static constexpr auto serverChangeTokenKey = "iCloudSyncServerChangeToken";
+    // Where the outbox's recovery copy was kept before it had a file of its
+    // own; read once, to move it there.
     static constexpr auto outboxFallbackKey = "iCloudSyncOutboxFallback";
     static constexpr auto outboxFallbackPreferredKey = "iCloudSyncOutboxFallbackPreferred";
     static constexpr std::chrono::seconds periodicInterval {300};
@@ -132,7 +135,7 @@ public:
     bool isApplyingRemote(const QUuid &id) const override { return m_inFlightRemoteApplies.contains(id); }
     void enqueueChange(const QUuid &id) override;
     void enqueueDeletion(const QUuid &id) override;
-    std::function<void()> queuedChangesOnDisk() override { return m_outboxJournal.barrier(); }
+    std::function<void()> queuedChangesOnDisk() override;
     // Makes the state current and writes it to the journal and the mirror.
     void persistOutbox(const SyncOutboxState &state);
     // Remove the entry only while it still carries that generation. The
@@ -228,8 +231,11 @@ private:
     void loadOutbox();
     void setOutboxState(SyncOutboxState state);
     void setOutboxPersistenceError(std::optional<QString> error);
-    void mirrorOutboxToDefaults(const SyncOutboxState &state, bool preferred);
-    std::optional<SyncOutboxState> loadOutboxFallback() const;
+    void mirrorOutbox(const SyncOutboxState &state, bool preferred);
+    // The recovery copy, moved into its file from the user defaults when
+    // it is still kept there.
+    std::optional<SyncOutboxMirror::Copy> loadOutboxMirror();
+    std::optional<SyncOutboxMirror::Copy> outboxMirrorInDefaults() const;
     void acknowledge(const SyncOutboxEntry &entry);
 
     // Push
@@ -362,6 +368,7 @@ private:
     Collaborators m_collaborators;
     SyncImageStaging m_staging;
     SyncOutboxJournal m_outboxJournal;
+    SyncOutboxMirror m_outboxMirror;
     QString m_changeTagsPath;
 
     SyncStatus m_syncStatus;

@@ -4,6 +4,8 @@
 
 #include "base/UserDefaults.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 void SyncService::enqueueChange(const QUuid &id)
 {
     enqueue({SyncOutboxEntry::Kind::Change, id, SyncOutboxState::generationAfter(m_outboxState.nextGeneration)});
@@ -26,6 +28,15 @@ void SyncService::enqueue(const SyncOutboxEntry &entry)
     schedulePushOfChange();
 }
 
+std::function<void()> SyncService::queuedChangesOnDisk()
+{
+    // The mirror may be the only current copy of an entry.
+    return [journal = m_outboxJournal.barrier(), mirror = m_outboxMirror.barrier()] {
+        journal();
+        mirror();
+    };
+}
+
 void SyncService::persistOutbox(const SyncOutboxState &state)
 {
     m_unwrittenAcknowledgements.clear();
@@ -37,10 +48,10 @@ void SyncService::persistOutbox(const SyncOutboxState &state)
         refreshOutboxMirror();
 }
 
-// The journal is the copy the next start reads; the mirror in the user
-// defaults stands in for it when it cannot be written or read. After a
-// failure the mirror is the only current copy and is written at once;
-// otherwise it follows the journal within the write delay.
+// The journal is the copy the next start reads; the mirror stands in for it
+// when it cannot be written or read. After a failure the mirror is the only
+// current copy and is written at once; otherwise it follows the journal
+// within the write delay.
 void SyncService::afterOutboxWrite(const std::optional<QString> &failure)
 {
     if (!failure) {
@@ -53,7 +64,7 @@ void SyncService::afterOutboxWrite(const std::optional<QString> &failure)
         }
         return;
     }
-    mirrorOutboxToDefaults(m_outboxState, true);
+    mirrorOutbox(m_outboxState, true);
     setOutboxPersistenceError(QStringLiteral("Changes for the sync server are queued in the recovery journal because "
                                              "the primary journal could not be saved: ")
         + *failure);
@@ -70,7 +81,7 @@ void SyncService::onOutboxNotOnDisk(int error)
 
 void SyncService::refreshOutboxMirror()
 {
-    mirrorOutboxToDefaults(m_outboxState, false);
+    mirrorOutbox(m_outboxState, false);
 }
 
 void SyncService::scheduleOutboxFlush()
@@ -128,55 +139,71 @@ void SyncService::setOutboxPersistenceError(std::optional<QString> error)
     emit outboxPersistenceErrorChanged();
 }
 
-void SyncService::mirrorOutboxToDefaults(const SyncOutboxState &state, bool preferred)
+void SyncService::mirrorOutbox(const SyncOutboxState &state, bool preferred)
 {
     m_outboxMirrorPreferred = preferred;
     m_outboxMirrorStale = false;
-    UserDefaults &store = defaults();
-    store.setValue(QLatin1StringView(outboxFallbackKey), state.toJson());
-    store.setValue(QLatin1StringView(outboxFallbackPreferredKey), preferred);
-    // While the mirror is the only current copy it must reach the disk now.
-    if (preferred && !store.sync())
-        qCCritical(lcSync).noquote() << QStringLiteral("[Sync] Failed to write the outbox recovery copy to ")
-                + store.filePath();
+    // The library's writes wait for it, as for the journal.
+    m_outboxMirror.write({state, preferred});
 }
 
-std::optional<SyncOutboxState> SyncService::loadOutboxFallback() const
+std::optional<SyncOutboxMirror::Copy> SyncService::loadOutboxMirror()
 {
-    const QVariant stored = defaults().value(QLatin1StringView(outboxFallbackKey));
-    if (!stored.isValid())
+    std::optional<SyncOutboxMirror::Copy> copy = m_outboxMirror.load();
+    UserDefaults &store = defaults();
+    if (!store.contains(QLatin1StringView(outboxFallbackKey)))
+        return copy;
+    // An earlier version kept the copy in the user defaults. One in the file
+    // is newer, and is written again so that it surely is on the disk; an
+    // unreadable one in the defaults is left where it is.
+    if (!copy)
+        copy = outboxMirrorInDefaults();
+    if (!copy)
         return std::nullopt;
-    auto decoded = SyncOutboxState::fromJson(stored.toByteArray());
-    if (auto *state = std::get_if<SyncOutboxState>(&decoded))
-        return std::move(*state);
-    return std::nullopt;
+    m_outboxMirror.write(*copy);
+    // Every write of the user defaults rewrites their whole file: the copy
+    // leaves it, but only once it is on the disk in its own.
+    QtConcurrent::run(m_outboxMirror.barrier()).then(this, [this] {
+        defaults().remove(QLatin1StringView(outboxFallbackKey));
+        defaults().remove(QLatin1StringView(outboxFallbackPreferredKey));
+    });
+    return copy;
+}
+
+std::optional<SyncOutboxMirror::Copy> SyncService::outboxMirrorInDefaults() const
+{
+    const UserDefaults &store = defaults();
+    auto decoded = SyncOutboxState::fromJson(store.value(QLatin1StringView(outboxFallbackKey)).toByteArray());
+    auto *state = std::get_if<SyncOutboxState>(&decoded);
+    if (!state)
+        return std::nullopt;
+    return SyncOutboxMirror::Copy {std::move(*state), store.boolValue(QLatin1StringView(outboxFallbackPreferredKey))};
 }
 
 void SyncService::loadOutbox()
 {
-    const std::optional<SyncOutboxState> fallback = loadOutboxFallback();
-    const bool preferred = defaults().boolValue(QLatin1StringView(outboxFallbackPreferredKey));
-    m_outboxMirrorPreferred = preferred;
-    if (preferred && fallback) {
-        setOutboxState(*fallback);
+    const std::optional<SyncOutboxMirror::Copy> mirror = loadOutboxMirror();
+    m_outboxMirrorPreferred = mirror && mirror->preferred;
+    if (m_outboxMirrorPreferred) {
+        setOutboxState(mirror->state);
         return;
     }
     if (!m_outboxJournal.exists()) {
-        if (fallback)
-            setOutboxState(*fallback);
+        if (mirror)
+            setOutboxState(mirror->state);
         return;
     }
     auto loaded = m_outboxJournal.load();
     if (auto *state = std::get_if<SyncOutboxState>(&loaded)) {
         setOutboxState(*state);
-        mirrorOutboxToDefaults(m_outboxState, false);
+        mirrorOutbox(m_outboxState, false);
         return;
     }
     const QString failure = std::get<QString>(loaded);
     const auto moved = m_outboxJournal.quarantineCorruptFile();
     const std::optional<QString> *recoveryPath = std::get_if<std::optional<QString>>(&moved);
-    if (fallback) {
-        setOutboxState(*fallback);
+    if (mirror) {
+        setOutboxState(mirror->state);
     } else {
         setOutboxState({});
         m_outboxRequiresFullReconciliation = true;
@@ -186,6 +213,6 @@ void SyncService::loadOutbox()
     setOutboxPersistenceError(
         QStringLiteral("The journal of changes for the sync server was corrupt and was preserved at ") + where
         + QStringLiteral(". Verbatix will rebuild pending uploads."));
-    mirrorOutboxToDefaults(m_outboxState, true);
+    mirrorOutbox(m_outboxState, true);
     qCCritical(lcSync).noquote() << QStringLiteral("[Sync] Failed to load durable outbox: ") + failure;
 }

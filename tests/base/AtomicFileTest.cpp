@@ -1,48 +1,20 @@
 #include "base/AtomicFile.h"
 
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/FullFileSystem.h"
 #include "testsupport/IsolatedDataTest.h"
 
 #include <QDir>
 #include <QFile>
 #include <QIODevice>
-#include <csignal>
 #include <functional>
 #include <stdexcept>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
 
 class AtomicFileTest : public IsolatedDataTest
 {};
-
-// While it lives, this process's files may not grow past `bytes`: a write
-// beyond fails as on a full disk. Unlike folder permissions, the limit also
-// binds root, so such a failure is reproducible on any machine.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_previous);
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = m_previous;
-        small.rlim_cur = bytes;
-        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_previousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit m_previous {};
-    void (*m_previousHandler)(int) = nullptr;
-};
 
 TEST_F(AtomicFileTest, ReplacesTheWholeFile)
 {

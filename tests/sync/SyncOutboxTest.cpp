@@ -2,6 +2,7 @@
 
 #include "sync/SyncOutboxEntry.h"
 #include "sync/SyncOutboxJournal.h"
+#include "sync/SyncOutboxMirror.h"
 
 #include "testsupport/IsolatedDataTest.h"
 #include "testsupport/LogCapture.h"
@@ -204,6 +205,20 @@ protected:
 
     SyncOutboxState journal() const { return std::get<SyncOutboxState>(SyncOutboxJournal(device->journalPath).load()); }
 
+    // A stored name, spelled out here so a rename cannot move it.
+    QString mirrorPath() const { return dataPath(QStringLiteral("icloud-sync-outbox-fallback.json")); }
+    // The recovery copy once the copies asked for are on the disk.
+    std::optional<SyncOutboxMirror::Copy> mirror() const
+    {
+        device->service->queuedChangesOnDisk()();
+        return SyncOutboxMirror(mirrorPath()).load();
+    }
+    bool mirrorPreferred() const
+    {
+        const std::optional<SyncOutboxMirror::Copy> copy = mirror();
+        return copy && copy->preferred;
+    }
+
     // A machine with sync on whose disk waits for the test.
     void startOn(const HeldDisk &disk)
     {
@@ -247,7 +262,7 @@ TEST_F(SyncOutboxTest, EnqueuesReplaceEarlierEntriesAndWriteTheJournalBeforeRetu
     const SyncOutboxState expected {{{idB, 4}}, {{idA, 5}}, 5};
     EXPECT_EQ(service.outboxState(), expected);
     EXPECT_EQ(journal(), expected);
-    EXPECT_FALSE(device->defaults.boolValue(QLatin1StringView(SyncService::outboxFallbackPreferredKey)));
+    EXPECT_FALSE(mirrorPreferred());
 }
 
 TEST_F(SyncOutboxTest, AcknowledgementsRemoveOnlyTheirOwnGenerationAndReachTheJournalOnFlush)
@@ -298,9 +313,7 @@ TEST_F(SyncOutboxTest, AFailedJournalWriteKeepsTheStateInThePreferredMirror)
                     .first()
                     .startsWith(QStringLiteral("[Sync] Failed to persist durable outbox: ")));
 
-    // The mirror reached the disk: another reader of the file sees it preferred.
-    UserDefaults onDisk(device->defaults.filePath());
-    EXPECT_TRUE(onDisk.boolValue(QLatin1StringView(SyncService::outboxFallbackPreferredKey)));
+    EXPECT_EQ(mirror(), (SyncOutboxMirror::Copy {device->service->outboxState(), true}));
     EXPECT_EQ(restart().outboxState().changes.value(idA), 1u) << "the preferred mirror wins at start";
 }
 
@@ -318,7 +331,7 @@ TEST_F(SyncOutboxTest, ACorruptJournalIsMovedAsideAndTheMirrorTakesItsPlace)
     EXPECT_EQ(*service.outboxPersistenceError(),
         QStringLiteral("The journal of changes for the sync server was corrupt and was preserved at ")
             + dataPath(copies.first()) + QStringLiteral(". Verbatix will rebuild pending uploads."));
-    EXPECT_TRUE(device->defaults.boolValue(QLatin1StringView(SyncService::outboxFallbackPreferredKey)));
+    EXPECT_TRUE(mirrorPreferred());
 }
 
 TEST_F(SyncOutboxTest, ACorruptJournalWithoutMirrorAsksForAFullReconciliation)
@@ -337,12 +350,39 @@ TEST_F(SyncOutboxTest, AReadableJournalWinsOverAMirrorNotMarkedPreferred)
     ASSERT_FALSE(SyncOutboxJournal(device->journalPath).save({{{idB, 9}}, {}, 9}));
     EXPECT_EQ(restart().outboxState().changes, (QHash<QUuid, quint64> {{idB, 9}}));
 
+    device->stop();
     QFile::remove(device->journalPath);
-    device->defaults.setValue(
-        QLatin1StringView(SyncService::outboxFallbackKey), SyncOutboxState {{{idA, 3}}, {}, 3}.toJson());
-    EXPECT_EQ(restart().outboxState().changes, (QHash<QUuid, quint64> {{idA, 3}}))
+    SyncOutboxMirror(mirrorPath()).write({{{{idA, 3}}, {}, 3}, false});
+    device->start();
+    EXPECT_EQ(device->service->outboxState().changes, (QHash<QUuid, quint64> {{idA, 3}}))
         << "without a journal the mirror is used";
     EXPECT_FALSE(QFile::exists(device->journalPath)) << "nothing is written at start";
+}
+
+// A copy an earlier version kept in the user defaults, which every write of
+// them rewrote, moves into its own file at the next start and then leaves
+// the defaults.
+TEST_F(SyncOutboxTest, ACopyKeptInTheUserDefaultsMovesIntoItsOwnFile)
+{
+    const SyncOutboxState kept {{{idA, 3}}, {}, 3};
+    for (const bool preferred : {true, false}) {
+        SCOPED_TRACE(preferred ? "preferred over a journal" : "standing in for a missing journal");
+        device->stop();
+        QFile::remove(mirrorPath());
+        QFile::remove(device->journalPath);
+        if (preferred) {
+            ASSERT_FALSE(SyncOutboxJournal(device->journalPath).save({{{idB, 9}}, {}, 9}));
+        }
+        device->defaults.setValue(QLatin1StringView(SyncService::outboxFallbackKey), kept.toJson());
+        device->defaults.setValue(QLatin1StringView(SyncService::outboxFallbackPreferredKey), preferred);
+        device->start();
+        EXPECT_EQ(device->service->outboxState(), kept);
+        EXPECT_EQ(mirror(), (SyncOutboxMirror::Copy {kept, preferred}));
+        EXPECT_TRUE(
+            waitUntil([&] { return !device->defaults.contains(QLatin1StringView(SyncService::outboxFallbackKey)); }));
+        EXPECT_FALSE(device->defaults.contains(QLatin1StringView(SyncService::outboxFallbackPreferredKey)));
+        EXPECT_EQ(restart().outboxState(), kept) << "from its own file";
+    }
 }
 
 TEST_F(SyncOutboxTest, TestModeStartsEmptyWithoutReadingTheJournal)
@@ -367,8 +407,8 @@ TEST_F(SyncOutboxTest, EnqueuesAppendToTheLogWhichFoldsIntoTheWholeFileOnceItOut
     EXPECT_EQ(journal(), (SyncOutboxState {{{idB, 3}}, {}, 3}));
     // The mirror follows within the write delay.
     const auto mirrored = [&] {
-        return device->defaults.value(QLatin1StringView(SyncService::outboxFallbackKey)).toByteArray()
-            == service.outboxState().toJson();
+        const std::optional<SyncOutboxMirror::Copy> copy = SyncOutboxMirror(mirrorPath()).load();
+        return copy && copy->state == service.outboxState();
     };
     EXPECT_TRUE(waitUntil(mirrored, std::chrono::milliseconds(2000)));
 
@@ -497,16 +537,14 @@ TEST_F(SyncOutboxTest, AnEntryThatMissedTheDiskGoesToTheMirrorAndTheNextWriteSav
     const QByteArray whole = readFile(device->journalPath);
     service.enqueueChange(idB);
     ASSERT_TRUE(waitUntil([&] { return service.outboxPersistenceError().has_value(); }, std::chrono::seconds(30)));
-    EXPECT_TRUE(device->defaults.boolValue(QLatin1StringView(SyncService::outboxFallbackPreferredKey)));
-    EXPECT_EQ(device->defaults.value(QLatin1StringView(SyncService::outboxFallbackKey)).toByteArray(),
-        service.outboxState().toJson());
+    EXPECT_EQ(mirror(), (SyncOutboxMirror::Copy {service.outboxState(), true}));
 
     *failing = false;
     service.enqueueDeletion(idA);
     EXPECT_NE(readFile(device->journalPath), whole) << "saved whole";
     EXPECT_EQ(journal(), service.outboxState());
     EXPECT_FALSE(service.outboxPersistenceError());
-    EXPECT_FALSE(device->defaults.boolValue(QLatin1StringView(SyncService::outboxFallbackPreferredKey)));
+    EXPECT_FALSE(mirrorPreferred());
 }
 
 } // namespace
