@@ -47,6 +47,18 @@ QString SnippetCacheTables::lowercaseKey(QStringView abbreviation)
     return UnicodeText::canonicalKey(UnicodeText::toLower(abbreviation));
 }
 
+QString SnippetCacheTables::exactKey(const QString &abbreviation)
+{
+    const QString key = exactKey(QStringView(abbreviation));
+    return key == abbreviation ? abbreviation : key;
+}
+
+QString SnippetCacheTables::lowercaseKey(const QString &abbreviation)
+{
+    const QString key = lowercaseKey(QStringView(abbreviation));
+    return key == abbreviation ? abbreviation : key;
+}
+
 SnippetCacheTables::TypedKeys::TypedKeys(QStringView typed)
     : m_typed(typed)
     , m_isAscii(std::all_of(typed.begin(), typed.end(), [](QChar unit) { return unit.unicode() < 0x80; }))

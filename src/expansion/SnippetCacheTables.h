@@ -55,6 +55,10 @@ struct SnippetCacheTables
     static bool qualifies(const Snippet &snippet);
     static QString exactKey(QStringView abbreviation);
     static QString lowercaseKey(QStringView abbreviation);
+    // The same, sharing the abbreviation's text where it is its own key, as
+    // most are: a key is kept for every record of the library.
+    static QString exactKey(const QString &abbreviation);
+    static QString lowercaseKey(const QString &abbreviation);
 
     // Pure: needs no lock and runs on any thread.
     static SnippetCacheTables build(const QList<Snippet> &snippets);

@@ -80,6 +80,35 @@ TEST_F(SnippetCacheTest, KeysAreTheAbbreviationAsStoredUpToCanonicalEquivalence)
     EXPECT_EQ(cache->exactMatches(QStringLiteral(";cafe\u0301")).size(), 1);
 }
 
+struct SharedKeyCase
+{
+    const char *abbreviation;
+    bool exactShared;
+    bool lowercaseShared;
+};
+
+// A key is kept for every filed record: one equal to the abbreviation is the
+// abbreviation's own text, not a copy of it.
+TEST_F(SnippetCacheTest, KeysEqualToTheAbbreviationShareItsText)
+{
+    const SharedKeyCase cases[] = {
+        {";sig", true, true},
+        {";Sig", true, false},
+        {";caf\u00e9", true, true},
+        {";cafe\u0301", false, false},
+    };
+    for (const SharedKeyCase &c : cases) {
+        const Snippet filed = snippet(QString::fromUtf8(c.abbreviation));
+        const SnippetCacheTables built = SnippetCache::buildIndexes({filed});
+        ASSERT_EQ(built.abbreviationCache.size(), 1) << c.abbreviation;
+        ASSERT_EQ(built.lowercaseCache.size(), 1) << c.abbreviation;
+        EXPECT_EQ(built.abbreviationCache.keyBegin()->isSharedWith(filed.abbreviation), c.exactShared)
+            << c.abbreviation;
+        EXPECT_EQ(built.lowercaseCache.keyBegin()->isSharedWith(filed.abbreviation), c.lowercaseShared)
+            << c.abbreviation;
+    }
+}
+
 TEST_F(SnippetCacheTest, BucketsListNewestModifiedFirstWhicheverWasFiledFirst)
 {
     Snippet ten = snippet(";sig");
