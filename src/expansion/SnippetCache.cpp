@@ -5,6 +5,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -23,6 +24,36 @@ QThreadPool &sharedRebuildQueue()
 int characterCount(const QString &abbreviation)
 {
     return int(Graphemes::count(abbreviation));
+}
+
+// The records a bucket lists, in its order, as the library holds them now.
+// One that has changed since it was filed, its new state not filed yet, is
+// left out where it no longer qualifies or `stillFiled` no longer holds for
+// it, as is one the library no longer holds.
+template <typename StillFiled>
+QList<Snippet> recordsOf(const std::weak_ptr<const SnippetStoreIndex::RecordLookup> &library,
+    const QList<FiledSnippet> &bucket, StillFiled stillFiled)
+{
+    QList<Snippet> records;
+    const auto lookup = library.lock();
+    if (!lookup)
+        return records;
+    for (const FiledSnippet &filed : bucket) {
+        const Snippet *record = (*lookup)(filed.id);
+        if (record && SnippetCacheTables::qualifies(*record) && stillFiled(*record))
+            records.append(*record);
+    }
+    return records;
+}
+
+bool isFixed(const Snippet &record)
+{
+    return record.matchType != AbbreviationMatchType::Regex;
+}
+
+bool isUnderLowercaseKey(const Snippet &record, const QString &key)
+{
+    return isFixed(record) && SnippetCacheTables::lowercaseKey(record.abbreviation) == key;
 }
 
 } // namespace
@@ -62,7 +93,11 @@ SnippetCache::CandidateMatches SnippetCache::matchesOfKeys(const SnippetCacheTab
 QList<Snippet> SnippetCache::exactBucket(const QString &key) const
 {
     const auto bucket = m_tables.abbreviationCache.constFind(key);
-    return bucket == m_tables.abbreviationCache.cend() ? QList<Snippet>() : SnippetCacheTables::records(*bucket);
+    if (bucket == m_tables.abbreviationCache.cend())
+        return {};
+    return recordsOf(m_records, *bucket, [&](const Snippet &record) {
+        return isFixed(record) && SnippetCacheTables::exactKey(record.abbreviation) == key;
+    });
 }
 
 QList<Snippet> SnippetCache::caseInsensitiveBucket(const QString &key)
@@ -73,7 +108,7 @@ QList<Snippet> SnippetCache::caseInsensitiveBucket(const QString &key)
         return {};
     }
     ++m_hits;
-    return SnippetCacheTables::records(*bucket);
+    return recordsOf(m_records, *bucket, [&](const Snippet &record) { return isUnderLowercaseKey(record, key); });
 }
 
 QList<Snippet> SnippetCache::candidates(const QString &typedPrefix, const std::optional<QString> &bundleId)
@@ -90,9 +125,11 @@ QList<Snippet> SnippetCache::candidates(const QString &typedPrefix, const std::o
         if (key.size() <= prefix.size() || !key.startsWith(prefix)
             || Graphemes::indexOfOffset(key, prefixCharacters) != prefix.size())
             continue;
-        for (const FiledSnippet &snippet : bucket.value()) {
-            if (passesAppFilter(*snippet, bundleId))
-                found.append(*snippet);
+        const QList<Snippet> records = recordsOf(
+            m_records, bucket.value(), [&](const Snippet &record) { return isUnderLowercaseKey(record, key); });
+        for (const Snippet &snippet : records) {
+            if (passesAppFilter(snippet, bundleId))
+                found.append(snippet);
         }
     }
     return found;
@@ -104,11 +141,8 @@ QList<Snippet> SnippetCache::regexSnippets(const std::optional<QString> &bundleI
     if (m_lastBundleIdForRegex && *m_lastBundleIdForRegex == bundleId)
         return m_cachedRegexBucket;
     m_lastBundleIdForRegex = bundleId;
-    m_cachedRegexBucket.clear();
-    for (const FiledSnippet &snippet : std::as_const(m_tables.regexSnippets)) {
-        if (passesAppFilter(*snippet, bundleId))
-            m_cachedRegexBucket.append(*snippet);
-    }
+    m_cachedRegexBucket = recordsOf(m_records, m_tables.regexSnippets, std::not_fn(isFixed));
+    m_cachedRegexBucket.removeIf([&](const Snippet &snippet) { return !passesAppFilter(snippet, bundleId); });
     return m_cachedRegexBucket;
 }
 
@@ -264,6 +298,13 @@ void SnippetCache::installScheduled(qint64 generation, SnippetCacheTables tables
         else
             unfile(change.snippet);
     }
+}
+
+void SnippetCache::readRecordsFrom(std::weak_ptr<const RecordLookup> records)
+{
+    const std::lock_guard guard(m_lock);
+    m_records = std::move(records);
+    invalidateRegexBucket();
 }
 
 void SnippetCache::rebuildNow(const QList<Snippet> &snippets)

@@ -18,8 +18,11 @@
 class QThreadPool;
 
 // Lookup tables over the library for the abbreviation detector, so that a
-// keystroke costs a hash lookup instead of a scan. Holds copies of the
-// records as they were filed; never writes to the library.
+// keystroke costs a hash lookup instead of a scan. Keeps the keys and ids of
+// the records filed, not the records: a lookup reads those it finds from the
+// library (readRecordsFrom()), and leaves out any that the library no longer
+// holds as filed; none before the library is wired in. Never writes to the
+// library. The lookups run on the thread the library lives on.
 //
 // Locking: one plain mutex, lock(), guards everything. The lookups take it
 // themselves and must not be called while holding it; add(), remove() and
@@ -120,6 +123,7 @@ public:
     void scheduleRebuild(const QList<Snippet> &snippets) override;
 
     // --- The store's view ---
+    void readRecordsFrom(std::weak_ptr<const RecordLookup> records) override;
     void rebuildNow(const QList<Snippet> &snippets) override;
     void replace(const Snippet *filed, const Snippet *stored) override;
 
@@ -142,6 +146,7 @@ private:
 
     std::mutex m_lock;
     QThreadPool *m_rebuildQueue;
+    std::weak_ptr<const RecordLookup> m_records;
     SnippetCacheTables m_tables;
     int m_maxAbbreviationLength = 0;
     QHash<int, qint64> m_abbreviationLengthCounts;

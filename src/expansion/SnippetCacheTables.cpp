@@ -8,14 +8,14 @@ namespace {
 
 bool newerFirst(const FiledSnippet &a, const FiledSnippet &b)
 {
-    return a->modifiedAt > b->modifiedAt;
+    return a.modifiedAt > b.modifiedAt;
 }
 
 // Before the first entry modified earlier, so equal dates keep filing order.
 void insertByDate(QList<FiledSnippet> &bucket, const FiledSnippet &snippet)
 {
-    const auto at = std::find_if(bucket.begin(), bucket.end(),
-        [&](const FiledSnippet &entry) { return entry->modifiedAt < snippet->modifiedAt; });
+    const auto at = std::find_if(
+        bucket.begin(), bucket.end(), [&](const FiledSnippet &entry) { return entry.modifiedAt < snippet.modifiedAt; });
     bucket.insert(at, snippet);
 }
 
@@ -24,7 +24,7 @@ template <typename Key> bool eraseFromBucket(QHash<Key, QList<FiledSnippet>> &ta
     const auto bucket = table.find(key);
     if (bucket == table.end())
         return false;
-    const qsizetype removed = bucket->removeIf([&](const FiledSnippet &entry) { return entry->id == id; });
+    const qsizetype removed = bucket->removeIf([&](const FiledSnippet &entry) { return entry.id == id; });
     if (bucket->isEmpty())
         table.erase(bucket);
     return removed > 0;
@@ -93,26 +93,17 @@ bool SnippetCacheTables::TypedKeys::mayBeKeyIn(const SnippetCacheTables &tables,
         || isBounds(m_lowercase[start], m_lowercase.back());
 }
 
-QList<Snippet> SnippetCacheTables::records(const QList<FiledSnippet> &bucket)
-{
-    QList<Snippet> records;
-    records.reserve(bucket.size());
-    for (const FiledSnippet &filed : bucket)
-        records.append(*filed);
-    return records;
-}
-
 SnippetCacheTables SnippetCacheTables::build(const QList<Snippet> &snippets)
 {
     SnippetCacheTables tables;
     for (const Snippet &snippet : snippets) {
         if (!qualifies(snippet))
             continue;
-        const auto filed = std::make_shared<const Snippet>(snippet);
+        const FiledSnippet filed {snippet.id, snippet.modifiedAt};
         if (snippet.matchType == AbbreviationMatchType::Regex) {
             tables.regexSnippets.append(filed);
         } else {
-            tables.fileUnderKeys(filed, false);
+            tables.fileUnderKeys(snippet, false);
         }
         if (snippet.groupId)
             tables.groupCache[*snippet.groupId].append(filed);
@@ -143,10 +134,11 @@ SnippetCacheTables::KeyStarts SnippetCacheTables::keyStartsEnding(QChar lastType
         asciiKeyStarts[unit][0] | asciiKeyStarts[lowercase][0], asciiKeyStarts[unit][1] | asciiKeyStarts[lowercase][1]};
 }
 
-void SnippetCacheTables::fileUnderKeys(const FiledSnippet &filed, bool inDateOrder)
+void SnippetCacheTables::fileUnderKeys(const Snippet &snippet, bool inDateOrder)
 {
+    const FiledSnippet filed {snippet.id, snippet.modifiedAt};
     const std::pair<QHash<QString, QList<FiledSnippet>> *, QString> keys[]
-        = {{&abbreviationCache, exactKey(filed->abbreviation)}, {&lowercaseCache, lowercaseKey(filed->abbreviation)}};
+        = {{&abbreviationCache, exactKey(snippet.abbreviation)}, {&lowercaseCache, lowercaseKey(snippet.abbreviation)}};
     for (const auto &[table, key] : keys) {
         QList<FiledSnippet> &bucket = (*table)[key];
         if (inDateOrder)
@@ -182,11 +174,11 @@ void SnippetCacheTables::countBounds(const QString &key, qsizetype change)
 
 void SnippetCacheTables::insert(const Snippet &snippet)
 {
-    const auto filed = std::make_shared<const Snippet>(snippet);
+    const FiledSnippet filed {snippet.id, snippet.modifiedAt};
     if (snippet.matchType == AbbreviationMatchType::Regex) {
         regexSnippets.append(filed);
     } else {
-        fileUnderKeys(filed, true);
+        fileUnderKeys(snippet, true);
     }
     if (snippet.groupId)
         groupCache[*snippet.groupId].append(filed);
@@ -196,7 +188,7 @@ bool SnippetCacheTables::erase(const Snippet &filed)
 {
     bool leftExact = false;
     if (filed.matchType == AbbreviationMatchType::Regex) {
-        regexSnippets.removeIf([&](const FiledSnippet &entry) { return entry->id == filed.id; });
+        regexSnippets.removeIf([&](const FiledSnippet &entry) { return entry.id == filed.id; });
     } else {
         const QString exact = exactKey(filed.abbreviation);
         const QString lowercase = lowercaseKey(filed.abbreviation);

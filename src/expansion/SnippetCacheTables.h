@@ -2,6 +2,7 @@
 
 #include "model/Snippet.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -9,12 +10,16 @@
 #include <QVarLengthArray>
 
 #include <array>
-#include <memory>
 
-// One filed copy of a record, listed by every table that holds it: a record
-// is several hundred bytes, and a large library would otherwise be copied
-// once per table.
-using FiledSnippet = std::shared_ptr<const Snippet>;
+// What a table keeps of a record: its id, by which the record is read from
+// the library when a lookup finds it, and its date, by which buckets are
+// ordered. A record is several hundred bytes: a large library would
+// otherwise be held twice.
+struct FiledSnippet
+{
+    QUuid id;
+    QDateTime modifiedAt;
+};
 
 // The lookup tables of the snippet cache. Keys are canonical (NFC) forms so
 // that canonically equal abbreviations meet in one bucket; lengths are
@@ -46,9 +51,6 @@ struct SnippetCacheTables
     // Which ASCII units the keys ending in each ASCII unit start with, bit
     // by bit (a bit while its pair in asciiKeyBounds counts any).
     std::array<KeyStarts, 128> asciiKeyStarts {};
-
-    // The records a bucket lists, in its order.
-    static QList<Snippet> records(const QList<FiledSnippet> &bucket);
 
     // Only enabled, live snippets with a valid abbreviation are indexed; the
     // state of their groups is the detector's concern.
@@ -114,7 +116,7 @@ struct SnippetCacheTables
 private:
     // Files a fixed-abbreviation snippet under both its keys, at the end of
     // each bucket (sorted later) or in its place by date.
-    void fileUnderKeys(const FiledSnippet &filed, bool inDateOrder);
+    void fileUnderKeys(const Snippet &snippet, bool inDateOrder);
     // Counts the key's ASCII first and last units, and its length by its
     // ASCII last unit.
     void countBounds(const QString &key, qsizetype change);

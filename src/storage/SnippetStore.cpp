@@ -50,6 +50,11 @@ SnippetStore::SnippetStore(Collaborators collaborators, QObject *parent)
     m_usageSaveTimer.setInterval(m_collaborators.usageSaveDelay);
     connect(&m_usageSaveTimer, &QTimer::timeout, this, [this] { saveNow(); });
     connect(this, &SnippetStore::groupsChanged, this, [this] { m_groupIndex.reset(); });
+    m_recordLookup = std::make_shared<const SnippetStoreIndex::RecordLookup>([this](const QUuid &id) {
+        const qsizetype index = indexOf(id);
+        return index < 0 ? nullptr : &m_snippets.at(index);
+    });
+    m_collaborators.index.readRecordsFrom(m_recordLookup);
     hydrate();
 }
 

@@ -6,6 +6,7 @@
 #include "model/SnippetVersion.h"
 #include "storage/SnippetStoreError.h"
 #include "storage/SnippetStoreFiles.h"
+#include "storage/SnippetStoreIndex.h"
 #include "storage/SnippetStoreSyncHook.h"
 #include "storage/SnippetTextSearch.h"
 #include "storage/UnreadableFile.h"
@@ -30,7 +31,6 @@
 #include <mutex>
 #include <optional>
 
-class SnippetStoreIndex;
 class SnippetVersionStore;
 class UserDefaults;
 
@@ -353,6 +353,9 @@ private:
     // Id to position in m_snippets (the first of a repeated id), so that a
     // look-up by id does not walk a library of hundreds of thousands.
     QHash<QUuid, qsizetype> m_positions;
+    // How the index reads the records, which it holds weakly: a store that
+    // has gone is read no more.
+    std::shared_ptr<const SnippetStoreIndex::RecordLookup> m_recordLookup;
     QList<SnippetGroup> m_groups;
     bool m_isLoading = false;
     std::optional<SnippetStoreError> m_lastError;

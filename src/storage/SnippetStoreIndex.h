@@ -5,6 +5,9 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 // The lookup tables that the expansion pipeline keeps over the library, as
 // the snippet store sees them. The store lives below the pipeline, so it
 // reaches the tables only through this interface; the application wires the
@@ -14,6 +17,14 @@ class SnippetStoreIndex
 {
 public:
     virtual ~SnippetStoreIndex() = default;
+
+    // The record the store holds now under an id, none for an id it lacks;
+    // valid until the store next changes.
+    using RecordLookup = std::function<const Snippet *(const QUuid &id)>;
+    // Where the index reads the records it gives out: the store's own, so
+    // that a large library is not held twice. Held weakly: the store keeps
+    // the lookup for as long as it lives.
+    virtual void readRecordsFrom(std::weak_ptr<const RecordLookup>) { }
 
     // Replaces the tables with ones built from the whole library before
     // returning; a rebuild scheduled earlier must not replace them later.

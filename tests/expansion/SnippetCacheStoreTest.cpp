@@ -13,6 +13,7 @@
 
 #include <QThreadPool>
 
+#include <future>
 #include <memory>
 
 using SnippetFixtures::snippet;
@@ -80,6 +81,32 @@ TEST_F(SnippetCacheStoreTest, EditsDuringAGroupDeletionRebuildReachTheCache)
     m_queue.waitForDone();
     EXPECT_EQ(cache->exactMatches(QStringLiteral(";new")).size(), 1);
     EXPECT_TRUE(cache->exactMatches(QStringLiteral(";sig")).isEmpty());
+}
+
+TEST_F(SnippetCacheStoreTest, LookupsGiveTheRecordAsTheStoreHoldsItNow)
+{
+    Snippet signature = store->snippets().first();
+    signature.content = QStringLiteral("Edited");
+    store->updateSnippet(signature, false, false);
+    EXPECT_EQ(cache->exactMatches(QStringLiteral(";sig")).value(0).content, QStringLiteral("Edited"));
+
+    // A batch puts its records in at once and has the cache rebuilt later:
+    // meanwhile the old key finds nothing rather than the record's old state.
+    std::promise<void> release;
+    m_queue.start([gate = release.get_future().share()] { gate.wait(); });
+    Snippet renamed = signature;
+    renamed.abbreviation = QStringLiteral(";sign");
+    renamed.content = QStringLiteral("Renamed");
+    store->applyBatch({{}, {renamed}, {}});
+    EXPECT_TRUE(cache->exactMatches(QStringLiteral(";sig")).isEmpty());
+    EXPECT_TRUE(cache->caseInsensitiveMatches(QStringLiteral(";SIG")).isEmpty());
+    release.set_value();
+    m_queue.waitForDone();
+    EXPECT_EQ(cache->exactMatches(QStringLiteral(";sign")).value(0).content, QStringLiteral("Renamed"));
+
+    // A store that has gone leaves nothing behind to read.
+    store.reset();
+    EXPECT_TRUE(cache->exactMatches(QStringLiteral(";sign")).isEmpty());
 }
 
 struct ConflictCase

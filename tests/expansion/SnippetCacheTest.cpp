@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 
 using SnippetFixtures::fixedTime;
@@ -15,21 +16,50 @@ using SnippetFixtures::snippet;
 
 namespace {
 
+// The cache over a library kept here as the store keeps its own: each
+// change reaches the library first, then the cache.
 class SnippetCacheTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { m_queue.setMaxThreadCount(1); }
+    void SetUp() override
+    {
+        m_queue.setMaxThreadCount(1);
+        cache->readRecordsFrom(m_lookup);
+    }
     void TearDown() override { m_queue.waitForDone(); }
 
     void add(const Snippet &s)
     {
+        m_library.insert(s.id, s);
         const std::lock_guard guard(cache->lock());
         cache->add(s);
     }
     void remove(const Snippet &s)
     {
+        m_library.remove(s.id);
         const std::lock_guard guard(cache->lock());
         cache->remove(s);
+    }
+    void replace(const Snippet &filed, const Snippet &stored)
+    {
+        m_library.insert(stored.id, stored);
+        cache->replace(&filed, &stored);
+    }
+    void rebuildNow(const QList<Snippet> &snippets)
+    {
+        holdInLibrary(snippets);
+        cache->rebuildNow(snippets);
+    }
+    void scheduleRebuild(const QList<Snippet> &snippets)
+    {
+        holdInLibrary(snippets);
+        cache->scheduleRebuild(snippets);
+    }
+    void holdInLibrary(const QList<Snippet> &snippets)
+    {
+        m_library.clear();
+        for (const Snippet &s : snippets)
+            m_library.insert(s.id, s);
     }
     // Holds the rebuild queue until the returned promise is fulfilled.
     std::promise<void> blockQueue()
@@ -40,6 +70,12 @@ protected:
     }
 
     QThreadPool m_queue;
+    QHash<QUuid, Snippet> m_library;
+    const std::shared_ptr<const SnippetStoreIndex::RecordLookup> m_lookup
+        = std::make_shared<const SnippetStoreIndex::RecordLookup>([this](const QUuid &id) {
+              const auto record = m_library.constFind(id);
+              return record == m_library.cend() ? nullptr : &*record;
+          });
     std::shared_ptr<SnippetCache> cache = std::make_shared<SnippetCache>(&m_queue);
 };
 
@@ -109,6 +145,44 @@ TEST_F(SnippetCacheTest, KeysEqualToTheAbbreviationShareItsText)
     }
 }
 
+struct LibraryChangeCase
+{
+    const char *name;
+    // None: the record leaves the library.
+    std::function<void(Snippet &)> change;
+    bool found;
+};
+
+// The tables keep no records: a lookup reads the record from the library as
+// it is now, and finds it only while it still belongs where it was filed,
+// as when the library has changed and its new state is not filed yet.
+TEST_F(SnippetCacheTest, LookupsReadTheLibraryAndFindOnlyRecordsThatStillBelong)
+{
+    const LibraryChangeCase cases[] = {
+        {"content edited", [](Snippet &s) { s.content = QStringLiteral("Edited"); }, true},
+        {"renamed", [](Snippet &s) { s.abbreviation = QStringLiteral(";other"); }, false},
+        {"disabled", [](Snippet &s) { s.isEnabled = false; }, false},
+        {"deleted", [](Snippet &s) { s.deletedAt = fixedTime(); }, false},
+        {"made a regular expression", [](Snippet &s) { s.matchType = AbbreviationMatchType::Regex; }, false},
+        {"gone from the library", nullptr, false},
+    };
+    for (const LibraryChangeCase &c : cases) {
+        const Snippet filed = snippet(QStringLiteral(";sig"));
+        rebuildNow({filed});
+        if (c.change)
+            c.change(m_library[filed.id]);
+        else
+            m_library.remove(filed.id);
+        const QList<Snippet> exact = cache->exactMatches(QStringLiteral(";sig"));
+        EXPECT_EQ(exact.size(), c.found ? 1 : 0) << c.name;
+        if (c.found) {
+            EXPECT_EQ(exact.value(0).content, QStringLiteral("Edited")) << c.name;
+        }
+        EXPECT_EQ(cache->caseInsensitiveMatches(QStringLiteral(";SIG")).size(), c.found ? 1 : 0) << c.name;
+        EXPECT_EQ(cache->candidates(QStringLiteral(";s"), std::nullopt).size(), c.found ? 1 : 0) << c.name;
+    }
+}
+
 TEST_F(SnippetCacheTest, BucketsListNewestModifiedFirstWhicheverWasFiledFirst)
 {
     Snippet ten = snippet(";sig");
@@ -127,13 +201,13 @@ TEST_F(SnippetCacheTest, BucketsListNewestModifiedFirstWhicheverWasFiledFirst)
     const QStringList expected {"11:00", "10:00", "10:00 later"};
     EXPECT_EQ(labels(cache->exactMatches(QStringLiteral(";sig"))), expected);
 
-    const SnippetCacheTables built = SnippetCache::buildIndexes({ten, eleven, alsoTen});
-    EXPECT_EQ(labels(SnippetCacheTables::records(built.abbreviationCache.value(QStringLiteral(";sig")))), expected);
+    rebuildNow({ten, eleven, alsoTen});
+    EXPECT_EQ(labels(cache->exactMatches(QStringLiteral(";sig"))), expected);
 }
 
 TEST_F(SnippetCacheTest, CaseVariantsShareOneLowercaseBucketAndCountHitsAndMisses)
 {
-    cache->rebuildNow({snippet(QStringLiteral(";SIG")), snippet(QStringLiteral(";sig"))});
+    rebuildNow({snippet(QStringLiteral(";SIG")), snippet(QStringLiteral(";sig"))});
     const SnippetCacheTables tables = cache->tables();
     EXPECT_EQ(tables.abbreviationCache.size(), 2);
     ASSERT_EQ(tables.lowercaseCache.size(), 1);
@@ -183,7 +257,7 @@ TEST_F(SnippetCacheTest, ApplicationFilterDecidesWhereCandidatesAndRegexSnippets
         regex.id = QUuid::createUuid();
         regex.abbreviation = QStringLiteral("\\d+x");
         regex.matchType = AbbreviationMatchType::Regex;
-        cache->rebuildNow({fixed, regex});
+        rebuildNow({fixed, regex});
         EXPECT_EQ(cache->candidates(QStringLiteral(";l"), c.bundleId).size(), c.offered ? 1 : 0);
         EXPECT_EQ(cache->regexSnippets(c.bundleId).size(), c.offered ? 1 : 0);
     }
@@ -241,7 +315,7 @@ TEST_F(SnippetCacheTest, OnlyTypedTextEndingAsAKeyCanFindIt)
         add(s);
     for (const EndingCase &c : cases)
         EXPECT_EQ(cache->keysEndingIn(c.lastTyped).longest, c.mayEnd ? 4 : 0) << c.name;
-    cache->rebuildNow({upperCase, kelvin, others[0], others[1]});
+    rebuildNow({upperCase, kelvin, others[0], others[1]});
     for (const EndingCase &c : cases)
         EXPECT_EQ(cache->keysEndingIn(c.lastTyped).longest, c.mayEnd ? 4 : 0) << "rebuilt: " << c.name;
 
@@ -297,12 +371,12 @@ TEST_F(SnippetCacheTest, TypedTextIsLookedUpAtTheLengthsOfTheKeysEndingAsItDoes)
         add(s);
     for (const LengthCase &c : cases)
         EXPECT_EQ(lookedUpAt(c.lastTyped), c.lengths) << c.name;
-    cache->rebuildNow({shortKey, longKey, kelvin, accented, longest});
+    rebuildNow({shortKey, longKey, kelvin, accented, longest});
     for (const LengthCase &c : cases)
         EXPECT_EQ(lookedUpAt(c.lastTyped), c.lengths) << "rebuilt: " << c.name;
-    cache->rebuildNow({});
+    rebuildNow({});
     EXPECT_EQ(lookedUpAt(u'b'), std::vector<qsizetype>()) << "emptied";
-    cache->scheduleRebuild({shortKey, longKey, kelvin, accented, longest});
+    scheduleRebuild({shortKey, longKey, kelvin, accented, longest});
     m_queue.waitForDone();
     for (const LengthCase &c : cases)
         EXPECT_EQ(lookedUpAt(c.lastTyped), c.lengths) << "rebuilt in the background: " << c.name;
@@ -353,7 +427,7 @@ TEST_F(SnippetCacheTest, TypedTextIsLookedUpOnlyWhereAKeyStartsAsItDoes)
     for (const Snippet &s : {upperCase, lowerCase, accented, other, sameEnd})
         add(s);
     checkAll("added: ");
-    cache->rebuildNow({upperCase, lowerCase, accented, other, sameEnd});
+    rebuildNow({upperCase, lowerCase, accented, other, sameEnd});
     checkAll("rebuilt: ");
 
     remove(upperCase);
@@ -407,7 +481,7 @@ TEST_F(SnippetCacheTest, TypedCandidatesFindTheKeysTheyEqual)
     for (const Snippet &s : {upperCase, kelvin, single, accented, sameEnds})
         add(s);
     lookUpAll("added: ");
-    cache->rebuildNow({upperCase, kelvin, single, accented, sameEnds});
+    rebuildNow({upperCase, kelvin, single, accented, sameEnds});
     lookUpAll("rebuilt: ");
 
     remove(sameEnds);
@@ -425,7 +499,7 @@ TEST_F(SnippetCacheTest, GroupBucketsFollowAddsAndRemoves)
     Snippet regex = snippet(QStringLiteral("a+"));
     regex.matchType = AbbreviationMatchType::Regex;
     regex.groupId = groupId;
-    cache->rebuildNow({member, regex});
+    rebuildNow({member, regex});
     EXPECT_EQ(cache->tables().groupCache.value(groupId).size(), 2);
     remove(member);
     remove(regex);
@@ -451,9 +525,9 @@ TEST_F(SnippetCacheTest, RegexBucketIsRememberedUntilRegexSnippetsOrTablesChange
     EXPECT_TRUE(cache->hasRegexSnippets());
     remove(second);
     EXPECT_FALSE(cache->hasRegexSnippets());
-    cache->rebuildNow({second});
+    rebuildNow({second});
     EXPECT_TRUE(cache->hasRegexSnippets());
-    cache->rebuildNow({});
+    rebuildNow({});
     EXPECT_TRUE(cache->regexSnippets(std::nullopt).isEmpty());
     EXPECT_FALSE(cache->hasRegexSnippets());
 }
@@ -461,8 +535,8 @@ TEST_F(SnippetCacheTest, RegexBucketIsRememberedUntilRegexSnippetsOrTablesChange
 TEST_F(SnippetCacheTest, OnlyTheLatestRebuildInstalls)
 {
     std::promise<void> release = blockQueue();
-    cache->scheduleRebuild({snippet(QStringLiteral(";first"))});
-    cache->scheduleRebuild({snippet(QStringLiteral(";second"))});
+    scheduleRebuild({snippet(QStringLiteral(";first"))});
+    scheduleRebuild({snippet(QStringLiteral(";second"))});
     release.set_value();
     m_queue.waitForDone();
     EXPECT_TRUE(cache->exactMatches(QStringLiteral(";first")).isEmpty());
@@ -470,8 +544,8 @@ TEST_F(SnippetCacheTest, OnlyTheLatestRebuildInstalls)
 
     // A synchronous rebuild made while a scheduled one is pending wins.
     release = blockQueue();
-    cache->scheduleRebuild({snippet(QStringLiteral(";scheduled"))});
-    cache->rebuildNow({snippet(QStringLiteral(";now"))});
+    scheduleRebuild({snippet(QStringLiteral(";scheduled"))});
+    rebuildNow({snippet(QStringLiteral(";now"))});
     release.set_value();
     m_queue.waitForDone();
     EXPECT_TRUE(cache->exactMatches(QStringLiteral(";scheduled")).isEmpty());
@@ -483,16 +557,16 @@ TEST_F(SnippetCacheTest, EditsMadeWhileARebuildRunsSurviveItsInstall)
     const Snippet kept = snippet(QStringLiteral(";kept"));
     const Snippet deleted = snippet(QStringLiteral(";deleted"));
     Snippet edited = snippet(QStringLiteral(";before"));
-    cache->rebuildNow({kept, deleted, edited});
+    rebuildNow({kept, deleted, edited});
 
     std::promise<void> release = blockQueue();
-    cache->scheduleRebuild({kept, deleted, edited});
+    scheduleRebuild({kept, deleted, edited});
     const Snippet added = snippet(QStringLiteral(";added"));
     add(added);
     remove(deleted);
     Snippet renamed = edited;
     renamed.abbreviation = QStringLiteral(";after");
-    cache->replace(&edited, &renamed);
+    replace(edited, renamed);
     release.set_value();
     m_queue.waitForDone();
 
@@ -507,7 +581,7 @@ TEST_F(SnippetCacheTest, EditsMadeWhileARebuildRunsSurviveItsInstall)
 TEST_F(SnippetCacheTest, ARebuildOutlivingItsCacheDoesNothing)
 {
     std::promise<void> release = blockQueue();
-    cache->scheduleRebuild({snippet(QStringLiteral(";x"))});
+    scheduleRebuild({snippet(QStringLiteral(";x"))});
     const std::weak_ptr<SnippetCache> released = cache;
     cache.reset();
     // The queued rebuild holds no share of the cache, so it goes at once;
