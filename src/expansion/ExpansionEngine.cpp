@@ -125,6 +125,7 @@ void ExpansionEngine::followFrontmostApplication()
         const std::optional<RunningApplication> &frontmost = m_collaborators.workspace.frontmostApplication();
         if (frontmost && !frontmost->bundleId.isEmpty())
             m_collaborators.detector.updateCurrentApp(frontmost->bundleId);
+        m_collaborators.accessibility.provider().setActiveWindowProcess(frontmost ? frontmost->processId : 0);
     };
     connect(&m_collaborators.workspace, &Workspace::frontmostApplicationChanged, this, [this, pass] {
         pass();

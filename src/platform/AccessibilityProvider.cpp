@@ -1,5 +1,7 @@
 #include "platform/AccessibilityProvider.h"
 
+#include "base/OwnProcess.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -47,7 +49,7 @@ void AccessibilityProvider::setFocusedElement(std::optional<AccessibleElement> e
 {
     // The typing focus belongs to the active, visible window: a clipboard
     // manager announces focus on its hidden list at every copy.
-    if (element && !element->isShown())
+    if (element && (!element->isShown() || isOutsideActiveWindow(element->processId())))
         return;
     ++m_changeCount;
     if (!element) {
@@ -58,6 +60,26 @@ void AccessibilityProvider::setFocusedElement(std::optional<AccessibleElement> e
         return;
     }
     learnFocus(*element, true);
+}
+
+void AccessibilityProvider::setActiveWindowProcess(qint64 processId)
+{
+    if (std::exchange(m_activeWindowProcess, processId) != processId)
+        activeWindowProcessChanged(processId);
+}
+
+// A window's process id is the one its client sets, seen from inside the
+// client's process namespace, and an application may announce its focus
+// from another process than the one that made its windows: a sandboxed
+// application's window names a process the accessibility bus does not know.
+// The announcer is known to be outside only when the active window names
+// another process that the bus does know, so that no such application is
+// ever cut off from its own focus. Our own announcements are kept: our
+// windows never stand for another application's focus anyway.
+bool AccessibilityProvider::isOutsideActiveWindow(qint64 processId) const
+{
+    return m_activeWindowProcess != 0 && processId != 0 && processId != m_activeWindowProcess
+        && processId != ownProcessId() && isRegisteredProcess(m_activeWindowProcess);
 }
 
 void AccessibilityProvider::takeLookedUpFocus(const AccessibleElement &element)

@@ -92,6 +92,14 @@ public:
     // Whether the process has registered with the accessibility bus, so that
     // its focused element can be known. Kept from the bus's registry events.
     bool isRegisteredProcess(qint64 processId) const { return m_registeredProcesses.contains(processId); }
+    // The process the display names as the owner of its active window (0:
+    // no window is active, or it names no process); see
+    // isOutsideActiveWindow().
+    void setActiveWindowProcess(qint64 processId);
+    // Whether the process positively has no active window, so that a focus
+    // it announces moves nothing (a clipboard manager's hidden list at each
+    // copy).
+    bool isOutsideActiveWindow(qint64 processId) const;
 
     virtual QCoro::Task<std::optional<QString>> selectedText(AccessibleElement element) = 0;
     virtual QCoro::Task<std::optional<TextRange>> selectedRange(AccessibleElement element) = 0;
@@ -180,7 +188,8 @@ protected:
     explicit AccessibilityProvider(QObject *parent = nullptr);
 
     // An element announced that it took the focus (none: trust went, and
-    // every known focus with it). One that is not shown moves nothing.
+    // every known focus with it). One that is not shown, or whose process
+    // is outside the active window, moves nothing.
     void setFocusedElement(std::optional<AccessibleElement> element);
     // An element announced that it lost the focus.
     void loseFocus(quint64 identity);
@@ -188,6 +197,8 @@ protected:
     void takeLookedUpFocus(const AccessibleElement &element);
     // The process left the bus.
     void forgetProcess(qint64 processId);
+    // The active window's owner changed to the process.
+    virtual void activeWindowProcessChanged(qint64 processId) { Q_UNUSED(processId) }
     void setBusAvailable(bool isAvailable)
     {
         m_isBusAvailable = isAvailable;
@@ -219,6 +230,7 @@ private:
     quint64 m_changeCount = 0;
     bool m_isBusAvailable = true;
     QSet<qint64> m_registeredProcesses;
+    qint64 m_activeWindowProcess = 0;
     qint64 m_searchedProcess = 0;
     // Elements whose role was asked again, by identity: true while the answer
     // is awaited.

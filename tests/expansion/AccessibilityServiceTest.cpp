@@ -192,6 +192,14 @@ namespace {
 
 using FocusKind = AccessibilityService::TypingFocus::Kind;
 
+// A case's name as a test's: letters and digits, the rest underscores.
+std::string testNameOf(std::string name)
+{
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    return name;
+}
+
 // The typing target is process 100, on the bus; a terminal is process 200,
 // not on it.
 constexpr qint64 onBus = 100;
@@ -235,12 +243,8 @@ TEST_P(TypingFocusTest, TellsFieldsPasswordFieldsAndUnreadableFocus)
     EXPECT_EQ(service.typingFocus(frontmost).kind, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Focus, TypingFocusTest, ::testing::ValuesIn(typingFocusCases), [](const auto &info) {
-    std::string name = info.param.name;
-    std::replace_if(
-        name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Focus, TypingFocusTest, ::testing::ValuesIn(typingFocusCases),
+    [](const auto &info) { return testNameOf(info.param.name); });
 
 TEST(TypingFocusBusTest, WithoutAnAccessibilityBusEveryFieldIsOrdinaryAndThatIsLoggedOnce)
 {
@@ -378,6 +382,60 @@ TEST_F(TypingFocusTrackingTest, AFocusAnnouncedOutOfSightMovesNothing)
     provider.focus(FakeAccessibilityProvider::textField(33, clipboardManager));
     EXPECT_EQ(kindInFront(), FocusKind::Unreadable);
 }
+
+// Who announces a focus, beside the process whose window the display names
+// active (0: none named).
+struct AnnouncerCase
+{
+    const char *name;
+    qint64 activeWindowProcess;
+    qint64 announcer;
+    bool movesFocus;
+};
+
+// 400 is a clipboard manager on the bus; 500 a sandboxed application's
+// process on the bus, whose window names 7, a process id of its own
+// namespace that the bus does not know.
+constexpr qint64 clipboardManager = 400;
+constexpr qint64 sandboxedOnBus = 500;
+constexpr qint64 sandboxedWindow = 7;
+
+const AnnouncerCase announcerCases[] = {
+    {"a process without the active window", onBus, clipboardManager, false},
+    {"the active window's application", onBus, onBus, true},
+    {"an application whose window names an unknown process", sandboxedWindow, sandboxedOnBus, true},
+    {"any process while no window is named active", 0, clipboardManager, true},
+};
+
+class FocusAnnouncerTest : public TypingFocusTrackingTest, public ::testing::WithParamInterface<AnnouncerCase>
+{ };
+
+// A clipboard manager announces its hidden list at every copy, and may be
+// too busy then to tell that the list is hidden: the display tells whose
+// window is active without asking it. The application in front keeps its
+// field; an announcement of the active window's application, or of one
+// whose window cannot be told apart from it, moves the focus.
+TEST_P(FocusAnnouncerTest, OnlyAProcessThatMayOwnTheActiveWindowMovesTheFocus)
+{
+    const AnnouncerCase &announcement = GetParam();
+    provider.setRegisteredProcesses({onBus, prompt, ownProcess, clipboardManager, sandboxedOnBus});
+    provider.setActiveWindowProcess(announcement.activeWindowProcess);
+    const RunningApplication front {
+        QStringLiteral("app"), QStringLiteral("App"), announcement.activeWindowProcess, false, 1};
+    ASSERT_EQ(service->typingFocus(front).kind, FocusKind::Field);
+    const quint64 sequence = provider.focusSequence();
+
+    const AccessibleElement announced = FakeAccessibilityProvider::textField(30, announcement.announcer);
+    provider.focus(announced);
+
+    EXPECT_EQ(provider.knownFocusOf(announcement.announcer).has_value(), announcement.movesFocus);
+    EXPECT_EQ(provider.focusedElement() == announced, announcement.movesFocus);
+    EXPECT_EQ(provider.focusSequence() != sequence, announcement.movesFocus);
+    EXPECT_EQ(service->typingFocus(front).kind, FocusKind::Field) << "nothing of it is refused";
+}
+
+INSTANTIATE_TEST_SUITE_P(Announcers, FocusAnnouncerTest, ::testing::ValuesIn(announcerCases),
+    [](const auto &info) { return testNameOf(info.param.name); });
 
 // A prompt that grabs the keyboard gets the keys whatever window is active
 // and whatever focus the accessibility bus last told.

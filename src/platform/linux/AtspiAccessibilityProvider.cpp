@@ -117,6 +117,16 @@ struct AtspiAccessibilityProvider::Private
     // its process is known does not undo a later one.
     quint64 focusEvents = 0;
     quint64 activations = 0;
+    // The last focus gain, when it came from a process outside the active
+    // window: the display may tell that its window became active only after
+    // the application has announced its focus there.
+    struct HeldBackFocus
+    {
+        std::shared_ptr<AtspiHandle> accessible;
+        qint64 processId = 0;
+        quint64 focusEvent = 0;
+    };
+    std::optional<HeldBackFocus> heldBack;
 };
 
 AtspiAccessibilityProvider::AtspiAccessibilityProvider(QObject *parent)
@@ -212,7 +222,10 @@ void AtspiAccessibilityProvider::handleFocusChange(void *source, bool focused)
 {
     auto *accessible = static_cast<AtspiAccessible *>(source);
     if (!focused) {
-        loseFocus(atspiIdentityOf(accessible));
+        const quint64 identity = atspiIdentityOf(accessible);
+        if (d->heldBack && atspiIdentityOf(d->heldBack->accessible->accessible()) == identity)
+            d->heldBack.reset();
+        loseFocus(identity);
         return;
     }
     ++d->focusEvents;
@@ -222,6 +235,12 @@ void AtspiAccessibilityProvider::handleFocusChange(void *source, bool focused)
     const qint64 processId = processOf(accessible, budget);
     if (processId == 0) {
         handleOnceProcessKnown(accessible, d->focusEvents, [this](void *element) { handleFocusChange(element, true); });
+        return;
+    }
+    // Nothing is asked of it: a clipboard manager announces its hidden list
+    // at each copy, while it is too busy to answer.
+    if (isOutsideActiveWindow(processId)) {
+        d->heldBack = Private::HeldBackFocus {std::make_shared<AtspiHandle>(accessible), processId, d->focusEvents};
         return;
     }
     // Our own elements are not asked for their role: this thread would wait
@@ -237,6 +256,13 @@ void AtspiAccessibilityProvider::handleFocusChange(void *source, bool focused)
     // is known, for whoever waits for it.
     if (processId == d->activatedWindowLook.process())
         d->activatedWindowLook.stop();
+}
+
+void AtspiAccessibilityProvider::activeWindowProcessChanged(qint64 processId)
+{
+    const std::optional<Private::HeldBackFocus> heldBack = std::exchange(d->heldBack, std::nullopt);
+    if (heldBack && heldBack->processId == processId && heldBack->focusEvent == d->focusEvents)
+        handleFocusChange(heldBack->accessible->accessible(), true);
 }
 
 // A toolkit without the focused-state query may announce no focus at all

@@ -20,11 +20,13 @@ class AtspiLookUpBudget;
 // The focused element is looked up when the trust arrives, or once the
 // process listens to the bus (AtspiListening, which does not hold the main
 // thread) if that is later, and then follows the applications' focus events;
-// it is dropped when its application leaves the bus. The registered
-// applications come from the registry's events. Element reads are D-Bus
-// calls to the element's application, each given up after 0.1 s; those of a
-// focus or activation event, and those of a selection, share one look-up's
-// time.
+// it is dropped when its application leaves the bus. A focus event of a
+// process outside the active window asks that process nothing: it is taken
+// only if that process's window becomes the active one before any other
+// focus event comes. The registered applications come from the registry's
+// events. Element reads are D-Bus calls to the element's application, each
+// given up after 0.1 s; those of a focus or activation event, and those of
+// a selection, share one look-up's time.
 class AtspiAccessibilityProvider final : public AccessibilityProvider
 {
     Q_OBJECT
@@ -47,6 +49,9 @@ public:
 
 protected:
     void askRoleAgain(const AccessibleElement &element) override;
+    // Takes the process's focus announcement that was held back while its
+    // window was not yet the active one, when nothing was announced since.
+    void activeWindowProcessChanged(qint64 processId) override;
 
 private:
     struct Private;
