@@ -21,7 +21,7 @@
 // from memory, so asking for it costs no round trip; each application's last
 // focus is kept apart, so that a focus event of one application (our own
 // windows among them) never hides where another one types. Reads of an element's
-// text go to the element's application and give up after 0.1 s; they give no
+// text go to the element's application and give up after 50 ms; they give no
 // value when the element is gone, does not answer, has no text, or is a
 // password field (whose text is never read). Text offsets count Unicode code
 // points of the element's text.
