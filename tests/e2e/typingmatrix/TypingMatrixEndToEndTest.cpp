@@ -1,6 +1,7 @@
 #include "ClipboardRows.h"
 #include "KeyboardElsewhereRows.h"
 #include "PasteLandingRows.h"
+#include "RunningCopyQ.h"
 #include "TerminalRows.h"
 #include "TypingMatrix.h"
 #include "UnseenKeysRows.h"
@@ -403,6 +404,29 @@ TEST_F(TypingMatrixTest, TheDelimiterTypedIsKept)
              Delimiters {TargetKind::QtLineEdit, {QStringLiteral(" ")}}}) {
         runDelimiters(kind, delimiters);
     }
+}
+
+// CopyQ announces focus on its hidden list and menu at every copy, the
+// expansions' own pastes among them: expansions right after a copy, one
+// after another in the same window, and back to back all land where they
+// were typed, none refused.
+TEST_F(TypingMatrixTest, ExpansionsLandBesideAClipboardManagerOnTheAccessibilityBus)
+{
+    const RunningCopyQ copyQ(rig->services());
+    ASSERT_TRUE(copyQ.startFailure().isEmpty()) << copyQ.startFailure().toStdString();
+    const Case &signature = cases().constFirst();
+    forEachTarget({TargetKind::Gedit, TargetKind::FirefoxTextarea}, [&](Target &target) {
+        const std::string name = target.name().toStdString();
+        for (int run = 1; run <= 3; ++run) {
+            const RunOutcome outcome = runCase(rig->services(), rig->typist(), target, signature, 30ms);
+            EXPECT_TRUE(outcome.exact) << name << ", expansion " << run << " after a copy: expected \""
+                                       << escaped(outcome.expected) << "\", got \"" << escaped(outcome.got) << "\"";
+        }
+        const RunOutcome backToBack = runBackToBack(rig->services(), rig->typist(), target, backToBackGap);
+        EXPECT_TRUE(backToBack.exact) << name << ", back to back: expected \"" << escaped(backToBack.expected)
+                                      << "\", got \"" << escaped(backToBack.got) << "\"; "
+                                      << backToBackFigures(backToBack).toStdString();
+    });
 }
 
 void TypingMatrixTest::runDelimiters(TargetKind kind, const QStringList &delimiters)
