@@ -17,7 +17,10 @@
 //   process's own (RssAnon: without the pages of shared libraries);
 // - the main thread's longest turn while ";sig", and ";clip" whose
 //   {{clipboard}} has nothing to read, are typed at 40 ms a key with stopped
-//   owners of both selections.
+//   owners of both selections;
+// - the main thread's longest turn while ";sig" is typed at 40 ms a key
+//   into the typing target stopped, as a stalled application on the
+//   accessibility bus is, until the expansion has ended.
 //
 // The floor is the inserter's pauses from the last key to the paste key-down:
 // per Backspace 5 ms held and 1 ms after, 5 ms after the Backspaces and 5 ms
@@ -25,6 +28,7 @@
 
 #include "GeneratedLibrary.h"
 #include "LinuxBackends.h"
+#include "MainThreadTurns.h"
 #include "RunFigures.h"
 #include "StoppedOwner.h"
 #include "app/ApplicationServices.h"
@@ -51,6 +55,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include <signal.h>
 
 // Xlib's macros clash with Qt's names: X11 comes last.
 #include "OpenboxDesktop.h"
@@ -399,5 +405,58 @@ BENCHMARK(BM_MainThreadTurnsWithAStoppedClipboardOwner)
     ->Arg(1)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// The main thread's longest turn (wall, wall less its waits for a CPU, and
+// its own CPU time) from the first key of ";sig", typed at 40 ms a key into
+// the typing target stopped from before that key until 1.5 s after the
+// last, until the expansion has ended, for each of 10 runs: the target
+// answers none of the expansion's questions to its elements meanwhile.
+// Landed: the field holds the expansion once the target goes on (it may have
+// been copied instead).
+void BM_MainThreadTurnsIntoAStalledApplication(benchmark::State &state)
+{
+    constexpr int stalledRuns = 10;
+    DesktopSession &session = DesktopSession::shared();
+    const std::unique_ptr<DesktopApplication> application = startApplication(state, benchLibrary());
+    if (!application)
+        return;
+    ApplicationServices &services = *application->services;
+    TypingTarget &target = *application->target;
+    const auto stalled = pid_t(target.processId());
+    double longestWall = 0;
+    double longestCpu = 0;
+    double longestLessWait = 0;
+    int landed = 0;
+    for (auto _ : state) {
+        for (int run = 0; run < stalledRuns; ++run) {
+            target.setText(field, QString());
+            {
+                // The event loop sleeps between turns: libatspi's events come
+                // in. A loaded machine's waits for a CPU are told apart.
+                MainThreadTurns turns(1ms, MainThreadTurns::SchedulerWait::Subtracted);
+                ::kill(stalled, SIGSTOP);
+                runTool(session, QStringLiteral("xdotool"),
+                    {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), abbreviation});
+                QEventLoop stall;
+                QTimer::singleShot(1500ms, &stall, &QEventLoop::quit);
+                stall.exec();
+                ::kill(stalled, SIGCONT);
+                waitUntil([&] { return !services.engine().activeExpansionSession(); }, 10s);
+                turns.endTurn();
+                longestWall = std::max(longestWall, turns.longestWallMilliseconds());
+                longestCpu = std::max(longestCpu, turns.longestCpuMilliseconds());
+                longestLessWait = std::max(longestLessWait, turns.longestLessSchedulerWaitMilliseconds());
+            }
+            if (waitUntil([&] { return target.text(field) == expansion; }, 5s))
+                ++landed;
+        }
+    }
+    state.counters["longest_turn_ms"] = longestWall;
+    state.counters["longest_turn_cpu_ms"] = longestCpu;
+    state.counters["longest_turn_less_cpu_wait_ms"] = longestLessWait;
+    state.counters["landed"] = landed;
+    state.counters["runs"] = stalledRuns;
+}
+BENCHMARK(BM_MainThreadTurnsIntoAStalledApplication)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
