@@ -76,10 +76,12 @@ public:
     }
 
 private:
+    // The line feed between blocks is body text: written at a size of its
+    // own, it would set the height of blank lines in a document of another.
     void startBlock()
     {
         if (m_startedBlock)
-            m_result.append(u"\n", TextStyle {});
+            m_result.append(u"\n", TextStyle {m_body});
         m_startedBlock = true;
     }
 

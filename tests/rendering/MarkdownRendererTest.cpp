@@ -93,8 +93,7 @@ TEST(MarkdownRenderer, ColoursFencedCodeByItsWordOnly)
         // No word means plain, not detection; without a closing fence the
         // block runs to the end.
         {QStringLiteral("```\nlet x\n"), {"let x\n|mono 12.5pt"}},
-        {QStringLiteral("```\n  # not a heading\n\n```\nafter"),
-            {"  # not a heading\n|mono 12.5pt", "\n|12pt", "after"}},
+        {QStringLiteral("```\n  # not a heading\n\n```\nafter"), {"  # not a heading\n|mono 12.5pt", "\nafter"}},
         {QStringLiteral("```\n```"), {}},
     });
 }
@@ -103,10 +102,10 @@ TEST(MarkdownRenderer, SeparatesBlocksWithOneUnstyledLineFeed)
 {
     expectCases({
         {QString(), {}},
-        {QStringLiteral("a\nb"), {"a", "\n|12pt", "b"}},
-        {QStringLiteral("a\n\nb"), {"a", "\n\n|12pt", "b"}},
-        {QStringLiteral("a\n"), {"a", "\n|12pt"}},
-        {QStringLiteral("# H\n```\nx\n```\ny"), {"H|20.15pt bold", "\n|12pt", "x|mono 12.5pt", "\n|12pt", "y"}},
+        {QStringLiteral("a\nb"), {"a\nb"}},
+        {QStringLiteral("a\n\nb"), {"a\n\nb"}},
+        {QStringLiteral("a\n"), {"a\n"}},
+        {QStringLiteral("# H\n```\nx\n```\ny"), {"H|20.15pt bold", "\n", "x|mono 12.5pt", "\ny"}},
     });
 }
 

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTextBlock>
@@ -226,6 +227,17 @@ TEST(RtfWriter, LeavesTheBodyFontSizeAndColourToTheDocument)
     EXPECT_TRUE(code.contains("{\\f1\\b\\cf1 return}{\\f1  x}")) << code.toStdString();
     const QByteArray text = *ContentRenderer::markdownRTFData(u"plain *it*", ContentRenderer::markdownFontSize);
     EXPECT_TRUE(text.contains("{plain }{\\i it}")) << text.toStdString();
+}
+
+// A paragraph mark is body text too: one of a size of its own would set the
+// height of blank lines in a document of another size.
+TEST(RtfWriter, LeavesTheSizeOfParagraphMarksBetweenBlocksToTheDocument)
+{
+    const QRegularExpression markAlone(QStringLiteral(R"(\{\\[^ {}]+ (\\par\n)+\})"));
+    for (const char16_t *markdown : {u"one\n\ntwo", u"# Title\nbody", u"> quote\n- item", u"```\nx\n```\nafter"}) {
+        const QByteArray rtf = *ContentRenderer::markdownRTFData(markdown, ContentRenderer::markdownFontSize);
+        EXPECT_FALSE(QString::fromLatin1(rtf).contains(markAlone)) << rtf.toStdString();
+    }
 }
 
 // A word processor gives text of the default font (\deff) that font, even
