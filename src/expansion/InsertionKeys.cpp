@@ -5,12 +5,23 @@
 #include "expansion/InsertionPacer.h"
 #include "platform/PasteChord.h"
 
+#include <algorithm>
+
 namespace {
 
 using std::chrono::milliseconds;
 
 // One key of a run of keys at the usual pace.
 constexpr milliseconds keyPace {6};
+
+// Some applications drop keys that reach them close together (AbiWord
+// loses Backspaces 1 ms apart, none 5 ms apart), and an erasing key lost
+// leaves text that should have gone: erasing keys sent at once keep the
+// usual pace, kept by the display itself.
+milliseconds apartAtOnce(SyntheticKey key)
+{
+    return key == SyntheticKey::backspace || key == SyntheticKey::forwardDelete ? keyPace : milliseconds(0);
+}
 
 // How the monitor reports the key back.
 KeyboardMonitor::SpecialKey reportedAs(SyntheticKey key)
@@ -104,7 +115,7 @@ bool InsertionKeys::pressKeys(SyntheticKey key, qsizetype count, Pace pace)
     bool pressed = true;
     for (qsizetype index = 0; index < count; ++index) {
         if (pace == Pace::usual)
-            pace = paceWithinTheHold(count - index);
+            pace = paceWithinTheHold(key, count - index);
         if (pace == Pace::atOnce)
             return pressAtOnce(key, count - index) && pressed;
         pressed = pressKey(key) && pressed;
@@ -115,11 +126,11 @@ bool InsertionKeys::pressKeys(SyntheticKey key, qsizetype count, Pace pace)
 // On a busy machine the display may take many times a key's pace to answer
 // each of our batches: every batch still to go is reckoned at the slowest
 // answer so far.
-InsertionKeys::Pace InsertionKeys::paceWithinTheHold(qsizetype keysLeft)
+InsertionKeys::Pace InsertionKeys::paceWithinTheHold(SyntheticKey key, qsizetype keysLeft)
 {
     if (!m_hold.isHeld() || m_hold.lastsFor(keysLeft * (keyPace + m_hold.slowestAnswer())))
         return Pace::usual;
-    if (m_hold.lastsFor(runAtOnceTakes())) {
+    if (m_hold.lastsFor(runAtOnceTakes() + (keysLeft - 1) * apartAtOnce(key))) {
         qCDebug(lcTextInserter) << "a run of" << keysLeft << "keys goes at once, within the hold";
         return Pace::atOnce;
     }
@@ -138,14 +149,15 @@ bool InsertionKeys::pressAtOnce(SyntheticKey key, qsizetype count)
 {
     for (qsizetype index = 0; index < count; ++index)
         m_ledger.noteSent(reportedAs(key));
-    return timeTheAnswer([&] { return m_keys->sendPresses(key, count); });
+    const milliseconds apart = apartAtOnce(key);
+    return timeTheAnswer([&] { return m_keys->sendPresses(key, count, apart); }, (count - 1) * apart);
 }
 
-bool InsertionKeys::timeTheAnswer(const std::function<bool()> &send)
+bool InsertionKeys::timeTheAnswer(const std::function<bool()> &send, milliseconds paced)
 {
     const milliseconds sentAt = m_pacer.elapsed();
     const bool sent = send();
-    m_hold.noteAnswer(m_pacer.elapsed() - sentAt);
+    m_hold.noteAnswer(std::max(milliseconds(0), m_pacer.elapsed() - sentAt - paced));
     return sent;
 }
 
@@ -157,5 +169,5 @@ bool InsertionKeys::pressBackspaces(qsizetype count)
 bool InsertionKeys::sendPasteChord(const PasteChord &chord)
 {
     m_ledger.noteSent(reportedAs(chord.key));
-    return timeTheAnswer([&] { return m_keys->sendChord(chord.modifier, chord.key); });
+    return timeTheAnswer([&] { return m_keys->sendChord(chord.modifier, chord.key); }, {});
 }

@@ -18,8 +18,9 @@ SyntheticKey syntheticKeyOf(KeystrokeAction::SimulatedKey key);
 // Sends one insertion's keys at its pace and keeps their ledger: each key
 // is noted before it goes out, so that its echo through the key tap is
 // told from the user's keys. A run of keys the hold would not outlast goes
-// at once, or after the hold has ended; the rest of a run is reckoned anew
-// before each of its keys.
+// at once (erasing keys still at the usual pace, kept by the display), or
+// after the hold has ended; the rest of a run is reckoned anew before each
+// of its keys.
 //
 // The run's thread, but for the paste chord: it goes out in the same turn
 // of the main thread as the run's last look at what was typed, while the
@@ -49,10 +50,11 @@ private:
     // The pace of the rest of a run at the usual pace, `keysLeft` keys, by
     // the time the hold has left now; ends the hold where even a run at once
     // would not fit.
-    Pace paceWithinTheHold(qsizetype keysLeft);
+    Pace paceWithinTheHold(SyntheticKey key, qsizetype keysLeft);
     bool pressAtOnce(SyntheticKey key, qsizetype count);
-    // Sends, and tells the hold the time the display took to answer.
-    bool timeTheAnswer(const std::function<bool()> &send);
+    // Sends, and tells the hold the time the display took to answer, less
+    // the `paced` time it spent keeping the keys apart.
+    bool timeTheAnswer(const std::function<bool()> &send, std::chrono::milliseconds paced);
 
     KeySynthesizer *m_keys;
     InsertionPacer &m_pacer;

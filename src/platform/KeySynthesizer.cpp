@@ -1,11 +1,15 @@
 #include "platform/KeySynthesizer.h"
 
+#include <thread>
+
 KeySynthesizer::~KeySynthesizer() = default;
 
-bool KeySynthesizer::sendPresses(SyntheticKey key, qsizetype count)
+bool KeySynthesizer::sendPresses(SyntheticKey key, qsizetype count, std::chrono::milliseconds apart)
 {
     bool sent = true;
     for (qsizetype index = 0; index < count; ++index) {
+        if (index > 0)
+            std::this_thread::sleep_for(apart);
         sent = send(key, true) && sent;
         sent = send(key, false) && sent;
     }

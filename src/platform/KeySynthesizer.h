@@ -57,8 +57,10 @@ public:
     virtual bool sendChord(SyntheticKey modifier, SyntheticKey key) = 0;
     // Types a prepared key `count` times, each press followed by its
     // release, as one batch: they reach the display before anything sent
-    // after the call returns. False when one could not be sent.
-    virtual bool sendPresses(SyntheticKey key, qsizetype count);
+    // after the call returns. Each press after the first is taken `apart`
+    // after the one before, a pace the display keeps itself, with no round
+    // trip between the keys. False when one could not be sent.
+    virtual bool sendPresses(SyntheticKey key, qsizetype count, std::chrono::milliseconds apart);
     // Whether keys sent now reach the window (or one inside it): the display
     // server's keyboard focus, which a toolkit or the window manager may
     // report as moved a moment before the server has moved it. Main thread.

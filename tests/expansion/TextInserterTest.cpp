@@ -1982,7 +1982,9 @@ TEST_F(TextInserterTest, AHoldNearItsCeilingEndsBeforeThePasteKey)
 // answer, and a run of Backspaces at the usual pace takes many times its
 // pace. Before each key the rest of the run is reckoned anew: it goes at
 // once while the hold has time for that, else the hold ends before it; the
-// hold's ceiling never falls inside the run.
+// hold's ceiling never falls inside the run. Backspaces at once still reach
+// the application apart, as an application that drops keys in a burst
+// needs them.
 TEST_F(TextInserterTest, ASlowDisplayNeverLetsTheHoldEndInsideARunOfKeys)
 {
     struct Case
@@ -1991,12 +1993,16 @@ TEST_F(TextInserterTest, ASlowDisplayNeverLetsTheHoldEndInsideARunOfKeys)
         // How long the display takes to answer what goes to it together.
         std::chrono::milliseconds answer;
         QString expectedLog;
+        // The Backspaces that go as one batch.
+        qsizetype backspacesAtOnce;
     };
     const QList<Case> cases {
-        {"the rest goes at once", 100ms,
-            QStringLiteral("hold · write \"A\" · BS×5 · ^V · let go · restore \"mine\" text/html")},
+        {"every key at the usual pace", 100ms,
+            QStringLiteral("hold · write \"A\" · BS×5 · ^V · let go · restore \"mine\" text/html"), 0},
+        {"the rest goes at once", 200ms,
+            QStringLiteral("hold · write \"A\" · BS×5 · ^V · let go · restore \"mine\" text/html"), 4},
         {"the hold ends first", 400ms,
-            QStringLiteral("hold · write \"A\" · BS · let go · BS×4 · ^V · restore \"mine\" text/html")},
+            QStringLiteral("hold · write \"A\" · BS · let go · BS×4 · ^V · restore \"mine\" text/html"), 0},
     };
     hold.answer = UserKeyboardHold::Taken::held;
     hold.clock = [this] { return pacer->elapsed(); };
@@ -2005,11 +2011,20 @@ TEST_F(TextInserterTest, ASlowDisplayNeverLetsTheHoldEndInsideARunOfKeys)
     pacer->afterPause = [&](std::chrono::milliseconds now) { hold.timePasses(now); };
     for (const Case &c : cases) {
         log.clear();
+        keys.batches.clear();
         hold.ceilingsReached = 0;
         keys.onAnswer = [&] { pacer->pause(c.answer); };
         EXPECT_TRUE(insert({QStringLiteral(";abcd"), false, {QStringLiteral("A")}, {}, {}})) << c.name;
         EXPECT_EQ(log.line(), c.expectedLog) << c.name;
         EXPECT_EQ(hold.ceilingsReached, 0) << c.name;
+        qsizetype atOnce = 0;
+        for (const FakeKeySynthesizer::Batch &batch : keys.batches) {
+            if (batch.key != SyntheticKey::backspace || batch.count < 2)
+                continue;
+            atOnce += batch.count;
+            EXPECT_GE(batch.apart, 5ms) << c.name << ": Backspaces went to the application in a burst";
+        }
+        EXPECT_EQ(atOnce, c.backspacesAtOnce) << c.name;
         EXPECT_TRUE(waitUntil([&] { return pasteboard.content(Selection::clipboard) == usersClipboard; })) << c.name;
     }
 }

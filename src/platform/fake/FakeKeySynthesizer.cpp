@@ -40,8 +40,9 @@ bool FakeKeySynthesizer::send(SyntheticKey key, bool down)
     return sent;
 }
 
-bool FakeKeySynthesizer::sendPresses(SyntheticKey key, qsizetype count)
+bool FakeKeySynthesizer::sendPresses(SyntheticKey key, qsizetype count, std::chrono::milliseconds apart)
 {
+    batches.append({key, count, apart});
     bool sent = true;
     for (qsizetype index = 0; index < count; ++index) {
         sent = sendUnanswered(key, true) && sent;

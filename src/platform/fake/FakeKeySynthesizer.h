@@ -3,6 +3,7 @@
 #include "platform/KeySynthesizer.h"
 #include "platform/fake/FakeEventLog.h"
 
+#include <QList>
 #include <QSet>
 
 #include <functional>
@@ -21,7 +22,7 @@ public:
     bool prepare(const QList<SyntheticKey> &keys) override;
     void releaseHeldModifiers() override;
     bool send(SyntheticKey key, bool down) override;
-    bool sendPresses(SyntheticKey key, qsizetype count) override;
+    bool sendPresses(SyntheticKey key, qsizetype count, std::chrono::milliseconds apart) override;
     bool sendChord(SyntheticKey modifier, SyntheticKey key) override;
     bool hasKeyboardFocus(quint64 window) override;
     bool isWithin(quint64 focus, quint64 window) override;
@@ -32,6 +33,15 @@ public:
     // Keys whose sending fails.
     QSet<SyntheticKey> failingKeys;
     int modifierReleaseCount = 0;
+    // Each run of presses sent as one batch, and how far apart the display
+    // takes them.
+    struct Batch
+    {
+        SyntheticKey key;
+        qsizetype count;
+        std::chrono::milliseconds apart;
+    };
+    QList<Batch> batches;
     int chordCount = 0;
     // Chords sent without a wait for the keys to be up just before.
     int unwaitedChords = 0;

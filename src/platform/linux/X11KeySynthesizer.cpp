@@ -164,8 +164,9 @@ bool X11KeySynthesizer::send(SyntheticKey key, bool down)
 }
 
 // Queued by Xlib and written together by one round trip: a long run takes
-// milliseconds, not one round trip per key.
-bool X11KeySynthesizer::sendPresses(SyntheticKey key, qsizetype count)
+// milliseconds, not one round trip per key. XTest's delay has the server
+// wait that long before it takes the press.
+bool X11KeySynthesizer::sendPresses(SyntheticKey key, qsizetype count, std::chrono::milliseconds apart)
 {
     const std::lock_guard lock(d->lock);
     const KeyCode code = d->keyCodes.value(key, 0);
@@ -174,7 +175,8 @@ bool X11KeySynthesizer::sendPresses(SyntheticKey key, qsizetype count)
     Display *display = d->display.get();
     bool sent = true;
     for (qsizetype index = 0; index < count; ++index) {
-        sent = XTestFakeKeyEvent(display, code, True, CurrentTime) && sent;
+        const unsigned long delay = index > 0 ? static_cast<unsigned long>(apart.count()) : CurrentTime;
+        sent = XTestFakeKeyEvent(display, code, True, delay) && sent;
         sent = XTestFakeKeyEvent(display, code, False, CurrentTime) && sent;
     }
     XSync(display, False);

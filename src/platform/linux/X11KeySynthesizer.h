@@ -25,7 +25,7 @@ public:
     void releaseHeldModifiers() override;
     bool send(SyntheticKey key, bool down) override;
     bool sendChord(SyntheticKey modifier, SyntheticKey key) override;
-    bool sendPresses(SyntheticKey key, qsizetype count) override;
+    bool sendPresses(SyntheticKey key, qsizetype count, std::chrono::milliseconds apart) override;
     bool hasKeyboardFocus(quint64 window) override;
     bool isWithin(quint64 focus, quint64 window) override;
     void waitUntilKeysAreUp(std::chrono::milliseconds limit) override;
