@@ -1,6 +1,6 @@
 // Typing on while an expansion lands: for each application (the typing
 // target's line edit and editor, zenity's GTK entry and text view, gedit,
-// xterm, GNOME Text Editor (GTK 4))
+// xterm, GNOME Text Editor (GTK 4), AbiWord)
 // and each snippet of the matrix (plain text, a date, a Tab key, Markdown, a
 // fill-in), the abbreviation and " and more" are typed as one stream at 15,
 // 30, 60 and 120 ms between key presses, each key held 60-100 ms. A run is
@@ -12,8 +12,8 @@
 // in ms (all; "30,60"), --benchmark_filter the applications. The
 // back-to-back rows type twelve delimiter abbreviations
 // and " end" in one stream at 66 ms between presses into the editor, the
-// GTK text view, gedit, GNOME Text Editor (GTK 4), xterm and Firefox's
-// textarea: exact when all
+// GTK text view, gedit, GNOME Text Editor (GTK 4), xterm, Firefox's
+// textarea and AbiWord: exact when all
 // expanded in order and the clipboard came back once, after the last; they
 // print the counts of clipboard owners and the time from the last key until
 // the text was complete (bench/RichPasteBench.cpp has Chromium's). Then the rows where the expansion must not land
@@ -28,8 +28,8 @@
 // held, when the line stays as typed and the expansion is copied, counted
 // apart). Each row prints exact/runs and the load average. The rows of one
 // expansion typed straight on (30 runs each) go into the Qt line edit,
-// gedit, GNOME Text Editor, xterm running bash and the Firefox and Chromium
-// textareas: ";slow" and three words at 150 ms, the fill-in typed on at 30
+// gedit, GNOME Text Editor, xterm and Konsole running bash and the Firefox
+// and Chromium textareas: ";slow" and three words at 150 ms, the fill-in typed on at 30
 // and 60 ms and then filled in with Ctrl+Return, and the snippet whose
 // caret mark lies 400 characters back with three words typed on at 30 and
 // 60 ms. Those last rows tell each run by the rule the product says it
@@ -171,6 +171,7 @@ BENCHMARK(BM_TypingOnWhileAnExpansionLands)
     ->ArgName("application")
     ->DenseRange(int(TargetKind::QtLineEdit), int(TargetKind::Xterm))
     ->Arg(int(TargetKind::Gtk4Editor))
+    ->Arg(int(TargetKind::AbiWord))
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
@@ -234,8 +235,9 @@ void measureRow(benchmark::State &state, const QString &name, int runs, const st
 }
 
 // The typed-on rows' applications go on past the matrix's own to
-// Chromium's textarea, in a browser of the row's own.
-constexpr int chromiumTextarea = int(TargetKind::Gtk4Editor) + 1;
+// Chromium's textarea, in a browser of the row's own, and bash in Konsole.
+constexpr int chromiumTextarea = int(TargetKind::AbiWord) + 1;
+constexpr int konsoleShell = chromiumTextarea + 1;
 
 // Where bash reads the line, a terminal's caret moves too.
 std::unique_ptr<Target> startedTypedOnTarget(benchmark::State &state, int application)
@@ -248,6 +250,8 @@ std::unique_ptr<Target> startedTypedOnTarget(benchmark::State &state, int applic
         });
     if (TargetKind(application) == TargetKind::Xterm)
         return started(state, [] { return makeShellTarget(rig()); });
+    if (application == konsoleShell)
+        return started(state, [] { return makeShellTarget(rig(), Terminal::konsole); });
     return startedTarget(state, TargetKind(application));
 }
 
@@ -313,7 +317,7 @@ void BM_OneExpansionTypedStraightOn(benchmark::State &state)
 BENCHMARK(BM_OneExpansionTypedStraightOn)
     ->ArgNames({"application", "row"})
     ->ArgsProduct({{int(TargetKind::QtLineEdit), int(TargetKind::Gedit), int(TargetKind::Gtk4Editor),
-                       int(TargetKind::Xterm), int(TargetKind::FirefoxTextarea), chromiumTextarea},
+                       int(TargetKind::Xterm), int(TargetKind::FirefoxTextarea), chromiumTextarea, konsoleShell},
         benchmark::CreateDenseRange(int(TypedOnRow::slowScript), int(TypedOnRow::farCursor60), 1)})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
@@ -334,6 +338,7 @@ BENCHMARK(BM_AbbreviationsTypedBackToBack)
     ->Arg(int(TargetKind::Gtk4Editor))
     ->Arg(int(TargetKind::Xterm))
     ->Arg(int(TargetKind::FirefoxTextarea))
+    ->Arg(int(TargetKind::AbiWord))
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

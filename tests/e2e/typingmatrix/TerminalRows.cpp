@@ -24,8 +24,9 @@ using Clock = std::chrono::steady_clock;
 class ShellTarget final : public ProgramTarget
 {
 public:
-    ShellTarget(const DesktopSession &session, ApplicationServices &services, Typist &typist)
+    ShellTarget(const DesktopSession &session, ApplicationServices &services, Typist &typist, Terminal terminal)
         : ProgramTarget(session, services, typist)
+        , m_terminal(terminal)
         , m_history(m_home.filePath(QStringLiteral("history")))
     {
         // Each line is in the history file as soon as bash has read it.
@@ -39,14 +40,28 @@ public:
                 < 0)
             return;
         rc.close();
-        start(QStringLiteral("xterm"),
-            {QStringLiteral("-title"), QStringLiteral("matrix-shell"), QStringLiteral("-e"), QStringLiteral("env"),
-                QStringLiteral("HOME=") + m_home.path(), QStringLiteral("INPUTRC=/dev/null"), QStringLiteral("bash"),
-                QStringLiteral("--noprofile"), QStringLiteral("--rcfile"), startUp, QStringLiteral("-i")},
-            QStringLiteral("matrix-shell"));
+        const QStringList shell {QStringLiteral("-e"), QStringLiteral("env"), QStringLiteral("HOME=") + m_home.path(),
+            QStringLiteral("INPUTRC=/dev/null"), QStringLiteral("bash"), QStringLiteral("--noprofile"),
+            QStringLiteral("--rcfile"), startUp, QStringLiteral("-i")};
+        if (terminal == Terminal::xterm) {
+            start(QStringLiteral("xterm"),
+                QStringList {QStringLiteral("-title"), QStringLiteral("matrix-shell")} + shell,
+                QStringLiteral("matrix-shell"));
+            return;
+        }
+        // A Konsole of its own, its window found by its process.
+        m_process.start(QStringLiteral("konsole"),
+            QStringList {
+                QStringLiteral("--separate"), QStringLiteral("--hide-menubar"), QStringLiteral("--hide-tabbar")}
+                + shell);
+        awaitWindowOfProcess(QStringLiteral("konsole"));
     }
 
-    QString name() const override { return QStringLiteral("xterm running bash"); }
+    QString name() const override
+    {
+        return m_terminal == Terminal::xterm ? QStringLiteral("xterm running bash")
+                                             : QStringLiteral("Konsole running bash");
+    }
     bool isMultiLine() const override { return true; }
     QString earlierText() const override { return QStringLiteral("echo it is "); }
 
@@ -80,6 +95,7 @@ private:
         return QString::fromUtf8(history.readAll()).split(u'\n', Qt::SkipEmptyParts);
     }
 
+    Terminal m_terminal;
     QTemporaryDir m_home;
     QString m_history;
     qsizetype m_lines = 0;
@@ -97,9 +113,9 @@ bool prepareTerminal(Target &terminal, RunOutcome &run)
 
 } // namespace
 
-std::unique_ptr<Target> makeShellTarget(Rig &rig)
+std::unique_ptr<Target> makeShellTarget(Rig &rig, Terminal terminal)
 {
-    return std::make_unique<ShellTarget>(DesktopSession::shared(), rig.services(), rig.typist());
+    return std::make_unique<ShellTarget>(DesktopSession::shared(), rig.services(), rig.typist(), terminal);
 }
 
 RunOutcome runReturnAfterAnAbbreviationInAShell(

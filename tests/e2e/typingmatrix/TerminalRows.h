@@ -11,10 +11,13 @@ class ApplicationServices;
 // (bench/TypingMatrixBench.cpp).
 namespace TypingMatrix {
 
-// xterm running bash, with a home and start-up file of its own so that the
-// user's set-up plays no part. Its text is the lines bash ran, as typed
+// The terminals a shell runs in.
+enum class Terminal { xterm, konsole };
+
+// A terminal running bash, with a home and start-up file of its own so that
+// the user's set-up plays no part. Its text is the lines bash ran, as typed
 // (its history), one per line.
-std::unique_ptr<Target> makeShellTarget(Rig &rig);
+std::unique_ptr<Target> makeShellTarget(Rig &rig, Terminal terminal = Terminal::xterm);
 
 // Types ";year" and Return at the shell's prompt, after "echo it is ", then
 // "echo next" and Return. The Return sent the line before the abbreviation

@@ -142,7 +142,8 @@ private:
     QString m_failure;
 };
 
-// zenity's entry or editable text view, or gedit's document: GTK 3 fields.
+// zenity's entry or editable text view, gedit's or AbiWord's document: GTK 3
+// fields.
 class GtkTarget final : public CopiedFieldTarget
 {
 public:
@@ -156,6 +157,16 @@ public:
             const QString title = QStringLiteral("matrix-gedit");
             start(QStringLiteral("gedit"),
                 {QStringLiteral("--standalone"), m_folder.filePath(title + QStringLiteral(".txt"))}, title);
+            return;
+        }
+        if (kind == TargetKind::AbiWord) {
+            // An empty document of its own, found by its name.
+            const QString title = QStringLiteral("matrix-abiword.txt");
+            QFile document(m_folder.filePath(title));
+            if (document.open(QIODevice::WriteOnly)) {
+                document.close();
+                start(QStringLiteral("abiword"), {document.fileName()}, QStringLiteral("^%1").arg(title));
+            }
             return;
         }
         const QString title = m_textView ? QStringLiteral("matrix-text-view") : QStringLiteral("matrix-entry");
@@ -374,6 +385,8 @@ QString nameOf(TargetKind kind)
         return QStringLiteral("Firefox textarea");
     case TargetKind::Gtk4Editor:
         return QStringLiteral("GNOME Text Editor (GTK 4)");
+    case TargetKind::AbiWord:
+        return QStringLiteral("AbiWord");
     }
     return {};
 }
@@ -388,6 +401,7 @@ std::unique_ptr<Target> makeTarget(
     case TargetKind::GtkEntry:
     case TargetKind::GtkTextView:
     case TargetKind::Gedit:
+    case TargetKind::AbiWord:
         return std::make_unique<GtkTarget>(session, services, typist, kind);
     case TargetKind::Xterm:
         return std::make_unique<XtermTarget>(session, services, typist);

@@ -111,11 +111,23 @@ bool canType(const Case &matrixCase, const Target &target);
 
 class Typist;
 
-// Gtk4Editor: GNOME Text Editor's document, a GTK 4 text view.
-enum class TargetKind { QtLineEdit, QtEditor, GtkEntry, GtkTextView, Gedit, Xterm, FirefoxTextarea, Gtk4Editor };
+// Gtk4Editor: GNOME Text Editor's document, a GTK 4 text view. AbiWord: a
+// word processor's document (GTK 3), which drops Backspaces that come too
+// close together.
+enum class TargetKind {
+    QtLineEdit,
+    QtEditor,
+    GtkEntry,
+    GtkTextView,
+    Gedit,
+    Xterm,
+    FirefoxTextarea,
+    Gtk4Editor,
+    AbiWord
+};
 QString nameOf(TargetKind kind);
-// The GTK fields, gedit, xterm, Firefox and GNOME Text Editor are typed into
-// through the typist.
+// The GTK fields, gedit, AbiWord, xterm, Firefox and GNOME Text Editor are
+// typed into through the typist.
 std::unique_ptr<Target> makeTarget(
     TargetKind kind, const DesktopSession &session, ApplicationServices &services, Typist &typist);
 
