@@ -29,7 +29,13 @@ PasteboardContent markedAsPaste(const PasteboardContent &content)
         return content;
     PasteboardContent marked = content;
     marked.append({QString::fromLatin1(pasteMarkFormat), QByteArray(pasteMarkValue)});
+    marked.append({QString::fromLatin1(copyQHiddenFormat), QByteArray(copyQHiddenValue)});
     return marked;
+}
+
+bool isPasteMark(const QString &format)
+{
+    return format == QLatin1String(pasteMarkFormat) || format == QLatin1String(copyQHiddenFormat);
 }
 
 PasteboardContent plainTextContent(const QString &text)

@@ -65,8 +65,8 @@ public:
     // False when the selection could not be taken.
     virtual bool write(Selection selection, const PasteboardContent &content) = 0;
     // As write(), for content this program pastes: the offer carries KDE's
-    // password manager hint, by which clipboard managers (and our history)
-    // skip it.
+    // password manager hint and CopyQ's own mark, by which clipboard
+    // managers (and our history) skip it.
     bool writeForPaste(Selection selection, const PasteboardContent &content);
     // Puts a snapshot back, offered from this process as it was; an empty
     // one gives the selection up.
@@ -115,6 +115,13 @@ public:
 // it skip an offer: ours carry it on every paste.
 inline constexpr char pasteMarkFormat[] = "x-kde-passwordManagerHint";
 inline constexpr char pasteMarkValue[] = "secret";
+// CopyQ before version 7 knows only its own format, and records every other
+// offer, KDE's hint or not: ours carry this one as well.
+inline constexpr char copyQHiddenFormat[] = "application/x-copyq-hidden";
+inline constexpr char copyQHiddenValue[] = "1";
+
+// Whether the format is one of the marks writeForPaste() adds.
+bool isPasteMark(const QString &format);
 
 // The content as writeForPaste() offers it.
 PasteboardContent markedAsPaste(const PasteboardContent &content);

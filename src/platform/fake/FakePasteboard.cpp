@@ -10,7 +10,7 @@ QString describe(Pasteboard::Selection selection, const QString &action, const P
     if (selection == Pasteboard::Selection::primary)
         entry += QStringLiteral(" primary");
     for (const PasteboardItem &item : content) {
-        if (item.format == QLatin1String(pasteMarkFormat))
+        if (isPasteMark(item.format))
             continue;
         entry += item.format == QLatin1String("text/plain")
             ? QStringLiteral(" \"%1\"").arg(QString::fromUtf8(item.data))

@@ -12,7 +12,7 @@
 
 // Two in-memory selections. Writes and restores go into the event log with
 // what they offer (text/plain as its text, other formats by name but the
-// paste mark), marked "primary" for the primary selection: write "He" ·
+// paste marks), marked "primary" for the primary selection: write "He" ·
 // restore primary "old".
 // The test plays the other programs.
 class FakePasteboard final : public Pasteboard

@@ -388,23 +388,29 @@ TEST_P(CopyDuringInsertionTest, AnotherProgramsCopyIsKept)
 
 INSTANTIATE_TEST_SUITE_P(BetweenOrAfterPieces, CopyDuringInsertionTest, ::testing::Values(0, 1));
 
-// Clipboard managers skip what carries KDE's password manager hint: our
-// pastes carry it; what the restore puts back is the user's, as it was.
+// Clipboard managers skip what carries KDE's password manager hint (CopyQ
+// before version 7 its own mark): our pastes carry both; what the restore
+// puts back is the user's, as it was.
 TEST_F(TextInserterEndToEndTest, OurPasteIsMarkedForClipboardManagersAndTheRestoreIsNot)
 {
     copyByAnotherProgram("theirs", QStringLiteral("UTF8_STRING"));
     ASSERT_TRUE(waitUntil([&] { return readClipboard() == QByteArray("theirs"); }));
     const auto target = targetWithText(QStringLiteral(";x"));
     std::optional<QByteArray> markDuringThePaste;
+    std::optional<QByteArray> copyQMarkDuringThePaste;
     observed->beforeOwnershipCheck = [&](int check) {
-        if (check == 0)
-            markDuringThePaste = readClipboard(QStringLiteral("x-kde-passwordManagerHint"));
+        if (check != 0)
+            return;
+        markDuringThePaste = readClipboard(QStringLiteral("x-kde-passwordManagerHint"));
+        copyQMarkDuringThePaste = readClipboard(QStringLiteral("application/x-copyq-hidden"));
     };
     EXPECT_TRUE(
         insert({QStringLiteral(";x"), false, {QStringLiteral("A"), QStringLiteral("B")}, {{1, Key::Right}}, {}}));
     EXPECT_TRUE(target->waitForText(QStringLiteral("textField"), QStringLiteral("AB")));
     EXPECT_EQ(markDuringThePaste, QByteArray("secret"));
+    EXPECT_EQ(copyQMarkDuringThePaste, QByteArray("1"));
     EXPECT_FALSE(clipboardTargets().contains(QStringLiteral("x-kde-passwordManagerHint")));
+    EXPECT_FALSE(clipboardTargets().contains(QStringLiteral("application/x-copyq-hidden")));
     EXPECT_EQ(readClipboard(), QByteArray("theirs"));
 }
 
