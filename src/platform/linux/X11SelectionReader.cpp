@@ -238,22 +238,48 @@ struct X11SelectionReader::Private : X11SelectionConnections::Connection
         return true;
     }
 
+    // The selection's owner now; none when the server does not answer.
+    std::optional<xcb_window_t> owner() const
+    {
+        const auto reply
+            = owned(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
+        return reply ? std::optional(reply->owner) : std::nullopt;
+    }
+
+    // Each request goes to whoever owns the selection when the server takes
+    // it: a program that copies between the listing and the forms (an
+    // insertion's paste after the user's copy) would answer forms of its
+    // own, under another's list. The owner is asked anew until the list and
+    // the forms come from one owner.
     Start ask(const Pasteboard::FormChoice &choose, quint32 ours)
     {
         const Clock::time_point answerDeadline = begun + limits.answer;
-        const auto owner
-            = owned(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
-        if (!owner)
-            return Start::unanswered;
-        if (owner->owner == XCB_WINDOW_NONE)
-            return Start::nobodyOwns;
-        if (ours != 0 && owner->owner == ours)
-            return Start::ownedByUs;
+        std::optional<xcb_window_t> asked = owner();
+        while (asked) {
+            if (*asked == XCB_WINDOW_NONE)
+                return Start::nobodyOwns;
+            if (ours != 0 && *asked == ours)
+                return Start::ownedByUs;
+            if (!askOwner(choose, answerDeadline))
+                return Start::unanswered;
+            const std::optional<xcb_window_t> answered = owner();
+            if (answered == asked)
+                return Start::asked;
+            requests.clear();
+            asked = Clock::now() < answerDeadline ? answered : std::nullopt;
+        }
+        return Start::unanswered;
+    }
+
+    // Lists the owner's forms and asks for those chosen; false when the
+    // owner did not list them in time or the display went away.
+    bool askOwner(const Pasteboard::FormChoice &choose, Clock::time_point answerDeadline)
+    {
         Request listing {.target = {targets, "TARGETS"}, .window = newWindow()};
         convert(listing.target, listing.window);
         xcb_flush(connection);
         if (!collect(&listing, answerDeadline))
-            return Start::unanswered;
+            return false;
         const QList<std::pair<QString, Target>> forms = formsOf(targetsOf(listing.data));
         QStringList offered;
         for (const auto &form : forms)
@@ -268,7 +294,7 @@ struct X11SelectionReader::Private : X11SelectionConnections::Connection
         // Once the server has answered this, it has passed every request on
         // to the owner.
         std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-        return xcb_connection_has_error(connection) ? Start::unanswered : Start::asked;
+        return !xcb_connection_has_error(connection);
     }
 };
 

@@ -219,6 +219,29 @@ TEST_F(X11SelectionReadEndToEndTest, AStoppedOwnersCopyQtHasNotHeardOfIsNotTaken
                                   << (read && !read->isEmpty() ? read->first().data.toStdString() : "nothing");
 }
 
+// A copy whose owner hands the clipboard over as soon as it has listed its
+// forms, as a paste after the user's copy does: the forms read are the new
+// owner's, its mark among them, never its text under the copy's list, where
+// a history would take the paste for the copy.
+TEST_F(X11SelectionReadEndToEndTest, AReadTakesTheListAndTheFormsFromOneOwner)
+{
+    const xcb_window_t before = ownerOf(Selection::clipboard);
+    auto &owner = owners.emplace_back(std::make_unique<QProcess>());
+    owner->setProcessEnvironment(session.environment());
+    owner->start(QStringLiteral(VERBATIX_HANDING_OVER_CLIPBOARD_OWNER), QStringList());
+    ASSERT_TRUE(waitUntil([&] { return owner->readAllStandardOutput().contains("offered"); }));
+    ASSERT_TRUE(waitUntil([&] {
+        const xcb_window_t now = ownerOf(Selection::clipboard);
+        return now != XCB_WINDOW_NONE && now != before;
+    }));
+    Pasteboard::PendingContent read
+        = pasteboard->readInBackground(Selection::clipboard, [](const QStringList &offered) { return offered; });
+    ASSERT_TRUE(waitUntil([&] { return read.isFinished(); }));
+    EXPECT_EQ(read.result(),
+        (PasteboardContent {
+            {QStringLiteral("text/plain"), "the paste"}, {QString::fromLatin1(pasteMarkFormat), pasteMarkValue}}));
+}
+
 // A copy made in one of our own windows before any write of ours: Qt
 // answers a request when its turn comes, with what it offers then, so a
 // snapshot asked of the display could hold the expansion written after it
