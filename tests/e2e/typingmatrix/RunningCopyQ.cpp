@@ -60,15 +60,24 @@ RunningCopyQ::~RunningCopyQ()
     stopHelperProcess(m_copyQ);
 }
 
-QString RunningCopyQ::newestItem() const
+QStringList RunningCopyQ::history() const
 {
-    QProcess read;
-    read.setProcessEnvironment(copyQEnvironment());
-    read.start(QStringLiteral("copyq"), {QStringLiteral("read"), QStringLiteral("0")});
-    if (!waitUntil([&] { return read.state() == QProcess::NotRunning; }, 5s)) {
-        read.kill();
-        read.waitForFinished();
+    QStringList items;
+    const int count = command({QStringLiteral("count")}).trimmed().toInt();
+    for (int row = 0; row < count; ++row)
+        items.append(command({QStringLiteral("read"), QString::number(row)}));
+    return items;
+}
+
+QString RunningCopyQ::command(const QStringList &arguments) const
+{
+    QProcess client;
+    client.setProcessEnvironment(copyQEnvironment());
+    client.start(QStringLiteral("copyq"), arguments);
+    if (!waitUntil([&] { return client.state() == QProcess::NotRunning; }, 5s)) {
+        client.kill();
+        client.waitForFinished();
         return {};
     }
-    return QString::fromUtf8(read.readAllStandardOutput());
+    return QString::fromUtf8(client.readAllStandardOutput());
 }

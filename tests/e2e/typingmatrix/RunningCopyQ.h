@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 class ApplicationServices;
 
@@ -19,10 +20,13 @@ public:
 
     // Empty once it is on the accessibility bus and takes copies in; else why not.
     const QString &startFailure() const { return m_startFailure; }
+    // Its history, newest first, as its command line tells it.
+    QStringList history() const;
 
 private:
-    // The newest item of its history, as its command line tells it.
-    QString newestItem() const;
+    // What the command line prints for the arguments; empty when it fails.
+    QString command(const QStringList &arguments) const;
+    QString newestItem() const { return command({QStringLiteral("read"), QStringLiteral("0")}); }
 
     QProcess m_copyQ;
     QString m_startFailure;

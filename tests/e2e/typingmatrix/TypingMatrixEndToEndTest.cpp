@@ -409,7 +409,7 @@ TEST_F(TypingMatrixTest, TheDelimiterTypedIsKept)
 // CopyQ announces focus on its hidden list and menu at every copy, the
 // expansions' own pastes among them: expansions right after a copy, one
 // after another in the same window, and back to back all land where they
-// were typed, none refused.
+// were typed, none refused. Its history never takes in one of the pastes.
 TEST_F(TypingMatrixTest, ExpansionsLandBesideAClipboardManagerOnTheAccessibilityBus)
 {
     const RunningCopyQ copyQ(rig->services());
@@ -427,6 +427,9 @@ TEST_F(TypingMatrixTest, ExpansionsLandBesideAClipboardManagerOnTheAccessibility
                                       << "\", got \"" << escaped(backToBack.got) << "\"; "
                                       << backToBackFigures(backToBack).toStdString();
     });
+    const QStringList history = copyQ.history();
+    EXPECT_FALSE(history.contains(QString::fromUtf8(signature.expansion)))
+        << "CopyQ's history holds a paste: " << history.join(QStringLiteral(" | ")).toStdString();
 }
 
 void TypingMatrixTest::runDelimiters(TargetKind kind, const QStringList &delimiters)
