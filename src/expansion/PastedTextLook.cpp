@@ -66,15 +66,19 @@ PastedTextLook::Shows PastedTextLook::look(AccessibilityService &accessibility, 
     const bool isWhole = field.text->toUcs4().size() < span;
     // An embedded object (a rich field's paragraph after a line break)
     // stands as one character for all its text, the paste included: a
-    // reading unchanged across one cannot tell that the paste was dropped.
+    // reading unchanged across one, or one with nothing to compare it with,
+    // cannot tell whether the paste is in.
+    const bool showsAnObject = shown.contains(QChar::ObjectReplacementCharacter);
     if (before && isUnchangedSince(shown, isWhole, withPlainSpaces(*before)))
-        return shown.contains(QChar::ObjectReplacementCharacter) ? Shows::unreadable : Shows::notYet;
+        return showsAnObject ? Shows::unreadable : Shows::notYet;
     // A text the field showed before the paste key (the same snippet
     // expanded before) tells nothing of the paste: only the change does.
     const QString sought = withPlainSpaces(text);
     if (shown.contains(sought) && !(before && withPlainSpaces(*before).contains(sought)))
         return Shows::text;
-    return before ? Shows::changed : Shows::notFound;
+    if (before)
+        return Shows::changed;
+    return showsAnObject ? Shows::unreadable : Shows::notFound;
 }
 
 std::optional<QString> PastedTextLook::textBeforeCaret(

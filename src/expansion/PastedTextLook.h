@@ -33,7 +33,9 @@ enum class Shows {
     // terminal, an X client of an older toolkit), and such programs insert
     // a paste as they receive it.
     noField,
-    // The field does not answer, or has no text to read.
+    // The field does not answer, or has no text to read, or reads as an
+    // embedded object that stands for all its text: nothing it shows tells
+    // whether the paste is in.
     unreadable,
     // The field answered a look before and does not answer now: it is busy
     // (GTK 4 leaves calls unanswered for hundreds of ms while it inserts a

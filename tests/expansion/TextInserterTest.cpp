@@ -2612,6 +2612,10 @@ INSTANTIATE_TEST_SUITE_P(Fields, DropTest,
         DropCase {"ShownWithoutItsListMarks", QStringLiteral("\u2022 one\n\u2022 two"), QStringLiteral("Dear one\ntwo"),
             true, false},
         DropCase {"ShownAsAnEmbeddedObject", QStringLiteral("Hi"), QStringLiteral("Dear \uFFFC"), true, false},
+        // A browser's rich field after a line break reads as the object
+        // holding the line, whatever the line gets.
+        DropCase {"OnlyAnEmbeddedObjectAndKeysTypedMeanwhile", QStringLiteral("Hi"), QStringLiteral("\uFFFC"), false,
+            false, false},
         DropCase {"NoReadingBeforeThePasteKey", QStringLiteral("\u2022 one\n\u2022 two"), QStringLiteral("Dear x"),
             false, false},
         DropCase {"ChangedByKeysTypedMeanwhile", QStringLiteral("\u2022 one\n\u2022 two"), QStringLiteral("Dear "),
