@@ -118,7 +118,7 @@ QCoro::Task<ExpansionEngine::EvaluatedText> ExpansionEngine::resolveEvaluatedTex
     TextInserter::PanelWait panelWait;
     if (typed) {
         panelWait = inserter.takeTypedBeforePanel(
-            *std::exchange(m_typedDecision, std::nullopt), m_fillInViewModel.charactersTypedInPanel());
+            *std::exchange(m_typedDecision, std::nullopt), m_fillInViewModel.keysTypedInPanel());
     }
 
     // Each field can also be found under its name, not only its value key.

@@ -16,8 +16,7 @@ void FillInViewModel::presentFields(QList<FillInField> fields, QString text, QLi
     if (m_isPresented)
         cancel();
     ++m_requestNumber;
-    m_charactersTypedInPanel = 0;
-    m_countsTypedCharacters = true;
+    m_keysTypedInPanel.clear();
     // The evaluator read the text without marker characters, and the macro
     // ranges count its characters that way.
     m_originalContent = MarkerCharacters::strip(std::move(text));
@@ -126,13 +125,7 @@ void FillInViewModel::resetToIdle()
 
 void FillInViewModel::noteKeyTypedInPanel(const QString &text)
 {
-    if (!m_countsTypedCharacters)
-        return;
-    // Space counts as typed; Tab, Return, Backspace and chords type no
-    // character and end the count, as they end the text typed on.
-    if (text.isEmpty() || !text.front().isPrint()) {
-        m_countsTypedCharacters = false;
-        return;
-    }
-    m_charactersTypedInPanel += text.size();
+    // Space types text; Tab, Return, Backspace and chords type none, as the
+    // keyboard monitor reports them.
+    m_keysTypedInPanel.append(!text.isEmpty() && text.front().isPrint() ? text : QString());
 }

@@ -63,12 +63,12 @@ public:
     // active again; the engine inserts only after that.
     void reportPanelClosed() { emit panelClosed(); }
 
-    // Said by the panel for each key press it receives: the characters typed
-    // into it before its first other key are counted, so that the engine
-    // can tell which of the characters typed after the abbreviation reached
-    // the application before the panel had the keyboard.
+    // Said by the panel for each key press it receives, with the text it
+    // typed (none for a key that types nothing), so that the engine can tell
+    // which of the keys typed after the abbreviation reached the panel and
+    // which the application.
     void noteKeyTypedInPanel(const QString &text);
-    qsizetype charactersTypedInPanel() const { return m_charactersTypedInPanel; }
+    const QStringList &keysTypedInPanel() const { return m_keysTypedInPanel; }
     // Said by the panel's window (by its native id) when the toolkit gives
     // it the keyboard, a moment before the display sends it keys.
     void notePanelHasKeyboard(quint64 window) { emit panelHasKeyboard(window); }
@@ -96,6 +96,5 @@ private:
     // Counts opened requests, so that a callback which opens the next one
     // does not see it reset under it.
     quint64 m_requestNumber = 0;
-    qsizetype m_charactersTypedInPanel = 0;
-    bool m_countsTypedCharacters = false;
+    QStringList m_keysTypedInPanel;
 };

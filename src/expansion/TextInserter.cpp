@@ -135,14 +135,14 @@ QCoro::Task<> TextInserter::untilKeysReachFrontmost(std::chrono::milliseconds li
     }
 }
 
-TextInserter::PanelWait TextInserter::takeTypedBeforePanel(int decision, qsizetype typedInPanel)
+TextInserter::PanelWait TextInserter::takeTypedBeforePanel(int decision, const QStringList &keysInPanel)
 {
     const DecisionSite site = m_decisions.take(decision);
     KeySynthesizer *keys = m_collaborators.keys;
     const auto isTypedIn
         = [&](quint64 focus) { return site.window == 0 || (keys && keys->isWithin(focus, site.window)); };
     const TrailingKeyWatcher::TypedAroundPanel around
-        = m_trailingKeys->takeTypedAroundPanel(decision, typedInPanel, isTypedIn);
+        = m_trailingKeys->takeTypedAroundPanel(decision, keysInPanel, isTypedIn);
     return {around.reachedWindow, {site.window, site.at, around.caretMayHaveMoved}};
 }
 

@@ -122,10 +122,10 @@ public:
         QString typedBefore;
         DecisionSite site;
     };
-    // Main thread, when the fill-in panel has answered (it counted
-    // `typedInPanel` characters, for where the keyboard monitor cannot tell
-    // the focus). Ends the decision.
-    PanelWait takeTypedBeforePanel(int decision, qsizetype typedInPanel);
+    // Main thread, when the fill-in panel has answered (`keysInPanel`: the
+    // keys it received, as FillInViewModel::keysTypedInPanel()). Ends the
+    // decision.
+    PanelWait takeTypedBeforePanel(int decision, const QStringList &keysInPanel);
     // Main thread, once the panel has handed the focus back: the decision
     // the insertion after the panel types for, into the window the
     // abbreviation was typed in, whatever is active now.

@@ -166,13 +166,32 @@ void TrailingKeyWatcher::notePanelWindow(int decision, quint64 window)
         m_panelWindow = window;
 }
 
+namespace {
+
+// The characters typed into the panel before its first key that typed none.
+qsizetype charactersTypedFirst(const QStringList &keys)
+{
+    qsizetype characters = 0;
+    for (const QString &key : keys) {
+        if (key.isEmpty())
+            break;
+        characters += key.size();
+    }
+    return characters;
+}
+
+} // namespace
+
 // The display sent each key where its focus was when it took the key: the
 // window the abbreviation was typed in had it until it moved to the panel.
 // Keys that came back to that window after the panel had the keyboard land
 // at its caret, unless a click brought the user back: it may have moved the
-// caret.
+// caret. Not every window's taking of the focus is recorded (a GTK 3 window
+// gives it to a child window of its own that the display tells no one of):
+// keys the display sent while the panel seemed to have the focus, and that
+// the panel never received, went to a window unknown, maybe that one.
 TrailingKeyWatcher::TypedAroundPanel TrailingKeyWatcher::takeTypedAroundPanel(
-    int decision, qsizetype typedInPanel, const std::function<bool(quint64 focus)> &isTypedIn)
+    int decision, const QStringList &keysInPanel, const std::function<bool(quint64 focus)> &isTypedIn)
 {
     if (m_current != decision)
         return {};
@@ -184,6 +203,7 @@ TrailingKeyWatcher::TypedAroundPanel TrailingKeyWatcher::takeTypedAroundPanel(
     TypedAroundPanel around;
     bool panelHadFocus = false;
     bool keyMovedOn = false;
+    QStringList sentToPanel;
     for (const Key &key : std::as_const(m_keys)) {
         if (const auto *move = std::get_if<FocusMove>(&key)) {
             if (m_panelWindow == move->window)
@@ -195,6 +215,8 @@ TrailingKeyWatcher::TypedAroundPanel TrailingKeyWatcher::takeTypedAroundPanel(
                 around.caretMayHaveMoved = true;
             continue;
         }
+        if (focus == Focus::panel)
+            sentToPanel.append(typedText(key));
         if (focus != Focus::typedIn || keyMovedOn)
             continue;
         const QString text = typedText(key);
@@ -203,11 +225,13 @@ TrailingKeyWatcher::TypedAroundPanel TrailingKeyWatcher::takeTypedAroundPanel(
         keyMovedOn = text.isEmpty();
         typed += text;
     }
-    around.caretMayHaveMoved = around.caretMayHaveMoved || (keyMovedOn && panelHadFocus);
+    // The panel may not have handled the last keys sent to it yet.
+    const bool sentElsewhere = sentToPanel.mid(0, keysInPanel.size()) != keysInPanel;
+    around.caretMayHaveMoved = around.caretMayHaveMoved || (panelHadFocus && (keyMovedOn || sentElsewhere));
     stop(decision);
     if (panelHadFocus)
         around.reachedWindow = typed;
     else
-        around.reachedWindow = typed.left(qMax<qsizetype>(0, typed.size() - typedInPanel));
+        around.reachedWindow = typed.left(qMax<qsizetype>(0, typed.size() - charactersTypedFirst(keysInPanel)));
     return around;
 }

@@ -94,12 +94,13 @@ public:
     // The fill-in panel answered: the characters typed since the decision
     // that reached the window the abbreviation was typed in (`isTypedIn`
     // tells it by the display's focus), in order. Those typed into the
-    // panel, or into any other window, are not. Where the monitor reported
-    // no move of the focus to the panel, the last `typedInPanel` went to it,
-    // by its own count, and the rest to that window. Ends the decision's
-    // watch.
+    // panel, or into any other window, are not. `keysInPanel`: the keys the
+    // panel received, by its own account (a key typing no text as none).
+    // Where the monitor reported no move of the focus to the panel, the
+    // characters typed into it before its first other key went to it, and
+    // the rest to that window. Ends the decision's watch.
     TypedAroundPanel takeTypedAroundPanel(
-        int decision, qsizetype typedInPanel, const std::function<bool(quint64 focus)> &isTypedIn);
+        int decision, const QStringList &keysInPanel, const std::function<bool(quint64 focus)> &isTypedIn);
 
 signals:
     // The current decision's watch has ended; a waiting decision may have

@@ -1252,7 +1252,8 @@ TEST_F(TextInserterTest, KeysTypedBeforeThePanelHadTheKeyboardFollowTheExpansion
         tap().queueKey(0, QString::fromLatin1(typed));
     tap().queueKey(VirtualKeyCode::tab);
     tap().queueKey(0, QStringLiteral("d"));
-    const TextInserter::PanelWait wait = inserter->takeTypedBeforePanel(*decision, 1);
+    const TextInserter::PanelWait wait
+        = inserter->takeTypedBeforePanel(*decision, {QStringLiteral("c"), QString(), QStringLiteral("d")});
     EXPECT_EQ(wait.typedBefore, QStringLiteral("ab"));
     inserter->noteDecisionAfterPanel(wait);
     EXPECT_TRUE(insert({QStringLiteral(";f"), false, {QStringLiteral("Hi Ann")}, {}, {}}));
@@ -2258,7 +2259,7 @@ TEST_F(TextInserterTest, AfterAFillInPanelOnlyTheAbbreviationSeenIsDeleted)
         inserter->notePanelHasKeyboard(*decision, 7);
         tap().queueFocus(7);
         c.meanwhile();
-        const TextInserter::PanelWait wait = inserter->takeTypedBeforePanel(*decision, 0);
+        const TextInserter::PanelWait wait = inserter->takeTypedBeforePanel(*decision, {});
         workspace.activate(
             RunningApplication {QStringLiteral("other"), QStringLiteral("Other"), 0, false, c.frontmostOnConfirm});
         keys.focusedWindow = c.frontmostOnConfirm;

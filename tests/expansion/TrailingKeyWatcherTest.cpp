@@ -31,8 +31,8 @@ struct PanelCase
 {
     const char *name;
     const char *reports;
-    // The characters the panel counted.
-    qsizetype typedInPanel;
+    // The keys the panel received, by its own account ('|': Tab).
+    const char *panelKeys;
     // What reached the application, to follow the expansion.
     const char *reachedApplication;
     // Whether the insertion after the panel may not trust the caret.
@@ -81,8 +81,11 @@ TEST_P(TypedBeforePanelTest, WhatReachedTheApplicationFollowsTheExpansion)
             tap().queueKey(0, QString(QLatin1Char(report)));
         }
     }
-    const TrailingKeyWatcher::TypedAroundPanel around = watcher->takeTypedAroundPanel(
-        *decision, c.typedInPanel, [](quint64 focus) { return focus == applicationWindow; });
+    QStringList panelKeys;
+    for (const char key : QByteArray(c.panelKeys))
+        panelKeys.append(key == '|' ? QString() : QString(QLatin1Char(key)));
+    const TrailingKeyWatcher::TypedAroundPanel around
+        = watcher->takeTypedAroundPanel(*decision, panelKeys, [](quint64 focus) { return focus == applicationWindow; });
     EXPECT_EQ(around.reachedWindow, QString::fromLatin1(c.reachedApplication));
     EXPECT_EQ(around.caretMayHaveMoved, c.caretMayHaveMoved);
     EXPECT_FALSE(watcher->currentDecision()) << "the decision's watch has ended";
@@ -92,25 +95,31 @@ INSTANTIATE_TEST_SUITE_P(Table, TypedBeforePanelTest,
     ::testing::Values(
         // The toolkit speaks first: "c" came between its word and the
         // display's move, and reached the application.
-        PanelCase {"TheToolkitSaysSoBeforeTheDisplayMovesTheFocus", "ab^c>de", 2, "abc"},
-        PanelCase {"TheToolkitSaysSoBeforeAnyKeyReachedThePanel", "^ab>cde", 3, "ab"},
-        PanelCase {"TheToolkitSaysSoAfterTheDisplayMovedTheFocus", "a>bc^d", 3, "a"},
-        PanelCase {"TheToolkitSaysSoOnlyOnceEveryKeyIsTyped", "a>bcd^", 3, "a"},
+        PanelCase {"TheToolkitSaysSoBeforeTheDisplayMovesTheFocus", "ab^c>de", "de", "abc"},
+        PanelCase {"TheToolkitSaysSoBeforeAnyKeyReachedThePanel", "^ab>cde", "cde", "ab"},
+        PanelCase {"TheToolkitSaysSoAfterTheDisplayMovedTheFocus", "a>bc^d", "bcd", "a"},
+        PanelCase {"TheToolkitSaysSoOnlyOnceEveryKeyIsTyped", "a>bcd^", "bcd", "a"},
         // The application took the focus back for a moment.
-        PanelCase {"TheFocusComesBackToTheApplicationForAMoment", "a>b<c>d^", 2, "ac"},
-        PanelCase {"ThePanelNeverHadTheKeyboard", "abc", 0, "abc"},
-        PanelCase {"EveryKeyReachedThePanel", "^>abc", 3, ""},
+        PanelCase {"TheFocusComesBackToTheApplicationForAMoment", "a>b<c>d^", "bd", "ac"},
+        PanelCase {"ThePanelNeverHadTheKeyboard", "abc", "", "abc"},
+        PanelCase {"EveryKeyReachedThePanel", "^>abc", "abc", ""},
         // Keys after the first key that types nothing are not typed on.
-        PanelCase {"AKeyThatTypesNothingEndsWhatWasTypedOn", "a^>b|c", 1, "a"},
+        PanelCase {"AKeyThatTypesNothingEndsWhatWasTypedOn", "a^>b|c", "b|c", "a"},
         // A tap that cannot tell the focus: the panel's own count decides.
-        PanelCase {"NoMoveOfTheFocusReported", "ab^cd", 2, "ab"},
+        PanelCase {"NoMoveOfTheFocusReported", "ab^cd", "cd", "ab"},
         // What the user typed in another window stays there.
-        PanelCase {"KeysTypedInAnotherWindowStayThere", "a^>b}hello>c", 2, "a"},
-        PanelCase {"KeysTypedInAnotherWindowAfterAClickStayThere", "a^>b!}hello!>c", 2, "a"},
+        PanelCase {"KeysTypedInAnotherWindowStayThere", "a^>b}hello>c", "bc", "a"},
+        PanelCase {"KeysTypedInAnotherWindowAfterAClickStayThere", "a^>b!}hello!>c", "bc", "a"},
         // A click that brought the user back may have put the caret anywhere.
-        PanelCase {"AClickBackIntoTheWindowMayHaveMovedItsCaret", "a^>b!<hello>", 1, "ahello", true},
+        PanelCase {"AClickBackIntoTheWindowMayHaveMovedItsCaret", "a^>b!<hello>", "b", "ahello", true},
         // A key that did more than add text reached the window.
-        PanelCase {"AKeyThatDidMoreThanAddTextInTheWindow", "a|^>b", 1, "a", true}),
+        PanelCase {"AKeyThatDidMoreThanAddTextInTheWindow", "a|^>b", "b", "a", true},
+        // The panel has yet to handle the last keys sent to it.
+        PanelCase {"ThePanelStillToHandleItsLastKeys", "a^>bcd", "bc", "a"},
+        // A window whose taking of the focus went unrecorded (GTK 3's) took
+        // keys the panel never received: maybe the one typed in.
+        PanelCase {"AChordInAWindowThatTookTheFocusUnseen", "a^>b!|>c", "bc", "a", true},
+        PanelCase {"TextInAWindowThatTookTheFocusUnseen", "a^>bhello>c", "bc", "a", true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
