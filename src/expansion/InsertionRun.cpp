@@ -401,9 +401,14 @@ bool InsertionRun::hasContent(qsizetype piece) const
 // Terminals paste only the plain form of rich content.
 QString InsertionRun::textPastedBy(qsizetype piece) const
 {
-    if (!m_plan.contents[piece].isEmpty() && m_selections.chord().key != SyntheticKey::insert)
+    if (!m_plan.contents[piece].isEmpty() && !pastesIntoATerminal())
         return {};
     return plainTextOf(piece);
+}
+
+bool InsertionRun::pastesIntoATerminal() const
+{
+    return m_selections.chord().key == SyntheticKey::insert;
 }
 
 // Rich content is offered with the plain text it renders to; an image has

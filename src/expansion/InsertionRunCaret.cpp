@@ -199,7 +199,11 @@ AccessibleCaretMove::Move InsertionRun::moveCaretThroughAccessibility(
 {
     AccessibilityService *accessibility = m_context.collaborators.accessibility;
     AccessibleCaretMove::Move move {AccessibleCaretMove::Outcome::impossible};
-    if (!accessibility)
+    // A terminal's screen shows what the program in it echoes, not a
+    // field's text, and a caret moved there is not the program's: arrow
+    // keys move that one. Looked at until it reads as the paste, a screen
+    // that never does would keep the keys held to the hold's end.
+    if (!accessibility || pastesIntoATerminal())
         return move;
     const QString shownBefore = lastLineBeforeMark();
     const auto moveBack = [&](std::optional<milliseconds> left) {

@@ -71,7 +71,7 @@ std::optional<QString> InsertionRun::lineToLookFor() const
 
 bool InsertionRun::fieldCanBeLookedAt() const
 {
-    return m_context.collaborators.accessibility && !m_caretPlaced && m_selections.chord().key != SyntheticKey::insert;
+    return m_context.collaborators.accessibility && !m_caretPlaced && !pastesIntoATerminal();
 }
 
 PastedTextLook::Sought InsertionRun::soughtAs(const QString &line) const

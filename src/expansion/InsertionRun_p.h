@@ -65,6 +65,8 @@ private:
     bool hasContent(qsizetype piece) const;
     PasteboardContent contentOf(qsizetype piece) const;
     QString textPastedBy(qsizetype piece) const;
+    // Whether the paste goes to a terminal emulator (by its chord).
+    bool pastesIntoATerminal() const;
     QString plainTextOf(qsizetype piece) const;
     InsertionChecks checks() const;
 

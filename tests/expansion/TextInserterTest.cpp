@@ -419,19 +419,44 @@ TEST_F(TextInserterTest, CaretMovesGoThroughTheFieldWhereItReadsThePaste)
     }
 }
 
-// A field of another application that sent no focus-lost event is not
-// where the terminal in front types.
-TEST_F(TextInserterTest, LongCaretMovesNeverGoToAFieldBehindTheFrontmostApplication)
+// A terminal's screen shows what the program in it echoes, and a caret
+// moved there is not the program's: the caret goes back by arrow keys, while
+// the keys typed on are still held, whether the screen reads as the paste
+// or, padded to its width, otherwise. A field of another application that
+// sent no focus-lost event is not where the terminal in front types either.
+TEST_F(TextInserterTest, InATerminalTheCaretGoesBackByArrowKeysWhileTheKeysAreHeld)
 {
-    provider.setRegisteredProcesses({100});
-    provider.focus(FakeAccessibilityProvider::textField(1, 100));
-    provider.fieldText = QString(700, QLatin1Char('a'));
-    provider.caret = 700;
-    workspace.activate(RunningApplication {QStringLiteral("xterm"), QStringLiteral("XTerm"), 200, true});
-
-    EXPECT_TRUE(insert({{}, false, {QString(700, QLatin1Char('a'))}, {}, 100}));
-    EXPECT_TRUE(provider.caretMoveRequests.isEmpty());
-    EXPECT_TRUE(log.line().contains(QStringLiteral("Left×600"))) << log.line().toStdString();
+    struct Case
+    {
+        const char *name;
+        qint64 fieldProcess;
+        QString fieldText;
+    };
+    const QString pasted(700, QLatin1Char('a'));
+    const QList<Case> cases {
+        {"a field behind the terminal", 100, pasted},
+        {"the terminal's screen, as the paste", 200, pasted},
+        {"the terminal's screen, padded to its width", 200, pasted + QString(20, QLatin1Char(' '))},
+    };
+    hold.answer = UserKeyboardHold::Taken::held;
+    hold.clock = [this] { return pacer->elapsed(); };
+    hold.onReleased = [this] { log.append(QStringLiteral("let go")); };
+    pacer->afterPause = [this](std::chrono::milliseconds now) { hold.timePasses(now); };
+    provider.setRegisteredProcesses({100, 200});
+    workspace.activate(RunningApplication {QStringLiteral("org.kde.konsole"), QStringLiteral("Konsole"), 200, true});
+    for (const Case &c : cases) {
+        log.clear();
+        hold.ceilingsReached = 0;
+        provider.focus(FakeAccessibilityProvider::textField(1, c.fieldProcess));
+        provider.fieldText = c.fieldText;
+        provider.caret = int(c.fieldText.size());
+        provider.caretMoveRequests.clear();
+        EXPECT_TRUE(insert({{}, false, {pasted}, {}, 100})) << c.name;
+        EXPECT_TRUE(provider.caretMoveRequests.isEmpty()) << c.name;
+        EXPECT_TRUE(log.line().contains(QStringLiteral("⇧Ins · Left×600 · let go")))
+            << c.name << ": " << log.line().toStdString();
+        EXPECT_EQ(hold.ceilingsReached, 0) << c.name;
+    }
 }
 
 TEST_F(TextInserterTest, AnotherProgramsCopyBetweenPiecesIsWhatComesBack)
