@@ -5,16 +5,16 @@
 // user's copy does. Prints "offered" once it owns the clipboard; ends when
 // it is killed.
 
+#include "RawSelectionOwner.h"
+
 #include <xcb/xcb.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+
+using namespace RawSelectionOwner;
 
 struct Atoms
 {
@@ -23,42 +23,6 @@ struct Atoms
     xcb_atom_t utf8String;
     xcb_atom_t pasteMark;
 };
-
-xcb_atom_t intern(xcb_connection_t *connection, const char *name)
-{
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr),
-        &std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
-xcb_window_t newWindow(xcb_connection_t *connection, xcb_window_t root)
-{
-    const xcb_window_t window = xcb_generate_id(connection);
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-        XCB_COPY_FROM_PARENT, 0, nullptr);
-    return window;
-}
-
-// Writes the answer on the requestor's property (none: refused) and tells it.
-void answer(xcb_connection_t *connection, const xcb_selection_request_event_t &request, xcb_atom_t type, int format,
-    const void *data, uint32_t length)
-{
-    xcb_atom_t property = XCB_ATOM_NONE;
-    if (data) {
-        property = request.property;
-        xcb_change_property(
-            connection, XCB_PROP_MODE_REPLACE, request.requestor, property, type, uint8_t(format), length, data);
-    }
-    xcb_selection_notify_event_t notify {};
-    notify.response_type = XCB_SELECTION_NOTIFY;
-    notify.time = request.time;
-    notify.requestor = request.requestor;
-    notify.selection = request.selection;
-    notify.target = request.target;
-    notify.property = property;
-    xcb_send_event(connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&notify));
-}
 
 } // namespace
 
@@ -72,15 +36,7 @@ int main()
         intern(connection, "UTF8_STRING"), intern(connection, "x-kde-passwordManagerHint")};
     const xcb_window_t copy = newWindow(connection, root);
     const xcb_window_t paste = newWindow(connection, root);
-    xcb_set_selection_owner(connection, copy, atoms.clipboard, XCB_CURRENT_TIME);
-    xcb_flush(connection);
-    std::puts("offered");
-    std::fflush(stdout);
-    while (xcb_generic_event_t *event = xcb_wait_for_event(connection)) {
-        const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> owned(event, &std::free);
-        if ((event->response_type & ~0x80) != XCB_SELECTION_REQUEST)
-            continue;
-        const auto &request = *reinterpret_cast<const xcb_selection_request_event_t *>(event);
+    serve(connection, copy, atoms.clipboard, [&](const xcb_selection_request_event_t &request) {
         const bool isPaste = request.owner == paste;
         const std::string text = isPaste ? "the paste" : "the copy";
         std::vector<xcb_atom_t> targets {atoms.targets, atoms.utf8String};
@@ -97,8 +53,7 @@ int main()
         } else {
             answer(connection, request, XCB_ATOM_NONE, 8, nullptr, 0);
         }
-        xcb_flush(connection);
-    }
+    });
     xcb_disconnect(connection);
     return 0;
 }
