@@ -31,7 +31,12 @@ void InsertionSelections::snapshotSelections(const Workspace *workspace)
     // selections held before either, unless another program wrote since.
     for (const Pasteboard::Selection selection : std::as_const(m_chord.selections)) {
         std::optional<PasteboardContent> waiting = m_restore.takeWaiting(selection);
-        if (waiting && !m_pasteboard.changedSinceOurWrite(selection))
+        const bool writtenSince = waiting && m_pasteboard.changedSinceOurWrite(selection);
+        if (writtenSince)
+            qCInfo(lcTextInserter).noquote()
+                << "what the" << selectionLogName(selection)
+                << "held before the last insertion is not put back: another program has written it since";
+        if (waiting && !writtenSince)
             m_firstSnapshots[SelectionRestore::indexOf(selection)] = QtFuture::makeReadyFuture(std::move(waiting));
         else
             m_firstSnapshots[SelectionRestore::indexOf(selection)] = takeSnapshot(selection);
@@ -53,19 +58,15 @@ Pasteboard::PendingContent InsertionSelections::takeSnapshot(Pasteboard::Selecti
 void InsertionSelections::awaitSnapshots()
 {
     for (const Pasteboard::Selection selection : std::as_const(m_chord.selections)) {
-        const int index = SelectionRestore::indexOf(selection);
-        std::optional<PendingContent> &snapshot
-            = m_secondSnapshots[index] ? m_secondSnapshots[index] : m_firstSnapshots[index];
-        if (!snapshot)
-            continue;
-        snapshot->waitForFinished();
-        if (!snapshot->result())
-            qCWarning(lcTextInserter) << "the old"
-                                      << (selection == Pasteboard::Selection::clipboard ? "clipboard"
-                                                                                        : "primary selection")
-                                      << "could not be read: its owner did not answer or stopped sending; it is not "
-                                         "put back";
+        if (std::optional<PendingContent> &snapshot = snapshotToPutBack(selection))
+            snapshot->waitForFinished();
     }
+}
+
+std::optional<Pasteboard::PendingContent> &InsertionSelections::snapshotToPutBack(Pasteboard::Selection selection)
+{
+    const int index = SelectionRestore::indexOf(selection);
+    return m_secondSnapshots[index] ? m_secondSnapshots[index] : m_firstSnapshots[index];
 }
 
 bool InsertionSelections::writeFirst(qsizetype piece, const PasteboardContent &content)
@@ -112,15 +113,24 @@ bool InsertionSelections::replaceTheLastWrite(qsizetype piece, const PasteboardC
 void InsertionSelections::restore(PutBack putBack)
 {
     for (const Pasteboard::Selection selection : std::as_const(m_chord.selections)) {
-        const int index = SelectionRestore::indexOf(selection);
-        const std::optional<PendingContent> &snapshot
-            = m_secondSnapshots[index] ? m_secondSnapshots[index] : m_firstSnapshots[index];
+        const std::optional<PendingContent> &snapshot = snapshotToPutBack(selection);
         // Never waited for here, on the main thread.
-        if (!snapshot || !snapshot->isFinished() || m_pasteboard.changedSinceOurWrite(selection))
+        if (!snapshot || !snapshot->isFinished()) {
+            qCWarning(lcTextInserter).noquote()
+                << "the old" << selectionLogName(selection) << "is not put back: it has not been read yet";
             continue;
+        }
+        if (m_pasteboard.changedSinceOurWrite(selection)) {
+            logWrittenSinceThePaste(selection);
+            continue;
+        }
         const std::optional<PasteboardContent> read = snapshot->result();
-        if (!read)
+        if (!read) {
+            qCWarning(lcTextInserter).noquote()
+                << "the old" << selectionLogName(selection)
+                << "is not put back: it could not be read, its owner did not answer or stopped sending";
             continue;
+        }
         const PasteboardContent &before = *read;
         switch (putBack) {
         case PutBack::handedOver:

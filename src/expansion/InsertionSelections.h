@@ -48,7 +48,7 @@ public:
     void awaitSnapshots();
     // Each selection no other program has written since gets back what it
     // held; one whose snapshot has not come (or could not be read) gets
-    // nothing.
+    // nothing. The log says why of each that gets nothing.
     void restore(PutBack putBack);
 
     // Whether a selection written still offers the insertion's last write.
@@ -65,6 +65,8 @@ public:
 private:
     using PendingContent = Pasteboard::PendingContent;
     PendingContent takeSnapshot(Pasteboard::Selection selection);
+    // The later of the selection's snapshots, which the restore puts back.
+    std::optional<PendingContent> &snapshotToPutBack(Pasteboard::Selection selection);
 
     Pasteboard &m_pasteboard;
     SelectionRestore &m_restore;

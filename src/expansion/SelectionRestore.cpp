@@ -104,7 +104,9 @@ void SelectionRestore::restoreHandedOver()
     m_typingPauseTimer.stop();
     for (const Pasteboard::Selection selection : bothSelections) {
         std::optional<PasteboardContent> &handedOver = m_handedOver[indexOf(selection)];
-        if (handedOver && !m_pasteboard.changedSinceOurWrite(selection)) {
+        if (handedOver && m_pasteboard.changedSinceOurWrite(selection)) {
+            logWrittenSinceThePaste(selection);
+        } else if (handedOver) {
             qCDebug(lcTextInserter) << "the selection handed over is put back";
             m_pasteboard.restore(selection, *handedOver);
         }
@@ -168,7 +170,9 @@ void SelectionRestore::restoreFetched()
                                   << lateFetchLimit.count() << "ms; the clipboard is put back";
     for (const Pasteboard::Selection selection : bothSelections) {
         std::optional<PasteboardContent> before = std::exchange(m_awaitingFetch[indexOf(selection)], {});
-        if (before && !m_pasteboard.changedSinceOurWrite(selection)) {
+        if (before && m_pasteboard.changedSinceOurWrite(selection)) {
+            logWrittenSinceThePaste(selection);
+        } else if (before) {
             qCDebug(lcTextInserter) << "the selection is put back once the application is done with the paste";
             m_pasteboard.restore(selection, *before);
         }

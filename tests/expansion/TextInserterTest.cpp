@@ -14,6 +14,7 @@
 #include "platform/fake/FakeUserKeyboardHold.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "testsupport/EventLoopWait.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/TestTimeScale.h"
 
 #include <gtest/gtest.h>
@@ -471,6 +472,10 @@ TEST_F(TextInserterTest, AnotherProgramsCopyBetweenPiecesIsWhatComesBack)
     EXPECT_EQ(pasteboard.content(Selection::clipboard), theirs);
 }
 
+const QString writtenSinceThePaste
+    = QStringLiteral("the old clipboard is not put back: another program has written it since the paste");
+
+// The log says why the user's clipboard does not come back.
 TEST_F(TextInserterTest, ACopyAfterTheLastPasteStays)
 {
     const PasteboardContent theirs = plainTextContent(QStringLiteral("theirs"));
@@ -478,8 +483,23 @@ TEST_F(TextInserterTest, ACopyAfterTheLastPasteStays)
         if (key == SyntheticKey::v)
             pasteboard.copyByAnotherProgram(Selection::clipboard, theirs);
     };
+    const LogCapture captured;
     EXPECT_TRUE(insert({{}, false, {QStringLiteral("A")}, {}, {}}));
     EXPECT_EQ(log.line(), QStringLiteral("write \"A\" · ^V"));
+    EXPECT_EQ(pasteboard.content(Selection::clipboard), theirs);
+    EXPECT_EQ(captured.messages(QStringLiteral("TextInserter")).filter(QStringLiteral("not put back")),
+        QStringList {writtenSinceThePaste});
+}
+
+// As at once, so after a wait for a pause in the typing.
+TEST_F(TextInserterTest, ACopyWhileTheRestoreWaitsForAPauseStays)
+{
+    const LogCapture captured;
+    insertWhileTheUserTypesOn();
+    const PasteboardContent theirs = plainTextContent(QStringLiteral("theirs"));
+    pasteboard.copyByAnotherProgram(Selection::clipboard, theirs);
+    EXPECT_TRUE(
+        waitUntil([&] { return captured.messages(QStringLiteral("TextInserter")).contains(writtenSinceThePaste); }));
     EXPECT_EQ(pasteboard.content(Selection::clipboard), theirs);
 }
 
