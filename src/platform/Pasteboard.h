@@ -14,6 +14,13 @@ struct PasteboardItem
 {
     QString format;
     QByteArray data;
+    // Kept as another program offered it (a snapshot to put back): the
+    // format under the owner's own name, and how the owner said its bytes
+    // are to be read, where the name alone does not say it ("TEXT" sent as
+    // "COMPOUND_TEXT"), with the size of their units. An empty type means
+    // the format is named and encoded as this program names formats.
+    QString type {};
+    int unitBits = 8;
 
     friend bool operator==(const PasteboardItem &, const PasteboardItem &) = default;
 };
@@ -42,9 +49,9 @@ public:
     // process, or a slow one: readInBackground() waits for those), which is
     // all this waits.
     virtual std::optional<PasteboardContent> read(Selection selection, const FormChoice &choose) = 0;
-    // Every format the selection's owner offers, with its bytes, as read()
-    // reads them.
-    std::optional<PasteboardContent> snapshot(Selection selection);
+    // Every format the selection's owner offers, with its bytes, kept so
+    // that restore() offers each again as it was.
+    virtual std::optional<PasteboardContent> snapshot(Selection selection);
     // What another program's read gives, when it has come.
     using PendingContent = QFuture<std::optional<PasteboardContent>>;
     // From any thread: begins a snapshot of what another program offers and

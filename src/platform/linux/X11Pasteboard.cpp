@@ -1,5 +1,7 @@
 #include "platform/linux/X11Pasteboard.h"
 
+#include "platform/linux/X11RestoredForms.h"
+#include "platform/linux/X11SelectionForms.h"
 #include "platform/linux/X11SelectionReader.h"
 
 #include "base/Logging.h"
@@ -106,10 +108,12 @@ quint64 clientOf(quint32 resource, const RequestAtoms &atoms)
 class SelectionRequestFilter final : public QAbstractNativeEventFilter
 {
 public:
-    SelectionRequestFilter(xcb_connection_t *connection, std::array<RequestCounter, 2> &counters, RequestAtoms atoms)
+    SelectionRequestFilter(xcb_connection_t *connection, std::array<RequestCounter, 2> &counters, RequestAtoms atoms,
+        X11RestoredForms &restoredForms)
         : m_connection(connection)
         , m_counters(counters)
         , m_atoms(atoms)
+        , m_restoredForms(restoredForms)
     { }
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
@@ -117,14 +121,21 @@ public:
         if (eventType != "xcb_generic_event_t")
             return false;
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        count(event);
+        // A request for what was put back as another program offered it is
+        // answered there, not by Qt.
+        return m_restoredForms.take(*event);
+    }
+
+private:
+    void count(const xcb_generic_event_t *event)
+    {
         if ((event->response_type & ~0x80) != XCB_SELECTION_REQUEST)
-            return false;
+            return;
         const auto *request = reinterpret_cast<const xcb_selection_request_event_t *>(event);
         const int index = request->selection == m_atoms.clipboard ? 0 : request->selection == XCB_ATOM_PRIMARY ? 1 : -1;
-        if (index < 0)
-            return false;
-        if (request->property == m_atoms.ownReads)
-            return false;
+        if (index < 0 || request->property == m_atoms.ownReads)
+            return;
         RequestCounter &counter = m_counters[index];
         const quint64 counted = counter.countedClient;
         const bool counts = counter.served.contains(request->target) && counted != countsNobody
@@ -133,7 +144,7 @@ public:
             qCDebug(lcPasteboard).noquote() << "a request for" << atomName(request->target) << "from window" << Qt::hex
                                             << request->requestor << (counts ? "counts" : "does not count");
         if (!counts)
-            return false;
+            return;
         ++counter.begun;
         QMetaObject::invokeMethod(
             &m_context,
@@ -143,10 +154,8 @@ public:
                     ++counter.answered;
             },
             Qt::QueuedConnection);
-        return false;
     }
 
-private:
     QByteArray atomName(xcb_atom_t atom) const
     {
         std::unique_ptr<xcb_get_atom_name_reply_t, decltype(&std::free)> reply(
@@ -158,6 +167,7 @@ private:
     xcb_connection_t *m_connection;
     std::array<RequestCounter, 2> &m_counters;
     RequestAtoms m_atoms;
+    X11RestoredForms &m_restoredForms;
     // Drops the queued counts when the filter goes.
     QObject m_context;
 };
@@ -196,6 +206,7 @@ struct X11Pasteboard::Private
     // Whether that offer is what restore() put back.
     bool restored[2] {};
     std::array<RequestCounter, 2> requests;
+    std::unique_ptr<X11RestoredForms> restoredForms;
     std::unique_ptr<SelectionRequestFilter> requestFilter;
     xcb_connection_t *connection = nullptr;
 
@@ -281,7 +292,8 @@ std::unique_ptr<X11Pasteboard> X11Pasteboard::create()
     auto d = std::make_unique<Private>();
     d->connection = connection;
     d->atoms = atoms;
-    d->requestFilter = std::make_unique<SelectionRequestFilter>(connection, d->requests, atoms);
+    d->restoredForms = std::make_unique<X11RestoredForms>(connection, atoms.clipboard);
+    d->requestFilter = std::make_unique<SelectionRequestFilter>(connection, d->requests, atoms, *d->restoredForms);
     QCoreApplication::instance()->installNativeEventFilter(d->requestFilter.get());
     return std::unique_ptr<X11Pasteboard>(new X11Pasteboard(std::move(d)));
 }
@@ -342,10 +354,21 @@ PasteboardContent X11Pasteboard::readOurOffer(Selection selection, const FormCho
     return content;
 }
 
+// What restore() put back is put back again as it was kept, not as Qt
+// offers it to this process.
+std::optional<PasteboardContent> X11Pasteboard::snapshot(Selection selection)
+{
+    if (std::optional<PasteboardContent> kept = d->restoredForms->asOffered(selection);
+        kept && d->displayNamesQt(selection))
+        return kept;
+    return Pasteboard::snapshot(selection);
+}
+
 std::optional<Pasteboard::PendingContent> X11Pasteboard::beginSnapshot(Selection selection)
 {
     std::shared_ptr<X11SelectionReader> reader = X11SelectionReader::begin(
-        selection, patientLimits, [](const QStringList &offered) { return offered; }, d->ownerWindow);
+        selection, patientLimits, [](const QStringList &offered) { return offered; }, d->ownerWindow,
+        X11SelectionReader::Naming::asOffered);
     switch (reader->start()) {
     case X11SelectionReader::Start::ownedByUs:
         return std::nullopt;
@@ -373,9 +396,18 @@ bool X11Pasteboard::write(Selection selection, const PasteboardContent &content)
     return offer(selection, content);
 }
 
+// A snapshot kept as its owner offered it is offered to this process under
+// Qt's formats, and to other programs as it was.
 bool X11Pasteboard::restore(Selection selection, const PasteboardContent &snapshot)
 {
-    const bool offered = offer(selection, snapshot);
+    const bool keptAsOffered = !snapshot.isEmpty()
+        && std::all_of(
+            snapshot.cbegin(), snapshot.cend(), [](const PasteboardItem &item) { return !item.type.isEmpty(); });
+    if (!keptAsOffered)
+        return d->restored[indexOf(selection)] = offer(selection, snapshot);
+    // Forms Qt makes of others alone are offered under their own names.
+    const PasteboardContent underQtFormats = X11SelectionForms::asQtFormats(snapshot);
+    const bool offered = offer(selection, underQtFormats.isEmpty() ? snapshot : underQtFormats, snapshot);
     d->restored[indexOf(selection)] = offered;
     return offered;
 }
@@ -385,7 +417,7 @@ bool X11Pasteboard::holdsOurRestore(Selection selection)
     return d->restored[indexOf(selection)] && !changedSinceOurWrite(selection);
 }
 
-bool X11Pasteboard::offer(Selection selection, const PasteboardContent &content)
+bool X11Pasteboard::offer(Selection selection, const PasteboardContent &content, PasteboardContent asOffered)
 {
     const int index = indexOf(selection);
     const QClipboard::Mode mode = modeOf(selection);
@@ -399,6 +431,7 @@ bool X11Pasteboard::offer(Selection selection, const PasteboardContent &content)
     requests.served = d->servedTargets(content);
     if (content.isEmpty()) {
         d->offers[index] = nullptr;
+        d->restoredForms->offered(selection, nullptr, {}, true);
         QGuiApplication::clipboard()->clear(mode);
         return true;
     }
@@ -406,10 +439,13 @@ bool X11Pasteboard::offer(Selection selection, const PasteboardContent &content)
     for (const PasteboardItem &item : content)
         offer->setData(item.format, item.data);
     d->offers[index] = offer;
+    d->restoredForms->offering(selection);
     QGuiApplication::clipboard()->setMimeData(offer, mode);
     // The server refuses the selection to a request older than the current
     // owner's.
-    if (owns(mode, d->offers[index])) {
+    const bool begun = owns(mode, d->offers[index]);
+    d->restoredForms->offered(selection, offer, std::move(asOffered), begun);
+    if (begun) {
         d->learnOwnerWindow(selection);
         return true;
     }

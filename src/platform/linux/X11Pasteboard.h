@@ -20,6 +20,7 @@ public:
     ~X11Pasteboard() override;
 
     std::optional<PasteboardContent> read(Selection selection, const FormChoice &choose) override;
+    std::optional<PasteboardContent> snapshot(Selection selection) override;
     std::optional<PendingContent> beginSnapshot(Selection selection) override;
     PendingContent readInBackground(Selection selection, FormChoice choose) override;
     bool write(Selection selection, const PasteboardContent &content) override;
@@ -32,7 +33,9 @@ public:
     void watchChanges(std::function<void()> onChange) override;
 
 private:
-    bool offer(Selection selection, const PasteboardContent &content);
+    // `asOffered`: the content as another program offered it, where that
+    // is what `content` offers under Qt's formats.
+    bool offer(Selection selection, const PasteboardContent &content, PasteboardContent asOffered = {});
     PasteboardContent readOurOffer(Selection selection, const FormChoice &choose);
 
     struct Private;

@@ -1,6 +1,7 @@
 #include "platform/linux/X11SelectionReader.h"
 
 #include "platform/linux/X11SelectionConnections.h"
+#include "platform/linux/X11SelectionForms.h"
 
 #include <QList>
 #include <QString>
@@ -23,46 +24,28 @@ template <typename Reply> ReplyPointer<Reply> owned(Reply *reply)
     return ReplyPointer<Reply>(reply, &std::free);
 }
 
-// Targets of the selection protocol itself and server resources, which
-// carry no content of their own to put back; Qt offers text/uri-list under
-// text/x-moz-url, in another encoding.
-const QList<QByteArray> targetsWithoutContent {"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS", "DELETE",
-    "INSERT_SELECTION", "INSERT_PROPERTY", "PIXMAP", "BITMAP", "DRAWABLE", "COLORMAP", "text/x-moz-url"};
-
-// Qt offers its plain text under all of these; the earlier ones carry it
-// best. Of those offered, the best is read as Qt's plain text; the others
-// but text/plain;charset=utf-8, which Qt offers as a format of its own, are
-// what Qt makes of it.
-const QList<QByteArray> plainTextTargets {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "TEXT", "STRING"};
-const QByteArray plainTextOfItsOwn = "text/plain;charset=utf-8";
-
 struct Target
 {
     xcb_atom_t atom;
     QByteArray name;
 };
 
-// The targets to read, one per form Qt would name, plain text first.
-QList<std::pair<QString, Target>> formsOf(const QList<Target> &targets)
+// The targets to read, each with the format it comes back under.
+QList<std::pair<QString, Target>> formsOf(const QList<Target> &targets, X11SelectionReader::Naming naming)
 {
     QList<std::pair<QString, Target>> forms;
-    std::optional<Target> plainText;
-    for (const Target &target : targets) {
-        if (targetsWithoutContent.contains(target.name))
-            continue;
-        if (const qsizetype rank = plainTextTargets.indexOf(target.name); rank >= 0) {
-            if (!plainText || rank < plainTextTargets.indexOf(plainText->name))
-                plainText = target;
-        } else {
-            forms.append({QString::fromUtf8(target.name), target});
+    if (naming == X11SelectionReader::Naming::asOffered) {
+        for (const Target &target : targets) {
+            if (X11SelectionForms::carriesContent(target.name))
+                forms.append({QString::fromUtf8(target.name), target});
         }
+        return forms;
     }
-    if (plainText)
-        forms.prepend({QStringLiteral("text/plain"), *plainText});
-    const auto separate = std::find_if(
-        targets.cbegin(), targets.cend(), [](const Target &target) { return target.name == plainTextOfItsOwn; });
-    if (separate != targets.cend() && (!plainText || plainText->name != plainTextOfItsOwn))
-        forms.append({QString::fromUtf8(plainTextOfItsOwn), *separate});
+    QList<QByteArray> names;
+    for (const Target &target : targets)
+        names.append(target.name);
+    for (const auto &[format, index] : X11SelectionForms::qtFormatsAmong(names))
+        forms.append({format, targets[index]});
     return forms;
 }
 
@@ -73,6 +56,9 @@ struct Request
     Target target {};
     xcb_window_t window = XCB_WINDOW_NONE;
     QByteArray data {};
+    // How the owner said the bytes are to be read.
+    xcb_atom_t type = XCB_ATOM_NONE;
+    uint8_t unitBits = 8;
     // The owner sends the form in pieces, each once we have taken the one
     // before; an empty piece ends it.
     bool inPieces = false;
@@ -86,6 +72,7 @@ struct X11SelectionReader::Private : X11SelectionConnections::Connection
 {
     xcb_atom_t selection = XCB_ATOM_NONE;
     Limits limits;
+    Naming naming = Naming::qtFormats;
     Start start = Start::unanswered;
     Clock::time_point begun;
     QList<Request> requests;
@@ -124,16 +111,23 @@ struct X11SelectionReader::Private : X11SelectionConnections::Connection
         }
     }
 
+    struct Value
+    {
+        xcb_atom_t type;
+        uint8_t unitBits;
+        QByteArray bytes;
+    };
+
     // The property's value, deleting it, which tells an owner sending in
     // pieces to send the next; none when the server does not answer.
-    std::optional<std::pair<xcb_atom_t, QByteArray>> takeProperty(xcb_window_t window) const
+    std::optional<Value> takeProperty(xcb_window_t window) const
     {
         const auto reply = owned(xcb_get_property_reply(connection,
             xcb_get_property(connection, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4), nullptr));
         if (!reply)
             return std::nullopt;
         const auto *bytes = static_cast<const char *>(xcb_get_property_value(reply.get()));
-        return std::make_pair(reply->type, QByteArray(bytes, xcb_get_property_value_length(reply.get())));
+        return Value {reply->type, reply->format, QByteArray(bytes, xcb_get_property_value_length(reply.get()))};
     }
 
     // Takes an event for the request: the owner's answer, or a piece of a
@@ -149,9 +143,11 @@ struct X11SelectionReader::Private : X11SelectionConnections::Connection
             const auto value = takeProperty(request.window);
             if (!value)
                 return false;
-            request.inPieces = value->first == incremental;
+            request.inPieces = value->type == incremental;
             if (!request.inPieces) {
-                request.data = value->second;
+                request.data = value->bytes;
+                request.type = value->type;
+                request.unitBits = value->unitBits;
                 request.done = true;
             }
             return true;
@@ -163,8 +159,12 @@ struct X11SelectionReader::Private : X11SelectionConnections::Connection
         const auto piece = takeProperty(request.window);
         if (!piece)
             return false;
-        request.data += piece->second;
-        request.done = piece->second.isEmpty();
+        request.data += piece->bytes;
+        if (!piece->bytes.isEmpty()) {
+            request.type = piece->type;
+            request.unitBits = piece->unitBits;
+        }
+        request.done = piece->bytes.isEmpty();
         return true;
     }
 
@@ -212,18 +212,43 @@ struct X11SelectionReader::Private : X11SelectionConnections::Connection
     QList<Target> targetsOf(const QByteArray &list) const
     {
         const auto *atoms = reinterpret_cast<const xcb_atom_t *>(list.constData());
-        const qsizetype count = list.size() / qsizetype(sizeof(xcb_atom_t));
+        return named(QList<xcb_atom_t>(atoms, atoms + list.size() / qsizetype(sizeof(xcb_atom_t))));
+    }
+
+    // The atoms with their names; one the server cannot name is left out.
+    QList<Target> named(const QList<xcb_atom_t> &atoms) const
+    {
         QList<xcb_get_atom_name_cookie_t> cookies;
-        for (qsizetype index = 0; index < count; ++index)
-            cookies.append(xcb_get_atom_name(connection, atoms[index]));
+        for (const xcb_atom_t atom : atoms)
+            cookies.append(xcb_get_atom_name(connection, atom));
         QList<Target> targets;
-        for (qsizetype index = 0; index < count; ++index) {
+        for (qsizetype index = 0; index < atoms.size(); ++index) {
             const auto reply = owned(xcb_get_atom_name_reply(connection, cookies[index], nullptr));
             if (reply)
                 targets.append({atoms[index],
                     QByteArray(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()))});
         }
         return targets;
+    }
+
+    // Every form delivered, as the owner sent it.
+    PasteboardContent asOffered()
+    {
+        QList<xcb_atom_t> types;
+        for (const Request &request : std::as_const(requests)) {
+            if (!request.data.isEmpty())
+                types.append(request.type);
+        }
+        const QList<Target> typeNames = named(types);
+        PasteboardContent content;
+        for (Request &request : requests) {
+            const auto type = std::find_if(
+                typeNames.cbegin(), typeNames.cend(), [&](const Target &each) { return each.atom == request.type; });
+            if (!request.data.isEmpty() && type != typeNames.cend())
+                content.append(
+                    {request.format, std::move(request.data), QString::fromUtf8(type->name), request.unitBits});
+        }
+        return content;
     }
 
     // Takes a connection with the atoms of the read; false when the display
@@ -280,7 +305,7 @@ struct X11SelectionReader::Private : X11SelectionConnections::Connection
         xcb_flush(connection);
         if (!collect(&listing, answerDeadline))
             return false;
-        const QList<std::pair<QString, Target>> forms = formsOf(targetsOf(listing.data));
+        const QList<std::pair<QString, Target>> forms = formsOf(targetsOf(listing.data), naming);
         QStringList offered;
         for (const auto &form : forms)
             offered.append(form.first);
@@ -298,11 +323,12 @@ struct X11SelectionReader::Private : X11SelectionConnections::Connection
     }
 };
 
-std::unique_ptr<X11SelectionReader> X11SelectionReader::begin(
-    Pasteboard::Selection selection, const Limits &limits, const Pasteboard::FormChoice &choose, quint32 ours)
+std::unique_ptr<X11SelectionReader> X11SelectionReader::begin(Pasteboard::Selection selection, const Limits &limits,
+    const Pasteboard::FormChoice &choose, quint32 ours, Naming naming)
 {
     auto d = std::make_unique<Private>();
     d->limits = limits;
+    d->naming = naming;
     const bool connected = d->connect(selection);
     // The limits are the owner's: the time this program takes to reach the
     // display is not part of them.
@@ -328,13 +354,13 @@ std::optional<PasteboardContent> X11SelectionReader::finish()
         return PasteboardContent();
     if (d->start != Start::asked || !d->collect(nullptr, d->begun + d->limits.total))
         return std::nullopt;
+    if (d->naming == Naming::asOffered)
+        return d->asOffered();
     PasteboardContent content;
     for (Request &request : d->requests) {
-        if (request.data.isEmpty())
-            continue;
-        if (request.target.name == "STRING")
-            request.data = QString::fromLatin1(request.data).toUtf8();
-        content.append({request.format, std::move(request.data)});
+        if (!request.data.isEmpty())
+            content.append(
+                {request.format, X11SelectionForms::asQtFormat(request.target.name, std::move(request.data))});
     }
     return content;
 }

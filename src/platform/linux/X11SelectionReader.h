@@ -11,7 +11,7 @@
 // every request, so that
 // nothing of an earlier read (a late answer, a piece of a transfer that ran
 // out of time) can reach it. Each form comes back under the name Qt gives
-// it, so that it can be offered again as it was.
+// it, or as its owner offered it.
 //
 // A read has two steps. begin() asks who owns the selection and which forms
 // it offers, within the answer limit: an owner that does not answer (a
@@ -46,9 +46,19 @@ public:
         unanswered,
     };
 
+    enum class Naming {
+        // As Qt names the formats it offers: plain text once, as UTF-8
+        // "text/plain", whichever of its targets carries it best.
+        qtFormats,
+        // Every target that carries content under its own name, with its
+        // bytes, type and unit size as the owner sent them, to be offered
+        // again as it was.
+        asOffered,
+    };
+
     // `ours`: the window that owns the selection for this process, or 0.
-    static std::unique_ptr<X11SelectionReader> begin(
-        Pasteboard::Selection selection, const Limits &limits, const Pasteboard::FormChoice &choose, quint32 ours = 0);
+    static std::unique_ptr<X11SelectionReader> begin(Pasteboard::Selection selection, const Limits &limits,
+        const Pasteboard::FormChoice &choose, quint32 ours = 0, Naming naming = Naming::qtFormats);
     ~X11SelectionReader();
 
     Start start() const;

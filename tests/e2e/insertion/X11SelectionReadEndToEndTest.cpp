@@ -1,4 +1,5 @@
 #include "e2e/DesktopTest.h"
+#include "e2e/SelectionAsOffered.h"
 #include "platform/linux/X11Pasteboard.h"
 #include "platform/linux/X11SelectionReader.h"
 #include "testsupport/EventLoopWait.h"
@@ -108,6 +109,28 @@ protected:
         return owner ? owner->owner : xcb_window_t(XCB_WINDOW_NONE);
     }
 
+    // A program of the test's owns the selection with the forms given, each
+    // under its own target and type.
+    void offerForms(Selection selection, const PasteboardContent &forms)
+    {
+        const xcb_window_t before = ownerOf(selection);
+        QStringList arguments {selectionName(selection)};
+        for (const PasteboardItem &form : forms) {
+            const QString path = files.filePath(QStringLiteral("form%1").arg(arguments.size()));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(form.data) == form.data.size());
+            arguments << form.format << form.type << path;
+        }
+        auto &owner = owners.emplace_back(std::make_unique<QProcess>());
+        owner->setProcessEnvironment(session.environment());
+        owner->start(QStringLiteral(VERBATIX_TYPED_FORMS_CLIPBOARD_OWNER), arguments);
+        ASSERT_TRUE(waitUntil([&] { return owner->readAllStandardOutput().contains("offered"); }));
+        ASSERT_TRUE(waitUntil([&] {
+            const xcb_window_t now = ownerOf(selection);
+            return now != XCB_WINDOW_NONE && now != before;
+        }));
+    }
+
     // The whole read, off this thread, as an insertion's snapshot is.
     std::optional<PasteboardContent> snapshot(Selection selection)
     {
@@ -122,6 +145,12 @@ protected:
     std::unique_ptr<X11Pasteboard> pasteboard;
     std::vector<std::unique_ptr<QProcess>> owners;
 };
+
+// The text as xclip offers it, kept as offered.
+PasteboardContent asXclipOffersIt(const QByteArray &text)
+{
+    return {{QStringLiteral("UTF8_STRING"), text, QStringLiteral("UTF8_STRING")}};
+}
 
 struct LargeCopy
 {
@@ -148,14 +177,14 @@ TEST_P(LargeCopyReadTest, ALargeCopyIsReadWholeAfterCutAndWholeReads)
         const auto cut = X11SelectionReader::begin(selection, {}, [](const QStringList &offered) { return offered; });
         EXPECT_EQ(cut->start(), X11SelectionReader::Start::asked);
         copyByXclip(selection, largeText(2 * 1024 * 1024, seed + 10));
-        EXPECT_EQ(snapshot(selection), plainTextContent(QString::fromLatin1(largeText(2 * 1024 * 1024, seed + 10))));
+        EXPECT_EQ(snapshot(selection), asXclipOffersIt(largeText(2 * 1024 * 1024, seed + 10)));
     }
     const QByteArray bytes = largeText(GetParam().size, 99);
     copyByXclip(selection, bytes);
     const std::optional<PasteboardContent> read = snapshot(selection);
     ASSERT_TRUE(read);
     ASSERT_EQ(read->size(), 1);
-    EXPECT_EQ(read->first().format, QStringLiteral("text/plain"));
+    EXPECT_EQ(read->first().format, QStringLiteral("UTF8_STRING"));
     EXPECT_EQ(read->first().data.size(), bytes.size());
     EXPECT_TRUE(read->first().data == bytes) << "the bytes differ";
 }
@@ -273,6 +302,45 @@ TEST_F(X11SelectionReadEndToEndTest, OurOwnCopyIsSnapshotAsItWasBeforeTheWrite)
             before->cbegin(), before->cend(), [](const PasteboardItem &item) { return item.format == u"text/plain"; });
         ASSERT_NE(plainText, before->cend()) << selectionName(selection).toStdString();
         EXPECT_EQ(plainText->data, "copied in our window") << selectionName(selection).toStdString();
+    }
+}
+
+// A copy as a browser offers it: its text encoded anew for each text target
+// ("😀" as an escape in ASCII text/plain, as "?" in Latin-1 STRING, in
+// compound text under TEXT), rich text, and a form of bytes.
+const PasteboardContent browserCopy {
+    {QStringLiteral("UTF8_STRING"), "bold \xf0\x9f\x98\x80 text\n", QStringLiteral("UTF8_STRING")},
+    {QStringLiteral("text/plain;charset=utf-8"), "bold \xf0\x9f\x98\x80 text\r\n",
+        QStringLiteral("text/plain;charset=utf-8")},
+    {QStringLiteral("text/plain"), "bold \\U0001f600 text\r\n", QStringLiteral("text/plain")},
+    {QStringLiteral("STRING"), "bold ? caf\xe9\n", QStringLiteral("STRING")},
+    {QStringLiteral("TEXT"), "bold \x1b%G\xf0\x9f\x98\x80\x1b%@ text", QStringLiteral("COMPOUND_TEXT")},
+    {QStringLiteral("text/html"), "<b>bold</b> \xf0\x9f\x98\x80 text", QStringLiteral("text/html")},
+    {QStringLiteral("application/x-test-bytes"), QByteArray("\x00\x01\xff\xfe", 4),
+        QStringLiteral("application/x-test-bytes")},
+};
+
+// What another program offered comes back whole to other programs once put
+// back: every form under its own name, with its own bytes and type, and so
+// again when the next insertion puts back the restore it found. Through Qt
+// alone every text target would carry what Qt makes of one UTF-8 text.
+TEST_F(X11SelectionReadEndToEndTest, APutBackOffersEveryFormAsItsOwnerDid)
+{
+    for (const Selection selection : {Selection::clipboard, Selection::primary}) {
+        const std::string name = selectionName(selection).toStdString();
+        offerForms(selection, browserCopy);
+        ASSERT_FALSE(HasFatalFailure());
+        std::optional<PasteboardContent> before = snapshot(selection);
+        EXPECT_EQ(formDifferences(browserCopy, before).toStdString(), "") << name;
+        for (int insertion = 1; insertion <= 2 && before; ++insertion) {
+            ASSERT_TRUE(pasteboard->writeForPaste(selection, plainTextContent(QStringLiteral("the expansion"))));
+            ASSERT_TRUE(pasteboard->restore(selection, *before));
+            EXPECT_EQ(formDifferences(browserCopy, readAsAnotherProgram(selection)).toStdString(), "")
+                << name << ", insertion " << insertion;
+            // Our own offer is snapshot on this thread.
+            EXPECT_FALSE(std::async(std::launch::async, [&] { return pasteboard->beginSnapshot(selection); }).get());
+            before = pasteboard->snapshot(selection);
+        }
     }
 }
 
