@@ -63,6 +63,8 @@ struct Request
     // before; an empty piece ends it.
     bool inPieces = false;
     bool done = false;
+    // The owner said it cannot give the form, which an empty form is not.
+    bool refused = false;
 };
 
 } // namespace
@@ -137,6 +139,7 @@ struct X11SelectionReader::Private : X11SelectionConnections::Connection
         const uint8_t type = event.response_type & ~0x80;
         if (type == XCB_SELECTION_NOTIFY && !request.inPieces) {
             if (reinterpret_cast<const xcb_selection_notify_event_t &>(event).property == XCB_ATOM_NONE) {
+                request.refused = true;
                 request.done = true;
                 return true;
             }
@@ -231,12 +234,12 @@ struct X11SelectionReader::Private : X11SelectionConnections::Connection
         return targets;
     }
 
-    // Every form delivered, as the owner sent it.
+    // Every form delivered, as the owner sent it, an empty one too.
     PasteboardContent asOffered()
     {
         QList<xcb_atom_t> types;
         for (const Request &request : std::as_const(requests)) {
-            if (!request.data.isEmpty())
+            if (!request.refused)
                 types.append(request.type);
         }
         const QList<Target> typeNames = named(types);
@@ -244,7 +247,7 @@ struct X11SelectionReader::Private : X11SelectionConnections::Connection
         for (Request &request : requests) {
             const auto type = std::find_if(
                 typeNames.cbegin(), typeNames.cend(), [&](const Target &each) { return each.atom == request.type; });
-            if (!request.data.isEmpty() && type != typeNames.cend())
+            if (!request.refused && type != typeNames.cend())
                 content.append(
                     {request.format, std::move(request.data), QString::fromUtf8(type->name), request.unitBits});
         }

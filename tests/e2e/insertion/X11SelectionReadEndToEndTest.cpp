@@ -307,7 +307,8 @@ TEST_F(X11SelectionReadEndToEndTest, OurOwnCopyIsSnapshotAsItWasBeforeTheWrite)
 
 // A copy as a browser offers it: its text encoded anew for each text target
 // ("😀" as an escape in ASCII text/plain, as "?" in Latin-1 STRING, in
-// compound text under TEXT), rich text, and a form of bytes.
+// compound text under TEXT), rich text with an empty context, and a form of
+// bytes.
 const PasteboardContent browserCopy {
     {QStringLiteral("UTF8_STRING"), "bold \xf0\x9f\x98\x80 text\n", QStringLiteral("UTF8_STRING")},
     {QStringLiteral("text/plain;charset=utf-8"), "bold \xf0\x9f\x98\x80 text\r\n",
@@ -316,6 +317,7 @@ const PasteboardContent browserCopy {
     {QStringLiteral("STRING"), "bold ? caf\xe9\n", QStringLiteral("STRING")},
     {QStringLiteral("TEXT"), "bold \x1b%G\xf0\x9f\x98\x80\x1b%@ text", QStringLiteral("COMPOUND_TEXT")},
     {QStringLiteral("text/html"), "<b>bold</b> \xf0\x9f\x98\x80 text", QStringLiteral("text/html")},
+    {QStringLiteral("text/_moz_htmlcontext"), "", QStringLiteral("text/_moz_htmlcontext")},
     {QStringLiteral("application/x-test-bytes"), QByteArray("\x00\x01\xff\xfe", 4),
         QStringLiteral("application/x-test-bytes")},
 };
