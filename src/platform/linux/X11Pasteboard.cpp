@@ -373,9 +373,18 @@ std::optional<Pasteboard::PendingContent> X11Pasteboard::beginSnapshot(Selection
     case X11SelectionReader::Start::ownedByUs:
         return std::nullopt;
     case X11SelectionReader::Start::asked:
-        return QtConcurrent::run([reader] { return reader->finish(); });
-    case X11SelectionReader::Start::nobodyOwns:
+        return QtConcurrent::run([reader] {
+            std::optional<PasteboardContent> content = reader->finish();
+            if (!content)
+                qCInfo(lcPasteboard).noquote() << "the selection's owner stopped sending before it gave"
+                                               << reader->unfinished().join(QStringLiteral(", "));
+            return content;
+        });
     case X11SelectionReader::Start::unanswered:
+        qCInfo(lcPasteboard) << "the selection's owner did not list its forms within" << patientLimits.answer.count()
+                             << "ms";
+        break;
+    case X11SelectionReader::Start::nobodyOwns:
         break;
     }
     return QtFuture::makeReadyFuture(reader->finish());

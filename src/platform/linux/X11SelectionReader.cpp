@@ -351,6 +351,16 @@ X11SelectionReader::Start X11SelectionReader::start() const
     return d->start;
 }
 
+QStringList X11SelectionReader::unfinished() const
+{
+    QStringList forms;
+    for (const Request &request : std::as_const(d->requests)) {
+        if (!request.done)
+            forms.append(request.format);
+    }
+    return forms;
+}
+
 std::optional<PasteboardContent> X11SelectionReader::finish()
 {
     if (d->start == Start::nobodyOwns)

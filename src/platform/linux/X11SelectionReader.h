@@ -67,6 +67,9 @@ public:
     // or the read did not start with the owner asked.
     std::optional<PasteboardContent> finish();
 
+    // The forms asked for and not delivered whole when finish() gave up.
+    QStringList unfinished() const;
+
     // The name of the property every read receives its answers on: requests
     // with it are this program's own reads.
     static constexpr const char *propertyName = "VERBATIX_SELECTION";
