@@ -1,5 +1,8 @@
 #include "ClipboardRows.h"
 
+#include "ClipboardOwnerChanges.h"
+#include "e2e/SelectionAsOffered.h"
+
 #include "app/ApplicationServices.h"
 #include "clipboard/ClipboardHistoryService.h"
 #include "platform/Workspace.h"
@@ -215,6 +218,52 @@ RunOutcome runCopiesRightBeforeASlowSnippet(
     run.exact = recorded == copied;
     if (!run.exact)
         run.got = QStringLiteral("the history holds: ") + recorded.join(QStringLiteral(" | "));
+    return run;
+}
+
+RunOutcome runAnExpansionAfterACopyInFirefox(
+    ApplicationServices &services, Typist &typist, Target &terminal, const std::function<bool()> &copy)
+{
+    using Selection = Pasteboard::Selection;
+    RunOutcome run;
+    ClipboardOwnerChanges owners;
+    const auto copied = [&] { return owners.count() > 0; };
+    if (!owners.isWatching() || !copy() || !waitUntil(copied, 30s)) {
+        run.got = QStringLiteral("(Firefox did not copy)");
+        return run;
+    }
+    const std::optional<PasteboardContent> clipboard = readAsAnotherProgram(Selection::clipboard);
+    const std::optional<PasteboardContent> primary = readAsAnotherProgram(Selection::primary);
+    const QString earlier = terminal.earlierText();
+    if (!clipboard || clipboard->isEmpty() || !primary) {
+        run.got = QStringLiteral("(the copy could not be read)");
+        return run;
+    }
+    if (!terminal.prepare(earlier)) {
+        run.got = QStringLiteral("(the terminal could not be prepared)");
+        return run;
+    }
+    const QString abbreviation = QStringLiteral(";sig");
+    const qint64 uses = useCount(services, abbreviation);
+    run.gaps = typist.type(abbreviation + u' ', 60ms);
+    waitForUse(services, abbreviation, uses);
+    run.expected = earlier + QStringLiteral("Best regards, Sam ");
+    run.got = terminal.finalText([&](const QString &text) { return text == run.expected; });
+    QString changed;
+    run.clipboardRestored = waitUntil(
+        [&] {
+            const QString onClipboard = formDifferences(*clipboard, readAsAnotherProgram(Selection::clipboard));
+            const QString onPrimary = formDifferences(*primary, readAsAnotherProgram(Selection::primary));
+            changed = QStringList {onClipboard.isEmpty() ? QString() : QStringLiteral("clipboard: ") + onClipboard,
+                onPrimary.isEmpty() ? QString() : QStringLiteral("primary: ") + onPrimary}
+                          .join(u' ')
+                          .trimmed();
+            return changed.isEmpty();
+        },
+        restoreCeiling);
+    run.exact = run.got == run.expected && run.clipboardRestored;
+    if (!run.clipboardRestored)
+        run.got += QStringLiteral(" (%1 forms before; %2)").arg(clipboard->size()).arg(changed);
     return run;
 }
 

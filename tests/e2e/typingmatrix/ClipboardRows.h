@@ -2,6 +2,8 @@
 
 #include "TypingMatrix.h"
 
+#include <functional>
+
 class ApplicationServices;
 
 // The rows of the typing matrix where other programs meet the clipboard the
@@ -37,5 +39,12 @@ RunOutcome runFastWithStoppedOwnersOfBothSelections(ApplicationServices &service
 // never a paste, the text typed on or a restore.
 RunOutcome runCopiesRightBeforeASlowSnippet(
     ApplicationServices &services, Typist &typist, Target &multiLine, int copies);
+
+// The user copies in Firefox (`copy` does it) and then types ";sig " into
+// the terminal, which pastes through both selections: the snippet lands, and
+// then every form Firefox offered on the clipboard and the primary selection
+// is offered again, byte for byte and under its own type.
+RunOutcome runAnExpansionAfterACopyInFirefox(
+    ApplicationServices &services, Typist &typist, Target &terminal, const std::function<bool()> &copy);
 
 } // namespace TypingMatrix

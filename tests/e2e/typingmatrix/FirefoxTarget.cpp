@@ -45,6 +45,17 @@ user_pref("media.gmp-manager.url", "");
 } // namespace
 
 FirefoxTarget::FirefoxTarget(const DesktopSession &session, ApplicationServices &services, Typist &typist)
+    : FirefoxTarget(
+        session, services, typist, QStringLiteral(VERBATIX_FIREFOX_TEXTAREA_PAGE), QStringLiteral("matrix-firefox"))
+{ }
+
+QString FirefoxTarget::richTextPage()
+{
+    return QStringLiteral(VERBATIX_FIREFOX_RICH_TEXT_PAGE);
+}
+
+FirefoxTarget::FirefoxTarget(const DesktopSession &session, ApplicationServices &services, Typist &typist,
+    const QString &page, const QString &title)
     : CopiedFieldTarget(session, services, typist)
 {
     m_name = QStringLiteral("firefox-esr");
@@ -54,8 +65,17 @@ FirefoxTarget::FirefoxTarget(const DesktopSession &session, ApplicationServices 
         return;
     start(QStringLiteral("firefox-esr"),
         {QStringLiteral("--no-remote"), QStringLiteral("--new-instance"), QStringLiteral("--profile"), m_profile.path(),
-            QUrl::fromLocalFile(QStringLiteral(VERBATIX_FIREFOX_TEXTAREA_PAGE)).toString()},
-        QStringLiteral("matrix-firefox"));
+            QUrl::fromLocalFile(page).toString()},
+        title);
+}
+
+bool FirefoxTarget::copyTheField()
+{
+    if (!focus())
+        return false;
+    m_typist.press(QStringLiteral("ctrl+a"));
+    m_typist.press(QStringLiteral("ctrl+c"));
+    return true;
 }
 
 } // namespace TypingMatrix

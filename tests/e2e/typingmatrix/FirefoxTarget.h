@@ -8,11 +8,21 @@ namespace TypingMatrix {
 
 // A textarea on a page of the test's own (FirefoxTextarea.html) in Firefox
 // ESR as a user starts it, headful, with a throwaway profile that opens no
-// first-run page and reaches no network.
+// first-run page and reaches no network; or another page (a file), whose
+// title matches `title`.
 class FirefoxTarget final : public CopiedFieldTarget
 {
 public:
     FirefoxTarget(const DesktopSession &session, ApplicationServices &services, Typist &typist);
+    FirefoxTarget(const DesktopSession &session, ApplicationServices &services, Typist &typist, const QString &page,
+        const QString &title);
+
+    // A field of rich text (bold words and an emoji), focused as the page
+    // opens; its title is "matrix-firefox-rich-text".
+    static QString richTextPage();
+
+    // Selects all of the focused field and copies it, as a user does.
+    bool copyTheField();
 
     QString name() const override { return nameOf(TargetKind::FirefoxTextarea); }
     bool isMultiLine() const override { return true; }

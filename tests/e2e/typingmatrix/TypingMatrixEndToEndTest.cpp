@@ -1,4 +1,5 @@
 #include "ClipboardRows.h"
+#include "FirefoxTarget.h"
 #include "KeyboardElsewhereRows.h"
 #include "PasteLandingRows.h"
 #include "RunningCopyQ.h"
@@ -8,6 +9,7 @@
 
 #include "app/ApplicationServices.h"
 #include "expansion/ExpansionEngine.h"
+#include "testsupport/DesktopSession.h"
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/MissingPackage.h"
 
@@ -259,6 +261,21 @@ TEST_F(TypingMatrixTest, TheHistoryHoldsOnlyTheUsersCopiesAroundSlowSnippets)
     std::unique_ptr<Target> target;
     ASSERT_NO_FATAL_FAILURE(startTarget(TargetKind::QtEditor, target));
     const RunOutcome run = runCopiesRightBeforeASlowSnippet(rig->services(), rig->typist(), *target, 10);
+    EXPECT_TRUE(run.exact) << "expected \"" << escaped(run.expected) << "\", got \"" << escaped(run.got) << "\"";
+}
+
+// What the user copied in Firefox comes back whole after an expansion in a
+// terminal: rich text with bold words and an emoji, every form Firefox
+// offered on the clipboard and the primary selection, byte for byte.
+TEST_F(TypingMatrixTest, EveryFormOfAFirefoxCopyComesBackAfterAnExpansion)
+{
+    std::unique_ptr<Target> terminal;
+    ASSERT_NO_FATAL_FAILURE(startTarget(TargetKind::Xterm, terminal));
+    FirefoxTarget firefox(DesktopSession::shared(), rig->services(), rig->typist(), FirefoxTarget::richTextPage(),
+        QStringLiteral("matrix-firefox-rich-text"));
+    ASSERT_TRUE(firefox.startFailure().isEmpty()) << firefox.startFailure().toStdString();
+    const RunOutcome run = runAnExpansionAfterACopyInFirefox(
+        rig->services(), rig->typist(), *terminal, [&] { return firefox.copyTheField(); });
     EXPECT_TRUE(run.exact) << "expected \"" << escaped(run.expected) << "\", got \"" << escaped(run.got) << "\"";
 }
 
