@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace ImportFile {
 namespace {
 
@@ -26,15 +28,28 @@ QByteArray read(const QString &path, qint64 limit)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw ImportError::fileUnreadable(name, file.errorString());
-    if (file.size() > limit)
+    const qint64 size = file.size();
+    if (size > limit)
         tooLarge(name, limit);
-    // The size may change between the check and the read; reading one byte
-    // past the limit tells.
-    QByteArray bytes = file.read(limit + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw ImportError::fileUnreadable(name, file.errorString());
-    if (bytes.size() > limit)
-        tooLarge(name, limit);
+    // Room for the size found and a byte more, which tells a file that has
+    // grown since (or a pipe, whose size is 0): that one is read on, in
+    // growing room, up to one byte past the limit.
+    QByteArray bytes(size + 1, Qt::Uninitialized);
+    qint64 filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (filled > limit)
+                tooLarge(name, limit);
+            bytes.resize(std::min(limit + 1, 2 * filled));
+        }
+        const qint64 read = file.read(bytes.data() + filled, bytes.size() - filled);
+        if (file.error() != QFileDevice::NoError)
+            throw ImportError::fileUnreadable(name, file.errorString());
+        if (read <= 0)
+            break;
+        filled += read;
+    }
+    bytes.truncate(filled);
     return bytes;
 }
 
