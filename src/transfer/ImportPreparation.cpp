@@ -65,10 +65,13 @@ void prepare(QPromise<PreparedImport> &promise, const ImportResult &result,
         if (!firstByKey.contains(key))
             firstByKey.insert(std::move(key), position);
     }
-    prepared.snippets.reserve(snippets.size());
-    for (auto &snippet : snippets) {
+    // Kept snippets move down in place over those set aside, so that no
+    // second list of all of them is ever made.
+    qsizetype kept = 0;
+    for (qsizetype position = 0; position < snippets.size(); ++position) {
         if (!advance())
             return;
+        Snippet &snippet = snippets[position];
         if (snippet.groupId) {
             if (const auto merged = prepared.mergedInto.constFind(*snippet.groupId);
                 merged != prepared.mergedInto.constEnd())
@@ -79,14 +82,18 @@ void prepare(QPromise<PreparedImport> &promise, const ImportResult &result,
             continue;
         QString key = clashKey(snippet.abbreviation);
         if (const auto first = firstByKey.constFind(key); first != firstByKey.constEnd()) {
-            const Snippet &existing = *first >= 0 ? library.snippets[*first] : prepared.snippets[-1 - *first];
+            const Snippet &existing = *first >= 0 ? library.snippets[*first] : snippets[-1 - *first];
             prepared.conflicts.append(
                 DuplicateConflict {QUuid::createUuid(), std::move(snippet), existing, DuplicateResolution::Pending});
-        } else {
-            firstByKey.insert(std::move(key), -1 - prepared.snippets.size());
-            prepared.snippets.append(std::move(snippet));
+            continue;
         }
+        firstByKey.insert(std::move(key), -1 - kept);
+        if (kept != position)
+            snippets[kept] = std::move(snippet);
+        ++kept;
     }
+    snippets.resize(kept);
+    prepared.snippets = std::move(snippets);
     promise.setProgressValue(maximum);
     promise.addResult(std::move(prepared));
 }
