@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/BlockList.h"
 #include "model/Snippet.h"
 #include "model/SnippetGroup.h"
 #include "model/SnippetSelection.h"
@@ -77,9 +78,10 @@ struct SnippetBatch
 {
     // Put in the place of a stored record with the same id, else appended
     // in the order given, groups before snippets; the caller has settled the
-    // groups' parents. Taken as they are, as a load would take them.
+    // groups' parents. Taken as they are, as a load would take them. The
+    // snippets' blocks are freed one by one as their records go in.
     QList<SnippetGroup> groups;
-    QList<Snippet> snippets;
+    BlockList<Snippet> snippets;
     // New states of stored snippets, the user's edits: each is stored as
     // updateSnippet stores it, keeping its state before as a version and
     // stamping its modification. One whose id is not stored is dropped.
@@ -286,7 +288,9 @@ private:
         SnippetBatch batch;
         std::function<void()> applied;
         bool groupsStored = false;
-        qsizetype nextSnippet = 0;
+        // The block of the batch's snippets going in, taken from the batch.
+        QList<Snippet> block;
+        qsizetype nextSnippet = 0; // in the block
         qsizetype nextEdit = 0;
         QList<QUuid> stored;
         QList<QUuid> edited;

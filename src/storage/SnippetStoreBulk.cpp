@@ -114,19 +114,27 @@ bool SnippetStore::storeBatchRecords(BatchInProgress &progress, const QDeadlineT
         }
         progress.stored.reserve(batch.snippets.size());
     }
-    // Every slice stores something, however short.
-    while (progress.nextSnippet < batch.snippets.size()) {
-        Snippet &snippet = batch.snippets[progress.nextSnippet++];
+    // Every slice stores something, however short. The batch hands its
+    // snippets over a block at a time, and each block goes once its records
+    // are in: the library and the batch never both hold all of them.
+    for (;;) {
+        if (progress.nextSnippet == progress.block.size()) {
+            // What the records left behind goes at once, and elsewhere:
+            // freeing it is no small work either.
+            if (!progress.block.isEmpty())
+                releaseInBackground(std::exchange(progress.block, {}));
+            if (batch.snippets.isEmpty())
+                break;
+            progress.block = batch.snippets.takeFirstBlock();
+            progress.nextSnippet = 0;
+        }
+        Snippet &snippet = progress.block[progress.nextSnippet++];
         progress.stored.append(snippet.id);
         storeSnippet(std::move(snippet));
-        if (progress.nextSnippet % snippetsPerClockRead == 0 && progress.nextSnippet < batch.snippets.size()
-            && deadline.hasExpired())
+        const bool more = progress.nextSnippet < progress.block.size() || !batch.snippets.isEmpty();
+        if (progress.stored.size() % snippetsPerClockRead == 0 && more && deadline.hasExpired())
             return false;
     }
-    // What the records left behind goes at once, not with the batch, and
-    // elsewhere: freeing it is no small work either.
-    releaseInBackground(std::exchange(batch.snippets, {}));
-    progress.nextSnippet = 0;
     while (progress.nextEdit < batch.edits.size()) {
         Snippet &edit = batch.edits[progress.nextEdit++];
         if (reviseSnippet(edit, true, false))

@@ -369,9 +369,10 @@ void SyncService::addDownloadedSnippets()
 {
     if (m_downloadedSnippets.isEmpty())
         return;
+    const QList<Snippet> snippets = std::exchange(m_downloadedSnippets, {});
     SnippetBatch batch;
-    batch.snippets = std::exchange(m_downloadedSnippets, {});
-    const QList<Snippet> snippets = batch.snippets;
+    for (const Snippet &snippet : snippets)
+        batch.snippets.append(snippet);
     for (const Snippet &snippet : snippets)
         m_inFlightRemoteApplies.insert(snippet.id);
     m_collaborators.store.applyBatch(std::move(batch));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/BlockList.h"
 #include "model/Snippet.h"
 #include "model/SnippetGroup.h"
 #include "transfer/ImportModel.h"
@@ -20,7 +21,8 @@ using TriggerModeRule = std::function<std::optional<TriggerMode>(const ImportedS
 struct Materialized
 {
     QList<SnippetGroup> groups;
-    QList<Snippet> snippets;
+    // In blocks: the import hands them to the library a block at a time.
+    BlockList<Snippet> snippets;
 };
 
 Materialized materialize(const ImportResult &result, const TriggerModeRule &triggerMode, const QDateTime &now);

@@ -92,7 +92,7 @@ void prepare(QPromise<PreparedImport> &promise, const ImportResult &result,
             snippets[kept] = std::move(snippet);
         ++kept;
     }
-    snippets.resize(kept);
+    snippets.truncate(kept);
     prepared.snippets = std::move(snippets);
     promise.setProgressValue(maximum);
     promise.addResult(std::move(prepared));

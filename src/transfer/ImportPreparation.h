@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/BlockList.h"
 #include "model/Snippet.h"
 #include "model/SnippetGroup.h"
 #include "transfer/ImportMaterialization.h"
@@ -28,7 +29,7 @@ struct PreparedImport
     // New groups; those merged into a library group of the same name are
     // left out and mapped in `mergedInto`.
     QList<SnippetGroup> groups;
-    QList<Snippet> snippets; // without a clash
+    BlockList<Snippet> snippets; // without a clash
     QList<DuplicateConflict> conflicts;
     // Parents as materialised, and where merged groups went, for linking
     // the groups that are added.

@@ -294,7 +294,7 @@ void ImportViewModel::finishCommit()
     m_showDuplicateResolution = false;
     m_duplicateConflicts.clear();
     m_pendingGroups.clear();
-    m_pendingSnippets.clear();
+    m_pendingSnippets = {};
     m_mergedInto.clear();
     m_materialisedParents.clear();
     // Freeing a large result would hold the main thread well past a turn.

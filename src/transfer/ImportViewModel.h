@@ -52,7 +52,7 @@ public:
     const QList<DuplicateConflict> &duplicateConflicts() const { return m_duplicateConflicts; }
     bool showDuplicateResolution() const { return m_showDuplicateResolution; }
     const QList<SnippetGroup> &pendingGroups() const { return m_pendingGroups; }
-    const QList<Snippet> &pendingSnippets() const { return m_pendingSnippets; }
+    const BlockList<Snippet> &pendingSnippets() const { return m_pendingSnippets; }
 
     qsizetype pendingConflictCount() const;
     // The first conflict still to decide; none when all are decided.
@@ -99,7 +99,7 @@ private:
     QList<DuplicateConflict> m_duplicateConflicts;
     bool m_showDuplicateResolution = false;
     QList<SnippetGroup> m_pendingGroups;
-    QList<Snippet> m_pendingSnippets;
+    BlockList<Snippet> m_pendingSnippets;
     // Parents as materialised, and where merged groups went, for linking the
     // groups that are added.
     QHash<QUuid, QUuid> m_materialisedParents;

@@ -361,6 +361,25 @@ TEST_F(SlicedBatchTest, GoesInBetweenTurnsWithEveryRecordWholeAndIsOneChange)
         ASSERT_EQ(written[position].content, batch.snippets[position - 1].content);
 }
 
+// A batch of several blocks, each freed once its records are in, still
+// stores every record once and in order.
+TEST_F(SlicedBatchTest, StoresEveryRecordOfABatchOfSeveralBlocksOnceInOrder)
+{
+    const SnippetBatch batch = largeBatch(int(2 * BlockList<Snippet>::blockLength + 5));
+    bool applied = false;
+    store->applyBatchInSlices(batch, [&] { applied = true; });
+    ASSERT_TRUE(waitUntil([&] { return applied; }, std::chrono::minutes(2)));
+    const QList<Snippet> &snippets = store->snippets();
+    ASSERT_EQ(snippets.size(), 1 + batch.snippets.size());
+    qsizetype position = 1;
+    for (const Snippet &added : batch.snippets) {
+        ASSERT_EQ(snippets[position].id, added.id) << position;
+        ASSERT_EQ(snippets[position].content, added.content) << position;
+        ++position;
+    }
+    EXPECT_EQ(notifications, 1);
+}
+
 // A load that ends between slices keeps what went in before it.
 TEST_F(SlicedBatchTest, ALoadEndingMeanwhileKeepsEveryRecord)
 {

@@ -91,17 +91,17 @@ TEST(ImportPreparationTest, KeepsTheFirstOfEachAbbreviationInOrderAndSetsTheRest
         EXPECT_EQ(outcomeOf(prepared(snippets, library)), expected);
 }
 
-// A large import, with clashes reaching far back and invalid abbreviations
-// between.
-TEST(ImportPreparationTest, ALargeImportKeepsAndSetsAsideTheSame)
+// An import of several blocks, with clashes reaching back across them and
+// invalid abbreviations between.
+TEST(ImportPreparationTest, ALargeImportKeepsAndSetsAsideTheSameAcrossBlocks)
 {
-    const qsizetype count = 40'000;
+    const qsizetype count = 2 * BlockList<Snippet>::blockLength + 100;
     QStringList abbreviations;
     QList<ImportedSnippet> snippets;
     Outcome expected;
     QHash<QString, QString> firstByAbbreviation;
     for (qsizetype row = 0; row < count; ++row) {
-        // Every third repeats an earlier row, often one far back.
+        // Every third repeats an earlier row, often from an earlier block.
         const QString abbreviation = row % 3 == 2 ? abbreviations[row / 3]
             : row % 1000 == 1                     ? QString()
                                                   : u";r"_s + QString::number(row);
