@@ -13,6 +13,7 @@
 #include "MainThreadTurns.h"
 #include "RunFigures.h"
 
+#include "base/FreedMemory.h"
 #include "testsupport/EventLoopWait.h"
 #include "transfer/EspansoImporter.h"
 #include "transfer/ExportService.h"
@@ -217,6 +218,8 @@ void importIntoNewLibrary(benchmark::State &state, SnippetImportSource source, c
     written.write(file);
     written.close();
     state.counters["file_MB"] = double(file.size()) / 1e6;
+    // As the program does at its start.
+    FreedMemory::mapLargeBlocksApart();
     for (auto _ : state) {
         auto library = std::make_unique<DiskStoreRig>();
         library->start();
