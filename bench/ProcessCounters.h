@@ -83,12 +83,13 @@ public:
             && !QStandardPaths::findExecutable(QStringLiteral("callgrind_control")).isEmpty();
     }
 
-    // The command that runs the program under callgrind: valgrind, then its
-    // arguments.
-    QStringList command(const QString &program) const
+    // The command that runs a program's command under callgrind: valgrind,
+    // its options, then the program and its arguments.
+    QStringList command(const QStringList &program) const
     {
-        return {QStringLiteral("valgrind"), QStringLiteral("--tool=callgrind"), QStringLiteral("--instr-atstart=no"),
-            QStringLiteral("--callgrind-out-file=%1/%p").arg(m_dumpFolder), program};
+        const QStringList valgrind {QStringLiteral("valgrind"), QStringLiteral("--tool=callgrind"),
+            QStringLiteral("--instr-atstart=no"), QStringLiteral("--callgrind-out-file=%1/%p").arg(m_dumpFolder)};
+        return valgrind + program;
     }
 
     // Counting from zero.

@@ -42,8 +42,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -396,8 +399,7 @@ public:
     // Empty once it records the display's keys; else why not. The command
     // runs the program, as itself or under a tool: the core floor, or with
     // --gui the GUI one.
-    QString start(
-        const DesktopSession &session, const QStringList &command = {QStringLiteral(VERBATIX_FLOOR_PROGRAM)})
+    QString start(const DesktopSession &session, const QStringList &command)
     {
         m_program.setProcessEnvironment(session.environment());
         m_program.start(command.constFirst(), command.mid(1));
@@ -463,14 +465,24 @@ int keyCountAt(std::chrono::milliseconds gap)
     return gap >= 100ms ? 300 : keys;
 }
 
-// Starts the program and then the floor program, each through its command;
-// empty when both run, else why not.
-QString startBoth(const DesktopSession &session, Rig &rig, FloorProgram &floor,
-    const QStringList &programCommand = {QStringLiteral(VERBATIX_PROGRAM)},
-    const QStringList &floorCommand = {QStringLiteral(VERBATIX_FLOOR_PROGRAM)})
+// A command as it is run: as itself, or under a tool.
+using CommandRun = std::function<QStringList(QStringList command)>;
+QStringList asItself(QStringList command)
 {
-    const QString failure = rig.start(session, 1'000, programCommand);
-    return failure.isEmpty() ? floor.start(session, floorCommand) : failure;
+    return command;
+}
+
+// Starts the program over a library of `snippets`, then the core floor and
+// the GUI floor, each through `run`; empty when all three run, else why not.
+QString startWithFloors(const DesktopSession &session, int snippets, Rig &rig, FloorProgram &coreFloor,
+    FloorProgram &guiFloor, const CommandRun &run = asItself)
+{
+    QString failure = rig.start(session, snippets, run({QStringLiteral(VERBATIX_PROGRAM)}));
+    if (failure.isEmpty())
+        failure = coreFloor.start(session, run({QStringLiteral(VERBATIX_FLOOR_PROGRAM)}));
+    if (failure.isEmpty())
+        failure = guiFloor.start(session, run({QStringLiteral(VERBATIX_FLOOR_PROGRAM), QStringLiteral("--gui")}));
+    return failure;
 }
 
 // The keys of one round against the floors, and how many rounds: one at the
@@ -499,12 +511,7 @@ void BM_WakesAndCpuAgainstFloor(benchmark::State &state)
     Rig rig;
     FloorProgram coreFloor;
     FloorProgram guiFloor;
-    QString failure = rig.start(session, snippets);
-    if (failure.isEmpty())
-        failure = coreFloor.start(session);
-    if (failure.isEmpty())
-        failure = guiFloor.start(session, {QStringLiteral(VERBATIX_FLOOR_PROGRAM), QStringLiteral("--gui")});
-    if (!failure.isEmpty()) {
+    if (const QString failure = startWithFloors(session, snippets, rig, coreFloor, guiFloor); !failure.isEmpty()) {
         state.SkipWithError(failure.toStdString().c_str());
         return;
     }
@@ -592,10 +599,10 @@ BENCHMARK(BM_WakesAndCpuAgainstFloor)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
-// The user-mode instructions per key of the program and of the floor, both
+// The user-mode instructions per key of the program and of both floors, all
 // run under callgrind and counted over the same keys typed a key every 12
 // and every 120 ms: a figure that, unlike CPU time, the machine's load does
-// not move. Both run many times slower under the simulation, so that at the
+// not move. All run many times slower under the simulation, so that at the
 // fast pace more keys come in one wake-up than they would without it.
 void BM_InstructionsPerKeyAgainstFloor(benchmark::State &state)
 {
@@ -615,9 +622,10 @@ void BM_InstructionsPerKeyAgainstFloor(benchmark::State &state)
     const QString keptDumps = qEnvironmentVariable("VERBATIX_CALLGRIND_DUMPS");
     CallgrindCounter counter(keptDumps.isEmpty() ? dumps.path() : keptDumps);
     Rig rig;
-    FloorProgram floor;
-    if (const QString failure = startBoth(session, rig, floor, counter.command(QStringLiteral(VERBATIX_PROGRAM)),
-            counter.command(QStringLiteral(VERBATIX_FLOOR_PROGRAM)));
+    FloorProgram coreFloor;
+    FloorProgram guiFloor;
+    if (const QString failure = startWithFloors(session, 1'000, rig, coreFloor, guiFloor,
+            [&counter](const QStringList &command) { return counter.command(command); });
         !failure.isEmpty()) {
         state.SkipWithError(failure.toStdString().c_str());
         return;
@@ -635,6 +643,7 @@ void BM_InstructionsPerKeyAgainstFloor(benchmark::State &state)
     runEventLoop(2s);
     const double idlePerSecond = (programClock.milliseconds() - idleBefore) / 2;
 
+    const std::array<qint64, 3> processes {rig.processId(), coreFloor.processId(), guiFloor.processId()};
     std::map<std::string, std::vector<double>> rounds;
     for (auto _ : state) {
         for (int round = 0; round < roundCount; ++round) {
@@ -642,7 +651,8 @@ void BM_InstructionsPerKeyAgainstFloor(benchmark::State &state)
                 state.SkipWithError("the typing target's field could not be emptied");
                 return;
             }
-            if (!counter.begin(rig.processId()) || !counter.begin(floor.processId())) {
+            if (!std::all_of(
+                    processes.begin(), processes.end(), [&](qint64 process) { return counter.begin(process); })) {
                 state.SkipWithError("callgrind did not start counting");
                 return;
             }
@@ -651,16 +661,21 @@ void BM_InstructionsPerKeyAgainstFloor(benchmark::State &state)
                 state.SkipWithError(failure.toStdString().c_str());
                 return;
             }
-            const std::optional<qint64> programInstructions = counter.end(rig.processId());
-            const std::optional<qint64> floorInstructions = counter.end(floor.processId());
-            if (!programInstructions || !floorInstructions || *floorInstructions <= 0) {
-                state.SkipWithError("callgrind's counts could not be read");
-                return;
+            std::array<double, 3> perKey {};
+            for (size_t process = 0; process < processes.size(); ++process) {
+                const std::optional<qint64> instructions = counter.end(processes[process]);
+                if (!instructions || *instructions <= 0) {
+                    state.SkipWithError("callgrind's counts could not be read");
+                    return;
+                }
+                perKey[process] = double(*instructions) / keyCount;
             }
-            rounds["program_instructions_per_key"].push_back(double(*programInstructions) / keyCount);
-            rounds["floor_instructions_per_key"].push_back(double(*floorInstructions) / keyCount);
-            rounds["instructions_above_floor_percent"].push_back(
-                (double(*programInstructions) / double(*floorInstructions) - 1) * 100);
+            const auto [program, core, gui] = perKey;
+            rounds["program_instructions_per_key"].push_back(program);
+            rounds["core_floor_instructions_per_key"].push_back(core);
+            rounds["gui_floor_instructions_per_key"].push_back(gui);
+            rounds["instructions_above_core_floor_percent"].push_back((program / core - 1) * 100);
+            rounds["instructions_above_gui_floor_percent"].push_back((program / gui - 1) * 100);
         }
     }
     for (const auto &[name, values] : rounds)
