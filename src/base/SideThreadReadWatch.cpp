@@ -1,58 +1,11 @@
 #include "base/SideThreadReadWatch.h"
 
+#include "base/SideThread.h"
+
 #include <QPointer>
 #include <QSocketNotifier>
-#include <QThread>
 
-#include <mutex>
 #include <utility>
-
-namespace {
-
-// The thread runs while any watch exists; the last one to go ends it, so
-// that none is left running as the process ends. Work reaches it through
-// an object that lives there.
-class SideThread
-{
-public:
-    static QObject *acquire()
-    {
-        const std::lock_guard lock(s_lock);
-        if (s_users++ == 0) {
-            s_thread = new QThread;
-            s_thread->setObjectName(QStringLiteral("descriptor watch"));
-            s_context = new QObject;
-            s_context->moveToThread(s_thread);
-            s_thread->start();
-        }
-        return s_context;
-    }
-
-    static void release()
-    {
-        QThread *ending = nullptr;
-        QObject *context = nullptr;
-        {
-            const std::lock_guard lock(s_lock);
-            if (--s_users > 0)
-                return;
-            ending = std::exchange(s_thread, nullptr);
-            context = std::exchange(s_context, nullptr);
-        }
-        ending->quit();
-        ending->wait();
-        delete context;
-        delete ending;
-    }
-
-private:
-    static inline std::mutex s_lock;
-    static inline int s_users = 0;
-    static inline QThread *s_thread = nullptr;
-    static inline QObject *s_context = nullptr;
-};
-
-} // namespace
 
 SideThreadReadWatch::SideThreadReadWatch(int descriptor, std::function<void()> handler, QObject *parent)
     : QObject(parent)
