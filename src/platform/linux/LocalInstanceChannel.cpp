@@ -1,16 +1,13 @@
 #include "platform/linux/LocalInstanceChannel.h"
 
 #include "base/Logging.h"
+#include "base/SideThread.h"
+#include "platform/linux/InstanceListener.h"
 #include "platform/linux/InstanceMessage.h"
 
 #include <QDeadlineTimer>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
-#include <QTimer>
-
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 VERBATIX_LOGGING_CATEGORY(lcInstance, "InstanceChannel")
@@ -24,9 +21,6 @@ using namespace std::chrono_literals;
 // instance that stays unreachable or silent this long counts as unhealthy.
 constexpr auto handOverPatience = 60s;
 constexpr auto retryInterval = 50ms;
-// Room for the connections of many starts at once (a page or a script
-// opening a burst of links); the system caps it at its own maximum.
-constexpr int connectionBacklog = 1024;
 
 QString lockPath(const QString &folder)
 {
@@ -70,17 +64,6 @@ Delivery handOver(const QString &path, const QStringList &arguments, const QDead
     if (!socket.getChar(&answer))
         return Delivery::NotReached;
     return answer == InstanceMessage::receipt ? Delivery::Taken : Delivery::Refused;
-}
-
-// The socket is user-only already; this also turns away a peer of another
-// user that reached it through a folder with looser permissions.
-bool isSameUser(const QLocalSocket &socket)
-{
-    ucred credentials {};
-    socklen_t size = sizeof credentials;
-    if (getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
-        return false;
-    return credentials.uid == getuid();
 }
 
 } // namespace
@@ -130,92 +113,27 @@ LocalInstanceChannel::LocalInstanceChannel(std::unique_ptr<QLockFile> lock, QStr
     , m_limits(limits)
 { }
 
-LocalInstanceChannel::~LocalInstanceChannel() = default;
+LocalInstanceChannel::~LocalInstanceChannel()
+{
+    if (!m_listener)
+        return;
+    // On its thread, with the connections it holds.
+    QMetaObject::invokeMethod(
+        m_listener, [listener = m_listener] { delete listener; }, Qt::BlockingQueuedConnection);
+    SideThread::release();
+}
 
 void LocalInstanceChannel::listen()
 {
-    Q_ASSERT(!m_server);
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    // Holding the lock, any socket left there belongs to an instance that died.
-    QLocalServer::removeServer(m_socketPath);
-    m_server->setListenBacklogSize(connectionBacklog);
-    // Without the socket this is still the one instance; later starts then
-    // find it unreachable.
-    if (!m_server->listen(m_socketPath)) {
-        qCWarning(lcInstance) << "cannot listen for later starts:" << m_server->errorString();
-        return;
-    }
-    connect(m_server, &QLocalServer::newConnection, this, &LocalInstanceChannel::accept);
-}
-
-void LocalInstanceChannel::accept()
-{
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!isSameUser(*socket)) {
-            drop(socket, "the sender is another user");
-            continue;
-        }
-        auto *timeout = new QTimer(socket);
-        timeout->setSingleShot(true);
-        connect(timeout, &QTimer::timeout, this, [this, socket] { drop(socket, "it did not arrive in time"); });
-        timeout->start(m_limits.messageTimeout);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
-        readFrom(socket);
-    }
-}
-
-void LocalInstanceChannel::readFrom(QLocalSocket *socket)
-{
-    if (socket->bytesAvailable() < InstanceMessage::headerSize)
-        return;
-    const quint32 length = InstanceMessage::payloadLength(socket->peek(InstanceMessage::headerSize));
-    if (length > quint64(m_limits.maxMessageBytes)) {
-        refuse(socket, "it is too large");
-        return;
-    }
-    if (socket->bytesAvailable() < InstanceMessage::headerSize + qint64(length))
-        return;
-    socket->skip(InstanceMessage::headerSize);
-    const std::optional<InstanceMessage::Decoded> message
-        = InstanceMessage::decode(socket->read(length), m_limits.maxArguments);
-    if (!message || socket->bytesAvailable() > 0) {
-        refuse(socket, "it is malformed");
-        return;
-    }
-    // The receipt ends the sender's wait; the arguments are handled after.
-    stopReading(socket);
-    socket->putChar(InstanceMessage::receipt);
-    socket->disconnectFromServer();
-    if (message->dropped > 0) {
-        qCWarning(lcInstance) << "dropped" << message->dropped << "arguments of a later start after the first"
-                              << m_limits.maxArguments;
-    }
-    emit argumentsReceived(message->arguments);
-}
-
-void LocalInstanceChannel::drop(QLocalSocket *socket, const char *reason)
-{
-    // Never the message's text: it may hold link parameters.
-    qCWarning(lcInstance) << "dropped a message from a later start because" << reason;
-    stopReading(socket);
-    socket->abort();
-    socket->deleteLater();
-}
-
-void LocalInstanceChannel::refuse(QLocalSocket *socket, const char *reason)
-{
-    // Told, so that the sender gives up instead of sending the same again.
-    socket->putChar(InstanceMessage::refusal);
-    socket->flush();
-    drop(socket, reason);
-}
-
-void LocalInstanceChannel::stopReading(QLocalSocket *socket)
-{
-    socket->disconnect(this);
-    // The message's deadline; it goes with the socket.
-    for (QTimer *deadline : socket->findChildren<QTimer *>(Qt::FindDirectChildrenOnly))
-        deadline->stop();
+    Q_ASSERT(!m_listener);
+    // Made there, so that its server and connections live there; listening
+    // before the call returns.
+    QMetaObject::invokeMethod(
+        SideThread::acquire(),
+        [this] {
+            auto *listener = new InstanceListener(*this, m_limits);
+            listener->listen(m_socketPath);
+            m_listener = listener;
+        },
+        Qt::BlockingQueuedConnection);
 }

@@ -8,8 +8,7 @@
 #include <chrono>
 #include <memory>
 
-class QLocalServer;
-class QLocalSocket;
+class InstanceListener;
 
 // What the running instance accepts from a later start.
 struct InstanceMessageLimits
@@ -68,14 +67,10 @@ public:
 
 private:
     LocalInstanceChannel(std::unique_ptr<QLockFile> lock, QString socketPath, Limits limits);
-    void accept();
-    void readFrom(QLocalSocket *socket);
-    void drop(QLocalSocket *socket, const char *reason);
-    void refuse(QLocalSocket *socket, const char *reason);
-    void stopReading(QLocalSocket *socket);
 
     std::unique_ptr<QLockFile> m_lock;
     QString m_socketPath;
     Limits m_limits;
-    QLocalServer *m_server = nullptr;
+    // Lives on the side thread, where it is deleted.
+    InstanceListener *m_listener = nullptr;
 };

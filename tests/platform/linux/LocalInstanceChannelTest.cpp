@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+#include <glib.h>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -146,6 +148,34 @@ TEST_F(InstanceChannelProcessTest, ALaterStartHearsWhetherTheInstanceTookItsArgu
 
     ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(received.front().front().toStringList(), QStringList {QStringLiteral("verbatix:short")});
+}
+
+// The descriptors that the main thread's loop polls on every turn, where it
+// runs on GLib's default context (Qt's loop on Linux does); none elsewhere.
+QSet<int> mainLoopDescriptors()
+{
+    std::vector<GPollFD> polled(256);
+    gint timeout = 0;
+    const gint count
+        = g_main_context_query(g_main_context_default(), G_MAXINT, &timeout, polled.data(), gint(polled.size()));
+    QSet<int> descriptors;
+    for (gint index = 0; index < std::min(count, gint(polled.size())); ++index)
+        descriptors.insert(polled[size_t(index)].fd);
+    return descriptors;
+}
+
+// The main loop turns for every key typed: the socket that later starts
+// seldom connect to is not among what it polls (the other tests show that
+// they are served).
+TEST(InstanceChannelTest, TheRunningInstanceListensOffTheMainLoop)
+{
+    QTemporaryDir runtime;
+    auto claim = LocalInstanceChannel::claim(runtime.path(), {});
+    ASSERT_EQ(claim.role, LocalInstanceChannel::Role::Running);
+    const QSet<int> before = mainLoopDescriptors();
+    ASSERT_FALSE(before.isEmpty()) << "the main loop does not run on GLib's default context";
+    claim.channel->listen();
+    EXPECT_EQ(mainLoopDescriptors(), before);
 }
 
 // A message with more arguments than the instance reads hands over the
