@@ -5,7 +5,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include <condition_variable>
 #include <mutex>
 #include <optional>
 
@@ -37,11 +36,8 @@ struct UserDefaults::Store
 {
     QString path;
     std::mutex lock;
-    std::condition_variable progressed;
     QVariantMap values;
     Changes unwritten;
-    quint64 asked = 0;
-    quint64 done = 0;
     bool lastWriteFailed = false;
 
     void writeUnwritten()
@@ -51,7 +47,6 @@ struct UserDefaults::Store
         if (unwritten.isEmpty())
             return;
         Changes changes = std::exchange(unwritten, {});
-        const quint64 covered = asked;
         guard.unlock();
         const bool written = writeChanges(path, changes);
         guard.lock();
@@ -63,8 +58,6 @@ struct UserDefaults::Store
             }
         }
         lastWriteFailed = !written;
-        done = covered;
-        progressed.notify_all();
     }
 };
 
@@ -75,12 +68,6 @@ UserDefaults::UserDefaults(const QString &filePath)
     const QSettings settings(m_store->path, QSettings::IniFormat);
     for (const QString &key : settings.allKeys())
         m_store->values.insert(key, settings.value(key));
-    m_writer.setMaxThreadCount(1);
-}
-
-UserDefaults::~UserDefaults()
-{
-    m_writer.waitForDone();
 }
 
 QString UserDefaults::defaultFilePath()
@@ -134,26 +121,21 @@ void UserDefaults::change(const QString &key, std::optional<QVariant> value)
         else
             m_store->values.remove(key);
         m_store->unwritten.insert(key, std::move(value));
-        ++m_store->asked;
     }
     startWrite();
 }
 
 void UserDefaults::startWrite()
 {
-    m_writer.start([store = m_store] { store->writeUnwritten(); });
+    m_writes.add([store = m_store] { store->writeUnwritten(); });
 }
 
 bool UserDefaults::sync()
 {
-    std::unique_lock guard(m_store->lock);
     // Changes that a failed write left behind are tried again.
-    if (!m_store->unwritten.isEmpty()) {
-        ++m_store->asked;
-        startWrite();
-    }
-    const quint64 target = m_store->asked;
-    m_store->progressed.wait(guard, [&] { return m_store->done >= target; });
+    startWrite();
+    m_writes.barrier()();
+    const std::lock_guard guard(m_store->lock);
     return !m_store->lastWriteFailed;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "base/OrderedBackgroundWork.h"
+
 #include <QString>
-#include <QThreadPool>
 #include <QVariant>
 
 #include <memory>
@@ -18,8 +19,6 @@ class UserDefaults final
 {
 public:
     explicit UserDefaults(const QString &filePath);
-    // Waits for the changes still being written.
-    ~UserDefaults();
     UserDefaults(const UserDefaults &) = delete;
     UserDefaults &operator=(const UserDefaults &) = delete;
 
@@ -46,5 +45,6 @@ private:
     void startWrite();
 
     std::shared_ptr<Store> m_store;
-    QThreadPool m_writer;
+    // Its end waits for the changes still being written.
+    OrderedBackgroundWork m_writes;
 };

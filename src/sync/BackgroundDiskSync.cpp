@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -23,13 +22,10 @@ struct BackgroundDiskSync::Queue
 {
     SyncCall syncCall;
     std::mutex lock;
-    std::condition_variable progressed;
     FailureCall failed;
     // Duplicates of the descriptors of the files due a sync, owned here, at
     // most one a file, in the order of their files' latest requests.
     std::vector<int> pending;
-    quint64 requested = 0;
-    quint64 ended = 0;
 
     void syncPending()
     {
@@ -38,7 +34,6 @@ struct BackgroundDiskSync::Queue
         if (pending.empty())
             return;
         const std::vector<int> descriptors = std::exchange(pending, {});
-        const quint64 covered = requested;
         const FailureCall tell = failed;
         guard.unlock();
         for (const int descriptor : descriptors) {
@@ -48,9 +43,6 @@ struct BackgroundDiskSync::Queue
             if (!synced && tell)
                 tell(error);
         }
-        guard.lock();
-        ended = covered;
-        progressed.notify_all();
     }
 };
 
@@ -58,12 +50,6 @@ BackgroundDiskSync::BackgroundDiskSync(SyncCall syncCall)
     : m_queue(std::make_shared<Queue>())
 {
     m_queue->syncCall = std::move(syncCall);
-    m_thread.setMaxThreadCount(1);
-}
-
-BackgroundDiskSync::~BackgroundDiskSync()
-{
-    m_thread.waitForDone();
 }
 
 void BackgroundDiskSync::setFailureCall(FailureCall failed)
@@ -89,21 +75,12 @@ int BackgroundDiskSync::request(int descriptor)
             m_queue->pending.erase(older);
         }
         m_queue->pending.push_back(duplicate);
-        ++m_queue->requested;
     }
-    m_thread.start([queue = m_queue] { queue->syncPending(); });
+    m_work.add([queue = m_queue] { queue->syncPending(); });
     return 0;
 }
 
 std::function<void()> BackgroundDiskSync::barrier() const
 {
-    quint64 target = 0;
-    {
-        const std::lock_guard guard(m_queue->lock);
-        target = m_queue->requested;
-    }
-    return [queue = m_queue, target] {
-        std::unique_lock guard(queue->lock);
-        queue->progressed.wait(guard, [&] { return queue->ended >= target; });
-    };
+    return m_work.barrier();
 }

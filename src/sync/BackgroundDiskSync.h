@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QThreadPool>
+#include "base/OrderedBackgroundWork.h"
 
 #include <functional>
 #include <memory>
@@ -22,8 +22,6 @@ public:
     explicit BackgroundDiskSync(SyncCall syncCall);
     BackgroundDiskSync(const BackgroundDiskSync &) = delete;
     BackgroundDiskSync &operator=(const BackgroundDiskSync &) = delete;
-    // Waits for the sync under way.
-    ~BackgroundDiskSync();
 
     void setFailureCall(FailureCall failed);
     // Asks for what has been written to the open file (or folder) so far to
@@ -37,5 +35,6 @@ public:
 private:
     struct Queue;
     std::shared_ptr<Queue> m_queue;
-    QThreadPool m_thread;
+    // Its end waits for the syncs asked for.
+    OrderedBackgroundWork m_work;
 };

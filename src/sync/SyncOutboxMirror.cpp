@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <mutex>
 
 namespace {
@@ -40,11 +39,8 @@ struct SyncOutboxMirror::Writer
 {
     QString path;
     std::mutex lock;
-    std::condition_variable progressed;
     // The newest copy not yet begun.
     std::optional<Copy> waiting;
-    quint64 asked = 0;
-    quint64 done = 0;
 
     void writeWaiting()
     {
@@ -53,15 +49,11 @@ struct SyncOutboxMirror::Writer
         if (!waiting)
             return;
         const Copy copy = *std::exchange(waiting, std::nullopt);
-        const quint64 covered = asked;
         guard.unlock();
         const std::optional<QString> failure = replaceOnDisk(path, encode(copy));
         if (failure && copy.preferred)
             qCCritical(lcSync).noquote()
                 << QStringLiteral("[Sync] Failed to write the outbox recovery copy to %1: %2").arg(path, *failure);
-        guard.lock();
-        done = covered;
-        progressed.notify_all();
     }
 };
 
@@ -70,12 +62,6 @@ SyncOutboxMirror::SyncOutboxMirror(QString path)
     , m_writer(std::make_shared<Writer>())
 {
     m_writer->path = m_path;
-    m_thread.setMaxThreadCount(1);
-}
-
-SyncOutboxMirror::~SyncOutboxMirror()
-{
-    m_thread.waitForDone();
 }
 
 std::optional<SyncOutboxMirror::Copy> SyncOutboxMirror::load() const
@@ -91,22 +77,13 @@ void SyncOutboxMirror::write(Copy copy)
     {
         const std::lock_guard guard(m_writer->lock);
         m_writer->waiting = std::move(copy);
-        ++m_writer->asked;
     }
-    m_thread.start([writer = m_writer] { writer->writeWaiting(); });
+    m_work.add([writer = m_writer] { writer->writeWaiting(); });
 }
 
 std::function<void()> SyncOutboxMirror::barrier() const
 {
-    quint64 target = 0;
-    {
-        const std::lock_guard guard(m_writer->lock);
-        target = m_writer->asked;
-    }
-    return [writer = m_writer, target] {
-        std::unique_lock guard(writer->lock);
-        writer->progressed.wait(guard, [&] { return writer->done >= target; });
-    };
+    return m_work.barrier();
 }
 
 QByteArray SyncOutboxMirror::encode(const Copy &copy)

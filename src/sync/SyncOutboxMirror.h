@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/OrderedBackgroundWork.h"
 #include "sync/SyncOutboxState.h"
 
 #include <QByteArray>
 #include <QString>
-#include <QThreadPool>
 
 #include <functional>
 #include <memory>
@@ -37,8 +37,6 @@ public:
     explicit SyncOutboxMirror(QString path);
     SyncOutboxMirror(const SyncOutboxMirror &) = delete;
     SyncOutboxMirror &operator=(const SyncOutboxMirror &) = delete;
-    // Waits for the copies asked for.
-    ~SyncOutboxMirror();
 
     const QString &path() const { return m_path; }
     // None when the file is missing or unreadable.
@@ -57,5 +55,6 @@ private:
     struct Writer;
     QString m_path;
     std::shared_ptr<Writer> m_writer;
-    QThreadPool m_thread;
+    // Its end waits for the copies asked for.
+    OrderedBackgroundWork m_work;
 };
