@@ -29,3 +29,12 @@ FieldBeforeCaret::Reading FieldBeforeCaret::read(
         accessibility.provider().text(*reading.element, {std::max(0, *reading.caret - span), *reading.caret}));
     return reading;
 }
+
+bool FieldBeforeCaret::standsAtAnEmbeddedObject(AccessibilityService &accessibility, const Reading &reading)
+{
+    if (!reading.element || !reading.caret)
+        return false;
+    const std::optional<QString> atCaret
+        = QCoro::waitFor(accessibility.provider().text(*reading.element, {*reading.caret, *reading.caret + 1}));
+    return atCaret && atCaret->startsWith(QChar::ObjectReplacementCharacter);
+}

@@ -33,5 +33,10 @@ struct Reading
 Reading read(AccessibilityService &accessibility, const Workspace *workspace, int span);
 // The field and its caret only: the focus look-up and one element call.
 Reading readCaret(AccessibilityService &accessibility, const Workspace *workspace);
+// Whether the reading's caret stands at an embedded object: a browser's rich
+// field tells a caret inside a paragraph or a list as standing at the one
+// character that holds it, so that the text before it is the text before
+// that object. One element call.
+bool standsAtAnEmbeddedObject(AccessibilityService &accessibility, const Reading &reading);
 
 } // namespace FieldBeforeCaret

@@ -64,13 +64,16 @@ PastedTextLook::Shows PastedTextLook::look(AccessibilityService &accessibility, 
         return answering == field.element->identity() ? Shows::busy : Shows::unreadable;
     const QString shown = withPlainSpaces(*field.text);
     const bool isWhole = field.text->toUcs4().size() < span;
-    // An embedded object (a rich field's paragraph after a line break)
-    // stands as one character for all its text, the paste included: a
-    // reading unchanged across one, or one with nothing to compare it with,
-    // cannot tell whether the paste is in.
-    const bool showsAnObject = shown.contains(QChar::ObjectReplacementCharacter);
+    // An embedded object (a rich field's paragraph after a line break, a
+    // list) stands as one character for all its text, the paste included: a
+    // reading unchanged across one, or up to the one the caret is in, or one
+    // with nothing to compare it with, cannot tell whether the paste is in.
+    const auto heldInAnObject = [&] {
+        return shown.contains(QChar::ObjectReplacementCharacter)
+            || FieldBeforeCaret::standsAtAnEmbeddedObject(accessibility, field);
+    };
     if (before && isUnchangedSince(shown, isWhole, withPlainSpaces(*before)))
-        return showsAnObject ? Shows::unreadable : Shows::notYet;
+        return heldInAnObject() ? Shows::unreadable : Shows::notYet;
     // A text the field showed before the paste key (the same snippet
     // expanded before) tells nothing of the paste: only the change does.
     const QString sought = withPlainSpaces(text);
@@ -78,7 +81,7 @@ PastedTextLook::Shows PastedTextLook::look(AccessibilityService &accessibility, 
         return Shows::text;
     if (before)
         return Shows::changed;
-    return showsAnObject ? Shows::unreadable : Shows::notFound;
+    return heldInAnObject() ? Shows::unreadable : Shows::notFound;
 }
 
 std::optional<QString> PastedTextLook::textBeforeCaret(

@@ -11,8 +11,8 @@ class Workspace;
 // accessibility interface. A browser inserts a paste a moment after it has
 // read the clipboard, and drops it when the clipboard's owner changes in
 // between: the field showing the text is the one sign that the paste is in.
-// Main thread; each look is the focus look-up and two element calls, each of
-// which gives up on its own.
+// Main thread; each look is the focus look-up and two element calls (three
+// where the field seems unchanged), each of which gives up on its own.
 namespace PastedTextLook {
 
 enum class Shows {

@@ -2420,8 +2420,10 @@ TEST_F(TextInserterTest, APasteWaitsForTheInsertionInProgress)
 // What the focused field does with a paste, from the application's read on.
 // insideAnObject: the focused element holds the line pasted into as an
 // embedded object (a browser's rich field after a line break), whose one
-// character stays as it is whatever the line holds.
-enum class FieldShows { after, never, cannotBeRead, noField, insideAnObject };
+// character stays as it is whatever the line holds. atAnObject: the same,
+// with the caret told as standing at the object (Chromium and Firefox do),
+// so that what reads before it is the text before that line.
+enum class FieldShows { after, never, cannotBeRead, noField, insideAnObject, atAnObject };
 
 struct FieldShowCase
 {
@@ -2454,9 +2456,9 @@ TEST_P(FieldShowTest, TheRestoreWaitsUntilTheFieldShowsThePaste)
     if (c.field != FieldShows::noField)
         provider.focus(FakeAccessibilityProvider::textField());
     if (c.field != FieldShows::cannotBeRead) {
-        provider.fieldText = c.field == FieldShows::insideAnObject ? QStringLiteral("hello\n") + QChar(0xFFFC)
-                                                                   : QStringLiteral("before ");
-        provider.caret = int(provider.fieldText->size());
+        const bool holdsAnObject = c.field == FieldShows::insideAnObject || c.field == FieldShows::atAnObject;
+        provider.fieldText = holdsAnObject ? QStringLiteral("hello\n") + QChar(0xFFFC) : QStringLiteral("before ");
+        provider.caret = int(provider.fieldText->size()) - (c.field == FieldShows::atAnObject ? 1 : 0);
     }
     std::optional<std::chrono::milliseconds> pasteKeyAt;
     keys.onKeyDown = [&](SyntheticKey key) {
@@ -2490,6 +2492,7 @@ INSTANTIATE_TEST_SUITE_P(Fields, FieldShowTest,
         FieldShowCase {"FieldCannotBeRead", FieldShows::cannotBeRead, 0ms, false, false, 750},
         // Waited for as a field that cannot be read, never taken for dropped.
         FieldShowCase {"InsideAnEmbeddedObject", FieldShows::insideAnObject, 0ms, false, false, 750},
+        FieldShowCase {"AtAnEmbeddedObject", FieldShows::atAnObject, 0ms, false, false, 750},
         FieldShowCase {"NoField", FieldShows::noField, 0ms, false, false, 280},
         FieldShowCase {"Terminal", FieldShows::never, 0ms, true, false, 280}),
     [](const auto &info) { return std::string(info.param.name); });
