@@ -44,10 +44,17 @@ user_pref("media.gmp-manager.url", "");
 
 } // namespace
 
-FirefoxTarget::FirefoxTarget(const DesktopSession &session, ApplicationServices &services, Typist &typist)
-    : FirefoxTarget(
-        session, services, typist, QStringLiteral(VERBATIX_FIREFOX_TEXTAREA_PAGE), QStringLiteral("matrix-firefox"))
-{ }
+FirefoxTarget::FirefoxTarget(
+    const DesktopSession &session, ApplicationServices &services, Typist &typist, TargetKind kind)
+    : FirefoxTarget(session, services, typist,
+        kind == TargetKind::FirefoxContentEditable ? QStringLiteral(VERBATIX_FIREFOX_CONTENTEDITABLE_PAGE)
+                                                   : QStringLiteral(VERBATIX_FIREFOX_TEXTAREA_PAGE),
+        // Each page's title names its window; neither title holds the other.
+        kind == TargetKind::FirefoxContentEditable ? QStringLiteral("matrix-contenteditable-firefox")
+                                                   : QStringLiteral("matrix-firefox"))
+{
+    m_kind = kind;
+}
 
 QString FirefoxTarget::richTextPage()
 {

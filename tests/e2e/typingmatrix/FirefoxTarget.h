@@ -6,14 +6,15 @@
 
 namespace TypingMatrix {
 
-// A textarea on a page of the test's own (FirefoxTextarea.html) in Firefox
-// ESR as a user starts it, headful, with a throwaway profile that opens no
-// first-run page and reaches no network; or another page (a file), whose
-// title matches `title`.
+// A field on a page of the test's own in Firefox ESR as a user starts it,
+// headful, with a throwaway profile that opens no first-run page and reaches
+// no network: a textarea (FirefoxTextarea.html) or a rich field, a
+// contenteditable (FirefoxContentEditable.html); or another page (a file),
+// whose title matches `title`.
 class FirefoxTarget final : public CopiedFieldTarget
 {
 public:
-    FirefoxTarget(const DesktopSession &session, ApplicationServices &services, Typist &typist);
+    FirefoxTarget(const DesktopSession &session, ApplicationServices &services, Typist &typist, TargetKind kind);
     FirefoxTarget(const DesktopSession &session, ApplicationServices &services, Typist &typist, const QString &page,
         const QString &title);
 
@@ -24,12 +25,13 @@ public:
     // Selects all of the focused field and copies it, as a user does.
     bool copyTheField();
 
-    QString name() const override { return nameOf(TargetKind::FirefoxTextarea); }
+    QString name() const override { return nameOf(m_kind); }
     bool isMultiLine() const override { return true; }
     QString earlierText() const override { return QStringLiteral("earlier "); }
 
 private:
     QTemporaryDir m_profile;
+    TargetKind m_kind = TargetKind::FirefoxTextarea;
 };
 
 } // namespace TypingMatrix

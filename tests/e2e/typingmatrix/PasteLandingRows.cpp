@@ -32,6 +32,57 @@ QList<Snippet> pasteLandingLibrary()
     return {list};
 }
 
+const RichFieldTyping &afterALineBreak()
+{
+    static const RichFieldTyping typing {"after a line break", QStringLiteral("hello\nworld "),
+        signature + typedOn + QStringLiteral(" ;q1 ;q2 end"),
+        {signature, backToBackAbbreviation(1), backToBackAbbreviation(2)},
+        QStringLiteral("hello\nworld ") + signatureText + typedOn + QStringLiteral(" [1] [2] end")};
+    return typing;
+}
+
+const RichFieldTyping &markdownThenBackToBack()
+{
+    static const RichFieldTyping typing {"Markdown, then back to back", QStringLiteral("earlier "),
+        QStringLiteral(";md ;q1 ;q2 end"),
+        {QStringLiteral(";md"), backToBackAbbreviation(1), backToBackAbbreviation(2)},
+        QStringLiteral("earlier bold text [1] [2] end")};
+    return typing;
+}
+
+RunOutcome runInARichField(ApplicationServices &services, Typist &typist, Target &target, const RichFieldTyping &typing)
+{
+    RunOutcome run;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(usersClipboard);
+    if (!waitUntil([&] { return clipboard->text() == usersClipboard; }, restoreCeiling)
+        || !target.prepare(typing.earlier)) {
+        run.got = QStringLiteral("(the run could not be prepared)");
+        return run;
+    }
+    QList<qint64> usesBefore;
+    for (const QString &abbreviation : typing.abbreviations)
+        usesBefore.append(useCount(services, abbreviation));
+    run.gaps = typist.type(typing.typed, backToBackGap);
+    const bool allUsed = waitUntil(
+        [&] {
+            for (qsizetype index = 0; index < usesBefore.size(); ++index) {
+                if (useCount(services, typing.abbreviations[index]) <= usesBefore[index])
+                    return false;
+            }
+            return engineIsIdle(services);
+        },
+        std::chrono::seconds(30));
+    run.clipboardRestored = waitUntil([&] { return clipboard->text() == usersClipboard; }, restoreCeiling);
+    if (allUsed && run.clipboardRestored)
+        run.doneAfterLastKey
+            = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - typist.lastPressAt());
+    run.expected = typing.expected;
+    run.got = target.finalText([&](const QString &text) { return text == run.expected; });
+    run.exact = run.got == run.expected && run.clipboardRestored;
+    return run;
+}
+
 RunOutcome runTheSameSnippetAgain(
     ApplicationServices &services, Typist &typist, Target &target, std::chrono::milliseconds apart)
 {

@@ -383,6 +383,8 @@ QString nameOf(TargetKind kind)
         return QStringLiteral("xterm");
     case TargetKind::FirefoxTextarea:
         return QStringLiteral("Firefox textarea");
+    case TargetKind::FirefoxContentEditable:
+        return QStringLiteral("Firefox contenteditable");
     case TargetKind::Gtk4Editor:
         return QStringLiteral("GNOME Text Editor (GTK 4)");
     case TargetKind::AbiWord:
@@ -406,7 +408,8 @@ std::unique_ptr<Target> makeTarget(
     case TargetKind::Xterm:
         return std::make_unique<XtermTarget>(session, services, typist);
     case TargetKind::FirefoxTextarea:
-        return std::make_unique<FirefoxTarget>(session, services, typist);
+    case TargetKind::FirefoxContentEditable:
+        return std::make_unique<FirefoxTarget>(session, services, typist, kind);
     case TargetKind::Gtk4Editor:
         return std::make_unique<Gtk4EditorTarget>(session, services, typist);
     }
@@ -632,13 +635,16 @@ RunOutcome runBackToBack(ApplicationServices &services, Typist &typist, Target &
     return run;
 }
 
+QString doneFigure(const RunOutcome &run)
+{
+    return run.doneAfterLastKey ? QStringLiteral("done %1 ms after the last key").arg(run.doneAfterLastKey->count())
+                                : QStringLiteral("not done");
+}
+
 QString backToBackFigures(const RunOutcome &run)
 {
-    const QString done = run.doneAfterLastKey
-        ? QStringLiteral("done %1 ms after the last key").arg(run.doneAfterLastKey->count())
-        : QStringLiteral("not done");
     return QStringLiteral("%1, the clipboard got an owner %2 times (a write for each of %3 and one restore)")
-        .arg(done)
+        .arg(doneFigure(run))
         .arg(run.clipboardOwners)
         .arg(backToBackCount);
 }

@@ -113,7 +113,8 @@ class Typist;
 
 // Gtk4Editor: GNOME Text Editor's document, a GTK 4 text view. AbiWord: a
 // word processor's document (GTK 3), which drops Backspaces that come too
-// close together.
+// close together. FirefoxContentEditable: a rich field of a page, whose
+// paragraphs the field's accessible text shows as embedded objects.
 enum class TargetKind {
     QtLineEdit,
     QtEditor,
@@ -122,6 +123,7 @@ enum class TargetKind {
     Gedit,
     Xterm,
     FirefoxTextarea,
+    FirefoxContentEditable,
     Gtk4Editor,
     AbiWord
 };
@@ -226,6 +228,8 @@ RunOutcome runCase(
 RunOutcome runBackToBack(ApplicationServices &services, Typist &typist, Target &target, milliseconds gap);
 // A back-to-back run's owners of the clipboard and time to be done, in words.
 QString backToBackFigures(const RunOutcome &run);
+// How long after the last key the run was done, in words.
+QString doneFigure(const RunOutcome &run);
 
 // No expansion is under way.
 bool engineIsIdle(ApplicationServices &services);

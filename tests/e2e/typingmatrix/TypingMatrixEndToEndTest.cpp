@@ -163,6 +163,23 @@ TEST_F(TypingMatrixTest, RenderedListsKeepTheDelimiterAndASnippetExpandedAgainLa
     });
 }
 
+// A rich field's accessible text shows each paragraph as one embedded
+// object, and tells a caret inside one as standing at it: an expansion typed
+// on after a line break, followed by two abbreviations typed on, all expand
+// where they were typed, none taken for a dropped paste (which held the keys
+// near the hold's ceiling and copied the next), and the user's clipboard
+// comes back.
+TEST_F(TypingMatrixTest, ExpansionsAfterALineBreakInARichFieldAllLand)
+{
+    std::unique_ptr<Target> target;
+    ASSERT_NO_FATAL_FAILURE(startTarget(TargetKind::FirefoxContentEditable, target));
+    const RunOutcome run = runInARichField(rig->services(), rig->typist(), *target, afterALineBreak());
+    std::cout << "Firefox contenteditable, after a line break: " << doneFigure(run).toStdString() << std::endl;
+    EXPECT_TRUE(run.exact) << "expected \"" << escaped(run.expected) << "\", got \"" << escaped(run.got) << "\""
+                           << (run.clipboardRestored ? "" : ", the clipboard was not restored") << "; gaps "
+                           << gapsOf(run).toStdString();
+}
+
 // Three words typed on during a slow script, at a brisk pace (all before
 // the keyboards are held) and at a person's (some before, some during, some
 // after): every key once, in order, after the expansion.
