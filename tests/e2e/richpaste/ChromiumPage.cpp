@@ -57,6 +57,14 @@ Field fieldOf(const QJsonObject &message)
     return message.value(u"field").toString() == u"richBox" ? Field::richBox : Field::plainBox;
 }
 
+QStringList stringsOf(const QJsonValue &array)
+{
+    QStringList strings;
+    for (const QJsonValue string : array.toArray())
+        strings.append(string.toString());
+    return strings;
+}
+
 } // namespace
 
 bool ChromiumPage::isInstalled()
@@ -154,9 +162,8 @@ void ChromiumPage::readLog()
         kept.text = report.value(u"text").toString();
         kept.boldText = report.value(u"bold").toString();
         kept.clicks = report.value(u"clicks").toInt();
-        kept.fonts.clear();
-        for (const QJsonValue font : report.value(u"fonts").toArray())
-            kept.fonts.append(font.toString());
+        kept.fonts = stringsOf(report.value(u"fonts"));
+        kept.listItems = stringsOf(report.value(u"items"));
         if (kept.focused)
             m_focusedField = field;
         ++m_reportCount;

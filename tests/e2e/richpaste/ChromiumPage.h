@@ -28,6 +28,8 @@ struct FieldReport
     QString boldText;
     // The fonts its text is shown in, "<family> <size> <colour>".
     QStringList fonts;
+    // The texts of its list items, which `text` shows without their marks.
+    QStringList listItems;
     // The clicks the field has handled.
     int clicks = 0;
 };

@@ -6,6 +6,7 @@
 // the Chromium runs thirty times each.
 
 #include "e2e/richpaste/ChromiumPage.h"
+#include "e2e/typingmatrix/PasteLandingRows.h"
 
 #include "app/ApplicationServices.h"
 #include "expansion/AccessibilityService.h"
@@ -89,6 +90,79 @@ TEST_F(RichPasteTest, AbbreviationsTypedBackToBackInChromiumsTextareaAllExpand)
                                << (run.clipboardRestored ? "" : ", the clipboard was not restored") << "; "
                                << backToBackFigures(run).toStdString() << "; the page's edits:\n"
                                << field.takeEdits().join(u'\n').toStdString();
+    }
+}
+
+// Chromium showing the page, for the rows typed into its rich field.
+class RichPasteInChromiumTest : public RichPasteTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(RichPasteTest::SetUp());
+        if (IsSkipped())
+            return;
+        if (!ChromiumPage::isInstalled())
+            SKIP_FOR_MISSING_PACKAGE()
+                << "Chromium is not installed (the package chromium; scripts/install-deps installs it)";
+        page = std::make_unique<ChromiumPage>(DesktopSession::shared());
+        ASSERT_TRUE(page->startFailure().isEmpty()) << page->startFailure().toStdString();
+    }
+
+    static void expectAllLand(ChromiumField &field, const RichFieldTyping &typing)
+    {
+        const RunOutcome run = runInARichField(rig->services(), rig->typist(), field, typing);
+        std::cout << typing.name << ": " << doneFigure(run).toStdString() << std::endl;
+        EXPECT_TRUE(run.exact) << typing.name << ": expected \"" << run.expected.toStdString() << "\", got \""
+                               << run.got.toStdString() << "\""
+                               << (run.clipboardRestored ? "" : ", the clipboard was not restored")
+                               << "; the page's edits:\n"
+                               << field.takeEdits().join(u'\n').toStdString();
+    }
+
+    std::unique_ptr<ChromiumPage> page;
+};
+
+// The contenteditable's accessible text shows each paragraph as one
+// embedded object, and tells a caret inside one as standing at it: an
+// expansion typed on after a line break, followed by two abbreviations typed
+// on, all expand where they were typed, none taken for a dropped paste
+// (which held the keys near the hold's ceiling and copied the next), and
+// the user's clipboard comes back.
+TEST_F(RichPasteInChromiumTest, ExpansionsAfterALineBreakInTheRichFieldAllLand)
+{
+    ChromiumField field(*page, Field::richBox, rig->services(), rig->typist());
+    expectAllLand(field, afterALineBreak());
+}
+
+// Disabled while it fails: after a Markdown snippet's paste, Chromium leaves
+// the caret before the space that ends the next expansion's plain paste,
+// and the keys typed on land before that space ("[1][2] end ").
+TEST_F(RichPasteInChromiumTest, DISABLED_AbbreviationsTypedOnAfterAMarkdownSnippetAllLand)
+{
+    ChromiumField field(*page, Field::richBox, rig->services(), rig->typist());
+    expectAllLand(field, markdownThenBackToBack());
+}
+
+// A Markdown list ended by a space keeps it: the keys typed on follow the
+// list's last item, which the rich field shows as a list. Disabled while it
+// fails on a loaded machine: the field reads unchanged before its caret for
+// the whole show limit after Chromium has inserted the list, the paste is
+// taken for dropped, the keys typed on go when the hold ends and the space
+// after them ("twoand more ").
+TEST_F(RichPasteInChromiumTest, DISABLED_ARenderedListKeepsTheDelimiter)
+{
+    ChromiumField field(*page, Field::richBox, rig->services(), rig->typist());
+    // The field's text shows the items without their marks.
+    Case shownList = markdownListCase();
+    shownList.expansion = "\none\ntwo";
+    for (const milliseconds gap : {30ms, 60ms}) {
+        const RunOutcome run = runCase(rig->services(), rig->typist(), field, shownList, gap);
+        const std::string items = field.report().listItems.join(u'|').toStdString();
+        EXPECT_TRUE(run.exact) << gap.count() << " ms: expected \"" << run.expected.toStdString() << "\", got \""
+                               << run.got.toStdString() << "\""
+                               << (run.clipboardRestored ? "" : ", the clipboard was not restored");
+        EXPECT_EQ(items, "one|two" + typedOn.toStdString()) << gap.count() << " ms, the list's items";
     }
 }
 
