@@ -30,11 +30,14 @@ FieldBeforeCaret::Reading FieldBeforeCaret::read(
     return reading;
 }
 
-bool FieldBeforeCaret::standsAtAnEmbeddedObject(AccessibilityService &accessibility, const Reading &reading)
+std::optional<bool> FieldBeforeCaret::standsAtAnEmbeddedObject(
+    AccessibilityService &accessibility, const Reading &reading)
 {
     if (!reading.element || !reading.caret)
-        return false;
+        return std::nullopt;
     const std::optional<QString> atCaret
         = QCoro::waitFor(accessibility.provider().text(*reading.element, {*reading.caret, *reading.caret + 1}));
-    return atCaret && atCaret->startsWith(QChar::ObjectReplacementCharacter);
+    if (!atCaret)
+        return std::nullopt;
+    return atCaret->startsWith(QChar::ObjectReplacementCharacter);
 }

@@ -36,7 +36,7 @@ Reading readCaret(AccessibilityService &accessibility, const Workspace *workspac
 // Whether the reading's caret stands at an embedded object: a browser's rich
 // field tells a caret inside a paragraph or a list as standing at the one
 // character that holds it, so that the text before it is the text before
-// that object. One element call.
-bool standsAtAnEmbeddedObject(AccessibilityService &accessibility, const Reading &reading);
+// that object. None where the field did not tell. One element call.
+std::optional<bool> standsAtAnEmbeddedObject(AccessibilityService &accessibility, const Reading &reading);
 
 } // namespace FieldBeforeCaret

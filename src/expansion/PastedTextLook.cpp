@@ -68,12 +68,13 @@ PastedTextLook::Shows PastedTextLook::look(AccessibilityService &accessibility, 
     // list) stands as one character for all its text, the paste included: a
     // reading unchanged across one, or up to the one the caret is in, or one
     // with nothing to compare it with, cannot tell whether the paste is in.
-    const auto heldInAnObject = [&] {
-        return shown.contains(QChar::ObjectReplacementCharacter)
-            || FieldBeforeCaret::standsAtAnEmbeddedObject(accessibility, field);
-    };
-    if (before && isUnchangedSince(shown, isWhole, withPlainSpaces(*before)))
-        return heldInAnObject() ? Shows::unreadable : Shows::notYet;
+    const bool showsAnObject = shown.contains(QChar::ObjectReplacementCharacter);
+    if (before && isUnchangedSince(shown, isWhole, withPlainSpaces(*before))) {
+        // Nor can one whose field does not say what its caret stands at.
+        const bool tells
+            = !showsAnObject && FieldBeforeCaret::standsAtAnEmbeddedObject(accessibility, field) == false;
+        return tells ? Shows::notYet : Shows::unreadable;
+    }
     // A text the field showed before the paste key (the same snippet
     // expanded before) tells nothing of the paste: only the change does.
     const QString sought = withPlainSpaces(text);
@@ -81,7 +82,9 @@ PastedTextLook::Shows PastedTextLook::look(AccessibilityService &accessibility, 
         return Shows::text;
     if (before)
         return Shows::changed;
-    return heldInAnObject() ? Shows::unreadable : Shows::notFound;
+    return showsAnObject || FieldBeforeCaret::standsAtAnEmbeddedObject(accessibility, field) == true
+        ? Shows::unreadable
+        : Shows::notFound;
 }
 
 std::optional<QString> PastedTextLook::textBeforeCaret(

@@ -2423,7 +2423,9 @@ TEST_F(TextInserterTest, APasteWaitsForTheInsertionInProgress)
 // character stays as it is whatever the line holds. atAnObject: the same,
 // with the caret told as standing at the object (Chromium and Firefox do),
 // so that what reads before it is the text before that line.
-enum class FieldShows { after, never, cannotBeRead, noField, insideAnObject, atAnObject };
+// neverNoAnswerFromTheCaret: as never, but what the caret stands at gets no
+// answer.
+enum class FieldShows { after, never, cannotBeRead, noField, insideAnObject, atAnObject, neverNoAnswerFromTheCaret };
 
 struct FieldShowCase
 {
@@ -2459,6 +2461,7 @@ TEST_P(FieldShowTest, TheRestoreWaitsUntilTheFieldShowsThePaste)
         const bool holdsAnObject = c.field == FieldShows::insideAnObject || c.field == FieldShows::atAnObject;
         provider.fieldText = holdsAnObject ? QStringLiteral("hello\n") + QChar(0xFFFC) : QStringLiteral("before ");
         provider.caret = int(provider.fieldText->size()) - (c.field == FieldShows::atAnObject ? 1 : 0);
+        provider.answersFromTheCaret = c.field != FieldShows::neverNoAnswerFromTheCaret;
     }
     std::optional<std::chrono::milliseconds> pasteKeyAt;
     keys.onKeyDown = [&](SyntheticKey key) {
@@ -2493,6 +2496,7 @@ INSTANTIATE_TEST_SUITE_P(Fields, FieldShowTest,
         // Waited for as a field that cannot be read, never taken for dropped.
         FieldShowCase {"InsideAnEmbeddedObject", FieldShows::insideAnObject, 0ms, false, false, 750},
         FieldShowCase {"AtAnEmbeddedObject", FieldShows::atAnObject, 0ms, false, false, 750},
+        FieldShowCase {"NoAnswerWhatTheCaretStandsAt", FieldShows::neverNoAnswerFromTheCaret, 0ms, false, false, 750},
         FieldShowCase {"NoField", FieldShows::noField, 0ms, false, false, 280},
         FieldShowCase {"Terminal", FieldShows::never, 0ms, true, false, 280}),
     [](const auto &info) { return std::string(info.param.name); });

@@ -37,10 +37,11 @@ QCoro::Task<std::optional<QString>> FakeAccessibilityProvider::text(AccessibleEl
     ++elementReadCount;
     if (!answersInTime(readsAfter))
         co_return std::nullopt;
-    if (!fieldText)
+    if (!fieldText || (!answersFromTheCaret && range.start == caret))
         co_return std::nullopt;
-    const qsizetype end = range.end == -1 ? fieldText->size() : range.end;
-    if (range.start < 0 || end > fieldText->size() || range.start > end)
+    // A range past the text's end ends with it, as toolkits read it.
+    const qsizetype end = range.end == -1 ? fieldText->size() : std::min(qsizetype(range.end), fieldText->size());
+    if (range.start < 0 || range.start > end)
         co_return std::nullopt;
     co_return fieldText->mid(range.start, end - range.start);
 }

@@ -72,6 +72,9 @@ public:
     std::optional<TextRange> selectionRange;
     std::optional<int> caret;
     std::optional<QString> fieldText;
+    // A read of the text from the caret on gets no answer (a field too busy
+    // for one more call).
+    bool answersFromTheCaret = true;
     int elementReadCount = 0;
     bool caretMoves = true;
     bool singleLine = false;
