@@ -168,12 +168,9 @@ TEST_F(TypingMatrixTest, RenderedListsKeepTheDelimiterAndASnippetExpandedAgainLa
 // on after a line break, followed by two abbreviations typed on, all expand
 // where they were typed, none taken for a dropped paste (which held the keys
 // near the hold's ceiling and copied the next), and the user's clipboard
-// comes back. Disabled while it fails on a loaded machine (five runs in 19
-// at a load of 16 to 56): Firefox takes the paste over 500 ms after the paste
-// key, the hold lets the keys typed on go before the field is seen to show
-// it, the paste is taken for dropped and the abbreviations typed on are
-// copied.
-TEST_F(TypingMatrixTest, DISABLED_ExpansionsAfterALineBreakInARichFieldAllLand)
+// comes back. Firefox may read as the object alone, with no reading from
+// before the paste key to compare it with.
+TEST_F(TypingMatrixTest, ExpansionsAfterALineBreakInARichFieldAllLand)
 {
     std::unique_ptr<Target> target;
     ASSERT_NO_FATAL_FAILURE(startTarget(TargetKind::FirefoxContentEditable, target));
