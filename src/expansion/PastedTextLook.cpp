@@ -71,8 +71,7 @@ PastedTextLook::Shows PastedTextLook::look(AccessibilityService &accessibility, 
     const bool showsAnObject = shown.contains(QChar::ObjectReplacementCharacter);
     if (before && isUnchangedSince(shown, isWhole, withPlainSpaces(*before))) {
         // Nor can one whose field does not say what its caret stands at.
-        const bool tells
-            = !showsAnObject && FieldBeforeCaret::standsAtAnEmbeddedObject(accessibility, field) == false;
+        const bool tells = !showsAnObject && FieldBeforeCaret::standsAtAnEmbeddedObject(accessibility, field) == false;
         return tells ? Shows::notYet : Shows::unreadable;
     }
     // A text the field showed before the paste key (the same snippet
@@ -82,9 +81,9 @@ PastedTextLook::Shows PastedTextLook::look(AccessibilityService &accessibility, 
         return Shows::text;
     if (before)
         return Shows::changed;
-    return showsAnObject || FieldBeforeCaret::standsAtAnEmbeddedObject(accessibility, field) == true
-        ? Shows::unreadable
-        : Shows::notFound;
+    if (showsAnObject || FieldBeforeCaret::standsAtAnEmbeddedObject(accessibility, field) == true)
+        return Shows::unreadable;
+    return Shows::notFound;
 }
 
 std::optional<QString> PastedTextLook::textBeforeCaret(
