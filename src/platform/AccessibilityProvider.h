@@ -21,7 +21,7 @@
 // from memory, so asking for it costs no round trip; each application's last
 // focus is kept apart, so that a focus event of one application (our own
 // windows among them) never hides where another one types. Reads of an element's
-// text go to the element's application and give up after readLimit; they give no
+// text go to the element's application and give up after 50 ms; they give no
 // value when the element is gone, does not answer, has no text, or is a
 // password field (whose text is never read). Text offsets count Unicode code
 // points of the element's text.
@@ -119,12 +119,8 @@ public:
     // Whether the element is a one-line text field, where Return types no
     // line break; false for any other element or when it does not answer.
     virtual bool isSingleLine(const AccessibleElement &element) = 0;
-    // Every read and look-up here is made on the main thread, whose turn
-    // lasts 50 ms at most: each gives up in time to leave the rest of the
-    // turn to the work around it (the key's handling, the insertion's step).
-    static constexpr std::chrono::milliseconds readLimit {40};
     // The longest a look-up of a focused element may take.
-    static constexpr std::chrono::milliseconds focusLookUpLimit = readLimit;
+    static constexpr std::chrono::milliseconds focusLookUpLimit {50};
     // Asks the application of the process which element of its active window
     // has the focus, for when no focus event told (a toolkit that gets the
     // keyboard back may announce no change) or the one known may be of an

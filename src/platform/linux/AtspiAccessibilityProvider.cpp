@@ -41,7 +41,6 @@ std::chrono::milliseconds withinCallersBudget(
 }
 
 constexpr std::chrono::milliseconds elementCallLimit {atspiElementCallTimeoutMs};
-static_assert(elementCallLimit == AccessibilityProvider::readLimit);
 
 // Whether the element's application says, within the budget, that the
 // element is not on screen (a hidden window's list or menu). One that does

@@ -25,7 +25,7 @@ class AtspiLookUpBudget;
 // only if that process's window becomes the active one before any other
 // focus event comes. The registered applications come from the registry's
 // events. Element reads are D-Bus calls to the element's application, each
-// given up after readLimit; those of a focus or activation event, and those of
+// given up after 50 ms; those of a focus or activation event, and those of
 // a selection, share one look-up's time.
 class AtspiAccessibilityProvider final : public AccessibilityProvider
 {

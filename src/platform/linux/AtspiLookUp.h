@@ -11,10 +11,10 @@
 #include <atspi/atspi.h>
 
 // The time-out of every element read, also for applications that just
-// started: AccessibilityProvider::readLimit, as reads are made on the main
-// thread. An application that does not answer in that time is stalled or
-// busy, and its answer would come too late to use anyway.
-constexpr int atspiElementCallTimeoutMs = 40;
+// started. Reads are made on the main thread, which no call may hold longer
+// than 50 ms: an application that does not answer in that time is stalled
+// or busy, and its answer would come too late to use anyway.
+constexpr int atspiElementCallTimeoutMs = 50;
 
 // Every AT-SPI call of a focus look-up gets what is left of the look-up's
 // time, so that a slow or hung application cannot hold the caller longer.
