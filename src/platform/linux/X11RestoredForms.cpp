@@ -1,5 +1,7 @@
 #include "platform/linux/X11RestoredForms.h"
 
+#include "platform/linux/X11Atoms.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -22,20 +24,6 @@ struct OwnerNotice
 };
 constexpr uint8_t setSelectionOwner = 0;
 
-QList<xcb_atom_t> interned(xcb_connection_t *connection, const QList<QByteArray> &names)
-{
-    QList<xcb_intern_atom_cookie_t> cookies;
-    for (const QByteArray &name : names)
-        cookies.append(xcb_intern_atom(connection, 0, name.size(), name.constData()));
-    QList<xcb_atom_t> atoms;
-    for (const xcb_intern_atom_cookie_t cookie : std::as_const(cookies)) {
-        const ReplyPointer<xcb_intern_atom_reply_t> reply(
-            xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
-        atoms.append(reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE));
-    }
-    return atoms;
-}
-
 // Whether the window is one of this connection's own (Qt makes the window
 // it owns the selections with on it).
 bool ownWindow(xcb_connection_t *connection, xcb_window_t window)
@@ -50,7 +38,7 @@ X11RestoredForms::X11RestoredForms(xcb_connection_t *connection, xcb_atom_t clip
     : m_connection(connection)
     , m_clipboard(clipboard)
 {
-    const QList<xcb_atom_t> atoms = interned(connection, {"TARGETS", "TIMESTAMP"});
+    const QList<xcb_atom_t> atoms = X11Atoms::interned(connection, {"TARGETS", "TIMESTAMP"});
     m_targets = atoms[0];
     m_timestamp = atoms[1];
     const ReplyPointer<xcb_query_extension_reply_t> xfixes(
@@ -86,8 +74,8 @@ void X11RestoredForms::offered(Pasteboard::Selection selection, QMimeData *offer
         targets.append(item.format.toUtf8());
         types.append(item.type.toUtf8());
     }
-    kept.targets = interned(m_connection, targets);
-    kept.types = interned(m_connection, types);
+    kept.targets = X11Atoms::interned(m_connection, targets);
+    kept.types = X11Atoms::interned(m_connection, types);
 }
 
 std::optional<PasteboardContent> X11RestoredForms::asOffered(Pasteboard::Selection selection) const

@@ -1,5 +1,7 @@
 #include "platform/linux/X11SelectionConnections.h"
 
+#include "platform/linux/X11Atoms.h"
+
 #include "platform/linux/X11SelectionReader.h"
 
 #include <QByteArray>
@@ -40,15 +42,7 @@ std::optional<Connection> open()
         return fail();
     opened.root = screens.data->root;
     const QList<QByteArray> names {"CLIPBOARD", "INCR", X11SelectionReader::propertyName, "TARGETS"};
-    QList<xcb_intern_atom_cookie_t> cookies;
-    for (const QByteArray &name : names)
-        cookies.append(xcb_intern_atom(opened.connection, 0, name.size(), name.constData()));
-    QList<xcb_atom_t> atoms;
-    for (const xcb_intern_atom_cookie_t cookie : std::as_const(cookies)) {
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(opened.connection, cookie, nullptr);
-        atoms.append(reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE));
-        std::free(reply);
-    }
+    const QList<xcb_atom_t> atoms = X11Atoms::interned(opened.connection, names);
     if (atoms.contains(XCB_ATOM_NONE))
         return fail();
     opened.clipboard = atoms[0];
