@@ -123,7 +123,9 @@ std::optional<milliseconds> InsertionRun::fieldMoveBudget() const
 // A move the field carried out, or may still carry out, is the caret's one
 // move: arrow keys after it would move the caret twice. Keys typed from
 // now on land at the mark; nothing typed reached the field before the move,
-// which read just the paste.
+// which read just the paste. A field busy inserting the paste (GTK 4 on a
+// loaded machine) may answer the move late and carry it out later still:
+// the keys held wait for it as for any move.
 bool InsertionRun::caretLeftToTheField(const AccessibleCaretMove::Move &move)
 {
     using Outcome = AccessibleCaretMove::Outcome;
@@ -133,7 +135,7 @@ bool InsertionRun::caretLeftToTheField(const AccessibleCaretMove::Move &move)
         qCInfo(lcTextInserter) << "the caret is left to the field, which may still move it: no arrow keys follow";
     stopWatchingTrailingText();
     m_caretPlaced = true;
-    if (move.outcome == Outcome::moved && m_hold.isHeld())
+    if (m_hold.isHeld())
         waitUntilTheCaretReadsAtTheMark(move);
     return true;
 }

@@ -1459,7 +1459,8 @@ TEST_F(TextInserterTest, NoKeyOfAnInsertionOutlivesItPausedOrNot)
 // late that the hold has no time left for the move, or the field answers
 // too slowly for what is left, the hold ends first, and the caret goes back
 // over the key it let go ("y"), at once. A move the field does not answer
-// in time may still be carried out: no arrow keys follow it. A fetch that
+// in time may still be carried out: no arrow keys follow it, and the keys
+// held wait until the field reads its caret at the mark. A fetch that
 // comes later than the hold can wait for, or not within the fetch limit,
 // finds the hold ended by the run while it waited.
 TEST_F(TextInserterTest, KeysTypedOnLandAtTheCaretMark)
@@ -1508,6 +1509,8 @@ TEST_F(TextInserterTest, KeysTypedOnLandAtTheCaretMark)
             QStringLiteral("let go"), {6}},
         {"400 back, fetched at 700 ms, the move carried out after its answer", farTail, 700ms, QStringLiteral("y"),
             Field {2ms, 2ms, 40ms}, QStringLiteral("let go"), {6}},
+        {"400 back, fetched at 700 ms, the move unanswered and carried out later", farTail, 700ms, QStringLiteral("y"),
+            Field {2ms, 80ms, 40ms}, QStringLiteral("let go"), {6}},
     };
     hold.answer = UserKeyboardHold::Taken::held;
     hold.clock = [this] { return pacer->elapsed(); };
@@ -1521,6 +1524,7 @@ TEST_F(TextInserterTest, KeysTypedOnLandAtTheCaretMark)
     };
     provider.clock = [this] { return pacer->elapsed(); };
     provider.timePasses = [this](std::chrono::milliseconds span) { pacer->pause(span); };
+    provider.callLimit = 50ms;
     echoOwnKeys();
     const auto echo = keys.onKeyDown;
     std::optional<std::chrono::milliseconds> pasteKeyAt;

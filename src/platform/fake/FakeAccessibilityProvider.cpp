@@ -1,5 +1,7 @@
 #include "platform/fake/FakeAccessibilityProvider.h"
 
+#include <algorithm>
+
 FakeAccessibilityProvider::FakeAccessibilityProvider(QObject *parent)
     : AccessibilityProvider(parent)
 { }
@@ -81,10 +83,12 @@ AccessibilityProvider::CaretMove FakeAccessibilityProvider::setCaretOffset(const
 
 bool FakeAccessibilityProvider::answersInTime(std::chrono::milliseconds takes)
 {
-    const std::optional<std::chrono::milliseconds> left = callTimeLeft();
+    std::optional<std::chrono::milliseconds> left = callTimeLeft();
     // A spent budget makes no call.
     if (left && left->count() < 1)
         return false;
+    if (callLimit)
+        left = left ? std::min(*left, *callLimit) : *callLimit;
     const bool inTime = !left || *left >= takes;
     const std::chrono::milliseconds spent = inTime ? takes : *left;
     if (timePasses && spent.count() > 0)

@@ -94,6 +94,9 @@ public:
     // How long after its answer the field carries a caret move out, as a
     // browser's page does; reckoned by `clock`.
     std::chrono::milliseconds carriesMovesOutAfter {0};
+    // Where set, each call also gives up after this long, as a real
+    // application's calls have their own time-out.
+    std::optional<std::chrono::milliseconds> callLimit;
     // The test's clock, which budgets are reckoned by, and its way of
     // letting time pass while the field answers; set both or neither.
     std::function<std::chrono::milliseconds()> clock;
