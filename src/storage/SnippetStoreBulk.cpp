@@ -5,6 +5,7 @@
 #include "storage/SnippetStoreIndex.h"
 
 #include "base/BackgroundRelease.h"
+#include "base/FreedMemory.h"
 #include "base/NotificationBus.h"
 
 namespace {
@@ -12,6 +13,22 @@ namespace {
 // The clock is read once per this many snippets; a read costs more than
 // storing one.
 constexpr qsizetype snippetsPerClockRead = 64;
+
+// Room for `count` more snippets at the end of the list, made in one step.
+// A list mapped apart from the allocator's arenas grows by having its pages
+// remapped, which moves no record. A smaller one moves to a new block each
+// time it doubles, and its move into a block mapped apart writes every
+// record into fresh pages within one append: it is moved once, here, into a
+// block with room for all. Qt's reserve() would copy each record instead.
+void makeRoom(QList<Snippet> &snippets, qsizetype count)
+{
+    if (snippets.capacity() * qsizetype(sizeof(Snippet)) >= qsizetype(FreedMemory::largeBlockBytes))
+        return;
+    QList<Snippet> grown;
+    grown.reserve(snippets.size() + count);
+    grown.append(std::move(snippets));
+    snippets.swap(grown);
+}
 
 } // namespace
 
@@ -102,11 +119,9 @@ bool SnippetStore::storeBatchRecords(BatchInProgress &progress, const QDeadlineT
             }
             emit groupsChanged();
         }
-        // No reserve of the library: Qt's copies every snippet in it, once per
-        // batch, where appending moves them only when the list doubles. The
-        // index and the changes noted for the saves are grown once, not while
-        // the records go in: a rehash of hundreds of thousands would take a
-        // slice of its own and more.
+        // The index and the changes noted for the saves are grown once, not
+        // while the records go in: a rehash of hundreds of thousands would
+        // take a slice of its own and more.
         m_positions.reserve(m_positions.size() + batch.snippets.size());
         {
             const std::lock_guard guard(m_persistableLock);
@@ -129,6 +144,10 @@ bool SnippetStore::storeBatchRecords(BatchInProgress &progress, const QDeadlineT
             progress.nextSnippet = 0;
         }
         Snippet &snippet = progress.block[progress.nextSnippet++];
+        // The library is grown once for the rest of the batch, the first
+        // time a record would not fit, rather than doubled again and again.
+        if (m_snippets.size() == m_snippets.capacity() && indexOf(snippet.id) < 0)
+            makeRoom(m_snippets, 1 + progress.block.size() - progress.nextSnippet + batch.snippets.size());
         progress.stored.append(snippet.id);
         storeSnippet(std::move(snippet));
         const bool more = progress.nextSnippet < progress.block.size() || !batch.snippets.isEmpty();

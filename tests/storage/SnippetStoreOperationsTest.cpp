@@ -380,6 +380,61 @@ TEST_F(SlicedBatchTest, StoresEveryRecordOfABatchOfSeveralBlocksOnceInOrder)
     EXPECT_EQ(notifications, 1);
 }
 
+// The library's list moves at most once while a batch goes in, in its first
+// slice, to room for the rest of the batch: doubled as it fills, it would
+// move every record again and again, each time within one turn; a batch
+// that adds nothing leaves it where it is. Whether or not a reader (a save
+// under way) shares the list, every record goes in once and in order, a
+// stored id is replaced in place, and the reader's list stays as it was.
+TEST_F(SlicedBatchTest, MovesTheLibraryOnlyToMakeRoomAndKeepsEveryRecordOnceInOrder)
+{
+    struct Case
+    {
+        const char *name;
+        bool shared;
+        int added;
+    };
+    for (const Case &each : {Case {"the store alone holds the list", false, 2'000},
+             Case {"a reader shares the list", true, 2'000}, Case {"the batch only replaces", false, 0}}) {
+        SCOPED_TRACE(each.name);
+        store.reset();
+        versions.reset();
+        createLoadedStore({original});
+        files.library = {};
+        SnippetBatch batch = largeBatch(each.added);
+        batch.edits.clear();
+        Snippet replacement = original;
+        replacement.content = QStringLiteral("as imported");
+        batch.snippets.append(replacement);
+        const std::optional<QList<Snippet>> reader
+            = each.shared ? std::optional(store->snippets()) : std::optional<QList<Snippet>>();
+        ASSERT_EQ(store->snippets().isDetached(), !each.shared);
+
+        const Snippet *const before = store->snippets().constData();
+        bool applied = false;
+        store->applyBatchInSlices(batch, [&] { applied = true; });
+        const Snippet *const afterFirstSlice = store->snippets().constData();
+        if (each.added == 0)
+            EXPECT_EQ(afterFirstSlice, before) << "the list moved for a batch that adds nothing";
+        bool movedLater = false;
+        ASSERT_TRUE(waitUntil([&] {
+            movedLater = movedLater || store->snippets().constData() != afterFirstSlice;
+            return applied;
+        }));
+        EXPECT_FALSE(movedLater) << "the list moved after the first slice";
+
+        const QList<Snippet> &snippets = store->snippets();
+        ASSERT_EQ(snippets.size(), batch.snippets.size());
+        EXPECT_EQ(snippets.first().content, QStringLiteral("as imported"));
+        for (qsizetype position = 1; position < snippets.size(); ++position)
+            ASSERT_EQ(snippets[position].id, batch.snippets[position - 1].id) << position;
+        if (reader) {
+            ASSERT_EQ(reader->size(), 1);
+            EXPECT_EQ(reader->first().content, original.content);
+        }
+    }
+}
+
 // A load that ends between slices keeps what went in before it.
 TEST_F(SlicedBatchTest, ALoadEndingMeanwhileKeepsEveryRecord)
 {
