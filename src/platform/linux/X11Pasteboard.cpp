@@ -1,5 +1,6 @@
 #include "platform/linux/X11Pasteboard.h"
 
+#include "platform/linux/X11Clients.h"
 #include "platform/linux/X11RestoredForms.h"
 #include "platform/linux/X11SelectionForms.h"
 #include "platform/linux/X11SelectionReader.h"
@@ -80,14 +81,7 @@ struct RequestAtoms
     xcb_atom_t text = XCB_ATOM_NONE;
     // The property our own reads receive on: they are no fetches.
     xcb_atom_t ownReads = XCB_ATOM_NONE;
-    // The bits of a resource id that a client chooses; the rest name it.
-    quint32 resourceIdMask = 0;
 };
-
-quint64 clientOf(quint32 resource, const RequestAtoms &atoms)
-{
-    return resource & ~atoms.resourceIdMask;
-}
 
 // Counts the requests for our selections' content as the display server
 // delivers them: Qt answers each in the turn of the event loop that hands it
@@ -139,7 +133,7 @@ private:
         RequestCounter &counter = m_counters[index];
         const quint64 counted = counter.countedClient;
         const bool counts = counter.served.contains(request->target) && counted != countsNobody
-            && (counted == countsAnybody || counted == clientOf(request->requestor, m_atoms));
+            && (counted == countsAnybody || counted == X11Clients::clientOf(m_connection, request->requestor));
         if (lcPasteboard().isDebugEnabled())
             qCDebug(lcPasteboard).noquote() << "a request for" << atomName(request->target) << "from window" << Qt::hex
                                             << request->requestor << (counts ? "counts" : "does not count");
@@ -224,8 +218,7 @@ struct X11Pasteboard::Private
         if (ownerWindow != 0)
             return;
         const xcb_window_t owner = ownerNamed(selection);
-        if (owner != XCB_WINDOW_NONE
-            && clientOf(owner, atoms) == clientOf(xcb_get_setup(connection)->resource_id_base, atoms))
+        if (owner != XCB_WINDOW_NONE && X11Clients::madeHere(connection, owner))
             ownerWindow = owner;
     }
 
@@ -284,8 +277,7 @@ std::unique_ptr<X11Pasteboard> X11Pasteboard::create()
         return nullptr;
     xcb_connection_t *connection = x11->connection();
     const RequestAtoms atoms {internAtom(connection, "CLIPBOARD"), internAtom(connection, "UTF8_STRING"),
-        internAtom(connection, "TEXT"), internAtom(connection, X11SelectionReader::propertyName),
-        xcb_get_setup(connection)->resource_id_mask};
+        internAtom(connection, "TEXT"), internAtom(connection, X11SelectionReader::propertyName)};
     if (atoms.clipboard == XCB_ATOM_NONE || atoms.utf8String == XCB_ATOM_NONE || atoms.text == XCB_ATOM_NONE
         || atoms.ownReads == XCB_ATOM_NONE)
         return nullptr;
@@ -485,7 +477,8 @@ Pasteboard::Fetches X11Pasteboard::fetches(Selection selection) const
 
 void X11Pasteboard::countFetchesBy(Selection selection, quint64 window)
 {
-    d->requests[indexOf(selection)].countedClient = window == 0 ? countsAnybody : clientOf(quint32(window), d->atoms);
+    d->requests[indexOf(selection)].countedClient
+        = window == 0 ? countsAnybody : X11Clients::clientOf(d->connection, quint32(window));
 }
 
 quint64 X11Pasteboard::changeCount() const

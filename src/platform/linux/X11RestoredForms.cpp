@@ -1,6 +1,7 @@
 #include "platform/linux/X11RestoredForms.h"
 
 #include "platform/linux/X11Atoms.h"
+#include "platform/linux/X11Clients.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,14 +24,6 @@ struct OwnerNotice
     xcb_timestamp_t selectionTimestamp;
 };
 constexpr uint8_t setSelectionOwner = 0;
-
-// Whether the window is one of this connection's own (Qt makes the window
-// it owns the selections with on it).
-bool ownWindow(xcb_connection_t *connection, xcb_window_t window)
-{
-    const xcb_setup_t *setup = xcb_get_setup(connection);
-    return (window & ~setup->resource_id_mask) == (setup->resource_id_base & ~setup->resource_id_mask);
-}
 
 } // namespace
 
@@ -104,7 +97,7 @@ void X11RestoredForms::noteOwnerChange(const xcb_generic_event_t &event)
 {
     const auto &notice = reinterpret_cast<const OwnerNotice &>(event);
     const int index = indexOf(notice.selection);
-    if (index < 0 || notice.subtype != setSelectionOwner || !ownWindow(m_connection, notice.owner))
+    if (index < 0 || notice.subtype != setSelectionOwner || !X11Clients::madeHere(m_connection, notice.owner))
         return;
     Offer &kept = m_offers[index];
     kept.noticesDue = std::max(kept.noticesDue - 1, 0);
