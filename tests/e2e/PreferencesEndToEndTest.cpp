@@ -4,6 +4,7 @@
 #include "testsupport/SnippetFixtures.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -123,7 +124,11 @@ protected:
 
     std::unique_ptr<HostProgram> host;
     unsigned long window = None;
-    QTemporaryDir m_home;
+    // Kept out of the shared temporary folder, where other programs' files
+    // pile up by the ten thousand on a machine running many suites: a path
+    // typed through a folder has Qt's file dialog list it and look up the type
+    // of each file in it on the main thread, and the export waits behind that.
+    QTemporaryDir m_home {QDir::current().filePath(QStringLiteral("prefs-home-XXXXXX"))};
 };
 
 TEST_F(PreferencesEndToEndTest, TheKeyboardRecordsTheQuickSearchShortcut)
