@@ -79,6 +79,17 @@ inline void reportText(const QString &word, const QWidget *widget)
         report(QStringLiteral("error no text field"));
 }
 
+// The answer to "keys <word>": "keys <word> 1" while typed keys go straight
+// to the visible widget of that name: it has the focus in the focused window
+// and no popup, such as a list of completions, takes them first; else
+// "keys <word> 0".
+inline void reportKeysGoTo(const QString &word, const QWidget *widget)
+{
+    const bool straight = widget && widget == QApplication::focusWidget() && !QApplication::activePopupWidget()
+        && widget->window()->windowHandle() == QGuiApplication::focusWindow();
+    report(QStringLiteral("keys %1 %2").arg(word).arg(straight ? 1 : 0));
+}
+
 // "screenshot <word>" once `picture` is saved as a PNG at `path`, else an
 // error.
 inline void reportSaved(const QPixmap &picture, const QString &path, const QString &word)

@@ -104,6 +104,14 @@ public:
         return reply.size() == 3 ? QUrl::fromPercentEncoding(reply[2].toLatin1()) : QString();
     }
 
+    // The answer to "keys <name>" (HostChannel.h): whether typed keys go
+    // straight to that visible field now.
+    bool takesKeys(const QString &name)
+    {
+        send("keys " + name.toUtf8());
+        return take(QStringLiteral("keys ") + name + u' ') == QStringLiteral("keys %1 1").arg(name);
+    }
+
 private:
     void passOnErrors()
     {

@@ -320,6 +320,15 @@ TEST_F(PreferencesEndToEndTest, TheKeyboardExportsTheLibraryAndEveryTabIsShown)
     const QString path = m_home.path() + QStringLiteral("/library backup.json");
     key(QStringLiteral("ctrl+a"));
     type(path);
+    // Return once the file name holds the whole path and has the keyboard
+    // back: the completions listed while the folders were typed have the
+    // keyboard while they are open, and on a busy desktop they may still be
+    // open, or their window still taking the focus, after the last key.
+    const QString fileName = QStringLiteral("fileNameEdit"); // Qt's name for it
+    QString typed;
+    ASSERT_TRUE(waitUntil([&] { return (typed = host->fieldText(fileName)) == path && host->takesKeys(fileName); },
+        std::chrono::seconds(60)))
+        << "the file name holds \"" << typed.toStdString() << "\": " << host->reports().join(u" | ").toStdString();
     key(QStringLiteral("Return"));
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(path); })) << host->reports().join(u" | ").toStdString();
     ASSERT_TRUE(waitUntil([&] {

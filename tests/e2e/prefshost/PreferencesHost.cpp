@@ -4,6 +4,8 @@
 // and the preferences as the shell makes them. Takes commands on standard
 // input and reports on standard output, one line each:
 //   tab <title>              shows that tab
+//   text <name>              asks for the text of that visible field
+//   keys <name>              asks whether typed keys go straight to it
 // reports:
 //   ready <window> <monitoring 0|1>  the library is loaded, the window shown
 //   shown <name> <window>    a window of it became the focused one
@@ -11,6 +13,8 @@
 //   recorder <0|1> <warning> the recorder is idle or recording; "-": no warning
 //   quick-search             the Quick Search panel opened
 //   tab <title>              that tab is shown and drawn
+//   text <name> <text>       the field's text, percent-encoded
+//   keys <name> <0|1>        whether typed keys go straight to that field
 
 #include "LinuxBackends.h"
 #include "app/HotkeyCollisionRegistry.h"
@@ -68,6 +72,11 @@ int main(int argc, char **argv)
     reportFocusedWindows();
     reportFocusChanges();
     const CommandInput input([&window](const QStringList &command) {
+        const QString verb = command.value(0);
+        if (verb == u"text")
+            return reportText(command.value(1), visibleWidget(command.value(1)));
+        if (verb == u"keys")
+            return reportKeysGoTo(command.value(1), visibleWidget(command.value(1)));
         auto *preferences = qobject_cast<PreferencesView *>(window.get());
         if (command.value(0) != QLatin1String("tab") || !preferences)
             return report(QStringLiteral("error unknown command"));
