@@ -1,5 +1,6 @@
 #include "platform/linux/X11Pasteboard.h"
 
+#include "platform/linux/X11Atoms.h"
 #include "platform/linux/X11Clients.h"
 #include "platform/linux/X11RestoredForms.h"
 #include "platform/linux/X11SelectionForms.h"
@@ -166,15 +167,6 @@ private:
     QObject m_context;
 };
 
-// None when the server does not answer.
-xcb_atom_t internAtom(xcb_connection_t *connection, const QByteArray &name)
-{
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, name.size(), name.constData()), nullptr),
-        &std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 // Whether Qt holds the selection for this process, by its own record, which
 // can lag the display.
 bool ownsSelection(Pasteboard::Selection selection)
@@ -254,7 +246,8 @@ struct X11Pasteboard::Private
         for (const PasteboardItem &item : content) {
             auto known = formatAtoms.constFind(item.format);
             if (known == formatAtoms.cend())
-                known = formatAtoms.insert(item.format, internAtom(connection, item.format.toLatin1()));
+                known = formatAtoms.insert(
+                    item.format, X11Atoms::interned(connection, {item.format.toLatin1()}).constFirst());
             served.insert(*known);
             if (item.format == u"text/plain")
                 served.unite({atoms.utf8String, XCB_ATOM_STRING, atoms.text});
@@ -276,8 +269,9 @@ std::unique_ptr<X11Pasteboard> X11Pasteboard::create()
     if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11)
         return nullptr;
     xcb_connection_t *connection = x11->connection();
-    const RequestAtoms atoms {internAtom(connection, "CLIPBOARD"), internAtom(connection, "UTF8_STRING"),
-        internAtom(connection, "TEXT"), internAtom(connection, X11SelectionReader::propertyName)};
+    const QList<xcb_atom_t> interned
+        = X11Atoms::interned(connection, {"CLIPBOARD", "UTF8_STRING", "TEXT", X11SelectionReader::propertyName});
+    const RequestAtoms atoms {interned[0], interned[1], interned[2], interned[3]};
     if (atoms.clipboard == XCB_ATOM_NONE || atoms.utf8String == XCB_ATOM_NONE || atoms.text == XCB_ATOM_NONE
         || atoms.ownReads == XCB_ATOM_NONE)
         return nullptr;
