@@ -385,10 +385,10 @@ bool InsertionRun::takeTheLastLookBeforeTheSpaces()
         return false;
     // Only spaces that follow content go as keys: the piece before them is it.
     using Shows = PastedTextLook::Shows;
-    if (const std::optional<QString> line = fieldCanBeLookedAt() ? lastLineOf(pieceBeforeTheLast()) : std::nullopt;
-        line) {
-        if (const Shows shows = lookFor(soughtAs(*line)); shows == Shows::notYet || shows == Shows::notFound)
-            m_pasteWait.waitUntilShown(soughtAs(*line), fieldLook());
+    const qsizetype piece = pieceBeforeTheLast();
+    if (const std::optional<QString> line = fieldCanBeLookedAt() ? lastLineOf(piece) : std::nullopt; line) {
+        if (const Shows shows = lookFor(soughtAs(piece, *line)); shows == Shows::notYet || shows == Shows::notFound)
+            m_pasteWait.waitUntilShown(soughtAs(piece, *line), fieldLook());
     }
     return !m_watching || absorbTrailingText();
 }

@@ -44,7 +44,7 @@ void InsertionRun::readTheField(const std::function<void()> &read)
 void InsertionRun::letGoOnceTheFieldShowsTheLastPaste()
 {
     if (const std::optional<QString> line = lineToLookFor(); line && m_hold.isHeld()) {
-        const PastedTextLook::Shows shows = lookFor(soughtAs(*line));
+        const PastedTextLook::Shows shows = lookFor(soughtAs(lastPieceToPaste(), *line));
         if (shows == PastedTextLook::Shows::notYet || shows == PastedTextLook::Shows::notFound
             || shows == PastedTextLook::Shows::busy)
             waitUntilTheFieldShowsTheLastPaste();
@@ -58,7 +58,7 @@ void InsertionRun::waitUntilTheFieldShowsTheLastPaste()
     const std::optional<QString> line = lineToLookFor();
     if (!line || std::exchange(m_waitedForTheLastPaste, true))
         return;
-    m_pasteWait.waitUntilShown(soughtAs(*line), fieldLook());
+    m_pasteWait.waitUntilShown(soughtAs(lastPieceToPaste(), *line), fieldLook());
 }
 
 // A terminal inserts the paste as it receives it; so does a program that
@@ -74,9 +74,10 @@ bool InsertionRun::fieldCanBeLookedAt() const
     return m_context.collaborators.accessibility && !m_caretPlaced && !pastesIntoATerminal();
 }
 
-PastedTextLook::Sought InsertionRun::soughtAs(const QString &line) const
+PastedTextLook::Sought InsertionRun::soughtAs(qsizetype piece, const QString &line) const
 {
-    return {line, m_fieldBeforeTheLastPaste, m_typedBeforeTheHold};
+    const qsizetype pasted = plainTextOf(piece).toUcs4().size();
+    return {line, m_fieldBeforeTheLastPaste, m_typedBeforeTheHold, pasted - line.toUcs4().size()};
 }
 
 // A field that changed without showing the paste, or told nothing before
@@ -94,8 +95,8 @@ PastedTextLook::Shows InsertionRun::lookFor(const PastedTextLook::Sought &sought
         return shows;
     bool keysMayHaveLanded = false;
     readTheField([&] {
-        shows = PastedTextLook::look(*m_context.collaborators.accessibility, m_context.collaborators.workspace,
-            sought.text, keysThatMayFollowThePaste(sought.typedBeforeTheHold), sought.before, m_context.answeringField);
+        shows = PastedTextLook::look(*m_context.collaborators.accessibility, m_context.collaborators.workspace, sought,
+            keysThatMayFollowThePaste(sought.typedBeforeTheHold), m_context.answeringField);
         keysMayHaveLanded = !m_hold.isHeld() && m_context.restore.charactersTyped() > sought.typedBeforeTheHold;
     });
     if (keysMayHaveLanded && (shows == Shows::changed || shows == Shows::notFound))

@@ -149,8 +149,9 @@ private:
     // Whether the field typed into may show what is pasted: not a
     // terminal's, nor one the caret has been moved through.
     bool fieldCanBeLookedAt() const;
-    // The last paste of this run, as the field shows `line` once it is in.
-    PastedTextLook::Sought soughtAs(const QString &line) const;
+    // The paste of `piece`, as the field shows `line`, its last line, once
+    // it is in.
+    PastedTextLook::Sought soughtAs(qsizetype piece, const QString &line) const;
     // Main thread, through a hop; an unreadable field where there is no
     // accessibility service.
     PastedTextLook::Shows lookFor(const PastedTextLook::Sought &sought);

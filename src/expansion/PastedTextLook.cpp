@@ -52,11 +52,16 @@ FieldBeforeCaret::Reading readAndNote(AccessibilityService &accessibility, const
 } // namespace
 
 PastedTextLook::Shows PastedTextLook::look(AccessibilityService &accessibility, const Workspace *workspace,
-    const QString &text, qsizetype typedAfter, const std::optional<QString> &before, AnsweringField &answering)
+    const Sought &sought, qsizetype typedAfter, AnsweringField &answering)
 {
+    const std::optional<QString> &before = sought.before;
     // The element counts its text in code points; a caret short of them
-    // reads from the field's start.
-    const int span = int(text.toUcs4().size() + typedAfter);
+    // reads from the field's start. Where there is a reading from before the
+    // paste key, this one reaches back over all of it, however far the
+    // paste and the keys typed on have pushed it: a copy of the text it
+    // held is then counted in both.
+    const qsizetype reachBack = before ? before->toUcs4().size() + sought.pastedBeforeTheText : 0;
+    const int span = int(sought.text.toUcs4().size() + typedAfter + reachBack);
     const FieldBeforeCaret::Reading field = readAndNote(accessibility, workspace, span, answering);
     if (!field.element)
         return field.isFocusBeingSearched ? Shows::busy : Shows::noField;
@@ -75,9 +80,10 @@ PastedTextLook::Shows PastedTextLook::look(AccessibilityService &accessibility, 
         return tells ? Shows::notYet : Shows::unreadable;
     }
     // A text the field showed before the paste key (the same snippet
-    // expanded before) tells nothing of the paste: only the change does.
-    const QString sought = withPlainSpaces(text);
-    if (shown.contains(sought) && !(before && withPlainSpaces(*before).contains(sought)))
+    // expanded before) tells nothing of the paste: only a copy more of it
+    // does, which keys typed on do not make.
+    const QString text = withPlainSpaces(sought.text);
+    if (shown.count(text) > (before ? withPlainSpaces(*before).count(text) : 0))
         return Shows::text;
     if (before)
         return Shows::changed;

@@ -49,27 +49,30 @@ enum class Shows {
 using AnsweringField = std::optional<quint64>;
 
 // A paste as looked for: its last line; what the field showed before its
-// caret as the paste key went, where read; and how many characters the user
+// caret as the paste key went, where read; how many characters the user
 // had typed (SelectionRestore::charactersTyped()) when the keys were held,
-// as those typed since may follow it.
+// as those typed since may follow it; and how many code points the paste
+// holds before its last line.
 struct Sought
 {
     QString text;
     std::optional<QString> before;
     qsizetype typedBeforeTheHold = 0;
+    qsizetype pastedBeforeTheText = 0;
 };
 
-// Looks for `text` among the characters just before the caret; up to
+// Looks for `sought.text` among the characters just before the caret; up to
 // `typedAfter` characters the user typed after the paste may follow it.
 // A non-breaking space counts as a space: a rich field shows a trailing
-// space as one. `before` is what the field showed before its caret as the
-// paste key went, where known: while the field still shows that there (or
-// that less the last characters our Backspaces deleted, read before they
-// landed), the text is one it held already (a space after a word, the same
-// snippet expanded before), no sign of the paste.
+// space as one. `sought.before` is what the field showed before its caret
+// as the paste key went, where known: while the field still shows that
+// there (or that less the last characters our Backspaces deleted, read
+// before they landed), the text is one it held already (a space after a
+// word, the same snippet expanded before), no sign of the paste; one copy
+// of the text more than it held is.
 // `answering` is kept up to date: a field that answers becomes it.
-Shows look(AccessibilityService &accessibility, const Workspace *workspace, const QString &text, qsizetype typedAfter,
-    const std::optional<QString> &before, AnsweringField &answering);
+Shows look(AccessibilityService &accessibility, const Workspace *workspace, const Sought &sought, qsizetype typedAfter,
+    AnsweringField &answering);
 
 // Up to `span` characters just before the caret; none where no field is
 // known or it does not tell. Keeps `answering` up to date, as look() does.

@@ -2681,7 +2681,11 @@ INSTANTIATE_TEST_SUITE_P(Fields, DropTest,
         DropCase {"TheTextAlreadyThereAndKeysTypedMeanwhile", QStringLiteral("Hi"), QStringLiteral("Dear Hi "), true,
             true, false, QStringLiteral("Dear Hi ")},
         DropCase {"TheTextAlreadyThereAndShownAgain", QStringLiteral("Hi"), QStringLiteral("Dear Hi Hi"), true, false,
-            true, QStringLiteral("Dear Hi ")}),
+            true, QStringLiteral("Dear Hi ")},
+        // One copy more of it than before tells the paste is in, whatever
+        // keys went to the field meanwhile.
+        DropCase {"TheTextAlreadyThereShownAgainAndKeysTypedMeanwhile", QStringLiteral("Hi"),
+            QStringLiteral("Dear Hi Hi"), true, false, false, QStringLiteral("Dear Hi ")}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -97,11 +97,15 @@ RunOutcome runTheSameSnippetAgain(
     const qint64 usesBefore = useCount(services, signature);
     run.gaps = typist.type(signature, milliseconds(30));
     run.gaps += typist.type(QStringLiteral(" ") + signature, milliseconds(30), apart);
-    run.gaps += typist.type(QStringLiteral(" ") + signature + typedOn, milliseconds(30), apart);
-    waitUntil([&] { return useCount(services, signature) >= usesBefore + 3 && engineIsIdle(services); },
+    // Words typed on, then the snippet once more while the field is still
+    // looked at for the third: neither makes the third look dropped.
+    const QString again = QStringLiteral(" ") + signature + QStringLiteral(" ");
+    run.gaps += typist.type(QStringLiteral(" ") + signature + typedOn + again, milliseconds(30), apart);
+    waitUntil([&] { return useCount(services, signature) >= usesBefore + 4 && engineIsIdle(services); },
         std::chrono::seconds(20));
     run.clipboardRestored = waitUntil([&] { return clipboard->text() == usersClipboard; }, restoreCeiling);
-    run.expected = earlier + QStringList(3, signatureText).join(u' ') + typedOn;
+    run.expected = earlier + QStringList(3, signatureText).join(u' ') + typedOn + QStringLiteral(" ") + signatureText
+        + QStringLiteral(" ");
     run.got = target.finalText([&](const QString &text) { return text == run.expected; });
     run.exact = run.got == run.expected && run.clipboardRestored;
     return run;

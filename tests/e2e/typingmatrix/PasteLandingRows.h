@@ -17,8 +17,8 @@ const Case &markdownListCase();
 QList<Snippet> pasteLandingLibrary();
 
 // ";sig", then ";sig" again `apart` later, and once more `apart` after that
-// with " and more" typed on: each lands where it was typed, none is
-// copied, and the user's clipboard comes back.
+// with " and more" and a fourth ";sig" typed on: each lands where it was
+// typed, none is copied, and the user's clipboard comes back.
 RunOutcome runTheSameSnippetAgain(
     ApplicationServices &services, Typist &typist, Target &target, std::chrono::milliseconds apart);
 
