@@ -61,6 +61,40 @@ bool InsertionPasteWait::lateFetchCame()
     return true;
 }
 
+// An application that handles keys while its read of the clipboard is
+// under way (GTK 3) moves its caret on keys sent before it has the paste,
+// and pastes where they left it.
+bool InsertionPasteWait::lastPasteTakenInTheEnd()
+{
+    if (!m_lastPasteFetches)
+        return true;
+    PasteFetchWatch &watch = *m_lastPasteFetches;
+    if (isTaken(watch))
+        return true;
+    if (!waitUntilTaken(watch, m_lastPasteKeyAt + SelectionRestore::lateFetchLimit))
+        return false;
+    // The answer has gone out before our next key.
+    m_hold.runOnMain([] {}, m_gateLimit);
+    return true;
+}
+
+// A form asked for and answered, none being served.
+bool InsertionPasteWait::isTaken(PasteFetchWatch &watch)
+{
+    m_pasteAwaitsFetch = !watch.isDone(m_pacer.elapsed());
+    return watch.wasFetched() && !watch.isServing();
+}
+
+bool InsertionPasteWait::waitUntilTaken(PasteFetchWatch &watch, milliseconds until)
+{
+    bool taken = isTaken(watch);
+    while (!taken && m_pacer.elapsed() < until) {
+        m_hold.pause(fetchPoll);
+        taken = isTaken(watch);
+    }
+    return taken;
+}
+
 bool InsertionPasteWait::waitUntilDone(milliseconds until)
 {
     m_pasteAwaitsFetch = !waitUntilDone(*m_lastPasteFetches, until);
@@ -94,13 +128,8 @@ InsertionPasteWait::Fetch InsertionPasteWait::waitUntilFetched(
 {
     PasteFetchWatch &watch = m_lastPasteFetches.emplace(
         m_pasteboard, selections, pasteKeyAt, m_lastPaste.window == window ? m_lastPaste.reads : 1);
-    const auto taken = [&] {
-        m_pasteAwaitsFetch = !watch.isDone(m_pacer.elapsed());
-        return watch.wasFetched() && !watch.isServing();
-    };
-    while (!taken() && m_pacer.elapsed() < pasteKeyAt + m_fetchLimit)
-        m_hold.pause(fetchPoll);
-    const Fetch fetch {taken(), taken() && m_hold.isHeld()};
+    const bool taken = waitUntilTaken(watch, pasteKeyAt + m_fetchLimit);
+    const Fetch fetch {taken, taken && m_hold.isHeld()};
     if (!watch.wasFetched())
         qCWarning(lcTextInserter) << "the application did not fetch the pasted text within" << m_fetchLimit.count()
                                   << "ms of the paste key";

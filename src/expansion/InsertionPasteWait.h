@@ -57,6 +57,9 @@ public:
     // Before a write over the last paste: false when the application had not
     // finished taking it by the late limit.
     bool lateFetchCame();
+    // Before keys that move the caret: whether the application has taken
+    // the last paste, waited for up to the late limit.
+    bool lastPasteTakenInTheEnd();
     // The application never asked for the last paste by the late limit: it
     // is waited for no more.
     bool lastPasteNeverTaken() const { return m_lastPasteNeverTaken; }
@@ -95,6 +98,10 @@ private:
     bool waitUntilDone(std::chrono::milliseconds until);
     // Whether `watch` found its paste done before the time.
     bool waitUntilDone(PasteFetchWatch &watch, std::chrono::milliseconds until);
+    // Whether the application has taken the paste `watch` is for, at once or
+    // before the time; notes whether it still awaits its fetch.
+    bool isTaken(PasteFetchWatch &watch);
+    bool waitUntilTaken(PasteFetchWatch &watch, std::chrono::milliseconds until);
     std::chrono::milliseconds sinceStart() const;
 
     Pasteboard &m_pasteboard;

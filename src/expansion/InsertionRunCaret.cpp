@@ -103,6 +103,12 @@ void InsertionRun::placeCaret()
         if (outcome == AccessibleCaretMove::Outcome::moved || outcome == AccessibleCaretMove::Outcome::unanswered)
             return;
     }
+    // Arrow keys ahead of the paste would put the caret back into what the
+    // field held before it, and the paste there.
+    if (!m_pasteWait.lastPasteTakenInTheEnd()) {
+        qCWarning(lcTextInserter) << "the application has not taken the paste: the caret stays where it is";
+        return;
+    }
     qCDebug(lcTextInserter) << "arrow keys go back" << back;
     // Keys the user types on once the hold has ended would fall into a move
     // at the usual pace; at once, they follow it.

@@ -460,6 +460,36 @@ TEST_F(TextInserterTest, InATerminalTheCaretGoesBackByArrowKeysWhileTheKeysAreHe
     }
 }
 
+// A starved application takes the paste after the fetch limit (a GTK 3
+// editor handles keys while its read of the clipboard is under way): arrow
+// keys sent before it has would put the caret back into what the field held
+// before, and the paste there. They wait until it has taken the paste; one
+// never taken leaves the caret where it is.
+TEST_F(TextInserterTest, TheCaretGoesBackOnlyOverAPasteTheApplicationHasTaken)
+{
+    pasteboard.fetchesAtOnce = false;
+    for (const bool takenLate : {true, false}) {
+        log.clear();
+        std::optional<std::chrono::milliseconds> pasteKeyAt;
+        keys.onKeyDown = [&](SyntheticKey key) {
+            if (key == SyntheticKey::v)
+                pasteKeyAt = pacer->elapsed();
+        };
+        pacer->afterPause = [&, fetched = false](std::chrono::milliseconds now) mutable {
+            if (!takenLate || !pasteKeyAt || now < *pasteKeyAt + 1500ms || std::exchange(fetched, true))
+                return;
+            pasteboard.fetch(Selection::clipboard);
+            log.append(QStringLiteral("fetched"));
+        };
+        EXPECT_TRUE(insert({{}, false, {QStringLiteral("START middle END")}, {}, 6}));
+        const QString line = log.line();
+        if (takenLate)
+            EXPECT_TRUE(line.contains(QStringLiteral("fetched · Left×10"))) << line.toStdString();
+        else
+            EXPECT_FALSE(line.contains(QStringLiteral("Left"))) << line.toStdString();
+    }
+}
+
 TEST_F(TextInserterTest, AnotherProgramsCopyBetweenPiecesIsWhatComesBack)
 {
     const PasteboardContent theirs = plainTextContent(QStringLiteral("theirs"));
