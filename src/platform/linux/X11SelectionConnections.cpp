@@ -41,7 +41,8 @@ std::optional<Connection> open()
     if (screens.rem == 0)
         return fail();
     opened.root = screens.data->root;
-    const QList<QByteArray> names {"CLIPBOARD", "INCR", X11SelectionReader::propertyName, "TARGETS"};
+    const QList<QByteArray> names {
+        "CLIPBOARD", "INCR", X11SelectionReader::propertyName, "TARGETS", "MULTIPLE", "ATOM_PAIR"};
     const QList<xcb_atom_t> atoms = X11Atoms::interned(opened.connection, names);
     if (atoms.contains(XCB_ATOM_NONE))
         return fail();
@@ -49,6 +50,8 @@ std::optional<Connection> open()
     opened.incremental = atoms[1];
     opened.property = atoms[2];
     opened.targets = atoms[3];
+    opened.multiple = atoms[4];
+    opened.atomPair = atoms[5];
     return opened;
 }
 

@@ -19,6 +19,8 @@ struct Connection
     xcb_atom_t incremental = XCB_ATOM_NONE;
     xcb_atom_t property = XCB_ATOM_NONE;
     xcb_atom_t targets = XCB_ATOM_NONE;
+    xcb_atom_t multiple = XCB_ATOM_NONE;
+    xcb_atom_t atomPair = XCB_ATOM_NONE;
 };
 
 // A connection to the display that DISPLAY names, opened ahead where one is

@@ -49,12 +49,15 @@ QList<std::pair<QString, Target>> formsOf(const QList<Target> &targets, X11Selec
     return forms;
 }
 
-// One form asked for, answered on a window of its own.
+// One form asked for, answered on a window of its own, or with the forms
+// asked for together on their window, each on a property named as its
+// target.
 struct Request
 {
     QString format {};
     Target target {};
     xcb_window_t window = XCB_WINDOW_NONE;
+    xcb_atom_t property = XCB_ATOM_NONE;
     QByteArray data {};
     // How the owner said the bytes are to be read.
     xcb_atom_t type = XCB_ATOM_NONE;
@@ -78,6 +81,10 @@ struct X11SelectionReader::Private : X11SelectionConnections::Connection
     Start start = Start::unanswered;
     Clock::time_point begun;
     QList<Request> requests;
+    // The window every form was asked for on in one MULTIPLE request, until
+    // the owner answers it; none when each form was asked for on its own.
+    xcb_window_t awaitedTogether = XCB_WINDOW_NONE;
+    bool askedTogether = false;
 
     ~Private()
     {
@@ -94,9 +101,28 @@ struct X11SelectionReader::Private : X11SelectionConnections::Connection
         return window;
     }
 
-    void convert(const Target &target, xcb_window_t window) const
+    void convert(const Request &request) const
     {
-        xcb_convert_selection(connection, window, selection, target.atom, property, XCB_CURRENT_TIME);
+        xcb_convert_selection(
+            connection, request.window, selection, request.target.atom, request.property, XCB_CURRENT_TIME);
+    }
+
+    // One request for every form, as ICCCM's MULTIPLE lays it out: the
+    // targets, each with the property to answer it on, in a property of the
+    // requesting window.
+    void convertTogether()
+    {
+        awaitedTogether = newWindow();
+        askedTogether = true;
+        QList<xcb_atom_t> pairs;
+        for (Request &request : requests) {
+            request.window = awaitedTogether;
+            request.property = request.target.atom;
+            pairs << request.target.atom << request.property;
+        }
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, awaitedTogether, property, atomPair, 32,
+            uint32_t(pairs.size()), pairs.constData());
+        xcb_convert_selection(connection, awaitedTogether, selection, multiple, property, XCB_CURRENT_TIME);
     }
 
     // The next event, or none at the deadline or when the display has gone.
@@ -122,14 +148,60 @@ struct X11SelectionReader::Private : X11SelectionConnections::Connection
 
     // The property's value, deleting it, which tells an owner sending in
     // pieces to send the next; none when the server does not answer.
-    std::optional<Value> takeProperty(xcb_window_t window) const
+    std::optional<Value> takeProperty(xcb_window_t window, xcb_atom_t name) const
     {
         const auto reply = owned(xcb_get_property_reply(connection,
-            xcb_get_property(connection, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4), nullptr));
+            xcb_get_property(connection, 1, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4), nullptr));
         if (!reply)
             return std::nullopt;
         const auto *bytes = static_cast<const char *>(xcb_get_property_value(reply.get()));
         return Value {reply->type, reply->format, QByteArray(bytes, xcb_get_property_value_length(reply.get()))};
+    }
+
+    static void refuse(Request &request)
+    {
+        request.refused = true;
+        request.done = true;
+    }
+
+    // Takes the owner's answer on the request's property: the form, or the
+    // start of its pieces. False when the server stopped answering.
+    bool takeAnswer(Request &request) const
+    {
+        const auto value = takeProperty(request.window, request.property);
+        if (!value)
+            return false;
+        request.inPieces = value->type == incremental;
+        if (!request.inPieces) {
+            request.data = value->bytes;
+            request.type = value->type;
+            request.unitBits = value->unitBits;
+            request.done = true;
+        }
+        return true;
+    }
+
+    // Takes the answer to the forms asked for together: the owner names no
+    // property for a form it refused. An owner that refused the request
+    // itself has not said whether it has any of them: the read fails.
+    bool takeAnswerTogether(const xcb_selection_notify_event_t &notify)
+    {
+        awaitedTogether = XCB_WINDOW_NONE;
+        const auto pairs
+            = notify.property != XCB_ATOM_NONE ? takeProperty(notify.requestor, notify.property) : std::nullopt;
+        if (!pairs)
+            return false;
+        QList<xcb_atom_t> answered;
+        const auto *atoms = reinterpret_cast<const xcb_atom_t *>(pairs->bytes.constData());
+        for (qsizetype index = 1; index < pairs->bytes.size() / qsizetype(sizeof(xcb_atom_t)); index += 2)
+            answered.append(atoms[index]);
+        for (Request &request : requests) {
+            if (!answered.contains(request.property))
+                refuse(request);
+            else if (!takeAnswer(request))
+                return false;
+        }
+        return true;
     }
 
     // Takes an event for the request: the owner's answer, or a piece of a
@@ -139,27 +211,16 @@ struct X11SelectionReader::Private : X11SelectionConnections::Connection
         const uint8_t type = event.response_type & ~0x80;
         if (type == XCB_SELECTION_NOTIFY && !request.inPieces) {
             if (reinterpret_cast<const xcb_selection_notify_event_t &>(event).property == XCB_ATOM_NONE) {
-                request.refused = true;
-                request.done = true;
+                refuse(request);
                 return true;
             }
-            const auto value = takeProperty(request.window);
-            if (!value)
-                return false;
-            request.inPieces = value->type == incremental;
-            if (!request.inPieces) {
-                request.data = value->bytes;
-                request.type = value->type;
-                request.unitBits = value->unitBits;
-                request.done = true;
-            }
-            return true;
+            return takeAnswer(request);
         }
         const auto &notify = reinterpret_cast<const xcb_property_notify_event_t &>(event);
-        if (type != XCB_PROPERTY_NOTIFY || !request.inPieces || notify.atom != property
+        if (type != XCB_PROPERTY_NOTIFY || !request.inPieces || notify.atom != request.property
             || notify.state != XCB_PROPERTY_NEW_VALUE)
             return true;
-        const auto piece = takeProperty(request.window);
+        const auto piece = takeProperty(request.window, request.property);
         if (!piece)
             return false;
         request.data += piece->bytes;
@@ -171,6 +232,27 @@ struct X11SelectionReader::Private : X11SelectionConnections::Connection
         return true;
     }
 
+    // The time the owner has from now to send its next answer or piece.
+    // Asked for every form at once, an owner answers only once it has made
+    // them all (a browser encodes a picture anew in each), so it has the
+    // piece limit for each.
+    Clock::duration nextWait() const
+    {
+        if (awaitedTogether != XCB_WINDOW_NONE)
+            return limits.piece * requests.size();
+        return limits.piece;
+    }
+
+    // The time the owner has for the whole read: for forms asked for
+    // together, the piece limit for each at least (an owner of both
+    // selections makes the forms of one after the other's).
+    Clock::duration totalAllowed() const
+    {
+        if (!askedTogether)
+            return limits.total;
+        return std::max<Clock::duration>(limits.total, limits.piece * requests.size());
+    }
+
     // Collects events until `request` (or, without one, every request) is
     // done: true then, false at the deadline or when the display has gone.
     bool collect(Request *only, Clock::time_point limit)
@@ -180,24 +262,40 @@ struct X11SelectionReader::Private : X11SelectionConnections::Connection
                 ? only->done
                 : std::all_of(requests.cbegin(), requests.cend(), [](const Request &each) { return each.done; });
         };
-        Clock::time_point deadline = std::min(Clock::now() + limits.piece, limit);
+        Clock::time_point deadline = std::min(Clock::now() + nextWait(), limit);
         while (!finished()) {
             const auto event = nextEvent(deadline);
             if (!event)
                 return false;
             const xcb_window_t window = windowOf(*event);
-            Request *request = only && only->window == window ? only : nullptr;
-            for (qsizetype index = 0; !only && !request && index < requests.size(); ++index) {
-                if (requests[index].window == window)
-                    request = &requests[index];
+            const bool forAll = !only && window == awaitedTogether && window != XCB_WINDOW_NONE;
+            if (forAll && (event->response_type & ~0x80) == XCB_SELECTION_NOTIFY) {
+                if (!takeAnswerTogether(reinterpret_cast<const xcb_selection_notify_event_t &>(*event)))
+                    return false;
+            } else if (!forAll) {
+                Request *request = only && only->window == window ? only : nullptr;
+                for (qsizetype index = 0; !only && !request && index < requests.size(); ++index) {
+                    if (requests[index].window == window && propertyOf(*event, requests[index].property))
+                        request = &requests[index];
+                }
+                if (!request)
+                    continue;
+                if (!take(*event, *request))
+                    return false;
             }
-            if (!request)
-                continue;
-            if (!take(*event, *request))
-                return false;
-            deadline = std::min(Clock::now() + limits.piece, limit);
+            // Each answer or piece starts the wait again, and so does each
+            // form the owner writes while it makes the rest.
+            deadline = std::min(Clock::now() + nextWait(), limit);
         }
         return true;
+    }
+
+    // Whether the event may be about `name`: a change of another property
+    // of the window is not.
+    static bool propertyOf(const xcb_generic_event_t &event, xcb_atom_t name)
+    {
+        return (event.response_type & ~0x80) != XCB_PROPERTY_NOTIFY
+            || reinterpret_cast<const xcb_property_notify_event_t &>(event).atom == name;
     }
 
     static xcb_window_t windowOf(const xcb_generic_event_t &event)
@@ -294,6 +392,8 @@ struct X11SelectionReader::Private : X11SelectionConnections::Connection
             if (answered == asked)
                 return Start::asked;
             requests.clear();
+            awaitedTogether = XCB_WINDOW_NONE;
+            askedTogether = false;
             asked = Clock::now() < answerDeadline ? answered : std::nullopt;
         }
         return Start::unanswered;
@@ -303,22 +403,36 @@ struct X11SelectionReader::Private : X11SelectionConnections::Connection
     // owner did not list them in time or the display went away.
     bool askOwner(const Pasteboard::FormChoice &choose, Clock::time_point answerDeadline)
     {
-        Request listing {.target = {targets, "TARGETS"}, .window = newWindow()};
-        convert(listing.target, listing.window);
+        Request listing {.target = {targets, "TARGETS"}, .window = newWindow(), .property = property};
+        convert(listing);
         xcb_flush(connection);
         if (!collect(&listing, answerDeadline))
             return false;
-        const QList<std::pair<QString, Target>> forms = formsOf(targetsOf(listing.data), naming);
+        const QList<Target> listed = targetsOf(listing.data);
+        const QList<std::pair<QString, Target>> forms = formsOf(listed, naming);
         QStringList offered;
         for (const auto &form : forms)
             offered.append(form.first);
         const QStringList chosen = choose(offered);
         for (const auto &[format, target] : forms) {
-            if (chosen.contains(format))
-                requests.append({.format = format, .target = target, .window = newWindow()});
+            const bool askedAlready = std::any_of(requests.cbegin(), requests.cend(),
+                [&](const Request &each) { return each.target.atom == target.atom; });
+            if (chosen.contains(format) && !askedAlready)
+                requests.append({.format = format, .target = target});
         }
-        for (const Request &each : std::as_const(requests))
-            convert(each.target, each.window);
+        // A browser leaves a copied picture's forms unanswered when each is
+        // asked for on its own at once, and answers them asked for together.
+        const bool together = requests.size() > 1
+            && std::any_of(listed.cbegin(), listed.cend(), [&](const Target &each) { return each.atom == multiple; });
+        if (together) {
+            convertTogether();
+        } else {
+            for (Request &each : requests) {
+                each.window = newWindow();
+                each.property = property;
+                convert(each);
+            }
+        }
         // Once the server has answered this, it has passed every request on
         // to the owner.
         std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
@@ -365,7 +479,7 @@ std::optional<PasteboardContent> X11SelectionReader::finish()
 {
     if (d->start == Start::nobodyOwns)
         return PasteboardContent();
-    if (d->start != Start::asked || !d->collect(nullptr, d->begun + d->limits.total))
+    if (d->start != Start::asked || !d->collect(nullptr, d->begun + d->totalAllowed()))
         return std::nullopt;
     if (d->naming == Naming::asOffered)
         return d->asOffered();

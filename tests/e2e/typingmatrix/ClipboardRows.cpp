@@ -72,6 +72,19 @@ std::unique_ptr<Helper> ownSelection(QClipboard::Mode mode, const QString &conte
     return taken ? std::move(xclip) : nullptr;
 }
 
+// Types ";sig " into the target, whose text was `earlier`: the run expects
+// the snippet after it, and got what the target shows.
+void typeTheSignature(
+    ApplicationServices &services, Typist &typist, Target &target, const QString &earlier, RunOutcome &run)
+{
+    const QString abbreviation = QStringLiteral(";sig");
+    const qint64 uses = useCount(services, abbreviation);
+    run.gaps = typist.type(abbreviation + u' ', 60ms);
+    waitForUse(services, abbreviation, uses);
+    run.expected = earlier + QStringLiteral("Best regards, Sam ");
+    run.got = target.finalText([&](const QString &text) { return text == run.expected; });
+}
+
 } // namespace
 
 RunOutcome runWithAClipboardManagerAndALateTerminal(
@@ -221,8 +234,8 @@ RunOutcome runCopiesRightBeforeASlowSnippet(
     return run;
 }
 
-RunOutcome runAnExpansionAfterACopyInFirefox(
-    ApplicationServices &services, Typist &typist, Target &terminal, const std::function<bool()> &copy)
+RunOutcome runAnExpansionAfterACopyInFirefox(ApplicationServices &services, Typist &typist, Target &terminal,
+    const std::function<bool()> &copy, PrimaryAfterTheCopy primaryAfter)
 {
     using Selection = Pasteboard::Selection;
     RunOutcome run;
@@ -232,6 +245,14 @@ RunOutcome runAnExpansionAfterACopyInFirefox(
         run.got = QStringLiteral("(Firefox did not copy)");
         return run;
     }
+    std::unique_ptr<Helper> primaryOwner;
+    if (primaryAfter == PrimaryAfterTheCopy::selectedElsewhere) {
+        primaryOwner = ownSelection(QClipboard::Selection, QStringLiteral("selected elsewhere"));
+        if (!primaryOwner) {
+            run.got = QStringLiteral("(the primary selection could not be taken)");
+            return run;
+        }
+    }
     const std::optional<PasteboardContent> clipboard = readAsAnotherProgram(Selection::clipboard);
     const std::optional<PasteboardContent> primary = readAsAnotherProgram(Selection::primary);
     const QString earlier = terminal.earlierText();
@@ -239,16 +260,21 @@ RunOutcome runAnExpansionAfterACopyInFirefox(
         run.got = QStringLiteral("(the copy could not be read)");
         return run;
     }
-    if (!terminal.prepare(earlier)) {
-        run.got = QStringLiteral("(the terminal could not be prepared)");
+    // Firefox may be busy for a while after making every form (a picture's
+    // anew in each): the user types once it lists them within the limit
+    // that tells a stopped program.
+    const auto listsInTime = [] {
+        const X11SelectionReader::Limits limits;
+        return X11SelectionReader::begin(Selection::clipboard, {limits.answer, limits.answer, limits.answer},
+                   [](const QStringList &) { return QStringList(); })
+                   ->start()
+            == X11SelectionReader::Start::asked;
+    };
+    if (!terminal.prepare(earlier) || !waitUntil(listsInTime, 30s)) {
+        run.got = QStringLiteral("(the terminal could not be prepared, or Firefox stayed busy)");
         return run;
     }
-    const QString abbreviation = QStringLiteral(";sig");
-    const qint64 uses = useCount(services, abbreviation);
-    run.gaps = typist.type(abbreviation + u' ', 60ms);
-    waitForUse(services, abbreviation, uses);
-    run.expected = earlier + QStringLiteral("Best regards, Sam ");
-    run.got = terminal.finalText([&](const QString &text) { return text == run.expected; });
+    typeTheSignature(services, typist, terminal, earlier, run);
     QString changed;
     run.clipboardRestored = waitUntil(
         [&] {
@@ -260,7 +286,9 @@ RunOutcome runAnExpansionAfterACopyInFirefox(
                           .trimmed();
             return changed.isEmpty();
         },
-        restoreCeiling);
+        // Firefox may take the read's whole limit to make the forms of a
+        // copied picture, each encoded anew, before they go back.
+        restoreCeiling + X11SelectionReader::Limits {}.total);
     run.exact = run.got == run.expected && run.clipboardRestored;
     if (!run.clipboardRestored)
         run.got += QStringLiteral(" (%1 forms before; %2)").arg(clipboard->size()).arg(changed);

@@ -40,11 +40,16 @@ RunOutcome runFastWithStoppedOwnersOfBothSelections(ApplicationServices &service
 RunOutcome runCopiesRightBeforeASlowSnippet(
     ApplicationServices &services, Typist &typist, Target &multiLine, int copies);
 
-// The user copies in Firefox (`copy` does it) and then types ";sig " into
-// the terminal, which pastes through both selections: the snippet lands, and
-// then every form Firefox offered on the clipboard and the primary selection
-// is offered again, byte for byte and under its own type.
-RunOutcome runAnExpansionAfterACopyInFirefox(
-    ApplicationServices &services, Typist &typist, Target &terminal, const std::function<bool()> &copy);
+// What the primary selection holds when the user types after a copy in
+// Firefox: what Firefox put there, or text selected in another program since.
+enum class PrimaryAfterTheCopy { asFirefoxLeftIt, selectedElsewhere };
+
+// The user copies in Firefox (`copy` does it: rich text, a picture) and then
+// types ";sig " into the terminal, which pastes through both selections: the
+// snippet lands, and then every form Firefox offered on the clipboard and
+// the primary selection is offered again, byte for byte and under its own
+// type.
+RunOutcome runAnExpansionAfterACopyInFirefox(ApplicationServices &services, Typist &typist, Target &terminal,
+    const std::function<bool()> &copy, PrimaryAfterTheCopy primaryAfter = PrimaryAfterTheCopy::asFirefoxLeftIt);
 
 } // namespace TypingMatrix

@@ -1,9 +1,20 @@
 #include "FirefoxTarget.h"
 
+#include "testsupport/EventLoopWait.h"
+
+#include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
 #include <QUrl>
 
+#include <X11/Xlib.h>
+
+#include <memory>
+
 namespace TypingMatrix {
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -42,7 +53,70 @@ user_pref("network.prefetch-next", false);
 user_pref("media.gmp-manager.url", "");
 )";
 
+const char *const picturePage = R"(<!doctype html>
+<html>
+<head>
+<meta charset="utf-8">
+<title>matrix-firefox-picture</title>
+</head>
+<body style="margin: 0">
+<img src="picture.png" style="width: 100vw; height: 100vh; display: block">
+</body>
+</html>
+)";
+
+using DisplayPointer = std::unique_ptr<Display, decltype(&XCloseDisplay)>;
+
+// The menus shown: windows that no window manager frames.
+int menusShown(Display *display)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return 0;
+    int shown = 0;
+    for (unsigned int index = 0; index < count; ++index) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[index], &attributes) && attributes.override_redirect
+            && attributes.map_state == IsViewable)
+            ++shown;
+    }
+    XFree(children);
+    return shown;
+}
+
+// The middle of the window on the screen; none when it has gone.
+std::optional<QPoint> middleOf(Display *display, Window window)
+{
+    XWindowAttributes attributes;
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (!XGetWindowAttributes(display, window, &attributes)
+        || !XTranslateCoordinates(
+            display, window, DefaultRootWindow(display), attributes.width / 2, attributes.height / 2, &x, &y, &child))
+        return std::nullopt;
+    return QPoint(x, y);
+}
+
 } // namespace
+
+QString FirefoxTarget::writePicturePage(const QString &folder)
+{
+    QImage picture(2000, 1500, QImage::Format_RGB32);
+    for (int line = 0; line < picture.height(); ++line) {
+        auto *pixels = reinterpret_cast<quint32 *>(picture.scanLine(line));
+        QRandomGenerator::global()->fillRange(pixels, picture.width());
+    }
+    const QDir into(folder);
+    QFile page(into.filePath(QStringLiteral("picture.html")));
+    if (!picture.save(into.filePath(QStringLiteral("picture.png"))) || !page.open(QIODevice::WriteOnly)
+        || page.write(picturePage) < 0 || !page.flush())
+        return {};
+    return page.fileName();
+}
 
 FirefoxTarget::FirefoxTarget(
     const DesktopSession &session, ApplicationServices &services, Typist &typist, TargetKind kind)
@@ -82,6 +156,23 @@ bool FirefoxTarget::copyTheField()
         return false;
     m_typist.press(QStringLiteral("ctrl+a"));
     m_typist.press(QStringLiteral("ctrl+c"));
+    return true;
+}
+
+bool FirefoxTarget::copyThePicture()
+{
+    const DisplayPointer display(XOpenDisplay(nullptr), &XCloseDisplay);
+    if (!display || !focus())
+        return false;
+    const std::optional<QPoint> middle = middleOf(display.get(), m_window);
+    const int menusBefore = menusShown(display.get());
+    if (!middle)
+        return false;
+    m_typist.click(*middle, Typist::Button::secondary);
+    if (!waitUntil([&] { return menusShown(display.get()) > menusBefore; }, 10s))
+        return false;
+    // The menu's access key for Copy Image.
+    m_typist.press(QStringLiteral("y"));
     return true;
 }
 

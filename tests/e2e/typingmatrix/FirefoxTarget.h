@@ -22,8 +22,17 @@ public:
     // opens; its title is "matrix-firefox-rich-text".
     static QString richTextPage();
 
+    // Writes into `folder` a page whose picture fills the window: 2000 by
+    // 1500 pixels of noise, which Firefox encodes to a PNG of about 10 MB,
+    // as large as a photograph. Its title is "matrix-firefox-picture"; empty
+    // when it could not be written.
+    static QString writePicturePage(const QString &folder);
+
     // Selects all of the focused field and copies it, as a user does.
     bool copyTheField();
+    // Copies the picture in the middle of the window, as a user does: Copy
+    // Image from its context menu.
+    bool copyThePicture();
 
     QString name() const override { return nameOf(m_kind); }
     bool isMultiLine() const override { return true; }

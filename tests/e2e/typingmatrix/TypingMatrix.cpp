@@ -484,12 +484,12 @@ void Typist::press(const QString &chord)
     d->playNow(keys);
 }
 
-void Typist::click(QPoint at)
+void Typist::click(QPoint at, Button button)
 {
     Display *display = d->player.display();
     XTestFakeMotionEvent(display, -1, at.x(), at.y(), CurrentTime);
-    XTestFakeButtonEvent(display, Button1, True, CurrentTime);
-    XTestFakeButtonEvent(display, Button1, False, CurrentTime);
+    XTestFakeButtonEvent(display, unsigned(button), True, CurrentTime);
+    XTestFakeButtonEvent(display, unsigned(button), False, CurrentTime);
     XSync(display, False);
 }
 

@@ -155,9 +155,10 @@ public:
     std::chrono::steady_clock::time_point lastPressAt() const;
     // A chord such as "ctrl+Return" or "ctrl+a", pressed and released.
     void press(const QString &chord);
-    // Moves the pointer there and clicks its first button, through XTest's
+    enum class Button { primary = 1, secondary = 3 };
+    // Moves the pointer there and clicks the button, through XTest's
     // pointer (the keys stay on the display's keyboard).
-    void click(QPoint at);
+    void click(QPoint at, Button button = Button::primary);
     // Holds a key down until release().
     void hold(const QString &key);
     void release(const QString &key);
