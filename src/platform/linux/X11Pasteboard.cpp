@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <array>
@@ -40,6 +41,13 @@ const QStringList protocolTargets {QStringLiteral("TARGETS"), QStringLiteral("MU
 // slow owner); on it, the whole read keeps to the answer limit.
 constexpr X11SelectionReader::Limits patientLimits {};
 constexpr X11SelectionReader::Limits shortLimits {patientLimits.answer, patientLimits.answer, patientLimits.answer};
+
+// A clipboard manager that skips what carries a paste's mark, and asks for
+// the mark only after the text (Klipper, CopyQ 7), asks within this. Until
+// then the paste stays on the selection: the mark it asked for would
+// otherwise be asked of what was put back, which has none, and the manager
+// would record the paste.
+constexpr std::chrono::milliseconds markAskedWithin {1000};
 
 QClipboard::Mode modeOf(Pasteboard::Selection selection)
 {
@@ -71,6 +79,11 @@ struct RequestCounter
     // The targets Qt serves for the offer (main thread only); a request for
     // any other is refused and takes nothing.
     QSet<xcb_atom_t> served;
+    // The marks among them, and the programs other than the one counted
+    // that took the content and have not asked for a mark yet, each with
+    // when it took it (main thread only).
+    QSet<xcb_atom_t> marks;
+    QHash<quint32, std::chrono::steady_clock::time_point> unmarkedReaders;
 };
 
 // The atoms the filter tells requests by.
@@ -133,6 +146,10 @@ private:
             return;
         RequestCounter &counter = m_counters[index];
         const quint64 counted = counter.countedClient;
+        // While anybody's requests count, any reader may be the application.
+        if (const quint32 client = X11Clients::clientOf(m_connection, request->requestor);
+            counted != countsAnybody && client != counted && counter.served.contains(request->target))
+            noteReader(counter, client, request->target);
         const bool counts = counter.served.contains(request->target) && counted != countsNobody
             && (counted == countsAnybody || counted == X11Clients::clientOf(m_connection, request->requestor));
         if (lcPasteboard().isDebugEnabled())
@@ -149,6 +166,14 @@ private:
                     ++counter.answered;
             },
             Qt::QueuedConnection);
+    }
+
+    static void noteReader(RequestCounter &counter, quint32 client, xcb_atom_t target)
+    {
+        if (counter.marks.contains(target))
+            counter.unmarkedReaders.remove(client);
+        else if (!counter.marks.isEmpty() && !counter.unmarkedReaders.contains(client))
+            counter.unmarkedReaders.insert(client, std::chrono::steady_clock::now());
     }
 
     QByteArray atomName(xcb_atom_t atom) const
@@ -238,23 +263,55 @@ struct X11Pasteboard::Private
     RequestAtoms atoms;
     QHash<QString, xcb_atom_t> formatAtoms;
 
+    xcb_atom_t formatAtom(const QString &format)
+    {
+        auto known = formatAtoms.constFind(format);
+        if (known == formatAtoms.cend())
+            known = formatAtoms.insert(format, X11Atoms::interned(connection, {format.toLatin1()}).constFirst());
+        return *known;
+    }
+
     // The targets Qt serves for the content: each format by its name, plain
     // text under the text names too.
     QSet<xcb_atom_t> servedTargets(const PasteboardContent &content)
     {
         QSet<xcb_atom_t> served;
         for (const PasteboardItem &item : content) {
-            auto known = formatAtoms.constFind(item.format);
-            if (known == formatAtoms.cend())
-                known = formatAtoms.insert(
-                    item.format, X11Atoms::interned(connection, {item.format.toLatin1()}).constFirst());
-            served.insert(*known);
+            served.insert(formatAtom(item.format));
             if (item.format == u"text/plain")
                 served.unite({atoms.utf8String, XCB_ATOM_STRING, atoms.text});
         }
         served.remove(XCB_ATOM_NONE);
         return served;
     }
+
+    QSet<xcb_atom_t> marksIn(const PasteboardContent &content)
+    {
+        QSet<xcb_atom_t> marks;
+        for (const PasteboardItem &item : content) {
+            if (isPasteMark(item.format))
+                marks.insert(formatAtom(item.format));
+        }
+        marks.remove(XCB_ATOM_NONE);
+        return marks;
+    }
+
+    // When every program that took the paste's content has had the time to
+    // ask for its mark; none when none is still to.
+    std::optional<std::chrono::steady_clock::time_point> markedReadsDue(Selection selection) const
+    {
+        const QHash<quint32, std::chrono::steady_clock::time_point> &readers
+            = requests[indexOf(selection)].unmarkedReaders;
+        if (readers.isEmpty())
+            return std::nullopt;
+        const auto due = *std::max_element(readers.cbegin(), readers.cend()) + markAskedWithin;
+        return due > std::chrono::steady_clock::now() ? std::optional(due) : std::nullopt;
+    }
+
+    // What restore() puts back once the paste's readers have asked for its
+    // mark, with the write it waits on.
+    std::optional<PasteboardContent> restoreDue[2];
+    QObject restoreTimers;
     // The window Qt owns the selections with, once a write has shown it; 0
     // before. Read from any thread.
     std::atomic<quint32> ownerWindow = 0;
@@ -309,6 +366,12 @@ X11Pasteboard::X11Pasteboard(std::unique_ptr<Private> d)
 
 X11Pasteboard::~X11Pasteboard()
 {
+    // What waits for the paste's readers goes back now, or never.
+    for (const Selection selection : {Selection::clipboard, Selection::primary}) {
+        if (std::optional<PasteboardContent> &due = d->restoreDue[indexOf(selection)];
+            due && !changedSinceOurWrite(selection))
+            putBack(selection, *std::exchange(due, std::nullopt));
+    }
     QObject::disconnect(d->changeNotices);
     if (QCoreApplication *application = QCoreApplication::instance())
         application->removeNativeEventFilter(d->requestFilter.get());
@@ -344,6 +407,11 @@ PasteboardContent X11Pasteboard::readOurOffer(Selection selection, const FormCho
 // offers it to this process.
 std::optional<PasteboardContent> X11Pasteboard::snapshot(Selection selection)
 {
+    // The paste a restore waits to replace is not what the selection holds
+    // for the user.
+    if (const std::optional<PasteboardContent> &due = d->restoreDue[indexOf(selection)];
+        due && !changedSinceOurWrite(selection))
+        return due;
     if (std::optional<PasteboardContent> kept = d->restoredForms->asOffered(selection);
         kept && d->displayNamesQt(selection))
         return kept;
@@ -395,6 +463,22 @@ bool X11Pasteboard::write(Selection selection, const PasteboardContent &content)
 // Qt's formats, and to other programs as it was.
 bool X11Pasteboard::restore(Selection selection, const PasteboardContent &snapshot)
 {
+    const std::optional<std::chrono::steady_clock::time_point> due = d->markedReadsDue(selection);
+    if (!due || changedSinceOurWrite(selection))
+        return putBack(selection, snapshot);
+    const int index = indexOf(selection);
+    d->restoreDue[index] = snapshot;
+    const quint64 write = d->requests[index].write;
+    QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now()),
+        &d->restoreTimers, [this, selection, index, write] {
+            if (d->requests[index].write == write && d->restoreDue[index] && !changedSinceOurWrite(selection))
+                putBack(selection, *std::exchange(d->restoreDue[index], std::nullopt));
+        });
+    return true;
+}
+
+bool X11Pasteboard::putBack(Selection selection, const PasteboardContent &snapshot)
+{
     const bool keptAsOffered = !snapshot.isEmpty()
         && std::all_of(
             snapshot.cbegin(), snapshot.cend(), [](const PasteboardItem &item) { return !item.type.isEmpty(); });
@@ -424,6 +508,9 @@ bool X11Pasteboard::offer(Selection selection, const PasteboardContent &content,
     requests.begun = 0;
     requests.answered = 0;
     requests.served = d->servedTargets(content);
+    requests.marks = d->marksIn(content);
+    requests.unmarkedReaders.clear();
+    d->restoreDue[index].reset();
     if (content.isEmpty()) {
         d->offers[index] = nullptr;
         d->restoredForms->offered(selection, nullptr, {}, true);

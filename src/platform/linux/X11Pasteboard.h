@@ -37,6 +37,8 @@ private:
     // is what `content` offers under Qt's formats.
     bool offer(Selection selection, const PasteboardContent &content, PasteboardContent asOffered = {});
     PasteboardContent readOurOffer(Selection selection, const FormChoice &choose);
+    // restore() at once, or once the paste's readers have asked for its mark.
+    bool putBack(Selection selection, const PasteboardContent &snapshot);
 
     struct Private;
     explicit X11Pasteboard(std::unique_ptr<Private> d);

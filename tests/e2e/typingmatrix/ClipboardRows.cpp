@@ -43,10 +43,14 @@ public:
 
     bool waitForLine(const QByteArray &line)
     {
-        return waitUntil([&] {
-            m_output += m_process.readAllStandardOutput();
-            return m_output.contains(line + '\n');
-        });
+        return waitUntil([&] { return output().contains(line + '\n'); });
+    }
+
+    // Every line the program has said so far.
+    const QByteArray &output()
+    {
+        m_output += m_process.readAllStandardOutput();
+        return m_output;
     }
 
 private:
@@ -292,6 +296,32 @@ RunOutcome runAnExpansionAfterACopyInFirefox(ApplicationServices &services, Typi
     run.exact = run.got == run.expected && run.clipboardRestored;
     if (!run.clipboardRestored)
         run.got += QStringLiteral(" (%1 forms before; %2)").arg(clipboard->size()).arg(changed);
+    return run;
+}
+
+RunOutcome runWithAManagerThatHonoursOnlyTheKdeHint(
+    ApplicationServices &services, Typist &typist, Target &terminal, milliseconds hintAfter)
+{
+    RunOutcome run;
+    const QString earlier = terminal.earlierText();
+    Helper manager(QStringLiteral(VERBATIX_CLIPBOARD_MANAGER),
+        {QStringLiteral("--hint-after"), QString::number(hintAfter.count())});
+    const std::unique_ptr<Helper> owner = ownSelection(QClipboard::Clipboard);
+    if (!manager.waitForLine("ready") || !owner || !terminal.prepare(earlier)) {
+        run.got = QStringLiteral("(the run could not be prepared)");
+        return run;
+    }
+    typeTheSignature(services, typist, terminal, earlier, run);
+    run.clipboardRestored = waitUntil(
+        [&] { return QGuiApplication::clipboard()->text(QClipboard::Clipboard) == oldContent; }, restoreCeiling);
+    const QByteArray recordedPaste = "recorded Best regards, Sam";
+    const bool skipped
+        = waitUntil([&] { return manager.output().contains("skipped\n") || manager.output().contains(recordedPaste); },
+            restoreCeiling);
+    run.exact
+        = run.got == run.expected && run.clipboardRestored && skipped && !manager.output().contains(recordedPaste);
+    if (manager.output().contains(recordedPaste))
+        run.got += QStringLiteral(" (the manager recorded the paste)");
     return run;
 }
 

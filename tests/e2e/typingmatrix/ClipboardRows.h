@@ -52,4 +52,12 @@ enum class PrimaryAfterTheCopy { asFirefoxLeftIt, selectedElsewhere };
 RunOutcome runAnExpansionAfterACopyInFirefox(ApplicationServices &services, Typist &typist, Target &terminal,
     const std::function<bool()> &copy, PrimaryAfterTheCopy primaryAfter = PrimaryAfterTheCopy::asFirefoxLeftIt);
 
+// xclip owns the clipboard, and a clipboard manager that skips only what
+// carries KDE's password manager hint (Klipper, CopyQ 7) asks for the hint
+// `hintAfter` after the text of each new owner. Types ";sig " into the
+// terminal: the snippet lands, the user's copy comes back, and the manager
+// skipped the paste, never recorded it.
+RunOutcome runWithAManagerThatHonoursOnlyTheKdeHint(
+    ApplicationServices &services, Typist &typist, Target &terminal, milliseconds hintAfter);
+
 } // namespace TypingMatrix

@@ -301,6 +301,16 @@ TEST_F(TypingMatrixTest, EveryFormOfAFirefoxCopyComesBackAfterAnExpansion)
     EXPECT_TRUE(run.exact) << "expected \"" << escaped(run.expected) << "\", got \"" << escaped(run.got) << "\"";
 }
 
+// A clipboard manager that honours only KDE's hint asks for it after the
+// paste's text: the paste stays its own until then, so the manager skips it.
+TEST_F(TypingMatrixTest, AManagerThatHonoursOnlyTheKdeHintSkipsThePaste)
+{
+    std::unique_ptr<Target> terminal;
+    ASSERT_NO_FATAL_FAILURE(startTarget(TargetKind::Xterm, terminal));
+    const RunOutcome run = runWithAManagerThatHonoursOnlyTheKdeHint(rig->services(), rig->typist(), *terminal, 500ms);
+    EXPECT_TRUE(run.exact) << "expected \"" << escaped(run.expected) << "\", got \"" << escaped(run.got) << "\"";
+}
+
 // A picture copied in Firefox comes back whole after an expansion in a
 // terminal: Firefox answers its many forms (a 10 MB PNG, a JPEG, three
 // BMPs), each encoded anew, when asked for them together, and every form it
