@@ -20,3 +20,11 @@ inline void logWrittenSinceThePaste(Pasteboard::Selection selection)
     qCInfo(lcTextInserter).noquote() << "the old" << selectionLogName(selection)
                                      << "is not put back: another program has written it since the paste";
 }
+
+// The old content could not be read: there is nothing to put back.
+inline void logUnreadSnapshot(Pasteboard::Selection selection)
+{
+    qCWarning(lcTextInserter).noquote()
+        << "the old" << selectionLogName(selection)
+        << "is not put back: it could not be read, its owner did not answer or stopped sending";
+}

@@ -3,7 +3,37 @@
 #include "expansion/InsertionLogging_p.h"
 
 #include <algorithm>
+#include <chrono>
 #include <future>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The longest the end of an insertion waits for what the selections held
+// before it: the insertion expanding next waits for that end, and a slow
+// owner may take many seconds to send its forms (a browser makes a copied
+// picture's anew, for seconds on a busy machine). What has not come by then
+// goes back once it has come.
+constexpr std::chrono::milliseconds longestSnapshotWait {3000};
+
+// Waits until `pending` has come, or `deadline`; `pending` gives the same
+// content after.
+void waitUntilCome(Pasteboard::PendingContent &pending, Clock::time_point deadline)
+{
+    if (pending.isFinished())
+        return;
+    auto come = std::make_shared<std::promise<void>>();
+    std::future<void> hasCome = come->get_future();
+    pending = pending.then(QtFuture::Launch::Sync, [come](const std::optional<PasteboardContent> &content) {
+        come->set_value();
+        return content;
+    });
+    if (hasCome.wait_until(deadline) == std::future_status::ready)
+        pending.waitForFinished();
+}
+
+} // namespace
 
 InsertionSelections::InsertionSelections(Pasteboard &pasteboard, SelectionRestore &restore)
     : m_pasteboard(pasteboard)
@@ -30,14 +60,14 @@ void InsertionSelections::snapshotSelections(const Workspace *workspace)
     // What the insertion before this one handed over is what the
     // selections held before either, unless another program wrote since.
     for (const Pasteboard::Selection selection : std::as_const(m_chord.selections)) {
-        std::optional<PasteboardContent> waiting = m_restore.takeWaiting(selection);
+        std::optional<PendingContent> waiting = m_restore.takeWaiting(selection);
         const bool writtenSince = waiting && m_pasteboard.changedSinceOurWrite(selection);
         if (writtenSince)
             qCInfo(lcTextInserter).noquote()
                 << "what the" << selectionLogName(selection)
                 << "held before the last insertion is not put back: another program has written it since";
         if (waiting && !writtenSince)
-            m_firstSnapshots[SelectionRestore::indexOf(selection)] = QtFuture::makeReadyFuture(std::move(waiting));
+            m_firstSnapshots[SelectionRestore::indexOf(selection)] = std::move(waiting);
         else
             m_firstSnapshots[SelectionRestore::indexOf(selection)] = takeSnapshot(selection);
     }
@@ -57,9 +87,10 @@ Pasteboard::PendingContent InsertionSelections::takeSnapshot(Pasteboard::Selecti
 
 void InsertionSelections::awaitSnapshots()
 {
+    const Clock::time_point deadline = Clock::now() + longestSnapshotWait;
     for (const Pasteboard::Selection selection : std::as_const(m_chord.selections)) {
         if (std::optional<PendingContent> &snapshot = snapshotToPutBack(selection))
-            snapshot->waitForFinished();
+            waitUntilCome(*snapshot, deadline);
     }
 }
 
@@ -114,10 +145,16 @@ void InsertionSelections::restore(PutBack putBack)
 {
     for (const Pasteboard::Selection selection : std::as_const(m_chord.selections)) {
         const std::optional<PendingContent> &snapshot = snapshotToPutBack(selection);
-        // Never waited for here, on the main thread.
-        if (!snapshot || !snapshot->isFinished()) {
+        if (!snapshot) {
             qCWarning(lcTextInserter).noquote()
                 << "the old" << selectionLogName(selection) << "is not put back: it has not been read yet";
+            continue;
+        }
+        // Never waited for here, on the main thread.
+        if (!snapshot->isFinished()) {
+            qCInfo(lcTextInserter).noquote()
+                << "the old" << selectionLogName(selection) << "is put back once its slow owner has sent it";
+            m_restore.restoreOnceRead(selection, *snapshot, putBack == PutBack::onceFetched);
             continue;
         }
         if (m_pasteboard.changedSinceOurWrite(selection)) {
@@ -126,9 +163,7 @@ void InsertionSelections::restore(PutBack putBack)
         }
         const std::optional<PasteboardContent> read = snapshot->result();
         if (!read) {
-            qCWarning(lcTextInserter).noquote()
-                << "the old" << selectionLogName(selection)
-                << "is not put back: it could not be read, its owner did not answer or stopped sending";
+            logUnreadSnapshot(selection);
             continue;
         }
         const PasteboardContent &before = *read;

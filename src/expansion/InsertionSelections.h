@@ -44,11 +44,12 @@ public:
     // restore puts back.
     bool writePiece(qsizetype piece, const PasteboardContent &content);
     // On the run's thread, before the restore: until every snapshot has
-    // come, a slow owner's as long as it keeps sending.
+    // come, for a few seconds at most.
     void awaitSnapshots();
     // Each selection no other program has written since gets back what it
-    // held; one whose snapshot has not come (or could not be read) gets
-    // nothing. The log says why of each that gets nothing.
+    // held; one whose snapshot is still coming gets it once it has come, one
+    // whose snapshot could not be read gets nothing. The log says why of
+    // each that gets nothing.
     void restore(PutBack putBack);
 
     // Whether a selection written still offers the insertion's last write.

@@ -49,12 +49,16 @@ std::optional<milliseconds> SelectionRestore::lastTypedAt() const
     return milliseconds(m_clock.msecsTo(m_monitor->typing().lastAt));
 }
 
-std::optional<PasteboardContent> SelectionRestore::takeWaiting(Pasteboard::Selection selection)
+std::optional<Pasteboard::PendingContent> SelectionRestore::takeWaiting(Pasteboard::Selection selection)
 {
-    std::optional<PasteboardContent> handedOver = std::exchange(m_handedOver[indexOf(selection)], {});
+    const int index = indexOf(selection);
+    std::optional<PasteboardContent> handedOver = std::exchange(m_handedOver[index], {});
     // A paste not yet fetched holds the selection, not what the user had.
-    std::optional<PasteboardContent> awaitingFetch = std::exchange(m_awaitingFetch[indexOf(selection)], {});
-    return handedOver ? handedOver : awaitingFetch;
+    std::optional<PasteboardContent> awaitingFetch = std::exchange(m_awaitingFetch[index], {});
+    std::optional<Pasteboard::PendingContent> awaitingRead = std::exchange(m_awaitingRead[index], {});
+    if (handedOver || awaitingFetch)
+        return QtFuture::makeReadyFuture(handedOver ? handedOver : awaitingFetch);
+    return awaitingRead;
 }
 
 void SelectionRestore::handOver(Pasteboard::Selection selection, const PasteboardContent &before)
@@ -127,6 +131,39 @@ void SelectionRestore::restoreOnceFetched(Pasteboard::Selection selection, const
     m_lateFetches.emplace(m_pasteboard, awaiting, now);
     m_lateFetchDeadline = now + lateFetchLimit;
     m_lateFetchPoll.start();
+}
+
+void SelectionRestore::restoreOnceRead(
+    Pasteboard::Selection selection, Pasteboard::PendingContent before, bool afterTheFetch)
+{
+    const int index = indexOf(selection);
+    const quint64 read = ++m_readsAwaited[index];
+    // The insertion that takes the read over waits for what it gives.
+    m_awaitingRead[index] = before.then(
+        this, [this, selection, index, read, afterTheFetch](const std::optional<PasteboardContent> &content) {
+            if (m_readsAwaited[index] == read && std::exchange(m_awaitingRead[index], {}))
+                putBackOnceRead(selection, content, afterTheFetch);
+            return content;
+        });
+}
+
+// While the user's typing has not paused, it goes back with the rest at the
+// pause.
+void SelectionRestore::putBackOnceRead(
+    Pasteboard::Selection selection, const std::optional<PasteboardContent> &before, bool afterTheFetch)
+{
+    if (!before) {
+        logUnreadSnapshot(selection);
+    } else if (m_pasteboard.changedSinceOurWrite(selection)) {
+        logWrittenSinceThePaste(selection);
+    } else if (afterTheFetch) {
+        restoreOnceFetched(selection, *before);
+    } else if (waitsForTypingPause()) {
+        handOver(selection, *before);
+    } else {
+        qCDebug(lcTextInserter) << "the selection is put back once it has been read";
+        m_pasteboard.restore(selection, *before);
+    }
 }
 
 std::optional<quint64> SelectionRestore::pasteAwaitingFetch() const

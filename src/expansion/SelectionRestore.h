@@ -75,9 +75,10 @@ public:
 
     // Main thread, when an insertion starts: what the selection held before
     // the insertions whose restore is still to come (handed over, else
-    // awaiting a late fetch), which the insertion now puts back in their
-    // place; none when nothing waits. Either way nothing waits any more.
-    std::optional<PasteboardContent> takeWaiting(Pasteboard::Selection selection);
+    // awaiting a late fetch, else still being read), which the insertion now
+    // puts back in their place; none when nothing waits. Either way nothing
+    // waits any more.
+    std::optional<Pasteboard::PendingContent> takeWaiting(Pasteboard::Selection selection);
     // Main thread: the insertion expanding next, or a pause in the typing,
     // puts the content back.
     void handOver(Pasteboard::Selection selection, const PasteboardContent &before);
@@ -99,6 +100,12 @@ public:
     // Main thread: the paste whose fetch the restore awaits; none when the
     // restore awaits none.
     std::optional<quint64> pasteAwaitingFetch() const;
+    // Main thread: what the selection held before an insertion is still
+    // being read from a slow owner when the insertion ends; it goes back once
+    // it has come (`afterTheFetch`: once the application is done with the
+    // paste), unless an insertion takes it over first or another program
+    // writes the selection meanwhile.
+    void restoreOnceRead(Pasteboard::Selection selection, Pasteboard::PendingContent before, bool afterTheFetch);
 
     // Insertion thread, under the inserter's lock: each insertion reads and
     // writes it in turn.
@@ -115,6 +122,8 @@ private:
     // clock; none before the first.
     std::optional<std::chrono::milliseconds> lastTypedAt() const;
     void restoreIfTypingPaused();
+    void putBackOnceRead(
+        Pasteboard::Selection selection, const std::optional<PasteboardContent> &before, bool afterTheFetch);
     void restoreFetched();
     std::chrono::milliseconds sinceStart() const;
 
@@ -135,6 +144,11 @@ private:
     quint64 m_pasteAwaitingFetch = 0;
     std::chrono::milliseconds m_lateFetchDeadline {};
     QTimer m_lateFetchPoll;
+    // What the selections held before an insertion, still being read when it
+    // ended, by selection, with a count that tells a read taken over by an
+    // insertion since. Main thread only.
+    std::array<std::optional<Pasteboard::PendingContent>, selectionCount> m_awaitingRead;
+    std::array<quint64, selectionCount> m_readsAwaited {};
     // Insertion thread, under the inserter's lock.
     LastPaste m_lastPaste;
 };

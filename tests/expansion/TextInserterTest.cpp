@@ -1405,6 +1405,31 @@ TEST_F(TextInserterTest, AnOwnerThatDoesNotAnswerIsNotWaitedForNorRestored)
     EXPECT_EQ(log.line(), QStringLiteral("write \"Hello\" · BS×2 · ^V"));
 }
 
+// An owner of the clipboard that takes its time to send what it holds keeps
+// neither the insertion's end nor the insertion expanding next waiting for
+// it: what it held goes back once it has come, after the insertion that
+// took its restore over.
+TEST_F(TextInserterTest, ASlowOwnerKeepsNoInsertionWaitingAndGetsItsCopyBackOnceSent)
+{
+    pasteboard.ownerIsSlow = true;
+    for (const QString &snippet : {QStringLiteral("first"), QStringLiteral("second")}) {
+        auto insertion = std::async(std::launch::async, [&] {
+            return inserter->insertTextSegments({QStringLiteral(";x"), false, {snippet}, {}, {}});
+        });
+        const bool ended = waitUntil([&] { return insertion.wait_for(0s) == std::future_status::ready; }, 30s);
+        // An insertion that waits for the owner goes on once it has sent.
+        if (!ended)
+            pasteboard.sendHeldReads();
+        EXPECT_TRUE(ended) << "the insertion of \"" << snippet.toStdString() << "\" waited for the owner";
+        EXPECT_TRUE(insertion.get());
+    }
+    EXPECT_EQ(log.line(), QStringLiteral("write \"first\" · BS×2 · ^V · write \"second\" · BS×2 · ^V"));
+    pasteboard.sendHeldReads();
+    EXPECT_TRUE(waitUntil([&] { return pasteboard.content(Selection::clipboard) == usersClipboard; }));
+    EXPECT_EQ(log.line(),
+        QStringLiteral("write \"first\" · BS×2 · ^V · write \"second\" · BS×2 · ^V · restore \"mine\" text/html"));
+}
+
 // A key typed since the abbreviation that did more than add text (a
 // Return, an arrow, a Backspace, Delete, Home or End, a chord) reached the
 // application before the keyboards were held, however soon the insertion

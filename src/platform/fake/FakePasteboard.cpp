@@ -46,16 +46,36 @@ Pasteboard::PendingContent FakePasteboard::readInBackground(Selection selection,
 {
     if (!ownerIsSlow)
         return Pasteboard::readInBackground(selection, std::move(choose));
+    return holdRead(selection, std::move(choose), std::nullopt);
+}
+
+std::optional<Pasteboard::PendingContent> FakePasteboard::beginSnapshot(Selection selection)
+{
+    if (!ownerIsSlow || !m_selections[index(selection)].changed)
+        return Pasteboard::beginSnapshot(selection);
+    const FormChoice everything = [](const QStringList &offered) { return offered; };
+    return holdRead(selection, everything, read(selection, everything));
+}
+
+Pasteboard::PendingContent FakePasteboard::holdRead(
+    Selection selection, FormChoice choose, std::optional<PasteboardContent> asked)
+{
     auto reply = std::make_shared<QPromise<std::optional<PasteboardContent>>>();
     reply->start();
-    m_heldReads.append({selection, std::move(choose), reply});
+    const std::lock_guard lock(m_heldReadsLock);
+    m_heldReads.append({selection, std::move(choose), reply, std::move(asked)});
     return reply->future();
 }
 
 void FakePasteboard::sendHeldReads()
 {
-    for (const HeldRead &held : std::exchange(m_heldReads, {})) {
-        held.reply->addResult(read(held.selection, held.choose));
+    QList<HeldRead> reads;
+    {
+        const std::lock_guard lock(m_heldReadsLock);
+        reads = std::exchange(m_heldReads, {});
+    }
+    for (const HeldRead &held : std::as_const(reads)) {
+        held.reply->addResult(held.asked ? held.asked : read(held.selection, held.choose));
         held.reply->finish();
     }
 }

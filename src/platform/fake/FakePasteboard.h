@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // Two in-memory selections. Writes and restores go into the event log with
@@ -22,6 +23,7 @@ public:
 
     std::optional<PasteboardContent> read(Selection selection, const FormChoice &choose) override;
     PendingContent readInBackground(Selection selection, FormChoice choose) override;
+    std::optional<PendingContent> beginSnapshot(Selection selection) override;
     bool write(Selection selection, const PasteboardContent &content) override;
     bool restore(Selection selection, const PasteboardContent &snapshot) override;
     bool holdsOurRestore(Selection selection) override;
@@ -55,7 +57,8 @@ public:
     // within its bound.
     bool ownerAnswers = true;
     // The owner takes its time: reads off the main thread wait until
-    // sendHeldReads() delivers what the selection holds then.
+    // sendHeldReads() delivers what the selection holds then, snapshots of
+    // another program's content what it held when they began.
     bool ownerIsSlow = false;
     void sendHeldReads();
     // Makes writes fail, as when the display refuses the selection.
@@ -80,12 +83,18 @@ private:
 
     void noteChange(Selection selection);
 
+    PendingContent holdRead(Selection selection, FormChoice choose, std::optional<PasteboardContent> asked);
+
     struct HeldRead
     {
         Selection selection;
         FormChoice choose;
         std::shared_ptr<QPromise<std::optional<PasteboardContent>>> reply;
+        // What the owner was asked for before it lost the selection.
+        std::optional<PasteboardContent> asked;
     };
+    // Snapshots begin on the insertion's thread.
+    std::mutex m_heldReadsLock;
     QList<HeldRead> m_heldReads;
 
     FakeEventLog &m_log;

@@ -84,7 +84,6 @@ struct X11SelectionReader::Private : X11SelectionConnections::Connection
     // The window every form was asked for on in one MULTIPLE request, until
     // the owner answers it; none when each form was asked for on its own.
     xcb_window_t awaitedTogether = XCB_WINDOW_NONE;
-    bool askedTogether = false;
 
     ~Private()
     {
@@ -113,7 +112,6 @@ struct X11SelectionReader::Private : X11SelectionConnections::Connection
     void convertTogether()
     {
         awaitedTogether = newWindow();
-        askedTogether = true;
         QList<xcb_atom_t> pairs;
         for (Request &request : requests) {
             request.window = awaitedTogether;
@@ -233,24 +231,15 @@ struct X11SelectionReader::Private : X11SelectionConnections::Connection
     }
 
     // The time the owner has from now to send its next answer or piece.
-    // Asked for every form at once, an owner answers only once it has made
-    // them all (a browser encodes a picture anew in each), so it has the
-    // piece limit for each.
+    // Asked for every form at once, an owner may make them all before it
+    // answers or writes any (a browser encodes a copied picture anew for
+    // each image form, for seconds on a busy machine), showing nothing
+    // meanwhile: it has what is left of the read's total.
     Clock::duration nextWait() const
     {
         if (awaitedTogether != XCB_WINDOW_NONE)
-            return limits.piece * requests.size();
-        return limits.piece;
-    }
-
-    // The time the owner has for the whole read: for forms asked for
-    // together, the piece limit for each at least (an owner of both
-    // selections makes the forms of one after the other's).
-    Clock::duration totalAllowed() const
-    {
-        if (!askedTogether)
             return limits.total;
-        return std::max<Clock::duration>(limits.total, limits.piece * requests.size());
+        return limits.piece;
     }
 
     // Collects events until `request` (or, without one, every request) is
@@ -393,7 +382,6 @@ struct X11SelectionReader::Private : X11SelectionConnections::Connection
                 return Start::asked;
             requests.clear();
             awaitedTogether = XCB_WINDOW_NONE;
-            askedTogether = false;
             asked = Clock::now() < answerDeadline ? answered : std::nullopt;
         }
         return Start::unanswered;
@@ -479,7 +467,7 @@ std::optional<PasteboardContent> X11SelectionReader::finish()
 {
     if (d->start == Start::nobodyOwns)
         return PasteboardContent();
-    if (d->start != Start::asked || !d->collect(nullptr, d->begun + d->totalAllowed()))
+    if (d->start != Start::asked || !d->collect(nullptr, d->begun + d->limits.total))
         return std::nullopt;
     if (d->naming == Naming::asOffered)
         return d->asOffered();

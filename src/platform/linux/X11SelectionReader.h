@@ -18,13 +18,13 @@
 // stopped process) costs that limit, never more. It then asks for every
 // form chosen at once (in one MULTIPLE request where the owner lists it, as
 // a browser answers a picture's many forms) and returns; from then on
-// another program (this one)
-// may take the selection, since an owner answers what it was asked before it
-// lost it. finish() collects the answers while the owner keeps sending: the
-// piece limit starts again with each answer or piece, up to the total limit,
-// so that a slow owner (a large image encoded on request) is waited for and
-// a stopped one is not. An owner that answers a MULTIPLE request only once
-// it has made every form has the piece limit for each.
+// another program (this one) may take the selection, since an owner answers
+// what it was asked before it lost it. finish() collects the answers while
+// the owner keeps sending: the piece limit starts again with each answer or
+// piece, up to the total limit, so that a slow owner (a large image encoded
+// on request) is waited for and a stopped one is not. An owner asked for
+// every form in one request may make them all before it answers: it has up
+// to the total limit for its answer.
 //
 // Used from one thread at a time; begin() and finish() may run on different
 // threads.
