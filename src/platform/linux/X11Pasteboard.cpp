@@ -46,7 +46,10 @@ constexpr X11SelectionReader::Limits shortLimits {patientLimits.answer, patientL
 // the mark only after the text (Klipper, CopyQ 7), asks within this. Until
 // then the paste stays on the selection: the mark it asked for would
 // otherwise be asked of what was put back, which has none, and the manager
-// would record the paste.
+// would record the paste. Only a program seen asking for a mark is waited
+// for, and only until it has asked for this paste's: one that never asks
+// would cost every restore this, one that asks right after the text (CopyQ
+// before version 7, for its own mark) costs nothing.
 constexpr std::chrono::milliseconds markAskedWithin {1000};
 
 QClipboard::Mode modeOf(Pasteboard::Selection selection)
@@ -79,11 +82,13 @@ struct RequestCounter
     // The targets Qt serves for the offer (main thread only); a request for
     // any other is refused and takes nothing.
     QSet<xcb_atom_t> served;
-    // The marks among them, and the programs other than the one counted
-    // that took the content and have not asked for a mark yet, each with
-    // when it took it (main thread only).
-    QSet<xcb_atom_t> marks;
+    // Whether the offer carries the paste's marks; the programs other than
+    // the one counted that took its content before asking for a mark, each
+    // with when it took it, until they ask; and those that asked for a mark
+    // first (main thread only).
+    bool marked = false;
     QHash<quint32, std::chrono::steady_clock::time_point> unmarkedReaders;
+    QSet<quint32> markedReaders;
 };
 
 // The atoms the filter tells requests by.
@@ -95,6 +100,9 @@ struct RequestAtoms
     xcb_atom_t text = XCB_ATOM_NONE;
     // The property our own reads receive on: they are no fetches.
     xcb_atom_t ownReads = XCB_ATOM_NONE;
+    // The paste's marks.
+    xcb_atom_t pasteMark = XCB_ATOM_NONE;
+    xcb_atom_t copyQHidden = XCB_ATOM_NONE;
 };
 
 // Counts the requests for our selections' content as the display server
@@ -135,6 +143,10 @@ public:
         return m_restoredForms.take(*event);
     }
 
+    // Whether the X client has asked for a paste's mark of one of our
+    // offers: a clipboard manager that skips what carries it.
+    bool asksForMarks(quint32 client) const { return m_askingForMarks.contains(client); }
+
 private:
     void count(const xcb_generic_event_t *event)
     {
@@ -148,7 +160,7 @@ private:
         const quint64 counted = counter.countedClient;
         // While anybody's requests count, any reader may be the application.
         if (const quint32 client = X11Clients::clientOf(m_connection, request->requestor);
-            counted != countsAnybody && client != counted && counter.served.contains(request->target))
+            counted != countsAnybody && client != counted)
             noteReader(counter, client, request->target);
         const bool counts = counter.served.contains(request->target) && counted != countsNobody
             && (counted == countsAnybody || counted == X11Clients::clientOf(m_connection, request->requestor));
@@ -168,12 +180,18 @@ private:
             Qt::QueuedConnection);
     }
 
-    static void noteReader(RequestCounter &counter, quint32 client, xcb_atom_t target)
+    // A mark asked for is noted whatever the offer: asked of what was put
+    // back, it is still the question of a program that skips by it.
+    void noteReader(RequestCounter &counter, quint32 client, xcb_atom_t target)
     {
-        if (counter.marks.contains(target))
+        if (target == m_atoms.pasteMark || target == m_atoms.copyQHidden) {
+            m_askingForMarks.insert(client);
+            counter.markedReaders.insert(client);
             counter.unmarkedReaders.remove(client);
-        else if (!counter.marks.isEmpty() && !counter.unmarkedReaders.contains(client))
+        } else if (counter.marked && counter.served.contains(target) && !counter.markedReaders.contains(client)
+            && !counter.unmarkedReaders.contains(client)) {
             counter.unmarkedReaders.insert(client, std::chrono::steady_clock::now());
+        }
     }
 
     QByteArray atomName(xcb_atom_t atom) const
@@ -188,6 +206,7 @@ private:
     std::array<RequestCounter, 2> &m_counters;
     RequestAtoms m_atoms;
     X11RestoredForms &m_restoredForms;
+    QSet<quint32> m_askingForMarks;
     // Drops the queued counts when the filter goes.
     QObject m_context;
 };
@@ -263,21 +282,17 @@ struct X11Pasteboard::Private
     RequestAtoms atoms;
     QHash<QString, xcb_atom_t> formatAtoms;
 
-    xcb_atom_t formatAtom(const QString &format)
-    {
-        auto known = formatAtoms.constFind(format);
-        if (known == formatAtoms.cend())
-            known = formatAtoms.insert(format, X11Atoms::interned(connection, {format.toLatin1()}).constFirst());
-        return *known;
-    }
-
     // The targets Qt serves for the content: each format by its name, plain
     // text under the text names too.
     QSet<xcb_atom_t> servedTargets(const PasteboardContent &content)
     {
         QSet<xcb_atom_t> served;
         for (const PasteboardItem &item : content) {
-            served.insert(formatAtom(item.format));
+            auto known = formatAtoms.constFind(item.format);
+            if (known == formatAtoms.cend())
+                known = formatAtoms.insert(
+                    item.format, X11Atoms::interned(connection, {item.format.toLatin1()}).constFirst());
+            served.insert(*known);
             if (item.format == u"text/plain")
                 served.unite({atoms.utf8String, XCB_ATOM_STRING, atoms.text});
         }
@@ -285,27 +300,19 @@ struct X11Pasteboard::Private
         return served;
     }
 
-    QSet<xcb_atom_t> marksIn(const PasteboardContent &content)
-    {
-        QSet<xcb_atom_t> marks;
-        for (const PasteboardItem &item : content) {
-            if (isPasteMark(item.format))
-                marks.insert(formatAtom(item.format));
-        }
-        marks.remove(XCB_ATOM_NONE);
-        return marks;
-    }
-
-    // When every program that took the paste's content has had the time to
-    // ask for its mark; none when none is still to.
+    // When every program that took the paste's content, and asks for a
+    // mark after, has had the time to ask for it; none when none is still
+    // to.
     std::optional<std::chrono::steady_clock::time_point> markedReadsDue(Selection selection) const
     {
+        std::optional<std::chrono::steady_clock::time_point> due;
         const QHash<quint32, std::chrono::steady_clock::time_point> &readers
             = requests[indexOf(selection)].unmarkedReaders;
-        if (readers.isEmpty())
-            return std::nullopt;
-        const auto due = *std::max_element(readers.cbegin(), readers.cend()) + markAskedWithin;
-        return due > std::chrono::steady_clock::now() ? std::optional(due) : std::nullopt;
+        for (auto reader = readers.cbegin(); reader != readers.cend(); ++reader) {
+            if (requestFilter->asksForMarks(reader.key()))
+                due = std::max(due.value_or(*reader), *reader + markAskedWithin);
+        }
+        return due > std::chrono::steady_clock::now() ? due : std::nullopt;
     }
 
     // What restore() puts back once the paste's readers have asked for its
@@ -326,12 +333,11 @@ std::unique_ptr<X11Pasteboard> X11Pasteboard::create()
     if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11)
         return nullptr;
     xcb_connection_t *connection = x11->connection();
-    const QList<xcb_atom_t> interned
-        = X11Atoms::interned(connection, {"CLIPBOARD", "UTF8_STRING", "TEXT", X11SelectionReader::propertyName});
-    const RequestAtoms atoms {interned[0], interned[1], interned[2], interned[3]};
-    if (atoms.clipboard == XCB_ATOM_NONE || atoms.utf8String == XCB_ATOM_NONE || atoms.text == XCB_ATOM_NONE
-        || atoms.ownReads == XCB_ATOM_NONE)
+    const QList<xcb_atom_t> interned = X11Atoms::interned(connection,
+        {"CLIPBOARD", "UTF8_STRING", "TEXT", X11SelectionReader::propertyName, pasteMarkFormat, copyQHiddenFormat});
+    if (interned.contains(XCB_ATOM_NONE))
         return nullptr;
+    const RequestAtoms atoms {interned[0], interned[1], interned[2], interned[3], interned[4], interned[5]};
     auto d = std::make_unique<Private>();
     d->connection = connection;
     d->atoms = atoms;
@@ -508,8 +514,10 @@ bool X11Pasteboard::offer(Selection selection, const PasteboardContent &content,
     requests.begun = 0;
     requests.answered = 0;
     requests.served = d->servedTargets(content);
-    requests.marks = d->marksIn(content);
+    requests.marked = std::any_of(
+        content.cbegin(), content.cend(), [](const PasteboardItem &item) { return isPasteMark(item.format); });
     requests.unmarkedReaders.clear();
+    requests.markedReaders.clear();
     d->restoreDue[index].reset();
     if (content.isEmpty()) {
         d->offers[index] = nullptr;

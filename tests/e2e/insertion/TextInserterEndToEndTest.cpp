@@ -414,6 +414,35 @@ TEST_F(TextInserterEndToEndTest, OurPasteIsMarkedForClipboardManagersAndTheResto
     EXPECT_EQ(readClipboard(), QByteArray("theirs"));
 }
 
+// A clipboard manager that takes a paste's text and has never asked for a
+// paste's mark keeps nobody waiting: the user's copy is back as the
+// insertion ends.
+TEST_F(TextInserterEndToEndTest, AManagerThatNeverAsksForTheMarkDelaysNoRestore)
+{
+    copyByAnotherProgram("theirs", QStringLiteral("UTF8_STRING"));
+    ASSERT_TRUE(waitUntil([&] { return readClipboard() == QByteArray("theirs"); }));
+    QProcess manager;
+    manager.setProcessEnvironment(session.environment());
+    manager.start(QStringLiteral(VERBATIX_CLIPBOARD_MANAGER), {});
+    QByteArray said;
+    const auto heard = [&]() -> const QByteArray & { return said += manager.readAllStandardOutput(); };
+    const auto fetches = [&] { return heard().count("fetched\n"); };
+    ASSERT_TRUE(waitUntil([&] { return heard().contains("ready\n"); }));
+    const auto target = targetWithText(QStringLiteral(";x"));
+    const qsizetype fetchedBefore = fetches();
+    // The manager has taken the paste's text before the restore.
+    observed->beforeOwnershipCheck = [&](int check) {
+        if (check == 0)
+            waitUntil([&] { return fetches() > fetchedBefore; });
+    };
+    EXPECT_TRUE(insert({QStringLiteral(";x"), false, {QStringLiteral("pasted")}, {}, {}}));
+    EXPECT_TRUE(target->waitForText(QStringLiteral("textField"), QStringLiteral("pasted")));
+    EXPECT_GT(fetches(), fetchedBefore) << "the manager never took the paste";
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "theirs");
+    manager.kill();
+    manager.waitForFinished();
+}
+
 TEST_F(TextInserterEndToEndTest, ATerminalGetsTheExactTextByShiftInsert)
 {
     const RecordingTerminal xterm(session);

@@ -303,25 +303,41 @@ RunOutcome runWithAManagerThatHonoursOnlyTheKdeHint(
     ApplicationServices &services, Typist &typist, Target &terminal, milliseconds hintAfter)
 {
     RunOutcome run;
-    const QString earlier = terminal.earlierText();
     Helper manager(QStringLiteral(VERBATIX_CLIPBOARD_MANAGER),
         {QStringLiteral("--hint-after"), QString::number(hintAfter.count())});
     const std::unique_ptr<Helper> owner = ownSelection(QClipboard::Clipboard);
-    if (!manager.waitForLine("ready") || !owner || !terminal.prepare(earlier)) {
+    if (!manager.waitForLine("ready") || !owner) {
         run.got = QStringLiteral("(the run could not be prepared)");
         return run;
     }
-    typeTheSignature(services, typist, terminal, earlier, run);
-    run.clipboardRestored = waitUntil(
-        [&] { return QGuiApplication::clipboard()->text(QClipboard::Clipboard) == oldContent; }, restoreCeiling);
+    // The first expansion shows the manager asking for the hint; the
+    // second's paste is the one it must skip.
     const QByteArray recordedPaste = "recorded Best regards, Sam";
-    const bool skipped
-        = waitUntil([&] { return manager.output().contains("skipped\n") || manager.output().contains(recordedPaste); },
+    bool recordedTheSecond = false;
+    for (int expansion = 1; expansion <= 2; ++expansion) {
+        const QString earlier = terminal.earlierText();
+        const qsizetype recorded = manager.output().count(recordedPaste);
+        const qsizetype skipped = manager.output().count("skipped\n");
+        if (!terminal.prepare(earlier)) {
+            run.got = QStringLiteral("(the terminal could not be prepared)");
+            return run;
+        }
+        typeTheSignature(services, typist, terminal, earlier, run);
+        run.clipboardRestored = waitUntil(
+            [&] { return QGuiApplication::clipboard()->text(QClipboard::Clipboard) == oldContent; }, restoreCeiling);
+        const bool told = waitUntil(
+            [&] {
+                return manager.output().count(recordedPaste) > recorded
+                    || manager.output().count("skipped\n") > skipped;
+            },
             restoreCeiling);
-    run.exact
-        = run.got == run.expected && run.clipboardRestored && skipped && !manager.output().contains(recordedPaste);
-    if (manager.output().contains(recordedPaste))
-        run.got += QStringLiteral(" (the manager recorded the paste)");
+        recordedTheSecond = expansion == 2 && (!told || manager.output().count(recordedPaste) > recorded);
+        if (run.got != run.expected || !run.clipboardRestored)
+            return run;
+    }
+    run.exact = !recordedTheSecond;
+    if (recordedTheSecond)
+        run.got += QStringLiteral(" (the manager recorded the paste, or said nothing of it)");
     return run;
 }
 

@@ -55,8 +55,8 @@ RunOutcome runAnExpansionAfterACopyInFirefox(ApplicationServices &services, Typi
 // xclip owns the clipboard, and a clipboard manager that skips only what
 // carries KDE's password manager hint (Klipper, CopyQ 7) asks for the hint
 // `hintAfter` after the text of each new owner. Types ";sig " into the
-// terminal: the snippet lands, the user's copy comes back, and the manager
-// skipped the paste, never recorded it.
+// terminal twice: each snippet lands and the user's copy comes back, and the
+// manager, seen asking for the hint at the first, skips the second paste.
 RunOutcome runWithAManagerThatHonoursOnlyTheKdeHint(
     ApplicationServices &services, Typist &typist, Target &terminal, milliseconds hintAfter);
 

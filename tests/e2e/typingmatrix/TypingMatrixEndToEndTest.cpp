@@ -302,7 +302,8 @@ TEST_F(TypingMatrixTest, EveryFormOfAFirefoxCopyComesBackAfterAnExpansion)
 }
 
 // A clipboard manager that honours only KDE's hint asks for it after the
-// paste's text: the paste stays its own until then, so the manager skips it.
+// paste's text: once it has been seen asking, a paste stays its own until
+// it asks, so the manager skips it.
 TEST_F(TypingMatrixTest, AManagerThatHonoursOnlyTheKdeHintSkipsThePaste)
 {
     std::unique_ptr<Target> terminal;
