@@ -318,10 +318,11 @@ TEST_F(TypingMatrixTest, AManagerThatHonoursOnlyTheKdeHintSkipsThePaste)
 // gave is offered again byte for byte. Text is selected elsewhere after the
 // copy: Firefox puts the picture on the primary selection too, and leaves
 // one of two such requests unanswered at times.
-// Disabled while it fails on a heavily loaded machine: there Firefox at
-// times lists its forms later than the limit that tells a stopped program,
-// or sends the picture's pieces further apart than the piece limit, and the
-// picture is not put back.
+// Disabled while it fails on a heavily loaded machine: Firefox makes every
+// form before it answers (2.5 s idle, 6 to 7 s at a load near 15), and at a
+// load near 30 takes 12 to 26 s, beyond the read's limit in all, and is at
+// times busy past the limit that tells a stopped program when the
+// expansion asks for its forms: the picture is not put back.
 TEST_F(TypingMatrixTest, DISABLED_EveryFormOfAPictureCopiedInFirefoxComesBackAfterAnExpansion)
 {
     std::unique_ptr<Target> terminal;
