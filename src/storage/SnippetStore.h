@@ -291,6 +291,9 @@ private:
         // The block of the batch's snippets going in, taken from the batch.
         QList<Snippet> block;
         qsizetype nextSnippet = 0; // in the block
+        // Where the list's memory starts and its room ends once grown for
+        // the batch; none before.
+        std::pair<const Snippet *, const Snippet *> room;
         qsizetype nextEdit = 0;
         QList<QUuid> stored;
         QList<QUuid> edited;

@@ -6,6 +6,7 @@
 
 #include "base/BackgroundRelease.h"
 #include "base/FreedMemory.h"
+#include "base/FreshPages.h"
 #include "base/NotificationBus.h"
 
 namespace {
@@ -20,14 +21,32 @@ constexpr qsizetype snippetsPerClockRead = 64;
 // time it doubles, and its move into a block mapped apart writes every
 // record into fresh pages within one append: it is moved once, here, into a
 // block with room for all. Qt's reserve() would copy each record instead.
-void makeRoom(QList<Snippet> &snippets, qsizetype count)
+// Gives where the list's new memory starts and where its room ends; none
+// when the list was left where it was.
+std::pair<const Snippet *, const Snippet *> makeRoom(QList<Snippet> &snippets, qsizetype count)
 {
     if (snippets.capacity() * qsizetype(sizeof(Snippet)) >= qsizetype(FreedMemory::largeBlockBytes))
-        return;
+        return {};
     QList<Snippet> grown;
     grown.reserve(snippets.size() + count);
     grown.append(std::move(snippets));
     snippets.swap(grown);
+    return {snippets.constData(), snippets.constData() + snippets.capacity()};
+}
+
+// The `count` records after the next `skipped` will land in room that the
+// list has made and nothing has written to yet. Its pages are faulted in on
+// another thread meanwhile, so that no slice waits in a fault while a freed
+// block is being unmapped (which holds the process's memory map); only
+// while the list is still in the memory that room belongs to.
+void faultInRoomAhead(const QList<Snippet> &snippets, const std::pair<const Snippet *, const Snippet *> &room,
+    qsizetype skipped, qsizetype count)
+{
+    const auto [start, roomEnd] = room;
+    if (!start || snippets.constData() != start)
+        return;
+    const Snippet *const first = std::min(snippets.constData() + snippets.size() + skipped, roomEnd);
+    FreshPages::faultInBackground(first, std::min(first + count, roomEnd));
 }
 
 } // namespace
@@ -136,18 +155,24 @@ bool SnippetStore::storeBatchRecords(BatchInProgress &progress, const QDeadlineT
         if (progress.nextSnippet == progress.block.size()) {
             // What the records left behind goes at once, and elsewhere:
             // freeing it is no small work either.
-            if (!progress.block.isEmpty())
+            const bool released = !progress.block.isEmpty();
+            if (released)
                 releaseInBackground(std::exchange(progress.block, {}));
             if (batch.snippets.isEmpty())
                 break;
             progress.block = batch.snippets.takeFirstBlock();
             progress.nextSnippet = 0;
+            // As much memory as the freed block gives back.
+            if (released)
+                faultInRoomAhead(m_snippets, progress.room, progress.block.size(),
+                    std::min(progress.block.size(), batch.snippets.size()));
         }
         Snippet &snippet = progress.block[progress.nextSnippet++];
         // The library is grown once for the rest of the batch, the first
         // time a record would not fit, rather than doubled again and again.
         if (m_snippets.size() == m_snippets.capacity() && indexOf(snippet.id) < 0)
-            makeRoom(m_snippets, 1 + progress.block.size() - progress.nextSnippet + batch.snippets.size());
+            progress.room
+                = makeRoom(m_snippets, 1 + progress.block.size() - progress.nextSnippet + batch.snippets.size());
         progress.stored.append(snippet.id);
         storeSnippet(std::move(snippet));
         const bool more = progress.nextSnippet < progress.block.size() || !batch.snippets.isEmpty();

@@ -1,5 +1,13 @@
 #include "SnippetStoreFixture.h"
 
+#include <QThreadPool>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
 using SnippetFixtures::snippet;
 
 namespace {
@@ -433,6 +441,47 @@ TEST_F(SlicedBatchTest, MovesTheLibraryOnlyToMakeRoomAndKeepsEveryRecordOnceInOr
             EXPECT_EQ(reader->first().content, original.content);
         }
     }
+}
+
+// How many of the whole pages inside [begin, end) the process holds.
+qsizetype residentPages(const void *begin, const void *end)
+{
+    const auto pageBytes = quintptr(sysconf(_SC_PAGESIZE));
+    const quintptr first = (quintptr(begin) + pageBytes - 1) / pageBytes * pageBytes;
+    const quintptr last = quintptr(end) / pageBytes * pageBytes;
+    if (last <= first)
+        return 0;
+    std::vector<unsigned char> held((last - first) / pageBytes);
+    if (mincore(reinterpret_cast<void *>(first), last - first, held.data()) != 0)
+        return -1;
+    return std::count_if(held.cbegin(), held.cend(), [](unsigned char page) { return page & 1; });
+}
+
+// While a block goes in, the pages of the library's room that the block
+// after it will fill are faulted in elsewhere, so that no slice waits in a
+// fault for a freed block being unmapped meanwhile; only that block's, so
+// that the memory held stays that of the blocks freed.
+TEST_F(SlicedBatchTest, FaultsInTheRoomForTheNextBlockElsewhere)
+{
+    const qsizetype blockLength = BlockList<Snippet>::blockLength;
+    const SnippetBatch batch = largeBatch(int(4 * blockLength));
+    bool applied = false;
+    store->applyBatchInSlices(batch, [&] { applied = true; });
+    // Into the second block, the first freed.
+    ASSERT_TRUE(waitUntil([&] { return store->snippets().size() > 1 + blockLength + 64; }, std::chrono::minutes(2)));
+    ASSERT_FALSE(applied);
+    ASSERT_TRUE(
+        QThreadPool::globalInstance()->waitForDone(int(std::chrono::milliseconds(std::chrono::minutes(1)).count())));
+
+    const Snippet *const third = store->snippets().constData() + 1 + 2 * blockLength;
+    const qsizetype pageBytes = sysconf(_SC_PAGESIZE);
+    const qsizetype blockPages = blockLength * qsizetype(sizeof(Snippet)) / pageBytes;
+    EXPECT_GE(residentPages(third, third + blockLength), blockPages - 1) << "the third block's room";
+    // Under half of it: where faults take huge pages, those of the third
+    // block's room may reach into the fourth's.
+    EXPECT_LT(residentPages(third + blockLength, third + 2 * blockLength), blockPages / 2) << "the fourth block's room";
+    ASSERT_TRUE(waitUntil([&] { return applied; }, std::chrono::minutes(2)));
+    EXPECT_EQ(store->snippets().size(), 1 + batch.snippets.size());
 }
 
 // A load that ends between slices keeps what went in before it.
