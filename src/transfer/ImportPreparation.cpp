@@ -88,6 +88,8 @@ void prepare(QPromise<PreparedImport> &promise, const ImportResult &result,
             continue;
         }
         firstByKey.insert(std::move(key), -1 - kept);
+        if (snippet.groupId)
+            prepared.groupsInUse.insert(*snippet.groupId);
         if (kept != position)
             snippets[kept] = std::move(snippet);
         ++kept;

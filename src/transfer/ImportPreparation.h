@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QPromise>
+#include <QSet>
 #include <QUuid>
 
 enum class DuplicateResolution { Pending, Skip, Replace };
@@ -30,6 +31,10 @@ struct PreparedImport
     // left out and mapped in `mergedInto`.
     QList<SnippetGroup> groups;
     BlockList<Snippet> snippets; // without a clash
+    // The groups those snippets are in, after the merge: the commit adds
+    // the new groups among them, and a large import's snippets are too many
+    // to look through on the main thread.
+    QSet<QUuid> groupsInUse;
     QList<DuplicateConflict> conflicts;
     // Parents as materialised, and where merged groups went, for linking
     // the groups that are added.

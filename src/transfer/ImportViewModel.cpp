@@ -165,6 +165,7 @@ void ImportViewModel::finishPreparation()
     PreparedImport prepared = m_preparation.future().takeResult();
     m_pendingGroups = std::move(prepared.groups);
     m_pendingSnippets = std::move(prepared.snippets);
+    m_pendingGroupsInUse = std::move(prepared.groupsInUse);
     m_materialisedParents = std::move(prepared.materialisedParents);
     m_mergedInto = std::move(prepared.mergedInto);
     emit changed();
@@ -207,11 +208,7 @@ void ImportViewModel::commitIfAllResolved()
 // parent merged into, else to its nearest added ancestor, else top level.
 QList<SnippetGroup> ImportViewModel::groupsToAdd(const QHash<QUuid, QUuid> &mergedInto) const
 {
-    QSet<QUuid> inUse;
-    for (const auto &snippet : m_pendingSnippets) {
-        if (snippet.groupId)
-            inUse.insert(*snippet.groupId);
-    }
+    QSet<QUuid> inUse = m_pendingGroupsInUse;
     for (const auto &conflict : m_duplicateConflicts) {
         if (conflict.resolution == DuplicateResolution::Replace && conflict.importedSnippet.groupId)
             inUse.insert(*conflict.importedSnippet.groupId);
@@ -295,6 +292,7 @@ void ImportViewModel::finishCommit()
     m_duplicateConflicts.clear();
     m_pendingGroups.clear();
     m_pendingSnippets = {};
+    m_pendingGroupsInUse.clear();
     m_mergedInto.clear();
     m_materialisedParents.clear();
     // Freeing a large result would hold the main thread well past a turn.

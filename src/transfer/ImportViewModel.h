@@ -100,6 +100,7 @@ private:
     bool m_showDuplicateResolution = false;
     QList<SnippetGroup> m_pendingGroups;
     BlockList<Snippet> m_pendingSnippets;
+    QSet<QUuid> m_pendingGroupsInUse;
     // Parents as materialised, and where merged groups went, for linking the
     // groups that are added.
     QHash<QUuid, QUuid> m_materialisedParents;

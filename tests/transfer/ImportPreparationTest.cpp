@@ -11,10 +11,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-PreparedImport prepared(const QList<ImportedSnippet> &snippets, const LibrarySnapshot &library = {})
+PreparedImport prepared(const ImportResult &result, const LibrarySnapshot &library)
 {
-    ImportResult result;
-    result.ungroupedSnippets = snippets;
     QPromise<PreparedImport> promise;
     QFuture<PreparedImport> future = promise.future();
     promise.start();
@@ -22,6 +20,13 @@ PreparedImport prepared(const QList<ImportedSnippet> &snippets, const LibrarySna
         promise, result, [](const ImportedSnippet &) { return std::nullopt; }, SnippetFixtures::fixedTime(), library);
     promise.finish();
     return future.takeResult();
+}
+
+PreparedImport prepared(const QList<ImportedSnippet> &snippets, const LibrarySnapshot &library = {})
+{
+    ImportResult result;
+    result.ungroupedSnippets = snippets;
+    return prepared(result, library);
 }
 
 ImportedSnippet imported(const QString &abbreviation, const QString &content)
@@ -119,4 +124,27 @@ TEST(ImportPreparationTest, ALargeImportKeepsAndSetsAsideTheSameAcrossBlocks)
         }
     }
     EXPECT_EQ(outcomeOf(prepared(snippets)), expected);
+}
+
+// The groups that the kept snippets are in, a merged group under the
+// library group's id; a group whose snippets all clash is not among them.
+TEST(ImportPreparationTest, TellsTheGroupsThatTheKeptSnippetsAreIn)
+{
+    const SnippetGroup work = SnippetFixtures::group(u"Work"_s);
+    const LibrarySnapshot library {{work}, {SnippetFixtures::snippet(u";sig"_s, u"old"_s)}};
+    ImportResult result;
+    for (const auto &[name, abbreviation] :
+        {std::pair(u"Work"_s, u";w"_s), std::pair(u"Home"_s, u";h"_s), std::pair(u"Clashing"_s, u";SIG"_s)}) {
+        ImportedGroup group;
+        group.name = name;
+        group.snippets = {imported(abbreviation, u"text"_s)};
+        result.groups.append(group);
+    }
+
+    const PreparedImport outcome = prepared(result, library);
+    ASSERT_EQ(outcome.snippets.size(), 2);
+    const auto home = std::find_if(outcome.groups.cbegin(), outcome.groups.cend(),
+        [](const SnippetGroup &group) { return group.name == u"Home"_s; });
+    ASSERT_NE(home, outcome.groups.cend());
+    EXPECT_EQ(outcome.groupsInUse, (QSet<QUuid> {work.id, home->id}));
 }
