@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +35,10 @@
 // which no code of the program spends: with SchedulerWait::Subtracted the
 // longest turn less that wait is kept too, from the kernel's account of the
 // thread. Reading it costs a system call a turn, too much for turns that spin.
+// That account can miss a wait in which the thread moved to another CPU, so
+// the longest turn in which the thread itself blocked (on a lock, or in a
+// page fault behind another thread's unmapping) is kept as well: a turn in
+// which it never blocked waited for nothing but a CPU, whatever its length.
 //
 // With VERBATIX_LONG_TURN_PROBE_MS set, a LongTurnProbe of that threshold
 // prints where the main thread was in the turns that lasted it.
@@ -48,6 +53,7 @@ public:
         if (schedulerWait == SchedulerWait::Subtracted) {
             m_schedulerAccount = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
             m_waitTurnStart = schedulerWaitNanoseconds();
+            m_blocksTurnStart = timesBlocked();
         }
         m_turns.setTimerType(Qt::PreciseTimer);
         m_turns.setInterval(interval);
@@ -75,6 +81,10 @@ public:
             const qint64 waited = schedulerWaitNanoseconds();
             m_longestLessWait = std::max(m_longestLessWait, wall - (waited - m_waitTurnStart));
             m_waitTurnStart = waited;
+            const long blocks = timesBlocked();
+            if (blocks != m_blocksTurnStart)
+                m_longestBlocked = std::max(m_longestBlocked, wall);
+            m_blocksTurnStart = blocks;
         }
     }
 
@@ -91,6 +101,9 @@ public:
     // The longest turn less the time the thread waited for a CPU in it; 0
     // unless the wait is subtracted.
     double longestLessSchedulerWaitMilliseconds() const { return double(m_longestLessWait) / 1e6; }
+    // The longest turn on the wall clock in which the thread blocked; 0
+    // unless the wait is subtracted.
+    double longestBlockedWallMilliseconds() const { return double(m_longestBlocked) / 1e6; }
     qint64 longestCpuNanoseconds() const { return m_longestCpu; }
     qint64 turnCount() const { return m_turnCount; }
 
@@ -139,6 +152,14 @@ private:
         return waiting;
     }
 
+    // How often the thread has given up its CPU of itself so far.
+    static long timesBlocked()
+    {
+        rusage usage {};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_nvcsw;
+    }
+
     // Bins of nanoseconds growing by a twelfth of a doubling each.
     static size_t binOf(qint64 nanoseconds)
     {
@@ -155,5 +176,7 @@ private:
     int m_schedulerAccount = -1;
     qint64 m_waitTurnStart = 0;
     qint64 m_longestLessWait = 0;
+    long m_blocksTurnStart = 0;
+    qint64 m_longestBlocked = 0;
     std::unique_ptr<LongTurnProbe> m_probe;
 };

@@ -230,6 +230,7 @@ void importIntoNewLibrary(benchmark::State &state, SnippetImportSource source, c
         double longestTurnMs = 0;
         double longestTurnLessWaitMs = 0;
         double longestTurnCpuMs = 0;
+        double longestBlockedTurnMs = 0;
         bool committed = false;
         const auto start = std::chrono::steady_clock::now();
         const double peak = RunFigures::peakMegabytesOf([&] {
@@ -237,7 +238,8 @@ void importIntoNewLibrary(benchmark::State &state, SnippetImportSource source, c
             model.setSelectedSource(source);
             // Beside the wall clock, the longest turn less the time the main
             // thread waited for a CPU: on a busy machine that wait is no
-            // work of the program's.
+            // work of the program's. The longest turn in which it blocked
+            // holds any wait of the program's own.
             MainThreadTurns turns(std::chrono::milliseconds(0), MainThreadTurns::SchedulerWait::Subtracted);
             model.startImport(path);
             waitUntil([&] { return model.importResult().has_value() || model.showError(); }, std::chrono::minutes(5));
@@ -253,6 +255,7 @@ void importIntoNewLibrary(benchmark::State &state, SnippetImportSource source, c
             longestTurnMs = turns.longestWallMilliseconds();
             longestTurnLessWaitMs = turns.longestLessSchedulerWaitMilliseconds();
             longestTurnCpuMs = turns.longestCpuMilliseconds();
+            longestBlockedTurnMs = turns.longestBlockedWallMilliseconds();
             committed = !library->store().lastError() && library->store().snippets().size() > before;
         });
         state.counters["wall_s"] = RunFigures::milliseconds(std::chrono::steady_clock::now() - start) / 1000;
@@ -260,6 +263,7 @@ void importIntoNewLibrary(benchmark::State &state, SnippetImportSource source, c
         state.counters["longest_turn_ms"] = longestTurnMs;
         state.counters["longest_turn_less_wait_ms"] = longestTurnLessWaitMs;
         state.counters["longest_turn_cpu_ms"] = longestTurnCpuMs;
+        state.counters["longest_blocked_turn_ms"] = longestBlockedTurnMs;
         state.counters["snippets"] = double(library->store().snippets().size() - before);
         if (!committed) {
             state.SkipWithError("the import was not committed");
