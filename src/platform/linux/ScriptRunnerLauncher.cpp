@@ -1,11 +1,13 @@
 #include "platform/linux/ScriptRunnerLauncher.h"
 
+#include "base/SideThread.h"
 #include "scriptprotocol/JSRunnerProtocol.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QList>
 #include <QPointer>
+#include <QThread>
 #include <QTimeZone>
 
 #include <utility>
@@ -30,6 +32,16 @@ QList<QPointer<QProcess>> &liveRunners()
 }
 
 bool quitHasStoppedRunners = false;
+
+// Moves a runner that waits on the side thread back to the thread that uses
+// it. Only the thread it lives on may move it.
+void bringHome(QProcess *runner, QThread *home)
+{
+    if (runner->thread() == home)
+        return;
+    QMetaObject::invokeMethod(
+        runner, [runner, home] { runner->moveToThread(home); }, Qt::BlockingQueuedConnection);
+}
 
 } // namespace
 
@@ -70,16 +82,9 @@ QProcessEnvironment ScriptRunnerLauncher::runnerEnvironment(const QProcessEnviro
 
 std::unique_ptr<QProcess> ScriptRunnerLauncher::take()
 {
-    std::unique_ptr<QProcess> process;
-    if (m_spare) {
-        m_spare->disconnect(this);
-        m_spare->setParent(nullptr);
-        process.reset(m_spare);
-        m_spare = nullptr;
-        m_spareReady = false;
-    } else {
+    std::unique_ptr<QProcess> process(takeSpare());
+    if (!process)
         process = startRunner();
-    }
     // The next spare starts once this runner has ended: starting a process
     // costs the main thread a moment that would otherwise delay this run.
     if (m_sparePolicy == Spare::Kept)
@@ -102,15 +107,19 @@ void ScriptRunnerLauncher::discard(std::unique_ptr<QProcess> process)
 
 std::optional<qint64> ScriptRunnerLauncher::spareProcessId() const
 {
-    if (!m_spare || m_spare->processId() == 0)
+    if (!m_spare || m_spareProcessId == 0)
         return std::nullopt;
-    return m_spare->processId();
+    return m_spareProcessId;
 }
 
 void ScriptRunnerLauncher::stopAllRunners()
 {
     quitHasStoppedRunners = true;
     const QList<QPointer<QProcess>> runners = std::exchange(liveRunners(), {});
+    for (const QPointer<QProcess> &runner : runners) {
+        if (runner)
+            bringHome(runner, QCoreApplication::instance()->thread());
+    }
     const auto stillRunning = [](const QPointer<QProcess> &runner) {
         return runner && runner->state() != QProcess::NotRunning;
     };
@@ -153,33 +162,57 @@ void ScriptRunnerLauncher::startSpare()
     if (m_spare || quitHasStoppedRunners)
         return;
     m_spare = startRunner().release();
-    m_spare->setParent(this);
-    connect(m_spare, &QProcess::readyReadStandardOutput, this, &ScriptRunnerLauncher::checkSpareReady);
+    m_spareProcessId = m_spare->processId();
+    const quint64 serial = ++m_spareSerial;
+    // Runs on the side thread; the announcement is left in place for the
+    // connection that takes the spare.
+    connect(m_spare, &QProcess::readyReadStandardOutput, m_spare, [this, spare = m_spare, serial] {
+        const QByteArray announcement = spare->peek(JSRunnerProtocol::frameHeaderBytes);
+        if (announcement.size() == JSRunnerProtocol::frameHeaderBytes
+            && JSRunnerProtocol::frameLength(announcement.constData()) == 0)
+            QMetaObject::invokeMethod(
+                this, [this, serial] { markSpareReady(serial); }, Qt::QueuedConnection);
+    });
     // A spare that cannot start or dies is dropped and not replaced until
     // the next run, so a broken runner is not restarted in a loop.
-    connect(m_spare, &QProcess::finished, this, &ScriptRunnerLauncher::dropSpare);
-    connect(m_spare, &QProcess::errorOccurred, this, &ScriptRunnerLauncher::dropSpare);
+    const auto dropIfStill = [this, serial] {
+        if (serial == m_spareSerial)
+            dropSpare();
+    };
+    connect(m_spare, &QProcess::finished, this, dropIfStill);
+    connect(m_spare, &QProcess::errorOccurred, this, dropIfStill);
+    m_spare->moveToThread(SideThread::acquire()->thread());
 }
 
-void ScriptRunnerLauncher::checkSpareReady()
+void ScriptRunnerLauncher::markSpareReady(quint64 serial)
 {
-    // Left in place: the connection that takes the spare reads it again.
-    const QByteArray announcement = m_spare->peek(JSRunnerProtocol::frameHeaderBytes);
-    if (m_spareReady || announcement.size() < JSRunnerProtocol::frameHeaderBytes)
+    if (!m_spare || serial != m_spareSerial || m_spareReady)
         return;
-    m_spareReady = JSRunnerProtocol::frameLength(announcement.constData()) == 0;
-    if (m_spareReady)
-        emit spareReady();
+    m_spareReady = true;
+    emit spareReady();
+}
+
+QProcess *ScriptRunnerLauncher::takeSpare()
+{
+    if (!m_spare)
+        return nullptr;
+    QProcess *spare = std::exchange(m_spare, nullptr);
+    m_spareReady = false;
+    m_spareProcessId = 0;
+    bringHome(spare, thread());
+    // After the move, so that no signal of the side thread's is half sent;
+    // news it queued before is told apart by its serial.
+    spare->disconnect(this);
+    spare->disconnect(spare);
+    SideThread::release();
+    return spare;
 }
 
 void ScriptRunnerLauncher::dropSpare()
 {
-    if (!m_spare)
+    QProcess *spare = takeSpare();
+    if (!spare)
         return;
-    QProcess *spare = std::exchange(m_spare, nullptr);
-    m_spareReady = false;
-    spare->disconnect(this);
-    spare->setParent(nullptr);
     // This may run inside one of the spare's own signals.
     if (spare->state() == QProcess::NotRunning)
         spare->deleteLater();

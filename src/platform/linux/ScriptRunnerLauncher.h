@@ -17,6 +17,9 @@
 // limits. It is killed with the launcher and, should the application die
 // first, ends on its own (it dies with its parent, and its request channel
 // closes). At the application's quit every runner is stopped and collected.
+// While it waits, the spare lives on the side thread (see SideThread): its
+// output and its end would otherwise be two more descriptors that the main
+// thread's loop polls on each turn, and it turns for every key typed.
 //
 // Runners get a clean environment: only the user name, the language, the
 // date locale and the time zone (TZ, or else the zone the system is set to).
@@ -61,12 +64,18 @@ signals:
 private:
     std::unique_ptr<QProcess> startRunner() const;
     void startSpare();
-    void checkSpareReady();
+    void markSpareReady(quint64 serial);
+    // The spare back on the main thread and no longer the launcher's; null
+    // when there is none.
+    QProcess *takeSpare();
     void dropSpare();
 
     QString m_runnerPath;
     Spare m_sparePolicy;
-    // A child of the launcher while it waits.
+    // Owned by the launcher; on the side thread while it waits.
     QProcess *m_spare = nullptr;
+    qint64 m_spareProcessId = 0;
+    // Tells the spare's queued news from that of spares before it.
+    quint64 m_spareSerial = 0;
     bool m_spareReady = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/linux/LocalInstanceChannel.h"
 #include "platform/linux/InstanceMessage.h"
 
+#include "MainLoopDescriptors.h"
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/HelperProcess.h"
 #include "testsupport/LogCapture.h"
@@ -20,8 +21,6 @@
 #include <csignal>
 #include <memory>
 #include <vector>
-
-#include <glib.h>
 
 namespace {
 
@@ -148,20 +147,6 @@ TEST_F(InstanceChannelProcessTest, ALaterStartHearsWhetherTheInstanceTookItsArgu
 
     ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(received.front().front().toStringList(), QStringList {QStringLiteral("verbatix:short")});
-}
-
-// The descriptors that the main thread's loop polls on every turn, where it
-// runs on GLib's default context (Qt's loop on Linux does); none elsewhere.
-QSet<int> mainLoopDescriptors()
-{
-    std::vector<GPollFD> polled(256);
-    gint timeout = 0;
-    const gint count
-        = g_main_context_query(g_main_context_default(), G_MAXINT, &timeout, polled.data(), gint(polled.size()));
-    QSet<int> descriptors;
-    for (gint index = 0; index < std::min(count, gint(polled.size())); ++index)
-        descriptors.insert(polled[size_t(index)].fd);
-    return descriptors;
 }
 
 // The main loop turns for every key typed: the socket that later starts

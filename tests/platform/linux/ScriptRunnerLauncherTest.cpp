@@ -1,5 +1,7 @@
 #include "platform/linux/ScriptRunnerLauncher.h"
 #include "platform/linux/LinuxScriptServiceConnection.h"
+
+#include "MainLoopDescriptors.h"
 #include "testsupport/ChildProcesses.h"
 #include "testsupport/EventLoopWait.h"
 
@@ -56,6 +58,20 @@ TEST(ScriptRunnerLauncherTest, KeepsOneConfinedSpareThatServesExactlyOneRun)
     connector = nullptr;
     launcher.reset();
     EXPECT_TRUE(waitUntil([] { return childProcesses(runnerName).isEmpty(); }));
+}
+
+// The main loop turns for every key typed: a spare waiting for the next run
+// adds nothing to what it polls (the test above shows that it serves).
+TEST(ScriptRunnerLauncherTest, TheWaitingSpareAddsNothingToTheMainLoop)
+{
+    auto launcher = std::make_shared<ScriptRunnerLauncher>(ScriptRunnerLauncher::defaultRunnerPath());
+    const ScriptServiceConnector connector = LinuxScriptServiceConnection::connector(launcher);
+    const QSet<int> before = mainLoopDescriptors();
+    ASSERT_FALSE(before.isEmpty()) << "the main loop does not run on GLib's default context";
+
+    EXPECT_EQ(runScript(connector, QStringLiteral("'first'")), QStringLiteral("first"));
+    ASSERT_TRUE(waitUntil([&] { return launcher->isSpareReady(); }));
+    EXPECT_EQ(mainLoopDescriptors(), before);
 }
 
 // A runner discarded while it runs is killed and deleted once it has ended;
