@@ -12,6 +12,18 @@ VERBATIX_LOGGING_CATEGORY(lcKeyboardMonitor, "KeyboardMonitor")
 // A key pressed with any of these is a command, not typing.
 constexpr KeyModifiers commandModifiers = KeyModifier::Control | KeyModifier::Option | KeyModifier::Command;
 QPointer<KeyboardMonitor> sharedMonitor;
+
+const QMetaMethod &keyPressedSignal()
+{
+    static const QMetaMethod signal = QMetaMethod::fromSignal(&KeyboardMonitor::keyPressed);
+    return signal;
+}
+
+const QMetaMethod &specialKeyPressedSignal()
+{
+    static const QMetaMethod signal = QMetaMethod::fromSignal(&KeyboardMonitor::specialKeyPressed);
+    return signal;
+}
 } // namespace
 
 KeyboardMonitor::KeyboardMonitor(AccessibilityService &accessibility, KeyEventTapFactory createTap, QObject *parent)
@@ -84,6 +96,23 @@ void KeyboardMonitor::stopMonitoring()
     setMonitoring(false);
 }
 
+void KeyboardMonitor::connectNotify(const QMetaMethod &signal)
+{
+    if (signal == keyPressedSignal())
+        m_keyPressedMayBeObserved = true;
+    else if (signal == specialKeyPressedSignal())
+        m_specialKeyPressedMayBeObserved = true;
+}
+
+// A disconnection tells nothing when it comes from the observer's end, so
+// the flag is cleared only once Qt has said that no observer is left.
+bool KeyboardMonitor::isObserved(const QMetaMethod &signal, bool &mayBeObserved)
+{
+    if (mayBeObserved)
+        mayBeObserved = isSignalConnected(signal);
+    return mayBeObserved;
+}
+
 void KeyboardMonitor::setMonitoring(bool isMonitoring)
 {
     if (isMonitoring == m_isMonitoring)
@@ -134,8 +163,7 @@ void KeyboardMonitor::handleKeyDown(const KeyEvent &event)
     // completes an abbreviation is not one typed after it. Most keys have
     // none (they listen between a decision and its insertion's end): those
     // keys skip the emission and the guard of the monitor's life around it.
-    static const QMetaMethod keyPressedSignal = QMetaMethod::fromSignal(&KeyboardMonitor::keyPressed);
-    if (isSignalConnected(keyPressedSignal)) {
+    if (isObserved(keyPressedSignal(), m_keyPressedMayBeObserved)) {
         const QPointer<KeyboardMonitor> alive(this);
         emit keyPressed(text);
         if (!alive)
@@ -149,8 +177,7 @@ void KeyboardMonitor::reportSpecialKey(SpecialKey key)
 {
     if (key == SpecialKey::space)
         noteTyped(1);
-    static const QMetaMethod specialKeyPressedSignal = QMetaMethod::fromSignal(&KeyboardMonitor::specialKeyPressed);
-    if (isSignalConnected(specialKeyPressedSignal)) {
+    if (isObserved(specialKeyPressedSignal(), m_specialKeyPressedMayBeObserved)) {
         const QPointer<KeyboardMonitor> alive(this);
         emit specialKeyPressed(key);
         if (!alive)

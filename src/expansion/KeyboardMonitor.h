@@ -85,14 +85,21 @@ signals:
     void isMonitoringChanged(bool isMonitoring);
     // Each notification also goes out as a signal, just before its callback,
     // for observers besides the engine: the text inserter watches what is
-    // typed after the key on which the detector decides.
+    // typed after the key on which the detector decides. Observers connect
+    // through QObject::connect, which the monitor hears of.
     void keyPressed(const QString &text);
     void specialKeyPressed(KeyboardMonitor::SpecialKey key);
     // The display's keyboard focus moved to the window (by its native id),
     // in line with the keys: those reported after it went there.
     void keyboardFocusMoved(quint64 window);
 
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
+
 private:
+    // Whether the signal has an observer; `mayBeObserved` is the signal's
+    // flag below.
+    bool isObserved(const QMetaMethod &signal, bool &mayBeObserved);
     void setMonitoring(bool isMonitoring);
     bool installTap();
     void handleTapEvent(const KeyEvent &event);
@@ -108,4 +115,10 @@ private:
     std::function<void(SpecialKey)> m_onSpecialKey;
     Typing m_typing;
     KeyTapLifecycle m_tapLifecycle;
+    // Set by each connection to keyPressed or specialKeyPressed, cleared by
+    // the first key that finds the signal without observers. Most keys have
+    // none, and asking Qt on every key cost the key more than the rest of
+    // its way through the monitor.
+    bool m_keyPressedMayBeObserved = false;
+    bool m_specialKeyPressedMayBeObserved = false;
 };

@@ -271,6 +271,28 @@ TEST_F(KeyboardMonitorTest, MissingCallbacksAreSkipped)
         QStringList({QStringLiteral("typed 2"), QStringLiteral("text b"), QStringLiteral("special returnKey")}));
 }
 
+// Keys that no observer hears skip the signals; an observer connected
+// later, or again after the last one has gone, hears every key from then on.
+TEST_F(KeyboardMonitorTest, ObserversConnectedLaterHearEveryKey)
+{
+    monitor.startMonitoring();
+    QStringList heard;
+    for (const QString &round : {QStringLiteral("first"), QStringLiteral("again")}) {
+        tap().pressKey(0, QStringLiteral("a"));
+        tap().pressKey(36);
+        const QObject observer;
+        QObject::connect(&monitor, &KeyboardMonitor::keyPressed, &observer,
+            [&](const QString &text) { heard.append(round + QStringLiteral(" text ") + text); });
+        QObject::connect(&monitor, &KeyboardMonitor::specialKeyPressed, &observer,
+            [&](SpecialKey) { heard.append(round + QStringLiteral(" special")); });
+        tap().pressKey(0, QStringLiteral("b"));
+        tap().pressKey(36);
+    }
+    EXPECT_EQ(heard,
+        QStringList({QStringLiteral("first text b"), QStringLiteral("first special"), QStringLiteral("again text b"),
+            QStringLiteral("again special")}));
+}
+
 TEST(KeyboardMonitorLifetimeTest, DestroyingAMonitoringMonitorReleasesItsTap)
 {
     FakeAccessibilityProvider provider;
