@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 
 namespace {
@@ -271,26 +272,59 @@ TEST_F(KeyboardMonitorTest, MissingCallbacksAreSkipped)
         QStringList({QStringLiteral("typed 2"), QStringLiteral("text b"), QStringLiteral("special returnKey")}));
 }
 
-// Keys that no observer hears skip the signals; an observer connected
-// later, or again after the last one has gone, hears every key from then on.
+// Keys that no observer hears skip the signals. However an observer comes
+// (Qt tells the monitor of each connection), and however the one before it
+// went, it hears every key typed while it observes: each case starts after
+// keys that no one heard.
 TEST_F(KeyboardMonitorTest, ObserversConnectedLaterHearEveryKey)
 {
-    monitor.startMonitoring();
-    QStringList heard;
-    for (const QString &round : {QStringLiteral("first"), QStringLiteral("again")}) {
-        tap().pressKey(0, QStringLiteral("a"));
-        tap().pressKey(36);
-        const QObject observer;
-        QObject::connect(&monitor, &KeyboardMonitor::keyPressed, &observer,
-            [&](const QString &text) { heard.append(round + QStringLiteral(" text ") + text); });
-        QObject::connect(&monitor, &KeyboardMonitor::specialKeyPressed, &observer,
-            [&](SpecialKey) { heard.append(round + QStringLiteral(" special")); });
+    using Heard = QStringList;
+    const auto typeHeard = [this] {
         tap().pressKey(0, QStringLiteral("b"));
         tap().pressKey(36);
+    };
+    // Connections with a receiver, which end with it or, asked to, before.
+    const auto observeWithAReceiver = [&](bool disconnects) {
+        Heard heard;
+        const QObject receiver;
+        QObject::connect(&monitor, &KeyboardMonitor::keyPressed, &receiver,
+            [&heard](const QString &text) { heard.append(QStringLiteral("text ") + text); });
+        QObject::connect(&monitor, &KeyboardMonitor::specialKeyPressed, &receiver,
+            [&heard](SpecialKey) { heard.append(QStringLiteral("special")); });
+        typeHeard();
+        if (disconnects)
+            QObject::disconnect(&monitor, nullptr, &receiver, nullptr);
+        return heard;
+    };
+    struct Case
+    {
+        const char *observer;
+        std::function<Heard()> observe;
+    };
+    const Case cases[] = {
+        {"connected with a receiver, gone with it", [&] { return observeWithAReceiver(false); }},
+        {"a signal spy",
+            [&] {
+                QSignalSpy texts(&monitor, &KeyboardMonitor::keyPressed);
+                QSignalSpy specials(&monitor, &KeyboardMonitor::specialKeyPressed);
+                typeHeard();
+                Heard heard;
+                for (const QList<QVariant> &text : std::as_const(texts))
+                    heard.append(QStringLiteral("text ") + text.constFirst().toString());
+                for (qsizetype special = 0; special < specials.size(); ++special)
+                    heard.append(QStringLiteral("special"));
+                return heard;
+            }},
+        {"connected with a receiver, disconnected", [&] { return observeWithAReceiver(true); }},
+        {"connected again after a disconnection", [&] { return observeWithAReceiver(false); }},
+    };
+    monitor.startMonitoring();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.observer);
+        tap().pressKey(0, QStringLiteral("a"));
+        tap().pressKey(36);
+        EXPECT_EQ(c.observe(), Heard({QStringLiteral("text b"), QStringLiteral("special")}));
     }
-    EXPECT_EQ(heard,
-        QStringList({QStringLiteral("first text b"), QStringLiteral("first special"), QStringLiteral("again text b"),
-            QStringLiteral("again special")}));
 }
 
 TEST(KeyboardMonitorLifetimeTest, DestroyingAMonitoringMonitorReleasesItsTap)
