@@ -145,12 +145,8 @@ TEST_F(RichPasteInChromiumTest, DISABLED_AbbreviationsTypedOnAfterAMarkdownSnipp
 }
 
 // A Markdown list ended by a space keeps it: the keys typed on follow the
-// list's last item, which the rich field shows as a list. Disabled while it
-// fails on a loaded machine: the field reads unchanged before its caret for
-// the whole show limit after Chromium has inserted the list, the paste is
-// taken for dropped, the keys typed on go when the hold ends and the space
-// after them ("twoand more ").
-TEST_F(RichPasteInChromiumTest, DISABLED_ARenderedListKeepsTheDelimiter)
+// list's last item, which the rich field shows as a list.
+TEST_F(RichPasteInChromiumTest, ARenderedListKeepsTheDelimiter)
 {
     ChromiumField field(*page, Field::richBox, rig->services(), rig->typist());
     // The field's text shows the items without their marks.
