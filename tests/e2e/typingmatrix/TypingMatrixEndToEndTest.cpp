@@ -171,9 +171,11 @@ TEST_F(TypingMatrixTest, RenderedListsKeepTheDelimiterAndASnippetExpandedAgainLa
 // near the hold's ceiling and copied the next), and the user's clipboard
 // comes back. Firefox may read as the object alone, with no reading from
 // before the paste key to compare it with. Disabled while it fails now and
-// then in a full parallel run: the text lands whole, but Firefox's request
-// for one paste is not told as its window's, so that paste stays on the
-// clipboard and the user's copy does not come back.
+// then on a loaded machine: the text of the first expansion lands whole,
+// taken well within the fetch limit, but no look at the field within the
+// show limit tells it in, so the paste is taken for dropped, the two
+// abbreviations after it are copied instead and the user's copy does not
+// come back.
 TEST_F(TypingMatrixTest, DISABLED_ExpansionsAfterALineBreakInARichFieldAllLand)
 {
     std::unique_ptr<Target> target;
