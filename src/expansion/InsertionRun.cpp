@@ -2,6 +2,7 @@
 
 #include "base/Graphemes.h"
 #include "base/Logging.h"
+#include "expansion/AccessibilityService.h"
 #include "expansion/InsertionLogging_p.h"
 #include "expansion/PastedTextLook.h"
 #include "expansion/TrailingKeyWatcher.h"
@@ -115,6 +116,8 @@ bool InsertionRun::perform()
                 result = false;
                 break;
             }
+            if (!m_plan.contents[piece].isEmpty())
+                m_context.restore.lastPaste().richContentField = m_fieldTypedInto;
             // The application has taken the last of what our keys insert:
             // the user's keys go now, not after the settle and the restore.
             // Asked anew: what was typed on meanwhile may have joined the
@@ -127,6 +130,11 @@ bool InsertionRun::perform()
                 settleOrPlaceCaret(settle);
             else if (settle.count() > 0)
                 m_pasteWait.pauseWatchingTheFetch(settle);
+            const qsizetype spaces = spacesTypedAfter(piece);
+            if (spaces > 0 && !typeTheSpacesAfterThePaste(piece, spaces)) {
+                result = false;
+                break;
+            }
         }
         // What the user typed before the key goes after the expansion; what
         // comes after the key lands where it left the caret, as the next
@@ -205,6 +213,8 @@ InsertionRun::FirstStep InsertionRun::takeTheFirstStep(qsizetype &trailingDelete
     }
     insertTrailingText(trailing);
     trailingDeletes = Graphemes::count(trailing);
+    m_fieldTypedInto = fieldTypedInto();
+    m_trailingSpacesGoAsKeys = trailingSpacesGoAsKeys();
     const qsizetype firstPiece = firstPieceToPaste();
     if (firstPiece < 0)
         return FirstStep::nothingToWrite;
@@ -324,7 +334,7 @@ QList<SyntheticKey> InsertionRun::requiredKeys() const
     for (const KeystrokeAction &keystroke : m_plan.keystrokes)
         keys.append(syntheticKeyOf(keystroke.key));
     // Spaces typed on after rich content go as keys (typedAsSpaces()).
-    if (lastPieceFollowsContent())
+    if (lastPieceFollowsContent() || m_context.restore.lastPaste().richContentField)
         keys.append(SyntheticKey::space);
     return keys;
 }
@@ -349,7 +359,8 @@ qsizetype InsertionRun::lastPieceToPaste() const
 
 bool InsertionRun::typesAfter(qsizetype piece) const
 {
-    return piece < m_plan.keystrokes.size() || caretGoesBack() || typedAsSpaces(piece + 1);
+    return piece < m_plan.keystrokes.size() || caretGoesBack() || typedAsSpaces(piece + 1)
+        || spacesTypedAfter(piece) > 0;
 }
 
 // Chromium drops a paste of nothing but spaces at the end of a
@@ -361,6 +372,63 @@ bool InsertionRun::typedAsSpaces(qsizetype piece) const
         return false;
     const QString &text = m_plan.texts[piece];
     return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u' '; });
+}
+
+// Chromium pastes plain text into a paragraph that a rich paste brought
+// (one that keeps its white space as typed) with the caret before the
+// text's last spaces: keys typed on would land before them. There, after
+// rich content in this insertion or an earlier one into the same field
+// (not the same window: a browser's window holds all its pages' fields),
+// those spaces go as keys after the paste. A terminal takes only plain
+// text; a caret going back to a mark counts the text as pasted.
+bool InsertionRun::trailingSpacesGoAsKeys() const
+{
+    const std::optional<quint64> richContentField = m_context.restore.lastPaste().richContentField;
+    const bool afterRichContent
+        = lastPieceFollowsContent() || (m_fieldTypedInto && m_fieldTypedInto == richContentField);
+    return afterRichContent && !pastesIntoATerminal() && !caretGoesBack();
+}
+
+std::optional<quint64> InsertionRun::fieldTypedInto() const
+{
+    const AccessibilityService *accessibility = m_context.collaborators.accessibility;
+    const Workspace *workspace = m_context.collaborators.workspace;
+    if (!accessibility || !workspace)
+        return std::nullopt;
+    const std::optional<AccessibleElement> element = accessibility->typingFocus(*workspace).element;
+    return element ? std::optional(element->identity()) : std::nullopt;
+}
+
+// Only the last piece's, and only after text: a piece of nothing but spaces
+// goes as keys whole (typedAsSpaces()). A space typed on may be the
+// delimiter of an abbreviation completed meanwhile, whose insertion counts
+// it as typed: a Space of ours in its place would count twice. The piece
+// that takes keys typed on is pasted whole.
+qsizetype InsertionRun::spacesTypedAfter(qsizetype piece) const
+{
+    if (!m_trailingSpacesGoAsKeys || m_lastPieceTakesTypedText || piece != m_plan.contents.size() - 1
+        || !m_plan.contents[piece].isEmpty())
+        return 0;
+    const QString &text = m_plan.texts[piece];
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == u' ')
+        --end;
+    return end == 0 ? 0 : text.size() - end;
+}
+
+// As the spaces typed after rich content (takeTheLastLookBeforeTheSpaces()),
+// once the application has the paste and, where the field can be read, it
+// shows the paste. They are typed whatever came of the paste: they were
+// cut from it, and the text kept on the clipboard for a paste not taken
+// goes without them.
+bool InsertionRun::typeTheSpacesAfterThePaste(qsizetype piece, qsizetype spaces)
+{
+    const bool taken = lastPasteTaken(m_plan.texts);
+    if (taken)
+        waitUntilTheFieldShows(piece);
+    qCDebug(lcTextInserter) << "the text's last" << spaces << "spaces go as keys after its paste, after rich content";
+    m_keys.pressKeys(SyntheticKey::space, spaces);
+    return taken;
 }
 
 qsizetype InsertionRun::pieceBeforeTheLast() const
@@ -384,13 +452,17 @@ bool InsertionRun::takeTheLastLookBeforeTheSpaces()
     if (!lastPasteTaken(m_plan.texts))
         return false;
     // Only spaces that follow content go as keys: the piece before them is it.
+    waitUntilTheFieldShows(pieceBeforeTheLast());
+    return !m_watching || absorbTrailingText();
+}
+
+void InsertionRun::waitUntilTheFieldShows(qsizetype piece)
+{
     using Shows = PastedTextLook::Shows;
-    const qsizetype piece = pieceBeforeTheLast();
     if (const std::optional<QString> line = fieldCanBeLookedAt() ? lastLineOf(piece) : std::nullopt; line) {
         if (const Shows shows = lookFor(soughtAs(piece, *line)); shows == Shows::notYet || shows == Shows::notFound)
             m_pasteWait.waitUntilShown(soughtAs(piece, *line), fieldLook());
     }
-    return !m_watching || absorbTrailingText();
 }
 
 bool InsertionRun::hasContent(qsizetype piece) const
@@ -417,13 +489,13 @@ QString InsertionRun::plainTextOf(qsizetype piece) const
 {
     const PasteboardContent &content = m_plan.contents[piece];
     if (content.isEmpty())
-        return m_plan.texts[piece];
+        return m_plan.texts[piece].chopped(spacesTypedAfter(piece));
     return plainTextIn(content).value_or(QString());
 }
 
 PasteboardContent InsertionRun::contentOf(qsizetype piece) const
 {
-    return m_plan.contents[piece].isEmpty() ? plainTextContent(m_plan.texts[piece]) : m_plan.contents[piece];
+    return m_plan.contents[piece].isEmpty() ? plainTextContent(plainTextOf(piece)) : m_plan.contents[piece];
 }
 
 InsertionChecks InsertionRun::checks() const

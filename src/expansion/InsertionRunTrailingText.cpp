@@ -23,6 +23,7 @@ void InsertionRun::insertTrailingText(const QString &text)
 {
     QString &last = m_plan.texts.last();
     last.insert(last.size() - m_textAfterMark.size(), text);
+    m_lastPieceTakesTypedText = m_lastPieceTakesTypedText || !text.isEmpty();
 }
 
 // Characters typed since the last look are deleted and added to the last

@@ -57,8 +57,21 @@ private:
     qsizetype pieceBeforeTheLast() const;
     // Whether the piece before the last is rich content or an image.
     bool lastPieceFollowsContent() const;
+    // Whether the spaces that end the last text pasted go as Space keys
+    // after its paste; decided once the field is known.
+    bool trailingSpacesGoAsKeys() const;
+    // Main thread: the identity of the field typed into, where known.
+    std::optional<quint64> fieldTypedInto() const;
+    // How many spaces go as keys after the piece's paste: they are not
+    // pasted with it.
+    qsizetype spacesTypedAfter(qsizetype piece) const;
+    // False when the insertion stops.
+    bool typeTheSpacesAfterThePaste(qsizetype piece, qsizetype spaces);
     // False when the insertion stops.
     bool takeTheLastLookBeforeTheSpaces();
+    // Where the field can be read, until it shows the piece's last line
+    // (GTK 4 inserts a paste a moment after its read), up to the show limit.
+    void waitUntilTheFieldShows(qsizetype piece);
     // Before what follows the last paste, the pieces' texts as they stand
     // for it: false when the insertion stops.
     bool lastPasteTaken(const QStringList &texts);
@@ -233,6 +246,11 @@ private:
     // Keys typed on are no longer taken: they stay where they landed. Read
     // in the hops too, which the run's thread waits for.
     bool m_keysLeftWhereTheyLanded = false;
+    // Written in the first step's hop.
+    std::optional<quint64> m_fieldTypedInto;
+    bool m_trailingSpacesGoAsKeys = false;
+    // Keys typed on have joined the last piece.
+    bool m_lastPieceTakesTypedText = false;
     // What the field showed before its caret as the last paste key went;
     // written on the main thread, read there.
     std::optional<QString> m_fieldBeforeTheLastPaste;

@@ -65,6 +65,10 @@ public:
         // show limit: it pasted nothing, unless the field shows it yet. What
         // the field would show then.
         std::optional<PastedTextLook::Sought> dropped;
+        // The field (its accessible identity) that took the last rich
+        // content or image: a paste into it may land in a paragraph that
+        // content brought. None while no such field is known.
+        std::optional<quint64> richContentField;
     };
 
     // Times are on `clock`, the inserter's. The typing is the monitor's

@@ -1118,6 +1118,55 @@ TEST_F(TextInserterTest, SpacesTypedOnAfterRichContentGoAsKeys)
     }
 }
 
+// Chromium pastes plain text into a paragraph that an earlier rich paste
+// brought with the caret before the text's last spaces: in the field of a
+// rich paste, a text's trailing spaces go as Space keys after its paste,
+// also where the application never took it (the clipboard keeps the text
+// without them). Another field of the same window, and a field that took
+// plain text alone, get the text whole.
+TEST_F(TextInserterTest, TrailingSpacesAfterARichPasteInTheSameFieldGoAsKeys)
+{
+    struct Case
+    {
+        const char *name;
+        bool richBefore;
+        quint64 field;
+        bool taken;
+        QString line;
+    };
+    const QList<Case> cases {
+        {"after rich content", true, 5, true,
+            QStringLiteral("write \"[1]\" · BS×4 · ^V · Space · restore \"mine\" text/html")},
+        {"after rich content, the paste never taken", true, 5, false,
+            QStringLiteral("write \"[1]\" · BS×4 · ^V · Space")},
+        {"in another field of the window", true, 6, true,
+            QStringLiteral("write \"[1] \" · BS×4 · ^V · restore \"mine\" text/html")},
+        {"after plain text", false, 5, true, QStringLiteral("write \"[1] \" · BS×4 · ^V · restore \"mine\" text/html")},
+    };
+    const RunningApplication browser {QStringLiteral("browser"), QStringLiteral("Browser"), 0, false, 5};
+    for (const Case &c : cases) {
+        makeInserter(&keys);
+        pasteboard.fetchesAtOnce = true;
+        pasteboard.copyByAnotherProgram(Selection::clipboard, usersClipboard);
+        workspace.activate(browser);
+        provider.focus(FakeAccessibilityProvider::textField(5));
+        EXPECT_TRUE(run([&] {
+            return c.richBefore
+                ? inserter->insertRichText(QStringLiteral(";r"), false, {"{\\rtf1 Hi}", {}, QStringLiteral("Hi")}, {})
+                : inserter->insertTextSegments({QStringLiteral(";p"), false, {QStringLiteral("Hi")}, {}, {}});
+        })) << c.name;
+        provider.focus(FakeAccessibilityProvider::textField(c.field));
+        pasteboard.fetchesAtOnce = c.taken;
+        log.clear();
+        EXPECT_EQ(insert({QStringLiteral(";q1"), true, {QStringLiteral("[1] ")}, {}, {}}), c.taken) << c.name;
+        EXPECT_EQ(log.line(), c.line) << c.name;
+        if (!c.taken) {
+            EXPECT_EQ(pasteboard.content(Selection::clipboard), markedAsPaste(plainTextContent(QStringLiteral("[1]"))));
+            EXPECT_EQ(inserter->takeCopiedInstead(), CopyReason::pasteNotTaken) << c.name;
+        }
+    }
+}
+
 TEST_F(TextInserterTest, TheCaretGoesBackOverWhatWasTypedAfterThePaste)
 {
     watchAndTypeAfter(SyntheticKey::v, QStringLiteral("z"));

@@ -135,9 +135,10 @@ TEST_F(RichPasteInChromiumTest, ExpansionsAfterALineBreakInTheRichFieldAllLand)
     expectAllLand(field, afterALineBreak());
 }
 
-// Disabled while it fails: after a Markdown snippet's paste, Chromium leaves
-// the caret before the space that ends the next expansion's plain paste,
-// and the keys typed on land before that space ("[1][2] end ").
+// Disabled while it fails now and then on a loaded machine: after a
+// Markdown snippet's paste, Chromium leaves the caret before the space that
+// ends a plain paste into the same field, and the keys typed on land before
+// that space ("[1] [2]end ").
 TEST_F(RichPasteInChromiumTest, DISABLED_AbbreviationsTypedOnAfterAMarkdownSnippetAllLand)
 {
     ChromiumField field(*page, Field::richBox, rig->services(), rig->typist());
