@@ -402,11 +402,12 @@ struct X11SelectionReader::Private : X11SelectionConnections::Connection
         for (const auto &form : forms)
             offered.append(form.first);
         const QStringList chosen = choose(offered);
-        for (const auto &[format, target] : forms) {
+        for (const auto &form : forms) {
+            const Target &target = form.second;
             const bool askedAlready = std::any_of(requests.cbegin(), requests.cend(),
                 [&](const Request &each) { return each.target.atom == target.atom; });
-            if (chosen.contains(format) && !askedAlready)
-                requests.append({.format = format, .target = target});
+            if (chosen.contains(form.first) && !askedAlready)
+                requests.append({.format = form.first, .target = target});
         }
         // A browser leaves a copied picture's forms unanswered when each is
         // asked for on its own at once, and answers them asked for together.
