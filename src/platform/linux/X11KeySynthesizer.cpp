@@ -70,6 +70,17 @@ bool anyKeyDown(Display *display)
     return false;
 }
 
+// The server drops the press of a key that is down already on the core
+// keyboard, whichever keyboard holds it: the key that ended an abbreviation
+// (a space) is down there until the user lets it go, the hold of their
+// keyboards notwithstanding. Let go of first, ours types; the user's release
+// that follows changes nothing.
+void letGoIfDown(Display *display, KeyCode code)
+{
+    if (X11PressedKeys(display).isDown(code))
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+}
+
 // Xlib refreshes its copy of the keymap as it reads the change notices.
 void refreshKeymap(Display *display)
 {
@@ -158,6 +169,8 @@ bool X11KeySynthesizer::send(SyntheticKey key, bool down)
     const KeyCode code = d->keyCodes.value(key, 0);
     if (code == 0)
         return false;
+    if (down)
+        letGoIfDown(d->display.get(), code);
     const bool sent = XTestFakeKeyEvent(d->display.get(), code, down ? True : False, CurrentTime);
     XSync(d->display.get(), False);
     return sent;
@@ -173,6 +186,7 @@ bool X11KeySynthesizer::sendPresses(SyntheticKey key, qsizetype count, std::chro
     if (code == 0)
         return false;
     Display *display = d->display.get();
+    letGoIfDown(display, code);
     bool sent = true;
     for (qsizetype index = 0; index < count; ++index) {
         const unsigned long delay = index > 0 ? static_cast<unsigned long>(apart.count()) : CurrentTime;
@@ -191,6 +205,7 @@ bool X11KeySynthesizer::sendChord(SyntheticKey modifier, SyntheticKey key)
     if (modifierCode == 0 || keyCode == 0)
         return false;
     Display *display = d->display.get();
+    letGoIfDown(display, keyCode);
     // Queued by Xlib and written together by the one XSync below.
     bool sent = XTestFakeKeyEvent(display, modifierCode, True, CurrentTime);
     sent = XTestFakeKeyEvent(display, keyCode, True, CurrentTime) && sent;

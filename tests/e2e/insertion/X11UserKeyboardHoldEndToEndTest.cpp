@@ -1,4 +1,7 @@
-// Qt's headers must come before Xlib's macros: the desktop fixture first.
+// Qt's headers must come before Xlib's macros: the synthesizer's and the
+// desktop fixture first.
+#include "platform/linux/X11KeySynthesizer.h"
+
 #include "e2e/KeyRecordingDesktopTest.h"
 
 #include "e2e/DisplayKeyboard.h"
@@ -103,6 +106,43 @@ TEST_F(X11UserKeyboardHoldEndToEndTest, AKeyDownWhenTheHoldStartsDoesNotRepeat)
     EXPECT_LT(typed().lastIndexOf(TypedKey {code(XK_space), false}), typed().indexOf(TypedKey {code(XK_a), true}))
         << "the space went up only after the hold";
     EXPECT_TRUE(untilNoKeyIsDown());
+}
+
+// The key that ended an abbreviation (a space) may still be down when the
+// insertion types the same key: pressed before the hold, or typed back by
+// the hold before with its release held by this one. The core keyboard has
+// it down, and the server drops the press of a key that is down already.
+// Ours reaches the window all the same, once, before the keys the hold
+// types back.
+TEST_F(X11UserKeyboardHoldEndToEndTest, OurPressOfAKeyStillDownReachesTheWindow)
+{
+    const std::unique_ptr<X11KeySynthesizer> keys = X11KeySynthesizer::create();
+    ASSERT_TRUE(keys && keys->prepare({SyntheticKey::space}));
+    for (const bool typedBackByTheLastHold : {false, true}) {
+        if (typedBackByTheLastHold) {
+            ASSERT_EQ(hold->take(5s), Taken::held);
+            keyboard->send(code(XK_space), true);
+            hold->release();
+        } else {
+            keyboard->send(code(XK_space), true);
+        }
+        ASSERT_TRUE(receivedPress(XK_space));
+        ASSERT_EQ(hold->take(5s), Taken::held);
+        if (typedBackByTheLastHold)
+            keyboard->send(code(XK_space), false);
+        window->readWhatHasCome();
+        const qsizetype pressesBeforeOurs = pressesOf(XK_space);
+        const qsizetype typedBefore = typed().size();
+        ASSERT_TRUE(keys->sendPresses(SyntheticKey::space, 1, 0ms));
+        tap(XK_a);
+        hold->release();
+        ASSERT_TRUE(readUntil([&] { return typed().mid(typedBefore).contains(TypedKey {code(XK_a), true}); }));
+        EXPECT_EQ(pressesOf(XK_space), pressesBeforeOurs + 1)
+            << "typed back by the last hold: " << typedBackByTheLastHold;
+        if (!typedBackByTheLastHold)
+            keyboard->send(code(XK_space), false);
+        EXPECT_TRUE(untilNoKeyIsDown());
+    }
 }
 
 // The ceiling passes on the hold's own thread: the caller never lets go.

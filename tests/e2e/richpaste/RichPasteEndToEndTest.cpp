@@ -135,10 +135,14 @@ TEST_F(RichPasteInChromiumTest, ExpansionsAfterALineBreakInTheRichFieldAllLand)
     expectAllLand(field, afterALineBreak());
 }
 
-// Disabled while it fails now and then on a loaded machine: after a
-// Markdown snippet's paste, Chromium leaves the caret before the space that
-// ends a plain paste into the same field, and the keys typed on land before
-// that space ("[1] [2]end ").
+// After a Markdown snippet, two abbreviations typed on back to back land
+// with their spaces: the space that ends each plain paste into that field
+// goes as a Space key, typed even while the Space that ended the
+// abbreviation is still down (the user's, or the one the hold of their keys
+// typed back). Disabled while it fails now and then on a loaded machine:
+// Chromium at times never inserts the first plain paste (which took the
+// next abbreviation's first keys), yet a look finds the field changed and
+// takes it in; the next abbreviation then deletes more than it should.
 TEST_F(RichPasteInChromiumTest, DISABLED_AbbreviationsTypedOnAfterAMarkdownSnippetAllLand)
 {
     ChromiumField field(*page, Field::richBox, rig->services(), rig->typist());
