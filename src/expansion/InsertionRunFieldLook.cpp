@@ -80,27 +80,25 @@ PastedTextLook::Sought InsertionRun::soughtAs(qsizetype piece, const QString &li
     return {line, m_fieldBeforeTheLastPaste, m_typedBeforeTheHold, pasted - line.toUcs4().size()};
 }
 
-// A field that changed without showing the paste, or told nothing before
-// the paste key, tells that the paste is in only while no key the user typed
-// since can have landed there: keys let go before the application inserted
-// the paste (GTK 4 inserts it late) may be the change, the paste still to
-// come after them. Until it shows, such a paste counts as not in yet, and
-// the next abbreviation typed meanwhile is not typed over it.
+// Keys the user typed since the hold, once it has let them go, may have
+// landed in the field before the paste (GTK 4 inserts it late): the look
+// tells them from the paste where it can. Until the paste shows, it counts
+// as not in yet, and the next abbreviation typed meanwhile is not typed
+// over it.
 PastedTextLook::Shows InsertionRun::lookFor(const PastedTextLook::Sought &sought)
 {
-    using Shows = PastedTextLook::Shows;
     // A main thread too busy for a look tells nothing of the field.
-    Shows shows = Shows::unreadable;
+    PastedTextLook::Shows shows = PastedTextLook::Shows::unreadable;
     if (!m_context.collaborators.accessibility)
         return shows;
-    bool keysMayHaveLanded = false;
     readTheField([&] {
+        const qsizetype typedAfter = keysThatMayFollowThePaste(sought.typedBeforeTheHold);
+        const qsizetype typedSince = m_context.restore.charactersTyped() - sought.typedBeforeTheHold;
+        const std::optional<qsizetype> keysLanded
+            = !m_hold.isHeld() && typedSince > 0 ? std::optional(typedSince) : std::nullopt;
         shows = PastedTextLook::look(*m_context.collaborators.accessibility, m_context.collaborators.workspace, sought,
-            keysThatMayFollowThePaste(sought.typedBeforeTheHold), m_context.answeringField);
-        keysMayHaveLanded = !m_hold.isHeld() && m_context.restore.charactersTyped() > sought.typedBeforeTheHold;
+            typedAfter, keysLanded, m_context.answeringField);
     });
-    if (keysMayHaveLanded && (shows == Shows::changed || shows == Shows::notFound))
-        return Shows::notYet;
     return shows;
 }
 

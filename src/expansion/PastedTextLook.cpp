@@ -39,6 +39,20 @@ bool isUnchangedSince(const QString &shown, bool isWhole, const QString &before)
     return false;
 }
 
+// The field shows what it showed before followed by no more than `keys`
+// characters, none of them an embedded object: keys typed may be all that
+// changed.
+bool isChangedByKeysAlone(const QString &shown, bool isWhole, const QString &before, qsizetype keys)
+{
+    for (qsizetype added = 1; added <= std::min(keys, shown.size()); ++added) {
+        if (shown.at(shown.size() - added) == QChar::ObjectReplacementCharacter)
+            return false;
+        if (isUnchangedSince(shown.chopped(added), isWhole, before))
+            return true;
+    }
+    return false;
+}
+
 // The reading, with the answering field brought up to date.
 FieldBeforeCaret::Reading readAndNote(AccessibilityService &accessibility, const Workspace *workspace, int span,
     PastedTextLook::AnsweringField &answering)
@@ -52,7 +66,7 @@ FieldBeforeCaret::Reading readAndNote(AccessibilityService &accessibility, const
 } // namespace
 
 PastedTextLook::Shows PastedTextLook::look(AccessibilityService &accessibility, const Workspace *workspace,
-    const Sought &sought, qsizetype typedAfter, AnsweringField &answering)
+    const Sought &sought, qsizetype typedAfter, std::optional<qsizetype> keysLanded, AnsweringField &answering)
 {
     const std::optional<QString> &before = sought.before;
     // The element counts its text in code points; a caret short of them
@@ -85,6 +99,13 @@ PastedTextLook::Shows PastedTextLook::look(AccessibilityService &accessibility, 
     const QString text = withPlainSpaces(sought.text);
     if (shown.count(text) > (before ? withPlainSpaces(*before).count(text) : 0))
         return Shows::text;
+    // Keys the user typed meanwhile may be the change, the paste still to
+    // land after them (GTK 4 inserts it late): it is not in yet while they
+    // may be all that changed, and any other change they are part of
+    // cannot tell.
+    if (before && keysLanded)
+        return isChangedByKeysAlone(shown, isWhole, withPlainSpaces(*before), *keysLanded) ? Shows::notYet
+                                                                                           : Shows::notFound;
     if (before)
         return Shows::changed;
     if (showsAnObject || FieldBeforeCaret::standsAtAnEmbeddedObject(accessibility, field) == true)

@@ -17,17 +17,20 @@ namespace PastedTextLook {
 
 enum class Shows {
     text,
-    // The field shows what it showed before the paste key: while it does,
-    // the paste is not in, and at the show limit it was dropped.
+    // The field shows what it showed before the paste key, or that followed
+    // by no more than the keys the user typed since: while it does, the
+    // paste is not in, and at the show limit it was dropped.
     notYet,
-    // The field does not show the text, and no reading from before the
-    // paste key tells whether it changed since: it may be inserting the
+    // The field does not show the text, and nothing tells whether the paste
+    // changed it: no reading from before the paste key, or a change that
+    // keys the user typed meanwhile may be part of. It may be inserting the
     // paste still, and is waited for as one that does not answer is, but it
     // is never taken to have dropped it.
     notFound,
-    // The field changed since the paste key but does not show the text as
-    // looked for (a rich field's paragraphs and list marks, an embedded
-    // object): the paste is in as far as the field can tell.
+    // The field changed since the paste key, with no key of the user's
+    // landed there, but does not show the text as looked for (a rich
+    // field's paragraphs and list marks, an embedded object): the paste is
+    // in as far as the field can tell.
     changed,
     // No field is known: the application takes no part in accessibility (a
     // terminal, an X client of an older toolkit), and such programs insert
@@ -70,9 +73,13 @@ struct Sought
 // before they landed), the text is one it held already (a space after a
 // word, the same snippet expanded before), no sign of the paste; one copy
 // of the text more than it held is.
+// `keysLanded` is how many characters the user has typed since the keys were
+// held, where they may have reached the field (the hold let them go); none
+// while none can have. Those keys may be all that changed, the paste still
+// to land after them, but never an embedded object.
 // `answering` is kept up to date: a field that answers becomes it.
 Shows look(AccessibilityService &accessibility, const Workspace *workspace, const Sought &sought, qsizetype typedAfter,
-    AnsweringField &answering);
+    std::optional<qsizetype> keysLanded, AnsweringField &answering);
 
 // Up to `span` characters just before the caret; none where no field is
 // known or it does not tell. Keeps `answering` up to date, as look() does.

@@ -2700,8 +2700,9 @@ INSTANTIATE_TEST_SUITE_P(Fields, NextAbbreviationTest,
 // it after a field that told nothing before the paste key, which is waited
 // for as one that does not answer, and never taken to have dropped it. But
 // where the user's keys went to the field meanwhile, they may be the
-// change, the paste still to land after them: the next abbreviation is not
-// typed over it.
+// change, the paste still to land after them: while the field shows no
+// more than they add, the next abbreviation is not typed over it. A change
+// they cannot be all of, or one with no reading to compare, is no drop.
 struct DropCase
 {
     const char *name;
@@ -2777,8 +2778,15 @@ INSTANTIATE_TEST_SUITE_P(Fields, DropTest,
         // holding the line, whatever the line gets.
         DropCase {"OnlyAnEmbeddedObjectAndKeysTypedMeanwhile", QStringLiteral("Hi"), QStringLiteral("\uFFFC"), false,
             false, false},
+        // Firefox may read the field empty before the paste key and as the
+        // paragraph's object after it: keys typed meanwhile cannot be all
+        // that changed.
+        DropCase {"AnEmptyReadingThenAnEmbeddedObjectAndKeysTypedMeanwhile", QStringLiteral("Hi"),
+            QStringLiteral("\uFFFC"), true, false, false, QString()},
         DropCase {"NoReadingBeforeThePasteKey", QStringLiteral("\u2022 one\n\u2022 two"), QStringLiteral("Dear x"),
             false, false},
+        DropCase {"NoReadingBeforeThePasteKeyAndKeysTypedMeanwhile", QStringLiteral("\u2022 one\n\u2022 two"),
+            QStringLiteral("Dear x"), false, false, false},
         DropCase {"ChangedByKeysTypedMeanwhile", QStringLiteral("\u2022 one\n\u2022 two"), QStringLiteral("Dear "),
             true, true, false},
         // The same snippet expanded before: its text tells nothing.

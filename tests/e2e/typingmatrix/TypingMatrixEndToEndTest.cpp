@@ -169,14 +169,10 @@ TEST_F(TypingMatrixTest, RenderedListsKeepTheDelimiterAndASnippetExpandedAgainLa
 // on after a line break, followed by two abbreviations typed on, all expand
 // where they were typed, none taken for a dropped paste (which held the keys
 // near the hold's ceiling and copied the next), and the user's clipboard
-// comes back. Firefox may read as the object alone, with no reading from
-// before the paste key to compare it with. Disabled while it fails now and
-// then on a loaded machine: the text of the first expansion lands whole,
-// taken well within the fetch limit, but no look at the field within the
-// show limit tells it in, so the paste is taken for dropped, the two
-// abbreviations after it are copied instead and the user's copy does not
-// come back.
-TEST_F(TypingMatrixTest, DISABLED_ExpansionsAfterALineBreakInARichFieldAllLand)
+// comes back. Firefox may read the field empty before the paste key and as
+// the paragraph's object after it, with the words typed on let go
+// meanwhile: nothing that tells the paste dropped.
+TEST_F(TypingMatrixTest, ExpansionsAfterALineBreakInARichFieldAllLand)
 {
     std::unique_ptr<Target> target;
     ASSERT_NO_FATAL_FAILURE(startTarget(TargetKind::FirefoxContentEditable, target));
