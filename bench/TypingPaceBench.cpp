@@ -20,7 +20,8 @@
 // a GUI one on xcb with a hidden window (the floor the program is judged
 // against, as it must run the GUI loop too). CPU time from the threads' own
 // counts, kernel included; wake-ups are how often the main thread went to
-// sleep and was woken (its voluntary context switches), per key.
+// sleep and was woken (its voluntary context switches), per key; page
+// faults are those of all of a program's threads, per key.
 
 #include "GeneratedLibrary.h"
 #include "ProcessCounters.h"
@@ -377,6 +378,22 @@ qint64 mainThreadWakes(qint64 processId)
     return threadWakes(processId, processId);
 }
 
+// The page faults that a process's threads, live or ended, have taken
+// without reading a disk: a count the machine's load does not move, which
+// rises where a key touches memory the process has not touched before, or
+// gave back.
+qint64 minorPageFaults(qint64 processId)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(processId));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // After the command's name, which may hold spaces: the state, then six
+    // numbers, then the minor faults.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 7 ? fields[7].toLongLong() : 0;
+}
+
 // How often each of a process's threads has gone to sleep and been woken
 // again, by thread name (threads of one name together).
 std::map<std::string, qint64> wakesByThread(qint64 processId)
@@ -431,6 +448,7 @@ struct Spending
     qint64 mainThreadSyscalls = 0;
     std::map<std::string, qint64> wakesByThread;
     double mainThreadCpuMilliseconds = 0;
+    qint64 minorPageFaults = 0;
 };
 
 class SpendingMeter
@@ -449,7 +467,7 @@ public:
     Spending now()
     {
         return {m_threads.milliseconds(), mainThreadWakes(m_processId), m_mainThreadSyscalls.count(),
-            wakesByThread(m_processId), m_threads.mainThreadMilliseconds()};
+            wakesByThread(m_processId), m_threads.mainThreadMilliseconds(), minorPageFaults(m_processId)};
     }
 
 private:
@@ -564,6 +582,11 @@ void BM_WakesAndCpuAgainstFloor(benchmark::State &state)
             rounds["program_wakes_per_key"].push_back(wakesPerKey(programBefore, programAfter));
             rounds["core_floor_wakes_per_key"].push_back(wakesPerKey(coreBefore, coreAfter));
             rounds["gui_floor_wakes_per_key"].push_back(wakesPerKey(guiBefore, guiAfter));
+            const auto faultsPerKey = [](const Spending &before, const Spending &after) {
+                return double(after.minorPageFaults - before.minorPageFaults) / floorRoundKeys;
+            };
+            rounds["program_page_faults_per_key"].push_back(faultsPerKey(programBefore, programAfter));
+            rounds["gui_floor_page_faults_per_key"].push_back(faultsPerKey(guiBefore, guiAfter));
             rounds["program_cpu_ms_per_1000_keys"].push_back(programCpu);
             rounds["program_main_thread_cpu_ms_per_1000_keys"].push_back(
                 (programAfter.mainThreadCpuMilliseconds - programBefore.mainThreadCpuMilliseconds) * perThousand);
