@@ -212,7 +212,7 @@ public:
     // expansion is armed; else why not. The command runs the program, as
     // itself or under a tool.
     QString start(const DesktopSession &session, int snippets = 1'000,
-        const QStringList &command = {QStringLiteral(VERBATIX_PROGRAM)})
+        const QStringList &command = {QStringLiteral(VERBATIX_PROGRAM)}, std::chrono::seconds startLimit = 30s)
     {
         if (!m_data.isValid())
             return QStringLiteral("no temporary folder");
@@ -232,7 +232,7 @@ public:
         m_program.setProcessEnvironment(m_folders.environment(session.environment(), m_data.path()));
         m_program.setProcessChannelMode(QProcess::MergedChannels);
         m_program.start(command.constFirst(), command.mid(1));
-        if (!printed(QStringLiteral("launch task finished")))
+        if (!printed(QStringLiteral("launch task finished"), startLimit))
             return QStringLiteral("the program did not start: ") + m_printed;
         m_target = std::make_unique<TypingTarget>(session);
         if (!m_target->startFailure().isEmpty())
@@ -258,14 +258,14 @@ public:
     TypingTarget &target() { return *m_target; }
 
 private:
-    bool printed(const QString &text)
+    bool printed(const QString &text, std::chrono::seconds limit)
     {
         return waitUntil(
                    [&] {
                        m_printed += QString::fromUtf8(m_program.readAll());
                        return m_printed.contains(text) || m_program.state() == QProcess::NotRunning;
                    },
-                   30s)
+                   limit)
             && m_printed.contains(text);
     }
 
@@ -416,12 +416,12 @@ public:
     // Empty once it records the display's keys; else why not. The command
     // runs the program, as itself or under a tool: the core floor, or with
     // --gui the GUI one.
-    QString start(const DesktopSession &session, const QStringList &command)
+    QString start(const DesktopSession &session, const QStringList &command, std::chrono::seconds startLimit = 30s)
     {
         m_program.setProcessEnvironment(session.environment());
         m_program.start(command.constFirst(), command.mid(1));
         const bool recording = waitUntil(
-            [&] { return m_program.canReadLine() || m_program.state() == QProcess::NotRunning; }, 30s);
+            [&] { return m_program.canReadLine() || m_program.state() == QProcess::NotRunning; }, startLimit);
         if (!recording || !m_program.readLine().startsWith("recording"))
             return QStringLiteral("the floor program did not record the keys");
         return QString();
@@ -491,15 +491,17 @@ QStringList asItself(QStringList command)
 }
 
 // Starts the program over a library of `snippets`, then the core floor and
-// the GUI floor, each through `run`; empty when all three run, else why not.
+// the GUI floor, each through `run` and each given `startLimit` to start;
+// empty when all three run, else why not.
 QString startWithFloors(const DesktopSession &session, int snippets, Rig &rig, FloorProgram &coreFloor,
-    FloorProgram &guiFloor, const CommandRun &run = asItself)
+    FloorProgram &guiFloor, const CommandRun &run = asItself, std::chrono::seconds startLimit = 30s)
 {
-    QString failure = rig.start(session, snippets, run({QStringLiteral(VERBATIX_PROGRAM)}));
+    QString failure = rig.start(session, snippets, run({QStringLiteral(VERBATIX_PROGRAM)}), startLimit);
     if (failure.isEmpty())
-        failure = coreFloor.start(session, run({QStringLiteral(VERBATIX_FLOOR_PROGRAM)}));
+        failure = coreFloor.start(session, run({QStringLiteral(VERBATIX_FLOOR_PROGRAM)}), startLimit);
     if (failure.isEmpty())
-        failure = guiFloor.start(session, run({QStringLiteral(VERBATIX_FLOOR_PROGRAM), QStringLiteral("--gui")}));
+        failure = guiFloor.start(
+            session, run({QStringLiteral(VERBATIX_FLOOR_PROGRAM), QStringLiteral("--gui")}), startLimit);
     return failure;
 }
 
@@ -624,9 +626,11 @@ BENCHMARK(BM_WakesAndCpuAgainstFloor)
 
 // The user-mode instructions per key of the program and of both floors, all
 // run under callgrind and counted over the same keys typed a key every 12
-// and every 120 ms: a figure that, unlike CPU time, the machine's load does
-// not move. All run many times slower under the simulation, so that at the
-// fast pace more keys come in one wake-up than they would without it.
+// and every 120 ms, over libraries of 20 and 10,000 snippets: a figure that,
+// unlike CPU time, the machine's load does not move. All run many times
+// slower under the simulation, so that at the fast pace more keys come in
+// one wake-up than they would without it.
+// Arguments: the pace (milliseconds between keys) and the library's size.
 void BM_InstructionsPerKeyAgainstFloor(benchmark::State &state)
 {
     if (!CallgrindCounter::isInstalled()) {
@@ -634,6 +638,7 @@ void BM_InstructionsPerKeyAgainstFloor(benchmark::State &state)
         return;
     }
     const std::chrono::milliseconds gap(state.range(0));
+    const int snippets = int(state.range(1));
     const int keyCount = keyCountAt(gap);
     DesktopSession &session = DesktopSession::shared();
     const OpenboxDesktop desktop(session);
@@ -647,8 +652,12 @@ void BM_InstructionsPerKeyAgainstFloor(benchmark::State &state)
     Rig rig;
     FloorProgram coreFloor;
     FloorProgram guiFloor;
-    if (const QString failure = startWithFloors(session, 1'000, rig, coreFloor, guiFloor,
-            [&counter](const QStringList &command) { return counter.command(command); });
+    // A start under the simulation, over a large library on a loaded
+    // machine, takes minutes.
+    constexpr std::chrono::minutes startUnderCallgrind(5);
+    if (const QString failure = startWithFloors(
+            session, snippets, rig, coreFloor, guiFloor,
+            [&counter](const QStringList &command) { return counter.command(command); }, startUnderCallgrind);
         !failure.isEmpty()) {
         state.SkipWithError(failure.toStdString().c_str());
         return;
@@ -704,6 +713,10 @@ void BM_InstructionsPerKeyAgainstFloor(benchmark::State &state)
     for (const auto &[name, values] : rounds)
         state.counters[name] = RunFigures::percentile(values, 0.5);
 }
-BENCHMARK(BM_InstructionsPerKeyAgainstFloor)->Arg(12)->Arg(120)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_InstructionsPerKeyAgainstFloor)
+    ->ArgNames({"gap_ms", "snippets"})
+    ->ArgsProduct({{12, 120}, {20, 10'000}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 } // namespace
