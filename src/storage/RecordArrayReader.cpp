@@ -15,6 +15,27 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// The quote that closes a string whose text starts at `text`, or `end`. Most
+// of a library's bytes are inside strings: they are passed a quote at a time
+// (memchr), and a quote is the string's end when an even number of
+// backslashes stands before it.
+const char *closingQuote(const char *text, const char *end)
+{
+    for (const char *from = text; from < end;) {
+        const auto *quote = static_cast<const char *>(std::memchr(from, '"', size_t(end - from)));
+        if (!quote)
+            break;
+        // The byte before `from` is a quote: no backslash run reaches past it.
+        const char *escapes = quote;
+        while (escapes > from && escapes[-1] == '\\')
+            --escapes;
+        if ((quote - escapes) % 2 == 0)
+            return quote;
+        from = quote + 1;
+    }
+    return end;
+}
+
 } // namespace
 
 RecordArrayReader::RecordArrayReader(QIODevice &source, qsizetype pieceSize)
@@ -112,40 +133,38 @@ qsizetype RecordArrayReader::valueLength()
 // parse checks the rest.
 std::optional<qsizetype> RecordArrayReader::valueEnd() const
 {
-    const QByteArrayView text(m_buffer);
+    const char *const begin = m_buffer.constData();
+    const char *const end = begin + m_buffer.size();
     qsizetype depth = 0;
-    qsizetype at = m_at;
-    for (; at < text.size(); ++at) {
-        const char c = text.at(at);
+    const char *at = begin + m_at;
+    for (; at < end; ++at) {
+        const char c = *at;
         if (c == '"') {
-            for (++at; at < text.size() && text.at(at) != '"'; ++at) {
-                if (text.at(at) == '\\')
-                    ++at;
-            }
-            if (at >= text.size()) {
+            at = closingQuote(at + 1, end);
+            if (at == end) {
                 if (!m_atEnd)
                     return std::nullopt;
-                fail("unterminated string", at);
+                fail("unterminated string", at - begin);
             }
             if (depth == 0)
-                return at + 1;
+                return at + 1 - begin;
         } else if (c == '{' || c == '[') {
             ++depth;
         } else if (c == '}' || c == ']') {
             if (depth == 0)
-                return at;
+                return at - begin;
             if (--depth == 0)
-                return at + 1;
+                return at + 1 - begin;
         } else if (depth == 0 && (c == ',' || isSpace(c))) {
-            return at;
+            return at - begin;
         }
     }
     // A bare word or an open value may go on in the next piece.
     if (!m_atEnd)
         return std::nullopt;
     if (depth != 0)
-        fail("unterminated value", at);
-    return at;
+        fail("unterminated value", at - begin);
+    return at - begin;
 }
 
 // Appends the next piece of the file, first dropping the bytes before the
