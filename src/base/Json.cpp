@@ -2,8 +2,6 @@
 
 #include "base/Logging.h"
 
-#include <QTimeZone>
-
 namespace JsonText {
 
 namespace {
@@ -82,7 +80,9 @@ std::optional<QDateTime> parseIsoDateTime(QStringView text)
     const QTime time(hour, minute, second);
     if (!offset || !date.isValid() || !time.isValid())
         return std::nullopt;
-    return QDateTime(date, time, QTimeZone(*offset)).toUTC();
+    // Not through a QTimeZone of the offset, which is built on the heap for
+    // each date read: a library's load reads thousands.
+    return QDateTime(date, time, Qt::UTC).addSecs(-*offset);
 }
 
 QString uuidText(const QUuid &uuid)
@@ -142,13 +142,12 @@ const std::string &requireString(const json &j)
 }
 
 // Reads a string value through `parse`, which gives no value for bad text.
-template<typename T, typename Parser>
-T parseString(const json &j, Parser parse, const std::string &complaint)
+template <typename T, typename Parser> T parseString(const json &j, Parser parse, const char *complaint)
 {
     const std::string &text = requireString(j);
     std::optional<T> parsed = parse(QString::fromStdString(text));
     if (!parsed)
-        throw JsonDecodeError(complaint + " \"" + text + "\"");
+        throw JsonDecodeError(std::string(complaint) + " \"" + text + "\"");
     return std::move(*parsed);
 }
 

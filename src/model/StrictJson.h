@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 // Numbers read the way the files' original reader reads them: an integer
@@ -54,8 +55,9 @@ T convert(const Json &value, const char *key)
         return JsonFields::convert<T>(value, key);
 }
 
-// Absent and null both count as missing.
-inline const Json *find(const Json &object, const char *key)
+// Absent and null both count as missing. The key is measured once, not in
+// each comparison of the object's look-up.
+inline const Json *find(const Json &object, std::string_view key)
 {
     const auto found = object.find(key);
     return found == object.end() || found->is_null() ? nullptr : &*found;

@@ -46,6 +46,7 @@ TEST(Json, ReadsDatesAsTheOriginalWriterDoes)
         const std::optional<QDateTime> parsed = JsonText::parseIsoDateTime(QString::fromLatin1(text));
         ASSERT_TRUE(parsed) << text;
         EXPECT_EQ(*parsed, expected) << text;
+        EXPECT_EQ(parsed->timeSpec(), Qt::UTC) << text;
     }
     for (const char *text : {"2025-01-31", "2025-01-31T09:30:00", "2025-01-31T09:30:00.123Z", "2025-02-30T09:30:00Z",
                              "2025-01-31 09:30:00Z", "2025-01-31T25:00:00Z", "2025-01-31T09:30:00+24:00", "x"}) {
