@@ -51,6 +51,17 @@ bool isWhitespace(char32_t codePoint)
     return u_hasBinaryProperty(UChar32(codePoint), UCHAR_WHITE_SPACE);
 }
 
+bool isAllWhitespace(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype length = 0;
+        if (!isWhitespace(codePointAt(text, i, &length)))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 QString trimmedWhitespace(QStringView text)
 {
     qsizetype start = 0;

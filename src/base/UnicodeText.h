@@ -13,6 +13,8 @@ namespace UnicodeText {
 
 QString trimmedWhitespace(QStringView text);
 bool isWhitespace(char32_t codePoint);
+// Nothing would be left after trimming; no copy is made.
+bool isAllWhitespace(QStringView text);
 
 // General category Cc (C0, DEL, C1).
 bool isControl(char32_t codePoint);

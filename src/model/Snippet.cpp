@@ -50,7 +50,7 @@ void walkGroupChain(const std::optional<QUuid> &groupId, const QHash<QUuid, cons
 
 bool Snippet::isValidAbbreviation(QStringView text)
 {
-    return !UnicodeText::trimmedWhitespace(text).isEmpty() && !UnicodeText::containsControl(text);
+    return !UnicodeText::isAllWhitespace(text) && !UnicodeText::containsControl(text);
 }
 
 QString Snippet::displayTitle() const

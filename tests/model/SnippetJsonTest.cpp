@@ -223,6 +223,8 @@ TEST(SnippetAbbreviation, AcceptsTextWithoutControlsThatIsNotBlank)
         {QStringLiteral("   "), false, R"("   ")"},
         {QStringLiteral("\t"), false, R"("\t")"},
         {QStringLiteral("\u00A0"), false, "\"\u00A0\""},
+        {QStringLiteral("\u3000\u2028 "), false, "\"\u3000\u2028 \""},
+        {QStringLiteral("\u3000\U0001F600"), true, nullptr},
         {QStringLiteral(";s\u0007ig"), false, R"(";s\u{7}ig")"},
         {QStringLiteral("\"a\\\n"), false, R"("\"a\\\n")"},
         {QStringLiteral("it's\r"), false, R"("it\'s\r")"},
