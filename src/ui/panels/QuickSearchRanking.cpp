@@ -47,9 +47,14 @@ void reorder(SnippetSelection &selection, const Entries &entries, IndexOf indexO
 
 } // namespace
 
-const QuickSearchRanking::Fields &QuickSearchRanking::fieldsOf(const Snippet &snippet)
+const QuickSearchRanking::Fields &QuickSearchRanking::fieldsOf(const Snippet &snippet, qsizetype position)
 {
-    Fields &fields = m_fields[snippet.id];
+    if (size_t(position) >= m_byPosition.size())
+        m_byPosition.resize(size_t(position) + 1);
+    PlaceEntry &placed = m_byPosition[size_t(position)];
+    if (!placed.fields || placed.id != snippet.id)
+        placed = {snippet.id, &m_fields[snippet.id]};
+    Fields &fields = *placed.fields;
     // The texts usually share their data with the cached copies, which makes
     // these comparisons pointer checks.
     const bool isNew = !std::exchange(fields.isComputed, true);
@@ -102,7 +107,7 @@ void QuickSearchRanking::rank(SnippetSelection &matches, const QString &query)
     std::vector<const Fields *> fields;
     fields.reserve(size_t(matches.size()));
     for (qsizetype index = 0; index < matches.size(); ++index)
-        fields.push_back(&fieldsOf(matches[index]));
+        fields.push_back(&fieldsOf(matches[index], matches.positions()[index]));
     updateTitleOrder();
     std::vector<Ranked> ranked;
     ranked.reserve(fields.size());
@@ -126,7 +131,7 @@ void QuickSearchRanking::sortByTitle(SnippetSelection &snippets)
     std::vector<const Fields *> fields;
     fields.reserve(size_t(snippets.size()));
     for (qsizetype index = 0; index < snippets.size(); ++index)
-        fields.push_back(&fieldsOf(snippets[index]));
+        fields.push_back(&fieldsOf(snippets[index], snippets.positions()[index]));
     updateTitleOrder();
     std::vector<std::pair<qsizetype, qsizetype>> keyed;
     keyed.reserve(fields.size());

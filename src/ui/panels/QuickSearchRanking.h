@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include <unordered_map>
+#include <vector>
 
 // The order of Quick Search results. For a query: snippets whose abbreviation
 // starts with it first, then those whose display title does, then by display
@@ -50,7 +51,8 @@ private:
         qsizetype titleOrder = 0;
         bool isComputed = false;
     };
-    const Fields &fieldsOf(const Snippet &snippet);
+    // For the snippet at `position` of the library the selection picks from.
+    const Fields &fieldsOf(const Snippet &snippet, qsizetype position);
     // Renumbers the titles' places after any title changed.
     void updateTitleOrder();
 
@@ -62,5 +64,14 @@ private:
     CaseInsensitiveCollator m_collator;
     // Node-based, so that references stay valid while entries are added.
     std::unordered_map<QUuid, Fields, IdHash> m_fields;
+    // The entry last used for each library position, tried before the
+    // look-up by id: keystroke after keystroke ranks the same positions,
+    // and hashing thousands of ids cost more than the rest of a ranking.
+    struct PlaceEntry
+    {
+        QUuid id;
+        Fields *fields = nullptr;
+    };
+    std::vector<PlaceEntry> m_byPosition;
     bool m_isTitleOrderStale = false;
 };

@@ -226,6 +226,36 @@ TEST(QuickSearchRanking, ARetitledSnippetMovesToItsNewPlace)
     EXPECT_EQ(abbreviationsRanked(ranking, {first, second}), QStringList({QString(), u"two"_qs}));
 }
 
+// The fields cached for a place in the library follow the snippet that
+// is there now.
+TEST(QuickSearchRanking, ASnippetAtAnotherPlaceKeepsItsOwnTitle)
+{
+    const auto titled = [](const QString &abbreviation, const QString &label) {
+        Snippet snippet = SnippetFixtures::snippet(abbreviation);
+        snippet.label = label;
+        return snippet;
+    };
+    const Snippet alpha = titled(u"z"_qs, u"Alpha"_qs);
+    const Snippet beta = titled(u"y"_qs, u"Beta"_qs);
+    const Snippet gamma = titled(u"x"_qs, u"Gamma"_qs);
+    const struct
+    {
+        QList<Snippet> library;
+        QStringList ranked;
+    } libraries[] = {
+        {{beta, alpha}, {u"z"_qs, u"y"_qs}},
+        {{alpha, beta}, {u"z"_qs, u"y"_qs}},
+        {{gamma, alpha}, {u"z"_qs, u"x"_qs}},
+        {{beta, gamma, alpha}, {u"z"_qs, u"y"_qs, u"x"_qs}},
+    };
+    QuickSearchRanking ranking;
+    for (const auto &library : libraries) {
+        SnippetSelection selection(library.library);
+        ranking.rank(selection, QString());
+        EXPECT_EQ(SnippetFixtures::abbreviations(selection.toList()), library.ranked);
+    }
+}
+
 // A shuffled list of many snippets comes back whole, each snippet once, in
 // title order.
 TEST(QuickSearchRanking, AShuffledLibraryComesBackInTitleOrder)
