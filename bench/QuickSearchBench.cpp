@@ -1,8 +1,10 @@
 #include "GeneratedLibrary.h"
+#include "MainThreadTurns.h"
 #include "RunFigures.h"
 
 #include "app/HotkeyCollisionRegistry.h"
 #include "app/SnippetHotkeyMonitor.h"
+#include "base/FreedMemory.h"
 #include "base/NotificationBus.h"
 #include "base/UserDefaults.h"
 #include "expansion/AccessibilityService.h"
@@ -97,6 +99,8 @@ BENCHMARK(BM_RankMatches)
 // library found again in the same order, and nothing found.
 void BM_PerformSearch(benchmark::State &state)
 {
+    // As the program does at its start.
+    FreedMemory::mapLargeBlocksApart();
     LibraryRig rig(generatedLibrary(state.range(0)));
     QuickSearchViewModel model({rig.store(), rig.accessibility(), [](Snippet) -> QCoro::Task<> { co_return; }});
     const QString cycle[] = {QStringLiteral("rep"), QStringLiteral("reply"), QStringLiteral("reply 1")};
@@ -105,16 +109,22 @@ void BM_PerformSearch(benchmark::State &state)
         model.performSearch();
     }
     std::vector<double> keystrokes;
+    // The main thread's own CPU time, which a busy machine's waits do not
+    // stretch.
+    std::vector<double> keystrokesCpu;
     size_t keystroke = 0;
     for (auto _ : state) {
         model.setSearchText(cycle[keystroke++ % std::size(cycle)]);
         const auto start = std::chrono::steady_clock::now();
+        const qint64 cpuStart = MainThreadTurns::threadCpuNanoseconds();
         model.performSearch();
+        keystrokesCpu.push_back(double(MainThreadTurns::threadCpuNanoseconds() - cpuStart) / 1e6);
         keystrokes.push_back(RunFigures::milliseconds(std::chrono::steady_clock::now() - start));
         benchmark::DoNotOptimize(model.filteredSnippets().size());
     }
     state.counters["p50_ms"] = RunFigures::percentile(keystrokes, 0.5);
     state.counters["p95_ms"] = RunFigures::percentile(keystrokes, 0.95);
+    state.counters["cpu_p50_ms"] = RunFigures::percentile(keystrokesCpu, 0.5);
 }
 BENCHMARK(BM_PerformSearch)->Arg(10'000)->Iterations(150)->Unit(benchmark::kMillisecond);
 
