@@ -23,6 +23,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include <xcb/xcb.h>
 
@@ -315,6 +317,27 @@ struct X11Pasteboard::Private
         return due > std::chrono::steady_clock::now() ? due : std::nullopt;
     }
 
+    // The snapshots begun, from any thread, to be given up should this go
+    // while one is still being read.
+    std::mutex snapshotsMutex;
+    std::vector<std::weak_ptr<X11SelectionReader>> snapshotsBegun;
+
+    void keepSnapshot(const std::shared_ptr<X11SelectionReader> &reader)
+    {
+        const std::lock_guard lock(snapshotsMutex);
+        std::erase_if(snapshotsBegun, [](const std::weak_ptr<X11SelectionReader> &each) { return each.expired(); });
+        snapshotsBegun.push_back(reader);
+    }
+
+    void abandonSnapshots()
+    {
+        const std::lock_guard lock(snapshotsMutex);
+        for (const std::weak_ptr<X11SelectionReader> &each : snapshotsBegun) {
+            if (const std::shared_ptr<X11SelectionReader> reader = each.lock())
+                reader->abandon();
+        }
+    }
+
     // What restore() puts back once the paste's readers have asked for its
     // mark, with the write it waits on.
     std::optional<PasteboardContent> restoreDue[2];
@@ -378,6 +401,7 @@ X11Pasteboard::~X11Pasteboard()
             due && !changedSinceOurWrite(selection))
             putBack(selection, *std::exchange(due, std::nullopt));
     }
+    d->abandonSnapshots();
     QObject::disconnect(d->changeNotices);
     if (QCoreApplication *application = QCoreApplication::instance())
         application->removeNativeEventFilter(d->requestFilter.get());
@@ -433,9 +457,12 @@ std::optional<Pasteboard::PendingContent> X11Pasteboard::beginSnapshot(Selection
     case X11SelectionReader::Start::ownedByUs:
         return std::nullopt;
     case X11SelectionReader::Start::asked:
+        d->keepSnapshot(reader);
         return QtConcurrent::run([reader] {
             std::optional<PasteboardContent> content = reader->finish();
-            if (!content)
+            if (!content && reader->abandoned())
+                qCInfo(lcPasteboard) << "the read of the old selection was given up: the program is ending";
+            else if (!content)
                 qCInfo(lcPasteboard).noquote() << "the selection's owner stopped sending before it gave"
                                                << reader->unfinished().join(QStringLiteral(", "));
             return content;

@@ -17,6 +17,7 @@ class X11Pasteboard final : public Pasteboard
 public:
     // None when the application does not run on xcb.
     static std::unique_ptr<X11Pasteboard> create();
+    // Gives up the snapshots still being read.
     ~X11Pasteboard() override;
 
     std::optional<PasteboardContent> read(Selection selection, const FormChoice &choose) override;

@@ -7,10 +7,12 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 
 #include <poll.h>
+#include <sys/socket.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -79,6 +81,7 @@ struct X11SelectionReader::Private : X11SelectionConnections::Connection
     Limits limits;
     Naming naming = Naming::qtFormats;
     Start start = Start::unanswered;
+    std::atomic<bool> abandoned = false;
     Clock::time_point begun;
     QList<Request> requests;
     // The window every form was asked for on in one MULTIPLE request, until
@@ -452,6 +455,20 @@ X11SelectionReader::~X11SelectionReader() = default;
 X11SelectionReader::Start X11SelectionReader::start() const
 {
     return d->start;
+}
+
+// Ending the connection's stream wakes a wait on it, which then finds the
+// connection broken; the descriptor stays open until the read closes it.
+void X11SelectionReader::abandon()
+{
+    d->abandoned = true;
+    if (d->connection)
+        ::shutdown(xcb_get_file_descriptor(d->connection), SHUT_RDWR);
+}
+
+bool X11SelectionReader::abandoned() const
+{
+    return d->abandoned;
 }
 
 QStringList X11SelectionReader::unfinished() const

@@ -73,6 +73,12 @@ public:
     // The forms asked for and not delivered whole when finish() gave up.
     QStringList unfinished() const;
 
+    // From any thread: a finish() under way, or still to come, gives up at
+    // once and gives none (the program is ending, and a slow owner would
+    // keep it waiting).
+    void abandon();
+    bool abandoned() const;
+
     // The name of the property every read receives its answers on: requests
     // with it are this program's own reads.
     static constexpr const char *propertyName = "VERBATIX_SELECTION";

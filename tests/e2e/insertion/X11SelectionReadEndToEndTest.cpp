@@ -113,17 +113,29 @@ protected:
     // under its own target and type.
     void offerForms(Selection selection, const PasteboardContent &forms)
     {
-        const xcb_window_t before = ownerOf(selection);
         QStringList arguments {selectionName(selection)};
-        for (const PasteboardItem &form : forms) {
-            const QString path = files.filePath(QStringLiteral("form%1").arg(arguments.size()));
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(form.data) == form.data.size());
-            arguments << form.format << form.type << path;
-        }
+        for (const PasteboardItem &form : forms)
+            arguments << form.format << form.type << fileHolding(form.data);
+        startOwner(selection, QStringLiteral(VERBATIX_TYPED_FORMS_CLIPBOARD_OWNER), arguments);
+    }
+
+    // A file of the test's with the bytes, by its path.
+    QString fileHolding(const QByteArray &bytes)
+    {
+        const QString path = files.filePath(QStringLiteral("form%1").arg(++filesWritten));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        return path;
+    }
+
+    // Starts an owner of the test's, which says "offered" once it has asked
+    // for the selection, and waits until the display names it the owner.
+    void startOwner(Selection selection, const QString &program, const QStringList &arguments)
+    {
+        const xcb_window_t before = ownerOf(selection);
         auto &owner = owners.emplace_back(std::make_unique<QProcess>());
         owner->setProcessEnvironment(session.environment());
-        owner->start(QStringLiteral(VERBATIX_TYPED_FORMS_CLIPBOARD_OWNER), arguments);
+        owner->start(program, arguments);
         ASSERT_TRUE(waitUntil([&] { return owner->readAllStandardOutput().contains("offered"); }));
         ASSERT_TRUE(waitUntil([&] {
             const xcb_window_t now = ownerOf(selection);
@@ -142,6 +154,7 @@ protected:
     }
 
     QTemporaryDir files;
+    int filesWritten = 0;
     std::unique_ptr<X11Pasteboard> pasteboard;
     std::vector<std::unique_ptr<QProcess>> owners;
 };
@@ -208,6 +221,23 @@ TEST_F(X11SelectionReadEndToEndTest, AStoppedOwnerIsNotWaitedForBeyondTheBound)
     ASSERT_TRUE(stopped);
     EXPECT_TRUE(stopped->isFinished()) << "the owner did not list its formats: nothing is left to wait for";
     EXPECT_EQ(stopped->result(), std::nullopt);
+}
+
+// A snapshot still coming when the pasteboard goes, as the program ends, is
+// given up at once: an owner that lists its forms and then takes long to
+// make them (here 5 s each, well within the snapshot's total) keeps no quit
+// waiting.
+TEST_F(X11SelectionReadEndToEndTest, ASnapshotStillComingIsGivenUpWhenThePasteboardGoes)
+{
+    startOwner(Selection::clipboard, QStringLiteral(VERBATIX_SLOW_CLIPBOARD_OWNER),
+        {QStringLiteral("clipboard"), QStringLiteral("5000"), QStringLiteral("application/x-test-first"),
+            fileHolding("first"), QStringLiteral("application/x-test-second"), fileHolding("second")});
+    ASSERT_FALSE(HasFatalFailure());
+    std::optional<Pasteboard::PendingContent> pending = pasteboard->beginSnapshot(Selection::clipboard);
+    ASSERT_TRUE(pending);
+    pasteboard.reset();
+    ASSERT_TRUE(waitUntil([&] { return pending->isFinished(); }, 60s));
+    EXPECT_EQ(pending->result(), std::nullopt) << "the read went on to the owner's answer";
 }
 
 // Another program's copy that Qt has not heard of yet, its owner stopped:
