@@ -40,9 +40,12 @@ const QStringList protocolTargets {QStringLiteral("TARGETS"), QStringLiteral("MU
 // Another program's content: its owner lists its forms within the answer
 // limit, or is not waited for (a stopped process). Off the main thread each
 // answer and piece then comes within the piece limit, up to the total (a
-// slow owner); on it, the whole read keeps to the answer limit.
+// slow owner); on it, the whole read keeps to the answer limit. An
+// insertion's snapshot has a longer total (X11Pasteboard::snapshotTotal).
 constexpr X11SelectionReader::Limits patientLimits {};
 constexpr X11SelectionReader::Limits shortLimits {patientLimits.answer, patientLimits.answer, patientLimits.answer};
+constexpr X11SelectionReader::Limits snapshotLimits {
+    patientLimits.answer, patientLimits.piece, X11Pasteboard::snapshotTotal};
 
 // A clipboard manager that skips what carries a paste's mark, and asks for
 // the mark only after the text (Klipper, CopyQ 7), asks within this. Until
@@ -451,7 +454,7 @@ std::optional<PasteboardContent> X11Pasteboard::snapshot(Selection selection)
 std::optional<Pasteboard::PendingContent> X11Pasteboard::beginSnapshot(Selection selection)
 {
     std::shared_ptr<X11SelectionReader> reader = X11SelectionReader::begin(
-        selection, patientLimits, [](const QStringList &offered) { return offered; }, d->ownerWindow,
+        selection, snapshotLimits, [](const QStringList &offered) { return offered; }, d->ownerWindow,
         X11SelectionReader::Naming::asOffered);
     switch (reader->start()) {
     case X11SelectionReader::Start::ownedByUs:
@@ -468,7 +471,7 @@ std::optional<Pasteboard::PendingContent> X11Pasteboard::beginSnapshot(Selection
             return content;
         });
     case X11SelectionReader::Start::unanswered:
-        qCInfo(lcPasteboard) << "the selection's owner did not list its forms within" << patientLimits.answer.count()
+        qCInfo(lcPasteboard) << "the selection's owner did not list its forms within" << snapshotLimits.answer.count()
                              << "ms";
         break;
     case X11SelectionReader::Start::nobodyOwns:

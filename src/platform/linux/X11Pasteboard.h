@@ -2,6 +2,7 @@
 
 #include "platform/Pasteboard.h"
 
+#include <chrono>
 #include <memory>
 
 // The X selections through QClipboard, on the main thread of an application
@@ -15,6 +16,15 @@
 class X11Pasteboard final : public Pasteboard
 {
 public:
+    // The longest an insertion's snapshot waits for an owner that listed its
+    // forms within the answer limit: such an owner is working, not stopped,
+    // and a browser makes every form of a copied picture before it answers
+    // any (for 12 to 26 s on a busy machine). The wait costs nobody: the read
+    // runs off the main thread, the insertion waits for it a few seconds at
+    // most and what comes later goes back once it has come, and a quit gives
+    // the read up.
+    static constexpr std::chrono::seconds snapshotTotal {60};
+
     // None when the application does not run on xcb.
     static std::unique_ptr<X11Pasteboard> create();
     // Gives up the snapshots still being read.

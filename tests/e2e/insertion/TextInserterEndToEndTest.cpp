@@ -259,33 +259,55 @@ TEST_F(TextInserterEndToEndTest, AnOwnerThatDoesNotAnswerIsNotWaitedFor)
     xclip.waitForFinished();
 }
 
-// An owner that lists its formats at once but takes 700 ms to hand out a
-// large image (a browser encoding it on request) is waited for, off the
-// insertion's path: the snippet lands, and the image comes back whole once
-// it has come.
-TEST_F(TextInserterEndToEndTest, ASlowOwnersLargeImageComesBackAfterTheSnippet)
+// An owner that lists its formats at once but is slow to hand them out is
+// waited for, off the insertion's path: the snippet lands, and every form
+// comes back whole once it has come. A browser encodes a large image on
+// request, and makes every form of a copied picture before it answers any,
+// for longer than a quarter of a minute on a busy machine.
+TEST_F(TextInserterEndToEndTest, ASlowOwnersFormsComeBackAfterTheSnippet)
 {
-    QByteArray image(10 * 1024 * 1024, Qt::Uninitialized);
-    for (qsizetype index = 0; index < image.size(); ++index)
-        image[index] = char(index * 7 % 251);
-    const QString path = files.filePath(QStringLiteral("image"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(image) == image.size());
-    file.close();
-    QProcess owner;
-    owner.setProcessEnvironment(session.environment());
-    owner.start(QStringLiteral(VERBATIX_SLOW_CLIPBOARD_OWNER),
-        {QStringLiteral("clipboard"), QStringLiteral("700"), QStringLiteral("image/png"), path});
-    ASSERT_TRUE(waitUntil([&] { return owner.canReadLine() && owner.readLine() == "offered\n"; }));
-    ASSERT_TRUE(waitUntil([&] { return clipboardTargets().contains(QStringLiteral("image/png")); }));
+    struct SlowOwner
+    {
+        const char *what;
+        QString pauseMs;
+        QList<std::pair<QString, qsizetype>> forms;
+    };
+    const QList<SlowOwner> owners {
+        {"a 10 MB image given after 700 ms", QStringLiteral("700"), {{QStringLiteral("image/png"), 10 * 1024 * 1024}}},
+        {"two forms made for 8 s each before the answer", QStringLiteral("8000"),
+            {{QStringLiteral("image/png"), 64 * 1024}, {QStringLiteral("image/bmp"), 64 * 1024}}},
+    };
+    for (const SlowOwner &slow : owners) {
+        SCOPED_TRACE(slow.what);
+        QStringList arguments {QStringLiteral("clipboard"), slow.pauseMs};
+        QList<QByteArray> bytes;
+        for (const auto &[format, size] : slow.forms) {
+            QByteArray form(size, Qt::Uninitialized);
+            for (qsizetype index = 0; index < form.size(); ++index)
+                form[index] = char((index + bytes.size()) * 7 % 251);
+            const QString path = files.filePath(format.section(u'/', 1));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(form) == form.size());
+            arguments << format << path;
+            bytes.append(form);
+        }
+        QProcess owner;
+        owner.setProcessEnvironment(session.environment());
+        owner.start(QStringLiteral(VERBATIX_SLOW_CLIPBOARD_OWNER), arguments);
+        ASSERT_TRUE(waitUntil([&] { return owner.canReadLine() && owner.readLine() == "offered\n"; }));
+        ASSERT_TRUE(waitUntil([&] { return clipboardTargets().contains(slow.forms.constFirst().first); }));
 
-    const auto target = targetWithText(QStringLiteral(";x"));
-    EXPECT_TRUE(insert({QStringLiteral(";x"), false, {QStringLiteral("pasted")}, {}, {}}));
-    EXPECT_TRUE(target->waitForText(QStringLiteral("textField"), QStringLiteral("pasted")));
-    EXPECT_TRUE(waitUntil([&] { return readClipboard(QStringLiteral("image/png")) == image; }, 30s))
-        << "the image did not come back whole";
-    owner.kill();
-    owner.waitForFinished();
+        const auto target = targetWithText(QStringLiteral(";x"));
+        EXPECT_TRUE(insert({QStringLiteral(";x"), false, {QStringLiteral("pasted")}, {}, {}}));
+        EXPECT_TRUE(target->waitForText(QStringLiteral("textField"), QStringLiteral("pasted")));
+        for (qsizetype form = 0; form < slow.forms.size(); ++form) {
+            EXPECT_TRUE(waitUntil([&] { return readClipboard(slow.forms[form].first) == bytes[form]; },
+                X11Pasteboard::snapshotTotal + 30s))
+                << slow.forms[form].first.toStdString() << " did not come back whole";
+        }
+        owner.kill();
+        owner.waitForFinished();
+    }
 }
 
 // Once this program gave a selection up, another program's copy is a change

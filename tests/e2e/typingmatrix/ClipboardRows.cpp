@@ -6,6 +6,7 @@
 #include "app/ApplicationServices.h"
 #include "clipboard/ClipboardHistoryService.h"
 #include "platform/Workspace.h"
+#include "platform/linux/X11Pasteboard.h"
 #include "testsupport/EventLoopWait.h"
 
 #include <QClipboard>
@@ -290,9 +291,9 @@ RunOutcome runAnExpansionAfterACopyInFirefox(ApplicationServices &services, Typi
                           .trimmed();
             return changed.isEmpty();
         },
-        // Firefox may take the read's whole limit to make the forms of a
-        // copied picture, each encoded anew, before they go back.
-        restoreCeiling + X11SelectionReader::Limits {}.total);
+        // Firefox may take the snapshot's whole total to make the forms of
+        // a copied picture, each encoded anew, before they go back.
+        restoreCeiling + X11Pasteboard::snapshotTotal);
     run.exact = run.got == run.expected && run.clipboardRestored;
     if (!run.clipboardRestored)
         run.got += QStringLiteral(" (%1 forms before; %2)").arg(clipboard->size()).arg(changed);
