@@ -239,7 +239,7 @@ RunOutcome runCopiesRightBeforeASlowSnippet(
     return run;
 }
 
-RunOutcome runAnExpansionAfterACopyInFirefox(ApplicationServices &services, Typist &typist, Target &terminal,
+RunOutcome runAnExpansionAfterACopy(ApplicationServices &services, Typist &typist, Target &terminal,
     const std::function<bool()> &copy, PrimaryAfterTheCopy primaryAfter)
 {
     using Selection = Pasteboard::Selection;
@@ -247,7 +247,7 @@ RunOutcome runAnExpansionAfterACopyInFirefox(ApplicationServices &services, Typi
     ClipboardOwnerChanges owners;
     const auto copied = [&] { return owners.count() > 0; };
     if (!owners.isWatching() || !copy() || !waitUntil(copied, 30s)) {
-        run.got = QStringLiteral("(Firefox did not copy)");
+        run.got = QStringLiteral("(the program did not copy)");
         return run;
     }
     std::unique_ptr<Helper> primaryOwner;
@@ -265,9 +265,9 @@ RunOutcome runAnExpansionAfterACopyInFirefox(ApplicationServices &services, Typi
         run.got = QStringLiteral("(the copy could not be read)");
         return run;
     }
-    // Firefox may be busy for a while after making every form (a picture's
-    // anew in each): the user types once it lists them within the limit
-    // that tells a stopped program.
+    // The program may be busy for a while after making every form (Firefox
+    // a picture's anew in each): the user types once it lists them within
+    // the limit that tells a stopped program.
     const auto listsInTime = [] {
         const X11SelectionReader::Limits limits;
         return X11SelectionReader::begin(Selection::clipboard, {limits.answer, limits.answer, limits.answer},
@@ -276,7 +276,7 @@ RunOutcome runAnExpansionAfterACopyInFirefox(ApplicationServices &services, Typi
             == X11SelectionReader::Start::asked;
     };
     if (!terminal.prepare(earlier) || !waitUntil(listsInTime, 30s)) {
-        run.got = QStringLiteral("(the terminal could not be prepared, or Firefox stayed busy)");
+        run.got = QStringLiteral("(the terminal could not be prepared, or the program stayed busy)");
         return run;
     }
     typeTheSignature(services, typist, terminal, earlier, run);

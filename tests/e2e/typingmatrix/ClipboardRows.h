@@ -40,17 +40,17 @@ RunOutcome runFastWithStoppedOwnersOfBothSelections(ApplicationServices &service
 RunOutcome runCopiesRightBeforeASlowSnippet(
     ApplicationServices &services, Typist &typist, Target &multiLine, int copies);
 
-// What the primary selection holds when the user types after a copy in
-// Firefox: what Firefox put there, or text selected in another program since.
-enum class PrimaryAfterTheCopy { asFirefoxLeftIt, selectedElsewhere };
+// What the primary selection holds when the user types after a copy: what
+// the copying program put there, or text selected in another program since.
+enum class PrimaryAfterTheCopy { asTheCopyLeftIt, selectedElsewhere };
 
-// The user copies in Firefox (`copy` does it: rich text, a picture) and then
-// types ";sig " into the terminal, which pastes through both selections: the
-// snippet lands, and then every form Firefox offered on the clipboard and
-// the primary selection is offered again, byte for byte and under its own
-// type.
-RunOutcome runAnExpansionAfterACopyInFirefox(ApplicationServices &services, Typist &typist, Target &terminal,
-    const std::function<bool()> &copy, PrimaryAfterTheCopy primaryAfter = PrimaryAfterTheCopy::asFirefoxLeftIt);
+// The user copies in another program (`copy` does it: rich text or a picture
+// in Firefox, text in gedit) and then types ";sig " into the terminal, which
+// pastes through both selections: the snippet lands, and then every form the
+// program offered on the clipboard and the primary selection is offered
+// again, byte for byte and under its own type.
+RunOutcome runAnExpansionAfterACopy(ApplicationServices &services, Typist &typist, Target &terminal,
+    const std::function<bool()> &copy, PrimaryAfterTheCopy primaryAfter = PrimaryAfterTheCopy::asTheCopyLeftIt);
 
 // xclip owns the clipboard, and a clipboard manager that skips only what
 // carries KDE's password manager hint (Klipper, CopyQ 7) asks for the hint

@@ -150,15 +150,6 @@ FirefoxTarget::FirefoxTarget(const DesktopSession &session, ApplicationServices 
         title);
 }
 
-bool FirefoxTarget::copyTheField()
-{
-    if (!focus())
-        return false;
-    m_typist.press(QStringLiteral("ctrl+a"));
-    m_typist.press(QStringLiteral("ctrl+c"));
-    return true;
-}
-
 bool FirefoxTarget::copyThePicture()
 {
     const DisplayPointer display(XOpenDisplay(nullptr), &XCloseDisplay);

@@ -28,8 +28,6 @@ public:
     // when it could not be written.
     static QString writePicturePage(const QString &folder);
 
-    // Selects all of the focused field and copies it, as a user does.
-    bool copyTheField();
     // Copies the picture in the middle of the window, as a user does: Copy
     // Image from its context menu.
     bool copyThePicture();

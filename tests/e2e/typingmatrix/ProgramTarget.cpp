@@ -89,6 +89,15 @@ bool ProgramTarget::focus()
     return false;
 }
 
+bool ProgramTarget::copyTheField()
+{
+    if (!focus())
+        return false;
+    m_typist.press(QStringLiteral("ctrl+a"));
+    m_typist.press(QStringLiteral("ctrl+c"));
+    return true;
+}
+
 bool ProgramTarget::focusAndType(const QString &text)
 {
     if (!focus())

@@ -25,6 +25,9 @@ public:
 
     QString startFailure() const override;
 
+    // Selects all of the focused field and copies it, as a user does.
+    bool copyTheField();
+
 protected:
     void start(const QString &program, const QStringList &arguments, const QString &title);
     // For a process already started: waits for its window, found by the

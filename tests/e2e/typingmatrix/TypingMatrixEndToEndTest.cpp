@@ -294,8 +294,8 @@ TEST_F(TypingMatrixTest, EveryFormOfAFirefoxCopyComesBackAfterAnExpansion)
     FirefoxTarget firefox(DesktopSession::shared(), rig->services(), rig->typist(), FirefoxTarget::richTextPage(),
         QStringLiteral("matrix-firefox-rich-text"));
     ASSERT_TRUE(firefox.startFailure().isEmpty()) << firefox.startFailure().toStdString();
-    const RunOutcome run = runAnExpansionAfterACopyInFirefox(
-        rig->services(), rig->typist(), *terminal, [&] { return firefox.copyTheField(); });
+    const RunOutcome run
+        = runAnExpansionAfterACopy(rig->services(), rig->typist(), *terminal, [&] { return firefox.copyTheField(); });
     EXPECT_TRUE(run.exact) << "expected \"" << escaped(run.expected) << "\", got \"" << escaped(run.got) << "\"";
 }
 
@@ -331,7 +331,7 @@ TEST_F(TypingMatrixTest, DISABLED_EveryFormOfAPictureCopiedInFirefoxComesBackAft
     FirefoxTarget firefox(
         DesktopSession::shared(), rig->services(), rig->typist(), page, QStringLiteral("matrix-firefox-picture"));
     ASSERT_TRUE(firefox.startFailure().isEmpty()) << firefox.startFailure().toStdString();
-    const RunOutcome run = runAnExpansionAfterACopyInFirefox(
+    const RunOutcome run = runAnExpansionAfterACopy(
         rig->services(), rig->typist(), *terminal, [&] { return firefox.copyThePicture(); },
         PrimaryAfterTheCopy::selectedElsewhere);
     EXPECT_TRUE(run.exact) << "expected \"" << escaped(run.expected) << "\", got \"" << escaped(run.got) << "\"";
