@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <signal.h>
 
@@ -297,6 +298,62 @@ RunOutcome runAnExpansionAfterACopy(ApplicationServices &services, Typist &typis
     run.exact = run.got == run.expected && run.clipboardRestored;
     if (!run.clipboardRestored)
         run.got += QStringLiteral(" (%1 forms before; %2)").arg(clipboard->size()).arg(changed);
+    return run;
+}
+
+RunOutcome runAnExpansionAfterALargeCopy(ApplicationServices &services, Typist &typist, Target &terminal,
+    const QString &text, const std::function<bool()> &copy)
+{
+    // Printable, and another of each selection.
+    const auto xclipText
+        = [](QClipboard::Mode mode) { return QString(2 * 1024 * 1024, mode == QClipboard::Clipboard ? u'c' : u'p'); };
+    std::vector<std::unique_ptr<Helper>> xclips;
+    for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
+        std::unique_ptr<Helper> &xclip = xclips.emplace_back(ownSelection(mode, xclipText(mode)));
+        if (!xclip) {
+            RunOutcome run;
+            run.got = QStringLiteral("(xclip did not copy)");
+            return run;
+        }
+        // Asked for every form and never taken.
+        X11SelectionReader::begin(
+            mode == QClipboard::Clipboard ? Pasteboard::Selection::clipboard : Pasteboard::Selection::primary, {},
+            [](const QStringList &offered) { return offered; });
+    }
+    ClipboardHistoryService &history = services.clipboardHistory();
+    history.clearHistory();
+    history.startMonitoring();
+    // The program may still be taking the text in: copied again until both
+    // selections hold it whole.
+    const QByteArray utf8 = text.toUtf8();
+    const auto holdsTheText = [&](Pasteboard::Selection selection) {
+        const std::optional<PasteboardContent> read = readAsAnotherProgram(selection);
+        return read && std::any_of(read->cbegin(), read->cend(), [&](const PasteboardItem &form) {
+            return form.format == u"UTF8_STRING" && form.data == utf8;
+        });
+    };
+    const auto copyWhole = [&] {
+        return waitUntil(
+            [&] {
+                return copy() && holdsTheText(Pasteboard::Selection::clipboard)
+                    && holdsTheText(Pasteboard::Selection::primary);
+            },
+            120s);
+    };
+    RunOutcome run = runAnExpansionAfterACopy(services, typist, terminal, copyWhole);
+    waitUntil([&] { return !history.isCapturing(); });
+    history.stopMonitoring();
+    QStringList recorded;
+    for (const ClipboardHistoryItem &item : history.history())
+        recorded.append(item.content);
+    const QStringList expected
+        = utf8.size() <= ClipboardHistoryService::recordingLimitBytes ? QStringList {text} : QStringList();
+    if (recorded != expected) {
+        run.exact = false;
+        run.got += QStringLiteral(" (the history holds %1 items of %2 characters)")
+                       .arg(recorded.size())
+                       .arg(recorded.isEmpty() ? 0 : recorded.constFirst().size());
+    }
     return run;
 }
 

@@ -52,6 +52,14 @@ enum class PrimaryAfterTheCopy { asTheCopyLeftIt, selectedElsewhere };
 RunOutcome runAnExpansionAfterACopy(ApplicationServices &services, Typist &typist, Target &terminal,
     const std::function<bool()> &copy, PrimaryAfterTheCopy primaryAfter = PrimaryAfterTheCopy::asTheCopyLeftIt);
 
+// As runAnExpansionAfterACopy(), where `copy` copies `text`, larger than the
+// display takes in one request, on both selections, after larger copies by
+// xclip on both whose reads were cut short (their transfers still under
+// way): and the clipboard history holds the text whole, or nothing where it
+// is beyond the history's limit.
+RunOutcome runAnExpansionAfterALargeCopy(ApplicationServices &services, Typist &typist, Target &terminal,
+    const QString &text, const std::function<bool()> &copy);
+
 // xclip owns the clipboard, and a clipboard manager that skips only what
 // carries KDE's password manager hint (Klipper, CopyQ 7) asks for the hint
 // `hintAfter` after the text of each new owner. Types ";sig " into the

@@ -1,5 +1,6 @@
 #include "ClipboardRows.h"
 #include "FirefoxTarget.h"
+#include "GeditDocument.h"
 #include "KeyboardElsewhereRows.h"
 #include "PasteLandingRows.h"
 #include "RunningCopyQ.h"
@@ -14,7 +15,9 @@
 #include "testsupport/MissingPackage.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -297,6 +300,37 @@ TEST_F(TypingMatrixTest, EveryFormOfAFirefoxCopyComesBackAfterAnExpansion)
     const RunOutcome run
         = runAnExpansionAfterACopy(rig->services(), rig->typist(), *terminal, [&] { return firefox.copyTheField(); });
     EXPECT_TRUE(run.exact) << "expected \"" << escaped(run.expected) << "\", got \"" << escaped(run.got) << "\"";
+}
+
+// Text copied in gedit, from 300 KB (sent in pieces) to 8 MB, after larger
+// copies by xclip whose reads were cut short, comes back whole on both
+// selections after an expansion in a terminal; the history holds it whole
+// where it is within the history's limit.
+TEST_F(TypingMatrixTest, ALargeCopyInGeditComesBackWholeAfterAnExpansion)
+{
+    std::unique_ptr<Target> terminal;
+    ASSERT_NO_FATAL_FAILURE(startTarget(TargetKind::Xterm, terminal));
+    const QTemporaryDir folder;
+    for (const qsizetype size : {300 * 1024, 600 * 1024, 2 * 1024 * 1024, 8 * 1024 * 1024}) {
+        // Printable lines of 80 characters, a line break between them (gedit
+        // would hide one at the end).
+        QRandomGenerator random {quint32(size)};
+        QString text(size, Qt::Uninitialized);
+        for (qsizetype index = 0; index < size; ++index) {
+            const bool lineBreak = index % 81 == 80 && index + 1 < size;
+            text[index] = lineBreak ? QChar(u'\n') : QChar(char16_t(u' ' + random.bounded(95)));
+        }
+        const QString path = folder.filePath(QStringLiteral("matrix-gedit-%1.txt").arg(size));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == size);
+        file.close();
+        GeditDocument gedit(DesktopSession::shared(), rig->services(), rig->typist(), path);
+        ASSERT_TRUE(gedit.startFailure().isEmpty()) << gedit.startFailure().toStdString();
+        const RunOutcome run = runAnExpansionAfterALargeCopy(
+            rig->services(), rig->typist(), *terminal, text, [&] { return gedit.copyTheField(); });
+        EXPECT_TRUE(run.exact) << size << " bytes: expected \"" << escaped(run.expected) << "\", got \""
+                               << escaped(run.got) << "\"";
+    }
 }
 
 // A clipboard manager that honours only KDE's hint asks for it after the
