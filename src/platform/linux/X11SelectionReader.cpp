@@ -234,15 +234,18 @@ struct X11SelectionReader::Private : X11SelectionConnections::Connection
     }
 
     // The time the owner has from now to send its next answer or piece.
-    // Asked for every form at once, an owner may make them all before it
-    // answers or writes any (a browser encodes a copied picture anew for
-    // each image form, for seconds on a busy machine), showing nothing
-    // meanwhile: it has what is left of the read's total.
+    // An owner may make a form before it answers (a browser encodes a
+    // copied picture anew for each image form, for seconds on a busy
+    // machine), and asked for every form at once it may make them all
+    // before it answers or writes any, showing nothing meanwhile: until it
+    // has answered each form asked, it has what is left of the read's
+    // total.
     Clock::duration nextWait() const
     {
-        if (awaitedTogether != XCB_WINDOW_NONE)
-            return limits.total;
-        return limits.piece;
+        const bool unanswered = awaitedTogether != XCB_WINDOW_NONE
+            || std::any_of(
+                requests.cbegin(), requests.cend(), [](const Request &each) { return !each.done && !each.inPieces; });
+        return unanswered ? limits.total : limits.piece;
     }
 
     // Collects events until `request` (or, without one, every request) is

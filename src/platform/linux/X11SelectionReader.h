@@ -22,9 +22,9 @@
 // what it was asked before it lost it. finish() collects the answers while
 // the owner keeps sending: the piece limit starts again with each answer or
 // piece, up to the total limit, so that a slow owner (a large image encoded
-// on request) is waited for and a stopped one is not. An owner asked for
-// every form in one request may make them all before it answers: it has up
-// to the total limit for its answer.
+// on request) is waited for and a stopped one is not. An owner may make a
+// form before it answers, and one asked for every form in one request may
+// make them all: it has up to the total limit for its answer.
 //
 // Used from one thread at a time; begin() and finish() may run on different
 // threads.

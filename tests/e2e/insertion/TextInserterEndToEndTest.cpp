@@ -262,8 +262,9 @@ TEST_F(TextInserterEndToEndTest, AnOwnerThatDoesNotAnswerIsNotWaitedFor)
 // An owner that lists its formats at once but is slow to hand them out is
 // waited for, off the insertion's path: the snippet lands, and every form
 // comes back whole once it has come. A browser encodes a large image on
-// request, and makes every form of a copied picture before it answers any,
-// for longer than a quarter of a minute on a busy machine.
+// request, for seconds before it answers, and makes every form of a copied
+// picture before it answers any, for longer than a quarter of a minute on a
+// busy machine.
 TEST_F(TextInserterEndToEndTest, ASlowOwnersFormsComeBackAfterTheSnippet)
 {
     struct SlowOwner
@@ -274,6 +275,7 @@ TEST_F(TextInserterEndToEndTest, ASlowOwnersFormsComeBackAfterTheSnippet)
     };
     const QList<SlowOwner> owners {
         {"a 10 MB image given after 700 ms", QStringLiteral("700"), {{QStringLiteral("image/png"), 10 * 1024 * 1024}}},
+        {"one form made for 5 s before the answer", QStringLiteral("5000"), {{QStringLiteral("image/png"), 64 * 1024}}},
         {"two forms made for 8 s each before the answer", QStringLiteral("8000"),
             {{QStringLiteral("image/png"), 64 * 1024}, {QStringLiteral("image/bmp"), 64 * 1024}}},
     };
