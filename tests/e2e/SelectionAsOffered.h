@@ -14,13 +14,16 @@
 // reads it: on a connection of its own, off this thread, while this
 // thread's event loop runs to serve the selection where this process owns
 // it. None when its owner did not answer within generous limits (a browser
-// encodes a large image in many forms on request).
-inline std::optional<PasteboardContent> readAsAnotherProgram(Pasteboard::Selection selection)
+// encodes a large image in many forms on request). `forms`: those alone,
+// where given.
+inline std::optional<PasteboardContent> readAsAnotherProgram(
+    Pasteboard::Selection selection, const QStringList &forms = {})
 {
     using namespace std::chrono_literals;
-    std::future<std::optional<PasteboardContent>> read = std::async(std::launch::async, [selection] {
+    std::future<std::optional<PasteboardContent>> read = std::async(std::launch::async, [selection, forms] {
         return X11SelectionReader::begin(
-            selection, {2s, 10s, 60s}, [](const QStringList &offered) { return offered; }, 0,
+            selection, {2s, 10s, 60s},
+            [&forms](const QStringList &offered) { return forms.isEmpty() ? offered : forms; }, 0,
             X11SelectionReader::Naming::asOffered)
             ->finish();
     });

@@ -267,16 +267,22 @@ RunOutcome runAnExpansionAfterACopy(ApplicationServices &services, Typist &typis
         return run;
     }
     // The program may be busy for a while after making every form (Firefox
-    // a picture's anew in each): the user types once it lists them within
-    // the limit that tells a stopped program.
-    const auto listsInTime = [] {
+    // a picture's anew in each): the user types once it lists them on both
+    // selections within the limit that tells a stopped program, a few times
+    // in a row.
+    const auto listsInTime = [](Selection selection) {
         const X11SelectionReader::Limits limits;
-        return X11SelectionReader::begin(Selection::clipboard, {limits.answer, limits.answer, limits.answer},
+        return X11SelectionReader::begin(selection, {limits.answer, limits.answer, limits.answer},
                    [](const QStringList &) { return QStringList(); })
                    ->start()
             == X11SelectionReader::Start::asked;
     };
-    if (!terminal.prepare(earlier) || !waitUntil(listsInTime, 30s)) {
+    int inARow = 0;
+    const auto answersAtOnce = [&] {
+        inARow = listsInTime(Selection::clipboard) && listsInTime(Selection::primary) ? inARow + 1 : 0;
+        return inARow == 3;
+    };
+    if (!terminal.prepare(earlier) || !waitUntil(answersAtOnce, 30s)) {
         run.got = QStringLiteral("(the terminal could not be prepared, or the program stayed busy)");
         return run;
     }
@@ -327,10 +333,8 @@ RunOutcome runAnExpansionAfterALargeCopy(ApplicationServices &services, Typist &
     // selections hold it whole.
     const QByteArray utf8 = text.toUtf8();
     const auto holdsTheText = [&](Pasteboard::Selection selection) {
-        const std::optional<PasteboardContent> read = readAsAnotherProgram(selection);
-        return read && std::any_of(read->cbegin(), read->cend(), [&](const PasteboardItem &form) {
-            return form.format == u"UTF8_STRING" && form.data == utf8;
-        });
+        const std::optional<PasteboardContent> read = readAsAnotherProgram(selection, {QStringLiteral("UTF8_STRING")});
+        return read && read->size() == 1 && read->constFirst().data == utf8;
     };
     const auto copyWhole = [&] {
         return waitUntil(
