@@ -320,26 +320,39 @@ struct X11Pasteboard::Private
         return due > std::chrono::steady_clock::now() ? due : std::nullopt;
     }
 
-    // The snapshots begun, from any thread, to be given up should this go
-    // while one is still being read.
-    std::mutex snapshotsMutex;
-    std::vector<std::weak_ptr<X11SelectionReader>> snapshotsBegun;
-
-    void keepSnapshot(const std::shared_ptr<X11SelectionReader> &reader)
+    // The reads of other programs' content under way on other threads,
+    // given up should this go while one is still being read: the
+    // application waits for its pool's threads as it ends, and a slow owner
+    // would keep it waiting. Shared with those threads, which may begin a
+    // read after this is gone.
+    struct ReadsUnderWay
     {
-        const std::lock_guard lock(snapshotsMutex);
-        std::erase_if(snapshotsBegun, [](const std::weak_ptr<X11SelectionReader> &each) { return each.expired(); });
-        snapshotsBegun.push_back(reader);
-    }
+        std::mutex mutex;
+        std::vector<std::weak_ptr<X11SelectionReader>> readers;
+        bool givenUp = false;
 
-    void abandonSnapshots()
-    {
-        const std::lock_guard lock(snapshotsMutex);
-        for (const std::weak_ptr<X11SelectionReader> &each : snapshotsBegun) {
-            if (const std::shared_ptr<X11SelectionReader> reader = each.lock())
+        void keep(const std::shared_ptr<X11SelectionReader> &reader)
+        {
+            const std::lock_guard lock(mutex);
+            if (givenUp) {
                 reader->abandon();
+                return;
+            }
+            std::erase_if(readers, [](const std::weak_ptr<X11SelectionReader> &each) { return each.expired(); });
+            readers.push_back(reader);
         }
-    }
+
+        void giveUp()
+        {
+            const std::lock_guard lock(mutex);
+            givenUp = true;
+            for (const std::weak_ptr<X11SelectionReader> &each : readers) {
+                if (const std::shared_ptr<X11SelectionReader> reader = each.lock())
+                    reader->abandon();
+            }
+        }
+    };
+    const std::shared_ptr<ReadsUnderWay> readsUnderWay = std::make_shared<ReadsUnderWay>();
 
     // What restore() puts back once the paste's readers have asked for its
     // mark, with the write it waits on.
@@ -404,7 +417,7 @@ X11Pasteboard::~X11Pasteboard()
             due && !changedSinceOurWrite(selection))
             putBack(selection, *std::exchange(due, std::nullopt));
     }
-    d->abandonSnapshots();
+    d->readsUnderWay->giveUp();
     QObject::disconnect(d->changeNotices);
     if (QCoreApplication *application = QCoreApplication::instance())
         application->removeNativeEventFilter(d->requestFilter.get());
@@ -460,7 +473,7 @@ std::optional<Pasteboard::PendingContent> X11Pasteboard::beginSnapshot(Selection
     case X11SelectionReader::Start::ownedByUs:
         return std::nullopt;
     case X11SelectionReader::Start::asked:
-        d->keepSnapshot(reader);
+        d->readsUnderWay->keep(reader);
         return QtConcurrent::run([reader] {
             std::optional<PasteboardContent> content = reader->finish();
             if (!content && reader->abandoned())
@@ -484,8 +497,10 @@ Pasteboard::PendingContent X11Pasteboard::readInBackground(Selection selection, 
 {
     if (d->displayNamesQt(selection))
         return QtFuture::makeReadyFuture(std::optional(readOurOffer(selection, choose)));
-    return QtConcurrent::run([selection, choose = std::move(choose)] {
-        return X11SelectionReader::begin(selection, patientLimits, choose)->finish();
+    return QtConcurrent::run([selection, choose = std::move(choose), underWay = d->readsUnderWay] {
+        const std::shared_ptr<X11SelectionReader> reader = X11SelectionReader::begin(selection, patientLimits, choose);
+        underWay->keep(reader);
+        return reader->finish();
     });
 }
 

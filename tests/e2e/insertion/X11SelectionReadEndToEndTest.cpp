@@ -223,21 +223,35 @@ TEST_F(X11SelectionReadEndToEndTest, AStoppedOwnerIsNotWaitedForBeyondTheBound)
     EXPECT_EQ(stopped->result(), std::nullopt);
 }
 
-// A snapshot still coming when the pasteboard goes, as the program ends, is
-// given up at once: an owner that lists its forms and then takes long to
-// make them (here 5 s each, well within the snapshot's total) keeps no quit
-// waiting.
-TEST_F(X11SelectionReadEndToEndTest, ASnapshotStillComingIsGivenUpWhenThePasteboardGoes)
+// A read still coming when the pasteboard goes, as the program ends, is
+// given up at once, be it an insertion's snapshot or a read for the history:
+// an owner that lists its forms and then takes long to make them (here 5 s
+// each, well within either's total) keeps no quit waiting.
+TEST_F(X11SelectionReadEndToEndTest, AReadStillComingIsGivenUpWhenThePasteboardGoes)
 {
-    startOwner(Selection::clipboard, QStringLiteral(VERBATIX_SLOW_CLIPBOARD_OWNER),
-        {QStringLiteral("clipboard"), QStringLiteral("5000"), QStringLiteral("application/x-test-first"),
-            fileHolding("first"), QStringLiteral("application/x-test-second"), fileHolding("second")});
-    ASSERT_FALSE(HasFatalFailure());
-    std::optional<Pasteboard::PendingContent> pending = pasteboard->beginSnapshot(Selection::clipboard);
-    ASSERT_TRUE(pending);
-    pasteboard.reset();
-    ASSERT_TRUE(waitUntil([&] { return pending->isFinished(); }, 60s));
-    EXPECT_EQ(pending->result(), std::nullopt) << "the read went on to the owner's answer";
+    using Begin = std::function<std::optional<Pasteboard::PendingContent>(X11Pasteboard &)>;
+    const std::pair<const char *, Begin> reads[] {
+        {"a snapshot", [](X11Pasteboard &board) { return board.beginSnapshot(Selection::clipboard); }},
+        {"a read for the history",
+            [](X11Pasteboard &board) {
+                return std::optional(board.readInBackground(
+                    Selection::clipboard, [](const QStringList &offered) { return offered; }));
+            }},
+    };
+    for (const auto &[name, begin] : reads) {
+        // An owner of its own: one still making the last case's forms would
+        // not list them in time.
+        startOwner(Selection::clipboard, QStringLiteral(VERBATIX_SLOW_CLIPBOARD_OWNER),
+            {QStringLiteral("clipboard"), QStringLiteral("5000"), QStringLiteral("application/x-test-first"),
+                fileHolding("first"), QStringLiteral("application/x-test-second"), fileHolding("second")});
+        ASSERT_FALSE(HasFatalFailure()) << name;
+        pasteboard = X11Pasteboard::create();
+        std::optional<Pasteboard::PendingContent> pending = begin(*pasteboard);
+        ASSERT_TRUE(pending) << name;
+        pasteboard.reset();
+        ASSERT_TRUE(waitUntil([&] { return pending->isFinished(); }, 60s)) << name;
+        EXPECT_EQ(pending->result(), std::nullopt) << name << ": the read went on to the owner's answer";
+    }
 }
 
 // Another program's copy that Qt has not heard of yet, its owner stopped:
