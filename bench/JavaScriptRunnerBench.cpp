@@ -3,6 +3,7 @@
 #include "providers/JavaScriptRunner.h"
 
 #include <QCoreApplication>
+#include <QFuture>
 
 #include <benchmark/benchmark.h>
 
@@ -37,7 +38,7 @@ struct Client
 {
     explicit Client(ScriptRunnerLauncher::Spare spare)
         : launcher(std::make_shared<ScriptRunnerLauncher>(runnerPath(), spare))
-        , runner(LinuxScriptServiceConnection::connector(launcher), [] { return QString(); })
+        , runner(LinuxScriptServiceConnection::connector(launcher), [] { return QtFuture::makeReadyFuture(QString()); })
     { }
 
     std::shared_ptr<ScriptRunnerLauncher> launcher;
