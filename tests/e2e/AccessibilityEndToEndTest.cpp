@@ -26,6 +26,7 @@
 #include "e2e/AtspiActiveWindow.h"
 #include "platform/linux/AtspiElements.h"
 #include "platform/linux/AtspiFocusWalk.h"
+#include "platform/linux/AtspiListening.h"
 
 namespace {
 
@@ -207,6 +208,45 @@ TEST_F(AccessibilityEndToEndTest, TheFocusOfAnApplicationThatAnnouncesNoneIsFoun
     EXPECT_NE(found->identity(), field->identity()) << "the field it left counts as focused";
     EXPECT_EQ(found->role(), QStringLiteral("text"));
     EXPECT_EQ(found->processId(), target->processId());
+}
+
+// A focus announced while another application's window is active is held
+// back, and taken once its own window becomes the active one: a window
+// manager switching windows may tell of a moment without any active window
+// in between, which drops nothing.
+TEST_F(AccessibilityEndToEndTest, AFocusAnnouncedBeforeItsWindowIsActiveIsTakenOnceItIs)
+{
+    const std::optional<AccessibleElement> field = focus(QStringLiteral("textField"), false);
+    ASSERT_TRUE(field);
+    TypingTarget other(session);
+    ASSERT_TRUE(other.startFailure().isEmpty()) << other.startFailure().toStdString();
+    // Its own announcements come before it stands for the active window.
+    ASSERT_TRUE(focusField(*provider, other, QStringLiteral("textField"), false));
+    ASSERT_TRUE(waitUntil([&] { return provider->isRegisteredProcess(other.processId()); }));
+    provider->setActiveWindowProcess(other.processId());
+    // Heard after the provider, which listened first.
+    int editorFocusGains = 0;
+    AtspiListening::addReceiver(&editorFocusGains, [&](const AtspiEvent &event) {
+        if (qstrcmp(event.type, AtspiListening::focusEvent) == 0 && event.detail1 != 0
+            && atspiHasState(event.source, ATSPI_STATE_MULTI_LINE))
+            ++editorFocusGains;
+    });
+    const auto stopHearing = qScopeGuard([&] { AtspiListening::removeReceiver(&editorFocusGains); });
+    // The other window may have the display's focus: the target's comes back first.
+    ASSERT_TRUE(target->focus(QStringLiteral("window")));
+    ASSERT_TRUE(target->focus(QStringLiteral("editor")));
+    ASSERT_TRUE(waitUntil([&] { return editorFocusGains > 0; })) << "the editor announced no focus";
+    const std::optional<AccessibleElement> &before = provider->focusedElement();
+    ASSERT_TRUE(before && before->processId() == other.processId()) << "taken while another window is active";
+
+    provider->setActiveWindowProcess(0);
+    provider->setActiveWindowProcess(target->processId());
+
+    const std::optional<AccessibleElement> &taken = provider->focusedElement();
+    ASSERT_TRUE(taken) << "the held-back focus was dropped";
+    EXPECT_EQ(taken->processId(), target->processId());
+    EXPECT_NE(taken->identity(), field->identity()) << "the field it left counts as focused";
+    EXPECT_EQ(taken->role(), QStringLiteral("text"));
 }
 
 // A hung application holds the look-up no longer than its limit, which says

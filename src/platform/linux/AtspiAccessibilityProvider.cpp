@@ -260,6 +260,10 @@ void AtspiAccessibilityProvider::handleFocusChange(void *source, bool focused)
 
 void AtspiAccessibilityProvider::activeWindowProcessChanged(qint64 processId)
 {
+    // A window manager switching windows may leave none active in between:
+    // the announcement waits for the window that comes next.
+    if (processId == 0)
+        return;
     const std::optional<Private::HeldBackFocus> heldBack = std::exchange(d->heldBack, std::nullopt);
     if (heldBack && heldBack->processId == processId && heldBack->focusEvent == d->focusEvents)
         handleFocusChange(heldBack->accessible->accessible(), true);

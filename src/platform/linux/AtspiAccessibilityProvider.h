@@ -22,11 +22,12 @@ class AtspiLookUpBudget;
 // thread) if that is later, and then follows the applications' focus events;
 // it is dropped when its application leaves the bus. A focus event of a
 // process outside the active window asks that process nothing: it is taken
-// only if that process's window becomes the active one before any other
-// focus event comes. The registered applications come from the registry's
-// events. Element reads are D-Bus calls to the element's application, each
-// given up after 50 ms; those of a focus or activation event, and those of
-// a selection, share one look-up's time.
+// only if that process's window is the next one to become active (a moment
+// without any active window aside) before any other focus event comes. The
+// registered applications come from the registry's events. Element reads
+// are D-Bus calls to the element's application, each given up after 50 ms;
+// those of a focus or activation event, and those of a selection, share one
+// look-up's time.
 class AtspiAccessibilityProvider final : public AccessibilityProvider
 {
     Q_OBJECT
