@@ -99,9 +99,11 @@ void AccessibilityProvider::learnFocus(const AccessibleElement &element, bool is
     if (isAnnounced)
         known.announcedAt = sequence;
     known.isHeld = true;
-    const bool sameElement = m_focusedElement && m_focusedElement->identity() == element.identity();
+    // The same element seen again with its role told at last is news too.
+    const bool unchanged = m_focusedElement && m_focusedElement->identity() == element.identity()
+        && m_focusedElement->role() == element.role();
     m_focusedElement = element;
-    if (!sameElement)
+    if (!unchanged)
         emit focusedElementChanged();
 }
 
@@ -162,8 +164,14 @@ void AccessibilityProvider::tellRole(const AccessibleElement &element)
         if (known.element.identity() == element.identity())
             known.element = element;
     }
-    if (m_focusedElement && m_focusedElement->identity() == element.identity())
+    // Listeners hear of the focused element again once its role is told: a
+    // focus event's look-up may have run out of time before it.
+    if (m_focusedElement && m_focusedElement->identity() == element.identity()) {
+        const bool roleChanged = m_focusedElement->role() != element.role();
         m_focusedElement = element;
+        if (roleChanged)
+            emit focusedElementChanged();
+    }
 }
 
 void AccessibilityProvider::tellRoleUntold(quint64 identity)

@@ -117,6 +117,30 @@ TEST_F(AccessibilityServiceElementTest, ReadsTheSelectionOfTheFocusedTextField)
     EXPECT_EQ(selectedText(), QStringLiteral("chosen words"));
 }
 
+// A focus event's look-up may run out of time before the element's role:
+// those who follow the focus hear of the element again once its role is
+// told, by a later focus event or by the answer to asking again, and not
+// for a sighting that tells nothing new.
+TEST(FocusedElementChangeTest, ARoleToldLaterIsToldToListeners)
+{
+    FakeAccessibilityProvider provider;
+    QSignalSpy changes(&provider, &AccessibilityProvider::focusedElementChanged);
+    constexpr qint64 editor = 300;
+
+    provider.focus(AccessibleElement::withUntoldRole(1, {}, editor));
+    provider.focus(FakeAccessibilityProvider::textField(1, editor));
+    EXPECT_EQ(changes.count(), 2) << "a focus event telling the role at last";
+    provider.focus(FakeAccessibilityProvider::textField(1, editor));
+    EXPECT_EQ(changes.count(), 2) << "the same element, its role as before";
+
+    const AccessibleElement untold = AccessibleElement::withUntoldRole(2, {}, editor);
+    provider.focus(untold);
+    ASSERT_TRUE(provider.isRoleBeingAskedAgain(untold));
+    provider.answerRole(FakeAccessibilityProvider::textField(2, editor));
+    EXPECT_EQ(changes.count(), 4) << "the answer to asking again";
+    EXPECT_EQ(provider.focusedElement()->role(), QStringLiteral("text"));
+}
+
 TEST_F(AccessibilityServiceElementTest, NeverReadsAPasswordField)
 {
     provider.focus(FakeAccessibilityProvider::passwordField());
