@@ -163,12 +163,12 @@ private:
             return;
         RequestCounter &counter = m_counters[index];
         const quint64 counted = counter.countedClient;
+        const quint32 client = X11Clients::clientOf(m_connection, request->requestor);
         // While anybody's requests count, any reader may be the application.
-        if (const quint32 client = X11Clients::clientOf(m_connection, request->requestor);
-            counted != countsAnybody && client != counted)
+        if (counted != countsAnybody && client != counted)
             noteReader(counter, client, request->target);
         const bool counts = counter.served.contains(request->target) && counted != countsNobody
-            && (counted == countsAnybody || counted == X11Clients::clientOf(m_connection, request->requestor));
+            && (counted == countsAnybody || counted == client);
         if (lcPasteboard().isDebugEnabled())
             qCDebug(lcPasteboard).noquote() << "a request for" << atomName(request->target) << "from window" << Qt::hex
                                             << request->requestor << (counts ? "counts" : "does not count");

@@ -27,7 +27,8 @@ public:
 
     // None when the application does not run on xcb.
     static std::unique_ptr<X11Pasteboard> create();
-    // Gives up the snapshots still being read.
+    // Puts back at once what waits for the paste's readers to ask for its
+    // mark, and gives up the reads of other programs' content under way.
     ~X11Pasteboard() override;
 
     std::optional<PasteboardContent> read(Selection selection, const FormChoice &choose) override;

@@ -242,9 +242,10 @@ struct X11SelectionReader::Private : X11SelectionConnections::Connection
     // total.
     Clock::duration nextWait() const
     {
-        const bool unanswered = awaitedTogether != XCB_WINDOW_NONE
-            || std::any_of(
-                requests.cbegin(), requests.cend(), [](const Request &each) { return !each.done && !each.inPieces; });
+        // Forms asked for together are none of them answered until the
+        // owner answers for all.
+        const bool unanswered = std::any_of(
+            requests.cbegin(), requests.cend(), [](const Request &each) { return !each.done && !each.inPieces; });
         return unanswered ? limits.total : limits.piece;
     }
 
