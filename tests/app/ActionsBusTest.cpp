@@ -2,6 +2,7 @@
 
 #include "app/ActionsBusService.h"
 #include "app/ExternalInputLimits.h"
+#include "base/FreedMemory.h"
 #include "testsupport/DesktopSession.h"
 #include "testsupport/MissingPackage.h"
 #include "testsupport/QtPrinters.h"
@@ -334,12 +335,16 @@ double residentMegabytes()
 // soon after rather than staying with the bus threads for the program's life
 // (130 MB without). The calling side lives in this process too and frees its
 // copy of the message on its own schedule, which a loaded machine can put
-// after the release: a margin of one such copy is allowed for it.
+// after the release: a margin of one such copy is allowed for it. The
+// allocator is set up as the program sets it at its start; left to glibc's
+// own limits, which rise with each large block freed, the message's blocks
+// can stay in the bus threads' arenas, the calling side's among them.
 TEST_F(ActionsBusTest, GivesBackTheMemoryOfARefusedMillionIds)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's allocator holds freed blocks in its quarantine";
 #endif
+    FreedMemory::mapLargeBlocksApart();
     const QString address = DesktopSession::shared().environment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     QDBusConnection client = QDBusConnection::connectToBus(address, QStringLiteral("actions-test-million"));
     const double before = residentMegabytes();
