@@ -91,8 +91,8 @@ void BM_CaptureOneMegabyte(benchmark::State &state)
             return;
         }
         state.ResumeTiming();
-        const auto item
-            = ClipboardCapture::fromGeneralPasteboard(*pasteboard, *workspace, QDateTime::currentDateTime());
+        const std::optional<ClipboardHistoryItem> item
+            = ClipboardCapture::fromGeneralPasteboard(*pasteboard, *workspace, QDateTime::currentDateTime()).result();
         state.PauseTiming();
         // The copier's end is a change of its own; it must not pass for the
         // next copy.
