@@ -6,6 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+IsolatedDataTest::~IsolatedDataTest()
+{
+    UserDefaults::shared().sync();
+}
+
 void IsolatedDataTest::SetUp()
 {
     ASSERT_TRUE(m_folder.isValid());

@@ -10,6 +10,10 @@
 class IsolatedDataTest : public ::testing::Test
 {
 protected:
+    // Writes still under way go to the file before its folder goes: a write
+    // after the removal would make the folder again, left behind in /tmp.
+    ~IsolatedDataTest() override;
+
     void SetUp() override;
     void TearDown() override;
 
