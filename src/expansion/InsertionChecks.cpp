@@ -113,17 +113,17 @@ std::optional<InsertionRefusal> InsertionChecks::whyKeysCannotBeAccountedFor() c
 // Our Backspaces before the last insertion's paste deleted what the user had
 // typed on, this abbreviation's keys among them, for the paste to put back:
 // an application that never took that paste, or dropped it, left them
-// deleted.
+// deleted, and a field that changed otherwise without showing it may have.
 std::optional<InsertionRefusal> InsertionChecks::whyTheEarlierPasteLeavesKeysUnaccounted(quint64 pasteTarget) const
 {
     const SelectionRestore::LastPaste &earlier = m_context.restore.lastPaste();
     const auto decided = m_decision ? m_context.decisions.constFind(*m_decision) : m_context.decisions.cend();
-    if (!(earlier.untaken || earlier.dropped) || earlier.window != pasteTarget || decided == m_context.decisions.cend()
+    if (!(earlier.untaken || earlier.notShown) || earlier.window != pasteTarget || decided == m_context.decisions.cend()
         || decided->at > earlier.endedAt)
         return std::nullopt;
+    const QString why = earlier.untaken ? QStringLiteral("the application never took")
+        : earlier.dropped               ? QStringLiteral("the application dropped")
+                                        : QStringLiteral("the field changed otherwise and never showed");
     return InsertionRefusal {CopyReason::keysUnaccounted,
-        earlier.untaken
-            ? QStringLiteral(
-                "the application never took the paste of the expansion before, which held keys typed since")
-            : QStringLiteral("the application dropped the paste of the expansion before, which held keys typed since")};
+        why + QStringLiteral(" the paste of the expansion before, which held keys typed since")};
 }

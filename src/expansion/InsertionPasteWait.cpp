@@ -166,7 +166,8 @@ void InsertionPasteWait::noteTheLastPaste(quint64 window, const QList<Pasteboard
     m_lastPaste.selections = selections;
     m_lastPaste.endedAt = sinceStart();
     m_lastPaste.untaken = !m_lastPasteFetches || !m_lastPasteFetches->wasFetched();
-    m_lastPaste.dropped = m_droppedPaste;
+    m_lastPaste.notShown = m_pasteNotShown;
+    m_lastPaste.dropped = m_pasteDropped;
     m_lastPaste.unfinished = m_pasteAwaitsFetch;
     m_lastPaste.settledAt
         = m_lastPaste.endedAt + SelectionRestore::lateFetchLimit - (m_pacer.elapsed() - m_lastPasteKeyAt);
@@ -212,7 +213,8 @@ void InsertionPasteWait::waitForTheLastPaste()
 void InsertionPasteWait::waitUntilShown(const PastedTextLook::Sought &sought, const Look &look)
 {
     using Shows = PastedTextLook::Shows;
-    m_droppedPaste.reset();
+    m_pasteNotShown.reset();
+    m_pasteDropped = false;
     if (!m_lastPasteFetches || !m_lastPasteFetches->wasFetched())
         return;
     const milliseconds readAt = m_lastPasteFetches->lastRequestAt();
@@ -240,17 +242,23 @@ void InsertionPasteWait::waitUntilShown(const PastedTextLook::Sought &sought, co
         case Shows::notFound:
             break;
         case Shows::notYet:
+        case Shows::changedOtherwise:
             answered = true;
             break;
         }
         const milliseconds lookedUntil = readAt + (answered ? showLimit : unreadableFieldWait);
-        // Only a field that answers the last look without the paste tells
-        // that it was dropped; one busy then may be inserting it.
+        // Only a field that answers the last look unchanged but for keys
+        // typed tells that the paste was dropped; one busy then may be
+        // inserting it, and one changed otherwise may have it or not.
         if (m_pacer.elapsed() >= lookedUntil) {
-            if (shows == Shows::notYet) {
-                qCWarning(lcTextInserter) << "the field did not show the pasted text within" << showLimit.count()
-                                          << "ms of the application's read: the application dropped the paste";
-                m_droppedPaste = sought;
+            if (shows == Shows::notYet || shows == Shows::changedOtherwise) {
+                m_pasteNotShown = sought;
+                m_pasteDropped = shows == Shows::notYet;
+                qCWarning(lcTextInserter).noquote()
+                    << "the field did not show the pasted text within" << showLimit.count()
+                    << "ms of the application's read:"
+                    << (m_pasteDropped ? "the application dropped the paste"
+                                       : "it changed otherwise, and whether the paste is in cannot be told");
             } else if (answered) {
                 qCInfo(lcTextInserter) << "the field was busy" << showLimit.count()
                                        << "ms after the application's read: the paste is not taken for dropped";
@@ -263,16 +271,17 @@ void InsertionPasteWait::waitUntilShown(const PastedTextLook::Sought &sought, co
 
 // A busy application may show a paste long after the show limit (GTK 4 on a
 // loaded machine inserts it seconds after its read): a field that shows it
-// now, or has changed since the paste key, had it after all, and with it the
-// keys its Backspaces deleted. A field still unchanged, or one that does not
-// tell, keeps it dropped.
-void InsertionPasteWait::lookAgainForTheDroppedPaste(const Look &look)
+// now, or has changed since the paste key as the paste would change it, had
+// it after all, and with it the keys its Backspaces deleted. A field still
+// unchanged, or one that does not tell, keeps it not shown.
+void InsertionPasteWait::lookAgainForThePasteNotShown(const Look &look)
 {
-    if (!m_lastPaste.dropped)
+    if (!m_lastPaste.notShown)
         return;
-    if (const PastedTextLook::Shows shows = look(*m_lastPaste.dropped);
+    if (const PastedTextLook::Shows shows = look(*m_lastPaste.notShown);
         shows != PastedTextLook::Shows::text && shows != PastedTextLook::Shows::changed)
         return;
-    qCInfo(lcTextInserter) << "the field shows the paste of the expansion before after all: it was late, not dropped";
-    m_lastPaste.dropped.reset();
+    qCInfo(lcTextInserter) << "the field shows the paste of the expansion before after all: it was late";
+    m_lastPaste.notShown.reset();
+    m_lastPaste.dropped = false;
 }

@@ -82,9 +82,9 @@ public:
     // was not taken. A field that shows the paste ends the wait for the
     // application's requests too.
     void waitUntilShown(const PastedTextLook::Sought &sought, const Look &look);
-    // Before the first write: the last insertion's paste, found dropped, is
-    // looked for once more.
-    void lookAgainForTheDroppedPaste(const Look &look);
+    // Before the first write: the last insertion's paste, which its field
+    // did not show, is looked for once more.
+    void lookAgainForThePasteNotShown(const Look &look);
     // After the last paste, for the next insertion.
     void noteTheLastPaste(quint64 window, const QList<Pasteboard::Selection> &selections);
 
@@ -113,7 +113,8 @@ private:
     std::chrono::milliseconds m_gateLimit;
     bool m_pasteAwaitsFetch = false;
     bool m_lastPasteNeverTaken = false;
-    std::optional<PastedTextLook::Sought> m_droppedPaste;
+    std::optional<PastedTextLook::Sought> m_pasteNotShown;
+    bool m_pasteDropped = false;
     std::optional<PasteFetchWatch> m_lastPasteFetches;
     std::chrono::milliseconds m_lastPasteKeyAt {};
 };

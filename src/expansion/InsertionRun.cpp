@@ -70,7 +70,7 @@ bool InsertionRun::perform()
     // it pastes: a snippet with nothing to paste deletes the abbreviation
     // too, and must not where the keys go elsewhere now or the caret moved.
     m_pasteWait.waitForTheEarlierPaste();
-    m_pasteWait.lookAgainForTheDroppedPaste(fieldLook());
+    m_pasteWait.lookAgainForThePasteNotShown(fieldLook());
     // Begun here, on the run's thread, so a stopped owner costs the main
     // thread nothing; a run with nothing to paste leaves the selections alone.
     if (firstPieceToPaste() >= 0)
@@ -460,7 +460,8 @@ void InsertionRun::waitUntilTheFieldShows(qsizetype piece)
 {
     using Shows = PastedTextLook::Shows;
     if (const std::optional<QString> line = fieldCanBeLookedAt() ? lastLineOf(piece) : std::nullopt; line) {
-        if (const Shows shows = lookFor(soughtAs(piece, *line)); shows == Shows::notYet || shows == Shows::notFound)
+        if (const Shows shows = lookFor(soughtAs(piece, *line));
+            shows == Shows::notYet || shows == Shows::notFound || shows == Shows::changedOtherwise)
             m_pasteWait.waitUntilShown(soughtAs(piece, *line), fieldLook());
     }
 }

@@ -46,7 +46,7 @@ void InsertionRun::letGoOnceTheFieldShowsTheLastPaste()
     if (const std::optional<QString> line = lineToLookFor(); line && m_hold.isHeld()) {
         const PastedTextLook::Shows shows = lookFor(soughtAs(lastPieceToPaste(), *line));
         if (shows == PastedTextLook::Shows::notYet || shows == PastedTextLook::Shows::notFound
-            || shows == PastedTextLook::Shows::busy)
+            || shows == PastedTextLook::Shows::busy || shows == PastedTextLook::Shows::changedOtherwise)
             waitUntilTheFieldShowsTheLastPaste();
     }
     m_hold.letGo();
@@ -77,7 +77,8 @@ bool InsertionRun::fieldCanBeLookedAt() const
 PastedTextLook::Sought InsertionRun::soughtAs(qsizetype piece, const QString &line) const
 {
     const qsizetype pasted = plainTextOf(piece).toUcs4().size();
-    return {line, m_fieldBeforeTheLastPaste, m_typedBeforeTheHold, pasted - line.toUcs4().size()};
+    return {line, m_fieldBeforeTheLastPaste, m_typedBeforeTheHold, pasted - line.toUcs4().size(),
+        m_plan.contents[piece].isEmpty()};
 }
 
 // Keys the user typed since the hold, once it has let them go, may have

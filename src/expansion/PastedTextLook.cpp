@@ -101,13 +101,23 @@ PastedTextLook::Shows PastedTextLook::look(AccessibilityService &accessibility, 
         return Shows::text;
     // Keys the user typed meanwhile may be the change, the paste still to
     // land after them (GTK 4 inserts it late): it is not in yet while they
-    // may be all that changed, and any other change they are part of
-    // cannot tell.
-    if (before && keysLanded)
-        return isChangedByKeysAlone(shown, isWhole, withPlainSpaces(*before), *keysLanded) ? Shows::notYet
-                                                                                           : Shows::notFound;
+    // may be all that changed.
+    if (before && keysLanded && isChangedByKeysAlone(shown, isWhole, withPlainSpaces(*before), *keysLanded))
+        return Shows::notYet;
+    // Plain text shows as it is, unless an embedded object holds it: with
+    // none before the caret, nor at it, any other change is not the paste.
+    // A field that does not say what its caret stands at cannot tell.
+    if (before && sought.isPlainText && !showsAnObject) {
+        const std::optional<bool> atAnObject = FieldBeforeCaret::standsAtAnEmbeddedObject(accessibility, field);
+        if (atAnObject == false)
+            return Shows::changedOtherwise;
+        if (!atAnObject)
+            return Shows::notFound;
+    }
+    // Any other change keys typed meanwhile are part of cannot tell; one
+    // with none landed is the paste shown otherwise.
     if (before)
-        return Shows::changed;
+        return keysLanded ? Shows::notFound : Shows::changed;
     if (showsAnObject || FieldBeforeCaret::standsAtAnEmbeddedObject(accessibility, field) == true)
         return Shows::unreadable;
     return Shows::notFound;

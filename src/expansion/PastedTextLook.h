@@ -32,6 +32,16 @@ enum class Shows {
     // field's paragraphs and list marks, an embedded object): the paste is
     // in as far as the field can tell.
     changed,
+    // The field changed since the paste key, shows neither the text nor
+    // only keys the user typed meanwhile, and holds no embedded object that
+    // could hide it, while the paste is plain text, which a field shows as
+    // it is: something else changed the field (a key the user typed before
+    // the hold reaching it after the reading before the paste key, our
+    // Backspaces not yet; the application rendering anew what it held).
+    // Whether the paste is in cannot be told: it is waited for as in a field
+    // that answers, never taken to be in, and one never shown is not known
+    // to be in.
+    changedOtherwise,
     // No field is known: the application takes no part in accessibility (a
     // terminal, an X client of an older toolkit), and such programs insert
     // a paste as they receive it.
@@ -54,14 +64,16 @@ using AnsweringField = std::optional<quint64>;
 // A paste as looked for: its last line; what the field showed before its
 // caret as the paste key went, where read; how many characters the user
 // had typed (SelectionRestore::charactersTyped()) when the keys were held,
-// as those typed since may follow it; and how many code points the paste
-// holds before its last line.
+// as those typed since may follow it; how many code points the paste holds
+// before its last line; and whether it is plain text, which a field shows
+// as it is (rich content may show as other text, or as none).
 struct Sought
 {
     QString text;
     std::optional<QString> before;
     qsizetype typedBeforeTheHold = 0;
     qsizetype pastedBeforeTheText = 0;
+    bool isPlainText = false;
 };
 
 // Looks for `sought.text` among the characters just before the caret; up to

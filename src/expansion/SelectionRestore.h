@@ -62,9 +62,12 @@ public:
         bool untaken = false;
         bool unfinished = false;
         // The application read it, but its field did not show it within the
-        // show limit: it pasted nothing, unless the field shows it yet. What
-        // the field would show then.
-        std::optional<PastedTextLook::Sought> dropped;
+        // show limit: what the field would show once it is in. Where the
+        // field still showed what it had before, the paste was dropped
+        // unless the field shows it yet; where it changed otherwise, whether
+        // the paste is in cannot be told.
+        std::optional<PastedTextLook::Sought> notShown;
+        bool dropped = false;
         // The field (its accessible identity) that took the last rich
         // content or image: a paste into it may land in a paragraph that
         // content brought. None while no such field is known.

@@ -2703,6 +2703,10 @@ INSTANTIATE_TEST_SUITE_P(Fields, NextAbbreviationTest,
 // change, the paste still to land after them: while the field shows no
 // more than they add, the next abbreviation is not typed over it. A change
 // they cannot be all of, or one with no reading to compare, is no drop.
+// Plain text shows as it is: a field that changed otherwise without showing
+// it (a key typed before the hold landing after the reading before the paste
+// key) has not shown the paste, and whether the keys its Backspaces deleted
+// are back cannot be told.
 struct DropCase
 {
     const char *name;
@@ -2711,11 +2715,14 @@ struct DropCase
     std::optional<QString> shownAfter;
     // The field answers a read before the paste key.
     bool readBefore;
+    // The next abbreviation is copied: the paste's keys are not accounted for.
     bool dropped;
     // The user's keys are held from the first write on.
     bool keysHeld = true;
     // What the field shows before the paste key.
     QString fieldBefore = QStringLiteral("Dear ");
+    // The paste is plain text, not rich content.
+    bool isPlainText = false;
 };
 
 class DropTest : public TextInserterTest, public ::testing::WithParamInterface<DropCase>
@@ -2749,12 +2756,14 @@ TEST_P(DropTest, APasteCountsAsDroppedOnlyWhileTheFieldIsUnchanged)
         show(c.shownAfter ? std::optional(*c.shownAfter + QStringLiteral(";sigh")) : std::optional(c.fieldBefore));
     };
     EXPECT_TRUE(run([&] {
+        if (c.isPlainText)
+            return inserter->insertTextSegments({QStringLiteral("x"), false, {c.plainText}, {}, {}});
         return inserter->insertRichText(QStringLiteral("x"), false, {"{\\rtf1 x}", {}, c.plainText});
     }));
     ASSERT_TRUE(second);
     inserter->dropDecision(*first);
     EXPECT_EQ(hold.ceilingsReached, 0);
-    if (c.shownAfter && c.readBefore && c.keysHeld) {
+    if (c.shownAfter && c.readBefore && c.keysHeld && !c.dropped) {
         ASSERT_TRUE(letGoAt);
         EXPECT_LE(letGoAt->count(), pasteKeyAt + 300 + 50) << "the keys held go once the field has changed";
     }
@@ -2797,7 +2806,13 @@ INSTANTIATE_TEST_SUITE_P(Fields, DropTest,
         // One copy more of it than before tells the paste is in, whatever
         // keys went to the field meanwhile.
         DropCase {"TheTextAlreadyThereShownAgainAndKeysTypedMeanwhile", QStringLiteral("Hi"),
-            QStringLiteral("Dear Hi Hi"), true, false, false, QStringLiteral("Dear Hi ")}),
+            QStringLiteral("Dear Hi Hi"), true, false, false, QStringLiteral("Dear Hi ")},
+        // The reading before the paste key came before the field showed the
+        // last space typed.
+        DropCase {"PlainTextNeverShownInAFieldChangedOtherwise", QStringLiteral("Hi"), QStringLiteral("Dear "), true,
+            true, true, QStringLiteral("Dear"), true},
+        DropCase {"PlainTextShownInAFieldChangedOtherwise", QStringLiteral("Hi"), QStringLiteral("Dear Hi"), true,
+            false, true, QStringLiteral("Dear"), true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -139,10 +139,12 @@ TEST_F(RichPasteInChromiumTest, ExpansionsAfterALineBreakInTheRichFieldAllLand)
 // with their spaces: the space that ends each plain paste into that field
 // goes as a Space key, typed even while the Space that ended the
 // abbreviation is still down (the user's, or the one the hold of their keys
-// typed back). Disabled while it fails now and then on a loaded machine:
-// Chromium at times never inserts the first plain paste (which took the
-// next abbreviation's first keys), yet a look finds the field changed and
-// takes it in; the next abbreviation then deletes more than it should.
+// typed back). Disabled while it fails now and then on a loaded machine: a
+// plain paste that took keys typed on ending in a space (the next
+// abbreviation's first keys and the delimiter) lands with Chromium's caret
+// before that space, in the paragraph the Markdown paste brought; the keys
+// typed next land before it, the field never shows the paste as pasted, and
+// the next abbreviation, whose keys that paste held, is copied instead.
 TEST_F(RichPasteInChromiumTest, DISABLED_AbbreviationsTypedOnAfterAMarkdownSnippetAllLand)
 {
     ChromiumField field(*page, Field::richBox, rig->services(), rig->typist());
