@@ -45,13 +45,10 @@ void InsertionSelections::beginSnapshots()
     const QList<Pasteboard::Selection> selections = m_wroteAny
         ? m_chord.selections
         : QList<Pasteboard::Selection> {Pasteboard::Selection::clipboard, Pasteboard::Selection::primary};
-    std::array<std::future<std::optional<PendingContent>>, SelectionRestore::selectionCount> begins;
-    for (const Pasteboard::Selection selection : selections) {
-        begins[SelectionRestore::indexOf(selection)]
-            = std::async(std::launch::async, [this, selection] { return m_pasteboard.beginSnapshot(selection); });
-    }
-    for (std::size_t index = 0; index < begins.size(); ++index)
-        m_begun[index] = begins[index].valid() ? begins[index].get() : std::nullopt;
+    const QList<std::optional<PendingContent>> begun = m_pasteboard.beginSnapshots(selections);
+    m_begun.fill(std::nullopt);
+    for (qsizetype index = 0; index < selections.size(); ++index)
+        m_begun[SelectionRestore::indexOf(selections[index])] = begun[index];
 }
 
 void InsertionSelections::snapshotSelections(const Workspace *workspace)

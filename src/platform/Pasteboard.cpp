@@ -1,5 +1,8 @@
 #include "platform/Pasteboard.h"
 
+#include <future>
+#include <vector>
+
 Pasteboard::~Pasteboard() = default;
 
 std::optional<PasteboardContent> Pasteboard::snapshot(Selection selection)
@@ -15,6 +18,23 @@ bool Pasteboard::writeForPaste(Selection selection, const PasteboardContent &con
 std::optional<Pasteboard::PendingContent> Pasteboard::beginSnapshot(Selection)
 {
     return std::nullopt;
+}
+
+QList<std::optional<Pasteboard::PendingContent>> Pasteboard::beginSnapshots(const QList<Selection> &selections)
+{
+    return eachAtOnce(selections, [this](Selection selection) { return beginSnapshot(selection); });
+}
+
+QList<std::optional<Pasteboard::PendingContent>> Pasteboard::eachAtOnce(
+    const QList<Selection> &selections, const std::function<std::optional<PendingContent>(Selection)> &begin)
+{
+    std::vector<std::future<std::optional<PendingContent>>> begins;
+    for (const Selection selection : selections)
+        begins.push_back(std::async(std::launch::async, begin, selection));
+    QList<std::optional<PendingContent>> begun;
+    for (std::future<std::optional<PendingContent>> &each : begins)
+        begun.append(each.get());
+    return begun;
 }
 
 Pasteboard::PendingContent Pasteboard::readInBackground(Selection selection, FormChoice choose)

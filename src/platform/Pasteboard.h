@@ -64,6 +64,10 @@ public:
     // holds this process's own offer, or where snapshot() on the main thread
     // is all there is: snapshot() reads it then.
     virtual std::optional<PendingContent> beginSnapshot(Selection selection);
+    // From any thread: beginSnapshot() of each selection, in the order
+    // given, all at once, so that an owner that does not answer costs the
+    // others nothing.
+    virtual QList<std::optional<PendingContent>> beginSnapshots(const QList<Selection> &selections);
     // As read(), without waiting on the calling thread for another program.
     // Main thread; the future finishes on another.
     virtual PendingContent readInBackground(Selection selection, FormChoice choose);
@@ -116,6 +120,12 @@ public:
     // changed it, so that a watcher can sleep instead of polling the count.
     // One watcher: a later call replaces it; an empty function stops it.
     virtual void watchChanges(std::function<void()> onChange) = 0;
+
+protected:
+    // Calls `begin` for each selection on a thread of its own, all at once,
+    // and returns what each returned, in the order given.
+    static QList<std::optional<PendingContent>> eachAtOnce(
+        const QList<Selection> &selections, const std::function<std::optional<PendingContent>(Selection)> &begin);
 };
 
 // The format and value by which KDE's clipboard and the managers following

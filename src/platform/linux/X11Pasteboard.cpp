@@ -4,6 +4,7 @@
 #include "platform/linux/X11Clients.h"
 #include "platform/linux/X11RestoredForms.h"
 #include "platform/linux/X11SelectionForms.h"
+#include "platform/linux/X11SelectionListings.h"
 #include "platform/linux/X11SelectionReader.h"
 
 #include "base/Logging.h"
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -466,9 +468,38 @@ std::optional<PasteboardContent> X11Pasteboard::snapshot(Selection selection)
 
 std::optional<Pasteboard::PendingContent> X11Pasteboard::beginSnapshot(Selection selection)
 {
+    return beginSnapshotWith(selection, nullptr);
+}
+
+QList<std::optional<Pasteboard::PendingContent>> X11Pasteboard::beginSnapshots(const QList<Selection> &selections)
+{
+    const auto listings = std::make_shared<X11SelectionListings>(selections.size());
+    return eachAtOnce(
+        selections, [this, listings](Selection selection) { return beginSnapshotWith(selection, listings); });
+}
+
+std::optional<Pasteboard::PendingContent> X11Pasteboard::beginSnapshotWith(
+    Selection selection, const std::shared_ptr<X11SelectionListings> &listings)
+{
+    // The forms are chosen once the owner has listed them, before any is
+    // asked for. The others are told once, whether the read has a list or
+    // not (a read asks anew should another program copy meanwhile).
+    bool told = false;
+    const auto tellListed = [&] {
+        if (!listings || std::exchange(told, true))
+            return false;
+        listings->listed();
+        return true;
+    };
     std::shared_ptr<X11SelectionReader> reader = X11SelectionReader::begin(
-        selection, snapshotLimits, [](const QStringList &offered) { return offered; }, d->ownerWindow,
-        X11SelectionReader::Naming::asOffered);
+        selection, snapshotLimits,
+        [&](const QStringList &offered) {
+            if (tellListed())
+                listings->awaitTheOthers(std::chrono::steady_clock::now() + snapshotLimits.answer);
+            return offered;
+        },
+        d->ownerWindow, X11SelectionReader::Naming::asOffered);
+    tellListed();
     switch (reader->start()) {
     case X11SelectionReader::Start::ownedByUs:
         return std::nullopt;

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <memory>
 
+class X11SelectionListings;
+
 // The X selections through QClipboard, on the main thread of an application
 // on the xcb platform. Ownership is asked of the server on every question
 // (Qt's GetSelectionOwner round trip), so that another program's copy shows
@@ -34,6 +36,7 @@ public:
     std::optional<PasteboardContent> read(Selection selection, const FormChoice &choose) override;
     std::optional<PasteboardContent> snapshot(Selection selection) override;
     std::optional<PendingContent> beginSnapshot(Selection selection) override;
+    QList<std::optional<PendingContent>> beginSnapshots(const QList<Selection> &selections) override;
     PendingContent readInBackground(Selection selection, FormChoice choose) override;
     bool write(Selection selection, const PasteboardContent &content) override;
     bool restore(Selection selection, const PasteboardContent &snapshot) override;
@@ -45,6 +48,10 @@ public:
     void watchChanges(std::function<void()> onChange) override;
 
 private:
+    // `listings`: the reads begun with this one, whose owners list their
+    // forms before any is asked for its forms; none for a read on its own.
+    std::optional<PendingContent> beginSnapshotWith(
+        Selection selection, const std::shared_ptr<X11SelectionListings> &listings);
     // `asOffered`: the content as another program offered it, where that
     // is what `content` offers under Qt's formats.
     bool offer(Selection selection, const PasteboardContent &content, PasteboardContent asOffered = {});

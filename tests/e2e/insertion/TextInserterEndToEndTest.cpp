@@ -47,6 +47,10 @@ public:
     {
         return m_pasteboard.beginSnapshot(selection);
     }
+    QList<std::optional<PendingContent>> beginSnapshots(const QList<Selection> &selections) override
+    {
+        return m_pasteboard.beginSnapshots(selections);
+    }
     PendingContent readInBackground(Selection selection, FormChoice choose) override
     {
         return m_pasteboard.readInBackground(selection, std::move(choose));

@@ -223,6 +223,29 @@ TEST_F(X11SelectionReadEndToEndTest, AStoppedOwnerIsNotWaitedForBeyondTheBound)
     EXPECT_EQ(stopped->result(), std::nullopt);
 }
 
+// A program that owns both selections and makes a form before it answers,
+// answering nothing meanwhile (a text editor with a large text on a busy
+// machine), and lists the primary selection's forms a moment after the
+// clipboard's: both are listed before either is asked for a form, and both
+// come back whole. Asked for the clipboard's forms at once, it would list the
+// primary's only once it had made them, past the limit that tells a stopped
+// program.
+TEST_F(X11SelectionReadEndToEndTest, BothSelectionsOfOneBusyOwnerAreListedBeforeAnyFormIsAskedFor)
+{
+    startOwner(Selection::clipboard, QStringLiteral(VERBATIX_BUSY_EDITOR_SELECTIONS_OWNER),
+        {QStringLiteral("the editor's text")});
+    ASSERT_FALSE(HasFatalFailure());
+    const PasteboardContent text {{QStringLiteral("UTF8_STRING"), "the editor's text", QStringLiteral("UTF8_STRING")}};
+    const QList<Selection> selections {Selection::clipboard, Selection::primary};
+    QList<std::optional<Pasteboard::PendingContent>> begun = pasteboard->beginSnapshots(selections);
+    for (qsizetype index = 0; index < selections.size(); ++index) {
+        const std::string name = selectionName(selections[index]).toStdString();
+        ASSERT_TRUE(begun[index]) << name;
+        ASSERT_TRUE(waitUntil([&] { return begun[index]->isFinished(); }, 60s)) << name;
+        EXPECT_EQ(begun[index]->result(), text) << name;
+    }
+}
+
 // A read still coming when the pasteboard goes, as the program ends, is
 // given up at once, be it an insertion's snapshot or a read for the history:
 // an owner that lists its forms and then takes long to make them (here 5 s
