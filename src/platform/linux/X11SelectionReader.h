@@ -22,7 +22,8 @@
 // what it was asked before it lost it. finish() collects the answers while
 // the owner keeps sending: the piece limit starts again with each answer or
 // piece, up to the total limit, so that a slow owner (a large image encoded
-// on request) is waited for and a stopped one is not. An owner may make a
+// on request) is waited for and one that stopped sending costs the piece
+// limit, not the total. An owner may make a
 // form before it answers, and one asked for every form in one request may
 // make them all: it has up to the total limit for its answer.
 //
@@ -34,7 +35,12 @@ public:
     struct Limits
     {
         std::chrono::milliseconds answer {200};
-        std::chrono::milliseconds piece {2000};
+        // An owner that has begun to send is working, and may send nothing
+        // for seconds while it makes the next piece, starved of the
+        // processor on a loaded machine or making another selection's forms
+        // meanwhile (gedit has gone over 3 s): one that sends nothing for
+        // this long has stopped.
+        std::chrono::milliseconds piece {20000};
         std::chrono::milliseconds total {15000};
     };
 

@@ -40,14 +40,9 @@ int main(int argc, char **argv)
     const xcb_atom_t utf8String = intern(connection, "UTF8_STRING");
     const xcb_atom_t listed[] {targets, utf8String};
     const std::string text = argv[1];
-    const xcb_window_t owner = newWindow(connection, root);
     // The clipboard last: a reader that sees it owned sees the primary
     // selection owned too.
-    for (const xcb_atom_t selection : {xcb_atom_t(XCB_ATOM_PRIMARY), intern(connection, "CLIPBOARD")})
-        xcb_set_selection_owner(connection, owner, selection, XCB_CURRENT_TIME);
-    xcb_flush(connection);
-    std::puts("offered");
-    std::fflush(stdout);
+    own(connection, newWindow(connection, root), {XCB_ATOM_PRIMARY, intern(connection, "CLIPBOARD")});
     // The requests for a list of forms, by when they are answered.
     std::multimap<Clock::time_point, xcb_selection_request_event_t> listsDue;
     while (!xcb_connection_has_error(connection)) {

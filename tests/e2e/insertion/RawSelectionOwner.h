@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 namespace RawSelectionOwner {
@@ -50,15 +51,23 @@ inline void answer(xcb_connection_t *connection, const xcb_selection_request_eve
     xcb_send_event(connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&notify));
 }
 
+// Takes the selections, in the order given, for `owner` and prints
+// "offered".
+inline void own(xcb_connection_t *connection, xcb_window_t owner, std::initializer_list<xcb_atom_t> selections)
+{
+    for (const xcb_atom_t selection : selections)
+        xcb_set_selection_owner(connection, owner, selection, XCB_CURRENT_TIME);
+    xcb_flush(connection);
+    std::puts("offered");
+    std::fflush(stdout);
+}
+
 // Takes the selection for `owner`, prints "offered", and hands every request
 // that reaches the program to `answerRequest` until the display goes.
 inline void serve(xcb_connection_t *connection, xcb_window_t owner, xcb_atom_t selection,
     const std::function<void(const xcb_selection_request_event_t &)> &answerRequest)
 {
-    xcb_set_selection_owner(connection, owner, selection, XCB_CURRENT_TIME);
-    xcb_flush(connection);
-    std::puts("offered");
-    std::fflush(stdout);
+    own(connection, owner, {selection});
     while (xcb_generic_event_t *event = xcb_wait_for_event(connection)) {
         const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> owned(event, &std::free);
         if ((event->response_type & ~0x80) != XCB_SELECTION_REQUEST)

@@ -246,6 +246,25 @@ TEST_F(X11SelectionReadEndToEndTest, BothSelectionsOfOneBusyOwnerAreListedBefore
     }
 }
 
+// An owner that has sent a piece of a large form and takes seconds to make
+// the next (starved of the processor on a loaded machine) is working, not
+// stopped: the form comes back whole.
+TEST_F(X11SelectionReadEndToEndTest, AnOwnerSlowToMakeTheNextPieceIsWaitedFor)
+{
+    constexpr qsizetype size = 1024 * 1024;
+    startOwner(Selection::clipboard, QStringLiteral(VERBATIX_PAUSING_PIECES_CLIPBOARD_OWNER),
+        {QString::number(size), QStringLiteral("5000")});
+    ASSERT_FALSE(HasFatalFailure());
+    QByteArray text(size, Qt::Uninitialized);
+    for (qsizetype index = 0; index < size; ++index)
+        text[index] = char('a' + index % 26);
+    const std::optional<PasteboardContent> read = snapshot(Selection::clipboard);
+    ASSERT_TRUE(read) << "given up between pieces";
+    ASSERT_EQ(read->size(), 1);
+    EXPECT_EQ(read->first().data.size(), size);
+    EXPECT_TRUE(read->first().data == text) << "the bytes differ";
+}
+
 // A read still coming when the pasteboard goes, as the program ends, is
 // given up at once, be it an insertion's snapshot or a read for the history:
 // an owner that lists its forms and then takes long to make them (here 5 s
