@@ -1,5 +1,7 @@
 #include "base/Graphemes.h"
 
+#include "base/KeyPath.h"
+
 #include <unicode/brkiter.h>
 #include <unicode/utext.h>
 
@@ -84,7 +86,7 @@ qsizetype count(QStringView text)
     return boundariesSeen - 1;
 }
 
-bool isOneUnitEach(QStringView text)
+VERBATIX_KEY_PATH bool isOneUnitEach(QStringView text)
 {
     // One pass without an early exit, which the compiler vectorises.
     const char16_t *units = text.utf16();

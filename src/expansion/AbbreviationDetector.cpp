@@ -1,5 +1,6 @@
 #include "expansion/AbbreviationDetector.h"
 
+#include "base/KeyPath.h"
 #include "base/Logging.h"
 #include "expansion/AbbreviationDetector_p.h"
 #include "expansion/AccessibilityService.h"
@@ -90,7 +91,7 @@ void AbbreviationDetector::setShared(AbbreviationDetector *detector)
     sharedDetector = detector;
 }
 
-void AbbreviationDetector::handleTypedText(const QString &text)
+VERBATIX_KEY_PATH void AbbreviationDetector::handleTypedText(const QString &text)
 {
     if (isOwnWindowFocused()) {
         forgetTyping();
@@ -111,7 +112,7 @@ void AbbreviationDetector::handleTypedText(const QString &text)
     evaluateBuffer(text.size() == 1 && isDelimiter(text.front()) ? text : QString());
 }
 
-bool AbbreviationDetector::isOwnWindowFocused() const
+VERBATIX_KEY_PATH bool AbbreviationDetector::isOwnWindowFocused() const
 {
     return m_collaborators.workspace.isOwnApplicationFrontmost();
 }
@@ -122,7 +123,7 @@ void AbbreviationDetector::forgetTyping()
     m_buffer.clear();
 }
 
-bool AbbreviationDetector::isTypingRefused()
+VERBATIX_KEY_PATH bool AbbreviationDetector::isTypingRefused()
 {
     const Workspace &workspace = m_collaborators.workspace;
     if (!workspace.isKeyboardGrabbed())
@@ -147,7 +148,7 @@ bool AbbreviationDetector::isTypingRefused()
     return focus.isGuarded();
 }
 
-void AbbreviationDetector::handleSpecialKey(KeyboardMonitor::SpecialKey key)
+VERBATIX_KEY_PATH void AbbreviationDetector::handleSpecialKey(KeyboardMonitor::SpecialKey key)
 {
     using SpecialKey = KeyboardMonitor::SpecialKey;
     if (isOwnWindowFocused()) {
@@ -199,7 +200,7 @@ void AbbreviationDetector::updateCurrentApp(const std::optional<QString> &bundle
 
 // The first stage that accepts a candidate, or refuses it, ends the
 // evaluation.
-void AbbreviationDetector::evaluateBuffer(const QString &delimiter)
+VERBATIX_KEY_PATH void AbbreviationDetector::evaluateBuffer(const QString &delimiter)
 {
     const Characters characters(m_buffer.text(), m_buffer.isOneUnitEach());
     if (matchInlineInvocation(characters, delimiter))
@@ -214,7 +215,7 @@ void AbbreviationDetector::evaluateBuffer(const QString &delimiter)
 
 // An abbreviation ending at `end`, longest first; within one length the exact
 // letter case before the case-insensitive index.
-bool AbbreviationDetector::matchExact(
+VERBATIX_KEY_PATH bool AbbreviationDetector::matchExact(
     const Characters &characters, qsizetype end, TriggerMode trigger, const QString &delimiter)
 {
     SnippetCache &cache = m_collaborators.cache;

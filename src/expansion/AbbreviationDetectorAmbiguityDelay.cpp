@@ -3,6 +3,7 @@
 
 #include "expansion/AbbreviationDetector.h"
 
+#include "base/KeyPath.h"
 #include "expansion/AccessibilityService.h"
 #include "expansion/SnippetCache.h"
 #include "storage/SettingsStore.h"
@@ -59,12 +60,12 @@ bool AbbreviationDetector::canContinuePendingExpansion(const PendingExpansion &p
     return hasLongerCandidate(pending.abbreviation, pending.abbreviation + text, pending.snippet);
 }
 
-void AbbreviationDetector::cancelPendingExpansion()
+VERBATIX_KEY_PATH void AbbreviationDetector::cancelPendingExpansion()
 {
     takePendingExpansion();
 }
 
-std::optional<AbbreviationDetector::PendingExpansion> AbbreviationDetector::takePendingExpansion()
+VERBATIX_KEY_PATH std::optional<AbbreviationDetector::PendingExpansion> AbbreviationDetector::takePendingExpansion()
 {
     if (!m_pending)
         return std::nullopt;

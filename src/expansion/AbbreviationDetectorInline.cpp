@@ -3,6 +3,7 @@
 
 #include "expansion/AbbreviationDetector.h"
 
+#include "base/KeyPath.h"
 #include "base/UnicodeText.h"
 #include "expansion/AbbreviationDetector_p.h"
 #include "expansion/SnippetCache.h"
@@ -20,7 +21,8 @@ bool isCharacter(QStringView character, char16_t unit)
 }
 } // namespace
 
-bool AbbreviationDetector::matchInlineInvocation(const Characters &characters, const QString &delimiter)
+VERBATIX_KEY_PATH bool AbbreviationDetector::matchInlineInvocation(
+    const Characters &characters, const QString &delimiter)
 {
     const qsizetype count = characters.size();
     if (count < 3)

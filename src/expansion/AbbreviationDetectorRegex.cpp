@@ -3,6 +3,7 @@
 
 #include "expansion/AbbreviationDetector.h"
 
+#include "base/KeyPath.h"
 #include "expansion/AbbreviationDetector_p.h"
 #include "expansion/SnippetCache.h"
 #include "storage/SnippetStore.h"
@@ -10,7 +11,8 @@
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
-bool AbbreviationDetector::matchRegularExpressions(const Characters &characters, const QString &delimiter)
+VERBATIX_KEY_PATH bool AbbreviationDetector::matchRegularExpressions(
+    const Characters &characters, const QString &delimiter)
 {
     if (!m_collaborators.cache.hasRegexSnippets())
         return false;

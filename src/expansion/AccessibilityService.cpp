@@ -1,5 +1,6 @@
 #include "expansion/AccessibilityService.h"
 
+#include "base/KeyPath.h"
 #include "base/Logging.h"
 #include "base/OwnProcess.h"
 
@@ -147,7 +148,8 @@ std::optional<std::pair<qint64, quint64>> frontWindowOf(const Workspace &workspa
 
 } // namespace
 
-const AccessibilityService::KeptAnswer *AccessibilityService::keptAnswerFor(const Workspace &workspace) const
+VERBATIX_KEY_PATH const AccessibilityService::KeptAnswer *AccessibilityService::keptAnswerFor(
+    const Workspace &workspace) const
 {
     const bool holds = m_keptAnswer && m_keptAnswer->answersMade == m_answersMade
         && m_keptAnswer->providerChanges == m_provider.changeCount()
@@ -157,7 +159,7 @@ const AccessibilityService::KeptAnswer *AccessibilityService::keptAnswerFor(cons
     return holds ? &*m_keptAnswer : nullptr;
 }
 
-bool AccessibilityService::isKnownToTypeIntoField(const Workspace &workspace) const
+VERBATIX_KEY_PATH bool AccessibilityService::isKnownToTypeIntoField(const Workspace &workspace) const
 {
     const KeptAnswer *kept = keptAnswerFor(workspace);
     return kept && kept->focus.kind == TypingFocus::Kind::Field;

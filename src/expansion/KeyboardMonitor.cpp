@@ -1,5 +1,6 @@
 #include "expansion/KeyboardMonitor.h"
 
+#include "base/KeyPath.h"
 #include "base/Logging.h"
 #include "expansion/AccessibilityService.h"
 
@@ -106,7 +107,7 @@ void KeyboardMonitor::connectNotify(const QMetaMethod &signal)
 
 // A disconnection tells nothing when it comes from the observer's end, so
 // the flag is cleared only once Qt has said that no observer is left.
-bool KeyboardMonitor::isObserved(const QMetaMethod &signal, bool &mayBeObserved)
+VERBATIX_KEY_PATH bool KeyboardMonitor::isObserved(const QMetaMethod &signal, bool &mayBeObserved)
 {
     if (mayBeObserved)
         mayBeObserved = isSignalConnected(signal);
@@ -121,7 +122,7 @@ void KeyboardMonitor::setMonitoring(bool isMonitoring)
     emit isMonitoringChanged(isMonitoring);
 }
 
-void KeyboardMonitor::handleTapEvent(const KeyEvent &event)
+VERBATIX_KEY_PATH void KeyboardMonitor::handleTapEvent(const KeyEvent &event)
 {
     if (event.isKeyDown())
         handleKeyDown(event);
@@ -135,7 +136,7 @@ void KeyboardMonitor::handleTapDisabled()
         tap->setEnabled(true);
 }
 
-void KeyboardMonitor::handleKeyDown(const KeyEvent &event)
+VERBATIX_KEY_PATH void KeyboardMonitor::handleKeyDown(const KeyEvent &event)
 {
     // This tap also sees modifier keys go down (Shift pressed while Control
     // is held); on their own they neither type nor move the caret.
@@ -173,7 +174,7 @@ void KeyboardMonitor::handleKeyDown(const KeyEvent &event)
         m_onKeyPress(text);
 }
 
-void KeyboardMonitor::reportSpecialKey(SpecialKey key)
+VERBATIX_KEY_PATH void KeyboardMonitor::reportSpecialKey(SpecialKey key)
 {
     if (key == SpecialKey::space)
         noteTyped(1);
@@ -187,7 +188,7 @@ void KeyboardMonitor::reportSpecialKey(SpecialKey key)
         m_onSpecialKey(key);
 }
 
-void KeyboardMonitor::noteTyped(qsizetype units)
+VERBATIX_KEY_PATH void KeyboardMonitor::noteTyped(qsizetype units)
 {
     m_typing.units += units;
     m_typing.lastAt.start();
@@ -199,7 +200,7 @@ void KeyboardMonitor::drain()
         tap->drain();
 }
 
-std::optional<KeyboardMonitor::SpecialKey> KeyboardMonitor::specialKey(quint16 keyCode)
+VERBATIX_KEY_PATH std::optional<KeyboardMonitor::SpecialKey> KeyboardMonitor::specialKey(quint16 keyCode)
 {
     switch (keyCode) {
     case VirtualKeyCode::backspace:

@@ -1,5 +1,7 @@
 #include "expansion/OwnKeyLedger.h"
 
+#include "base/KeyPath.h"
+
 void OwnKeyLedger::noteSent(KeyboardMonitor::SpecialKey key)
 {
     std::lock_guard lock(m_mutex);
@@ -43,7 +45,7 @@ void RunningKeyLedger::set(OwnKeyLedger *ledger)
     m_ledger = ledger;
 }
 
-bool RunningKeyLedger::takeEcho(KeyboardMonitor::SpecialKey key)
+VERBATIX_KEY_PATH bool RunningKeyLedger::takeEcho(KeyboardMonitor::SpecialKey key)
 {
     std::lock_guard lock(m_mutex);
     return m_ledger && m_ledger->takeEcho(OwnKeyLedger::Reader::detector, key);

@@ -1,6 +1,7 @@
 #include "expansion/SnippetCache.h"
 
 #include "base/Graphemes.h"
+#include "base/KeyPath.h"
 
 #include <QThreadPool>
 
@@ -154,7 +155,7 @@ int SnippetCache::maxAbbreviationLength()
 
 // Every key asks, and most libraries change seldom: read without the lock.
 // A change being filed meanwhile is seen by the next key, as any change is.
-SnippetCache::KeysEnding SnippetCache::keysEndingIn(QChar lastTyped) const
+VERBATIX_KEY_PATH SnippetCache::KeysEnding SnippetCache::keysEndingIn(QChar lastTyped) const
 {
     const char16_t unit = lastTyped.unicode();
     const quint64 lengths

@@ -1,5 +1,6 @@
 #include "expansion/TextInserter.h"
 
+#include "base/KeyPath.h"
 #include "expansion/InsertionRun_p.h"
 #include "expansion/OwnKeyLedger.h"
 #include "expansion/TrailingKeyWatcher.h"
@@ -154,7 +155,7 @@ std::optional<int> TextInserter::noteDecisionAfterPanel(const PanelWait &wait)
     return decision;
 }
 
-bool TextInserter::takeOwnKey(KeyboardMonitor::SpecialKey key)
+VERBATIX_KEY_PATH bool TextInserter::takeOwnKey(KeyboardMonitor::SpecialKey key)
 {
     return m_runningLedger.takeEcho(key);
 }

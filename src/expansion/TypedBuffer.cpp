@@ -1,6 +1,7 @@
 #include "expansion/TypedBuffer.h"
 
 #include "base/Graphemes.h"
+#include "base/KeyPath.h"
 
 #include <algorithm>
 
@@ -13,7 +14,7 @@ TypedBuffer::TypedBuffer(qsizetype limit)
     , m_units(2 * limit)
 { }
 
-void TypedBuffer::append(QStringView typed)
+VERBATIX_KEY_PATH void TypedBuffer::append(QStringView typed)
 {
     if (qsizetype(m_units.size()) - m_end < typed.size())
         makeRoomFor(typed.size());

@@ -1,5 +1,7 @@
 #include "platform/KeyEventTap.h"
 
+#include "base/KeyPath.h"
+
 KeyEventTap::KeyEventTap(QObject *parent)
     : QObject(parent)
 { }
@@ -26,7 +28,7 @@ void KeyEventTap::drain()
         drainSource();
 }
 
-void KeyEventTap::deliver(const KeyEvent &event)
+VERBATIX_KEY_PATH void KeyEventTap::deliver(const KeyEvent &event)
 {
     if (m_enabled && m_handler)
         m_handler(event);

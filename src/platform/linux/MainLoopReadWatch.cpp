@@ -1,6 +1,7 @@
 #include "platform/linux/MainLoopReadWatch.h"
 
 #include "base/HandlerList.h"
+#include "base/KeyPath.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -64,7 +65,7 @@ private:
         gpointer tag;
     };
 
-    static gboolean dispatch(GSource *source, GSourceFunc, gpointer)
+    VERBATIX_KEY_PATH static gboolean dispatch(GSource *source, GSourceFunc, gpointer)
     {
         s_watches.callEach(
             [source](const Watched &watched) { return g_source_query_unix_fd(source, watched.tag) != 0; },

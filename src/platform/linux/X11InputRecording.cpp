@@ -1,6 +1,7 @@
 #include "platform/linux/X11InputRecording.h"
 
 #include "base/HandlerList.h"
+#include "base/KeyPath.h"
 
 #include <vector>
 
@@ -93,7 +94,7 @@ _XDisplay *X11InputRecording::display() const
     return d->control.get();
 }
 
-void X11InputRecording::handOver(std::span<const WireEvent> presses)
+VERBATIX_KEY_PATH void X11InputRecording::handOver(std::span<const WireEvent> presses)
 {
     // A handler may drop the last owner of this recording.
     const std::shared_ptr<X11InputRecording> alive = shared_from_this();

@@ -1,5 +1,6 @@
 #include "platform/linux/X11KeyEventTap.h"
 
+#include "base/KeyPath.h"
 #include "base/Logging.h"
 #include "base/SideThreadReadWatch.h"
 #include "platform/linux/X11InputRecording.h"
@@ -138,7 +139,7 @@ void X11KeyEventTap::drainSource()
         qCWarning(lcKeyEventTap) << "the key recording did not catch up in time";
 }
 
-void X11KeyEventTap::handlePress(const unsigned char *press)
+VERBATIX_KEY_PATH void X11KeyEventTap::handlePress(const unsigned char *press)
 {
     // A recorded event is the wire form of the X event, in this client's
     // byte order: its type, the key code, and at offset 28 the modifiers and

@@ -1,5 +1,6 @@
 #include "platform/linux/XkbKeyDecoder.h"
 
+#include "base/KeyPath.h"
 #include "platform/linux/XkbKeyNames.h"
 
 #include <xkbcommon/xkbcommon-compose.h>
@@ -179,7 +180,7 @@ void XkbKeyDecoder::indexKeyCodes()
     }
 }
 
-KeyEvent XkbKeyDecoder::decodePress(quint32 keyCode, quint16 coreState)
+VERBATIX_KEY_PATH KeyEvent XkbKeyDecoder::decodePress(quint32 keyCode, quint16 coreState)
 {
     applyCoreState(coreState);
     KeyEvent event;
@@ -195,7 +196,7 @@ KeyEvent XkbKeyDecoder::decodePress(quint32 keyCode, quint16 coreState)
 // xkbcommon's own readings look Caps Lock and Control up by name on every
 // call, to apply them; without either held, a key with one symbol reads as
 // that symbol, taken once.
-XkbKeyDecoder::ReadKey &XkbKeyDecoder::read(quint32 keyCode, quint16 coreState)
+VERBATIX_KEY_PATH XkbKeyDecoder::ReadKey &XkbKeyDecoder::read(quint32 keyCode, quint16 coreState)
 {
     ReadKey &key = keyCode < m_readKeys.size() ? m_readKeys[keyCode] : m_unlistedKey;
     if (key.reading == m_readsCurrent && &key != &m_unlistedKey)
@@ -211,7 +212,7 @@ XkbKeyDecoder::ReadKey &XkbKeyDecoder::read(quint32 keyCode, quint16 coreState)
 }
 
 // Every modifier counts as held: only the effective set decides the level.
-void XkbKeyDecoder::applyCoreState(quint16 coreState)
+VERBATIX_KEY_PATH void XkbKeyDecoder::applyCoreState(quint16 coreState)
 {
     if (m_appliedCoreState == coreState)
         return;
@@ -225,7 +226,7 @@ void XkbKeyDecoder::applyCoreState(quint16 coreState)
     xkb_state_update_mask(m_state.get(), modifiers, 0, 0, 0, 0, groupOf(coreState));
 }
 
-void XkbKeyDecoder::readCharacters(quint32 keyCode, ReadKey &key, KeyEvent &event)
+VERBATIX_KEY_PATH void XkbKeyDecoder::readCharacters(quint32 keyCode, ReadKey &key, KeyEvent &event)
 {
     char buffer[textBufferSize];
     // A symbol that started no sequence before starts none now: the compose
