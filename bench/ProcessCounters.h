@@ -15,6 +15,8 @@
 
 #include <map>
 #include <optional>
+#include <set>
+#include <utility>
 
 #include <linux/perf_event.h>
 #include <sys/syscall.h>
@@ -88,7 +90,8 @@ public:
     QStringList command(const QStringList &program) const
     {
         const QStringList valgrind {QStringLiteral("valgrind"), QStringLiteral("--tool=callgrind"),
-            QStringLiteral("--instr-atstart=no"), QStringLiteral("--callgrind-out-file=%1/%p").arg(m_dumpFolder)};
+            QStringLiteral("--instr-atstart=no"), QStringLiteral("--dump-instr=yes"),
+            QStringLiteral("--compress-pos=no"), QStringLiteral("--callgrind-out-file=%1/%p").arg(m_dumpFolder)};
         return valgrind + program;
     }
 
@@ -98,8 +101,20 @@ public:
         return control(processId, QStringLiteral("--instr=on")) && control(processId, QStringLiteral("--zero"));
     }
 
-    // The instructions counted since begin(); counting stops.
-    std::optional<qint64> end(qint64 processId)
+    // What ran between begin() and end(): the instructions, and the code
+    // that ran at least `runs` times (on most keys, not in a one-off) as
+    // distinct 64-byte lines and 4 KiB pages. A key that comes after the
+    // process slept finds its caches and address translations cold, and
+    // costs in proportion to what it touches more than to its instructions.
+    struct Counts
+    {
+        qint64 instructions = 0;
+        qint64 codeLines = 0;
+        qint64 codePages = 0;
+    };
+
+    // Counting stops.
+    std::optional<Counts> end(qint64 processId, qint64 runs)
     {
         const bool dumped = control(processId, QStringLiteral("--dump"));
         control(processId, QStringLiteral("--instr=off"));
@@ -109,15 +124,42 @@ public:
         QFile dump(QStringLiteral("%1/%2.%3").arg(m_dumpFolder).arg(processId).arg(++m_dumps[processId]));
         if (!dump.open(QIODevice::ReadOnly))
             return std::nullopt;
-        // The instructions come first; with callgrind's cache simulation on
-        // (VALGRIND_OPTS=--cache-sim=yes) its misses follow on the line.
-        const QByteArray summary = "summary:";
+        Counts counts;
+        // Instruction addresses (with the object they lie in, as callgrind
+        // names it) and how often each ran. A cost line gives the positions
+        // (the address first), then the events, instructions first; the line
+        // after a "calls=" gives a call's inclusive cost, not its own.
+        std::map<std::pair<QByteArray, quint64>, qint64> ran;
+        qsizetype positions = 1;
+        QByteArray object;
+        bool isCallCost = false;
         while (!dump.atEnd()) {
-            const QByteArray line = dump.readLine();
-            if (line.startsWith(summary))
-                return line.mid(summary.size()).trimmed().split(' ').constFirst().toLongLong();
+            const QByteArray line = dump.readLine().trimmed();
+            if (line.startsWith("positions:"))
+                positions = line.mid(10).simplified().split(' ').size();
+            else if (line.startsWith("summary:"))
+                counts.instructions = line.mid(8).trimmed().split(' ').constFirst().toLongLong();
+            else if (line.startsWith("ob="))
+                object = line.mid(3, line.indexOf(')') - 2);
+            else if (line.startsWith("calls="))
+                isCallCost = true;
+            else if (line.startsWith("0x") && !std::exchange(isCallCost, false)) {
+                const QList<QByteArray> fields = line.split(' ');
+                if (fields.size() > positions)
+                    ran[{object, fields[0].toULongLong(nullptr, 16)}] += fields[positions].toLongLong();
+            }
         }
-        return std::nullopt;
+        std::set<std::pair<QByteArray, quint64>> lines;
+        std::set<std::pair<QByteArray, quint64>> pages;
+        for (const auto &[instruction, count] : ran) {
+            if (count < runs)
+                continue;
+            lines.insert({instruction.first, instruction.second / 64});
+            pages.insert({instruction.first, instruction.second / 4096});
+        }
+        counts.codeLines = qint64(lines.size());
+        counts.codePages = qint64(pages.size());
+        return counts.instructions > 0 ? std::optional(counts) : std::nullopt;
     }
 
 private:

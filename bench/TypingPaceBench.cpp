@@ -629,7 +629,10 @@ BENCHMARK(BM_WakesAndCpuAgainstFloor)
 // and every 120 ms, over libraries of 20 and 10,000 snippets: a figure that,
 // unlike CPU time, the machine's load does not move. All run many times
 // slower under the simulation, so that at the fast pace more keys come in
-// one wake-up than they would without it.
+// one wake-up than they would without it. Beside them, the code a key runs,
+// in distinct cache lines and pages: after the process slept between keys,
+// each is a cold fetch, and a key costs more for them than for its
+// instructions.
 // Arguments: the pace (milliseconds between keys) and the library's size.
 void BM_InstructionsPerKeyAgainstFloor(benchmark::State &state)
 {
@@ -695,12 +698,16 @@ void BM_InstructionsPerKeyAgainstFloor(benchmark::State &state)
             }
             std::array<double, 3> perKey {};
             for (size_t process = 0; process < processes.size(); ++process) {
-                const std::optional<qint64> instructions = counter.end(processes[process]);
-                if (!instructions || *instructions <= 0) {
+                // The code run on at least half the keys: each key's own.
+                const std::optional<CallgrindCounter::Counts> counts = counter.end(processes[process], keyCount / 2);
+                if (!counts) {
                     state.SkipWithError("callgrind's counts could not be read");
                     return;
                 }
-                perKey[process] = double(*instructions) / keyCount;
+                perKey[process] = double(counts->instructions) / keyCount;
+                const std::string name = std::array {"program", "core_floor", "gui_floor"}[process];
+                rounds[name + "_code_lines_a_key_runs"].push_back(double(counts->codeLines));
+                rounds[name + "_code_pages_a_key_runs"].push_back(double(counts->codePages));
             }
             const auto [program, core, gui] = perKey;
             rounds["program_instructions_per_key"].push_back(program);
