@@ -259,9 +259,17 @@ RunOutcome runAnExpansionAfterACopy(ApplicationServices &services, Typist &typis
             return run;
         }
     }
+    // What the selections hold once the user has turned to the terminal,
+    // as close to the expansion as may be: gedit's own rich-text form of a
+    // large selection has been seen to change between a read right after
+    // the copy and one seconds later.
+    const QString earlier = terminal.earlierText();
+    if (!terminal.prepare(earlier)) {
+        run.got = QStringLiteral("(the terminal could not be prepared)");
+        return run;
+    }
     const std::optional<PasteboardContent> clipboard = readAsAnotherProgram(Selection::clipboard);
     const std::optional<PasteboardContent> primary = readAsAnotherProgram(Selection::primary);
-    const QString earlier = terminal.earlierText();
     if (!clipboard || clipboard->isEmpty() || !primary) {
         run.got = QStringLiteral("(the copy could not be read)");
         return run;
@@ -282,8 +290,8 @@ RunOutcome runAnExpansionAfterACopy(ApplicationServices &services, Typist &typis
         inARow = listsInTime(Selection::clipboard) && listsInTime(Selection::primary) ? inARow + 1 : 0;
         return inARow == 3;
     };
-    if (!terminal.prepare(earlier) || !waitUntil(answersAtOnce, 30s)) {
-        run.got = QStringLiteral("(the terminal could not be prepared, or the program stayed busy)");
+    if (!waitUntil(answersAtOnce, 30s)) {
+        run.got = QStringLiteral("(the program stayed busy)");
         return run;
     }
     typeTheSignature(services, typist, terminal, earlier, run);
@@ -326,9 +334,6 @@ RunOutcome runAnExpansionAfterALargeCopy(ApplicationServices &services, Typist &
             mode == QClipboard::Clipboard ? Pasteboard::Selection::clipboard : Pasteboard::Selection::primary, {},
             [](const QStringList &offered) { return offered; });
     }
-    ClipboardHistoryService &history = services.clipboardHistory();
-    history.clearHistory();
-    history.startMonitoring();
     // The program may still be taking the text in: copied again until both
     // selections hold it whole.
     const QByteArray utf8 = text.toUtf8();
@@ -344,6 +349,17 @@ RunOutcome runAnExpansionAfterALargeCopy(ApplicationServices &services, Typist &
             },
             120s);
     };
+    // A copy of part of the text, made while gedit still loads a large
+    // file, is a copy all the same: the history looks only once the
+    // program has copied the whole, and sees it copied again.
+    if (!copyWhole()) {
+        RunOutcome run;
+        run.got = QStringLiteral("(the program did not copy the whole text)");
+        return run;
+    }
+    ClipboardHistoryService &history = services.clipboardHistory();
+    history.clearHistory();
+    history.startMonitoring();
     RunOutcome run = runAnExpansionAfterACopy(services, typist, terminal, copyWhole);
     waitUntil([&] { return !history.isCapturing(); });
     history.stopMonitoring();

@@ -306,11 +306,12 @@ TEST_F(TypingMatrixTest, EveryFormOfAFirefoxCopyComesBackAfterAnExpansion)
 // copies by xclip whose reads were cut short, comes back whole on both
 // selections after an expansion in a terminal; the history holds it whole
 // where it is within the history's limit.
-// Disabled while it fails on a heavily loaded machine (a load near 45):
-// gedit, serving the forms of one selection, at times lists the other's
-// past the limit that tells a stopped program, or sends no piece of a
-// large copy's forms for longer than the limit between pieces, and that
-// selection keeps the snippet.
+// Disabled until it has held 30 runs under stress-ng --cpu 8: gedit's own
+// rich-text form (application/x-gtk-text-buffer-rich-text) of the 600 KB
+// selection differed by 243 bytes between a read right after the copy and
+// the expansion's, twice in 12 runs (load 11 to 40); the first is now read
+// once the terminal has the focus, and the row held 22 runs since (load 9
+// to 20).
 TEST_F(TypingMatrixTest, DISABLED_ALargeCopyInGeditComesBackWholeAfterAnExpansion)
 {
     std::unique_ptr<Target> terminal;
