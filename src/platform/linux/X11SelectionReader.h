@@ -23,9 +23,9 @@
 // the owner keeps sending: the piece limit starts again with each answer or
 // piece, up to the total limit, so that a slow owner (a large image encoded
 // on request) is waited for and one that stopped sending costs the piece
-// limit, not the total. An owner may make a
-// form before it answers, and one asked for every form in one request may
-// make them all: it has up to the total limit for its answer.
+// limit, not the total. An owner may make a form before it answers, and one
+// asked for every form in one request may make them all: it has up to the
+// total limit for its answer.
 //
 // Used from one thread at a time; begin() and finish() may run on different
 // threads.
